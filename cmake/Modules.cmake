@@ -1,0 +1,21 @@
+# velaro_module(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# One static library per module folder; the folder's parent is the include root,
+# so headers are included as "<module>/<header>.h".
+function(velaro_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/core)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE velaro_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# velaro_test(<name> SOURCES ... [DEPS ...])
+# A GoogleTest program registered with CTest; tests find the shared vectors
+# through VELARO_VECTORS_DIR.
+function(velaro_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velaro_test_support GTest::gtest_main
+                        velaro_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "VELARO_VECTORS_DIR=${VELARO_VECTORS_DIR}")
+endfunction()
