@@ -19,3 +19,11 @@ function(velaro_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "VELARO_VECTORS_DIR=${VELARO_VECTORS_DIR}")
 endfunction()
+
+# velaro_bench(<name> SOURCES ... [DEPS ...])
+# A Google Benchmark program; run by hand, never by CTest.
+function(velaro_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main velaro_warnings)
+endfunction()
