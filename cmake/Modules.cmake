@@ -5,7 +5,7 @@ function(velaro_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/core)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE velaro_warnings ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${name} PUBLIC velaro_wire ${ARG_DEPS} PRIVATE velaro_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # velaro_test(<name> SOURCES ... [DEPS ...])

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "wire/types.h"
+
 namespace velaro {
 
-using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
 inline ByteView as_bytes(std::string_view text) {
