@@ -2,3 +2,7 @@
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 pkg_check_modules(sodium REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(argon2 REQUIRED IMPORTED_TARGET libargon2)
+pkg_check_modules(icu REQUIRED IMPORTED_TARGET icu-uc)
+find_file(VELARO_BIP39_ENGLISH english.txt REQUIRED NO_DEFAULT_PATH
+          PATHS /usr/lib/python3/dist-packages/mnemonic/wordlist
+          DOC "The BIP-39 English word list (Debian's python3-mnemonic)")
