@@ -9,7 +9,8 @@ namespace velaro::account {
 
 std::string derive_master_keys(ByteView master_key) {
   require_master_key_size(master_key);
-  const SecretBytes seed = crypto::hkdf(crypto::HashAlg::Sha512, {}, master_key, as_bytes("im/master-ik"), 32);
+  const SecretBytes seed =
+      crypto::hkdf(crypto::HashAlg::Sha512, {}, master_key, as_bytes("im/master-ik"), 32);
   return identity_id_of(crypto::ed25519_public_from_seed(seed));
 }
 

@@ -20,14 +20,13 @@ void check(UErrorCode status, const char* what) {
 }
 
 int32_t as_length(std::size_t size) {
-  if (size > static_cast<std::size_t>(INT32_MAX) / 4) throw Error("文本太长");
+  if (size > static_cast<std::size_t>(INT32_MAX) / 4) throw Panic("text too long for the Unicode steps");
   return static_cast<int32_t>(size);
 }
 
 // A UTF-16 working buffer that is zero-filled when it goes.
 class Utf16 {
  public:
-  Utf16() = default;
   explicit Utf16(std::size_t capacity) : units_(capacity) {}
   Utf16(Utf16&&) = default;
   Utf16& operator=(Utf16&&) = default;
@@ -75,8 +74,8 @@ std::string normalize(const UNormalizer2* normalizer, std::string_view text) {
   if (status != U_BUFFER_OVERFLOW_ERROR) check(status, "normalisation");
   Utf16 result(static_cast<std::size_t>(needed) + 1);
   status = U_ZERO_ERROR;
-  result.set_length(
-      unorm2_normalize(normalizer, source.data(), source.length(), result.data(), result.capacity(), &status));
+  result.set_length(unorm2_normalize(normalizer, source.data(), source.length(), result.data(),
+                                     result.capacity(), &status));
   check(status, "normalisation");
   return to_utf8(result);
 }
@@ -114,7 +113,9 @@ std::string to_lower(std::string_view text) {
   return to_utf8(result);
 }
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; }
+bool is_white_space(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
+}
 
 namespace {
 

@@ -74,8 +74,10 @@ DeviceKeys new_device_keys(ByteView ik_seed, std::string_view sid, std::int64_t 
 }
 
 Bytes encode_fk(const FkKeys& fk) {
-  return encode_fk_pb(
-      {.pub = fk.pub, .created = zero_if_negative(fk.created), .expires = zero_if_negative(fk.expires), .sig = fk.sig});
+  return encode_fk_pb({.pub = fk.pub,
+                       .created = zero_if_negative(fk.created),
+                       .expires = zero_if_negative(fk.expires),
+                       .sig = fk.sig});
 }
 
 void verify_identity(std::string_view sid, ByteView ik_pub, ByteView dk_pub, std::int64_t dk_created,
@@ -90,7 +92,8 @@ void require_fk_pub_size(ByteView fk_pub) {
 
 void verify_signed_fk(std::string_view owner_sid, std::string_view peer_sid, ByteView dk_pub, ByteView fk_pub,
                       std::int64_t created, std::int64_t expires, ByteView sig, std::int64_t now) {
-  account::ed25519_verify(dk_pub, "FK", account::fk_sign_text(owner_sid, peer_sid, fk_pub, created, expires), sig);
+  account::ed25519_verify(dk_pub, "FK", account::fk_sign_text(owner_sid, peer_sid, fk_pub, created, expires),
+                          sig);
   if (now >= expires) throw Error("FK 已过期");
 }
 

@@ -12,7 +12,9 @@ pb::FriendIntro friend_intro_of(const Intro& intro) {
   return {.ns = intro.ns,
           .sid = intro.sid,
           .ik = intro.ik,
-          .dk_cert = pb::DkCert{.dk_pub = intro.dk_pub, .created = zero_if_negative(intro.dk_created), .sig = intro.dk_sig},
+          .dk_cert =
+              pb::DkCert{
+                  .dk_pub = intro.dk_pub, .created = zero_if_negative(intro.dk_created), .sig = intro.dk_sig},
           .fk = pb::Fk{.pub = intro.fk_pub,
                        .created = zero_if_negative(intro.fk_created),
                        .expires = zero_if_negative(intro.fk_expires),
@@ -29,12 +31,12 @@ pb::FriendIntro friend_intro_of(const Intro& intro) {
 
 Bytes encode_intro(std::string_view kind, std::string_view message_id, std::string_view sender_sid,
                    std::int64_t ts, const Intro& intro) {
-  return encode_message_pb(
-      {.v = 1,
-       .id = std::string(message_id),
-       .from = std::string(sender_sid),
-       .ts = zero_if_negative(ts),
-       .system = pb::System{.kind = std::string(kind), .payload = encode_friend_intro_pb(friend_intro_of(intro))}});
+  return encode_message_pb({.v = 1,
+                            .id = std::string(message_id),
+                            .from = std::string(sender_sid),
+                            .ts = zero_if_negative(ts),
+                            .system = pb::System{.kind = std::string(kind),
+                                                 .payload = encode_friend_intro_pb(friend_intro_of(intro))}});
 }
 
 void verify_intro(const Intro& intro, std::string_view peer_sid, std::int64_t now) {

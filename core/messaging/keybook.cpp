@@ -26,8 +26,8 @@ Error err_keybook_format() { return Error("密钥簿格式错误"); }
 
 }  // namespace
 
-OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string_view peer_sid, std::int64_t seq,
-                       ByteView fk_pub, std::int64_t now) {
+OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string_view peer_sid,
+                       std::int64_t seq, ByteView fk_pub, std::int64_t now) {
   OwnKeybook book;
   book.seeds.reserve(kKeybookKeys);
   book.pubs.reserve(kKeybookKeys);
@@ -83,8 +83,8 @@ PeerKeybook verify_keybook(ByteView encoded, std::string_view owner_sid, ByteVie
   if (!book) throw err_keybook_format();
   if (book->sid != owner_sid) throw Error("密钥簿的簿主 SID 不对");
   account::ed25519_verify(owner_dk_pub, "密钥簿",
-                          account::keybook_sign_text(book->sid, peer_sid, book->seq, book->created, book->expires,
-                                                     book->book_hash, book->fk_hash),
+                          account::keybook_sign_text(book->sid, peer_sid, book->seq, book->created,
+                                                     book->expires, book->book_hash, book->fk_hash),
                           book->sig);
   if (book->pubs.size() != kPubsSize) throw Error("密钥簿应正好 " + std::to_string(kKeybookKeys) + " 把公钥");
   if (book->book_hash.size() != kBookHashSize || book->book_hash != crypto::sha512(book->pubs))

@@ -14,8 +14,8 @@ namespace velaro::messaging {
 inline constexpr std::size_t kKeybookKeys = 1024;
 inline constexpr std::int64_t kKeybookValidity = 2'592'000;
 
-OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string_view peer_sid, std::int64_t seq,
-                       ByteView fk_pub, std::int64_t now);
+OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string_view peer_sid,
+                       std::int64_t seq, ByteView fk_pub, std::int64_t now);
 
 // The system message of kind "keybook" that carries an encoded book, unchanged.
 Bytes encode_keybook_msg(std::string_view message_id, std::string_view sender_sid, ByteView fk_hash,

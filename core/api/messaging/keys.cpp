@@ -27,24 +27,26 @@ Bytes encode_fk(FkKeys fk) {
   return messaging::encode_fk(fk);
 }
 
-PeerFk verify_fk(Bytes fk, std::string owner_sid, Bytes owner_dk_pub, std::string peer_sid, std::int64_t now) {
+PeerFk verify_fk(Bytes fk, std::string owner_sid, Bytes owner_dk_pub, std::string peer_sid,
+                 std::int64_t now) {
   return messaging::verify_fk(fk, owner_sid, owner_dk_pub, peer_sid, now);
 }
 
 PeerBundle verify_bundle(std::string sid, Bytes ik_pub, Bytes dk_pub, std::int64_t dk_created, Bytes dk_sig,
                          Bytes ek_pub, std::int64_t ek_created, std::int64_t ek_expires, Bytes ek_sig,
                          std::int64_t now) {
-  return messaging::verify_bundle(sid, ik_pub, dk_pub, dk_created, dk_sig, ek_pub, ek_created, ek_expires, ek_sig,
-                                  now);
+  return messaging::verify_bundle(sid, ik_pub, dk_pub, dk_created, dk_sig, ek_pub, ek_created, ek_expires,
+                                  ek_sig, now);
 }
 
-OwnKeybook new_keybook(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::int64_t seq, Bytes fk_pub,
-                       std::int64_t now) {
+OwnKeybook new_keybook(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::int64_t seq,
+                       Bytes fk_pub, std::int64_t now) {
   WipeOnExit wipe(dk_seed);
   return messaging::new_keybook(dk_seed, owner_sid, peer_sid, seq, fk_pub, now);
 }
 
-Bytes encode_keybook_msg(std::string id, std::string sender_sid, Bytes fk_hash, std::int64_t ts, Bytes keybook) {
+Bytes encode_keybook_msg(std::string id, std::string sender_sid, Bytes fk_hash, std::int64_t ts,
+                         Bytes keybook) {
   return messaging::encode_keybook_msg(id, sender_sid, fk_hash, ts, keybook);
 }
 

@@ -18,9 +18,10 @@ PeerBundle verify_bundle(std::string sid, Bytes ik_pub, Bytes dk_pub, std::int64
                          Bytes ek_pub, std::int64_t ek_created, std::int64_t ek_expires, Bytes ek_sig,
                          std::int64_t now);
 
-OwnKeybook new_keybook(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::int64_t seq, Bytes fk_pub,
-                       std::int64_t now);
-Bytes encode_keybook_msg(std::string id, std::string sender_sid, Bytes fk_hash, std::int64_t ts, Bytes keybook);
+OwnKeybook new_keybook(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::int64_t seq,
+                       Bytes fk_pub, std::int64_t now);
+Bytes encode_keybook_msg(std::string id, std::string sender_sid, Bytes fk_hash, std::int64_t ts,
+                         Bytes keybook);
 PeerKeybook verify_keybook(Bytes keybook, std::string owner_sid, Bytes owner_dk_pub, std::string peer_sid,
                            std::int64_t now);
 

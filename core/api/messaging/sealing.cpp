@@ -22,8 +22,8 @@ Sealed seal_static(std::string kind, Bytes recipient_pub, std::string sid, std::
   return messaging::seal_static(kind, recipient_pub, sid, id, time, plaintext);
 }
 
-Bytes open_static(std::string kind, Bytes recipient_private, std::string sid, std::string id, std::int64_t time,
-                  Bytes key_id, Bytes eph, Bytes nonce, Bytes ct) {
+Bytes open_static(std::string kind, Bytes recipient_private, std::string sid, std::string id,
+                  std::int64_t time, Bytes key_id, Bytes eph, Bytes nonce, Bytes ct) {
   WipeOnExit wipe(recipient_private);
   return messaging::open_static(kind, recipient_private, sid, id, time, key_id, eph, nonce, ct).to_bytes();
 }

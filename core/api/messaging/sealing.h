@@ -15,7 +15,7 @@ Bytes open_msg(Bytes recipient_private, Bytes sender_pub, std::string sid, std::
                Bytes key_id, Bytes eph, Bytes nonce, Bytes ct);
 Sealed seal_static(std::string kind, Bytes recipient_pub, std::string sid, std::string id, std::int64_t time,
                    Bytes plaintext);
-Bytes open_static(std::string kind, Bytes recipient_private, std::string sid, std::string id, std::int64_t time,
-                  Bytes key_id, Bytes eph, Bytes nonce, Bytes ct);
+Bytes open_static(std::string kind, Bytes recipient_private, std::string sid, std::string id,
+                  std::int64_t time, Bytes key_id, Bytes eph, Bytes nonce, Bytes ct);
 
 }  // namespace velaro::api

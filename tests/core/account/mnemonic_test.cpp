@@ -10,10 +10,10 @@ namespace {
 
 using testing::failure_of;
 
-const std::vector<std::string> kPhrase = {
-    "hamster", "diagram", "private", "dutch", "cause",  "delay",  "private", "meat",
-    "slide",   "toddler", "razor",   "book",  "happy",  "fancy",  "gospel",  "tennis",
-    "maple",   "dilemma", "loan",    "word",  "shrug",  "inflict", "delay",  "length"};
+const std::vector<std::string> kPhrase = {"hamster", "diagram", "private", "dutch",   "cause", "delay",
+                                          "private", "meat",    "slide",   "toddler", "razor", "book",
+                                          "happy",   "fancy",   "gospel",  "tennis",  "maple", "dilemma",
+                                          "loan",    "word",    "shrug",   "inflict", "delay", "length"};
 
 std::string joined(const std::vector<std::string>& words, const std::string& separator) {
   std::string out;

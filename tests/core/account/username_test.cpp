@@ -27,10 +27,10 @@ TEST(NormalizeUsername, ComposesTrimsAndLowers) {
       {"Alice\n", "alice"},                         // a trailing line feed is trimmed
       {"\u0085Bob Smith\u0085", "bob smith"},       // U+0085 at the ends is white space
       {"\u3000ＺＯＥ\u00A0", "zoe"},
-      {"e\u0301", "\u00E9"},                        // NFKC composes
-      {"\u0130", "i\u0307"},                        // full lower-case mapping, not folding
+      {"e\u0301", "\u00E9"},  // NFKC composes
+      {"\u0130", "i\u0307"},  // full lower-case mapping, not folding
       {"STRASSE", "strasse"},
-      {"\u1E9E", "\u00DF"},                         // capital sharp s lowers to ß, not "ss"
+      {"\u1E9E", "\u00DF"},  // capital sharp s lowers to ß, not "ss"
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_username(c.given), c.expected) << c.given;
 }

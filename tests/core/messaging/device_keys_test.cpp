@@ -15,9 +15,9 @@
 namespace velaro::messaging {
 namespace {
 
-using ::velaro::testing::failure_of;
 using testing::kCreated;
 using testing::TestIdentity;
+using ::velaro::testing::failure_of;
 
 bool signs(ByteView pub, const std::string& text, ByteView sig) {
   return crypto::ed25519_verify_strict(pub, as_bytes(text), sig);
@@ -46,8 +46,8 @@ TEST(PreKeys, AreFreshSignedByTheDkAndLastThirtyDays) {
   const EkKeys ek = new_ek(alice.device.dk_seed, alice.sid, 1700000000);
   EXPECT_EQ(ek.created, 1700000000);
   EXPECT_EQ(ek.expires, 1702592000);
-  EXPECT_TRUE(signs(alice.device.dk_pub, "im/ek\n" + alice.sid + "\n" + b64(ek.pub) + "\n1700000000\n1702592000",
-                    ek.sig));
+  EXPECT_TRUE(signs(alice.device.dk_pub,
+                    "im/ek\n" + alice.sid + "\n" + b64(ek.pub) + "\n1700000000\n1702592000", ek.sig));
 
   const FkKeys a = new_fk(alice.device.dk_seed, alice.sid, "BobSid", -10);
   const FkKeys b = new_fk(alice.device.dk_seed, alice.sid, "BobSid", -10);
@@ -55,19 +55,21 @@ TEST(PreKeys, AreFreshSignedByTheDkAndLastThirtyDays) {
   EXPECT_NE(a.pub, b.pub);
   EXPECT_EQ(a.pub, crypto::x25519_public(a.seed));
   EXPECT_EQ(a.expires - a.created, 2592000);
-  EXPECT_TRUE(signs(alice.device.dk_pub, "im/fk\n" + alice.sid + "\nBobSid\n" + b64(a.pub) + "\n-10\n2591990", a.sig));
+  EXPECT_TRUE(signs(alice.device.dk_pub, "im/fk\n" + alice.sid + "\nBobSid\n" + b64(a.pub) + "\n-10\n2591990",
+                    a.sig));
 
   const Bytes short_seed(31, 1);
   EXPECT_EQ(failure_of([&] { new_ek(short_seed, "s", 0); }), "Ed25519 种子 长度应为 32 字节，实际 31");
   EXPECT_EQ(failure_of([&] { new_fk(short_seed, "s", "p", 0); }), "Ed25519 种子 长度应为 32 字节，实际 31");
-  EXPECT_EQ(failure_of([&] { new_device_keys(Bytes(33, 1), "s", 0); }), "Ed25519 种子 长度应为 32 字节，实际 33");
+  EXPECT_EQ(failure_of([&] { new_device_keys(Bytes(33, 1), "s", 0); }),
+            "Ed25519 种子 长度应为 32 字节，实际 33");
 }
 
 TEST(EncodeFk, WritesThePublicPartWithNegativeTimesLeftOut) {
-  const FkKeys fk{.seed = Bytes(32, 0xEE), .pub = Bytes(32, 0x01), .created = -1, .expires = 300, .sig = Bytes(64, 0x02)};
+  const FkKeys fk{
+      .seed = Bytes(32, 0xEE), .pub = Bytes(32, 0x01), .created = -1, .expires = 300, .sig = Bytes(64, 0x02)};
   EXPECT_EQ(hex_encode(encode_fk(fk)),
-            "0a20" + hex_encode(Bytes(32, 0x01)) + "18ac02" + "2240" +
-                hex_encode(Bytes(64, 0x02)));
+            "0a20" + hex_encode(Bytes(32, 0x01)) + "18ac02" + "2240" + hex_encode(Bytes(64, 0x02)));
   EXPECT_EQ(hex_encode(encode_fk(FkKeys{.seed = Bytes(32, 0xEE), .created = -5, .expires = -5})), "");
 }
 
@@ -116,10 +118,12 @@ TEST_F(VerifyFk, ChecksInOrder) {
       {"a string field as a varint", *hex_decode("0801"), "FK 格式错误"},
       {"empty input", {}, "FK 公钥 长度应为 32 字节，实际 0"},
       {"31-byte key with an out-of-range time",
-       resigned({.pub = Bytes(31, 1), .created = too_big, .expires = kCreated}), "FK 公钥 长度应为 32 字节，实际 31"},
+       resigned({.pub = Bytes(31, 1), .created = too_big, .expires = kCreated}),
+       "FK 公钥 长度应为 32 字节，实际 31"},
       {"created out of range", resigned({.pub = fk.pub, .created = too_big, .expires = too_big}),
        "fk created 超出范围"},
-      {"expires out of range", resigned({.pub = fk.pub, .created = 5, .expires = too_big}), "fk expires 超出范围"},
+      {"expires out of range", resigned({.pub = fk.pub, .created = 5, .expires = too_big}),
+       "fk expires 超出范围"},
       {"no signature", encode_fk_pb(base), "FK：签名长度不对"},
       {"a changed signature", flipped, "FK：签名校验失败"},
       {"re-signed but expired", resigned(base), "FK 已过期"},
@@ -127,7 +131,8 @@ TEST_F(VerifyFk, ChecksInOrder) {
   for (const auto& c : cases) EXPECT_EQ(check(c.encoded, kCreated), c.expected) << c.what;
 
   EXPECT_EQ(check(encode_fk(fk), kCreated, bob_sid, alice.sid, alice.device.dk_pub), "FK：签名校验失败");
-  EXPECT_EQ(check(encode_fk(fk), kCreated, alice.sid, bob_sid, Bytes(31, 0)), "Ed25519 公钥 长度应为 32 字节，实际 31");
+  EXPECT_EQ(check(encode_fk(fk), kCreated, alice.sid, bob_sid, Bytes(31, 0)),
+            "Ed25519 公钥 长度应为 32 字节，实际 31");
   EXPECT_EQ(check(encode_fk(fk), kCreated, alice.sid, bob_sid, alice.ik_pub), "FK：签名校验失败");
 }
 
@@ -148,33 +153,33 @@ class VerifyBundle : public ::testing::Test {
 
   Bundle bundle() const {
     const DeviceKeys& d = alice.device;
-    return {alice.sid, alice.ik_pub, d.dk_pub, d.dk_created, d.dk_sig, d.ek_pub,
-            d.ek_created, d.ek_expires, d.ek_sig, d.ek_created + 1};
+    return {alice.sid, alice.ik_pub, d.dk_pub,     d.dk_created, d.dk_sig,
+            d.ek_pub,  d.ek_created, d.ek_expires, d.ek_sig,     d.ek_created + 1};
   }
 
   static std::string check(const Bundle& b) {
     return failure_of([&] {
-      verify_bundle(b.sid, b.ik, b.dk_pub, b.dk_created, b.dk_sig, b.ek_pub, b.ek_created, b.ek_expires, b.ek_sig,
-                    b.now);
+      verify_bundle(b.sid, b.ik, b.dk_pub, b.dk_created, b.dk_sig, b.ek_pub, b.ek_created, b.ek_expires,
+                    b.ek_sig, b.now);
     });
   }
 
   // Signs `b`'s certificate and EK again with alice's keys, so a later check is reached.
   Bundle resigned(Bundle b) const {
     b.dk_sig = crypto::ed25519_sign_with_seed(
-        alice.ik_seed, as_bytes("im/dk-cert\n" + b.sid + "\n" + b64(b.dk_pub) + "\n" + std::to_string(b.dk_created)));
+        alice.ik_seed,
+        as_bytes("im/dk-cert\n" + b.sid + "\n" + b64(b.dk_pub) + "\n" + std::to_string(b.dk_created)));
     b.ek_sig = crypto::ed25519_sign_with_seed(
-        alice.device.dk_seed, as_bytes("im/ek\n" + b.sid + "\n" + b64(b.ek_pub) + "\n" + std::to_string(b.ek_created) +
-                                       "\n" + std::to_string(b.ek_expires)));
+        alice.device.dk_seed, as_bytes("im/ek\n" + b.sid + "\n" + b64(b.ek_pub) + "\n" +
+                                       std::to_string(b.ek_created) + "\n" + std::to_string(b.ek_expires)));
     return b;
   }
 };
 
 TEST_F(VerifyBundle, GivesTheCheckedKeysBack) {
   const Bundle b = bundle();
-  const PeerBundle peer =
-      verify_bundle(b.sid, b.ik, b.dk_pub, b.dk_created, b.dk_sig, b.ek_pub, b.ek_created, b.ek_expires, b.ek_sig,
-                    b.ek_expires - 1);
+  const PeerBundle peer = verify_bundle(b.sid, b.ik, b.dk_pub, b.dk_created, b.dk_sig, b.ek_pub, b.ek_created,
+                                        b.ek_expires, b.ek_sig, b.ek_expires - 1);
   EXPECT_EQ(peer, (PeerBundle{b.ik, b.dk_pub, b.ek_pub, b.ek_expires}));
 }
 
@@ -205,8 +210,8 @@ TEST_F(VerifyBundle, ChecksInOrder) {
       {"an EK signed by the IK",
        [&](Bundle& b) {
          b.ek_sig = crypto::ed25519_sign_with_seed(
-             alice.ik_seed, as_bytes("im/ek\n" + b.sid + "\n" + b64(b.ek_pub) + "\n" + std::to_string(b.ek_created) +
-                                     "\n" + std::to_string(b.ek_expires)));
+             alice.ik_seed, as_bytes("im/ek\n" + b.sid + "\n" + b64(b.ek_pub) + "\n" +
+                                     std::to_string(b.ek_created) + "\n" + std::to_string(b.ek_expires)));
        },
        "EK：签名校验失败"},
       {"a changed EK expiry", [](Bundle& b) { b.ek_expires += 1; }, "EK：签名校验失败"},

@@ -49,8 +49,8 @@ class MsgEnvelope : public ::testing::Test {
 
   static std::string open(const Opening& o) {
     return failure_of([&] {
-      open_msg(o.private_key, o.sender_pub, o.sid, o.id, o.time, o.sealed.key_id, o.sealed.eph, o.sealed.nonce,
-               o.sealed.ct);
+      open_msg(o.private_key, o.sender_pub, o.sid, o.id, o.time, o.sealed.key_id, o.sealed.eph,
+               o.sealed.nonce, o.sealed.ct);
     });
   }
 };
@@ -69,7 +69,8 @@ TEST_F(MsgEnvelope, RoundTripsAndIsBuiltAsDocumented) {
   // Open it again from the primitives alone, with the associated text spelled out.
   Bytes material = crypto::x25519_shared(recipient.private_key, o.sealed.eph)->to_bytes();
   append(material, crypto::x25519_shared(recipient.private_key, sender.public_key)->view());
-  const SecretBytes key = crypto::hkdf(crypto::HashAlg::Sha512, o.sealed.key_id, material, as_bytes("im/msg/v1"), 32);
+  const SecretBytes key =
+      crypto::hkdf(crypto::HashAlg::Sha512, o.sealed.key_id, material, as_bytes("im/msg/v1"), 32);
   const std::string aad = "im/env/v1\nRecipientSid\n0190f5c2-7a1e-7000-8000-000000000001\n1700000000\n" +
                           base64url_encode(o.sealed.key_id) + "\n" + base64url_encode(o.sealed.eph);
   const auto plain = crypto::xchacha20poly1305_open(key, o.sealed.nonce, as_bytes(aad), o.sealed.ct);
@@ -164,12 +165,16 @@ TEST(StaticEnvelope, EachKindOpensOnlyWithItsOwnLabel) {
   for (const std::string kind : {"fk", "ek"}) {
     const Sealed s = seal_static(kind, recipient.public_key, "Sid", "m1", -5, kPlain);
     EXPECT_EQ(s.key_id, first16_of_sha512(recipient.public_key));
-    EXPECT_EQ(open_static(kind, private_key, "Sid", "m1", -5, s.key_id, s.eph, s.nonce, s.ct).to_bytes(), kPlain);
+    EXPECT_EQ(open_static(kind, private_key, "Sid", "m1", -5, s.key_id, s.eph, s.nonce, s.ct).to_bytes(),
+              kPlain);
     const std::string other_kind = kind == "fk" ? "ek" : "fk";
-    EXPECT_EQ(failure_of([&] { open_static(other_kind, private_key, "Sid", "m1", -5, s.key_id, s.eph, s.nonce, s.ct); }),
+    EXPECT_EQ(failure_of([&] {
+                open_static(other_kind, private_key, "Sid", "m1", -5, s.key_id, s.eph, s.nonce, s.ct);
+              }),
               "解密失败");
-    EXPECT_EQ(failure_of([&] { open_static(kind, private_key, "Sid", "m1", -4, s.key_id, s.eph, s.nonce, s.ct); }),
-              "解密失败");
+    EXPECT_EQ(
+        failure_of([&] { open_static(kind, private_key, "Sid", "m1", -4, s.key_id, s.eph, s.nonce, s.ct); }),
+        "解密失败");
     // the static modes take no sender key: a msg opening of it fails
     EXPECT_EQ(failure_of([&] {
                 open_msg(private_key, recipient.public_key, "Sid", "m1", -5, s.key_id, s.eph, s.nonce, s.ct);
@@ -180,7 +185,8 @@ TEST(StaticEnvelope, EachKindOpensOnlyWithItsOwnLabel) {
 
 TEST(StaticEnvelope, TheKindIsCheckedBeforeAnyKey) {
   for (const std::string kind : {"FK", "", "mk"}) {
-    EXPECT_EQ(failure_of([&] { seal_static(kind, Bytes(3, 0), "s", "i", 0, kPlain); }), "未知的加密类型：" + kind);
+    EXPECT_EQ(failure_of([&] { seal_static(kind, Bytes(3, 0), "s", "i", 0, kPlain); }),
+              "未知的加密类型：" + kind);
     EXPECT_EQ(failure_of([&] { open_static(kind, Bytes(3, 0), "s", "i", 0, {}, {}, {}, {}); }),
               "未知的加密类型：" + kind);
   }

@@ -14,9 +14,9 @@
 namespace velaro::messaging {
 namespace {
 
-using ::velaro::testing::failure_of;
 using testing::kCreated;
 using testing::TestIdentity;
+using ::velaro::testing::failure_of;
 
 // Alice introduces herself to bob with her device keys and an FK made for him.
 class FriendIntro : public ::testing::Test {
@@ -27,9 +27,18 @@ class FriendIntro : public ::testing::Test {
 
   Intro intro() const {
     const DeviceKeys& d = alice.device;
-    return {.ns = "default", .sid = alice.sid, .ik = alice.ik_pub, .dk_pub = d.dk_pub, .dk_created = d.dk_created,
-            .dk_sig = d.dk_sig, .fk_pub = fk.pub, .fk_created = fk.created, .fk_expires = fk.expires,
-            .fk_sig = fk.sig, .greeting = "hi", .username = "alice"};
+    return {.ns = "default",
+            .sid = alice.sid,
+            .ik = alice.ik_pub,
+            .dk_pub = d.dk_pub,
+            .dk_created = d.dk_created,
+            .dk_sig = d.dk_sig,
+            .fk_pub = fk.pub,
+            .fk_created = fk.created,
+            .fk_expires = fk.expires,
+            .fk_sig = fk.sig,
+            .greeting = "hi",
+            .username = "alice"};
   }
 
   static std::string check(const Intro& i, const std::string& peer, std::int64_t now) {
@@ -112,16 +121,25 @@ TEST_F(FriendIntro, EncodesAsASystemMessageOfTheGivenKind) {
   const auto carried = decode_friend_intro_pb(message->system->payload);
   ASSERT_TRUE(carried);
   const Intro i = intro();
-  EXPECT_EQ(*carried, (pb::FriendIntro{.ns = "default", .sid = i.sid, .ik = i.ik,
+  EXPECT_EQ(*carried, (pb::FriendIntro{.ns = "default",
+                                       .sid = i.sid,
+                                       .ik = i.ik,
                                        .dk_cert = pb::DkCert{i.dk_pub, kCreated, i.dk_sig},
                                        .fk = pb::Fk{i.fk_pub, kCreated, kCreated + 2592000, i.fk_sig},
-                                       .greeting = "hi", .username = "alice"}));
+                                       .greeting = "hi",
+                                       .username = "alice"}));
 }
 
 TEST(FriendIntroEncoding, WritesEmptyCertificatesAndLeavesNegativeTimesOut) {
   // kind "x" carrying an empty FriendIntro: only its two present records, 22 00 and 2A 00
-  EXPECT_EQ(hex_encode(encode_intro("x", "", "", -1, Intro{.dk_created = -1, .fk_created = -1, .fk_expires = -1})),
-            "0801" "c20209" "0a0178" "1204" "2200" "2a00");
+  EXPECT_EQ(
+      hex_encode(encode_intro("x", "", "", -1, Intro{.dk_created = -1, .fk_created = -1, .fk_expires = -1})),
+      "0801"
+      "c20209"
+      "0a0178"
+      "1204"
+      "2200"
+      "2a00");
   const Intro with_times{.dk_created = -1, .fk_created = 2, .fk_expires = -3};
   const auto message = decode_message_pb(encode_intro("fk_renew", "m", "S", 5, with_times));
   const auto carried = decode_friend_intro_pb(message->system->payload);

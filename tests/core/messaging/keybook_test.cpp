@@ -17,9 +17,9 @@
 namespace velaro::messaging {
 namespace {
 
-using ::velaro::testing::failure_of;
 using testing::kCreated;
 using testing::TestIdentity;
+using ::velaro::testing::failure_of;
 
 constexpr const char* kBob = "BobSid";
 
@@ -40,7 +40,8 @@ class Keybook : public ::testing::Test {
   const Bytes* fk_pub = &shared().fk_pub;
   const OwnKeybook* book = &shared().book;
 
-  std::string check(ByteView encoded, std::int64_t now, const std::string& owner, const std::string& peer = kBob) {
+  std::string check(ByteView encoded, std::int64_t now, const std::string& owner,
+                    const std::string& peer = kBob) {
     return failure_of([&] { verify_keybook(encoded, owner, alice->device.dk_pub, peer, now); });
   }
   std::string check(ByteView encoded, std::int64_t now) { return check(encoded, now, alice->sid); }
@@ -85,7 +86,8 @@ TEST_F(Keybook, HoldsMatchingKeyPairsAndASignedRecord) {
 }
 
 TEST_F(Keybook, VerifiesForTheFriendItWasMadeForUntilItExpires) {
-  const PeerKeybook peer = verify_keybook(book->book, alice->sid, alice->device.dk_pub, kBob, book->expires - 1);
+  const PeerKeybook peer =
+      verify_keybook(book->book, alice->sid, alice->device.dk_pub, kBob, book->expires - 1);
   EXPECT_EQ(peer, (PeerKeybook{book->seq, book->created, book->expires, book->pubs}));
   EXPECT_EQ(check(book->book, book->expires), "密钥簿已过期");
   EXPECT_EQ(check(book->book, book->created - 100), "(no error)");
@@ -113,24 +115,24 @@ TEST_F(Keybook, ChecksInOrder) {
        encode_keybook_pb(changed([](pb::Keybook& r) { r.sid = "CarolSid"; })), "密钥簿的簿主 SID 不对"},
       {"a changed signature", encode_keybook_pb(changed([](pb::Keybook& r) { r.sig[3] ^= 1; })),
        "密钥簿：签名校验失败"},
-      {"no signature", encode_keybook_pb(changed([](pb::Keybook& r) { r.sig.clear(); })), "密钥簿：签名长度不对"},
+      {"no signature", encode_keybook_pb(changed([](pb::Keybook& r) { r.sig.clear(); })),
+       "密钥簿：签名长度不对"},
       // the signature covers book_hash, not the keys themselves
-      {"1,023 keys", encode_keybook_pb(changed([](pb::Keybook& r) { r.pubs.resize(r.pubs.size() - 32); })),
+      {"1,023 keys",
+       encode_keybook_pb(changed([](pb::Keybook& r) { r.pubs.erase(r.pubs.end() - 32, r.pubs.end()); })),
        "密钥簿应正好 1024 把公钥"},
       {"one key changed", encode_keybook_pb(changed([](pb::Keybook& r) { r.pubs[100] ^= 1; })),
        "密钥簿 book_hash 不匹配"},
-      {"a short book hash that was signed",
-       resigned(changed([](pb::Keybook& r) { r.book_hash.pop_back(); })), "密钥簿 book_hash 不匹配"},
+      {"a short book hash that was signed", resigned(changed([](pb::Keybook& r) { r.book_hash.pop_back(); })),
+       "密钥簿 book_hash 不匹配"},
       {"expires out of range", resigned(changed([&](pb::Keybook& r) { r.expires = too_big; })),
        "expires 超出范围"},
-      {"expired, with seq out of range",
-       resigned(changed([&](pb::Keybook& r) {
+      {"expired, with seq out of range", resigned(changed([&](pb::Keybook& r) {
          r.expires = kCreated;
          r.seq = too_big;
        })),
        "密钥簿已过期"},
-      {"seq and created out of range",
-       resigned(changed([&](pb::Keybook& r) {
+      {"seq and created out of range", resigned(changed([&](pb::Keybook& r) {
          r.seq = too_big;
          r.created = too_big;
        })),
@@ -168,7 +170,13 @@ TEST_F(Keybook, NewKeybookChecksItsNumbersAfterDrawingTheKeys) {
 
 TEST(KeybookMsg, CarriesTheBookUnchangedAndLeavesANegativeTsOut) {
   EXPECT_EQ(hex_encode(encode_keybook_msg("m", "S", Bytes{0xAA}, -1, Bytes{1, 2})),
-            "0801" "12016d" "1a0153" "2201aa" "c2020d" "0a076b6579626f6f6b" "12020102");
+            "0801"
+            "12016d"
+            "1a0153"
+            "2201aa"
+            "c2020d"
+            "0a076b6579626f6f6b"
+            "12020102");
   const auto message = decode_message_pb(encode_keybook_msg("m", "S", {}, 1700000000123, Bytes{0xFF}));
   ASSERT_TRUE(message);
   EXPECT_EQ(message->ts, 1700000000123u);

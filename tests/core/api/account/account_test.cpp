@@ -24,13 +24,15 @@ const char* const kIkSeed = "5da8f452ce9be34d5b812166abee1d46834a119172be176c6c7
 const char* const kIkPub = "20ebf405fd723fb52454a5caf9648d829626cfc9ada961c0bfb84270b7054fce";
 const char* const kSid = "731Wc937Yndndb7CbePvf3CuuQbkEpSJiQmCXttEg5i4";
 const char* const kUidNoPassword = "JDkGAqMWpL5EL8myWp1K9VyDkW2hUvts4Sdw5dXjkRM5";
-const char* const kUidWithPassword = "DsR9t7YhfX93hURMtvN4SYBtUx12suDT2wCxnkXWmcfu";  // "correct horse battery"
+const char* const kUidWithPassword =
+    "DsR9t7YhfX93hURMtvN4SYBtUx12suDT2wCxnkXWmcfu";  // "correct horse battery"
 const char* const kLocalKey = "c20c849a4270ad8cb9a92781ba3cbb9d000aaaa69b837dd18ffb06b6318b2874";
 
 TEST(MasterAccount, GivesTheGoldenMasterKeyAndIdHoweverThePhraseIsSpelled) {
   std::string shouted;
   for (char c : kPhrase) shouted.push_back(c == ' ' ? '\n' : static_cast<char>(std::toupper(c)));
-  for (const auto& words : {std::vector<std::string>{kPhrase}, std::vector<std::string>{"  " + shouted, "\t"}}) {
+  for (const auto& words :
+       {std::vector<std::string>{kPhrase}, std::vector<std::string>{"  " + shouted, "\t"}}) {
     const MasterAccountKeys keys = derive_master_account(words);
     EXPECT_EQ(hex_encode(keys.seed), kMasterKey);
     EXPECT_EQ(keys.id, kMasterId);
