@@ -28,19 +28,17 @@ Error err_keybook_format() { return Error("密钥簿格式错误"); }
 
 OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string_view peer_sid,
                        std::int64_t seq, ByteView fk_pub, std::int64_t now) {
+  // The private keys stay in `seeds`, which is wiped on every path, until the
+  // book is complete.
+  const SecretBytes seeds = crypto::random_secret(kPubsSize);
+  auto seed_at = [&](std::size_t i) { return seeds.view().subspan(i * kKeySize, kKeySize); };
   OwnKeybook book;
-  book.seeds.reserve(kKeybookKeys);
   book.pubs.reserve(kKeybookKeys);
   Bytes pubs;
   pubs.reserve(kPubsSize);
-  {
-    const SecretBytes seeds = crypto::random_secret(kPubsSize);
-    for (std::size_t i = 0; i < kKeybookKeys; ++i) {
-      const ByteView seed = seeds.view().subspan(i * kKeySize, kKeySize);
-      book.pubs.push_back(crypto::x25519_public(seed));
-      append(pubs, book.pubs.back());
-      book.seeds.push_back(to_bytes(seed));
-    }
+  for (std::size_t i = 0; i < kKeybookKeys; ++i) {
+    book.pubs.push_back(crypto::x25519_public(seed_at(i)));
+    append(pubs, book.pubs.back());
   }
 
   const std::uint64_t sequence = require_non_negative(seq, "seq");
@@ -64,6 +62,8 @@ OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string
   book.created = now;
   book.expires = expires;
   book.book = encode_keybook_pb(record);
+  book.seeds.reserve(kKeybookKeys);
+  for (std::size_t i = 0; i < kKeybookKeys; ++i) book.seeds.push_back(to_bytes(seed_at(i)));
   return book;
 }
 
