@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/checked_int.h"
+#include "messaging/unsigned_field.h"
 
 namespace velaro::messaging {
 namespace {
@@ -16,22 +17,20 @@ std::uint32_t saturated_u32(std::int64_t value) {
 
 }  // namespace
 
-std::uint64_t unsigned_or_zero(std::int64_t value) { return value < 0 ? 0 : static_cast<std::uint64_t>(value); }
-
 pb::Media media_pb(MediaInfo media) {
   return {.kind = std::move(media.kind),
           .url = std::move(media.url),
           .file_key = std::move(media.file_key),
           .ct_sha256 = std::move(media.ct_sha256),
-          .ct_size = unsigned_or_zero(media.ct_size),
+          .ct_size = zero_if_negative(media.ct_size),
           .name = std::move(media.name),
           .mime = std::move(media.mime),
-          .size = unsigned_or_zero(media.size),
+          .size = zero_if_negative(media.size),
           .width = saturated_u32(media.width),
           .height = saturated_u32(media.height),
           .duration_ms = saturated_u32(media.duration_ms),
           .thumb = std::move(media.thumb),
-          .expires = unsigned_or_zero(media.expires),
+          .expires = zero_if_negative(media.expires),
           .caption = std::move(media.caption),
           .sticker = media.sticker};
 }
@@ -75,7 +74,7 @@ pb::Card card_pb(CardInfo card) {
 
 pb::LinkAuth link_auth_pb(LinkAuthInfo auth) {
   return {.gen_token = std::move(auth.token),
-          .exp = unsigned_or_zero(auth.exp),
+          .exp = zero_if_negative(auth.exp),
           .callback = std::move(auth.callback),
           .ext = std::move(auth.ext)};
 }

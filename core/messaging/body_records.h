@@ -3,15 +3,10 @@
 // Conversions between the records the app hands over (MediaInfo, CardInfo,
 // LocationInfo, LinkAuthInfo) and the protocol-buffer records that carry them.
 
-#include <cstdint>
-
 #include "messaging/message_pb.h"
 #include "wire/message_body_records.h"
 
 namespace velaro::messaging {
-
-// A signed API value in an unsigned field: negative values are written as 0.
-std::uint64_t unsigned_or_zero(std::int64_t value);
 
 // Sizes and times written as they are (negative as 0); width, height and
 // duration saturate at the largest 32-bit value.

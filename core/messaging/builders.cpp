@@ -5,13 +5,11 @@
 
 #include "base/error.h"
 #include "messaging/body_records.h"
+#include "messaging/bounds.h"
+#include "messaging/unsigned_field.h"
 
 namespace velaro::messaging {
 namespace {
-
-bool has_length_between(std::string_view text, std::size_t least, std::size_t most) {
-  return text.size() >= least && text.size() <= most;
-}
 
 pb::Text plain_text(std::string content, bool link = false) { return {.content = std::move(content), .link = link}; }
 
@@ -30,7 +28,7 @@ pb::Message new_message(MessageHeader header) {
           .from = std::move(header.from),
           .fk_hash = std::move(header.fk_hash),
           .gid = std::move(header.gid),
-          .ts = unsigned_or_zero(header.ts)};
+          .ts = zero_if_negative(header.ts)};
 }
 
 Bytes text_message(MessageHeader header, std::string content, std::vector<std::string> mentions) {
@@ -76,8 +74,8 @@ Bytes pin_message(MessageHeader header, std::string target_id, bool pinned) {
 }
 
 Bytes reaction_message(MessageHeader header, std::string target_id, std::string emoji, bool remove) {
-  if (!has_length_between(target_id, 1, 64)) throw Error("回应的消息 id 不对");
-  if (!has_length_between(emoji, 1, 32)) throw Error("表情不对");
+  if (!is_valid_id(target_id)) throw Error("回应的消息 id 不对");
+  if (!is_valid_emoji(emoji)) throw Error("表情不对");
   return build(std::move(header), [&](pb::Message& m) {
     m.reaction = pb::Reaction{.target_id = std::move(target_id), .emoji = std::move(emoji), .remove = remove};
   });

@@ -4,13 +4,11 @@
 
 #include "account/unicode_text.h"
 #include "base/error.h"
+#include "messaging/bounds.h"
 #include "messaging/characters.h"
 
 namespace velaro::messaging {
 namespace {
-
-constexpr std::size_t kMaxIdBytes = 64;
-constexpr std::size_t kMaxSenderNameChars = 100;
 
 bool is_chat_content(const pb::Message& m) { return m.text || m.media || m.sealed; }
 
@@ -24,7 +22,7 @@ void require_chat_content(const pb::Message& m, const char* refusal) {
 }
 
 void require_id(std::string_view id, const char* refusal) {
-  if (id.empty() || id.size() > kMaxIdBytes) throw Error(refusal);
+  if (!is_valid_id(id)) throw Error(refusal);
 }
 
 std::uint32_t distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
