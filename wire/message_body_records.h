@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "wire/messaging_records.h"
 #include "wire/types.h"
 
 // Records of the message-body functions: what the app hands to the builders and
@@ -57,6 +59,39 @@ struct LinkAuthInfo {
   std::string callback;
   std::string ext;
   bool operator==(const LinkAuthInfo&) const = default;
+};
+
+// Result of decode_message: one received message, flattened. Only the fields of
+// its kind (`op`) are filled; the rest stay empty, 0, false or absent.
+struct Inbound {
+  std::string op;
+  std::string id;
+  std::string from;
+  Bytes fk_hash;
+  Bytes gid;
+  std::int64_t ts = 0;
+  std::string text;
+  std::vector<std::string> mentions;
+  std::optional<LocationInfo> location;
+  bool link = false;
+  std::optional<CardInfo> card;
+  std::optional<LinkAuthInfo> link_auth;
+  std::optional<Intro> intro;
+  Bytes keybook;
+  std::optional<MediaInfo> media;
+  Bytes payload;
+  std::string target_id;
+  bool pinned = false;
+  std::uint32_t burn_ttl = 0;
+  std::string notice_id;
+  std::string sender_name;
+  std::string receipt_kind;
+  std::vector<std::string> receipt_ids;
+  Bytes sealed;
+  std::string reply_to;
+  std::string emoji;
+  bool remove = false;
+  bool operator==(const Inbound&) const = default;
 };
 
 // Result of open_pin: a text, or an attachment and an empty text.

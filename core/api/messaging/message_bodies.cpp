@@ -4,6 +4,7 @@
 
 #include "messaging/builders.h"
 #include "messaging/decorators.h"
+#include "messaging/inbound.h"
 
 namespace velaro::api {
 
@@ -105,6 +106,12 @@ Bytes with_gid(Bytes inner, Bytes gid) {
 
 Bytes with_sender_name(Bytes inner, std::string name) {
   return messaging::rewrite_message(inner, [&](Message& m) { messaging::set_sender_name(m, name); });
+}
+
+Inbound decode_message(Bytes inner) { return messaging::decode_inbound(inner); }
+
+std::optional<LinkAuthInfo> group_link_auth(Bytes inner, std::string sid) {
+  return messaging::member_link_auth(inner, sid);
 }
 
 }  // namespace velaro::api

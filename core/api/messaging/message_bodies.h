@@ -43,4 +43,7 @@ Bytes with_notice(Bytes inner, std::string notice_id);
 Bytes with_gid(Bytes inner, Bytes gid);
 Bytes with_sender_name(Bytes inner, std::string name);
 
+Inbound decode_message(Bytes inner);
+std::optional<LinkAuthInfo> group_link_auth(Bytes inner, std::string sid);
+
 }  // namespace velaro::api
