@@ -14,6 +14,8 @@ inline constexpr std::size_t kMaxSenderNameChars = 100;
 
 inline bool is_valid_id(std::string_view id) { return !id.empty() && id.size() <= kMaxIdBytes; }
 
-inline bool is_valid_emoji(std::string_view emoji) { return !emoji.empty() && emoji.size() <= kMaxEmojiBytes; }
+inline bool is_valid_emoji(std::string_view emoji) {
+  return !emoji.empty() && emoji.size() <= kMaxEmojiBytes;
+}
 
 }  // namespace velaro::messaging

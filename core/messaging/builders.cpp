@@ -11,7 +11,9 @@
 namespace velaro::messaging {
 namespace {
 
-pb::Text plain_text(std::string content, bool link = false) { return {.content = std::move(content), .link = link}; }
+pb::Text plain_text(std::string content, bool link = false) {
+  return {.content = std::move(content), .link = link};
+}
 
 template <class Fill>
 Bytes build(MessageHeader header, Fill fill) {
@@ -82,12 +84,14 @@ Bytes reaction_message(MessageHeader header, std::string target_id, std::string 
 }
 
 Bytes recall_message(MessageHeader header, std::string target_id) {
-  return build(std::move(header), [&](pb::Message& m) { m.recall = pb::Recall{.target_id = std::move(target_id)}; });
+  return build(std::move(header),
+               [&](pb::Message& m) { m.recall = pb::Recall{.target_id = std::move(target_id)}; });
 }
 
 Bytes receipt_message(MessageHeader header, std::string kind, std::vector<std::string> ids) {
-  return build(std::move(header),
-               [&](pb::Message& m) { m.receipt = pb::Receipt{.kind = std::move(kind), .ids = std::move(ids)}; });
+  return build(std::move(header), [&](pb::Message& m) {
+    m.receipt = pb::Receipt{.kind = std::move(kind), .ids = std::move(ids)};
+  });
 }
 
 Bytes sealed_message(MessageHeader header, ByteView sealed) {
@@ -97,12 +101,13 @@ Bytes sealed_message(MessageHeader header, ByteView sealed) {
 }
 
 Bytes system_message(MessageHeader header, std::string kind, Bytes payload) {
-  return build(std::move(header),
-               [&](pb::Message& m) { m.system = pb::System{.kind = std::move(kind), .payload = std::move(payload)}; });
+  return build(std::move(header), [&](pb::Message& m) {
+    m.system = pb::System{.kind = std::move(kind), .payload = std::move(payload)};
+  });
 }
 
-Bytes group_link_message(MessageHeader header, std::string url, LinkAuthInfo auth, std::vector<std::string> sids,
-                         std::vector<Bytes> tokens) {
+Bytes group_link_message(MessageHeader header, std::string url, LinkAuthInfo auth,
+                         std::vector<std::string> sids, std::vector<Bytes> tokens) {
   return build(std::move(header), [&](pb::Message& m) {
     m.text = plain_text(std::move(url), true);
     auto& link_auth = m.link_auth.emplace(link_auth_pb(std::move(auth)));

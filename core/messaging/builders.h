@@ -50,7 +50,7 @@ Bytes system_message(MessageHeader header, std::string kind, Bytes payload);
 
 // A link with one token per member: the i-th SID goes with the i-th token, up
 // to the end of the shorter list. The token of `auth` itself is not sent.
-Bytes group_link_message(MessageHeader header, std::string url, LinkAuthInfo auth, std::vector<std::string> sids,
-                         std::vector<Bytes> tokens);
+Bytes group_link_message(MessageHeader header, std::string url, LinkAuthInfo auth,
+                         std::vector<std::string> sids, std::vector<Bytes> tokens);
 
 }  // namespace velaro::messaging

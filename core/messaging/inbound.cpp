@@ -103,7 +103,8 @@ void read_text(pb::Message& m, Inbound& in) {
   if (m.location) in.location = checked_location(*m.location);
   if (m.card) in.card = checked_card(*m.card);
   // A group member gets its authorisation only through member_link_auth.
-  if (in.link && in.gid.empty() && m.link_auth) in.link_auth = checked_link_auth(m.link_auth->gen_token, *m.link_auth);
+  if (in.link && in.gid.empty() && m.link_auth)
+    in.link_auth = checked_link_auth(m.link_auth->gen_token, *m.link_auth);
 }
 
 void read_system(pb::System& system, Inbound& in) {
@@ -146,7 +147,8 @@ void read_content(pb::Message& m, Inbound& in) {
     in.pinned = m.pin->pinned;
   } else if (m.reaction) {
     pb::Reaction& r = *m.reaction;
-    if (!is_valid_id(r.target_id) || !is_valid_emoji(r.emoji)) return;  // dropped: the message stays "unknown"
+    if (!is_valid_id(r.target_id) || !is_valid_emoji(r.emoji))
+      return;  // dropped: the message stays "unknown"
     in.op = "reaction";
     in.target_id = std::move(r.target_id);
     in.emoji = std::move(r.emoji);
@@ -178,7 +180,8 @@ std::optional<LinkAuthInfo> member_link_auth(ByteView message, std::string_view 
   const auto m = decode_message_pb(message);
   if (!m || m->gid.empty() || !m->text || !m->text->link || !m->link_auth) return std::nullopt;
   const auto& members = m->link_auth->members;
-  const auto member = std::find_if(members.begin(), members.end(), [&](const auto& each) { return each.sid == sid; });
+  const auto member =
+      std::find_if(members.begin(), members.end(), [&](const auto& each) { return each.sid == sid; });
   if (member == members.end()) return std::nullopt;
   return checked_link_auth(member->gen_token, *m->link_auth);
 }

@@ -77,7 +77,8 @@ PinOpened open_pin(ByteView sealed, std::string_view pin) {
   const pb::PinSealed record = decode_record(sealed);
   if (record.nonce.size() != crypto::kXChaChaNonceSize) throw err_message_format();
   const SecretBytes key = pin_kdf_params(as_bytes(pin), record.salt, record.kdf_m_kib, record.kdf_t);
-  const auto plaintext = crypto::xchacha20poly1305_open(key, record.nonce, as_bytes(kAssociatedData), record.ct);
+  const auto plaintext =
+      crypto::xchacha20poly1305_open(key, record.nonce, as_bytes(kAssociatedData), record.ct);
   if (!plaintext) throw Error("PIN 码不对");
   auto content = decode_message_pb(*plaintext);
   if (!content) throw err_message_format();

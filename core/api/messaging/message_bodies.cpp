@@ -11,14 +11,14 @@ namespace velaro::api {
 using messaging::MessageHeader;
 using messaging::pb::Message;
 
-Bytes encode_text(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts, std::string content,
-                  std::vector<std::string> mentions) {
+Bytes encode_text(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts,
+                  std::string content, std::vector<std::string> mentions) {
   return messaging::text_message({std::move(id), std::move(from), std::move(fk_hash), std::move(gid), ts},
                                  std::move(content), std::move(mentions));
 }
 
-Bytes encode_link(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts, std::string content,
-                  std::optional<LinkAuthInfo> auth) {
+Bytes encode_link(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts,
+                  std::string content, std::optional<LinkAuthInfo> auth) {
   return messaging::link_message({std::move(id), std::move(from), std::move(fk_hash), std::move(gid), ts},
                                  std::move(content), std::move(auth));
 }
@@ -36,19 +36,20 @@ Bytes encode_location(std::string id, std::string from, Bytes fk_hash, Bytes gid
 }
 
 Bytes encode_media(std::string id, std::string from, Bytes fk_hash, std::int64_t ts, MediaInfo media) {
-  return messaging::media_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts}, std::move(media));
+  return messaging::media_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts},
+                                  std::move(media));
 }
 
 Bytes encode_edit(std::string id, std::string from, Bytes fk_hash, std::int64_t ts, std::string target_id,
                   std::string content) {
-  return messaging::edit_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts}, std::move(target_id),
-                                 std::move(content));
+  return messaging::edit_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts},
+                                 std::move(target_id), std::move(content));
 }
 
 Bytes encode_pin(std::string id, std::string from, Bytes fk_hash, std::int64_t ts, std::string target_id,
                  bool pinned) {
-  return messaging::pin_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts}, std::move(target_id),
-                                pinned);
+  return messaging::pin_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts},
+                                std::move(target_id), pinned);
 }
 
 Bytes encode_reaction(std::string id, std::string from, Bytes fk_hash, std::int64_t ts, std::string target_id,
@@ -64,8 +65,8 @@ Bytes encode_recall(std::string id, std::string from, Bytes fk_hash, std::int64_
 
 Bytes encode_receipt(std::string id, std::string from, Bytes fk_hash, std::int64_t ts, std::string kind,
                      std::vector<std::string> ids) {
-  return messaging::receipt_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts}, std::move(kind),
-                                    std::move(ids));
+  return messaging::receipt_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts},
+                                    std::move(kind), std::move(ids));
 }
 
 Bytes encode_sealed(std::string id, std::string from, Bytes fk_hash, std::int64_t ts, Bytes sealed) {
@@ -74,12 +75,12 @@ Bytes encode_sealed(std::string id, std::string from, Bytes fk_hash, std::int64_
 
 Bytes encode_system(std::string kind, std::string id, std::string from, Bytes fk_hash, std::int64_t ts,
                     Bytes payload) {
-  return messaging::system_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts}, std::move(kind),
-                                   std::move(payload));
+  return messaging::system_message({std::move(id), std::move(from), std::move(fk_hash), {}, ts},
+                                   std::move(kind), std::move(payload));
 }
 
-Bytes encode_group_link(std::string id, std::string from, std::int64_t ts, std::string content, LinkAuthInfo auth,
-                        std::vector<std::string> sids, std::vector<Bytes> tokens) {
+Bytes encode_group_link(std::string id, std::string from, std::int64_t ts, std::string content,
+                        LinkAuthInfo auth, std::vector<std::string> sids, std::vector<Bytes> tokens) {
   return messaging::group_link_message({std::move(id), std::move(from), {}, {}, ts}, std::move(content),
                                        std::move(auth), std::move(sids), std::move(tokens));
 }
@@ -97,7 +98,8 @@ Bytes with_pin(Bytes inner) {
 }
 
 Bytes with_notice(Bytes inner, std::string notice_id) {
-  return messaging::rewrite_message(inner, [&](Message& m) { messaging::set_notice(m, std::move(notice_id)); });
+  return messaging::rewrite_message(inner,
+                                    [&](Message& m) { messaging::set_notice(m, std::move(notice_id)); });
 }
 
 Bytes with_gid(Bytes inner, Bytes gid) {

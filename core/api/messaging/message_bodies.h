@@ -12,10 +12,10 @@
 // of a body, and the reading of a received body.
 namespace velaro::api {
 
-Bytes encode_text(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts, std::string content,
-                  std::vector<std::string> mentions);
-Bytes encode_link(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts, std::string content,
-                  std::optional<LinkAuthInfo> auth);
+Bytes encode_text(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts,
+                  std::string content, std::vector<std::string> mentions);
+Bytes encode_link(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts,
+                  std::string content, std::optional<LinkAuthInfo> auth);
 Bytes encode_card(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts, CardInfo card,
                   std::string content);
 Bytes encode_location(std::string id, std::string from, Bytes fk_hash, Bytes gid, std::int64_t ts,
@@ -33,8 +33,8 @@ Bytes encode_receipt(std::string id, std::string from, Bytes fk_hash, std::int64
 Bytes encode_sealed(std::string id, std::string from, Bytes fk_hash, std::int64_t ts, Bytes sealed);
 Bytes encode_system(std::string kind, std::string id, std::string from, Bytes fk_hash, std::int64_t ts,
                     Bytes payload);
-Bytes encode_group_link(std::string id, std::string from, std::int64_t ts, std::string content, LinkAuthInfo auth,
-                        std::vector<std::string> sids, std::vector<Bytes> tokens);
+Bytes encode_group_link(std::string id, std::string from, std::int64_t ts, std::string content,
+                        LinkAuthInfo auth, std::vector<std::string> sids, std::vector<Bytes> tokens);
 
 Bytes with_reply(Bytes inner, std::string reply_to);
 Bytes with_burn(Bytes inner, std::uint32_t ttl_s);

@@ -45,9 +45,21 @@ TEST(Builders, GoldenTextMessage) {
 
 TEST(Builders, WriteTheHeaderAndExactlyTheirContent) {
   const LinkAuthInfo auth{.token = Bytes(32, 7), .exp = 99, .callback = "https://cb", .ext = "x"};
-  const MediaInfo media{.kind = "image", .url = "u", .file_key = {1}, .ct_sha256 = {2}, .ct_size = 30, .name = "n",
-                        .mime = "image/png", .size = 20, .width = 640, .height = 480, .duration_ms = 5,
-                        .thumb = {3}, .expires = 77, .caption = "c", .sticker = true};
+  const MediaInfo media{.kind = "image",
+                        .url = "u",
+                        .file_key = {1},
+                        .ct_sha256 = {2},
+                        .ct_size = 30,
+                        .name = "n",
+                        .mime = "image/png",
+                        .size = 20,
+                        .width = 640,
+                        .height = 480,
+                        .duration_ms = 5,
+                        .thumb = {3},
+                        .expires = 77,
+                        .caption = "c",
+                        .sticker = true};
   const Bytes sealed = *hex_decode("0a0101");  // a PinSealed with a one-byte salt
   struct Case {
     const char* what;
@@ -56,14 +68,18 @@ TEST(Builders, WriteTheHeaderAndExactlyTheirContent) {
   };
   const Case cases[] = {
       {"text", encode_text("m1", "S1", kFk, kGid, 1000, "hi", {"", "a"}),
-       with(header(kGid), [](Message& m) { m.text = pb::Text{.content = "hi", .mentions = {"", "a"}}; })},
+       with(header(kGid),
+            [](Message& m) {
+              m.text = pb::Text{.content = "hi", .mentions = {"", "a"}};
+            })},
       {"empty text", encode_text("m1", "S1", kFk, {}, 1000, "", {}),
        with(header(), [](Message& m) { m.text = pb::Text{}; })},
       {"link with auth", encode_link("m1", "S1", kFk, kGid, 1000, "https://l", auth),
        with(header(kGid),
             [](Message& m) {
               m.text = pb::Text{.content = "https://l", .link = true};
-              m.link_auth = pb::LinkAuth{.gen_token = Bytes(32, 7), .exp = 99, .callback = "https://cb", .ext = "x"};
+              m.link_auth =
+                  pb::LinkAuth{.gen_token = Bytes(32, 7), .exp = 99, .callback = "https://cb", .ext = "x"};
             })},
       {"link without auth", encode_link("m1", "S1", kFk, {}, 1000, "https://l", std::nullopt),
        with(header(), [](Message& m) { m.text = pb::Text{.content = "https://l", .link = true}; })},
@@ -77,34 +93,54 @@ TEST(Builders, WriteTheHeaderAndExactlyTheirContent) {
        with(header(),
             [](Message& m) {
               m.text = pb::Text{.content = "here"};
-              m.location = pb::Location{.lat = 1.5, .lng = -2.25, .accuracy = 3.5f, .name = "home",
-                                        .address = "street"};
+              m.location = pb::Location{
+                  .lat = 1.5, .lng = -2.25, .accuracy = 3.5f, .name = "home", .address = "street"};
             })},
       {"media", encode_media("m1", "S1", kFk, 1000, media),
        with(header(),
             [](Message& m) {
-              m.media = pb::Media{.kind = "image", .url = "u", .file_key = {1}, .ct_sha256 = {2}, .ct_size = 30,
-                                  .name = "n", .mime = "image/png", .size = 20, .width = 640, .height = 480,
-                                  .duration_ms = 5, .thumb = {3}, .expires = 77, .caption = "c", .sticker = true};
+              m.media = pb::Media{.kind = "image",
+                                  .url = "u",
+                                  .file_key = {1},
+                                  .ct_sha256 = {2},
+                                  .ct_size = 30,
+                                  .name = "n",
+                                  .mime = "image/png",
+                                  .size = 20,
+                                  .width = 640,
+                                  .height = 480,
+                                  .duration_ms = 5,
+                                  .thumb = {3},
+                                  .expires = 77,
+                                  .caption = "c",
+                                  .sticker = true};
             })},
       {"edit", encode_edit("m1", "S1", kFk, 1000, "t", "new"),
-       with(header(), [](Message& m) { m.edit = pb::Edit{.target_id = "t", .text = pb::Text{.content = "new"}}; })},
+       with(header(),
+            [](Message& m) { m.edit = pb::Edit{.target_id = "t", .text = pb::Text{.content = "new"}}; })},
       {"pin", encode_pin("m1", "S1", kFk, 1000, "t", true),
        with(header(), [](Message& m) { m.pin = pb::Pin{.target_id = "t", .pinned = true}; })},
       {"unpin", encode_pin("m1", "S1", kFk, 1000, "t", false),
        with(header(), [](Message& m) { m.pin = pb::Pin{.target_id = "t"}; })},
       {"reaction", encode_reaction("m1", "S1", kFk, 1000, "t", "👍", true),
-       with(header(), [](Message& m) { m.reaction = pb::Reaction{.target_id = "t", .emoji = "👍", .remove = true}; })},
+       with(header(),
+            [](Message& m) { m.reaction = pb::Reaction{.target_id = "t", .emoji = "👍", .remove = true}; })},
       {"recall", encode_recall("m1", "S1", kFk, 1000, ""),
        with(header(), [](Message& m) { m.recall = pb::Recall{}; })},
       {"receipt", encode_receipt("m1", "S1", kFk, 1000, "burned", {"a", "", "b"}),
-       with(header(), [](Message& m) { m.receipt = pb::Receipt{.kind = "burned", .ids = {"a", "", "b"}}; })},
+       with(header(),
+            [](Message& m) {
+              m.receipt = pb::Receipt{.kind = "burned", .ids = {"a", "", "b"}};
+            })},
       {"sealed", encode_sealed("m1", "S1", kFk, 1000, sealed),
        with(header(), [](Message& m) { m.sealed = pb::PinSealed{.salt = {1}}; })},
       {"empty sealed record", encode_sealed("m1", "S1", kFk, 1000, {}),
        with(header(), [](Message& m) { m.sealed = pb::PinSealed{}; })},
       {"system", encode_system("nudge", "m1", "S1", kFk, 1000, {4, 5}),
-       with(header(), [](Message& m) { m.system = pb::System{.kind = "nudge", .payload = {4, 5}}; })},
+       with(header(),
+            [](Message& m) {
+              m.system = pb::System{.kind = "nudge", .payload = {4, 5}};
+            })},
   };
   for (const auto& c : cases) EXPECT_EQ(decoded(c.built), c.expected) << c.what;
 }
@@ -129,13 +165,16 @@ TEST(Builders, AccuracyGoesOnTheWireAsTheNearestFloat) {
 }
 
 TEST(Builders, GroupLinkPairsMembersUpToTheShorterList) {
-  const Message m = decoded(encode_group_link("m1", "S1", 1000, "https://g",
-                                              {.token = Bytes(32, 1), .exp = 5, .callback = "https://cb", .ext = "e"},
-                                              {"a", "b", "c"}, {{0xA}, {0xB}}));
+  const Message m = decoded(encode_group_link(
+      "m1", "S1", 1000, "https://g", {.token = Bytes(32, 1), .exp = 5, .callback = "https://cb", .ext = "e"},
+      {"a", "b", "c"}, {{0xA}, {0xB}}));
   const Message expected = with(Message{.v = 1, .id = "m1", .from = "S1", .ts = 1000}, [](Message& e) {
     e.text = pb::Text{.content = "https://g", .link = true};
-    e.link_auth = pb::LinkAuth{.exp = 5, .callback = "https://cb", .ext = "e",
-                               .members = {{.sid = "a", .gen_token = {0xA}}, {.sid = "b", .gen_token = {0xB}}}};
+    e.link_auth =
+        pb::LinkAuth{.exp = 5,
+                     .callback = "https://cb",
+                     .ext = "e",
+                     .members = {{.sid = "a", .gen_token = {0xA}}, {.sid = "b", .gen_token = {0xB}}}};
   });
   EXPECT_EQ(m, expected);
   EXPECT_TRUE(decoded(encode_group_link("m", "S", 0, "l", {}, {"a"}, {})).link_auth->members.empty());
@@ -163,7 +202,10 @@ TEST(Builders, ReactionChecksTargetThenEmoji) {
 
 TEST(Builders, SealedNeedsAWellFormedRecord) {
   EXPECT_EQ(failure_of([] { encode_sealed("m", "S", {}, 0, {0x0a, 0x05, 0x01}); }), "消息格式错误");
-  EXPECT_EQ(failure_of([] { encode_sealed("m", "S", {}, 0, {0x32, 0x01, 0xFF}); }), "消息格式错误");  // hint not UTF-8
+  EXPECT_EQ(failure_of([] {
+              encode_sealed("m", "S", {}, 0, {0x32, 0x01, 0xFF});
+            }),
+            "消息格式错误");  // hint not UTF-8
 }
 
 // Decorators.
@@ -265,7 +307,7 @@ TEST(Decorators, RefuseWhatIsNotAMessage) {
 TEST(Decorators, BurnSnapsEveryTimeAndForbidsForwarding) {
   const Bytes text = encode_text("m", "S", {}, {}, 0, "hi", {});
   const std::pair<std::uint32_t, std::uint32_t> snaps[] = {
-      {0, 5},   {1, 5},   {7, 5},    {8, 10},   {10, 10},  {20, 10},  {21, 30},         {45, 30},
+      {0, 5},   {1, 5},   {7, 5},    {8, 10},    {10, 10},   {20, 10},       {21, 30},          {45, 30},
       {46, 60}, {60, 60}, {180, 60}, {181, 300}, {300, 300}, {100'000, 300}, {UINT32_MAX, 300},
   };
   for (const auto& [given, snapped] : snaps) {
@@ -291,8 +333,9 @@ TEST(Decorators, PinAndBurn) {
 TEST(Decorators, LeaveTheOtherOptionsAlone) {
   const Bytes text = encode_text("m", "S", {}, {}, 0, "hi", {});
   const Message m = decoded(with_reply(with_burn(with_notice(with_reply(text, "old"), "n1"), 60), "new"));
-  EXPECT_EQ(m.opt, (pb::Options{.reply_to = "new", .burn = pb::Burn{.ttl_s = 60}, .no_forward = true,
-                                .notice_id = "n1"}));
+  EXPECT_EQ(
+      m.opt,
+      (pb::Options{.reply_to = "new", .burn = pb::Burn{.ttl_s = 60}, .no_forward = true, .notice_id = "n1"}));
   EXPECT_EQ(decoded(with_burn(with_burn(text, 300), 5)).opt->burn->ttl_s, 5u);
   EXPECT_EQ(decoded(with_notice(with_notice(text, "a"), "b")).opt->notice_id, "b");
   // Everything but the options comes through unchanged.
@@ -327,7 +370,9 @@ TEST(Decorators, GidAndSenderName) {
 
 TEST(Decorators, DropFieldsTheDecoderSkips) {
   // A text message with an unknown field 9 (varint 5) in front.
-  const Bytes with_unknown = *hex_decode("4805" "52040a026869");
+  const Bytes with_unknown = *hex_decode(
+      "4805"
+      "52040a026869");
   EXPECT_EQ(hex_encode(with_gid(with_unknown, {})), "52040a026869");
 }
 

@@ -43,19 +43,48 @@ Inbound with(Inbound in, const std::function<void(Inbound&)>& fill) {
 }
 
 TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
-  const MediaInfo media{.kind = "video", .url = "https://b", .file_key = Bytes(32, 1), .ct_sha256 = Bytes(32, 2),
-                        .ct_size = 1 << 20, .name = "clip.mp4", .mime = "video/mp4", .size = 1000, .width = 1920,
-                        .height = 1080, .duration_ms = 4000, .thumb = {9, 9}, .expires = 1'800'000'000,
-                        .caption = "look", .sticker = false};
+  const MediaInfo media{.kind = "video",
+                        .url = "https://b",
+                        .file_key = Bytes(32, 1),
+                        .ct_sha256 = Bytes(32, 2),
+                        .ct_size = 1 << 20,
+                        .name = "clip.mp4",
+                        .mime = "video/mp4",
+                        .size = 1000,
+                        .width = 1920,
+                        .height = 1080,
+                        .duration_ms = 4000,
+                        .thumb = {9, 9},
+                        .expires = 1'800'000'000,
+                        .caption = "look",
+                        .sticker = false};
   const CardInfo card{.sid = "C1", .username = "carol", .invite = "inv", .avatar = "av", .nickname = "Caz"};
-  const LocationInfo place{.lat = 48.5, .lng = -122.25, .accuracy = 12.5, .name = "park", .addr = "1 Main St"};
-  const LinkAuthInfo auth{.token = kToken, .exp = 1'900'000'000, .callback = "https://cb.example/x", .ext = "e"};
-  const Intro intro{.ns = "default", .sid = "S1", .ik = Bytes(32, 3), .dk_pub = Bytes(32, 4), .dk_created = 10,
-                    .dk_sig = Bytes(64, 5), .fk_pub = Bytes(32, 6), .fk_created = 20, .fk_expires = 30,
-                    .fk_sig = Bytes(64, 7), .invite = "i", .req_id = "r", .greeting = "hello", .username = "alice",
-                    .avatar = "a1", .avatar_ver = "v1"};
-  const Bytes sealed_record = messaging::encode_pin_sealed_pb(
-      {.salt = Bytes(16, 1), .kdf_m_kib = 65536, .kdf_t = 3, .nonce = Bytes(24, 2), .ct = {3, 4}, .hint = "生日"});
+  const LocationInfo place{
+      .lat = 48.5, .lng = -122.25, .accuracy = 12.5, .name = "park", .addr = "1 Main St"};
+  const LinkAuthInfo auth{
+      .token = kToken, .exp = 1'900'000'000, .callback = "https://cb.example/x", .ext = "e"};
+  const Intro intro{.ns = "default",
+                    .sid = "S1",
+                    .ik = Bytes(32, 3),
+                    .dk_pub = Bytes(32, 4),
+                    .dk_created = 10,
+                    .dk_sig = Bytes(64, 5),
+                    .fk_pub = Bytes(32, 6),
+                    .fk_created = 20,
+                    .fk_expires = 30,
+                    .fk_sig = Bytes(64, 7),
+                    .invite = "i",
+                    .req_id = "r",
+                    .greeting = "hello",
+                    .username = "alice",
+                    .avatar = "a1",
+                    .avatar_ver = "v1"};
+  const Bytes sealed_record = messaging::encode_pin_sealed_pb({.salt = Bytes(16, 1),
+                                                               .kdf_m_kib = 65536,
+                                                               .kdf_t = 3,
+                                                               .nonce = Bytes(24, 2),
+                                                               .ct = {3, 4},
+                                                               .hint = "生日"});
   const Bytes gid = {0x0A, 0x0B};
   struct Case {
     const char* what;
@@ -64,8 +93,9 @@ TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
   };
   const Case cases[] = {
       {"text in a group",
-       with_sender_name(with_gid(with_reply(encode_text("m1", "S1", kFk, {}, 1000, "hi @b", {"B1", ""}), "r0"), gid),
-                        " Alice "),
+       with_sender_name(
+           with_gid(with_reply(encode_text("m1", "S1", kFk, {}, 1000, "hi @b", {"B1", ""}), "r0"), gid),
+           " Alice "),
        with(inbound("text"),
             [&](Inbound& in) {
               in.gid = gid;
@@ -74,7 +104,8 @@ TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
               in.reply_to = "r0";
               in.sender_name = "Alice";
             })},
-      {"pinned text", with_notice(with_pin(with_reply(encode_text("m1", "S1", kFk, {}, 1000, "plain", {}), "r0")), "n0"),
+      {"pinned text",
+       with_notice(with_pin(with_reply(encode_text("m1", "S1", kFk, {}, 1000, "plain", {}), "r0")), "n0"),
        with(inbound("text"),
             [](Inbound& in) {
               in.text = "plain";
@@ -158,7 +189,10 @@ TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
             })},
       {"nudge", encode_system("nudge", "m1", "S1", kFk, 1000, {}), inbound("nudge")},
       {"other system kind", encode_system("group_invite", "m1", "S1", kFk, 1000, {1, 2}),
-       with(inbound("group_invite"), [](Inbound& in) { in.payload = {1, 2}; })},
+       with(inbound("group_invite"),
+            [](Inbound& in) {
+              in.payload = {1, 2};
+            })},
       {"keybook", encode_keybook_msg("m1", "S1", kFk, 1000, {7, 7}),
        with(inbound("keybook"),
             [](Inbound& in) {
@@ -210,10 +244,17 @@ TEST(DecodeMessage, TheFirstContentRecordDecidesTheKind) {
   rest.sealed.reset();
   EXPECT_EQ(decode_message(body(rest)).op, "recall");
   // An invalid reaction still decides the kind: the system record behind it is not read.
-  EXPECT_EQ(decode_message(body({.reaction = pb::Reaction{}, .system = pb::System{.kind = "nudge"}})).op, "unknown");
+  EXPECT_EQ(decode_message(body({.reaction = pb::Reaction{}, .system = pb::System{.kind = "nudge"}})).op,
+            "unknown");
 
-  const pb::Message header_only{.v = 7, .id = "m1", .from = "S1", .fk_hash = kFk, .gid = {1}, .ts = 1000,
-                                .opt = pb::Options{.reply_to = "r", .pin = true}, .sender_name = "n"};
+  const pb::Message header_only{.v = 7,
+                                .id = "m1",
+                                .from = "S1",
+                                .fk_hash = kFk,
+                                .gid = {1},
+                                .ts = 1000,
+                                .opt = pb::Options{.reply_to = "r", .pin = true},
+                                .sender_name = "n"};
   EXPECT_EQ(decode_message(body(header_only)), with(inbound("unknown"), [](Inbound& unknown) {
               unknown.gid = {1};
               unknown.sender_name = "n";
@@ -232,26 +273,58 @@ TEST(DecodeMessage, ReadsOptionsOfChatContentOnly) {
   const auto opt = [](pb::Options o) { return o; };
   const pb::Text text{.content = "t"};
   const Case cases[] = {
-      {"pin and a burn of 12 s", {.opt = opt({.burn = pb::Burn{12}, .pin = true}), .text = text}, 10, false, "", ""},
+      {"pin and a burn of 12 s",
+       {.opt = opt({.burn = pb::Burn{12}, .pin = true}), .text = text},
+       10,
+       false,
+       "",
+       ""},
       {"pin without burn", {.opt = opt({.pin = true}), .text = text}, 0, true, "", ""},
       {"burn of 0", {.opt = opt({.burn = pb::Burn{0}}), .text = text}, 5, false, "", ""},
       {"no burn record", {.opt = opt({.no_forward = true}), .text = text}, 0, false, "", ""},
-      {"burn of 2^32 - 1", {.opt = opt({.burn = pb::Burn{UINT32_MAX}}), .media = pb::Media{}}, 300, false, "", ""},
+      {"burn of 2^32 - 1",
+       {.opt = opt({.burn = pb::Burn{UINT32_MAX}}), .media = pb::Media{}},
+       300,
+       false,
+       "",
+       ""},
       {"sealed and pinned",
        {.opt = opt({.reply_to = "r", .burn = pb::Burn{181}, .pin = true}), .sealed = pb::PinSealed{}},
-       300, false, "r", ""},
-      {"sealed, pinned, not burning", {.opt = opt({.pin = true}), .sealed = pb::PinSealed{}}, 0, false, "", ""},
+       300,
+       false,
+       "r",
+       ""},
+      {"sealed, pinned, not burning",
+       {.opt = opt({.pin = true}), .sealed = pb::PinSealed{}},
+       0,
+       false,
+       "",
+       ""},
       {"receipt with options",
        {.opt = opt({.reply_to = "r", .burn = pb::Burn{5}, .pin = true, .notice_id = "n"}),
         .receipt = pb::Receipt{.kind = "burned"}},
-       0, false, "", ""},
-      {"edit with options", {.opt = opt({.reply_to = "r", .pin = true}), .edit = pb::Edit{}}, 0, false, "", ""},
+       0,
+       false,
+       "",
+       ""},
+      {"edit with options",
+       {.opt = opt({.reply_to = "r", .pin = true}), .edit = pb::Edit{}},
+       0,
+       false,
+       "",
+       ""},
       {"ids of 64 bytes",
        {.opt = opt({.reply_to = std::string(64, 'r'), .notice_id = std::string(64, 'n')}), .text = text},
-       0, false, std::string(64, 'r'), std::string(64, 'n')},
+       0,
+       false,
+       std::string(64, 'r'),
+       std::string(64, 'n')},
       {"ids of 65 bytes",
        {.opt = opt({.reply_to = std::string(65, 'r'), .notice_id = std::string(65, 'n')}), .text = text},
-       0, false, "", ""},
+       0,
+       false,
+       "",
+       ""},
   };
   for (const auto& c : cases) {
     const Inbound in = decode_message(body(c.message));
@@ -275,12 +348,15 @@ TEST(DecodeMessage, TimesAndSizesMustFitSignedValues) {
       {"ct_size", {.media = pb::Media{.ct_size = kTwoTo63, .size = kTwoTo63}}, "ct_size 超出范围"},
       {"size", {.media = pb::Media{.size = kTwoTo63, .expires = kTwoTo63}}, "size 超出范围"},
       {"expires", {.media = pb::Media{.expires = UINT64_MAX}}, "expires 超出范围"},
-      {"media sizes beside a text are not read", {.text = pb::Text{}, .media = pb::Media{.size = kTwoTo63}},
+      {"media sizes beside a text are not read",
+       {.text = pb::Text{}, .media = pb::Media{.size = kTwoTo63}},
        "(no error)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of([&] { decode_message(body(c.message)); }), c.failure) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(failure_of([&] { decode_message(body(c.message)); }), c.failure) << c.what;
   EXPECT_EQ(decode_message(body({.ts = kTwoTo63 - 1})).ts, INT64_MAX);
-  const Inbound wide = decode_message(body({.media = pb::Media{.width = UINT32_MAX, .duration_ms = UINT32_MAX}}));
+  const Inbound wide =
+      decode_message(body({.media = pb::Media{.width = UINT32_MAX, .duration_ms = UINT32_MAX}}));
   EXPECT_EQ(wide.media->width, 4'294'967'295);
   EXPECT_EQ(wide.media->duration_ms, 4'294'967'295);
 }
@@ -297,22 +373,31 @@ TEST(DecodeMessage, DropsALocationOutOfBounds) {
     std::optional<double> read_accuracy;  // nothing: the location is dropped
   };
   const Case cases[] = {
-      {90.0, -180.0, 5.5f, 5.5},   {-90.0, 180.0, 1.0f, 1.0},  {90.0001, 0, 1.0f, std::nullopt},
-      {0, 180.0001, 1.0f, std::nullopt}, {kNaN, 0, 1.0f, std::nullopt}, {0, kNaN, 1.0f, std::nullopt},
-      {kInf, 0, 1.0f, std::nullopt},     {0, -kInf, 1.0f, std::nullopt}, {0, 0, -1.0f, 0.0},
-      {0, 0, 0.0f, 0.0},                 {0, 0, std::nanf(""), 0.0},   {0, 0, HUGE_VALF, 0.0},
+      {90.0, -180.0, 5.5f, 5.5},
+      {-90.0, 180.0, 1.0f, 1.0},
+      {90.0001, 0, 1.0f, std::nullopt},
+      {0, 180.0001, 1.0f, std::nullopt},
+      {kNaN, 0, 1.0f, std::nullopt},
+      {0, kNaN, 1.0f, std::nullopt},
+      {kInf, 0, 1.0f, std::nullopt},
+      {0, -kInf, 1.0f, std::nullopt},
+      {0, 0, -1.0f, 0.0},
+      {0, 0, 0.0f, 0.0},
+      {0, 0, std::nanf(""), 0.0},
+      {0, 0, HUGE_VALF, 0.0},
   };
   for (const auto& c : cases) {
-    const Inbound in = decode_message(
-        body({.text = pb::Text{}, .location = pb::Location{.lat = c.lat, .lng = c.lng, .accuracy = c.accuracy}}));
+    const Inbound in = decode_message(body(
+        {.text = pb::Text{}, .location = pb::Location{.lat = c.lat, .lng = c.lng, .accuracy = c.accuracy}}));
     EXPECT_EQ(in.op, "text");
     ASSERT_EQ(in.location.has_value(), c.read_accuracy.has_value()) << c.lat << ", " << c.lng;
     if (in.location) {
       EXPECT_EQ(in.location->accuracy, *c.read_accuracy) << c.accuracy;
     }
   }
-  const Inbound named = decode_message(body(
-      {.text = pb::Text{}, .location = pb::Location{.name = repeat("地", 101), .address = repeat("址", 201)}}));
+  const Inbound named = decode_message(
+      body({.text = pb::Text{},
+            .location = pb::Location{.name = repeat("地", 101), .address = repeat("址", 201)}}));
   EXPECT_EQ(named.location->name, repeat("地", 100));
   EXPECT_EQ(named.location->addr, repeat("址", 200));
 }
@@ -339,7 +424,8 @@ TEST(DecodeMessage, DropsACardOutOfBounds) {
     const Inbound in = decode_message(body({.text = pb::Text{}, .card = c.card}));
     EXPECT_EQ(in.card.has_value(), c.kept) << c.what;
   }
-  const Inbound in = decode_message(body({.text = pb::Text{}, .card = pb::Card{.sid = "s", .nickname = repeat("昵", 70)}}));
+  const Inbound in =
+      decode_message(body({.text = pb::Text{}, .card = pb::Card{.sid = "s", .nickname = repeat("昵", 70)}}));
   EXPECT_EQ(in.card->nickname, repeat("昵", 64));
 }
 
@@ -367,8 +453,8 @@ TEST(DecodeMessage, ChecksTheLinkAuthorisationOfA1to1Link) {
       {"plain HTTP", [](pb::Message& m) { m.link_auth->callback = "http://x.example"; }, false},
       {"upper-case scheme", [](pb::Message& m) { m.link_auth->callback = "HTTPS://x.example"; }, false},
       {"too short for the scheme", [](pb::Message& m) { m.link_auth->callback = "https:/"; }, false},
-      {"callback of 2049 bytes", [](pb::Message& m) { m.link_auth->callback = "https://" + std::string(2041, 'c'); },
-       false},
+      {"callback of 2049 bytes",
+       [](pb::Message& m) { m.link_auth->callback = "https://" + std::string(2041, 'c'); }, false},
       {"ext of 2049 bytes", [](pb::Message& m) { m.link_auth->ext = std::string(2049, 'e'); }, false},
       {"not a link", [](pb::Message& m) { m.text->link = false; }, false},
       {"a group link", [](pb::Message& m) { m.gid = {1}; }, false},
@@ -392,12 +478,17 @@ TEST(DecodeMessage, DropsAReactionOutOfBounds) {
     bool kept;
   };
   const Case cases[] = {
-      {"t", std::string(32, 'e'), true},     {std::string(64, 't'), "e", true}, {"t", std::string(33, 'e'), false},
-      {"t", std::string(40, 'e'), false},    {std::string(65, 't'), "e", false}, {"", "e", false},
+      {"t", std::string(32, 'e'), true},
+      {std::string(64, 't'), "e", true},
+      {"t", std::string(33, 'e'), false},
+      {"t", std::string(40, 'e'), false},
+      {std::string(65, 't'), "e", false},
+      {"", "e", false},
       {"t", "", false},
   };
   for (const auto& c : cases) {
-    const Inbound in = decode_message(body({.reaction = pb::Reaction{.target_id = c.target, .emoji = c.emoji}}));
+    const Inbound in =
+        decode_message(body({.reaction = pb::Reaction{.target_id = c.target, .emoji = c.emoji}}));
     EXPECT_EQ(in.op, c.kept ? "reaction" : "unknown") << c.target.size() << "/" << c.emoji.size();
     if (!c.kept) {
       EXPECT_TRUE(in.target_id.empty());
@@ -434,7 +525,8 @@ TEST(DecodeMessage, ChecksTheIntroductionInOrder) {
   const pb::DkCert dk{.dk_pub = {1}, .created = 5, .sig = {2}};
   const pb::Fk fk{.pub = {3}, .created = 6, .expires = 7, .sig = {4}};
   const auto intro_message = [](const pb::FriendIntro& fi) {
-    return body({.system = pb::System{.kind = "friend_accept", .payload = messaging::encode_friend_intro_pb(fi)}});
+    return body(
+        {.system = pb::System{.kind = "friend_accept", .payload = messaging::encode_friend_intro_pb(fi)}});
   };
   struct Case {
     const char* what;
@@ -446,31 +538,45 @@ TEST(DecodeMessage, ChecksTheIntroductionInOrder) {
        "好友介绍格式错误"},
       {"no fk", intro_message({.dk_cert = dk}), "好友介绍缺少 fk"},
       {"neither", intro_message({}), "好友介绍缺少 dk_cert"},
-      {"dk created", intro_message({.dk_cert = pb::DkCert{.created = kTwoTo63}, .fk = pb::Fk{.created = kTwoTo63}}),
+      {"dk created",
+       intro_message({.dk_cert = pb::DkCert{.created = kTwoTo63}, .fk = pb::Fk{.created = kTwoTo63}}),
        "dk created 超出范围"},
       {"fk created", intro_message({.dk_cert = dk, .fk = pb::Fk{.created = kTwoTo63, .expires = kTwoTo63}}),
        "fk created 超出范围"},
-      {"fk expires", intro_message({.dk_cert = dk, .fk = pb::Fk{.expires = kTwoTo63}}), "fk expires 超出范围"},
+      {"fk expires", intro_message({.dk_cert = dk, .fk = pb::Fk{.expires = kTwoTo63}}),
+       "fk expires 超出范围"},
       {"largest times", intro_message({.dk_cert = pb::DkCert{.created = kTwoTo63 - 1}, .fk = pb::Fk{}}),
        "(no error)"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure_of([&] { decode_message(c.message); }), c.failure) << c.what;
 
-  const Inbound in = decode_message(intro_message(
-      {.ns = "default", .dk_cert = dk, .fk = fk, .avatar = std::string(65, 'a'), .avatar_ver = std::string(64, 'v')}));
-  const Intro expected{.ns = "default", .dk_pub = {1}, .dk_created = 5, .dk_sig = {2}, .fk_pub = {3},
-                       .fk_created = 6, .fk_expires = 7, .fk_sig = {4}, .avatar = "",
+  const Inbound in = decode_message(intro_message({.ns = "default",
+                                                   .dk_cert = dk,
+                                                   .fk = fk,
+                                                   .avatar = std::string(65, 'a'),
+                                                   .avatar_ver = std::string(64, 'v')}));
+  const Intro expected{.ns = "default",
+                       .dk_pub = {1},
+                       .dk_created = 5,
+                       .dk_sig = {2},
+                       .fk_pub = {3},
+                       .fk_created = 6,
+                       .fk_expires = 7,
+                       .fk_sig = {4},
+                       .avatar = "",
                        .avatar_ver = std::string(64, 'v')};
   EXPECT_EQ(in.intro, expected);
 }
 
 TEST(GroupLinkAuth, FindsTheMembersOwnToken) {
   const Bytes first(32, 1), second(32, 2);
-  const Bytes link = with_gid(encode_group_link("m1", "S1", 1000, "https://g",
-                                                {.token = kToken, .exp = 99, .callback = "https://cb", .ext = "e"},
-                                                {"A", "B", "C"}, {first, second}),
-                              {0x67});
-  EXPECT_EQ(group_link_auth(link, "B"), (LinkAuthInfo{.token = second, .exp = 99, .callback = "https://cb", .ext = "e"}));
+  const Bytes link =
+      with_gid(encode_group_link("m1", "S1", 1000, "https://g",
+                                 {.token = kToken, .exp = 99, .callback = "https://cb", .ext = "e"},
+                                 {"A", "B", "C"}, {first, second}),
+               {0x67});
+  EXPECT_EQ(group_link_auth(link, "B"),
+            (LinkAuthInfo{.token = second, .exp = 99, .callback = "https://cb", .ext = "e"}));
   EXPECT_EQ(group_link_auth(link, "A")->token, first);
   EXPECT_FALSE(group_link_auth(link, "C"));  // no token paired with it
   EXPECT_FALSE(group_link_auth(link, "b"));
@@ -494,7 +600,8 @@ TEST(GroupLinkAuth, FindsTheMembersOwnToken) {
       {"1:1 link", group_link({.text = link_text}), "B", std::nullopt},
       {"not a link", group_link({.gid = {1}, .text = pb::Text{.content = "l"}}), "B", std::nullopt},
       {"no text", group_link({.gid = {1}}), "B", std::nullopt},
-      {"expired", group_link({.gid = {1}, .text = link_text, .link_auth = pb::LinkAuth{.members = {{"B", second}}}}),
+      {"expired",
+       group_link({.gid = {1}, .text = link_text, .link_auth = pb::LinkAuth{.members = {{"B", second}}}}),
        "B", std::nullopt},
       {"not a message", *hex_decode("ff"), "B", std::nullopt},
       {"random bytes", *hex_decode("5a05ffffffffff"), "B", std::nullopt},

@@ -45,8 +45,12 @@ struct HandSealed {
 
   pb::PinSealed record() const {
     const SecretBytes key = crypto::argon2id(as_bytes(pin), salt, passes, memory_kib, 1, 32);
-    return {.salt = salt, .kdf_m_kib = memory_kib, .kdf_t = passes, .nonce = nonce,
-            .ct = crypto::xchacha20poly1305_seal(key, nonce, as_bytes(kAad), plaintext), .hint = hint};
+    return {.salt = salt,
+            .kdf_m_kib = memory_kib,
+            .kdf_t = passes,
+            .nonce = nonce,
+            .ct = crypto::xchacha20poly1305_seal(key, nonce, as_bytes(kAad), plaintext),
+            .hint = hint};
   }
   Bytes bytes() const { return messaging::encode_pin_sealed_pb(record()); }
 };
@@ -84,8 +88,13 @@ TEST(SealPin, EverySealIsFresh) {
 }
 
 TEST(SealPin, SealsAnAttachmentInsteadOfTheText) {
-  const MediaInfo media{.kind = "image", .url = "https://blob", .file_key = Bytes(32, 1), .ct_size = 9,
-                        .width = 5'000'000'000, .height = -4, .caption = "c"};
+  const MediaInfo media{.kind = "image",
+                        .url = "https://blob",
+                        .file_key = Bytes(32, 1),
+                        .ct_size = 9,
+                        .width = 5'000'000'000,
+                        .height = -4,
+                        .caption = "c"};
   const Bytes sealed = seal_pin("not sent", media, "abcd", "");
   EXPECT_EQ(pin_hint(sealed), "");
   MediaInfo expected = media;
@@ -105,7 +114,8 @@ TEST(SealPin, AnEmptyTextIsAnEmptyTextRecord) {
 TEST(SealPin, RefusesAPinOfTheWrongForm) {
   const char* pins[] = {"123", "123456789", "12 4", "12-4", "１２３４", "", "abcé", "Ab1!"};
   for (const char* pin : pins)
-    EXPECT_EQ(failure_of([&] { seal_pin("t", std::nullopt, pin, ""); }), "PIN 码应为 4–8 位数字或字母") << pin;
+    EXPECT_EQ(failure_of([&] { seal_pin("t", std::nullopt, pin, ""); }), "PIN 码应为 4–8 位数字或字母")
+        << pin;
 }
 
 TEST(OpenPin, OpensARecordAtAnyAcceptedCost) {
@@ -159,10 +169,13 @@ TEST(OpenPin, ChecksTheRecordBeforeAnyKeyIsDerived) {
       {"the smallest costs", 8192, 1, 24, "PIN 码计算失败："},
   };
   for (const auto& c : cases) {
-    const Bytes sealed = messaging::encode_pin_sealed_pb(
-        {.salt = Bytes(4, 1), .kdf_m_kib = c.memory_kib, .kdf_t = c.passes, .nonce = Bytes(c.nonce_size, 2),
-         .ct = Bytes(20, 3)});
-    EXPECT_EQ(failure_of([&] { open_pin(sealed, "1234"); }).substr(0, std::string(c.failure).size()), c.failure)
+    const Bytes sealed = messaging::encode_pin_sealed_pb({.salt = Bytes(4, 1),
+                                                          .kdf_m_kib = c.memory_kib,
+                                                          .kdf_t = c.passes,
+                                                          .nonce = Bytes(c.nonce_size, 2),
+                                                          .ct = Bytes(20, 3)});
+    EXPECT_EQ(failure_of([&] { open_pin(sealed, "1234"); }).substr(0, std::string(c.failure).size()),
+              c.failure)
         << c.what;
   }
 }
