@@ -9,7 +9,7 @@ namespace velaro {
 
 // Result of derive_master_account.
 struct MasterAccountKeys {
-  Bytes seed;  // the 64-byte master key
+  Bytes key;  // the 64-byte master key
   std::string id;
   bool operator==(const MasterAccountKeys&) const = default;
 };

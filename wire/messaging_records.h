@@ -59,7 +59,7 @@ struct PeerFk {
 };
 
 struct PeerBundle {
-  Bytes ik;
+  Bytes ik_pub;
   Bytes dk_pub;
   Bytes ek_pub;
   std::int64_t ek_expires = 0;

@@ -34,7 +34,7 @@ TEST(MasterAccount, GivesTheGoldenMasterKeyAndIdHoweverThePhraseIsSpelled) {
   for (const auto& words :
        {std::vector<std::string>{kPhrase}, std::vector<std::string>{"  " + shouted, "\t"}}) {
     const MasterAccountKeys keys = derive_master_account(words);
-    EXPECT_EQ(hex_encode(keys.seed), kMasterKey);
+    EXPECT_EQ(hex_encode(keys.key), kMasterKey);
     EXPECT_EQ(keys.id, kMasterId);
   }
   EXPECT_EQ(failure_of([] { derive_master_account({"hamster"}); }), "需要 24 个助记词，当前 1 个");
