@@ -6,3 +6,5 @@ pkg_check_modules(icu REQUIRED IMPORTED_TARGET icu-uc)
 find_file(VELARO_BIP39_ENGLISH english.txt REQUIRED NO_DEFAULT_PATH
           PATHS /usr/lib/python3/dist-packages/mnemonic/wordlist
           DOC "The BIP-39 English word list (Debian's python3-mnemonic)")
+# SQLCipher only: libsqlite3 exports the same symbols and must never be linked beside it.
+pkg_check_modules(sqlcipher REQUIRED IMPORTED_TARGET sqlcipher)

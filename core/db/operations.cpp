@@ -1,0 +1,149 @@
+#include "db/operations.h"
+
+namespace velaro::db {
+
+namespace {
+
+constexpr std::string_view kStateWrite = "INSERT OR REPLACE INTO state (id, json) VALUES (0, ?1)";
+constexpr std::string_view kFriendWrite = "INSERT OR REPLACE INTO friends (sub_uid, sid, json) VALUES (?1, ?2, ?3)";
+constexpr std::string_view kFriendDelete = "DELETE FROM friends WHERE sub_uid = ?1 AND sid = ?2";
+constexpr std::string_view kGroupWrite =
+    "INSERT OR REPLACE INTO groups (sub_uid, gid, mls, meta) VALUES (?1, ?2, ?3, ?4)";
+constexpr std::string_view kGroupDelete = "DELETE FROM groups WHERE sub_uid = ?1 AND gid = ?2";
+constexpr std::string_view kSubFriendsDelete = "DELETE FROM friends WHERE sub_uid = ?1";
+constexpr std::string_view kSubGroupsDelete = "DELETE FROM groups WHERE sub_uid = ?1";
+constexpr std::string_view kStateRead = "SELECT json FROM state WHERE id = 0";
+constexpr std::string_view kGroupRead = "SELECT gid, mls, meta FROM groups WHERE sub_uid = ?1 AND gid = ?2";
+constexpr std::string_view kGroupsRead = "SELECT gid, mls, meta FROM groups WHERE sub_uid = ?1";
+constexpr std::string_view kFriendsRead = "SELECT sid, json FROM friends WHERE sub_uid = ?1";
+constexpr std::string_view kGroupIdsRead = "SELECT sub_uid, gid FROM groups";
+
+FriendRow friend_row(const Statement& row) { return {row.column_text(0), row.column_text(1)}; }
+GroupRow group_row(const Statement& row) { return {row.column_text(0), row.column_blob(1), row.column_text(2)}; }
+GroupIdRow group_id_row(const Statement& row) { return {row.column_text(0), row.column_text(1)}; }
+
+void write_friends(Connection& connection, std::string_view sub_uid, const std::vector<FriendRow>& rows) {
+  const auto write = connection.prepare_cached(kFriendWrite);
+  for (const FriendRow& row : rows) {
+    write->bind_text(1, sub_uid);
+    write->bind_text(2, row.sid);
+    write->bind_text(3, row.json);
+    write->run();
+    write->reset();
+  }
+}
+
+// Runs one two-key delete (friend or group) for each key of the list.
+void delete_keys(Connection& connection, std::string_view sql, std::string_view sub_uid,
+                 const std::vector<std::string>& keys) {
+  const auto remove = connection.prepare_cached(sql);
+  for (const std::string& key : keys) {
+    remove->bind_text(1, sub_uid);
+    remove->bind_text(2, key);
+    remove->run();
+    remove->reset();
+  }
+}
+
+void delete_all_of_sub(Connection& connection, std::string_view sql, std::string_view sub_uid) {
+  Statement remove = connection.prepare(sql);
+  remove.bind_text(1, sub_uid);
+  remove.run();
+}
+
+void write_groups(Connection& connection, std::string_view sub_uid, const std::vector<GroupRow>& rows) {
+  const auto write = connection.prepare_cached(kGroupWrite);
+  for (const GroupRow& row : rows) {
+    write->bind_text(1, sub_uid);
+    write->bind_text(2, row.gid);
+    write->bind_blob(3, row.mls);
+    write->bind_text(4, row.meta);
+    write->run();
+    write->reset();
+  }
+}
+
+template <class Row, class MapRow>
+std::vector<Row> read_rows(Statement& statement, MapRow map_row) {
+  std::vector<Row> rows;
+  while (statement.step()) rows.push_back(map_row(statement));
+  return rows;
+}
+
+}  // namespace
+
+void apply(LocalDb::Turn turn, std::string_view sub_uid, const DbBatch& batch) {
+  auto session = std::move(turn).wait();
+  Connection& connection = session.connection();
+  Transaction transaction(connection);
+  write_friends(connection, sub_uid, batch.friend_upserts);
+  delete_keys(connection, kFriendDelete, sub_uid, batch.friend_deletes);
+  write_groups(connection, sub_uid, batch.group_upserts);
+  delete_keys(connection, kGroupDelete, sub_uid, batch.group_deletes);
+  transaction.commit();
+}
+
+void delete_sub(LocalDb::Turn turn, std::string_view sub_uid) {
+  auto session = std::move(turn).wait();
+  Connection& connection = session.connection();
+  Transaction transaction(connection);
+  delete_all_of_sub(connection, kSubFriendsDelete, sub_uid);
+  delete_all_of_sub(connection, kSubGroupsDelete, sub_uid);
+  transaction.commit();
+}
+
+std::vector<FriendRow> friends(LocalDb::Turn turn, std::string_view sub_uid) {
+  auto session = std::move(turn).wait();
+  const auto read = session.connection().prepare_cached(kFriendsRead);
+  read->bind_text(1, sub_uid);
+  return read_rows<FriendRow>(*read, friend_row);
+}
+
+std::optional<GroupRow> group(LocalDb::Turn turn, std::string_view sub_uid, std::string_view gid) {
+  auto session = std::move(turn).wait();
+  const auto read = session.connection().prepare_cached(kGroupRead);
+  read->bind_text(1, sub_uid);
+  read->bind_text(2, gid);
+  if (!read->step()) return std::nullopt;
+  return group_row(*read);
+}
+
+std::vector<GroupIdRow> group_ids(LocalDb::Turn turn) {
+  auto session = std::move(turn).wait();
+  const auto read = session.connection().prepare_cached(kGroupIdsRead);
+  return read_rows<GroupIdRow>(*read, group_id_row);
+}
+
+std::vector<GroupRow> groups(LocalDb::Turn turn, std::string_view sub_uid) {
+  auto session = std::move(turn).wait();
+  const auto read = session.connection().prepare_cached(kGroupsRead);
+  read->bind_text(1, sub_uid);
+  return read_rows<GroupRow>(*read, group_row);
+}
+
+void save_state(LocalDb::Turn turn, std::string_view state_json, const std::vector<FriendChanges>& changes) {
+  auto session = std::move(turn).wait();
+  Connection& connection = session.connection();
+  Transaction transaction(connection);
+  {
+    Statement write = connection.prepare(kStateWrite);
+    write.bind_text(1, state_json);
+    write.run();
+  }
+  // Within one sub-account's changes the deletes follow the upserts; a later
+  // entry for the same uid acts after an earlier one.
+  for (const FriendChanges& change : changes) {
+    write_friends(connection, change.uid, change.upserts);
+    delete_keys(connection, kFriendDelete, change.uid, change.deletes);
+  }
+  transaction.commit();
+}
+
+std::optional<std::string> state(LocalDb::Turn turn) {
+  auto session = std::move(turn).wait();
+  Statement read = session.connection().prepare(kStateRead);
+  if (!read.step()) return std::nullopt;
+  return read.column_text(0);
+}
+
+}  // namespace velaro::db
