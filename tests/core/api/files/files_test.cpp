@@ -1,0 +1,31 @@
+#include "api/files/files.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace velaro::api {
+namespace {
+
+using velaro::testing::read_file;
+using velaro::testing::TempFolder;
+using velaro::testing::write_file;
+
+TEST(FilesApi, MemoryAndFileFormsMeet) {
+  const TempFolder folder;
+  const Bytes key(32, 9);
+  const Bytes plaintext(70000, 'p');
+  write_file(folder.path() / "plain", plaintext);
+
+  const EncryptedFileInfo info = encrypt_file_to(key, folder.file("plain"), folder.file("sealed"));
+  EXPECT_EQ(info.ct_sha256, sha256_file(folder.file("sealed")));
+  EXPECT_EQ(decrypt_file(key, read_file(folder.path() / "sealed")), plaintext);
+
+  const EncryptedFile file = encrypt_file(key, plaintext);
+  write_file(folder.path() / "sealed", file.ct);
+  EXPECT_EQ(decrypt_file_to(key, folder.file("sealed"), folder.file("opened"), file.ct_sha256), plaintext.size());
+  EXPECT_EQ(read_file(folder.path() / "opened"), plaintext);
+}
+
+}  // namespace
+}  // namespace velaro::api
