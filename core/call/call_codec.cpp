@@ -30,7 +30,8 @@ Bytes encode_call_offer(const CallOffer& offer) {
 CallOffer decode_call_offer(ByteView bytes) {
   auto message = decode_or_fail<pb::CallOfferPb>(bytes, "call_offer");
   require_call_key(message.call_key);
-  return {std::move(message.call_id), std::move(message.call_key), std::move(message.sdp), std::move(message.media)};
+  return {std::move(message.call_id), std::move(message.call_key), std::move(message.sdp),
+          std::move(message.media)};
 }
 
 Bytes encode_call_answer(const CallAnswer& answer) {
@@ -51,7 +52,9 @@ CallEnd decode_call_end(ByteView bytes) {
   return {std::move(message.call_id), std::move(message.reason), message.duration_ms};
 }
 
-Bytes encode_call_ice(const CallIce& ice) { return protobuf::encode(pb::CallIcePb{ice.call_id, ice.candidates}); }
+Bytes encode_call_ice(const CallIce& ice) {
+  return protobuf::encode(pb::CallIcePb{ice.call_id, ice.candidates});
+}
 
 CallIce decode_call_ice(ByteView bytes) {
   auto message = decode_or_fail<pb::CallIcePb>(bytes, "call_ice");

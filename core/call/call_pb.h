@@ -20,15 +20,17 @@ struct CallOfferPb {
   std::string sdp;
   std::string media;
   static constexpr auto fields() {
-    return std::tuple{field(1, &CallOfferPb::call_id), field(2, &CallOfferPb::call_key), field(3, &CallOfferPb::sdp),
-                      field(4, &CallOfferPb::media)};
+    return std::tuple{field(1, &CallOfferPb::call_id), field(2, &CallOfferPb::call_key),
+                      field(3, &CallOfferPb::sdp), field(4, &CallOfferPb::media)};
   }
 };
 
 struct CallAnswerPb {
   std::string call_id;
   std::string sdp;
-  static constexpr auto fields() { return std::tuple{field(1, &CallAnswerPb::call_id), field(2, &CallAnswerPb::sdp)}; }
+  static constexpr auto fields() {
+    return std::tuple{field(1, &CallAnswerPb::call_id), field(2, &CallAnswerPb::sdp)};
+  }
 };
 
 struct CallEndPb {
@@ -36,7 +38,8 @@ struct CallEndPb {
   std::string reason;
   std::uint32_t duration_ms = 0;
   static constexpr auto fields() {
-    return std::tuple{field(1, &CallEndPb::call_id), field(2, &CallEndPb::reason), field(3, &CallEndPb::duration_ms)};
+    return std::tuple{field(1, &CallEndPb::call_id), field(2, &CallEndPb::reason),
+                      field(3, &CallEndPb::duration_ms)};
   }
 };
 

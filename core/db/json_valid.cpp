@@ -130,7 +130,9 @@ class JsonScanner {
     return position_ > start;
   }
 
-  bool digit() const { return position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9'; }
+  bool digit() const {
+    return position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9';
+  }
 
   bool hex_digit() {
     if (position_ == text_.size()) return false;
@@ -193,8 +195,8 @@ void register_json_valid(Connection& connection) {
 #ifdef SQLITE_INNOCUOUS
   flags |= SQLITE_INNOCUOUS;  // usable in table checks when the schema is not trusted
 #endif
-  if (sqlite3_create_function_v2(connection.handle(), "json_valid", 1, flags, nullptr, json_valid_function, nullptr,
-                                 nullptr, nullptr) != SQLITE_OK)
+  if (sqlite3_create_function_v2(connection.handle(), "json_valid", 1, flags, nullptr, json_valid_function,
+                                 nullptr, nullptr, nullptr) != SQLITE_OK)
     throw Error(engine_error_text(connection.handle()));
 }
 

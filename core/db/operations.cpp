@@ -5,7 +5,8 @@ namespace velaro::db {
 namespace {
 
 constexpr std::string_view kStateWrite = "INSERT OR REPLACE INTO state (id, json) VALUES (0, ?1)";
-constexpr std::string_view kFriendWrite = "INSERT OR REPLACE INTO friends (sub_uid, sid, json) VALUES (?1, ?2, ?3)";
+constexpr std::string_view kFriendWrite =
+    "INSERT OR REPLACE INTO friends (sub_uid, sid, json) VALUES (?1, ?2, ?3)";
 constexpr std::string_view kFriendDelete = "DELETE FROM friends WHERE sub_uid = ?1 AND sid = ?2";
 constexpr std::string_view kGroupWrite =
     "INSERT OR REPLACE INTO groups (sub_uid, gid, mls, meta) VALUES (?1, ?2, ?3, ?4)";
@@ -19,48 +20,52 @@ constexpr std::string_view kFriendsRead = "SELECT sid, json FROM friends WHERE s
 constexpr std::string_view kGroupIdsRead = "SELECT sub_uid, gid FROM groups";
 
 FriendRow friend_row(const Statement& row) { return {row.column_text(0), row.column_text(1)}; }
-GroupRow group_row(const Statement& row) { return {row.column_text(0), row.column_blob(1), row.column_text(2)}; }
+GroupRow group_row(const Statement& row) {
+  return {row.column_text(0), row.column_blob(1), row.column_text(2)};
+}
 GroupIdRow group_id_row(const Statement& row) { return {row.column_text(0), row.column_text(1)}; }
 
-void write_friends(Connection& connection, std::string_view sub_uid, const std::vector<FriendRow>& rows) {
-  const auto write = connection.prepare_cached(kFriendWrite);
-  for (const FriendRow& row : rows) {
-    write->bind_text(1, sub_uid);
-    write->bind_text(2, row.sid);
-    write->bind_text(3, row.json);
-    write->run();
-    write->reset();
+// Runs one cached statement for each item, in order, bound by `bind`.
+template <class Item, class Bind>
+void run_for_each(Connection& connection, std::string_view sql, const std::vector<Item>& items, Bind bind) {
+  const auto statement = connection.prepare_cached(sql);
+  for (const Item& item : items) {
+    bind(*statement, item);
+    statement->run();
+    statement->reset();
   }
 }
 
-// Runs one two-key delete (friend or group) for each key of the list.
-void delete_keys(Connection& connection, std::string_view sql, std::string_view sub_uid,
+void write_friends(Connection& connection, std::string_view sub_uid, const std::vector<FriendRow>& rows) {
+  run_for_each(connection, kFriendWrite, rows, [&](Statement& write, const FriendRow& row) {
+    write.bind_text(1, sub_uid);
+    write.bind_text(2, row.sid);
+    write.bind_text(3, row.json);
+  });
+}
+
+void write_groups(Connection& connection, std::string_view sub_uid, const std::vector<GroupRow>& rows) {
+  run_for_each(connection, kGroupWrite, rows, [&](Statement& write, const GroupRow& row) {
+    write.bind_text(1, sub_uid);
+    write.bind_text(2, row.gid);
+    write.bind_blob(3, row.mls);
+    write.bind_text(4, row.meta);
+  });
+}
+
+// A friend or group delete, keyed by the sub-account and the row's SID or gid.
+void delete_rows(Connection& connection, std::string_view sql, std::string_view sub_uid,
                  const std::vector<std::string>& keys) {
-  const auto remove = connection.prepare_cached(sql);
-  for (const std::string& key : keys) {
-    remove->bind_text(1, sub_uid);
-    remove->bind_text(2, key);
-    remove->run();
-    remove->reset();
-  }
+  run_for_each(connection, sql, keys, [&](Statement& remove, const std::string& key) {
+    remove.bind_text(1, sub_uid);
+    remove.bind_text(2, key);
+  });
 }
 
 void delete_all_of_sub(Connection& connection, std::string_view sql, std::string_view sub_uid) {
   Statement remove = connection.prepare(sql);
   remove.bind_text(1, sub_uid);
   remove.run();
-}
-
-void write_groups(Connection& connection, std::string_view sub_uid, const std::vector<GroupRow>& rows) {
-  const auto write = connection.prepare_cached(kGroupWrite);
-  for (const GroupRow& row : rows) {
-    write->bind_text(1, sub_uid);
-    write->bind_text(2, row.gid);
-    write->bind_blob(3, row.mls);
-    write->bind_text(4, row.meta);
-    write->run();
-    write->reset();
-  }
 }
 
 template <class Row, class MapRow>
@@ -77,9 +82,9 @@ void apply(LocalDb::Turn turn, std::string_view sub_uid, const DbBatch& batch) {
   Connection& connection = session.connection();
   Transaction transaction(connection);
   write_friends(connection, sub_uid, batch.friend_upserts);
-  delete_keys(connection, kFriendDelete, sub_uid, batch.friend_deletes);
+  delete_rows(connection, kFriendDelete, sub_uid, batch.friend_deletes);
   write_groups(connection, sub_uid, batch.group_upserts);
-  delete_keys(connection, kGroupDelete, sub_uid, batch.group_deletes);
+  delete_rows(connection, kGroupDelete, sub_uid, batch.group_deletes);
   transaction.commit();
 }
 
@@ -134,7 +139,7 @@ void save_state(LocalDb::Turn turn, std::string_view state_json, const std::vect
   // entry for the same uid acts after an earlier one.
   for (const FriendChanges& change : changes) {
     write_friends(connection, change.uid, change.upserts);
-    delete_keys(connection, kFriendDelete, change.uid, change.deletes);
+    delete_rows(connection, kFriendDelete, change.uid, change.deletes);
   }
   transaction.commit();
 }

@@ -31,8 +31,9 @@ ChunkCipher::ChunkCipher(ByteView file_key, ByteView header)
     throw std::invalid_argument("chunk cipher needs a 32-byte key and a 16-byte header");
   crypto::ensure_sodium();
   crypto_core_hchacha20(subkey_.data(), header.data(), file_key.data(), nullptr);
-  crypto::openssl_check(EVP_CipherInit_ex(ctx_.get(), EVP_chacha20_poly1305(), nullptr, subkey_.data(), nullptr, 1),
-                        "EVP_CipherInit_ex(chacha20-poly1305)");
+  crypto::openssl_check(
+      EVP_CipherInit_ex(ctx_.get(), EVP_chacha20_poly1305(), nullptr, subkey_.data(), nullptr, 1),
+      "EVP_CipherInit_ex(chacha20-poly1305)");
 }
 
 void ChunkCipher::start(std::uint64_t index, bool last, bool encrypt) {
@@ -58,13 +59,15 @@ void ChunkCipher::seal(std::uint64_t index, bool last, ByteView piece, std::span
   start(index, last, true);
   int written = 0;
   if (!piece.empty())
-    crypto::openssl_check(EVP_CipherUpdate(ctx_.get(), out.data(), &written, piece.data(), as_int(piece.size())),
-                          "EVP_CipherUpdate");
+    crypto::openssl_check(
+        EVP_CipherUpdate(ctx_.get(), out.data(), &written, piece.data(), as_int(piece.size())),
+        "EVP_CipherUpdate");
   int final_written = 0;
-  crypto::openssl_check(EVP_CipherFinal_ex(ctx_.get(), out.data() + written, &final_written), "EVP_CipherFinal_ex");
-  crypto::openssl_check(EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_AEAD_GET_TAG, crypto::kAeadTagSize,
-                                            out.data() + piece.size()),
-                        "EVP_CTRL_AEAD_GET_TAG");
+  crypto::openssl_check(EVP_CipherFinal_ex(ctx_.get(), out.data() + written, &final_written),
+                        "EVP_CipherFinal_ex");
+  crypto::openssl_check(
+      EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_AEAD_GET_TAG, crypto::kAeadTagSize, out.data() + piece.size()),
+      "EVP_CTRL_AEAD_GET_TAG");
 }
 
 bool ChunkCipher::open(std::uint64_t index, bool last, ByteView segment, std::span<std::uint8_t> out) {
@@ -74,8 +77,9 @@ bool ChunkCipher::open(std::uint64_t index, bool last, ByteView segment, std::sp
   start(index, last, false);
   int written = 0;
   if (!out.empty())
-    crypto::openssl_check(EVP_CipherUpdate(ctx_.get(), out.data(), &written, segment.data(), as_int(out.size())),
-                          "EVP_CipherUpdate");
+    crypto::openssl_check(
+        EVP_CipherUpdate(ctx_.get(), out.data(), &written, segment.data(), as_int(out.size())),
+        "EVP_CipherUpdate");
   crypto::openssl_check(EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_AEAD_SET_TAG, crypto::kAeadTagSize,
                                             const_cast<std::uint8_t*>(segment.data() + out.size())),
                         "EVP_CTRL_AEAD_SET_TAG");

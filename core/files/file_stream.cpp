@@ -25,12 +25,14 @@ void read_unchanged(InputFile& source, std::span<std::uint8_t> out) {
 }
 
 bool digests_match(ByteView actual, ByteView expected) {
-  return expected.size() == actual.size() && sodium_memcmp(actual.data(), expected.data(), actual.size()) == 0;
+  return expected.size() == actual.size() &&
+         sodium_memcmp(actual.data(), expected.data(), actual.size()) == 0;
 }
 
 }  // namespace
 
-EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path, const std::string& target_path) {
+EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path,
+                                  const std::string& target_path) {
   std::array<std::uint8_t, kHeaderSize> header;
   crypto::random_fill(header);
   require_file_key(key);

@@ -14,7 +14,8 @@ namespace velaro::files {
 
 // Fails with "读不了文件", "写不了文件" (also when the target is the source) or
 // "文件在读的时候变了" (the source shrank, grew or failed while being read).
-EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path, const std::string& target_path);
+EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path,
+                                  const std::string& target_path);
 
 // Returns the number of plaintext bytes written. Fails like decrypt_file for a
 // bad chunk and with "文件校验失败，可能已被篡改" unless the ciphertext's SHA-256

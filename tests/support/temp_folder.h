@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   // The path of an entry of the folder, as text.
   std::string file(std::string_view name) const { return (path_ / name).string(); }
+  // The names of the folder's entries.
+  std::set<std::string> entries() const;
 
  private:
   std::filesystem::path path_;

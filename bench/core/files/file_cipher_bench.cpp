@@ -46,8 +46,8 @@ const Bytes& plaintext() {
 const Bytes& raw_sealed() {
   static const Bytes bytes = [] {
     Bytes out(kSealedSize);
-    crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), nullptr, plaintext().data(), kSize, nullptr, 0, nullptr,
-                                               kNonce.data(), kKey.data());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), nullptr, plaintext().data(), kSize, nullptr, 0,
+                                               nullptr, kNonce.data(), kKey.data());
     return out;
   }();
   return bytes;
@@ -66,13 +66,13 @@ const EncryptedFile& encrypted() {
 }
 
 void raw_seal(Bytes& out) {
-  crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), nullptr, plaintext().data(), kSize, nullptr, 0, nullptr,
-                                             kNonce.data(), kKey.data());
+  crypto_aead_xchacha20poly1305_ietf_encrypt(out.data(), nullptr, plaintext().data(), kSize, nullptr, 0,
+                                             nullptr, kNonce.data(), kKey.data());
 }
 
 void raw_open(Bytes& out) {
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(out.data(), nullptr, nullptr, raw_sealed().data(), kSealedSize,
-                                                 nullptr, 0, kNonce.data(), kKey.data()) != 0)
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(out.data(), nullptr, nullptr, raw_sealed().data(),
+                                                 kSealedSize, nullptr, 0, kNonce.data(), kKey.data()) != 0)
     std::abort();
 }
 
@@ -161,13 +161,16 @@ void DecryptFileTo(benchmark::State& state) {
   std::filesystem::remove(target);
 }
 
-void configure(benchmark::internal::Benchmark* benchmark) { benchmark->Unit(benchmark::kMillisecond)->UseRealTime(); }
+void configure(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
 // The inputs are made once, before anything is timed.
 const bool kInputsReady = (raw_sealed(), encrypted(), true);
 
 BENCHMARK_CAPTURE(Reused, RawSeal, raw_seal, kSealedSize)->Apply(configure);
-BENCHMARK_CAPTURE(Reused, ChunkedSealWithDigest, chunked_seal_with_digest, ciphertext_size(kSize))->Apply(configure);
+BENCHMARK_CAPTURE(Reused, ChunkedSealWithDigest, chunked_seal_with_digest, ciphertext_size(kSize))
+    ->Apply(configure);
 BENCHMARK_CAPTURE(Fresh, RawSealFresh, raw_seal, kSealedSize)->Apply(configure);
 BENCHMARK(EncryptFile)->Apply(configure);
 BENCHMARK(EncryptFileTo)->Apply(configure);

@@ -30,7 +30,8 @@ std::vector<GroupRow> LocalDb_groups(db::LocalDb::Turn db, std::string sub_uid) 
   return db::groups(std::move(db), sub_uid);
 }
 
-void LocalDb_save_state(db::LocalDb::Turn db, std::string state_json, std::vector<FriendChanges> friend_changes) {
+void LocalDb_save_state(db::LocalDb::Turn db, std::string state_json,
+                        std::vector<FriendChanges> friend_changes) {
   db::save_state(std::move(db), state_json, friend_changes);
 }
 

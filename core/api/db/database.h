@@ -23,7 +23,8 @@ std::vector<FriendRow> LocalDb_friends(db::LocalDb::Turn db, std::string sub_uid
 std::optional<GroupRow> LocalDb_group(db::LocalDb::Turn db, std::string sub_uid, std::string gid);
 std::vector<GroupIdRow> LocalDb_group_ids(db::LocalDb::Turn db);
 std::vector<GroupRow> LocalDb_groups(db::LocalDb::Turn db, std::string sub_uid);
-void LocalDb_save_state(db::LocalDb::Turn db, std::string state_json, std::vector<FriendChanges> friend_changes);
+void LocalDb_save_state(db::LocalDb::Turn db, std::string state_json,
+                        std::vector<FriendChanges> friend_changes);
 std::optional<std::string> LocalDb_state(db::LocalDb::Turn db);
 
 }  // namespace velaro::api

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <string>
 
-#include "base/error.h"
 #include "encoding/hex.h"
+#include "support/failure.h"
 
 namespace velaro::call {
 namespace {
@@ -21,12 +21,7 @@ Bytes key_0_to_31() {
 }
 
 std::string decode_error(const std::function<void(ByteView)>& decode, ByteView bytes) {
-  try {
-    decode(bytes);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "decoded";
+  return testing::failure_of([&] { decode(bytes); });
 }
 
 const struct {
@@ -42,8 +37,9 @@ const struct {
 TEST(CallCodec, OfferBytesAndRoundTrip) {
   const CallOffer offer{"c1", key_0_to_31(), "sdp", "video"};
   const Bytes bytes = encode_call_offer(offer);
-  EXPECT_EQ(hex_encode(bytes),
-            "0a0263311220000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f1a037364702205766964656f");
+  EXPECT_EQ(
+      hex_encode(bytes),
+      "0a0263311220000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f1a037364702205766964656f");
   EXPECT_EQ(decode_call_offer(bytes), offer);
   // Empty session description and media are not checked.
   EXPECT_EQ(decode_call_offer(encode_call_offer({"c1", key_0_to_31(), "", ""})),
@@ -61,10 +57,10 @@ TEST(CallCodec, OfferNeedsACallIdThenA32ByteKey) {
 
 TEST(CallCodec, EveryDecoderHasItsOwnFormatError) {
   for (const auto& d : kDecoders) {
-    EXPECT_EQ(decode_error(d.decode, {}), "缺少 call_id") << d.kind;  // all fields default
+    EXPECT_EQ(decode_error(d.decode, {}), "缺少 call_id") << d.kind;                // all fields default
     EXPECT_EQ(decode_error(d.decode, h("00")), std::string(d.kind) + " 格式错误");  // field number 0
     EXPECT_EQ(decode_error(d.decode, h("0a02c328")), std::string(d.kind) + " 格式错误");  // call_id not UTF-8
-    EXPECT_EQ(decode_error(d.decode, h("0a05")), std::string(d.kind) + " 格式错误");  // cut short
+    EXPECT_EQ(decode_error(d.decode, h("0a05")), std::string(d.kind) + " 格式错误");      // cut short
   }
 }
 
@@ -72,12 +68,20 @@ TEST(CallCodec, AnswerAndUnknownFields) {
   const CallAnswer answer{"c1", "v=0"};
   EXPECT_EQ(hex_encode(encode_call_answer(answer)), "0a0263311203763d30");
   // An unknown varint field 5 is skipped; a repeated call_id keeps the last value.
-  EXPECT_EQ(decode_call_answer(h("0a0178" "2801" "0a026331" "1203763d30")), answer);
+  EXPECT_EQ(decode_call_answer(h("0a0178"
+                                 "2801"
+                                 "0a026331"
+                                 "1203763d30")),
+            answer);
 }
 
 TEST(CallCodec, EndDurationIsOmittedAtZeroAndKeepsLow32Bits) {
-  EXPECT_EQ(hex_encode(encode_call_end({"c", "hangup", 0})), "0a01631206" "68616e677570");
-  EXPECT_EQ(decode_call_end(h("0a0163" "188580808010")), (CallEnd{"c", "", 5}));  // 2^32 + 5
+  EXPECT_EQ(hex_encode(encode_call_end({"c", "hangup", 0})),
+            "0a01631206"
+            "68616e677570");
+  EXPECT_EQ(decode_call_end(h("0a0163"
+                              "188580808010")),
+            (CallEnd{"c", "", 5}));  // 2^32 + 5
   const CallEnd end{"c", "busy", 4294967295u};
   EXPECT_EQ(decode_call_end(encode_call_end(end)), end);
   EXPECT_TRUE(encode_call_end({}).empty());
@@ -86,7 +90,11 @@ TEST(CallCodec, EndDurationIsOmittedAtZeroAndKeepsLow32Bits) {
 TEST(CallCodec, IceCandidatesKeepOrderAndEmptyEntries) {
   const CallIce ice{"c", {"a", "", "b"}};
   const Bytes bytes = encode_call_ice(ice);
-  EXPECT_EQ(hex_encode(bytes), "0a0163" "120161" "1200" "120162");
+  EXPECT_EQ(hex_encode(bytes),
+            "0a0163"
+            "120161"
+            "1200"
+            "120162");
   EXPECT_EQ(decode_call_ice(bytes), ice);
   EXPECT_EQ(decode_call_ice(h("0a0163")), (CallIce{"c", {}}));
 }

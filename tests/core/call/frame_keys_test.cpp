@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "base/error.h"
 #include "encoding/hex.h"
+#include "support/failure.h"
 
 namespace velaro::call {
 namespace {
@@ -17,16 +17,12 @@ Bytes key_0_to_31() {
 }
 
 std::string derive_error(ByteView key, std::string_view call_id) {
-  try {
-    derive_call_frame_keys(key, call_id);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "derived";
+  return testing::failure_of([&] { derive_call_frame_keys(key, call_id); });
 }
 
 TEST(FrameKeys, HkdfSha256UnderTheCallId) {
-  // Python: HKDF(SHA256, 32, salt=b"call-1", info=b"zq/talk/r7/caller").derive(bytes(range(32))), and "/callee"
+  // Python: HKDF(SHA256, 32, salt=b"call-1", info=b"zq/talk/r7/caller").derive(bytes(range(32))), and
+  // "/callee"
   const CallFrameKeys keys = derive_call_frame_keys(key_0_to_31(), "call-1");
   EXPECT_EQ(hex_encode(keys.caller_key), "10e200bb584107a9b1e131df7832ee75575251d9ad424846eeec39d4302519f0");
   EXPECT_EQ(hex_encode(keys.callee_key), "486ba2652b38aba8e6ac18f109d625a2af1fcc0ce44308eab4adbbfa5029d23e");

@@ -13,7 +13,8 @@ namespace velaro::db::testing {
 // The secret that the tests open their databases with, and its database key
 // (Python: HKDF(SHA512, 32, salt=None, info=b"im/local-sqlcipher/v1").derive(bytes([7] * 64))).
 inline const Bytes kSecret(64, 7);
-inline constexpr const char* kSecretKeyHex = "489925c6c10b6b868046dec479dac9a3fc1708dd06b896fcffd4190af302afa2";
+inline constexpr const char* kSecretKeyHex =
+    "489925c6c10b6b868046dec479dac9a3fc1708dd06b896fcffd4190af302afa2";
 
 // A second connection to a database file, keyed by hand with the key above,
 // for looking at or planting rows behind the database layer's back.

@@ -8,6 +8,7 @@
 #include "crypto/random.h"
 #include "db/operations.h"
 #include "db_test_support.h"
+#include "support/failure.h"
 #include "support/temp_folder.h"
 
 namespace velaro::db {
@@ -16,6 +17,7 @@ namespace {
 using testing::keyed_by_hand;
 using testing::kSecret;
 using testing::turn;
+using velaro::testing::failure_of;
 using velaro::testing::read_file;
 using velaro::testing::TempFolder;
 using velaro::testing::write_file;
@@ -23,13 +25,6 @@ using velaro::testing::write_file;
 class OpenDb : public ::testing::Test {
  protected:
   std::string path(std::string_view name = "state.db") const { return folder_.file(name); }
-
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
 
   Error open_failure(ByteView secret, const std::string& at) const {
     try {
@@ -81,42 +76,39 @@ TEST_F(OpenDb, ForeignFilesFailAndStayUntouched) {
   const Bytes other_secret(64, 8);
 
   for (const char* name : {"other-key.db", "plain.db", "random.db"}) {
-    const std::set<std::string> before_entries = entries();
+    const std::set<std::string> before_entries = folder_.entries();
     const Bytes before = read_file(path(name));
-    const Error error = open_failure(name == std::string("other-key.db") ? other_secret : kSecret, path(name));
+    const Error error =
+        open_failure(name == std::string("other-key.db") ? other_secret : kSecret, path(name));
     EXPECT_EQ(error.message(), "本地数据库打不开：密钥不对或文件已损坏") << name;
     EXPECT_EQ(error.causes().size(), 1u) << name;  // the engine's own reason
     EXPECT_EQ(read_file(path(name)), before) << name;
-    EXPECT_EQ(entries(), before_entries) << name;
+    EXPECT_EQ(folder_.entries(), before_entries) << name;
   }
 }
 
 TEST_F(OpenDb, SecretMustBeSixtyFourBytes) {
   for (const std::size_t size : {63u, 65u, 0u}) {
-    EXPECT_EQ(open_failure(Bytes(size, 7), path()).message(), "主种子长度不对");
+    EXPECT_EQ(failure_of([&] { open_db(Bytes(size, 7), path()); }), "主种子长度不对");
     EXPECT_FALSE(std::filesystem::exists(path()));
   }
 }
 
 TEST_F(OpenDb, MissingFolderGivesTheEnginesTextAndThePath) {
   const std::string missing = path("no/such/folder/state.db");
-  EXPECT_EQ(open_failure(kSecret, missing).message(), "unable to open database file: " + missing);
+  EXPECT_EQ(failure_of([&] { open_db(kSecret, missing); }), "unable to open database file: " + missing);
 }
 
 TEST_F(OpenDb, TheEngineRefusesRowsWithInvalidJson) {
   auto db = open_db(kSecret, path());
-  try {
+  const std::string bad_meta = failure_of([&] {
     apply(turn(db), "uid", {{}, {}, {{"gid", {1}, "{not json"}}, {}});
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_NE(e.message().find("CHECK constraint failed"), std::string::npos) << e.message();
-  }
-  try {
+  });
+  EXPECT_EQ(bad_meta.find("CHECK constraint failed"), 0u) << bad_meta;
+  const std::string bad_friend = failure_of([&] {
     save_state(turn(db), "{}", {{"uid", {{"sid", "[1,]"}}, {}}});
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_NE(e.message().find("CHECK constraint failed"), std::string::npos) << e.message();
-  }
+  });
+  EXPECT_EQ(bad_friend.find("CHECK constraint failed"), 0u) << bad_friend;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "db_test_support.h"
+#include "support/failure.h"
 #include "support/temp_folder.h"
 
 namespace velaro::db {
@@ -15,6 +16,7 @@ namespace {
 using testing::keyed_by_hand;
 using testing::kSecret;
 using testing::turn;
+using velaro::testing::failure_of;
 using velaro::testing::TempFolder;
 
 class Operations : public ::testing::Test {
@@ -126,18 +128,8 @@ TEST_F(Operations, StoredValuesOfTheWrongKindFailTheRead) {
         "INSERT INTO groups VALUES ('u', 'text-blob', 'not a blob', '{}');"
         "INSERT INTO state VALUES (0, CAST(X'C328' AS TEXT));");
   }
-  try {
-    groups(turn(db_), "u");
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "column 1 holds text, not a blob");
-  }
-  try {
-    state(turn(db_));
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "column 0 is not valid UTF-8");
-  }
+  EXPECT_EQ(failure_of([&] { groups(turn(db_), "u"); }), "column 1 holds text, not a blob");
+  EXPECT_EQ(failure_of([&] { state(turn(db_)); }), "column 0 is not valid UTF-8");
 }
 
 // Calls run in the order in which their turns were taken, whichever thread

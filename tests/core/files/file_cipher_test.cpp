@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "base/error.h"
 #include "crypto/hash.h"
 #include "files/file_format.h"
 #include "reference_format.h"
+#include "support/failure.h"
 
 namespace velaro::files {
 namespace {
@@ -16,16 +16,12 @@ namespace {
 using testing::pattern;
 using testing::Piece;
 using testing::reference_ciphertext;
+using velaro::testing::failure_of;
 
 const Bytes kKey(32, 0x5a);
 
 std::string decrypt_error(ByteView ciphertext, ByteView key = kKey) {
-  try {
-    decrypt_file(key, ciphertext);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "decrypted";
+  return failure_of([&] { decrypt_file(key, ciphertext); });
 }
 
 // Memory reserved but never touched, to pass sizes past the cap without
@@ -33,7 +29,8 @@ std::string decrypt_error(ByteView ciphertext, ByteView key = kKey) {
 class UntouchedBytes {
  public:
   explicit UntouchedBytes(std::size_t size)
-      : size_(size), data_(mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {
+      : size_(size),
+        data_(mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {
     if (data_ == MAP_FAILED) throw std::runtime_error("mmap failed");
   }
   ~UntouchedBytes() { munmap(data_, size_); }
@@ -63,21 +60,11 @@ TEST(FileCipher, FreshHeaderEveryEncryption) {
 TEST(FileCipher, SizeCapIsInclusiveAndCheckedBeforeTheKey) {
   EXPECT_NO_THROW(require_plain_size(209715200));
   const UntouchedBytes oversized(209715201);
-  try {
-    encrypt_file(Bytes(5), oversized.view());
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "文件不能超过 200 MB");
-  }
+  EXPECT_EQ(failure_of([&] { encrypt_file(Bytes(5), oversized.view()); }), "文件不能超过 200 MB");
 }
 
 TEST(FileCipher, RefusesKeysOfAnotherLength) {
-  try {
-    encrypt_file(Bytes(31), {});
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "FileKey 长度应为 32 字节，实际 31");
-  }
+  EXPECT_EQ(failure_of([] { encrypt_file(Bytes(31), {}); }), "FileKey 长度应为 32 字节，实际 31");
   EXPECT_EQ(decrypt_error(Bytes(10), Bytes(33)), "FileKey 长度应为 32 字节，实际 33");
 }
 
@@ -90,8 +77,8 @@ TEST(FileCipher, RefusesDamagedCiphertexts) {
     for (const ByteView part : parts) append(out, part);
     return out;
   };
-  const ByteView header = view.first(16), chunk0 = view.subspan(16, 65552), chunk1 = view.subspan(16 + 65552, 65552),
-                 chunk2 = view.subspan(16 + 2 * 65552);
+  const ByteView header = view.first(16), chunk0 = view.subspan(16, 65552),
+                 chunk1 = view.subspan(16 + 65552, 65552), chunk2 = view.subspan(16 + 2 * 65552);
   Bytes flipped_header = ct, flipped_body = ct, flipped_tag = ct;
   flipped_header[3] ^= 1;
   flipped_body[16 + 65552 + 9] ^= 1;

@@ -15,6 +15,7 @@
 #include "files/file_cipher.h"
 #include "files/file_digest.h"
 #include "reference_format.h"
+#include "support/failure.h"
 #include "support/temp_folder.h"
 
 namespace velaro::files {
@@ -22,6 +23,7 @@ namespace {
 
 using testing::pattern;
 using testing::reference_ciphertext;
+using velaro::testing::failure_of;
 using velaro::testing::read_file;
 using velaro::testing::TempFolder;
 using velaro::testing::write_file;
@@ -32,24 +34,6 @@ const Bytes kOldTarget = to_bytes(as_bytes("the target as it was"));
 class FileStream : public ::testing::Test {
  protected:
   std::string path(std::string_view name) const { return folder_.file(name); }
-
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-
-  template <class Call>
-  Error failure(Call call) const {
-    try {
-      call();
-    } catch (const Error& e) {
-      return e;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    return Error("");
-  }
 
   TempFolder folder_;
 };
@@ -74,7 +58,7 @@ TEST_F(FileStream, BothDirectionsSpeakTheFormatOfTheMemoryForm) {
     EXPECT_EQ(decrypt_file_to(kKey, path("sealed"), path("opened"), in_memory.ct_sha256), size);
     EXPECT_EQ(read_file(path("opened")), plaintext) << size;
   }
-  EXPECT_EQ(entries(), (std::set<std::string>{"plain", "sealed", "opened"}));
+  EXPECT_EQ(folder_.entries(), (std::set<std::string>{"plain", "sealed", "opened"}));
 }
 
 TEST_F(FileStream, ReplacesAnExistingTarget) {
@@ -102,14 +86,18 @@ TEST_F(FileStream, FailedEncryptionLeavesTheTargetAsItWas) {
   };
   for (const auto& c : cases) {
     write_file(path("target"), kOldTarget);
-    const Error error = failure([&] { encrypt_file_to(c.key, c.source, c.target); });
-    EXPECT_EQ(error.message(), c.error) << c.what;
+    EXPECT_EQ(failure_of([&] { encrypt_file_to(c.key, c.source, c.target); }), c.error) << c.what;
     EXPECT_EQ(read_file(path("target")), kOldTarget) << c.what;
     EXPECT_EQ(read_file(path("plain")), pattern(70000)) << c.what;
-    EXPECT_EQ(entries(), (std::set<std::string>{"plain", "huge", "target"})) << c.what;
+    EXPECT_EQ(folder_.entries(), (std::set<std::string>{"plain", "huge", "target"})) << c.what;
   }
   // The operating system's reason travels as the cause.
-  EXPECT_EQ(failure([&] { encrypt_file_to(kKey, path("missing"), path("t")); }).causes().size(), 1u);
+  try {
+    encrypt_file_to(kKey, path("missing"), path("t"));
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.text(), "读不了文件\n\nCaused by:\n    No such file or directory");
+  }
 }
 
 TEST_F(FileStream, SourceThatGrowsWhileBeingRead) {
@@ -122,11 +110,11 @@ TEST_F(FileStream, SourceThatGrowsWhileBeingRead) {
     ::close(fd);
   });
   write_file(path("target"), kOldTarget);
-  const Error error = failure([&] { encrypt_file_to(kKey, path("pipe"), path("target")); });
+  const std::string error = failure_of([&] { encrypt_file_to(kKey, path("pipe"), path("target")); });
   writer.join();
-  EXPECT_EQ(error.message(), "文件在读的时候变了");
+  EXPECT_EQ(error, "文件在读的时候变了");
   EXPECT_EQ(read_file(path("target")), kOldTarget);
-  EXPECT_EQ(entries(), (std::set<std::string>{"pipe", "target"}));
+  EXPECT_EQ(folder_.entries(), (std::set<std::string>{"pipe", "target"}));
 }
 
 TEST_F(FileStream, DecryptionWritesNothingUnlessEveryCheckPasses) {
@@ -156,18 +144,18 @@ TEST_F(FileStream, DecryptionWritesNothingUnlessEveryCheckPasses) {
   };
   for (const auto& c : cases) {
     write_file(path("sealed"), c.ciphertext);
-    EXPECT_EQ(failure([&] { decrypt_file_to(c.key, path("sealed"), path("opened"), c.digest); }).message(), c.error)
+    EXPECT_EQ(failure_of([&] { decrypt_file_to(c.key, path("sealed"), path("opened"), c.digest); }), c.error)
         << c.what;
-    EXPECT_EQ(entries(), std::set<std::string>{"sealed"}) << c.what;
+    EXPECT_EQ(folder_.entries(), std::set<std::string>{"sealed"}) << c.what;
 
     write_file(path("opened"), kOldTarget);
-    failure([&] { decrypt_file_to(c.key, path("sealed"), path("opened"), c.digest); });
+    failure_of([&] { decrypt_file_to(c.key, path("sealed"), path("opened"), c.digest); });
     EXPECT_EQ(read_file(path("opened")), kOldTarget) << c.what;
     std::filesystem::remove(path("opened"));
   }
-  EXPECT_EQ(failure([&] { decrypt_file_to(kKey, path("missing"), path("opened"), {}); }).message(), "读不了文件");
+  EXPECT_EQ(failure_of([&] { decrypt_file_to(kKey, path("missing"), path("opened"), {}); }), "读不了文件");
   write_file(path("sealed"), file.ct);
-  EXPECT_EQ(failure([&] { decrypt_file_to(kKey, path("sealed"), path("sealed"), file.ct_sha256); }).message(),
+  EXPECT_EQ(failure_of([&] { decrypt_file_to(kKey, path("sealed"), path("sealed"), file.ct_sha256); }),
             "写不了文件");
   EXPECT_EQ(read_file(path("sealed")), file.ct);
 }
@@ -177,8 +165,9 @@ TEST_F(FileStream, FileDigest) {
   EXPECT_EQ(sha256_file(path("empty")), crypto::sha256({}));
   // Python: hashlib.sha256(b"a" * 100000); more than one 64 KiB block.
   write_file(path("a"), Bytes(100000, 'a'));
-  EXPECT_EQ(sha256_file(path("a")), *hex_decode("6d1cf22d7cc09b085dfc25ee1a1f3ae0265804c607bc2074ad253bcc82fd81ee"));
-  EXPECT_EQ(failure([&] { sha256_file(path("missing")); }).message(), "读不了文件");
+  EXPECT_EQ(sha256_file(path("a")),
+            *hex_decode("6d1cf22d7cc09b085dfc25ee1a1f3ae0265804c607bc2074ad253bcc82fd81ee"));
+  EXPECT_EQ(failure_of([&] { sha256_file(path("missing")); }), "读不了文件");
 }
 
 }  // namespace

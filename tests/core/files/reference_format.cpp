@@ -17,8 +17,8 @@ Bytes chunk_nonce(ByteView header, std::uint32_t index, bool last) {
 Bytes reference_ciphertext(ByteView key, ByteView header, const std::vector<Piece>& pieces) {
   Bytes out = to_bytes(header);
   for (std::uint32_t i = 0; i < pieces.size(); ++i)
-    append(out, crypto::xchacha20poly1305_seal(key, chunk_nonce(header, i, pieces[i].last), as_bytes("im/file/v1"),
-                                               pieces[i].plaintext));
+    append(out, crypto::xchacha20poly1305_seal(key, chunk_nonce(header, i, pieces[i].last),
+                                               as_bytes("im/file/v1"), pieces[i].plaintext));
   return out;
 }
 

@@ -5,12 +5,14 @@
 #include <numeric>
 #include <string>
 
-#include "base/error.h"
 #include "crypto/aead.h"
 #include "encoding/hex.h"
+#include "support/failure.h"
 
 namespace velaro::storage {
 namespace {
+
+using testing::failure_of;
 
 Bytes master_key(std::uint8_t first = 0) {
   Bytes key(64);
@@ -19,12 +21,7 @@ Bytes master_key(std::uint8_t first = 0) {
 }
 
 std::string open_error(ByteView key, ByteView container) {
-  try {
-    open_export(key, container);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "opened";
+  return failure_of([&] { open_export(key, container); });
 }
 
 TEST(ExportKey, TwoHkdfSha512Steps) {
@@ -41,7 +38,8 @@ TEST(ExportContainer, VersionSaltNonceThenAesGcm) {
   EXPECT_EQ(container[0], 0x01);
   const ByteView view(container);
   const SecretBytes key = derive_export_key(master_key(), view.subspan(1, 16));
-  const auto opened = crypto::aes_gcm_open(key, view.subspan(17, 12), as_bytes("im/export/v1"), view.subspan(29));
+  const auto opened =
+      crypto::aes_gcm_open(key, view.subspan(17, 12), as_bytes("im/export/v1"), view.subspan(29));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->to_bytes(), plaintext);
   EXPECT_EQ(open_export(master_key(), container).to_bytes(), plaintext);
@@ -71,12 +69,7 @@ TEST(ExportContainer, RefusesInTheOrderOfItsChecks) {
 }
 
 TEST(ExportContainer, SealRefusesAShortMasterKey) {
-  try {
-    seal_export(Bytes(63), as_bytes("x"));
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "主种子长度不对");
-  }
+  EXPECT_EQ(failure_of([] { seal_export(Bytes(63), as_bytes("x")); }), "主种子长度不对");
 }
 
 }  // namespace

@@ -4,29 +4,26 @@
 
 #include <string>
 
-#include "base/error.h"
 #include "crypto/aead.h"
+#include "support/failure.h"
 
 namespace velaro::storage {
 namespace {
 
+using testing::failure_of;
+
 const Bytes kKey(32, 0x42);
 
 std::string open_error(ByteView key, std::string_view label, ByteView sealed) {
-  try {
-    open_local(key, label, sealed);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "opened";
+  return failure_of([&] { open_local(key, label, sealed); });
 }
 
 TEST(LocalSeal, IsNonceCiphertextTagWithTheLabelInTheAssociatedData) {
   const Bytes plaintext = to_bytes(as_bytes("message log"));
   const Bytes sealed = seal_local(kKey, "logs/a", plaintext);
   ASSERT_EQ(sealed.size(), plaintext.size() + 40);
-  const auto opened = crypto::xchacha20poly1305_open(kKey, ByteView(sealed).first(24), as_bytes("im/local/v1\nlogs/a"),
-                                                     ByteView(sealed).subspan(24));
+  const auto opened = crypto::xchacha20poly1305_open(
+      kKey, ByteView(sealed).first(24), as_bytes("im/local/v1\nlogs/a"), ByteView(sealed).subspan(24));
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->to_bytes(), plaintext);
   EXPECT_EQ(open_local(kKey, "logs/a", sealed).to_bytes(), plaintext);
@@ -65,12 +62,7 @@ TEST(LocalSeal, LengthChecksInOrder) {
   EXPECT_EQ(open_error(kKey, "", Bytes(40)), "解密失败");
   // The key is looked at before the blob.
   EXPECT_EQ(open_error(Bytes(31), "", Bytes(3)), "本地密钥 长度应为 32 字节，实际 31");
-  try {
-    seal_local(Bytes(33), "", {});
-    FAIL();
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "本地密钥 长度应为 32 字节，实际 33");
-  }
+  EXPECT_EQ(failure_of([] { seal_local(Bytes(33), "", {}); }), "本地密钥 长度应为 32 字节，实际 33");
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ TEST(DatabaseApi, AWrongSecretCarriesTheEnginesReason) {
     open_db(Bytes(64, 2), folder.file("state.db"));
     FAIL();
   } catch (const Error& e) {
-    EXPECT_EQ(e.text(), "本地数据库打不开：密钥不对或文件已损坏\n\nCaused by:\n    file is encrypted or is not a database");
+    EXPECT_EQ(
+        e.text(),
+        "本地数据库打不开：密钥不对或文件已损坏\n\nCaused by:\n    file is encrypted or is not a database");
   }
 }
 

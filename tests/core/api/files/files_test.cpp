@@ -23,7 +23,8 @@ TEST(FilesApi, MemoryAndFileFormsMeet) {
 
   const EncryptedFile file = encrypt_file(key, plaintext);
   write_file(folder.path() / "sealed", file.ct);
-  EXPECT_EQ(decrypt_file_to(key, folder.file("sealed"), folder.file("opened"), file.ct_sha256), plaintext.size());
+  EXPECT_EQ(decrypt_file_to(key, folder.file("sealed"), folder.file("opened"), file.ct_sha256),
+            plaintext.size());
   EXPECT_EQ(read_file(folder.path() / "opened"), plaintext);
 }
 
