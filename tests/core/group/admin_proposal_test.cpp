@@ -3,31 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "support/failure.h"
+#include "test_roles.h"
 
 namespace velaro::group {
 namespace {
 
+using testing::admin_sids;
+using testing::group_of;
+using testing::sid_of;
 using velaro::testing::failure_of;
-
-std::string sid_of(std::uint32_t order) {
-  std::string sid{"m"};
-  sid += std::to_string(order);
-  return sid;
-}
-
-// Members m0 … m{count-1}; the first `admins` of them are admins.
-std::vector<pb::Member> group_of(std::uint32_t count, std::uint32_t admins = 3) {
-  std::vector<pb::Member> members;
-  for (std::uint32_t i = 0; i < count; ++i) members.push_back({sid_of(i), i, i < admins});
-  return members;
-}
-
-std::vector<std::string> admins_of(const std::vector<pb::Member>& members) {
-  std::vector<std::string> sids;
-  for (const auto& m : members)
-    if (m.admin) sids.push_back(m.sid);
-  return sids;
-}
 
 pb::AdminProposal proposal(std::string type, std::string sid = "", bool rejoin = false, std::string text = "") {
   return {"id-1", std::move(type), std::move(sid), {0x09}, rejoin, std::move(text), 0};
@@ -69,17 +53,17 @@ TEST(AdminProposal, AddingAndRejoining) {
 }
 
 TEST(AdminProposal, AdminChangesTopUpFromTheEarliestJoined) {
-  EXPECT_EQ(admins_of(carry_out(proposal("revoke_admin", "m1"), group_of(5)).members),
+  EXPECT_EQ(admin_sids(carry_out(proposal("revoke_admin", "m1"), group_of(5)).members),
             (std::vector<std::string>{"m0", "m2", "m3"}));
-  EXPECT_EQ(admins_of(carry_out(proposal("revoke_admin", "m1"), group_of(5, 4)).members),
+  EXPECT_EQ(admin_sids(carry_out(proposal("revoke_admin", "m1"), group_of(5, 4)).members),
             (std::vector<std::string>{"m0", "m2", "m3"}));
 
   const auto removed = carry_out(proposal("remove_member", "m1"), group_of(4));
   EXPECT_EQ(removed.removals, std::vector<std::string>{"m1"});
-  EXPECT_EQ(admins_of(removed.members), (std::vector<std::string>{"m0", "m2", "m3"}));
+  EXPECT_EQ(admin_sids(removed.members), (std::vector<std::string>{"m0", "m2", "m3"}));
   EXPECT_EQ(removed.members.size(), 3u);
 
-  EXPECT_EQ(admins_of(carry_out(proposal("appoint_admin", "m3"), group_of(5)).members),
+  EXPECT_EQ(admin_sids(carry_out(proposal("appoint_admin", "m3"), group_of(5)).members),
             (std::vector<std::string>{"m0", "m1", "m2", "m3"}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/signed_text.h"
 #include "encoding/hex.h"
 #include "group/context_extensions.h"
 #include "support/failure.h"
@@ -10,7 +11,7 @@
 namespace velaro::group {
 namespace {
 
-using testing::kDkCreated;
+using testing::kCreated;
 using testing::TestMember;
 using velaro::testing::failure_of;
 
@@ -29,13 +30,13 @@ class MemberCredential : public ::testing::Test {
 };
 
 TEST_F(MemberCredential, OwnCredentialIsTheEncodedIdentityAndTheDeviceKey) {
-  const OwnCredential own = encode_group_identity(alice.dk_seed, encode_mls_identity(alice.identity()));
-  EXPECT_EQ(own.signature_key, alice.dk_pub);
+  const OwnCredential own = encode_group_identity(alice.device.dk_seed, encode_mls_identity(alice.identity()));
+  EXPECT_EQ(own.signature_key, alice.device.dk_pub);
   const std::string expected = "0a" + hex_encode(Bytes{static_cast<std::uint8_t>(alice.sid.size())}) +
                                hex_encode(as_bytes(alice.sid)) + "1220" + hex_encode(alice.ik_pub) + "18" +
-                               "80e2cfaa06" + "2240" + hex_encode(alice.dk_cert_sig);
+                               "80e2cfaa06" + "2240" + hex_encode(alice.device.dk_sig);
   EXPECT_EQ(hex_encode(own.identity), expected);
-  EXPECT_EQ(check_member_dk_cert(kBasicCredential, own.identity, alice.dk_pub), alice.group_identity());
+  EXPECT_EQ(check_member_dk_cert(kBasicCredential, own.identity, alice.device.dk_pub), alice.group_identity());
 }
 
 TEST_F(MemberCredential, OwnIdentityRefusals) {
@@ -47,19 +48,19 @@ TEST_F(MemberCredential, OwnIdentityRefusals) {
   EXPECT_EQ(failure_of([&] { encode_group_identity(Bytes(31, 1), identity); }),
             "Ed25519 种子 长度应为 32 字节，实际 31");
   // A certificate of the previous device key: the seed's key is not certified.
-  EXPECT_EQ(failure_of([&] { encode_group_identity(bob.dk_seed, identity); }), "DK 证书：签名校验失败");
+  EXPECT_EQ(failure_of([&] { encode_group_identity(bob.device.dk_seed, identity); }), "DK 证书：签名校验失败");
 }
 
 TEST_F(MemberCredential, TimeZeroIsAcceptedAndANegativeReceivedTimeIsOutOfRange) {
   MlsIdentity zero = alice.identity();
   zero.dk_created = 0;
-  zero.dk_cert_sig = cert_sig(alice.dk_pub, 0);
-  EXPECT_NO_THROW(encode_group_identity(alice.dk_seed, encode_mls_identity(zero)));
+  zero.dk_cert_sig = cert_sig(alice.device.dk_pub, 0);
+  EXPECT_NO_THROW(encode_group_identity(alice.device.dk_seed, encode_mls_identity(zero)));
 
   pb::GroupIdentity negative = alice.group_identity();
   negative.dk_created = -1;
-  negative.dk_cert_sig = cert_sig(alice.dk_pub, -1);
-  EXPECT_EQ(check(negative, alice.dk_pub), "DK 证书时间超出范围");
+  negative.dk_cert_sig = cert_sig(alice.device.dk_pub, -1);
+  EXPECT_EQ(check(negative, alice.device.dk_pub), "DK 证书时间超出范围");
 }
 
 TEST_F(MemberCredential, SidMustFollowFromTheIdentityKey) {
@@ -67,26 +68,26 @@ TEST_F(MemberCredential, SidMustFollowFromTheIdentityKey) {
   other_sid.sid = bob.sid;
   // Certified correctly for that SID, but the SID is not Alice's key's.
   other_sid.dk_cert_sig = crypto::ed25519_sign_with_seed(
-      alice.ik_seed, as_bytes(account::dk_cert_text(bob.sid, alice.dk_pub, kDkCreated)));
-  EXPECT_EQ(check(other_sid, alice.dk_pub), "SID 与 IK 不符");
+      alice.ik_seed, as_bytes(account::dk_cert_text(bob.sid, alice.device.dk_pub, kCreated)));
+  EXPECT_EQ(check(other_sid, alice.device.dk_pub), "SID 与 IK 不符");
 
   pb::GroupIdentity empty_sid = alice.group_identity();
   empty_sid.sid.clear();
-  EXPECT_EQ(check(empty_sid, alice.dk_pub), "SID 与 IK 不符");
+  EXPECT_EQ(check(empty_sid, alice.device.dk_pub), "SID 与 IK 不符");
 }
 
 TEST_F(MemberCredential, CertificateChecksUseTheLeafsOwnKey) {
   // Alice's credential on Bob's device key.
-  EXPECT_EQ(check(alice.group_identity(), bob.dk_pub), "DK 证书：签名校验失败");
+  EXPECT_EQ(check(alice.group_identity(), bob.device.dk_pub), "DK 证书：签名校验失败");
 
   pb::GroupIdentity short_sig = alice.group_identity();
   short_sig.dk_cert_sig.pop_back();
-  EXPECT_EQ(check(short_sig, alice.dk_pub), "DK 证书：签名长度不对");
+  EXPECT_EQ(check(short_sig, alice.device.dk_pub), "DK 证书：签名长度不对");
 
   pb::GroupIdentity short_key = alice.group_identity();
   short_key.ik_pub.pop_back();
   short_key.sid = account::identity_id_of(short_key.ik_pub);
-  EXPECT_EQ(check(short_key, alice.dk_pub), "Ed25519 公钥 长度应为 32 字节，实际 31");
+  EXPECT_EQ(check(short_key, alice.device.dk_pub), "Ed25519 公钥 长度应为 32 字节，实际 31");
 }
 
 TEST_F(MemberCredential, CredentialFormat) {

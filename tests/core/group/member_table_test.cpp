@@ -23,8 +23,8 @@ TEST_F(MemberTableTest, MapsEachSidToItsLeaf) {
   const TestTree tree{&alice, &bob, &carol};
   const MemberTable table = tree.table();
   ASSERT_EQ(table.size(), 3u);
-  EXPECT_EQ(table.at(bob.sid), (MemberEntry{bob.dk_pub, 1}));
-  EXPECT_EQ(table.at(carol.sid), (MemberEntry{carol.dk_pub, 2}));
+  EXPECT_EQ(table.at(bob.sid), (MemberEntry{bob.device.dk_pub, 1}));
+  EXPECT_EQ(table.at(carol.sid), (MemberEntry{carol.device.dk_pub, 2}));
 
   const auto sids = sids_by_leaf(table);
   EXPECT_EQ(removed_sid(sids, 0), alice.sid);
@@ -38,7 +38,7 @@ TEST_F(MemberTableTest, RefusesOneSidAtTwoLeavesAndBadCredentials) {
   EXPECT_EQ(failure_of([&] { twice.table(); }), "同一成员占了两个叶子");
 
   const Bytes credential = alice.credential();
-  const LeafView copied[] = {{0, kBasicCredential, credential, bob.dk_pub}};
+  const LeafView copied[] = {{0, kBasicCredential, credential, bob.device.dk_pub}};
   EXPECT_EQ(failure_of([&] { members_by_sid(copied); }), "DK 证书：签名校验失败");
 }
 

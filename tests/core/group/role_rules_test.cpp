@@ -3,32 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "support/failure.h"
+#include "test_roles.h"
 
 namespace velaro::group {
 namespace {
 
+using testing::admin_sids;
+using testing::group_of;
+using testing::sid_of;
 using velaro::testing::failure_of;
 
 // Members "m0", "m1", … with those join orders; `admins` lists which are admins.
-std::string sid_of(std::uint32_t order) {
-  std::string sid{"m"};
-  sid += std::to_string(order);
-  return sid;
-}
-
 std::vector<pb::Member> members_of(std::initializer_list<std::uint32_t> orders,
                                    std::initializer_list<std::uint32_t> admins) {
   std::vector<pb::Member> members;
   for (const auto order : orders)
     members.push_back({sid_of(order), order, std::find(admins.begin(), admins.end(), order) != admins.end()});
   return members;
-}
-
-std::vector<std::uint32_t> admin_orders(const std::vector<pb::Member>& members) {
-  std::vector<std::uint32_t> orders;
-  for (const auto& m : members)
-    if (m.admin) orders.push_back(m.join_order);
-  return orders;
 }
 
 std::string repeat(std::string_view text, std::size_t times) {
@@ -41,29 +32,27 @@ TEST(RoleRules, CreationMakesTheFirstThreeAdmins) {
   const auto three = creation_roles("c", {"i1", "i2"});
   EXPECT_EQ(three, (std::vector<pb::Member>{{"c", 0, true}, {"i1", 1, true}, {"i2", 2, true}}));
 
-  std::vector<std::string> nine;
-  for (int i = 1; i <= 9; ++i) nine.push_back(std::string(1, 'i') += std::to_string(i));
-  const auto ten = creation_roles("c", nine);
+  const auto ten = creation_roles("c", {"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "i9"});
   ASSERT_EQ(ten.size(), 10u);
   EXPECT_EQ(ten[9], (pb::Member{"i9", 9, false}));
-  EXPECT_EQ(admin_orders(ten), (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(admin_sids(ten), (std::vector<std::string>{"c", "i1", "i2"}));
 }
 
 TEST(RoleRules, LeavingTopsUpAdminsFromTheEarliestJoined) {
   struct Case {
     std::vector<pb::Member> members;
     std::string leaver;
-    std::vector<std::uint32_t> admins_after;
+    std::vector<std::string> admins_after;
   };
   const Case cases[] = {
-      {members_of({0, 1, 2, 3, 4}, {0, 1, 2}), "m1", {0, 2, 3}},    // one of three admins
-      {members_of({0, 1, 2, 3, 4}, {0, 1, 2}), "m4", {0, 1, 2}},    // a non-admin
-      {members_of({0, 1, 2, 3, 4, 5}, {0, 1, 2, 3}), "m1", {0, 2, 3}},  // one of four
-      {members_of({4, 0, 7, 2, 5}, {0, 4, 7}), "m7", {0, 2, 4}},    // arriving out of order
+      {members_of({0, 1, 2, 3, 4}, {0, 1, 2}), "m1", {"m0", "m2", "m3"}},        // one of three admins
+      {members_of({0, 1, 2, 3, 4}, {0, 1, 2}), "m4", {"m0", "m1", "m2"}},        // a non-admin
+      {members_of({0, 1, 2, 3, 4, 5}, {0, 1, 2, 3}), "m1", {"m0", "m2", "m3"}},  // one of four
+      {members_of({4, 0, 7, 2, 5}, {0, 4, 7}), "m7", {"m0", "m2", "m4"}},        // arriving out of order
   };
   for (const auto& c : cases) {
     const ExpectedChange change = expect_leave(c.leaver, c.members, pb::Meta{"n", "a", {"p"}});
-    EXPECT_EQ(admin_orders(change.members), c.admins_after) << c.leaver;
+    EXPECT_EQ(admin_sids(change.members), c.admins_after) << c.leaver;
     EXPECT_EQ(change.removals, std::vector<std::string>{c.leaver});
     EXPECT_TRUE(change.adds.empty());
     EXPECT_EQ(change.meta, (pb::Meta{"n", "a", {"p"}}));
@@ -76,11 +65,11 @@ TEST(RoleRules, LeavingTopsUpAdminsFromTheEarliestJoined) {
 TEST(RoleRules, TopUpPassesOverOneSidAndStopsWhenNobodyIsLeft) {
   auto revoked = members_of({0, 1, 2, 3}, {0, 1});
   top_up_admins(revoked, "m2");
-  EXPECT_EQ(admin_orders(revoked), (std::vector<std::uint32_t>{0, 1, 3}));
+  EXPECT_EQ(admin_sids(revoked), (std::vector<std::string>{"m0", "m1", "m3"}));
 
   auto too_few = members_of({0, 1, 2}, {0, 1});
   top_up_admins(too_few, "m2");
-  EXPECT_EQ(admin_orders(too_few), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(admin_sids(too_few), (std::vector<std::string>{"m0", "m1"}));
 
   // Equal join orders keep their list order.
   std::vector<pb::Member> tied{{"x", 1, false}, {"a", 1, false}, {"q", 0, true}, {"b", 1, false}};
@@ -89,8 +78,6 @@ TEST(RoleRules, TopUpPassesOverOneSidAndStopsWhenNobodyIsLeft) {
 }
 
 TEST(RoleRules, CheckRoles) {
-  std::vector<pb::Member> too_many;
-  for (std::uint32_t i = 0; i < 1001; ++i) too_many.push_back({sid_of(i), i, i < 3});
   auto duplicate_order = members_of({0, 1, 2}, {0, 1, 2});
   duplicate_order[2].join_order = 1;
   auto duplicate_sid = members_of({0, 1, 2}, {0, 1, 2});
@@ -104,7 +91,7 @@ TEST(RoleRules, CheckRoles) {
       {members_of({0, 1, 2}, {0, 1, 2}), "(no error)"},
       {members_of({0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}), "(no error)"},
       {members_of({0, 1}, {0, 1}), "im_roles 人数不在 3–1000"},
-      {too_many, "im_roles 人数不在 3–1000"},
+      {group_of(1001), "im_roles 人数不在 3–1000"},
       {members_of({0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}), "im_roles 管理员不在 3–5 人"},
       {members_of({0, 1, 2}, {0, 1}), "im_roles 管理员不在 3–5 人"},
       {duplicate_order, "im_roles 有重复的成员或进群顺序"},

@@ -35,9 +35,9 @@ TEST(VoteText, FourLinesOverTheDigestsOfTheExactBytes) {
 
 TEST(VoteText, SignedWithTheDeviceKey) {
   const TestMember alice{0x41};
-  const Bytes sig = sign_vote(alice.dk_seed, kGid, kProposal);
+  const Bytes sig = sign_vote(alice.device.dk_seed, kGid, kProposal);
   ASSERT_EQ(sig.size(), 64u);
-  EXPECT_TRUE(crypto::ed25519_verify_strict(alice.dk_pub, as_bytes(kVoteText), sig));
+  EXPECT_TRUE(crypto::ed25519_verify_strict(alice.device.dk_pub, as_bytes(kVoteText), sig));
 
   EXPECT_EQ(failure_of([&] { sign_vote(Bytes(31, 0), kGid, h("0a05")); }), "提案格式错误");
   EXPECT_EQ(failure_of([&] { sign_vote(Bytes(31, 0), kGid, kProposal); }), "Ed25519 种子 长度应为 32 字节，实际 31");
@@ -48,7 +48,7 @@ TEST(VoteText, SignedWithTheDeviceKey) {
 class Approvals : public ::testing::Test {
  protected:
   pb::Approval approval(const TestMember& signer, ByteView proposal = kProposal, ByteView gid = kGid) const {
-    return {signer.sid, sign_vote(signer.dk_seed, gid, proposal)};
+    return {signer.sid, sign_vote(signer.device.dk_seed, gid, proposal)};
   }
   std::string check(std::vector<pb::Approval> list, bool single = false, std::string id = "p-1",
                     Bytes proposal = kProposal) const {
