@@ -46,7 +46,9 @@ std::vector<pb::Member> decode_roles(std::optional<ByteView> payload) {
   return members;
 }
 
-pb::Meta decode_meta(std::optional<ByteView> payload) { return decode_extension<pb::Meta>(payload, kMetaExtension); }
+pb::Meta decode_meta(std::optional<ByteView> payload) {
+  return decode_extension<pb::Meta>(payload, kMetaExtension);
+}
 
 std::vector<std::uint16_t> required_extension_types(bool single) {
   if (single) return {kRolesExtension, kMetaExtension, kSingleOwnerExtension};

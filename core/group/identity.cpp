@@ -31,10 +31,12 @@ pb::GroupIdentity verify_credential(std::uint16_t credential_type, ByteView iden
   return std::move(*decoded);
 }
 
-pb::GroupIdentity check_member_dk_cert(std::uint16_t credential_type, ByteView identity, ByteView signature_key) {
+pb::GroupIdentity check_member_dk_cert(std::uint16_t credential_type, ByteView identity,
+                                       ByteView signature_key) {
   pb::GroupIdentity member = verify_credential(credential_type, identity);
   if (member.dk_created < 0) throw Error("DK 证书时间超出范围");
-  account::ed25519_verify(member.ik_pub, "DK 证书", account::dk_cert_text(member.sid, signature_key, member.dk_created),
+  account::ed25519_verify(member.ik_pub, "DK 证书",
+                          account::dk_cert_text(member.sid, signature_key, member.dk_created),
                           member.dk_cert_sig);
   return member;
 }

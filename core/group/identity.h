@@ -51,6 +51,7 @@ pb::GroupIdentity verify_credential(std::uint16_t credential_type, ByteView iden
 // verify_credential, then "DK 证书时间超出范围" and the signature texts of
 // "DK 证书" for the device-key certificate of `signature_key`, which is always
 // the key that the MLS structure carries, never one from the credential.
-pb::GroupIdentity check_member_dk_cert(std::uint16_t credential_type, ByteView identity, ByteView signature_key);
+pb::GroupIdentity check_member_dk_cert(std::uint16_t credential_type, ByteView identity,
+                                       ByteView signature_key);
 
 }  // namespace velaro::group

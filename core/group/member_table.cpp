@@ -17,7 +17,8 @@ MemberTable members_by_sid(std::span<const LeafView> leaves) {
   MemberTable table;
   for (const auto& leaf : leaves) {
     std::string sid = check_member_dk_cert(leaf.credential_type, leaf.identity, leaf.signature_key).sid;
-    const bool inserted = table.try_emplace(std::move(sid), MemberEntry{to_bytes(leaf.signature_key), leaf.leaf_index}).second;
+    const bool inserted =
+        table.try_emplace(std::move(sid), MemberEntry{to_bytes(leaf.signature_key), leaf.leaf_index}).second;
     if (!inserted) throw Error("同一成员占了两个叶子");
   }
   return table;

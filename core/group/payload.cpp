@@ -61,14 +61,15 @@ constexpr Kind<R, Bindings...> kind(std::string_view name, Bindings... bindings)
 using GP = GroupPayload;
 
 constexpr auto kKinds = std::tuple{
-    kind<pb::GroupInvite>("group_invite", same(&pb::GroupInvite::invite_id, &GP::invite_id),
-                          same(&pb::GroupInvite::group_name, &GP::group_name),
-                          same(&pb::GroupInvite::rejoin, &GP::rejoin),
-                          same(&pb::GroupInvite::gid_hash, &GP::gid_hash),
-                          same(&pb::GroupInvite::single, &GP::single)),
-    kind<pb::GroupInviteAccept>("group_invite_accept", same(&pb::GroupInviteAccept::invite_id, &GP::invite_id),
+    kind<pb::GroupInvite>(
+        "group_invite", same(&pb::GroupInvite::invite_id, &GP::invite_id),
+        same(&pb::GroupInvite::group_name, &GP::group_name), same(&pb::GroupInvite::rejoin, &GP::rejoin),
+        same(&pb::GroupInvite::gid_hash, &GP::gid_hash), same(&pb::GroupInvite::single, &GP::single)),
+    kind<pb::GroupInviteAccept>("group_invite_accept",
+                                same(&pb::GroupInviteAccept::invite_id, &GP::invite_id),
                                 same(&pb::GroupInviteAccept::key_package, &GP::key_package)),
-    kind<pb::GroupInviteDecline>("group_invite_decline", same(&pb::GroupInviteDecline::invite_id, &GP::invite_id)),
+    kind<pb::GroupInviteDecline>("group_invite_decline",
+                                 same(&pb::GroupInviteDecline::invite_id, &GP::invite_id)),
     kind<pb::GroupWelcome>("group_welcome", same(&pb::GroupWelcome::gid_raw, &GP::gid_raw),
                            same(&pb::GroupWelcome::welcome, &GP::welcome),
                            same(&pb::GroupWelcome::invitees, &GP::sids),
@@ -86,8 +87,8 @@ constexpr auto kKinds = std::tuple{
                             same(&pb::AdminProposal::rejoin, &GP::rejoin),
                             same(&pb::AdminProposal::text, &GP::text), ProposalExpiry{}),
     kind<pb::AdminVote>("admin_vote", same(&pb::AdminVote::proposal_id, &GP::proposal_id),
-                        same(&pb::AdminVote::approve, &GP::approve), same(&pb::AdminVote::reason, &GP::reason),
-                        same(&pb::AdminVote::sig, &GP::sig)),
+                        same(&pb::AdminVote::approve, &GP::approve),
+                        same(&pb::AdminVote::reason, &GP::reason), same(&pb::AdminVote::sig, &GP::sig)),
 };
 
 // Runs `fn` on the kind of that name.

@@ -10,6 +10,8 @@ std::optional<pb::AdminProposal> decode_admin_proposal_pb(ByteView bytes) {
 
 Bytes encode_approvals_pb(const pb::Approvals& approvals) { return protobuf::encode(approvals); }
 
-std::optional<pb::Approvals> decode_approvals_pb(ByteView bytes) { return protobuf::decode<pb::Approvals>(bytes); }
+std::optional<pb::Approvals> decode_approvals_pb(ByteView bytes) {
+  return protobuf::decode<pb::Approvals>(bytes);
+}
 
 }  // namespace velaro::group

@@ -19,7 +19,8 @@ void check_length(std::string_view text, std::size_t limit, std::string_view wha
 }  // namespace
 
 std::size_t admin_count(const std::vector<pb::Member>& members) {
-  return static_cast<std::size_t>(std::count_if(members.begin(), members.end(), [](const auto& m) { return m.admin; }));
+  return static_cast<std::size_t>(
+      std::count_if(members.begin(), members.end(), [](const auto& m) { return m.admin; }));
 }
 
 const pb::Member* find_member(const std::vector<pb::Member>& members, std::string_view sid) {
@@ -31,7 +32,8 @@ pb::Member* find_member(std::vector<pb::Member>& members, std::string_view sid) 
   return const_cast<pb::Member*>(find_member(std::as_const(members), sid));
 }
 
-std::vector<pb::Member> creation_roles(const std::string& creator_sid, const std::vector<std::string>& invitee_sids) {
+std::vector<pb::Member> creation_roles(const std::string& creator_sid,
+                                       const std::vector<std::string>& invitee_sids) {
   std::vector<pb::Member> members;
   members.reserve(invitee_sids.size() + 1);
   members.push_back({creator_sid, 0, true});
@@ -73,7 +75,8 @@ void check_meta_limits(const pb::Meta& meta) {
   check_length(meta.announce, kMaxAnnounceChars, "群公告");
 }
 
-ExpectedChange expect_leave(std::string_view sid, const std::vector<pb::Member>& members, const pb::Meta& meta) {
+ExpectedChange expect_leave(std::string_view sid, const std::vector<pb::Member>& members,
+                            const pb::Meta& meta) {
   ExpectedChange change{{}, {std::string(sid)}, {}, meta};
   std::copy_if(members.begin(), members.end(), std::back_inserter(change.members),
                [&](const auto& m) { return m.sid != sid; });

@@ -24,8 +24,8 @@ inline constexpr std::size_t kMaxAnnounceChars = 1000;
 // What a commit must do to the group, as the rules compute it beforehand.
 struct ExpectedChange {
   std::vector<std::pair<std::string, Bytes>> adds;  // (SID, serialized key package)
-  std::vector<std::string> removals;                 // SIDs
-  std::vector<pb::Member> members;                   // the new roles, sorted
+  std::vector<std::string> removals;                // SIDs
+  std::vector<pb::Member> members;                  // the new roles, sorted
   pb::Meta meta;
   bool operator==(const ExpectedChange&) const = default;
 };
@@ -36,12 +36,14 @@ pb::Member* find_member(std::vector<pb::Member>& members, std::string_view sid);
 
 // The creator, then the invitees in the order given; join orders 0, 1, 2, …,
 // admins the first three.
-std::vector<pb::Member> creation_roles(const std::string& creator_sid, const std::vector<std::string>& invitee_sids);
+std::vector<pb::Member> creation_roles(const std::string& creator_sid,
+                                       const std::vector<std::string>& invitee_sids);
 
 // Promotes the earliest-joined non-admins, except `pass_over`, until there
 // are three admins or nobody is left to promote; never demotes. Leaves the
 // list ordered by join order (stable).
-void top_up_admins(std::vector<pb::Member>& members, std::optional<std::string_view> pass_over = std::nullopt);
+void top_up_admins(std::vector<pb::Member>& members,
+                   std::optional<std::string_view> pass_over = std::nullopt);
 
 // The shape of a roles list: "im_roles 人数不在 3–1000",
 // "im_roles 管理员不在 3–5 人", "im_roles 有重复的成员或进群顺序".
@@ -52,6 +54,7 @@ void check_roles(const std::vector<pb::Member>& members);
 void check_meta_limits(const pb::Meta& meta);
 
 // A member's departure: that SID removed, admins topped up, metadata kept.
-ExpectedChange expect_leave(std::string_view sid, const std::vector<pb::Member>& members, const pb::Meta& meta);
+ExpectedChange expect_leave(std::string_view sid, const std::vector<pb::Member>& members,
+                            const pb::Meta& meta);
 
 }  // namespace velaro::group

@@ -27,7 +27,8 @@ RestoredStorage state_blob_to_storage(ByteView blob) {
   auto decoded = protobuf::decode<pb::StateBlob>(blob);
   if (!decoded) throw Error("群状态格式错误");
   RestoredStorage restored{{}, std::move(decoded->gid_raw)};
-  for (auto& entry : decoded->entries) restored.storage.put(std::move(entry.key), SecretBytes::copy_of(entry.value));
+  for (auto& entry : decoded->entries)
+    restored.storage.put(std::move(entry.key), SecretBytes::copy_of(entry.value));
   wipe_values(*decoded);
   return restored;
 }

@@ -8,7 +8,9 @@ bool GroupStorage::KeyOrder::operator()(ByteView a, ByteView b) const {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
-void GroupStorage::put(Bytes key, SecretBytes value) { entries_.insert_or_assign(std::move(key), std::move(value)); }
+void GroupStorage::put(Bytes key, SecretBytes value) {
+  entries_.insert_or_assign(std::move(key), std::move(value));
+}
 
 const SecretBytes* GroupStorage::find(ByteView key) const {
   const auto it = entries_.find(key);

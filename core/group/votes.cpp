@@ -22,7 +22,8 @@ pb::AdminProposal decode_proposal(ByteView proposal) {
 
 std::string vote_sign_text(ByteView gid_raw, std::string_view proposal_id, ByteView proposal) {
   return account::join_lines({"im/group-vote/v1", account::text_line(ByteView(crypto::sha256(gid_raw))),
-                              account::text_line(proposal_id), account::text_line(ByteView(crypto::sha256(proposal)))});
+                              account::text_line(proposal_id),
+                              account::text_line(ByteView(crypto::sha256(proposal)))});
 }
 
 Bytes sign_vote(ByteView dk_seed, ByteView gid_raw, ByteView proposal) {

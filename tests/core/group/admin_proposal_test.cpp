@@ -13,13 +13,15 @@ using testing::group_of;
 using testing::sid_of;
 using velaro::testing::failure_of;
 
-pb::AdminProposal proposal(std::string type, std::string sid = "", bool rejoin = false, std::string text = "") {
+pb::AdminProposal proposal(std::string type, std::string sid = "", bool rejoin = false,
+                           std::string text = "") {
   return {"id-1", std::move(type), std::move(sid), {0x09}, rejoin, std::move(text), 0};
 }
 
 const pb::Meta kMeta{"name", "", {"old"}};
 
-ExpectedChange carry_out(const pb::AdminProposal& p, const std::vector<pb::Member>& members, const pb::Meta& meta = kMeta) {
+ExpectedChange carry_out(const pb::AdminProposal& p, const std::vector<pb::Member>& members,
+                         const pb::Meta& meta = kMeta) {
   return apply_admin_proposal(p, members, meta);
 }
 
@@ -30,7 +32,8 @@ TEST(AdminProposal, MetadataChanges) {
   EXPECT_TRUE(renamed.adds.empty());
   EXPECT_TRUE(renamed.removals.empty());
 
-  EXPECT_EQ(carry_out(proposal("announce", "", false, "a"), group_of(4)).meta, (pb::Meta{"name", "a", {"old", "id-1"}}));
+  EXPECT_EQ(carry_out(proposal("announce", "", false, "a"), group_of(4)).meta,
+            (pb::Meta{"name", "a", {"old", "id-1"}}));
 }
 
 TEST(AdminProposal, AddingAndRejoining) {
@@ -93,7 +96,8 @@ TEST(AdminProposal, Refusals) {
       {proposal("rename", "", false, std::string(65, 'n')), group_of(4), kMeta, "群名超过 64 个字"},
       {proposal("announce", "", false, std::string(1001, 'a')), group_of(4), kMeta, "群公告超过 1000 个字"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_of([&] { carry_out(c.proposal, c.members, c.meta); }), c.failure);
+  for (const auto& c : cases)
+    EXPECT_EQ(failure_of([&] { carry_out(c.proposal, c.members, c.meta); }), c.failure);
 }
 
 TEST(AdminProposal, KeepsTheLastHundredExecutedIds) {

@@ -20,16 +20,21 @@ std::vector<std::string> sids_of(const std::vector<pb::Member>& members) {
 
 TEST(RolesExtension, EncodesMembersInTheOrderGiven) {
   // {a, 0, admin}: join order 0 left out; {b, 1, not admin}: admin left out.
-  EXPECT_EQ(hex_encode(encode_roles({{"a", 0, true}, {"b", 1, false}})), "0a050a01611801" "0a050a01621001");
+  EXPECT_EQ(hex_encode(encode_roles({{"a", 0, true}, {"b", 1, false}})),
+            "0a050a01611801"
+            "0a050a01621001");
   EXPECT_EQ(hex_encode(encode_roles({})), "");
 }
 
 TEST(RolesExtension, DecodesSortedByJoinOrderThenSidBytes) {
   // Join orders 2, 0, 1 as they arrive.
-  EXPECT_EQ(sids_of(decode_roles(h("0a050a01631002" "0a030a0161" "0a050a01621001"))),
+  EXPECT_EQ(sids_of(decode_roles(h("0a050a01631002"
+                                   "0a030a0161"
+                                   "0a050a01621001"))),
             (std::vector<std::string>{"a", "b", "c"}));
   // One join order for all: byte order, a prefix first, UTF-8 bytes as unsigned.
-  const Bytes same_order = encode_roles({{"\xc3\xa9", 1, false}, {"ab", 1, false}, {"z", 1, false}, {"a", 1, false}});
+  const Bytes same_order =
+      encode_roles({{"\xc3\xa9", 1, false}, {"ab", 1, false}, {"z", 1, false}, {"a", 1, false}});
   EXPECT_EQ(sids_of(decode_roles(same_order)), (std::vector<std::string>{"a", "ab", "z", "\xc3\xa9"}));
 }
 
@@ -43,7 +48,10 @@ TEST(RolesExtension, AnyNonZeroAdminReadsAsTrueAndIsWrittenAsOne) {
 TEST(MetaExtension, RoundTripKeepsExecutedOrder) {
   const pb::Meta meta{"n", "", {"p2", "p1"}};
   const Bytes bytes = encode_meta(meta);
-  EXPECT_EQ(hex_encode(bytes), "0a016e" "1a027032" "1a027031");
+  EXPECT_EQ(hex_encode(bytes),
+            "0a016e"
+            "1a027032"
+            "1a027031");
   EXPECT_EQ(decode_meta(bytes), meta);
 }
 

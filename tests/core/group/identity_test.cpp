@@ -19,10 +19,12 @@ class MemberCredential : public ::testing::Test {
  protected:
   // The certificate signed by the member's identity key over another DK and time.
   Bytes cert_sig(ByteView dk_pub, std::int64_t created) const {
-    return crypto::ed25519_sign_with_seed(alice.ik_seed, as_bytes(account::dk_cert_text(alice.sid, dk_pub, created)));
+    return crypto::ed25519_sign_with_seed(alice.ik_seed,
+                                          as_bytes(account::dk_cert_text(alice.sid, dk_pub, created)));
   }
   std::string check(const pb::GroupIdentity& identity, ByteView signature_key) const {
-    return failure_of([&] { check_member_dk_cert(kBasicCredential, protobuf::encode(identity), signature_key); });
+    return failure_of(
+        [&] { check_member_dk_cert(kBasicCredential, protobuf::encode(identity), signature_key); });
   }
 
   TestMember alice{0x11};
@@ -30,13 +32,15 @@ class MemberCredential : public ::testing::Test {
 };
 
 TEST_F(MemberCredential, OwnCredentialIsTheEncodedIdentityAndTheDeviceKey) {
-  const OwnCredential own = encode_group_identity(alice.device.dk_seed, encode_mls_identity(alice.identity()));
+  const OwnCredential own =
+      encode_group_identity(alice.device.dk_seed, encode_mls_identity(alice.identity()));
   EXPECT_EQ(own.signature_key, alice.device.dk_pub);
   const std::string expected = "0a" + hex_encode(Bytes{static_cast<std::uint8_t>(alice.sid.size())}) +
                                hex_encode(as_bytes(alice.sid)) + "1220" + hex_encode(alice.ik_pub) + "18" +
                                "80e2cfaa06" + "2240" + hex_encode(alice.device.dk_sig);
   EXPECT_EQ(hex_encode(own.identity), expected);
-  EXPECT_EQ(check_member_dk_cert(kBasicCredential, own.identity, alice.device.dk_pub), alice.group_identity());
+  EXPECT_EQ(check_member_dk_cert(kBasicCredential, own.identity, alice.device.dk_pub),
+            alice.group_identity());
 }
 
 TEST_F(MemberCredential, OwnIdentityRefusals) {
@@ -48,7 +52,8 @@ TEST_F(MemberCredential, OwnIdentityRefusals) {
   EXPECT_EQ(failure_of([&] { encode_group_identity(Bytes(31, 1), identity); }),
             "Ed25519 种子 长度应为 32 字节，实际 31");
   // A certificate of the previous device key: the seed's key is not certified.
-  EXPECT_EQ(failure_of([&] { encode_group_identity(bob.device.dk_seed, identity); }), "DK 证书：签名校验失败");
+  EXPECT_EQ(failure_of([&] { encode_group_identity(bob.device.dk_seed, identity); }),
+            "DK 证书：签名校验失败");
 }
 
 TEST_F(MemberCredential, TimeZeroIsAcceptedAndANegativeReceivedTimeIsOutOfRange) {
@@ -113,12 +118,9 @@ TEST(GroupCapabilities, GroupExtensionsFirstThenSingleOwner) {
     const char* failure;
   };
   const Case cases[] = {
-      {{0xff01, 0xff02, 0xff03}, true, "(no error)"},
-      {{0xff02, 0xff01}, false, "(no error)"},
-      {{0xff01, 0xff02}, true, "对方版本过旧，不支持单群主群"},
-      {{0xff01}, false, "KeyPackage 不支持群扩展"},
-      {{0xff02, 0xff03}, true, "KeyPackage 不支持群扩展"},
-      {{}, false, "KeyPackage 不支持群扩展"},
+      {{0xff01, 0xff02, 0xff03}, true, "(no error)"},           {{0xff02, 0xff01}, false, "(no error)"},
+      {{0xff01, 0xff02}, true, "对方版本过旧，不支持单群主群"}, {{0xff01}, false, "KeyPackage 不支持群扩展"},
+      {{0xff02, 0xff03}, true, "KeyPackage 不支持群扩展"},      {{}, false, "KeyPackage 不支持群扩展"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(failure_of([&] { check_group_capabilities(c.types, c.single); }), c.failure) << c.types.size();

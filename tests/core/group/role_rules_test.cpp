@@ -105,7 +105,10 @@ TEST(RoleRules, MetaLimitsCountCharactersAndCheckTheNameFirst) {
   EXPECT_NO_THROW(check_meta_limits({name64, repeat("公", 1000), {}}));
   EXPECT_EQ(failure_of([&] { check_meta_limits({name64 + "a", "", {}}); }), "群名超过 64 个字");
   EXPECT_EQ(failure_of([&] { check_meta_limits({"", repeat("a", 1001), {}}); }), "群公告超过 1000 个字");
-  EXPECT_EQ(failure_of([&] { check_meta_limits({name64 + "a", repeat("a", 1001), {}}); }), "群名超过 64 个字");
+  EXPECT_EQ(failure_of([&] {
+              check_meta_limits({name64 + "a", repeat("a", 1001), {}});
+            }),
+            "群名超过 64 个字");
 }
 
 }  // namespace

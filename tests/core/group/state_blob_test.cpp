@@ -26,9 +26,14 @@ GroupStorage two_entries() {
 
 TEST(StateBlob, WritesTheGroupIdThenEveryEntry) {
   // gid_raw 47; the empty entry as 12 00; the entry {01: aabb}.
-  EXPECT_EQ(hex_encode(storage_to_state_blob(two_entries(), h("47"))), "0a0147" "1200" "12070a01011202aabb");
+  EXPECT_EQ(hex_encode(storage_to_state_blob(two_entries(), h("47"))),
+            "0a0147"
+            "1200"
+            "12070a01011202aabb");
   // A key-package store has no group id field.
-  EXPECT_EQ(hex_encode(storage_to_state_blob(two_entries(), {})), "1200" "12070a01011202aabb");
+  EXPECT_EQ(hex_encode(storage_to_state_blob(two_entries(), {})),
+            "1200"
+            "12070a01011202aabb");
 }
 
 TEST(StateBlob, RestoresTheSameEntries) {
@@ -58,7 +63,11 @@ TEST(StateBlob, EmptyBytesAreAnEmptyStoreWithoutGroup) {
 TEST(StateBlob, LaterOccurrencesWinAndUnknownFieldsAreSkipped) {
   // gid 41 then 42, a field 3, and one key written twice.
   const RestoredStorage restored =
-      restore_group_storage(h("0a0141" "0a0142" "1a0100" "12060a0101120101" "12060a0101120102"));
+      restore_group_storage(h("0a0141"
+                              "0a0142"
+                              "1a0100"
+                              "12060a0101120101"
+                              "12060a0101120102"));
   EXPECT_EQ(restored.gid_raw, h("42"));
   ASSERT_EQ(restored.storage.size(), 1u);
   EXPECT_EQ(value_of(restored.storage, {0x01}), h("02"));

@@ -1,8 +1,8 @@
 #include "group/votes.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "encoding/hex.h"
 #include "support/failure.h"
@@ -23,7 +23,8 @@ const Bytes kProposal = h("0a03702d31120672656e616d653206e696b0e5908d");
 // The same record with its fields in another order.
 const Bytes kReordered = h("3206e696b0e5908d0a03702d31120672656e616d65");
 const char* const kVoteText =
-    "im/group-vote/v1\nXfur7t8xi_M8CSfEPXYw9RuC81F0AwE1T6PX_FHwEy4\np-1\n3IoRqx3jmt0mdCgWcI3s-A637O-gKRQm4lanJO-pv6Y";
+    "im/group-vote/"
+    "v1\nXfur7t8xi_M8CSfEPXYw9RuC81F0AwE1T6PX_FHwEy4\np-1\n3IoRqx3jmt0mdCgWcI3s-A637O-gKRQm4lanJO-pv6Y";
 
 TEST(VoteText, FourLinesOverTheDigestsOfTheExactBytes) {
   const std::string text = vote_sign_text(kGid, "p-1", kProposal);
@@ -40,7 +41,8 @@ TEST(VoteText, SignedWithTheDeviceKey) {
   EXPECT_TRUE(crypto::ed25519_verify_strict(alice.device.dk_pub, as_bytes(kVoteText), sig));
 
   EXPECT_EQ(failure_of([&] { sign_vote(Bytes(31, 0), kGid, h("0a05")); }), "提案格式错误");
-  EXPECT_EQ(failure_of([&] { sign_vote(Bytes(31, 0), kGid, kProposal); }), "Ed25519 种子 长度应为 32 字节，实际 31");
+  EXPECT_EQ(failure_of([&] { sign_vote(Bytes(31, 0), kGid, kProposal); }),
+            "Ed25519 种子 长度应为 32 字节，实际 31");
 }
 
 // Three admins (alice, bob, carol) and two members (dave, erin); frank is in
@@ -59,7 +61,7 @@ class Approvals : public ::testing::Test {
   TestMember alice{0x51}, bob{0x52}, carol{0x53}, dave{0x54}, erin{0x55}, frank{0x56};
   TestTree tree{&alice, &bob, &carol, &dave, &erin};
   MemberTable table = tree.table();
-  std::vector<pb::Member> roles{{alice.sid, 0, true}, {bob.sid, 1, true}, {carol.sid, 2, true},
+  std::vector<pb::Member> roles{{alice.sid, 0, true}, {bob.sid, 1, true},   {carol.sid, 2, true},
                                 {dave.sid, 3, false}, {erin.sid, 4, false}, {frank.sid, 5, true}};
 };
 

@@ -12,10 +12,12 @@ namespace {
 using velaro::testing::failure_of;
 
 TEST(GroupPayloadApi, EncodesAndDecodesByKind) {
-  const GroupPayload accept{.invite_id = "i", .group_name = "ignored", .key_package = {0x01}, .text = "ignored"};
+  const GroupPayload accept{
+      .invite_id = "i", .group_name = "ignored", .key_package = {0x01}, .text = "ignored"};
   const Bytes bytes = encode_group_payload("group_invite_accept", accept);
   EXPECT_EQ(hex_encode(bytes), "0a0169120101");
-  EXPECT_EQ(decode_group_payload("group_invite_accept", bytes), (GroupPayload{.invite_id = "i", .key_package = {0x01}}));
+  EXPECT_EQ(decode_group_payload("group_invite_accept", bytes),
+            (GroupPayload{.invite_id = "i", .key_package = {0x01}}));
   EXPECT_EQ(failure_of([&] { decode_group_payload("group_invite_accept ", bytes); }),
             "未知的群系统消息 group_invite_accept ");
 }
@@ -27,9 +29,11 @@ TEST(GroupVoteSignApi, SignsTheVoteTextWithTheSeed) {
   const Bytes sig = group_vote_sign(seed, gid, proposal);
   // SHA-256 of aa and of 0a0170, base64url without padding.
   const std::string text =
-      "im/group-vote/v1\nvO72VbWgNJEfHDcYzgVlMbRe8DtMex8VYp6GcpQBGn0\np\nIfr2icsD2n32Y6IVuNF4YrpMU1A0xq69Mu38QepiOjU";
+      "im/group-vote/"
+      "v1\nvO72VbWgNJEfHDcYzgVlMbRe8DtMex8VYp6GcpQBGn0\np\nIfr2icsD2n32Y6IVuNF4YrpMU1A0xq69Mu38QepiOjU";
   EXPECT_TRUE(crypto::ed25519_verify_strict(crypto::ed25519_public_from_seed(seed), as_bytes(text), sig));
-  EXPECT_EQ(failure_of([&] { group_vote_sign(Bytes(33, 7), gid, proposal); }), "Ed25519 种子 长度应为 32 字节，实际 33");
+  EXPECT_EQ(failure_of([&] { group_vote_sign(Bytes(33, 7), gid, proposal); }),
+            "Ed25519 种子 长度应为 32 字节，实际 33");
 }
 
 }  // namespace
