@@ -11,6 +11,10 @@ void secure_wipe(void* data, std::size_t size) {
   if (size > 0) sodium_memzero(data, size);
 }
 
+bool constant_time_equal(ByteView a, ByteView b) {
+  return a.size() == b.size() && (a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 SecretBytes::SecretBytes(std::size_t size)
     : data_(size > 0 ? std::make_unique<std::uint8_t[]>(size) : nullptr), size_(size) {}
 
@@ -40,8 +44,6 @@ void SecretBytes::wipe() {
   size_ = 0;
 }
 
-bool SecretBytes::operator==(const SecretBytes& other) const {
-  return size_ == other.size_ && (size_ == 0 || sodium_memcmp(data_.get(), other.data_.get(), size_) == 0);
-}
+bool SecretBytes::operator==(const SecretBytes& other) const { return constant_time_equal(view(), other.view()); }
 
 }  // namespace velaro

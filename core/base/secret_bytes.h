@@ -15,6 +15,9 @@ void secure_wipe(void* data, std::size_t size);
 
 inline void secure_wipe(std::span<std::uint8_t> bytes) { secure_wipe(bytes.data(), bytes.size()); }
 
+// Compares in time that depends only on the lengths, not on the contents.
+bool constant_time_equal(ByteView a, ByteView b);
+
 // Zero-fills a byte vector's whole capacity, not just its current size.
 inline void secure_wipe(Bytes& bytes) {
   bytes.resize(bytes.capacity());

@@ -1,10 +1,9 @@
 #include "files/file_stream.h"
 
-#include <sodium.h>
-
 #include <array>
 
 #include "base/error.h"
+#include "base/secret_bytes.h"
 #include "crypto/hash.h"
 #include "crypto/random.h"
 #include "files/chunk_cipher.h"
@@ -22,11 +21,6 @@ void read_unchanged(InputFile& source, std::span<std::uint8_t> out) {
   } catch (const Error& e) {
     throw Error("文件在读的时候变了", e);
   }
-}
-
-bool digests_match(ByteView actual, ByteView expected) {
-  return expected.size() == actual.size() &&
-         sodium_memcmp(actual.data(), expected.data(), actual.size()) == 0;
 }
 
 }  // namespace
@@ -96,7 +90,7 @@ std::uint64_t decrypt_file_to(ByteView key, const std::string& source_path, cons
     target.write_all(out);
     written += out.size();
   }
-  if (!digests_match(digest.finish(), expected_sha256)) throw Error("文件校验失败，可能已被篡改");
+  if (!constant_time_equal(digest.finish(), expected_sha256)) throw Error("文件校验失败，可能已被篡改");
 
   target.commit();
   return written;

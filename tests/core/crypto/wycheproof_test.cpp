@@ -11,6 +11,7 @@
 #include "crypto/hmac.h"
 #include "crypto/kdf.h"
 #include "crypto/x25519.h"
+#include "crypto/xchacha_keyed.h"
 #include "support/vectors.h"
 
 namespace velaro::crypto {
@@ -102,6 +103,29 @@ TEST(Wycheproof, AesGcm) {
 TEST(Wycheproof, XChaCha20Poly1305) {
   VELARO_REQUIRE_VECTORS();
   check_aead("xchacha20_poly1305_test.json", xchacha20poly1305_seal, xchacha20poly1305_open);
+}
+
+// The keyed form splits the 24-byte nonce into the prefix its subkey is made
+// from and the suffix of each message.
+Bytes keyed_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plaintext) {
+  if (nonce.size() != kXChaChaNonceSize) throw std::invalid_argument("nonce must be 24 bytes");
+  XChaCha20Poly1305Keyed cipher(key, nonce.first(kXChaChaNoncePrefixSize));
+  Bytes out(plaintext.size() + kAeadTagSize);
+  cipher.seal(nonce.subspan(kXChaChaNoncePrefixSize), aad, plaintext, out);
+  return out;
+}
+
+std::optional<SecretBytes> keyed_open(ByteView key, ByteView nonce, ByteView aad, ByteView ciphertext) {
+  if (nonce.size() != kXChaChaNonceSize || ciphertext.size() < kAeadTagSize) return std::nullopt;
+  XChaCha20Poly1305Keyed cipher(key, nonce.first(kXChaChaNoncePrefixSize));
+  SecretBytes out(ciphertext.size() - kAeadTagSize);
+  if (!cipher.open(nonce.subspan(kXChaChaNoncePrefixSize), aad, ciphertext, out.span())) return std::nullopt;
+  return out;
+}
+
+TEST(Wycheproof, XChaCha20Poly1305Keyed) {
+  VELARO_REQUIRE_VECTORS();
+  check_aead("xchacha20_poly1305_test.json", keyed_seal, keyed_open);
 }
 
 void check_hkdf(const char* file, HashAlg hash) {
