@@ -58,23 +58,22 @@ std::optional<BiquadCoefficients> biquad_coefficients(float sample_rate, const E
   return BiquadCoefficients{b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
-std::vector<float> biquad_process(const std::vector<float>& x, const BiquadCoefficients& c) {
-  std::vector<float> y(x.size());
+std::vector<float> biquad_process(std::vector<float> x, const BiquadCoefficients& c) {
   float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const float out = c.b0 * x[i] + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+  for (float& v : x) {
+    const float out = c.b0 * v + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
     x2 = x1;
-    x1 = x[i];
+    x1 = v;
     y2 = y1;
     y1 = out;
-    y[i] = out;
+    v = out;
   }
-  return y;
+  return x;
 }
 
-std::vector<float> design_biquad(const std::vector<float>& x, float sample_rate, const Eq& band) {
+std::vector<float> design_biquad(std::vector<float> x, float sample_rate, const Eq& band) {
   const auto coefficients = biquad_coefficients(sample_rate, band);
-  return coefficients ? biquad_process(x, *coefficients) : x;
+  return coefficients ? biquad_process(std::move(x), *coefficients) : x;
 }
 
 }  // namespace velaro::voicefx

@@ -22,10 +22,10 @@ struct BiquadCoefficients {
 std::optional<BiquadCoefficients> biquad_coefficients(float sample_rate, const Eq& band);
 
 // Runs the filter over the signal from zero state.
-std::vector<float> biquad_process(const std::vector<float>& x, const BiquadCoefficients& c);
+std::vector<float> biquad_process(std::vector<float> x, const BiquadCoefficients& c);
 
-// Designs the band's filter and returns the filtered signal (an unchanged copy
-// for an unknown type).
-std::vector<float> design_biquad(const std::vector<float>& x, float sample_rate, const Eq& band);
+// Designs the band's filter and returns the filtered signal (the signal as it
+// is for an unknown type).
+std::vector<float> design_biquad(std::vector<float> x, float sample_rate, const Eq& band);
 
 }  // namespace velaro::voicefx

@@ -27,7 +27,7 @@ std::vector<float> breath_noise(std::vector<float> x, float sample_rate, const B
   Xorshift32 random(kBreathNoiseSeed);
   std::vector<float> noise(x.size());
   for (float& v : noise) v = random.next();
-  noise = design_biquad(noise, sample_rate, Eq{"highpass", settings.highpass_hz, 0.0f, 0.707f});
+  noise = design_biquad(std::move(noise), sample_rate, Eq{"highpass", settings.highpass_hz, 0.0f, 0.707f});
 
   float energy = 0.0f;
   for (const float v : noise) energy += v * v;

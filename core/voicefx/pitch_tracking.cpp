@@ -41,11 +41,7 @@ Grid make_grid(std::size_t n, std::uint32_t sample_rate, const Tracking& t) {
 
 std::vector<float> analysis_signal(const std::vector<float>& x, std::uint32_t sample_rate, std::size_t reduction) {
   if (sample_rate < 2 * kAnalysisRate) return x;
-  const std::vector<float> filtered = resample_lowpass(x, 0.45f / as_float(reduction));
-  std::vector<float> a;
-  a.reserve(filtered.size() / reduction + 1);
-  for (std::size_t i = 0; i < filtered.size(); i += reduction) a.push_back(filtered[i]);
-  return a;
+  return lowpass_every(x, 0.45f / as_float(reduction), reduction);
 }
 
 // Per-call scratch of the difference function d and its normalised form c.

@@ -28,17 +28,20 @@ std::array<float, kTaps> lowpass_taps(float cutoff) {
 
 }  // namespace
 
-std::vector<float> resample_lowpass(const std::vector<float>& x, float cutoff) {
+std::vector<float> resample_lowpass(const std::vector<float>& x, float cutoff) { return lowpass_every(x, cutoff, 1); }
+
+std::vector<float> lowpass_every(const std::vector<float>& x, float cutoff, std::size_t step) {
   const std::array<float, kTaps> h = lowpass_taps(cutoff);
   const std::size_t n = x.size();
-  std::vector<float> y(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::vector<float> y;
+  y.reserve(n / step + 1);
+  for (std::size_t i = 0; i < n; i += step) {
     // x[i + 15 - k] lies inside the signal for k in [first, last].
     const std::size_t first = i + kCentre >= n ? i + kCentre - (n - 1) : 0;
     const std::size_t last = std::min(kTaps - 1, i + kCentre);
     float acc = 0.0f;
     for (std::size_t k = first; k <= last; ++k) acc += h[k] * x[i + kCentre - k];
-    y[i] = acc;
+    y.push_back(acc);
   }
   return y;
 }

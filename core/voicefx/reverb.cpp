@@ -11,15 +11,24 @@ namespace {
 
 constexpr std::array<float, 4> kCombDelaysMs = {29.7f, 37.1f, 41.1f, 43.7f};
 
-void add_comb(const std::vector<float>& in, std::vector<float>& wet, std::size_t delay, float feedback) {
+// The reverberator's input: the dry signal moved later by the pre-delay,
+// within the lengthened buffer.
+struct Delayed {
+  const std::vector<float>& x;
+  std::size_t predelay;
+  float operator[](std::size_t t) const { return t >= predelay && t - predelay < x.size() ? x[t - predelay] : 0.0f; }
+};
+
+void add_comb(const Delayed& in, std::vector<float>& wet, std::size_t delay, float feedback) {
   std::vector<float> line(delay, 0.0f);
   float damped = 0.0f;
-  for (std::size_t t = 0; t < in.size(); ++t) {
-    const std::size_t at = t % delay;
+  std::size_t at = 0;  // t mod delay
+  for (std::size_t t = 0; t < wet.size(); ++t) {
     const float v = line[at];
     damped = 0.3f * damped + 0.7f * v;
     line[at] = in[t] + feedback * damped;
     wet[t] += 0.25f * v;
+    if (++at == delay) at = 0;
   }
 }
 
@@ -31,7 +40,7 @@ void all_pass(std::vector<float>& wet, std::size_t delay) {
     const float v = b - 0.5f * w;
     line[p] = w + 0.5f * v;
     w = v;
-    p = (p + 1) % delay;
+    if (++p == delay) p = 0;
   }
 }
 
@@ -44,9 +53,7 @@ std::vector<float> reverb(const std::vector<float>& x, float sample_rate, const 
   const std::size_t length = x.size() + tail;
   const float rt = std::max(settings.decay_sec, 0.05f);
 
-  std::vector<float> in(length, 0.0f);
-  for (std::size_t t = predelay; t < length && t - predelay < x.size(); ++t) in[t] = x[t - predelay];
-
+  const Delayed in{x, predelay};
   std::vector<float> wet(length, 0.0f);
   for (const float ms : kCombDelaysMs) {
     const std::size_t delay = std::max<std::size_t>(1, floor_count(stretch * ms / 1000.0f * sample_rate));
@@ -57,9 +64,8 @@ std::vector<float> reverb(const std::vector<float>& x, float sample_rate, const 
   all_pass(wet, std::max<std::size_t>(1, floor_count(sample_rate * 0.0017f)));
 
   const float mix = std::clamp(settings.mix, 0.0f, 1.0f);
-  std::vector<float> out(length);
-  for (std::size_t t = 0; t < length; ++t) out[t] = mix * wet[t] + (1.0f - mix) * (t < x.size() ? x[t] : 0.0f);
-  return out;
+  for (std::size_t t = 0; t < length; ++t) wet[t] = mix * wet[t] + (1.0f - mix) * (t < x.size() ? x[t] : 0.0f);
+  return wet;
 }
 
 }  // namespace velaro::voicefx

@@ -34,7 +34,7 @@ std::vector<float> apply_voice_preset(const std::vector<float>& x, std::uint32_t
   if (preset.saturation) y = saturate(std::move(y), *preset.saturation);
   if (preset.comb_filter) y = comb_filter(std::move(y), sr, *preset.comb_filter);
   if (preset.bitcrush) y = bitcrush(std::move(y), *preset.bitcrush);
-  for (const Eq& band : preset.eq) y = design_biquad(y, sr, band);
+  for (const Eq& band : preset.eq) y = design_biquad(std::move(y), sr, band);
   if (preset.compressor) y = compress(std::move(y), sr, *preset.compressor);
   if (preset.reverb) y = reverb(y, sr, *preset.reverb);
   y = normalize_loudness(std::move(y), sr, global.loudness, preset.output_gain_db);
