@@ -8,6 +8,7 @@ find_file(VELARO_BIP39_ENGLISH english.txt REQUIRED NO_DEFAULT_PATH
           DOC "The BIP-39 English word list (Debian's python3-mnemonic)")
 # SQLCipher only: libsqlite3 exports the same symbols and must never be linked beside it.
 pkg_check_modules(sqlcipher REQUIRED IMPORTED_TARGET sqlcipher)
+# Image codecs of the thumbnails (libjpeg-turbo through its TurboJPEG API).
 pkg_check_modules(turbojpeg REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(libpng REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(libwebp REQUIRED IMPORTED_TARGET libwebp libwebpdemux)

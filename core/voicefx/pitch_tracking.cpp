@@ -73,8 +73,8 @@ float yin_frame(const std::vector<float>& a, std::size_t start, const Grid& g, Y
   }
 
   std::size_t tau = g.tau_min;
-  while (tau + 1 <= g.tau_max && !(yin.c[tau] < kYinThreshold)) ++tau;
-  if (tau + 1 > g.tau_max) return 0.0f;
+  while (tau < g.tau_max && !(yin.c[tau] < kYinThreshold)) ++tau;
+  if (tau >= g.tau_max) return 0.0f;
   while (tau + 1 < g.tau_max && yin.c[tau + 1] < yin.c[tau]) ++tau;
   const std::size_t t2 = std::min(tau + 1, g.tau_max);
 
@@ -92,7 +92,7 @@ float windowed_median(const std::vector<float>& f0, std::size_t i, std::size_t h
                       std::vector<float>& scratch) {
   scratch.clear();
   const std::size_t from = i > half ? i - half : 0;
-  const std::size_t to = std::min(f0.size() - 1, i + half);
+  const std::size_t to = half < f0.size() - i ? i + half : f0.size() - 1;
   for (std::size_t k = from; k <= to; ++k) {
     if (f0[k] > 0.0f) scratch.push_back(f0[k]);
   }
