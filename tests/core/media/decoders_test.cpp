@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error.h"
 #include "media/exif.h"
+#include "support/failure.h"
 #include "test_images.h"
 
 namespace velaro::media {
@@ -141,12 +141,7 @@ TEST(DecodeBmp, RefusesWhatItCannotRead) {
       {encode_bmp(2, 2, 8, 0, {1, 2}, {{0, 0, 0, 0}, {0, 0, 0, 0}}), "BMP 解码失败：调色板不完整"},
   };
   for (const auto& c : cases) {
-    try {
-      decode_image(c.file);
-      ADD_FAILURE() << c.error;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.message(), c.error);
-    }
+    EXPECT_EQ(velaro::testing::failure_of([&] { decode_image(c.file); }), c.error);
   }
 }
 

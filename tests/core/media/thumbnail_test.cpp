@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error.h"
+#include "support/failure.h"
 #include "test_images.h"
 
 namespace velaro::media {
@@ -16,12 +16,7 @@ using testing::painted;
 using testing::Pixel;
 
 std::string error_of(const Bytes& data) {
-  try {
-    make_thumbnail(data);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "accepted";
+  return velaro::testing::failure_of([&] { make_thumbnail(data); });
 }
 
 // A smooth photograph-like picture: gradients with a soft circle.

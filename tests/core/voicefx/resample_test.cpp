@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error.h"
 #include "signals.h"
+#include "support/failure.h"
 #include "voicefx/voice_change.h"
 
 namespace velaro::voicefx {
@@ -66,20 +66,11 @@ TEST(VoiceDownsample, Lengths) {
 TEST(VoiceDownsample, TargetRateBoundsAndTheOrderOfErrors) {
   const Bytes wav = testing::pcm16_wav(48000, 1, std::vector<float>(480, 0.1f));
   for (const std::uint32_t target : {7999u, 48001u, 0u}) {
-    try {
-      voice_downsample(wav, target);
-      ADD_FAILURE() << target;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.message(), "bad target rate");
-    }
+    EXPECT_EQ(velaro::testing::failure_of([&] { voice_downsample(wav, target); }), "bad target rate") << target;
   }
   EXPECT_NO_THROW(voice_downsample(wav, 8000));
-  try {
-    voice_downsample(Bytes{1, 2, 3}, 7999);
-    ADD_FAILURE() << "a bad recording reports its own error first";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "not a wav file");
-  }
+  // A bad recording reports its own error first.
+  EXPECT_EQ(velaro::testing::failure_of([] { voice_downsample(Bytes{1, 2, 3}, 7999); }), "not a wav file");
 }
 
 TEST(VoiceDownsample, NeverUpsamplesAndAlwaysWritesMono) {

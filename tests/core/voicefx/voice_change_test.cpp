@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "base/error.h"
 #include "signals.h"
+#include "support/failure.h"
 
 namespace velaro::voicefx {
 namespace {
@@ -15,12 +15,7 @@ namespace {
 constexpr std::uint32_t kRate = 48000;
 
 std::string error_of(const Bytes& wav, const std::string& preset, std::string_view config = VOICE_PRESETS_JSON) {
-  try {
-    voice_change(wav, preset, config);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "accepted";
+  return velaro::testing::failure_of([&] { voice_change(wav, preset, config); });
 }
 
 struct Voice {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error.h"
+#include "support/failure.h"
 #include "voicefx/builtin_presets.h"
 
 namespace velaro::voicefx {
@@ -15,12 +15,7 @@ const std::string kGlobal =
 std::string document(const std::string& presets) { return "{" + kGlobal + R"(,"presets":[)" + presets + "]}"; }
 
 std::string error_of(const std::string& doc) {
-  try {
-    parse_voice_config(doc);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "accepted";
+  return velaro::testing::failure_of([&] { parse_voice_config(doc); });
 }
 
 // The expected error text for a fault at a byte offset of a one-line document.
@@ -147,12 +142,7 @@ TEST(FindVoicePreset, MatchesIdsByteForByteAndTakesTheFirst) {
   EXPECT_EQ(find_voice_preset(config, "a").tempo, 2.0f);
   const Config builtin = parse_voice_config();
   for (const std::string id : {"Loli", " loli", "loli ", ""}) {
-    try {
-      find_voice_preset(builtin, id);
-      ADD_FAILURE() << "found " << id;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.message(), "unknown voice preset: " + id);
-    }
+    EXPECT_EQ(velaro::testing::failure_of([&] { find_voice_preset(builtin, id); }), "unknown voice preset: " + id);
   }
 }
 

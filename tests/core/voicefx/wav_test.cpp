@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error.h"
 #include "signals.h"
+#include "support/failure.h"
 
 namespace velaro::voicefx {
 namespace {
@@ -22,12 +22,7 @@ using testing::riff;
 const Bytes kFmtMono = chunk("fmt ", fmt_body(1, 1, 16000, 16));
 
 std::string error_of(const Bytes& wav) {
-  try {
-    parse_wav(wav);
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "accepted";
+  return velaro::testing::failure_of([&] { parse_wav(wav); });
 }
 
 struct Refusal {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "support/failure.h"
 
 namespace velaro::api {
 namespace {
@@ -34,12 +35,7 @@ TEST(MakeThumbnail, GivesAJpegAndTheFullSize) {
 }
 
 TEST(MakeThumbnail, ZeroSizeAndNonImages) {
-  try {
-    make_thumbnail(grey_bmp(0, 5));
-    ADD_FAILURE() << "a picture without pixels";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "图片尺寸为 0");
-  }
+  EXPECT_EQ(testing::failure_of([] { make_thumbnail(grey_bmp(0, 5)); }), "图片尺寸为 0");
   EXPECT_THROW(make_thumbnail({}), Error);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "support/failure.h"
 
 namespace velaro::api {
 namespace {
@@ -48,12 +49,7 @@ TEST(VoiceChange, AcceptsEveryListedId) {
 TEST(VoiceDownsample, ResamplesToTheTargetRate) {
   const Bytes out = voice_downsample(tone_wav(3200), 8000);
   EXPECT_EQ(out.size(), 44u + 2 * 1600);
-  try {
-    voice_downsample(tone_wav(10), 48001);
-    ADD_FAILURE() << "48,001 Hz is above the range";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.message(), "bad target rate");
-  }
+  EXPECT_EQ(testing::failure_of([] { voice_downsample(tone_wav(10), 48001); }), "bad target rate");
 }
 
 }  // namespace
