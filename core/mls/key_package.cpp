@@ -83,7 +83,7 @@ KeyPackageBundle create_key_package(const Signer& signer, Credential credential,
   return {std::move(package), std::move(init.private_key), std::move(encryption.private_key)};
 }
 
-void validate_key_package(const KeyPackage& key_package, std::uint64_t now,
+void validate_key_package(const KeyPackage& key_package, std::optional<std::uint64_t> now,
                           const IdentityValidator* validate_identity,
                           const ExtensionList* group_extensions) {
   require_valid(key_package.version == kMls10, "key package is not for MLS 1.0");

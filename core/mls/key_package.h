@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/bytes.h"
 #include "base/secret_bytes.h"
@@ -60,10 +61,11 @@ Lifetime default_lifetime(std::uint64_t now);
 KeyPackageBundle create_key_package(const Signer& signer, Credential credential,
                                     const KeyPackageOptions& options);
 
-// The checks of a received key package that need no group: version, cipher
-// suite, signatures, the leaf node's own rules (its lifetime against `now`),
-// distinct init and encryption keys. Fails with an Invalid MlsError.
-void validate_key_package(const KeyPackage& key_package, std::uint64_t now,
+// The checks of a received key package: version, cipher suite, signatures,
+// the leaf node's own rules (its lifetime against `now`, Unix seconds, when
+// given; the group's extensions when given), distinct init and encryption keys.
+// Fails with an Invalid MlsError.
+void validate_key_package(const KeyPackage& key_package, std::optional<std::uint64_t> now,
                           const IdentityValidator* validate_identity = nullptr,
                           const ExtensionList* group_extensions = nullptr);
 

@@ -68,11 +68,16 @@ SecretBytes derive_joiner_secret(ByteView init_secret, ByteView commit_secret,
   return expand_with_label(extracted, "joiner", group_context, kHashSize);
 }
 
-JoinerDerivation derive_from_joiner(ByteView joiner_secret, ByteView psk_secret,
-                                    ByteView group_context) {
-  const SecretBytes member_secret = extract(joiner_secret, psk_secret);
-  return {derive_secret(member_secret, "welcome"),
-          expand_with_label(member_secret, "epoch", group_context, kHashSize)};
+SecretBytes derive_member_secret(ByteView joiner_secret, ByteView psk_secret) {
+  return extract(joiner_secret, psk_secret);
+}
+
+SecretBytes derive_welcome_secret(ByteView member_secret) {
+  return derive_secret(member_secret, "welcome");
+}
+
+SecretBytes derive_epoch_secret(ByteView member_secret, ByteView group_context) {
+  return expand_with_label(member_secret, "epoch", group_context, kHashSize);
 }
 
 WelcomeKey welcome_key(ByteView welcome_secret) {

@@ -40,13 +40,11 @@ struct EpochSecrets {
 SecretBytes derive_joiner_secret(ByteView init_secret, ByteView commit_secret,
                                  ByteView group_context);
 
-// From the joiner secret and the PSK secret to the welcome secret and the epoch.
-struct JoinerDerivation {
-  SecretBytes welcome_secret;
-  SecretBytes epoch_secret;
-};
-JoinerDerivation derive_from_joiner(ByteView joiner_secret, ByteView psk_secret,
-                                    ByteView group_context);
+// Extract(joiner_secret, psk_secret): the secret that the welcome secret and
+// the epoch secret derive from.
+SecretBytes derive_member_secret(ByteView joiner_secret, ByteView psk_secret);
+SecretBytes derive_welcome_secret(ByteView member_secret);
+SecretBytes derive_epoch_secret(ByteView member_secret, ByteView group_context);
 
 struct WelcomeKey {
   SecretBytes key;

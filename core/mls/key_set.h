@@ -14,6 +14,11 @@ struct BytesHash {
   }
 };
 
+// Orders byte strings as their text (map keys such as PSK ids).
+struct BytesLess {
+  bool operator()(const Bytes& a, const Bytes& b) const { return as_text(a) < as_text(b); }
+};
+
 // A set of public keys, for the uniqueness checks of a tree.
 using KeySet = std::unordered_set<Bytes, BytesHash>;
 

@@ -1,5 +1,6 @@
 #include "mls/leaf_validation.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -18,6 +19,35 @@ void check_identity(const IdentityValidator* validate, const Credential& credent
   }
 }
 
+namespace {
+
+void check_group_support(const LeafNode& leaf, const ExtensionList& group_extensions) {
+  if (const auto required = required_capabilities(group_extensions))
+    require_valid(required->satisfied_by(leaf.capabilities),
+                  "leaf node lacks a capability the group requires");
+  for (const Extension& extension : group_extensions.items)
+    require_valid(leaf.capabilities.supports_extension(extension.type),
+                  "leaf node does not support a group context extension");
+}
+
+}  // namespace
+
+void check_tree_capabilities(const RatchetTree& tree, const ExtensionList& group_extensions) {
+  std::vector<std::uint16_t> in_use;
+  for (LeafIndex index = 0; index < tree.leaf_count(); ++index)
+    if (const LeafNode* leaf = tree.leaf(index))
+      if (std::find(in_use.begin(), in_use.end(), leaf->credential.type) == in_use.end())
+        in_use.push_back(leaf->credential.type);
+  for (LeafIndex index = 0; index < tree.leaf_count(); ++index) {
+    const LeafNode* leaf = tree.leaf(index);
+    if (leaf == nullptr) continue;
+    check_group_support(*leaf, group_extensions);
+    for (std::uint16_t type : in_use)
+      require_valid(leaf->capabilities.supports_credential(type),
+                    "a member does not support a credential type in use");
+  }
+}
+
 void validate_leaf_node(const LeafNode& leaf, const LeafNodeRules& rules) {
   require_valid(leaf.source == rules.source, "leaf node has the wrong source");
   require_valid(leaf.encryption_key.size() == kHpkeKeySize, "leaf encryption key is not 32 bytes");
@@ -25,14 +55,7 @@ void validate_leaf_node(const LeafNode& leaf, const LeafNodeRules& rules) {
   check_identity(rules.validate_identity, leaf.credential, leaf.signature_key);
   require_valid(leaf.signature_valid(rules.binding), "leaf node signature does not verify");
 
-  if (rules.group_extensions != nullptr) {
-    if (const auto required = required_capabilities(*rules.group_extensions))
-      require_valid(required->satisfied_by(leaf.capabilities),
-                    "leaf node lacks a capability the group requires");
-    for (const Extension& extension : rules.group_extensions->items)
-      require_valid(leaf.capabilities.supports_extension(extension.type),
-                    "leaf node does not support a group context extension");
-  }
+  if (rules.group_extensions != nullptr) check_group_support(leaf, *rules.group_extensions);
 
   require_valid(leaf.capabilities.supports_credential(leaf.credential.type),
                 "leaf node does not list its own credential type");

@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "mls/extensions.h"
 #include "mls/leaf_node.h"
+#include "mls/ratchet_tree.h"
 
 namespace velaro::mls {
 
@@ -27,6 +28,10 @@ struct LeafNodeRules {
 
 // Fails with an Invalid MlsError naming the broken rule.
 void validate_leaf_node(const LeafNode& leaf, const LeafNodeRules& rules);
+
+// The capabilities that every leaf of a tree must have: those the group's
+// extensions require and the credential types in use by any member.
+void check_tree_capabilities(const RatchetTree& tree, const ExtensionList& group_extensions);
 
 // Runs the application's identity check, turning its refusal into an Invalid MlsError.
 void check_identity(const IdentityValidator* validate, const Credential& credential,

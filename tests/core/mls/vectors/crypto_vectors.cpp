@@ -104,9 +104,9 @@ void run_key_schedule(const Json& test) {
 
     const SecretBytes joiner = derive_joiner_secret(init_secret, field(step, "commit_secret"), encoded);
     EXPECT_EQ(hex_of(joiner), text(step, "joiner_secret"));
-    const JoinerDerivation derived = derive_from_joiner(joiner, field(step, "psk_secret"), encoded);
-    EXPECT_EQ(hex_of(derived.welcome_secret), text(step, "welcome_secret"));
-    const EpochSecrets secrets = EpochSecrets::from_epoch_secret(derived.epoch_secret);
+    const SecretBytes member = derive_member_secret(joiner, field(step, "psk_secret"));
+    EXPECT_EQ(hex_of(derive_welcome_secret(member)), text(step, "welcome_secret"));
+    const EpochSecrets secrets = EpochSecrets::from_epoch_secret(derive_epoch_secret(member, encoded));
     EXPECT_EQ(hex_of(secrets.sender_data_secret), text(step, "sender_data_secret"));
     EXPECT_EQ(hex_of(secrets.encryption_secret), text(step, "encryption_secret"));
     EXPECT_EQ(hex_of(secrets.exporter_secret), text(step, "exporter_secret"));
