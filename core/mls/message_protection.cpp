@@ -111,8 +111,7 @@ PrivateMessage protect_private(const AuthenticatedContent& content, SecretTree& 
     plaintext.raw(Bytes(extra, 0));
   }
 
-  const MessageKey key =
-      secret_tree.ratchet(framed.sender.index, ratchet_kind(message.content_type)).next();
+  const MessageKey key = secret_tree.next_key(framed.sender.index, ratchet_kind(message.content_type));
   const Bytes reuse_guard = crypto::random_bytes(kReuseGuardSize);
   message.ciphertext = crypto::aes_gcm_seal(key.key, guarded_nonce(key.nonce, reuse_guard),
                                             content_aad(message), plaintext.bytes());
@@ -143,8 +142,8 @@ SenderData decrypt_sender_data(const PrivateMessage& message, ByteView sender_da
 
 AuthenticatedContent decrypt_private(const PrivateMessage& message, const SenderData& sender,
                                      SecretTree& secret_tree, const SenderRatchetLimits& limits) {
-  SenderRatchet& ratchet = secret_tree.ratchet(sender.leaf_index, ratchet_kind(message.content_type));
-  SenderRatchet::Lookup lookup = ratchet.look_up(sender.generation, limits);
+  const RatchetKind kind = ratchet_kind(message.content_type);
+  SenderRatchet::Lookup lookup = secret_tree.look_up(sender.leaf_index, kind, sender.generation, limits);
   const auto plain = crypto::aes_gcm_open(lookup.key.key,
                                           guarded_nonce(lookup.key.nonce, sender.reuse_guard),
                                           content_aad(message), message.ciphertext);
@@ -164,7 +163,7 @@ AuthenticatedContent decrypt_private(const PrivateMessage& message, const Sender
   if (std::any_of(padding.begin(), padding.end(), [](std::uint8_t b) { return b != 0; }))
     fail_malformed("message padding is not all zero");
 
-  ratchet.consume(std::move(lookup), limits);
+  secret_tree.consume(sender.leaf_index, kind, std::move(lookup), limits);
   return content;
 }
 

@@ -123,37 +123,74 @@ SecretTree::SecretTree(ByteView encryption_secret, std::uint32_t leaf_count)
   node_secrets_.emplace(tm::root(leaf_count), SecretBytes::copy_of(encryption_secret));
 }
 
-SenderRatchet& SecretTree::ratchet(LeafIndex leaf, RatchetKind kind) {
+namespace {
+
+SecretBytes tree_child(ByteView secret, bool left) {
+  return expand_with_label(secret, "tree", as_bytes(left ? "left" : "right"), kHashSize);
+}
+
+SecretBytes ratchet_root(ByteView leaf_secret, RatchetKind kind) {
+  return expand_with_label(leaf_secret, kind == RatchetKind::Handshake ? "handshake" : "application",
+                           {}, kHashSize);
+}
+
+}  // namespace
+
+NodeIndex SecretTree::held_ancestor(LeafIndex leaf) const {
   if (leaf >= leaf_count_) fail_invalid("sender leaf outside the tree");
+  const NodeIndex target = tm::leaf_node(leaf);
+  NodeIndex node = tm::root(leaf_count_);
+  while (!node_secrets_.contains(node)) {
+    if (tm::is_leaf(node)) throw Panic("secret tree lost a leaf secret");
+    node = target < node ? tm::left(node) : tm::right(node);
+  }
+  return node;
+}
+
+SenderRatchet& SecretTree::ratchet(LeafIndex leaf, RatchetKind kind) {
   auto found = ratchets_.find(leaf);
   if (found == ratchets_.end()) {
-    // Walk down from the root to the lowest ancestor that still holds its
-    // secret, then derive towards the leaf, deleting each consumed parent.
+    // Derive from the held ancestor down to the leaf, deleting each parent
+    // once both its children exist.
     const NodeIndex target = tm::leaf_node(leaf);
-    NodeIndex node = tm::root(leaf_count_);
-    while (!node_secrets_.contains(node)) {
-      if (tm::is_leaf(node)) throw Panic("secret tree lost a leaf secret");
-      node = target < node ? tm::left(node) : tm::right(node);
-    }
+    NodeIndex node = held_ancestor(leaf);
     while (node != target) {
       SecretBytes secret = std::move(node_secrets_.at(node));
       node_secrets_.erase(node);
-      node_secrets_.insert_or_assign(tm::left(node),
-                                     expand_with_label(secret, "tree", as_bytes("left"), kHashSize));
-      node_secrets_.insert_or_assign(tm::right(node),
-                                     expand_with_label(secret, "tree", as_bytes("right"), kHashSize));
+      node_secrets_.insert_or_assign(tm::left(node), tree_child(secret, true));
+      node_secrets_.insert_or_assign(tm::right(node), tree_child(secret, false));
       node = target < node ? tm::left(node) : tm::right(node);
     }
     const SecretBytes leaf_secret = std::move(node_secrets_.at(target));
     node_secrets_.erase(target);
     found = ratchets_
-                .emplace(leaf, std::pair(SenderRatchet(expand_with_label(leaf_secret, "handshake", {},
-                                                                         kHashSize)),
-                                         SenderRatchet(expand_with_label(leaf_secret, "application",
-                                                                         {}, kHashSize))))
+                .emplace(leaf, std::pair(SenderRatchet(ratchet_root(leaf_secret, RatchetKind::Handshake)),
+                                         SenderRatchet(ratchet_root(leaf_secret, RatchetKind::Application))))
                 .first;
   }
   return kind == RatchetKind::Handshake ? found->second.first : found->second.second;
+}
+
+SenderRatchet::Lookup SecretTree::look_up(LeafIndex leaf, RatchetKind kind, std::uint32_t generation,
+                                          const SenderRatchetLimits& limits) const {
+  if (const auto found = ratchets_.find(leaf); found != ratchets_.end())
+    return (kind == RatchetKind::Handshake ? found->second.first : found->second.second)
+        .look_up(generation, limits);
+  // First message of this sender: derive its ratchet aside, keeping the tree as it is.
+  const NodeIndex target = tm::leaf_node(leaf);
+  NodeIndex node = held_ancestor(leaf);
+  SecretBytes secret = SecretBytes::copy_of(node_secrets_.at(node));
+  while (node != target) {
+    const bool left = target < node;
+    secret = tree_child(secret, left);
+    node = left ? tm::left(node) : tm::right(node);
+  }
+  return SenderRatchet(ratchet_root(secret, kind)).look_up(generation, limits);
+}
+
+void SecretTree::consume(LeafIndex leaf, RatchetKind kind, SenderRatchet::Lookup lookup,
+                         const SenderRatchetLimits& limits) {
+  ratchet(leaf, kind).consume(std::move(lookup), limits);
 }
 
 SecretTree SecretTree::clone() const {

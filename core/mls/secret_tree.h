@@ -76,13 +76,24 @@ class SecretTree {
   SecretTree& operator=(SecretTree&&) = default;
 
   std::uint32_t leaf_count() const { return leaf_count_; }
-  SenderRatchet& ratchet(LeafIndex leaf, RatchetKind kind);
+
+  // The next key of a sender's ratchet, for sending.
+  MessageKey next_key(LeafIndex leaf, RatchetKind kind) { return ratchet(leaf, kind).next(); }
+  // A received generation's key; nothing changes until it is consumed.
+  SenderRatchet::Lookup look_up(LeafIndex leaf, RatchetKind kind, std::uint32_t generation,
+                                const SenderRatchetLimits& limits) const;
+  void consume(LeafIndex leaf, RatchetKind kind, SenderRatchet::Lookup lookup,
+               const SenderRatchetLimits& limits);
 
   SecretTree clone() const;
   void encode(TlsWriter& writer) const;
   static SecretTree decode(TlsReader& reader);
 
  private:
+  SenderRatchet& ratchet(LeafIndex leaf, RatchetKind kind);
+  // The lowest ancestor of a leaf whose secret is still held.
+  NodeIndex held_ancestor(LeafIndex leaf) const;
+
   std::uint32_t leaf_count_ = 0;
   std::map<NodeIndex, SecretBytes> node_secrets_;
   std::map<LeafIndex, std::pair<SenderRatchet, SenderRatchet>> ratchets_;

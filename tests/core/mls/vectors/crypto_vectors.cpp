@@ -79,11 +79,10 @@ void run_secret_tree(const Json& test) {
       const std::uint32_t generation = step.at("generation");
       for (const auto kind : {RatchetKind::Handshake, RatchetKind::Application}) {
         const char* prefix = kind == RatchetKind::Handshake ? "handshake_" : "application_";
-        SenderRatchet& ratchet = tree.ratchet(leaf, kind);
-        SenderRatchet::Lookup lookup = ratchet.look_up(generation, limits);
+        SenderRatchet::Lookup lookup = tree.look_up(leaf, kind, generation, limits);
         EXPECT_EQ(hex_of(lookup.key.key), text(step, (std::string(prefix) + "key").c_str()));
         EXPECT_EQ(hex_of(lookup.key.nonce), text(step, (std::string(prefix) + "nonce").c_str()));
-        ratchet.consume(std::move(lookup), limits);
+        tree.consume(leaf, kind, std::move(lookup), limits);
       }
     }
   }
