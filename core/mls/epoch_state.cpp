@@ -5,6 +5,11 @@
 
 namespace velaro::mls {
 
+void EpochState::plant_secret_tree() {
+  secret_tree = SecretTree(secrets.encryption_secret, tree.leaf_count());
+  secrets.encryption_secret = SecretBytes();
+}
+
 void EpochState::encode(TlsWriter& writer) const {
   context.encode(writer);
   writer.opaque(interim_transcript_hash);

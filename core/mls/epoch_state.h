@@ -28,6 +28,10 @@ struct EpochState {
   EpochSecrets secrets;
   SecretTree secret_tree;
 
+  // Roots the epoch's secret tree in the encryption secret, which is then
+  // deleted: only the tree's unconsumed secrets remain.
+  void plant_secret_tree();
+
   void encode(TlsWriter& writer) const;
   static EpochState decode(TlsReader& reader);
 };

@@ -40,7 +40,6 @@ struct ExtensionList {
   std::vector<Extension> items;
 
   const Extension* find(std::uint16_t type) const;
-  bool has(std::uint16_t type) const { return find(type) != nullptr; }
   // Replaces an extension of the same type or appends.
   void set(Extension extension);
 

@@ -42,7 +42,7 @@ Group Group::create(const GroupConfig& config, Bytes group_id, const Signer& sig
   state.secrets = EpochSecrets::from_epoch_secret(crypto::random_secret(kHashSize));
   state.confirmation_tag = mac(state.secrets.confirmation_key, {});
   state.interim_transcript_hash = interim_transcript_hash({}, state.confirmation_tag);
-  state.secret_tree = SecretTree(state.secrets.encryption_secret, 1);
+  state.plant_secret_tree();
   return group;
 }
 
@@ -199,7 +199,7 @@ Group::NextEpoch Group::next_epoch(const AuthenticatedContent& commit, RatchetTr
   next->tree = std::move(tree);
   next->own_leaf = state_.own_leaf;
   next->private_keys = std::move(keys);
-  next->secret_tree = SecretTree(next->secrets.encryption_secret, next->tree.leaf_count());
+  next->plant_secret_tree();
   return {std::move(next), std::move(joiner), derive_welcome_secret(member_secret)};
 }
 

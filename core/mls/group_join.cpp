@@ -138,7 +138,7 @@ Group Group::join(const GroupConfig& config, const Welcome& welcome, KeyPackageS
   state.interim_transcript_hash =
       interim_transcript_hash(context.confirmed_transcript_hash, info.confirmation_tag);
   state.tree = std::move(tree);
-  state.secret_tree = SecretTree(state.secrets.encryption_secret, state.tree.leaf_count());
+  state.plant_secret_tree();
   if (options.external_psks != nullptr)
     for (const auto& [psk_id, psk] : *options.external_psks)
       group.external_psks_.emplace(psk_id, SecretBytes::copy_of(psk));

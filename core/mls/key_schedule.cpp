@@ -45,13 +45,6 @@ SecretBytes EpochSecrets::export_secret(std::string_view label, ByteView context
   return expand_with_label(derived, "exported", hash(context), length);
 }
 
-EpochSecrets EpochSecrets::clone() const {
-  EpochSecrets out;
-  for (const DerivedSecret& derived : kDerivedSecrets)
-    out.*derived.member = SecretBytes::copy_of(this->*derived.member);
-  return out;
-}
-
 void EpochSecrets::encode(TlsWriter& writer) const {
   for (const DerivedSecret& derived : kDerivedSecrets) writer.opaque(this->*derived.member);
 }

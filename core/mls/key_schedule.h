@@ -31,7 +31,6 @@ struct EpochSecrets {
   // MLS-Exporter(label, context, length).
   SecretBytes export_secret(std::string_view label, ByteView context, std::size_t length) const;
 
-  EpochSecrets clone() const;
   void encode(TlsWriter& writer) const;
   static EpochSecrets decode(TlsReader& reader);
 };

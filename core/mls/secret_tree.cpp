@@ -90,13 +90,6 @@ void SenderRatchet::consume(Lookup lookup, const SenderRatchetLimits& limits) {
   });
 }
 
-SenderRatchet SenderRatchet::clone() const {
-  SenderRatchet out(SecretBytes::copy_of(secret_));
-  out.next_generation_ = next_generation_;
-  for (const auto& [generation, key] : kept_) out.kept_.emplace(generation, copy_key(key));
-  return out;
-}
-
 void SenderRatchet::encode(TlsWriter& writer) const {
   writer.u32(next_generation_);
   writer.opaque(secret_);
@@ -191,16 +184,6 @@ SenderRatchet::Lookup SecretTree::look_up(LeafIndex leaf, RatchetKind kind, std:
 void SecretTree::consume(LeafIndex leaf, RatchetKind kind, SenderRatchet::Lookup lookup,
                          const SenderRatchetLimits& limits) {
   ratchet(leaf, kind).consume(std::move(lookup), limits);
-}
-
-SecretTree SecretTree::clone() const {
-  SecretTree out;
-  out.leaf_count_ = leaf_count_;
-  for (const auto& [node, secret] : node_secrets_)
-    out.node_secrets_.emplace(node, SecretBytes::copy_of(secret));
-  for (const auto& [leaf, pair] : ratchets_)
-    out.ratchets_.emplace(leaf, std::pair(pair.first.clone(), pair.second.clone()));
-  return out;
 }
 
 void SecretTree::encode(TlsWriter& writer) const {

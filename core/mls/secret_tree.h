@@ -56,7 +56,6 @@ class SenderRatchet {
   Lookup look_up(std::uint32_t generation, const SenderRatchetLimits& limits) const;
   void consume(Lookup lookup, const SenderRatchetLimits& limits);
 
-  SenderRatchet clone() const;
   void encode(TlsWriter& writer) const;
   static SenderRatchet decode(TlsReader& reader);
 
@@ -85,7 +84,6 @@ class SecretTree {
   void consume(LeafIndex leaf, RatchetKind kind, SenderRatchet::Lookup lookup,
                const SenderRatchetLimits& limits);
 
-  SecretTree clone() const;
   void encode(TlsWriter& writer) const;
   static SecretTree decode(TlsReader& reader);
 

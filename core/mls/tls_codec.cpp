@@ -1,7 +1,6 @@
 #include "mls/tls_codec.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "mls/mls_error.h"

@@ -72,8 +72,4 @@ NodeIndex common_ancestor(NodeIndex a, NodeIndex b) {
   return node;
 }
 
-LeafIndex first_leaf(NodeIndex node) { return (node - ((1u << level(node)) - 1)) / 2; }
-
-LeafIndex end_leaf(NodeIndex node) { return (node + ((1u << level(node)) - 1)) / 2 + 1; }
-
 }  // namespace velaro::mls::tree_math

@@ -29,8 +29,5 @@ std::vector<NodeIndex> direct_path(NodeIndex node, std::uint32_t leaf_count);
 bool in_subtree(NodeIndex node, NodeIndex ancestor);
 // The lowest node whose subtree holds both nodes.
 NodeIndex common_ancestor(NodeIndex a, NodeIndex b);
-// The first and one-past-last leaf of a node's subtree.
-LeafIndex first_leaf(NodeIndex node);
-LeafIndex end_leaf(NodeIndex node);
 
 }  // namespace velaro::mls::tree_math
