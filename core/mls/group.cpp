@@ -18,24 +18,15 @@ Group Group::create(const GroupConfig& config, Bytes group_id, const Signer& sig
                     Credential credential, const LeafOptions& leaf,
                     ExtensionList group_context_extensions, IdentityValidator validate_identity) {
   check_identity(&validate_identity, credential, signer.public_key());
-  HpkeKeyPair encryption = hpke_generate_key_pair();
-  LeafNode own;
-  own.encryption_key = std::move(encryption.public_key);
-  own.signature_key = signer.public_key();
-  own.credential = std::move(credential);
-  own.capabilities = leaf.capabilities;
-  own.source = LeafNodeSource::KeyPackage;
-  own.lifetime = leaf.lifetime;
-  own.extensions = leaf.extensions;
-  own.sign(signer.seed());
+  LeafBundle own = create_leaf_node(signer, std::move(credential), leaf);
 
   Group group;
   group.config_ = config;
   group.validate_identity_ = std::move(validate_identity);
   EpochState& state = group.state_;
-  state.tree = RatchetTree(std::move(own));
+  state.tree = RatchetTree(std::move(own.leaf));
   check_tree_capabilities(state.tree, group_context_extensions);
-  state.private_keys.set(tm::leaf_node(0), std::move(encryption.private_key));
+  state.private_keys.set(tm::leaf_node(0), std::move(own.encryption_private_key));
   state.context.group_id = std::move(group_id);
   state.context.tree_hash = state.tree.tree_hash();
   state.context.extensions = std::move(group_context_extensions);

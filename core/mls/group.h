@@ -27,13 +27,6 @@ namespace velaro::mls {
 class Signer;
 class CommitBuilder;
 
-// What a member's own leaf says about it besides credential and keys.
-struct LeafOptions {
-  Capabilities capabilities = default_capabilities();
-  Lifetime lifetime;  // the creator's first leaf
-  ExtensionList extensions;
-};
-
 struct JoinOptions {
   // The tree, when the Welcome carries no ratchet_tree extension.
   const RatchetTree* ratchet_tree = nullptr;

@@ -62,25 +62,30 @@ Lifetime default_lifetime(std::uint64_t now) {
   return {now > kLifetimeLead ? now - kLifetimeLead : 0, now + kLifetimeLength};
 }
 
-KeyPackageBundle create_key_package(const Signer& signer, Credential credential,
-                                    const KeyPackageOptions& options) {
-  HpkeKeyPair init = hpke_generate_key_pair();
+LeafBundle create_leaf_node(const Signer& signer, Credential credential, const LeafOptions& options) {
   HpkeKeyPair encryption = hpke_generate_key_pair();
-
-  KeyPackage package;
-  package.init_key = std::move(init.public_key);
-  LeafNode& leaf = package.leaf_node;
+  LeafNode leaf;
   leaf.encryption_key = std::move(encryption.public_key);
   leaf.signature_key = signer.public_key();
   leaf.credential = std::move(credential);
   leaf.capabilities = options.capabilities;
   leaf.source = LeafNodeSource::KeyPackage;
   leaf.lifetime = options.lifetime;
-  leaf.extensions = options.leaf_extensions;
+  leaf.extensions = options.extensions;
   leaf.sign(signer.seed());
+  return {std::move(leaf), std::move(encryption.private_key)};
+}
+
+KeyPackageBundle create_key_package(const Signer& signer, Credential credential,
+                                    const KeyPackageOptions& options) {
+  HpkeKeyPair init = hpke_generate_key_pair();
+  LeafBundle leaf = create_leaf_node(signer, std::move(credential), options.leaf);
+  KeyPackage package;
+  package.init_key = std::move(init.public_key);
+  package.leaf_node = std::move(leaf.leaf);
   package.extensions = options.extensions;
   package.sign(signer.seed());
-  return {std::move(package), std::move(init.private_key), std::move(encryption.private_key)};
+  return {std::move(package), std::move(init.private_key), std::move(leaf.encryption_private_key)};
 }
 
 void validate_key_package(const KeyPackage& key_package, std::optional<std::uint64_t> now,

@@ -37,12 +37,23 @@ struct KeyPackage {
   void encode_content(TlsWriter& writer) const;
 };
 
-// What a new key package says about its client besides the credential.
-struct KeyPackageOptions {
+// What a member's leaf says about it besides its credential and keys.
+struct LeafOptions {
   Capabilities capabilities;
   Lifetime lifetime;
-  ExtensionList leaf_extensions;
   ExtensionList extensions;
+};
+
+// A new leaf of source key_package, signed, with a fresh encryption key pair.
+struct LeafBundle {
+  LeafNode leaf;
+  SecretBytes encryption_private_key;
+};
+LeafBundle create_leaf_node(const Signer& signer, Credential credential, const LeafOptions& options);
+
+struct KeyPackageOptions {
+  LeafOptions leaf;
+  ExtensionList extensions;  // of the key package itself
 };
 
 // A key package with the private halves of its init key and leaf encryption key.

@@ -52,8 +52,8 @@ void validate_leaf_node(const LeafNode& leaf, const LeafNodeRules& rules) {
   require_valid(leaf.source == rules.source, "leaf node has the wrong source");
   require_valid(leaf.encryption_key.size() == kHpkeKeySize, "leaf encryption key is not 32 bytes");
   require_valid(leaf.signature_key.size() == kSignatureKeySize, "leaf signature key is not 32 bytes");
-  check_identity(rules.validate_identity, leaf.credential, leaf.signature_key);
   require_valid(leaf.signature_valid(rules.binding), "leaf node signature does not verify");
+  check_identity(rules.validate_identity, leaf.credential, leaf.signature_key);
 
   if (rules.group_extensions != nullptr) check_group_support(leaf, *rules.group_extensions);
 

@@ -34,7 +34,7 @@ struct Client {
 
   KeyPackage key_package(const Capabilities& capabilities = default_capabilities()) {
     KeyPackageBundle bundle = create_key_package(
-        signer, credential(), {capabilities, default_lifetime(kNow), {}, {}});
+        signer, credential(), {{capabilities, default_lifetime(kNow), {}}, {}});
     KeyPackage package = bundle.key_package;
     store.add(std::move(bundle));
     return package;

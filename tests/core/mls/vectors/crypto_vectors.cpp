@@ -19,7 +19,6 @@ namespace velaro::mls::vectors {
 
 namespace {
 
-Bytes field(const Json& object, const char* name) { return hex(object.at(name).get<std::string>()); }
 std::string text(const Json& object, const char* name) { return object.at(name).get<std::string>(); }
 
 }  // namespace

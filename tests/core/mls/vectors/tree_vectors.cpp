@@ -23,8 +23,6 @@ namespace tm = tree_math;
 
 namespace {
 
-Bytes field(const Json& object, const char* name) { return hex(object.at(name).get<std::string>()); }
-
 Json optional_index(bool present, std::uint32_t value) { return present ? Json(value) : Json(nullptr); }
 
 }  // namespace

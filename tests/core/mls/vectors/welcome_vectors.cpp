@@ -18,7 +18,6 @@ namespace velaro::mls::vectors {
 
 namespace {
 
-Bytes field(const Json& object, const char* name) { return hex(object.at(name).get<std::string>()); }
 
 MlsMessage message_field(const Json& object, const char* name) {
   return tls_decode<MlsMessage>(field(object, name));
