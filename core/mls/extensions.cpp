@@ -51,8 +51,7 @@ ExtensionList ExtensionList::decode(TlsReader& reader) {
   ExtensionList out{read_list<Extension>(reader)};
   for (std::size_t i = 0; i < out.items.size(); ++i)
     for (std::size_t j = i + 1; j < out.items.size(); ++j)
-      if (out.items[i].type == out.items[j].type)
-        fail_malformed("an extension list names one type twice");
+      if (out.items[i].type == out.items[j].type) fail_malformed("an extension list names one type twice");
   return out;
 }
 
@@ -64,9 +63,7 @@ bool Capabilities::supports_proposal(std::uint16_t type) const {
   return (type >= 1 && type <= 7) || contains(proposals, type);
 }
 
-bool Capabilities::supports_credential(std::uint16_t type) const {
-  return contains(credentials, type);
-}
+bool Capabilities::supports_credential(std::uint16_t type) const { return contains(credentials, type); }
 
 void Capabilities::encode(TlsWriter& writer) const {
   write_u16_list(writer, versions);

@@ -92,8 +92,8 @@ struct Lifetime {
 
 struct Credential {
   std::uint16_t type = credential_type::kBasic;
-  Bytes identity;                  // basic
-  std::vector<Bytes> certificates; // x509, end-entity first
+  Bytes identity;                   // basic
+  std::vector<Bytes> certificates;  // x509, end-entity first
 
   static Credential basic(Bytes identity);
 

@@ -14,9 +14,9 @@ namespace velaro::mls {
 
 namespace tm = tree_math;
 
-Group Group::create(const GroupConfig& config, Bytes group_id, const Signer& signer,
-                    Credential credential, const LeafOptions& leaf,
-                    ExtensionList group_context_extensions, IdentityValidator validate_identity) {
+Group Group::create(const GroupConfig& config, Bytes group_id, const Signer& signer, Credential credential,
+                    const LeafOptions& leaf, ExtensionList group_context_extensions,
+                    IdentityValidator validate_identity) {
   check_identity(&validate_identity, credential, signer.public_key());
   LeafBundle own = create_leaf_node(signer, std::move(credential), leaf);
 
@@ -37,8 +37,7 @@ Group Group::create(const GroupConfig& config, Bytes group_id, const Signer& sig
   return group;
 }
 
-SecretBytes Group::export_secret(std::string_view label, ByteView context,
-                                 std::size_t length) const {
+SecretBytes Group::export_secret(std::string_view label, ByteView context, std::size_t length) const {
   return state_.secrets.export_secret(label, context, length);
 }
 
@@ -65,8 +64,7 @@ FramedContent Group::framed(std::variant<ApplicationData, Proposal, Commit> cont
 
 MlsMessage Group::protect(AuthenticatedContent content) {
   if (content.wire_format == WireFormat::PrivateMessage)
-    return {protect_private(content, state_.secret_tree, state_.secrets.sender_data_secret,
-                            config_.padding)};
+    return {protect_private(content, state_.secret_tree, state_.secrets.sender_data_secret, config_.padding)};
   return {protect_public(content, state_.secrets.membership_key, state_.context)};
 }
 
@@ -74,8 +72,8 @@ MlsMessage Group::encrypt(const Signer& signer, ByteView data, ByteView authenti
   require_sendable(signer);
   if (!proposals_.empty())
     fail(MlsError::Kind::State, "proposals are pending: commit them before sending application data");
-  AuthenticatedContent content{WireFormat::PrivateMessage,
-                               framed(ApplicationData{to_bytes(data)}, authenticated_data), {}};
+  AuthenticatedContent content{
+      WireFormat::PrivateMessage, framed(ApplicationData{to_bytes(data)}, authenticated_data), {}};
   sign_content(content, signer.seed(), state_.context);
   return protect(std::move(content));
 }
@@ -88,7 +86,8 @@ MlsMessage Group::propose(const Signer& signer, Proposal proposal, ByteView auth
   validate_proposal(state_, queued, state_.context.extensions, {{}, {}, &validate_identity_});
   AuthenticatedContent content{
       config_.encrypt_handshake ? WireFormat::PrivateMessage : WireFormat::PublicMessage,
-      framed(std::move(proposal), authenticated_data), {}};
+      framed(std::move(proposal), authenticated_data),
+      {}};
   sign_content(content, signer.seed(), state_.context);
   queued.ref = proposal_ref(content);
   MlsMessage message = protect(std::move(content));
@@ -129,8 +128,7 @@ void Group::merge(StagedCommit commit) {
 
 void Group::advance(std::unique_ptr<EpochState> next) {
   if (config_.resumption_psk_epochs > 0) {
-    resumption_psks_.emplace_back(state_.context.epoch,
-                                  SecretBytes::copy_of(state_.secrets.resumption_psk));
+    resumption_psks_.emplace_back(state_.context.epoch, SecretBytes::copy_of(state_.secrets.resumption_psk));
     while (resumption_psks_.size() > config_.resumption_psk_epochs) resumption_psks_.pop_front();
   }
   if (config_.past_epochs > 0) {
@@ -160,8 +158,7 @@ std::vector<PskInput> Group::psk_inputs(const std::vector<PreSharedKeyId>& ids) 
   return inputs;
 }
 
-GroupContext Group::provisional_context(const RatchetTree& tree,
-                                        const ExtensionList& extensions) const {
+GroupContext Group::provisional_context(const RatchetTree& tree, const ExtensionList& extensions) const {
   GroupContext context = state_.context;
   context.epoch += 1;
   context.tree_hash = tree.tree_hash();
@@ -170,21 +167,18 @@ GroupContext Group::provisional_context(const RatchetTree& tree,
 }
 
 Group::NextEpoch Group::next_epoch(const AuthenticatedContent& commit, RatchetTree tree,
-                                   ExtensionList extensions, TreePrivateKeys keys,
-                                   ByteView commit_secret,
+                                   ExtensionList extensions, TreePrivateKeys keys, ByteView commit_secret,
                                    const std::vector<PreSharedKeyId>& psks) const {
   auto next = std::make_unique<EpochState>();
   next->context = provisional_context(tree, extensions);
-  next->context.confirmed_transcript_hash =
-      confirmed_transcript_hash(state_.interim_transcript_hash, commit);
+  next->context.confirmed_transcript_hash = confirmed_transcript_hash(state_.interim_transcript_hash, commit);
   const Bytes context = tls_encode(next->context);
 
   SecretBytes joiner = derive_joiner_secret(state_.secrets.init_secret, commit_secret, context);
   const SecretBytes psk_secret = compute_psk_secret(psk_inputs(psks));
   const SecretBytes member_secret = derive_member_secret(joiner, psk_secret);
   next->secrets = EpochSecrets::from_epoch_secret(derive_epoch_secret(member_secret, context));
-  next->confirmation_tag =
-      mac(next->secrets.confirmation_key, next->context.confirmed_transcript_hash);
+  next->confirmation_tag = mac(next->secrets.confirmation_key, next->context.confirmed_transcript_hash);
   next->interim_transcript_hash =
       interim_transcript_hash(next->context.confirmed_transcript_hash, next->confirmation_tag);
   next->tree = std::move(tree);

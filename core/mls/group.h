@@ -58,9 +58,9 @@ class Group {
   Group& operator=(Group&&) = default;
 
   // A group with the creator alone at leaf 0, epoch 0.
-  static Group create(const GroupConfig& config, Bytes group_id, const Signer& signer,
-                      Credential credential, const LeafOptions& leaf,
-                      ExtensionList group_context_extensions, IdentityValidator validate_identity = {});
+  static Group create(const GroupConfig& config, Bytes group_id, const Signer& signer, Credential credential,
+                      const LeafOptions& leaf, ExtensionList group_context_extensions,
+                      IdentityValidator validate_identity = {});
   // Joins from a Welcome for one of the store's key packages; the key package
   // is taken out of the store.
   static Group join(const GroupConfig& config, const Welcome& welcome, KeyPackageStore& store,
@@ -122,8 +122,8 @@ class Group {
     SecretBytes joiner_secret;
     SecretBytes welcome_secret;
   };
-  NextEpoch next_epoch(const AuthenticatedContent& commit, RatchetTree tree,
-                       ExtensionList extensions, TreePrivateKeys keys, ByteView commit_secret,
+  NextEpoch next_epoch(const AuthenticatedContent& commit, RatchetTree tree, ExtensionList extensions,
+                       TreePrivateKeys keys, ByteView commit_secret,
                        const std::vector<PreSharedKeyId>& psks) const;
   GroupContext provisional_context(const RatchetTree& tree, const ExtensionList& extensions) const;
   void advance(std::unique_ptr<EpochState> next);
@@ -132,7 +132,7 @@ class Group {
   EpochState state_;
   bool active_ = true;
   std::vector<QueuedProposal> proposals_;
-  std::deque<PastEpoch> past_;                                   // oldest first
+  std::deque<PastEpoch> past_;                                         // oldest first
   std::deque<std::pair<std::uint64_t, SecretBytes>> resumption_psks_;  // oldest first
   ExternalPsks external_psks_;
   std::optional<StagedCommit> pending_;

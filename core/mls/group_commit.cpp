@@ -43,14 +43,13 @@ MlsMessage make_welcome(const WelcomeInput& input, const Signer& signer) {
     GroupSecrets secrets;
     secrets.joiner_secret = SecretBytes::copy_of(input.joiner_secret);
     if (input.path != nullptr)
-      secrets.path_secret = SecretBytes::copy_of(input.path->path_secret_at(
-          tm::common_ancestor(tm::leaf_node(input.applied.added[i]), committer)));
+      secrets.path_secret = SecretBytes::copy_of(
+          input.path->path_secret_at(tm::common_ancestor(tm::leaf_node(input.applied.added[i]), committer)));
     secrets.psks = input.applied.psks;
     Bytes plaintext = tls_encode(secrets);
     WipeOnExit wipe(plaintext);
     welcome.secrets.push_back({package.ref(), encrypt_with_label(package.init_key, "Welcome",
-                                                                 welcome.encrypted_group_info,
-                                                                 plaintext)});
+                                                                 welcome.encrypted_group_info, plaintext)});
   }
   return {std::move(welcome)};
 }
@@ -101,8 +100,7 @@ CommitOutput CommitBuilder::stage(const Signer& signer, std::uint64_t now) {
   for (Proposal& proposal : inline_) list.push_back({{}, std::move(proposal), Sender::member(own)});
   inline_.clear();
 
-  AppliedProposals applied =
-      apply_proposals(state, list, {own, now, &group.validate_identity_});
+  AppliedProposals applied = apply_proposals(state, list, {own, now, &group.validate_identity_});
   TreePrivateKeys keys = state.private_keys.clone();
   keys.forget_blank(applied.tree);
 
@@ -116,8 +114,8 @@ CommitOutput CommitBuilder::stage(const Signer& signer, std::uint64_t now) {
   std::optional<PreparedPath> path;
   SecretBytes commit_secret = SecretBytes::copy_of(Bytes(kHashSize, 0));
   if (force_path_ || applied.path_required) {
-    path = prepare_update_path(applied.tree, keys, own, *state.tree.leaf(own), signer,
-                               state.context.group_id);
+    path =
+        prepare_update_path(applied.tree, keys, own, *state.tree.leaf(own), signer, state.context.group_id);
     const Bytes context = tls_encode(group.provisional_context(applied.tree, applied.extensions));
     commit.path = encrypt_update_path(applied.tree, own, *path, context, applied.added);
     commit_secret = SecretBytes::copy_of(path->commit_secret);
@@ -125,7 +123,8 @@ CommitOutput CommitBuilder::stage(const Signer& signer, std::uint64_t now) {
 
   AuthenticatedContent content{
       group.config_.encrypt_handshake ? WireFormat::PrivateMessage : WireFormat::PublicMessage,
-      group.framed(std::move(commit), authenticated_data_), {}};
+      group.framed(std::move(commit), authenticated_data_),
+      {}};
   sign_content(content, signer.seed(), state.context);
   Group::NextEpoch next = group.next_epoch(content, std::move(applied.tree), applied.extensions,
                                            std::move(keys), commit_secret, applied.psks);

@@ -4,10 +4,10 @@
 #include "crypto/aead.h"
 #include "mls/group.h"
 #include "mls/key_schedule.h"
-#include "mls/welcome_open.h"
 #include "mls/mls_error.h"
 #include "mls/suite.h"
 #include "mls/tls_codec.h"
+#include "mls/welcome_open.h"
 
 namespace velaro::mls {
 
@@ -15,8 +15,7 @@ namespace tm = tree_math;
 
 namespace {
 
-std::vector<PskInput> welcome_psks(const std::vector<PreSharedKeyId>& ids,
-                                   const ExternalPsks* external) {
+std::vector<PskInput> welcome_psks(const std::vector<PreSharedKeyId>& ids, const ExternalPsks* external) {
   std::vector<PskInput> inputs;
   for (const PreSharedKeyId& id : ids) {
     if (id.type == PskType::Resumption) {
@@ -24,33 +23,14 @@ std::vector<PskInput> welcome_psks(const std::vector<PreSharedKeyId>& ids,
         fail(MlsError::Kind::Unsupported, "joining a reinitialised or branched group is not supported");
       fail_invalid("the Welcome names a resumption PSK a new member cannot hold");
     }
-    const auto found = external == nullptr ? ExternalPsks::const_iterator{} : external->find(id.psk_id);
-    if (external == nullptr || found == external->end())
-      fail_invalid("the Welcome names a pre-shared key this client does not hold");
-    inputs.push_back({id, found->second});
+    const SecretBytes* value = nullptr;
+    if (external != nullptr)
+      if (const auto found = external->find(id.psk_id); found != external->end()) value = &found->second;
+    if (value == nullptr) fail_invalid("the Welcome names a pre-shared key this client does not hold");
+    inputs.push_back({id, *value});
   }
   return inputs;
 }
-
-}  // namespace
-
-OpenedWelcome open_welcome(const Welcome& welcome, const EncryptedGroupSecrets& entry,
-                           ByteView init_private_key, const ExternalPsks* external_psks) {
-  if (welcome.cipher_suite != kCipherSuite) fail_invalid("the Welcome is not for cipher suite 1");
-  const auto plain = decrypt_with_label(init_private_key, "Welcome", welcome.encrypted_group_info,
-                                        entry.encrypted_group_secrets);
-  require_valid(plain.has_value(), "the group secrets do not decrypt");
-  OpenedWelcome out{tls_decode<GroupSecrets>(*plain), {}, {}};
-  const SecretBytes psk_secret = compute_psk_secret(welcome_psks(out.secrets.psks, external_psks));
-  out.member_secret = derive_member_secret(out.secrets.joiner_secret, psk_secret);
-  const WelcomeKey key = welcome_key(derive_welcome_secret(out.member_secret));
-  const auto info = crypto::aes_gcm_open(key.key, key.nonce, {}, welcome.encrypted_group_info);
-  require_valid(info.has_value(), "the group info does not decrypt");
-  out.info = tls_decode<GroupInfo>(*info);
-  return out;
-}
-
-namespace {
 
 // The checks a joiner makes of the whole tree it is given.
 void validate_tree(const RatchetTree& tree, const GroupContext& context,
@@ -74,6 +54,22 @@ void validate_tree(const RatchetTree& tree, const GroupContext& context,
 
 }  // namespace
 
+OpenedWelcome open_welcome(const Welcome& welcome, const EncryptedGroupSecrets& entry,
+                           ByteView init_private_key, const ExternalPsks* external_psks) {
+  if (welcome.cipher_suite != kCipherSuite) fail_invalid("the Welcome is not for cipher suite 1");
+  const auto plain = decrypt_with_label(init_private_key, "Welcome", welcome.encrypted_group_info,
+                                        entry.encrypted_group_secrets);
+  require_valid(plain.has_value(), "the group secrets do not decrypt");
+  OpenedWelcome out{tls_decode<GroupSecrets>(*plain), {}, {}};
+  const SecretBytes psk_secret = compute_psk_secret(welcome_psks(out.secrets.psks, external_psks));
+  out.member_secret = derive_member_secret(out.secrets.joiner_secret, psk_secret);
+  const WelcomeKey key = welcome_key(derive_welcome_secret(out.member_secret));
+  const auto info = crypto::aes_gcm_open(key.key, key.nonce, {}, welcome.encrypted_group_info);
+  require_valid(info.has_value(), "the group info does not decrypt");
+  out.info = tls_decode<GroupInfo>(*info);
+  return out;
+}
+
 Group Group::join(const GroupConfig& config, const Welcome& welcome, KeyPackageStore& store,
                   JoinOptions options) {
   const EncryptedGroupSecrets* entry = nullptr;
@@ -88,8 +84,7 @@ Group Group::join(const GroupConfig& config, const Welcome& welcome, KeyPackageS
   if (bundle->key_package.cipher_suite != welcome.cipher_suite)
     fail_invalid("the key package is for another cipher suite");
 
-  const OpenedWelcome opened =
-      open_welcome(welcome, *entry, bundle->init_private_key, options.external_psks);
+  const OpenedWelcome opened = open_welcome(welcome, *entry, bundle->init_private_key, options.external_psks);
   const GroupSecrets& secrets = opened.secrets;
   const GroupInfo& info = opened.info;
   const GroupContext& context = info.group_context;
@@ -120,19 +115,18 @@ Group Group::join(const GroupConfig& config, const Welcome& welcome, KeyPackageS
   if (secrets.path_secret) {
     const std::vector<PathStep> steps = tree.filtered_path(info.signer);
     const NodeIndex ancestor = tm::common_ancestor(tm::leaf_node(*own), tm::leaf_node(info.signer));
-    const auto step = std::find_if(steps.begin(), steps.end(),
-                                   [&](const PathStep& s) { return s.node == ancestor; });
+    const auto step =
+        std::find_if(steps.begin(), steps.end(), [&](const PathStep& s) { return s.node == ancestor; });
     require_valid(step != steps.end(), "the path secret is for a node off the committer's path");
     state.private_keys.install_path(tree, steps, static_cast<std::size_t>(step - steps.begin()),
                                     SecretBytes::copy_of(*secrets.path_secret));
   }
 
   const Bytes encoded_context = tls_encode(context);
-  state.secrets =
-      EpochSecrets::from_epoch_secret(derive_epoch_secret(opened.member_secret, encoded_context));
-  require_valid(mac(state.secrets.confirmation_key, context.confirmed_transcript_hash) ==
-                    info.confirmation_tag,
-                "the group info's confirmation tag does not verify");
+  state.secrets = EpochSecrets::from_epoch_secret(derive_epoch_secret(opened.member_secret, encoded_context));
+  require_valid(
+      mac(state.secrets.confirmation_key, context.confirmed_transcript_hash) == info.confirmation_tag,
+      "the group info's confirmation tag does not verify");
   state.context = context;
   state.confirmation_tag = info.confirmation_tag;
   state.interim_transcript_hash =

@@ -45,9 +45,8 @@ ProcessedMessage Group::process(const MlsMessage& message) {
 
   if (sealed->content_type != ContentType::Application)
     fail(MlsError::Kind::WrongEpoch, "handshake message of another epoch");
-  const auto past = std::find_if(past_.begin(), past_.end(), [&](const PastEpoch& kept) {
-    return kept.context.epoch == sealed->epoch;
-  });
+  const auto past = std::find_if(past_.begin(), past_.end(),
+                                 [&](const PastEpoch& kept) { return kept.context.epoch == sealed->epoch; });
   if (past == past_.end())
     fail(MlsError::Kind::WrongEpoch, "the secrets of the message's epoch are not held");
   const SenderData sender = decrypt_sender_data(*sealed, past->sender_data_secret);
@@ -57,8 +56,11 @@ ProcessedMessage Group::process(const MlsMessage& message) {
   AuthenticatedContent content = decrypt_private(*sealed, sender, past->secret_tree, config_.ratchet);
   require_valid(content_signature_valid(content, member->second.signature_key, past->context),
                 "message signature does not verify");
-  return {sealed->epoch, content.content.sender, content.content.authenticated_data,
-          member->second.credential, member->second.signature_key,
+  return {sealed->epoch,
+          content.content.sender,
+          content.content.authenticated_data,
+          member->second.credential,
+          member->second.signature_key,
           std::move(std::get<ApplicationData>(content.content.content))};
 }
 
@@ -67,8 +69,8 @@ ProcessedMessage Group::process_current(const AuthenticatedContent& content) {
   const LeafNode& sender = *state_.tree.leaf(framed.sender.index);
   require_valid(content_signature_valid(content, sender.signature_key, state_.context),
                 "message signature does not verify");
-  ProcessedMessage out{framed.epoch, framed.sender, framed.authenticated_data, sender.credential,
-                       sender.signature_key, ApplicationData{}};
+  ProcessedMessage out{framed.epoch,      framed.sender,        framed.authenticated_data,
+                       sender.credential, sender.signature_key, ApplicationData{}};
   if (const auto* application = std::get_if<ApplicationData>(&framed.content)) {
     out.content = *application;
   } else if (const auto* proposal = std::get_if<Proposal>(&framed.content)) {
@@ -99,8 +101,8 @@ StagedCommit Group::stage_commit(const AuthenticatedContent& content) {
   }
 
   AppliedProposals applied = apply_proposals(state_, list, {committer, {}, &validate_identity_});
-  const bool self_removed = std::find(applied.removed.begin(), applied.removed.end(),
-                                      state_.own_leaf) != applied.removed.end();
+  const bool self_removed =
+      std::find(applied.removed.begin(), applied.removed.end(), state_.own_leaf) != applied.removed.end();
   if (applied.path_required && !commit.path) fail_invalid("the commit lacks a required path");
 
   StagedCommit staged;
@@ -128,8 +130,8 @@ StagedCommit Group::stage_commit(const AuthenticatedContent& content) {
     staged.path_leaf_ = path.leaf_node;
     if (!self_removed) {
       const Bytes context = tls_encode(provisional_context(applied.tree, applied.extensions));
-      commit_secret = decrypt_update_path(applied.tree, keys, state_.own_leaf, committer, path,
-                                          context, applied.added);
+      commit_secret =
+          decrypt_update_path(applied.tree, keys, state_.own_leaf, committer, path, context, applied.added);
     }
   }
   if (self_removed) return staged;

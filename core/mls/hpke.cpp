@@ -29,15 +29,14 @@ Bytes labelled_input(ByteView suite_id, std::string_view label, ByteView data) {
   return writer.take();
 }
 
-SecretBytes labelled_extract(ByteView suite_id, ByteView salt, std::string_view label,
-                             ByteView ikm) {
+SecretBytes labelled_extract(ByteView suite_id, ByteView salt, std::string_view label, ByteView ikm) {
   Bytes input = labelled_input(suite_id, label, ikm);  // may hold a DH secret
   WipeOnExit wipe(input);
   return crypto::hkdf_extract(HashAlg::Sha256, salt, input);
 }
 
-SecretBytes labelled_expand(ByteView suite_id, ByteView prk, std::string_view label,
-                            ByteView info, std::size_t length) {
+SecretBytes labelled_expand(ByteView suite_id, ByteView prk, std::string_view label, ByteView info,
+                            std::size_t length) {
   TlsWriter input;
   input.u16(static_cast<std::uint16_t>(length));
   input.raw(labelled_input(suite_id, label, info));
@@ -118,8 +117,7 @@ HpkeCiphertext hpke_seal(ByteView public_key, ByteView info, ByteView aad, ByteV
 
 std::optional<SecretBytes> hpke_open(ByteView private_key, ByteView info, ByteView aad,
                                      const HpkeCiphertext& sealed) {
-  if (private_key.size() != kHpkeKeySize || sealed.kem_output.size() != kHpkeKeySize)
-    return std::nullopt;
+  if (private_key.size() != kHpkeKeySize || sealed.kem_output.size() != kHpkeKeySize) return std::nullopt;
   const auto dh = crypto::x25519_shared(private_key, sealed.kem_output);
   if (!dh) return std::nullopt;
   const SecretBytes shared =
@@ -133,8 +131,8 @@ HpkeCiphertext encrypt_with_label(ByteView public_key, std::string_view label, B
   return hpke_seal(public_key, encrypt_context(label, context), {}, plaintext);
 }
 
-std::optional<SecretBytes> decrypt_with_label(ByteView private_key, std::string_view label,
-                                              ByteView context, const HpkeCiphertext& sealed) {
+std::optional<SecretBytes> decrypt_with_label(ByteView private_key, std::string_view label, ByteView context,
+                                              const HpkeCiphertext& sealed) {
   return hpke_open(private_key, encrypt_context(label, context), {}, sealed);
 }
 

@@ -41,7 +41,7 @@ std::optional<SecretBytes> hpke_open(ByteView private_key, ByteView info, ByteVi
 // (without its "MLS 1.0 " prefix) and context as info, and no AAD.
 HpkeCiphertext encrypt_with_label(ByteView public_key, std::string_view label, ByteView context,
                                   ByteView plaintext);
-std::optional<SecretBytes> decrypt_with_label(ByteView private_key, std::string_view label,
-                                              ByteView context, const HpkeCiphertext& sealed);
+std::optional<SecretBytes> decrypt_with_label(ByteView private_key, std::string_view label, ByteView context,
+                                              const HpkeCiphertext& sealed);
 
 }  // namespace velaro::mls

@@ -8,7 +8,7 @@
 namespace velaro::mls {
 
 namespace {
-constexpr std::uint64_t kLifetimeLead = 3600;            // clocks that run behind
+constexpr std::uint64_t kLifetimeLead = 3600;  // clocks that run behind
 constexpr std::uint64_t kLifetimeLength = 84 * 24 * 3600;
 }  // namespace
 
@@ -89,8 +89,7 @@ KeyPackageBundle create_key_package(const Signer& signer, Credential credential,
 }
 
 void validate_key_package(const KeyPackage& key_package, std::optional<std::uint64_t> now,
-                          const IdentityValidator* validate_identity,
-                          const ExtensionList* group_extensions) {
+                          const IdentityValidator* validate_identity, const ExtensionList* group_extensions) {
   require_valid(key_package.version == kMls10, "key package is not for MLS 1.0");
   require_valid(key_package.cipher_suite == kCipherSuite, "key package is not for cipher suite 1");
   require_valid(key_package.init_key.size() == kHpkeKeySize, "key package init key is not 32 bytes");

@@ -39,8 +39,7 @@ EpochSecrets EpochSecrets::from_epoch_secret(ByteView epoch_secret) {
   return out;
 }
 
-SecretBytes EpochSecrets::export_secret(std::string_view label, ByteView context,
-                                        std::size_t length) const {
+SecretBytes EpochSecrets::export_secret(std::string_view label, ByteView context, std::size_t length) const {
   const SecretBytes derived = derive_secret(exporter_secret, label);
   return expand_with_label(derived, "exported", hash(context), length);
 }
@@ -55,8 +54,7 @@ EpochSecrets EpochSecrets::decode(TlsReader& reader) {
   return out;
 }
 
-SecretBytes derive_joiner_secret(ByteView init_secret, ByteView commit_secret,
-                                 ByteView group_context) {
+SecretBytes derive_joiner_secret(ByteView init_secret, ByteView commit_secret, ByteView group_context) {
   const SecretBytes extracted = extract(init_secret, commit_secret);
   return expand_with_label(extracted, "joiner", group_context, kHashSize);
 }
@@ -65,9 +63,7 @@ SecretBytes derive_member_secret(ByteView joiner_secret, ByteView psk_secret) {
   return extract(joiner_secret, psk_secret);
 }
 
-SecretBytes derive_welcome_secret(ByteView member_secret) {
-  return derive_secret(member_secret, "welcome");
-}
+SecretBytes derive_welcome_secret(ByteView member_secret) { return derive_secret(member_secret, "welcome"); }
 
 SecretBytes derive_epoch_secret(ByteView member_secret, ByteView group_context) {
   return expand_with_label(member_secret, "epoch", group_context, kHashSize);

@@ -36,8 +36,7 @@ struct EpochSecrets {
 };
 
 // joiner_secret = ExpandWithLabel(Extract(init_secret, commit_secret), "joiner", context)
-SecretBytes derive_joiner_secret(ByteView init_secret, ByteView commit_secret,
-                                 ByteView group_context);
+SecretBytes derive_joiner_secret(ByteView init_secret, ByteView commit_secret, ByteView group_context);
 
 // Extract(joiner_secret, psk_secret): the secret that the welcome secret and
 // the epoch secret derive from.

@@ -9,9 +9,7 @@
 namespace velaro::mls {
 
 struct BytesHash {
-  std::size_t operator()(const Bytes& bytes) const {
-    return std::hash<std::string_view>{}(as_text(bytes));
-  }
+  std::size_t operator()(const Bytes& bytes) const { return std::hash<std::string_view>{}(as_text(bytes)); }
 };
 
 // Orders byte strings as their text (map keys such as PSK ids).

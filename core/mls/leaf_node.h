@@ -27,8 +27,8 @@ struct LeafNode {
   Credential credential;
   Capabilities capabilities;
   LeafNodeSource source = LeafNodeSource::KeyPackage;
-  Lifetime lifetime;   // source key_package
-  Bytes parent_hash;   // source commit
+  Lifetime lifetime;  // source key_package
+  Bytes parent_hash;  // source commit
   ExtensionList extensions;
   Bytes signature;
 

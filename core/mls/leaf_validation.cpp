@@ -9,8 +9,7 @@
 
 namespace velaro::mls {
 
-void check_identity(const IdentityValidator* validate, const Credential& credential,
-                    ByteView signature_key) {
+void check_identity(const IdentityValidator* validate, const Credential& credential, ByteView signature_key) {
   if (validate == nullptr || !*validate) return;
   try {
     (*validate)(credential, signature_key);

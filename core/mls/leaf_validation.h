@@ -20,9 +20,9 @@ using IdentityValidator = std::function<void(const Credential&, ByteView signatu
 // The checks of a leaf node that do not need the rest of the tree.
 struct LeafNodeRules {
   LeafNodeSource source = LeafNodeSource::KeyPackage;
-  LeafNodeGroupBinding binding;                 // for the update and commit sources
+  LeafNodeGroupBinding binding;                     // for the update and commit sources
   const ExtensionList* group_extensions = nullptr;  // required capabilities and support
-  std::optional<std::uint64_t> now;             // lifetime check (key_package source)
+  std::optional<std::uint64_t> now;                 // lifetime check (key_package source)
   const IdentityValidator* validate_identity = nullptr;
 };
 
@@ -34,7 +34,6 @@ void validate_leaf_node(const LeafNode& leaf, const LeafNodeRules& rules);
 void check_tree_capabilities(const RatchetTree& tree, const ExtensionList& group_extensions);
 
 // Runs the application's identity check, turning its refusal into an Invalid MlsError.
-void check_identity(const IdentityValidator* validate, const Credential& credential,
-                    ByteView signature_key);
+void check_identity(const IdentityValidator* validate, const Credential& credential, ByteView signature_key);
 
 }  // namespace velaro::mls

@@ -14,8 +14,7 @@ namespace {
 
 constexpr std::size_t kReuseGuardSize = 4;
 
-void encode_tbs(TlsWriter& writer, const AuthenticatedContent& content,
-                const GroupContext& context) {
+void encode_tbs(TlsWriter& writer, const AuthenticatedContent& content, const GroupContext& context) {
   writer.u16(kMls10);
   writer.u16(static_cast<std::uint16_t>(content.wire_format));
   content.content.encode(writer);
@@ -60,8 +59,7 @@ SecretBytes guarded_nonce(const SecretBytes& nonce, ByteView reuse_guard) {
 
 }  // namespace
 
-void sign_content(AuthenticatedContent& content, ByteView signature_seed,
-                  const GroupContext& context) {
+void sign_content(AuthenticatedContent& content, ByteView signature_seed, const GroupContext& context) {
   TlsWriter tbs;
   encode_tbs(tbs, content, context);
   content.auth.signature = sign_with_label(signature_seed, "FramedContentTBS", tbs.bytes());
@@ -94,8 +92,7 @@ AuthenticatedContent unprotect_public(const PublicMessage& message, ByteView mem
 PrivateMessage protect_private(const AuthenticatedContent& content, SecretTree& secret_tree,
                                ByteView sender_data_secret, std::size_t padding) {
   const FramedContent& framed = content.content;
-  if (framed.sender.type != SenderType::Member)
-    throw Panic("only members send private messages");
+  if (framed.sender.type != SenderType::Member) throw Panic("only members send private messages");
 
   PrivateMessage message;
   message.group_id = framed.group_id;
@@ -121,8 +118,8 @@ PrivateMessage protect_private(const AuthenticatedContent& content, SecretTree& 
   sender_data.u32(key.generation);
   sender_data.raw(reuse_guard);
   const SenderDataKey data_key = sender_data_key(sender_data_secret, message.ciphertext);
-  message.encrypted_sender_data = crypto::aes_gcm_seal(data_key.key, data_key.nonce,
-                                                       sender_data_aad(message), sender_data.bytes());
+  message.encrypted_sender_data =
+      crypto::aes_gcm_seal(data_key.key, data_key.nonce, sender_data_aad(message), sender_data.bytes());
   return message;
 }
 
@@ -144,8 +141,7 @@ AuthenticatedContent decrypt_private(const PrivateMessage& message, const Sender
                                      SecretTree& secret_tree, const SenderRatchetLimits& limits) {
   const RatchetKind kind = ratchet_kind(message.content_type);
   SenderRatchet::Lookup lookup = secret_tree.look_up(sender.leaf_index, kind, sender.generation, limits);
-  const auto plain = crypto::aes_gcm_open(lookup.key.key,
-                                          guarded_nonce(lookup.key.nonce, sender.reuse_guard),
+  const auto plain = crypto::aes_gcm_open(lookup.key.key, guarded_nonce(lookup.key.nonce, sender.reuse_guard),
                                           content_aad(message), message.ciphertext);
   require_valid(plain.has_value(), "message content does not decrypt");
 

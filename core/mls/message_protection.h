@@ -11,8 +11,7 @@
 namespace velaro::mls {
 
 // Signing and verifying content (FramedContentTBS under the epoch's context).
-void sign_content(AuthenticatedContent& content, ByteView signature_seed,
-                  const GroupContext& context);
+void sign_content(AuthenticatedContent& content, ByteView signature_seed, const GroupContext& context);
 bool content_signature_valid(const AuthenticatedContent& content, ByteView signature_key,
                              const GroupContext& context);
 

@@ -28,10 +28,10 @@ enum class ResumptionUsage : std::uint8_t { Application = 1, ReInit = 2, Branch 
 
 struct PreSharedKeyId {
   PskType type = PskType::External;
-  Bytes psk_id;                  // external
+  Bytes psk_id;                                          // external
   ResumptionUsage usage = ResumptionUsage::Application;  // resumption
-  Bytes psk_group_id;            // resumption
-  std::uint64_t psk_epoch = 0;   // resumption
+  Bytes psk_group_id;                                    // resumption
+  std::uint64_t psk_epoch = 0;                           // resumption
   Bytes psk_nonce;
 
   void encode(TlsWriter& writer) const;

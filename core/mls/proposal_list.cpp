@@ -47,8 +47,7 @@ void check_list(const EpochState& state, const std::vector<QueuedProposal>& prop
   // An added client must not already be in the group, unless it is removed.
   for (LeafIndex leaf = 0; leaf < tree.leaf_count(); ++leaf) {
     const LeafNode* member = tree.leaf(leaf);
-    if (member == nullptr || std::find(touched.begin(), touched.end(), leaf) != touched.end())
-      continue;
+    if (member == nullptr || std::find(touched.begin(), touched.end(), leaf) != touched.end()) continue;
     require_valid(!added_signature_keys.contains(member->signature_key),
                   "commit adds a client that is already a member");
   }
@@ -56,8 +55,8 @@ void check_list(const EpochState& state, const std::vector<QueuedProposal>& prop
 
 }  // namespace
 
-void validate_proposal(const EpochState& state, const QueuedProposal& queued,
-                       const ExtensionList& extensions, const ProposalListRules& rules) {
+void validate_proposal(const EpochState& state, const QueuedProposal& queued, const ExtensionList& extensions,
+                       const ProposalListRules& rules) {
   const RatchetTree& tree = state.tree;
   require_valid(queued.sender.type == SenderType::Member && tree.leaf(queued.sender.index) != nullptr,
                 "a proposal is not from a member");
@@ -86,8 +85,7 @@ void validate_proposal(const EpochState& state, const QueuedProposal& queued,
   }
 }
 
-AppliedProposals apply_proposals(const EpochState& state,
-                                 const std::vector<QueuedProposal>& proposals,
+AppliedProposals apply_proposals(const EpochState& state, const std::vector<QueuedProposal>& proposals,
                                  const ProposalListRules& rules) {
   AppliedProposals out;
   out.extensions = state.context.extensions;

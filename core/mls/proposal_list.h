@@ -21,8 +21,8 @@ struct ProposalListRules {
 struct AppliedProposals {
   RatchetTree tree;
   ExtensionList extensions;
-  std::vector<LeafIndex> added;                 // new leaves, in proposal order
-  std::vector<const KeyPackage*> added_packages; // their key packages (point into the list)
+  std::vector<LeafIndex> added;                   // new leaves, in proposal order
+  std::vector<const KeyPackage*> added_packages;  // their key packages (point into the list)
   std::vector<LeafIndex> removed;
   std::vector<PreSharedKeyId> psks;
   bool path_required = false;
@@ -30,14 +30,13 @@ struct AppliedProposals {
 
 // The rules of one proposal from a member, against the epoch's tree and the
 // extensions that will be in force.
-void validate_proposal(const EpochState& state, const QueuedProposal& queued,
-                       const ExtensionList& extensions, const ProposalListRules& rules);
+void validate_proposal(const EpochState& state, const QueuedProposal& queued, const ExtensionList& extensions,
+                       const ProposalListRules& rules);
 
 // Validates a commit's proposal list (member commits) and applies it to a
 // copy of the epoch's tree and extensions: extensions, updates, removes, adds.
 // Fails with an Invalid MlsError, or Unsupported for a ReInit.
-AppliedProposals apply_proposals(const EpochState& state,
-                                 const std::vector<QueuedProposal>& proposals,
+AppliedProposals apply_proposals(const EpochState& state, const std::vector<QueuedProposal>& proposals,
                                  const ProposalListRules& rules);
 
 }  // namespace velaro::mls

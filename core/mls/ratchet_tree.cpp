@@ -120,8 +120,7 @@ void RatchetTree::truncate() {
   }
 }
 
-std::vector<NodeIndex> RatchetTree::resolution(NodeIndex node,
-                                               const std::vector<LeafIndex>& excluded) const {
+std::vector<NodeIndex> RatchetTree::resolution(NodeIndex node, const std::vector<LeafIndex>& excluded) const {
   std::vector<NodeIndex> out;
   auto visit = [&](auto&& self, NodeIndex at) -> void {
     if (nodes_[at]) {
@@ -284,8 +283,7 @@ void RatchetTree::check_unique_keys() const {
 
 std::optional<LeafIndex> RatchetTree::find_leaf(const LeafNode& value) const {
   for (LeafIndex index = 0; index < leaf_count(); ++index)
-    if (const LeafNode* candidate = leaf(index); candidate != nullptr && *candidate == value)
-      return index;
+    if (const LeafNode* candidate = leaf(index); candidate != nullptr && *candidate == value) return index;
   return std::nullopt;
 }
 

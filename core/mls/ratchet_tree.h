@@ -57,8 +57,7 @@ class RatchetTree {
   void remove_leaf(LeafIndex leaf);
 
   // Resolution of a node, leaves in `excluded` left out (new members of a commit).
-  std::vector<NodeIndex> resolution(NodeIndex node,
-                                    const std::vector<LeafIndex>& excluded = {}) const;
+  std::vector<NodeIndex> resolution(NodeIndex node, const std::vector<LeafIndex>& excluded = {}) const;
   std::vector<PathStep> filtered_path(LeafIndex leaf) const;
   std::vector<NodeIndex> direct_path(LeafIndex leaf) const;
 

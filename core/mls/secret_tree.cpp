@@ -51,10 +51,8 @@ SenderRatchet::Lookup SenderRatchet::look_up(std::uint32_t generation,
   if (generation < next_generation_) {
     const auto it = kept_.find(generation);
     if (it == kept_.end()) {
-      const bool in_window =
-          next_generation_ - generation <= limits.out_of_order_tolerance;
-      fail_invalid(in_window ? "message key generation already used"
-                             : "message key generation too old");
+      const bool in_window = next_generation_ - generation <= limits.out_of_order_tolerance;
+      fail_invalid(in_window ? "message key generation already used" : "message key generation too old");
     }
     lookup.key = copy_key(it->second);
     lookup.kept = true;
@@ -111,8 +109,7 @@ SenderRatchet SenderRatchet::decode(TlsReader& reader) {
   return out;
 }
 
-SecretTree::SecretTree(ByteView encryption_secret, std::uint32_t leaf_count)
-    : leaf_count_(leaf_count) {
+SecretTree::SecretTree(ByteView encryption_secret, std::uint32_t leaf_count) : leaf_count_(leaf_count) {
   node_secrets_.emplace(tm::root(leaf_count), SecretBytes::copy_of(encryption_secret));
 }
 
@@ -123,8 +120,8 @@ SecretBytes tree_child(ByteView secret, bool left) {
 }
 
 SecretBytes ratchet_root(ByteView leaf_secret, RatchetKind kind) {
-  return expand_with_label(leaf_secret, kind == RatchetKind::Handshake ? "handshake" : "application",
-                           {}, kHashSize);
+  return expand_with_label(leaf_secret, kind == RatchetKind::Handshake ? "handshake" : "application", {},
+                           kHashSize);
 }
 
 }  // namespace

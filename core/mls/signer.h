@@ -14,8 +14,7 @@ class Signer {
   const Bytes& public_key() const { return public_key_; }
 
  private:
-  Signer(SecretBytes seed, Bytes public_key)
-      : seed_(std::move(seed)), public_key_(std::move(public_key)) {}
+  Signer(SecretBytes seed, Bytes public_key) : seed_(std::move(seed)), public_key_(std::move(public_key)) {}
 
   SecretBytes seed_;
   Bytes public_key_;

@@ -12,14 +12,11 @@ const EpochState& StagedCommit::next() const {
 
 const RatchetTree& StagedCommit::tree() const { return next().tree; }
 
-SecretBytes StagedCommit::export_secret(std::string_view label, ByteView context,
-                                        std::size_t length) const {
+SecretBytes StagedCommit::export_secret(std::string_view label, ByteView context, std::size_t length) const {
   return next().secrets.export_secret(label, context, length);
 }
 
-const SecretBytes& StagedCommit::epoch_authenticator() const {
-  return next().secrets.epoch_authenticator;
-}
+const SecretBytes& StagedCommit::epoch_authenticator() const { return next().secrets.epoch_authenticator; }
 
 void StagedCommit::encode(TlsWriter& writer) const {
   writer.u64(epoch_);

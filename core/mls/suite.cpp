@@ -35,12 +35,9 @@ Bytes hash(ByteView data) { return crypto::sha256(data); }
 
 Bytes mac(ByteView key, ByteView data) { return crypto::hmac_sha256(key, data).to_bytes(); }
 
-SecretBytes extract(ByteView salt, ByteView ikm) {
-  return crypto::hkdf_extract(HashAlg::Sha256, salt, ikm);
-}
+SecretBytes extract(ByteView salt, ByteView ikm) { return crypto::hkdf_extract(HashAlg::Sha256, salt, ikm); }
 
-SecretBytes expand_with_label(ByteView secret, std::string_view label, ByteView context,
-                              std::size_t length) {
+SecretBytes expand_with_label(ByteView secret, std::string_view label, ByteView context, std::size_t length) {
   TlsWriter info;
   info.u16(static_cast<std::uint16_t>(length));
   info.opaque(as_bytes(mls_label(label)));
@@ -59,21 +56,16 @@ SecretBytes derive_tree_secret(ByteView secret, std::string_view label, std::uin
   return expand_with_label(secret, label, context.bytes(), length);
 }
 
-Bytes ref_hash(std::string_view label, ByteView value) {
-  return crypto::sha256(labelled_pair(label, value));
-}
+Bytes ref_hash(std::string_view label, ByteView value) { return crypto::sha256(labelled_pair(label, value)); }
 
 Bytes sign_with_label(ByteView signature_seed, std::string_view label, ByteView content) {
   return crypto::ed25519_sign_with_seed(signature_seed, labelled_pair(mls_label(label), content));
 }
 
-bool verify_with_label(ByteView public_key, std::string_view label, ByteView content,
-                       ByteView signature) {
-  if (public_key.size() != crypto::kEd25519PublicKeySize ||
-      signature.size() != crypto::kEd25519SignatureSize)
+bool verify_with_label(ByteView public_key, std::string_view label, ByteView content, ByteView signature) {
+  if (public_key.size() != crypto::kEd25519PublicKeySize || signature.size() != crypto::kEd25519SignatureSize)
     return false;
-  return crypto::ed25519_verify_strict(public_key, labelled_pair(mls_label(label), content),
-                                       signature);
+  return crypto::ed25519_verify_strict(public_key, labelled_pair(mls_label(label), content), signature);
 }
 
 }  // namespace velaro::mls

@@ -10,9 +10,7 @@ std::uint32_t level(NodeIndex node) {
   return k;
 }
 
-std::uint32_t node_width(std::uint32_t leaf_count) {
-  return leaf_count == 0 ? 0 : 2 * (leaf_count - 1) + 1;
-}
+std::uint32_t node_width(std::uint32_t leaf_count) { return leaf_count == 0 ? 0 : 2 * (leaf_count - 1) + 1; }
 
 NodeIndex root(std::uint32_t leaf_count) {
   const std::uint32_t width = node_width(leaf_count);

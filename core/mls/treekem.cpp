@@ -1,6 +1,5 @@
 #include "mls/treekem.h"
 
-
 #include "crypto/random.h"
 #include "mls/hpke.h"
 #include "mls/key_set.h"
@@ -49,14 +48,12 @@ void TreePrivateKeys::forget_direct_path(const RatchetTree& tree, LeafIndex leaf
 }
 
 void TreePrivateKeys::forget_blank(const RatchetTree& tree) {
-  std::erase_if(keys_, [&](const auto& entry) {
-    return entry.first >= tree.node_count() || tree.blank(entry.first);
-  });
+  std::erase_if(
+      keys_, [&](const auto& entry) { return entry.first >= tree.node_count() || tree.blank(entry.first); });
 }
 
-SecretBytes TreePrivateKeys::install_path(const RatchetTree& tree,
-                                          const std::vector<PathStep>& steps, std::size_t first,
-                                          SecretBytes path_secret) {
+SecretBytes TreePrivateKeys::install_path(const RatchetTree& tree, const std::vector<PathStep>& steps,
+                                          std::size_t first, SecretBytes path_secret) {
   for (std::size_t i = first; i < steps.size(); ++i) {
     HpkeKeyPair pair = node_key_pair(path_secret);
     require_valid(pair.public_key == tree.encryption_key(steps[i].node),
@@ -98,8 +95,8 @@ const SecretBytes& PreparedPath::path_secret_at(NodeIndex node) const {
   throw Panic("the node is not on the committer's filtered path");
 }
 
-PreparedPath prepare_update_path(RatchetTree& tree, TreePrivateKeys& keys, LeafIndex committer,
-                                 LeafNode leaf, const Signer& signer, ByteView group_id) {
+PreparedPath prepare_update_path(RatchetTree& tree, TreePrivateKeys& keys, LeafIndex committer, LeafNode leaf,
+                                 const Signer& signer, ByteView group_id) {
   PreparedPath prepared;
   prepared.steps = tree.filtered_path(committer);
   keys.forget_direct_path(tree, committer);
@@ -130,9 +127,8 @@ PreparedPath prepare_update_path(RatchetTree& tree, TreePrivateKeys& keys, LeafI
   return prepared;
 }
 
-UpdatePath encrypt_update_path(const RatchetTree& tree, LeafIndex committer,
-                               const PreparedPath& prepared, ByteView group_context,
-                               const std::vector<LeafIndex>& excluded) {
+UpdatePath encrypt_update_path(const RatchetTree& tree, LeafIndex committer, const PreparedPath& prepared,
+                               ByteView group_context, const std::vector<LeafIndex>& excluded) {
   UpdatePath path;
   path.leaf_node = *tree.leaf(committer);
   for (std::size_t i = 0; i < prepared.steps.size(); ++i) {
@@ -157,8 +153,7 @@ void merge_update_path(RatchetTree& tree, LeafIndex committer, const UpdatePath&
   std::vector<const Bytes*> keys;
   for (const UpdatePathNode& node : path.nodes) {
     require_valid(node.encryption_key.size() == kHpkeKeySize, "update path key is not 32 bytes");
-    require_valid(known.insert(node.encryption_key).second,
-                  "update path reuses a public key of the tree");
+    require_valid(known.insert(node.encryption_key).second, "update path reuses a public key of the tree");
     keys.push_back(&node.encryption_key);
   }
   require_valid(!known.contains(path.leaf_node.encryption_key),
@@ -171,8 +166,8 @@ void merge_update_path(RatchetTree& tree, LeafIndex committer, const UpdatePath&
 }
 
 SecretBytes decrypt_update_path(const RatchetTree& tree, TreePrivateKeys& keys, LeafIndex own,
-                                LeafIndex committer, const UpdatePath& path,
-                                ByteView group_context, const std::vector<LeafIndex>& excluded) {
+                                LeafIndex committer, const UpdatePath& path, ByteView group_context,
+                                const std::vector<LeafIndex>& excluded) {
   const std::vector<PathStep> steps = tree.filtered_path(committer);
   const NodeIndex own_node = tm::leaf_node(own);
   std::size_t step = 0;
@@ -188,8 +183,7 @@ SecretBytes decrypt_update_path(const RatchetTree& tree, TreePrivateKeys& keys, 
   require_valid(slot < recipients.size(), "no private key for the update path");
 
   std::optional<SecretBytes> path_secret =
-      decrypt_with_label(*keys.find(recipients[slot]), "UpdatePathNode", group_context,
-                         ciphertexts[slot]);
+      decrypt_with_label(*keys.find(recipients[slot]), "UpdatePathNode", group_context, ciphertexts[slot]);
   require_valid(path_secret.has_value(), "the path secret does not decrypt");
   keys.forget_direct_path(tree, committer);
   return keys.install_path(tree, steps, step, std::move(*path_secret));

@@ -33,8 +33,8 @@ class TreePrivateKeys {
   // Sets the keys of `steps` from `path_secret` upward, checking each derived
   // public key against the tree. Fails with an Invalid MlsError on a mismatch.
   // Returns the last path secret derived (the one after the last step).
-  SecretBytes install_path(const RatchetTree& tree, const std::vector<PathStep>& steps,
-                           std::size_t first, SecretBytes path_secret);
+  SecretBytes install_path(const RatchetTree& tree, const std::vector<PathStep>& steps, std::size_t first,
+                           SecretBytes path_secret);
 
   TreePrivateKeys clone() const;
   void encode(TlsWriter& writer) const;
@@ -58,14 +58,13 @@ struct PreparedPath {
 // tree (keys, parent hashes), and signs `leaf` (given with the committer's
 // credential and capabilities) as the new leaf of source commit. The keys of
 // the path go into `keys`.
-PreparedPath prepare_update_path(RatchetTree& tree, TreePrivateKeys& keys, LeafIndex committer,
-                                 LeafNode leaf, const Signer& signer, ByteView group_id);
+PreparedPath prepare_update_path(RatchetTree& tree, TreePrivateKeys& keys, LeafIndex committer, LeafNode leaf,
+                                 const Signer& signer, ByteView group_id);
 
 // Encrypts the path secrets of a prepared path under the provisional group
 // context, to every node of the copath resolutions but the excluded new leaves.
-UpdatePath encrypt_update_path(const RatchetTree& tree, LeafIndex committer,
-                               const PreparedPath& prepared, ByteView group_context,
-                               const std::vector<LeafIndex>& excluded);
+UpdatePath encrypt_update_path(const RatchetTree& tree, LeafIndex committer, const PreparedPath& prepared,
+                               ByteView group_context, const std::vector<LeafIndex>& excluded);
 
 // Merges a received path into the tree: blanks the committer's direct path,
 // sets the path's keys and parent hashes, checks the leaf's parent hash and
@@ -75,7 +74,7 @@ void merge_update_path(RatchetTree& tree, LeafIndex committer, const UpdatePath&
 // Decrypts the path secret meant for `own` and derives the keys above it;
 // gives the commit secret. The tree must already hold the merged path.
 SecretBytes decrypt_update_path(const RatchetTree& tree, TreePrivateKeys& keys, LeafIndex own,
-                                LeafIndex committer, const UpdatePath& path,
-                                ByteView group_context, const std::vector<LeafIndex>& excluded);
+                                LeafIndex committer, const UpdatePath& path, ByteView group_context,
+                                const std::vector<LeafIndex>& excluded);
 
 }  // namespace velaro::mls

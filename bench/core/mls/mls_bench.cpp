@@ -29,9 +29,9 @@ struct Invitee {
   KeyPackage package;
 
   explicit Invitee(int index) {
-    KeyPackageBundle bundle = create_key_package(
-        signer, Credential::basic(to_bytes(as_bytes("member " + std::to_string(index)))),
-        {{default_capabilities(), default_lifetime(kNow), {}}, {}});
+    KeyPackageBundle bundle =
+        create_key_package(signer, Credential::basic(to_bytes(as_bytes("member " + std::to_string(index)))),
+                           {{default_capabilities(), default_lifetime(kNow), {}}, {}});
     package = bundle.key_package;
     store.add(std::move(bundle));
   }

@@ -111,8 +111,11 @@ TEST_F(CommitFeatures, AuthenticatedDataIsReadableOnEveryMessage) {
   add(0, {1});
   const MlsMessage message = wire(group(0).encrypt(client(0).signer, as_bytes("hi"), as_bytes("app-ad")));
   EXPECT_EQ(as_text(group(1).process(message).authenticated_data), "app-ad");
-  const CommitOutput output =
-      group(0).commit().force_path().authenticated_data(to_bytes(as_bytes("commit-ad"))).stage(client(0).signer, kNow);
+  const CommitOutput output = group(0)
+                                  .commit()
+                                  .force_path()
+                                  .authenticated_data(to_bytes(as_bytes("commit-ad")))
+                                  .stage(client(0).signer, kNow);
   ProcessedMessage processed = group(1).process(wire(output.commit));
   EXPECT_EQ(as_text(processed.authenticated_data), "commit-ad");
 }

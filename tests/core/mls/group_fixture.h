@@ -33,8 +33,8 @@ struct Client {
   Credential credential() const { return Credential::basic(to_bytes(as_bytes(name))); }
 
   KeyPackage key_package(const Capabilities& capabilities = default_capabilities()) {
-    KeyPackageBundle bundle = create_key_package(
-        signer, credential(), {{capabilities, default_lifetime(kNow), {}}, {}});
+    KeyPackageBundle bundle =
+        create_key_package(signer, credential(), {{capabilities, default_lifetime(kNow), {}}, {}});
     KeyPackage package = bundle.key_package;
     store.add(std::move(bundle));
     return package;

@@ -98,7 +98,8 @@ TEST_F(GroupLifecycle, HandshakeOfAnotherEpochIsRefused) {
   add_client("cai");
   create(0);
   add(0, {1, 2});
-  const MlsMessage proposal = wire(client(1).group->propose_remove(client(1).signer, client(1).group->own_leaf()));
+  const MlsMessage proposal =
+      wire(client(1).group->propose_remove(client(1).signer, client(1).group->own_leaf()));
   CommitBuilder builder = client(2).group->commit();
   builder.force_path();
   commit(2, builder);
@@ -131,14 +132,14 @@ class SenderRatchetWindow : public GroupFixture {
 TEST_F(SenderRatchetWindow, SkipsAtMostTheForwardDistance) {
   EXPECT_EQ(read(6), Kind::Invalid);  // 6 ahead of generation 0
   EXPECT_EQ(read(5), std::nullopt);
-  EXPECT_EQ(read(9), std::nullopt);   // 3 ahead of generation 6
+  EXPECT_EQ(read(9), std::nullopt);  // 3 ahead of generation 6
 }
 
 TEST_F(SenderRatchetWindow, KeepsOnlyTheOutOfOrderWindow) {
   EXPECT_EQ(read(5), std::nullopt);
-  EXPECT_EQ(read(4), std::nullopt);         // within 2 behind the newest
-  EXPECT_EQ(read(3), Kind::Invalid);        // 3 behind: its key is gone
-  EXPECT_EQ(read(5), Kind::Invalid);        // used once already
+  EXPECT_EQ(read(4), std::nullopt);   // within 2 behind the newest
+  EXPECT_EQ(read(3), Kind::Invalid);  // 3 behind: its key is gone
+  EXPECT_EQ(read(5), Kind::Invalid);  // used once already
   client(1).reload();
   EXPECT_EQ(read(6), std::nullopt);
   EXPECT_EQ(read(4), Kind::Invalid);

@@ -28,23 +28,21 @@ void run_crypto_basics(const Json& test) {
   EXPECT_EQ(hex_of(ref_hash(text(ref, "label"), field(ref, "value"))), text(ref, "out"));
 
   const Json& expand = test.at("expand_with_label");
-  EXPECT_EQ(hex_of(expand_with_label(field(expand, "secret"), text(expand, "label"),
-                                     field(expand, "context"), expand.at("length"))),
+  EXPECT_EQ(hex_of(expand_with_label(field(expand, "secret"), text(expand, "label"), field(expand, "context"),
+                                     expand.at("length"))),
             text(expand, "out"));
 
   const Json& derive = test.at("derive_secret");
-  EXPECT_EQ(hex_of(derive_secret(field(derive, "secret"), text(derive, "label"))),
-            text(derive, "out"));
+  EXPECT_EQ(hex_of(derive_secret(field(derive, "secret"), text(derive, "label"))), text(derive, "out"));
 
   const Json& tree = test.at("derive_tree_secret");
-  EXPECT_EQ(hex_of(derive_tree_secret(field(tree, "secret"), text(tree, "label"),
-                                      tree.at("generation"), tree.at("length"))),
+  EXPECT_EQ(hex_of(derive_tree_secret(field(tree, "secret"), text(tree, "label"), tree.at("generation"),
+                                      tree.at("length"))),
             text(tree, "out"));
 
   const Json& sign = test.at("sign_with_label");
   const Bytes content = field(sign, "content");
-  EXPECT_TRUE(verify_with_label(field(sign, "pub"), text(sign, "label"), content,
-                                field(sign, "signature")));
+  EXPECT_TRUE(verify_with_label(field(sign, "pub"), text(sign, "label"), content, field(sign, "signature")));
   EXPECT_EQ(hex_of(sign_with_label(field(sign, "priv"), text(sign, "label"), content)),
             text(sign, "signature"));
 
@@ -114,8 +112,7 @@ void run_key_schedule(const Json& test) {
     EXPECT_EQ(hex_of(secrets.resumption_psk), text(step, "resumption_psk"));
     EXPECT_EQ(hex_of(secrets.epoch_authenticator), text(step, "epoch_authenticator"));
     EXPECT_EQ(hex_of(secrets.init_secret), text(step, "init_secret"));
-    EXPECT_EQ(hex_of(hpke_derive_key_pair(secrets.external_secret).public_key),
-              text(step, "external_pub"));
+    EXPECT_EQ(hex_of(hpke_derive_key_pair(secrets.external_secret).public_key), text(step, "external_pub"));
 
     // The exporter label of these vectors is used as the text it is written in.
     const Json& exporter = step.at("exporter");
@@ -142,13 +139,10 @@ void run_psk_secret(const Json& test) {
 }
 
 void run_transcript_hashes(const Json& test) {
-  const AuthenticatedContent commit =
-      tls_decode<AuthenticatedContent>(field(test, "authenticated_content"));
-  const Bytes confirmed =
-      confirmed_transcript_hash(field(test, "interim_transcript_hash_before"), commit);
+  const AuthenticatedContent commit = tls_decode<AuthenticatedContent>(field(test, "authenticated_content"));
+  const Bytes confirmed = confirmed_transcript_hash(field(test, "interim_transcript_hash_before"), commit);
   EXPECT_EQ(hex_of(confirmed), text(test, "confirmed_transcript_hash_after"));
-  EXPECT_EQ(hex_of(mac(field(test, "confirmation_key"), confirmed)),
-            hex_of(commit.auth.confirmation_tag));
+  EXPECT_EQ(hex_of(mac(field(test, "confirmation_key"), confirmed)), hex_of(commit.auth.confirmation_tag));
   EXPECT_EQ(hex_of(interim_transcript_hash(confirmed, commit.auth.confirmation_tag)),
             text(test, "interim_transcript_hash_after"));
 }
@@ -185,7 +179,8 @@ void check_protection(const ProtectionGroup& group, const Signer& signer, const 
   SCOPED_TRACE(private_field);
   for (const char* name : {public_field, private_field}) {
     if (name == nullptr) continue;
-    const FramedContent content = group.unprotect(tls_decode<MlsMessage>(hex(test.at(name).get<std::string>())));
+    const FramedContent content =
+        group.unprotect(tls_decode<MlsMessage>(hex(test.at(name).get<std::string>())));
     EXPECT_EQ(std::get<Content>(content.content), expected) << name;
   }
 
@@ -226,8 +221,8 @@ void run_message_protection(const Json& test) {
   const Signer signer = Signer::from_seed(field(test, "signature_priv"));
   ASSERT_EQ(hex_of(signer.public_key()), text(test, "signature_pub"));
 
-  check_protection(group, signer, tls_decode<Proposal>(field(test, "proposal")), test,
-                   "proposal_pub", "proposal_priv");
+  check_protection(group, signer, tls_decode<Proposal>(field(test, "proposal")), test, "proposal_pub",
+                   "proposal_priv");
   check_protection(group, signer, tls_decode<Commit>(field(test, "commit")), test, "commit_pub",
                    "commit_priv");
   check_protection(group, signer, ApplicationData{field(test, "application")}, test, nullptr,

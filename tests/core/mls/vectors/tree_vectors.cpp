@@ -38,8 +38,7 @@ void run_tree_math(const Json& test) {
     const bool has_parent = node != tm::root(leaves);
     EXPECT_EQ(optional_index(parent_node, parent_node ? tm::left(node) : 0), test.at("left")[node]);
     EXPECT_EQ(optional_index(parent_node, parent_node ? tm::right(node) : 0), test.at("right")[node]);
-    EXPECT_EQ(optional_index(has_parent, has_parent ? tm::parent(node, leaves) : 0),
-              test.at("parent")[node]);
+    EXPECT_EQ(optional_index(has_parent, has_parent ? tm::parent(node, leaves) : 0), test.at("parent")[node]);
     EXPECT_EQ(optional_index(has_parent, has_parent ? tm::sibling(node, leaves) : 0),
               test.at("sibling")[node]);
   }
@@ -134,8 +133,7 @@ void run_treekem(const Json& test) {
       const LeafIndex index = member.at("index");
       if (index == sender) continue;
       TreePrivateKeys keys = fixture.keys_of(member);
-      const SecretBytes commit_secret =
-          decrypt_update_path(after, keys, index, sender, path, context, {});
+      const SecretBytes commit_secret = decrypt_update_path(after, keys, index, sender, path, context, {});
       EXPECT_EQ(hex_of(commit_secret), update.at("commit_secret").get<std::string>());
       // The expected path secret belongs at the common ancestor and leads to the same key.
       const Bytes expected = hex(update.at("path_secrets")[index].get<std::string>());

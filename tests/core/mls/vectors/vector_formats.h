@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "base/bytes.h"
 #include "encoding/hex.h"
@@ -17,9 +16,7 @@ using testing::hex;
 
 inline std::string hex_of(ByteView bytes) { return hex_encode(bytes); }
 // A hex field of a case, as bytes.
-inline Bytes field(const Json& object, const char* name) {
-  return hex(object.at(name).get<std::string>());
-}
+inline Bytes field(const Json& object, const char* name) { return hex(object.at(name).get<std::string>()); }
 
 void run_tree_math(const Json& test);
 void run_deserialization(const Json& test);

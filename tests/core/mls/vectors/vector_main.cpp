@@ -77,8 +77,8 @@ void register_cases(const std::string& path) {
   for (std::size_t i = 0; i < g_cases.size(); ++i) {
     const Json* test = &g_cases[i];
     const Runner run = format->run;
-    ::testing::RegisterTest(format->name, ("case_" + std::to_string(i)).c_str(), nullptr, nullptr,
-                            __FILE__, __LINE__,
+    ::testing::RegisterTest(format->name, ("case_" + std::to_string(i)).c_str(), nullptr, nullptr, __FILE__,
+                            __LINE__,
                             [run, test]() -> ::testing::Test* { return new VectorCase(run, test); });
   }
 }

@@ -18,7 +18,6 @@ namespace velaro::mls::vectors {
 
 namespace {
 
-
 MlsMessage message_field(const Json& object, const char* name) {
   return tls_decode<MlsMessage>(field(object, name));
 }
@@ -59,8 +58,8 @@ void run_passive_client(const Json& test) {
   JoinOptions options;
   options.ratchet_tree = tree ? &*tree : nullptr;
   options.external_psks = &psks;
-  Group group = Group::join(config, std::get<Welcome>(message_field(test, "welcome").body), store,
-                            std::move(options));
+  Group group =
+      Group::join(config, std::get<Welcome>(message_field(test, "welcome").body), store, std::move(options));
   EXPECT_EQ(hex_of(group.epoch_authenticator()), test.at("initial_epoch_authenticator").get<std::string>());
 
   for (const Json& epoch : test.at("epochs")) {
