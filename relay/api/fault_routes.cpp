@@ -1,0 +1,18 @@
+#include "api/routes.h"
+#include "http/json_input.h"
+
+// The fault-injection control, registered only with --test-faults.
+namespace velaro::relay {
+
+void add_fault_routes(RelayContext& ctx) {
+  ctx.router.add("POST", "/test/faults", [&ctx](const Request& request, const PathParams&) {
+    ctx.faults.configure(json_input::parse_object(request.body));
+    return Response::ok();
+  });
+  ctx.router.add("DELETE", "/test/faults", [&ctx](const Request&, const PathParams&) {
+    ctx.faults.clear();
+    return Response::ok();
+  });
+}
+
+}  // namespace velaro::relay

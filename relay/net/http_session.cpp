@@ -1,0 +1,163 @@
+#include "net/http_session.h"
+
+#include <iostream>
+
+#include "http/api_error.h"
+#include "net/ws_session.h"
+
+namespace velaro::relay {
+namespace {
+
+constexpr auto kHandshakeTime = std::chrono::seconds(15);
+constexpr auto kRequestTime = std::chrono::seconds(30);
+constexpr auto kIdleTime = std::chrono::seconds(60);
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+
+std::uint64_t body_limit(const http::request_parser<http::empty_body>& parser) {
+  const auto& request = parser.get();
+  const bool object_upload = request.method() == http::verb::put && request.target().starts_with("/o/");
+  return object_upload ? limits::kSinglePut : limits::kJsonBody;
+}
+
+Request to_request(const http::request<http::string_body>& raw) {
+  Request out;
+  out.method = std::string(raw.method_string());
+  const std::string target(raw.target());
+  const auto question = target.find('?');
+  out.path = target.substr(0, question);
+  if (question != std::string::npos) out.query = target.substr(question + 1);
+  for (const auto& field : raw) {
+    std::string name(field.name_string());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out.headers.emplace(std::move(name), std::string(field.value()));
+  }
+  out.body = raw.body();
+  return out;
+}
+
+template <typename Body>
+void fill_head(http::response<Body>& out, const Response& response, bool keep_alive) {
+  out.result(static_cast<unsigned>(response.status));
+  out.set(http::field::server, "sorvani-relay");
+  if (!response.content_type.empty()) out.set(http::field::content_type, response.content_type);
+  for (const auto& [name, value] : response.headers) out.set(name, value);
+  out.keep_alive(keep_alive);
+}
+
+}  // namespace
+
+HttpSession::HttpSession(tcp::socket socket, asio::ssl::context& tls, RelayContext& ctx, ConnectionSlot slot)
+    : stream_(std::move(socket), tls), ctx_(ctx), slot_(std::move(slot)), delay_(stream_.get_executor()) {}
+
+void HttpSession::run() {
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    beast::get_lowest_layer(self->stream_).expires_after(kHandshakeTime);
+    self->stream_.async_handshake(asio::ssl::stream_base::server,
+                                  [self](beast::error_code ec) { self->on_handshake(ec); });
+  });
+}
+
+void HttpSession::on_handshake(beast::error_code ec) {
+  if (ec) return;
+  read_header();
+}
+
+void HttpSession::read_header() {
+  header_parser_.emplace();
+  header_parser_->header_limit(kHeaderLimit);
+  beast::get_lowest_layer(stream_).expires_after(keep_alive_ ? kIdleTime : kRequestTime);
+  http::async_read_header(stream_, buffer_, *header_parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
+}
+
+void HttpSession::on_header(beast::error_code ec) {
+  if (ec == http::error::header_limit) return reply_and_close(431, "too_large", "the request head is too large");
+  if (ec) return close();
+  beast::get_lowest_layer(stream_).expires_after(kRequestTime);
+  auto& head = header_parser_->get();
+  if (websocket::is_upgrade(head)) {
+    if (head.target() != "/v1/ws") return reply_and_close(404, "not_found", "no socket here");
+    beast::get_lowest_layer(stream_).expires_never();
+    std::make_shared<WsSession>(std::move(stream_), ctx_, std::move(slot_))->run(header_parser_->release());
+    return;
+  }
+  const std::uint64_t limit = body_limit(*header_parser_);
+  parser_.emplace(std::move(*header_parser_));
+  parser_->body_limit(limit);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code read_ec, std::size_t) { self->on_body(read_ec); });
+}
+
+void HttpSession::on_body(beast::error_code ec) {
+  if (ec == http::error::body_limit) return reply_and_close(413, "too_large", "the request body is too large");
+  if (ec) return close();
+  const auto& raw = parser_->get();
+  keep_alive_ = raw.keep_alive();
+  if (!raw.target().starts_with("/")) return reply_and_close(400, "bad_request", "the target must be a path");
+  handle(to_request(raw));
+}
+
+void HttpSession::handle(Request request) {
+  std::optional<HttpFault> fault;
+  if (ctx_.faults_enabled() && !request.path.starts_with("/test/")) {
+    fault = ctx_.faults.take_http(request.method, request.path);
+  }
+  auto finish = [self = shared_from_this(), fault, request = std::move(request)]() {
+    if (fault && fault->action == HttpFault::Action::answer) return self->answer(fault->answer());
+    Response response = self->ctx_.router.route(request);
+    if (fault && fault->action == HttpFault::Action::drop_after_store) return self->close();
+    if (self->ctx_.settings.verbose) {
+      std::cerr << "sorvani-relay: " << request.method << " " << request.path << " " << response.status << "\n";
+    }
+    self->answer(response);
+  };
+  if (fault && fault->delay_ms > 0) {
+    delay_.expires_after(std::chrono::milliseconds(fault->delay_ms));
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::milliseconds(fault->delay_ms) + kRequestTime);
+    delay_.async_wait([finish = std::move(finish)](beast::error_code) { finish(); });
+    return;
+  }
+  finish();
+}
+
+void HttpSession::answer(const Response& response) {
+  const bool keep_alive = keep_alive_;
+  auto done = [self = shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
+    self->after_write(ec, keep_alive);
+  };
+  if (response.file) {
+    auto out = std::make_shared<http::response<http::file_body>>();
+    beast::error_code open_ec;
+    out->body().open(response.file->c_str(), beast::file_mode::scan, open_ec);
+    if (open_ec) return answer(error_response(404, "not_found", "no such blob"));
+    fill_head(*out, response, keep_alive);
+    out->prepare_payload();
+    http::async_write(stream_, *out, [out, done](beast::error_code ec, std::size_t n) { done(ec, n); });
+    return;
+  }
+  auto out = std::make_shared<http::response<http::string_body>>();
+  fill_head(*out, response, keep_alive);
+  out->body() = response.body;
+  out->prepare_payload();
+  http::async_write(stream_, *out, [out, done](beast::error_code ec, std::size_t n) { done(ec, n); });
+}
+
+void HttpSession::after_write(beast::error_code ec, bool keep_alive) {
+  if (ec) return;
+  if (!keep_alive) return close();
+  read_header();
+}
+
+void HttpSession::reply_and_close(int status, const std::string& code, const std::string& message) {
+  keep_alive_ = false;
+  answer(error_response(status, code, message));
+}
+
+void HttpSession::close() {
+  beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
+  stream_.async_shutdown([self = shared_from_this()](beast::error_code) {
+    beast::get_lowest_layer(self->stream_).close();
+  });
+}
+
+}  // namespace velaro::relay

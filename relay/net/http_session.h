@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "net/beast.h"
+#include "net/connection_slot.h"
+#include "relay_context.h"
+
+namespace velaro::relay {
+
+// One TLS connection speaking HTTP/1.1 with keep-alive; hands itself over to
+// a WsSession on an upgrade to /v1/ws.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket socket, asio::ssl::context& tls, RelayContext& ctx, ConnectionSlot slot);
+  void run();
+
+ private:
+  void on_handshake(beast::error_code ec);
+  void read_header();
+  void on_header(beast::error_code ec);
+  void on_body(beast::error_code ec);
+  void handle(Request request);
+  void answer(const Response& response);
+  void after_write(beast::error_code ec, bool keep_alive);
+  void reply_and_close(int status, const std::string& code, const std::string& message);
+  void close();
+
+  TlsStream stream_;
+  RelayContext& ctx_;
+  ConnectionSlot slot_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::empty_body>> header_parser_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  asio::steady_timer delay_;
+  bool keep_alive_ = false;
+};
+
+}  // namespace velaro::relay

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "http/message.h"
+#include "hub/hub.h"
+#include "net/beast.h"
+#include "net/connection_slot.h"
+#include "relay_context.h"
+
+namespace velaro::relay {
+
+// One socket at /v1/ws: the challenge, SID logins, inbox delivery and
+// acknowledgement, and group queue subscriptions. All of its state lives on
+// its strand; the hub reaches it only through posted calls.
+class WsSession : public SocketPeer, public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(TlsStream stream, RelayContext& ctx, ConnectionSlot slot);
+  void run(http::request<http::empty_body> upgrade);
+
+  void inbox_waiting(const std::string& sid) override;
+  void sid_replaced(const std::string& sid) override;
+  void group_waiting(const std::string& gid) override;
+  void group_removed(const std::string& gid) override;
+
+ private:
+  struct GroupSub {
+    std::int64_t epoch = 0;               // the epoch of the token the subscription holds
+    std::optional<std::int64_t> end_seq;  // last item that token may read
+    std::int64_t cursor = 0;              // last seq sent
+  };
+
+  void on_accept(beast::error_code ec);
+  void read();
+  void on_read(beast::error_code ec);
+  void finish();
+
+  void handle_text(const std::string& text);
+  void on_auth(const Json& frame);
+  void on_sub_add(const Json& frame);
+  void on_ack(const Json& frame);
+  void on_group_sub(const Json& frame);
+  void on_group_unsub(const Json& frame);
+  void on_group_token(const Json& frame);
+
+  // The refusal code of one login entry, or nothing when it is accepted.
+  std::optional<std::string> login(const Json& entry, std::string& sid);
+  void answer_logins(const Json& entries);
+
+  void pump();
+  void pump_inbox(const std::string& sid);
+  void pump_group(const std::string& gid);
+  OrderedJson group_frame(const std::string& gid, const GroupItem& item);
+
+  void send(const OrderedJson& frame);
+  void send_challenge(const std::string& nonce);
+  void send_error(const std::string& code, const std::string& message, const char* scope_key = nullptr,
+                  const std::string& scope = std::string());
+  void write_next();
+
+  template <typename Work>
+  void on_strand(Work work);
+
+  websocket::stream<TlsStream> ws_;
+  RelayContext& ctx_;
+  ConnectionSlot slot_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+  bool writing_ = false;
+  bool closed_ = false;
+
+  std::string nonce_;
+  bool auth_seen_ = false;
+  std::set<std::string> subs_;    // SIDs delivered to this connection now
+  std::set<std::string> proven_;  // SIDs this connection ever logged in; they may acknowledge
+  std::map<std::string, std::int64_t> inbox_cursor_;
+  std::map<std::string, GroupSub> groups_;
+  std::set<std::string> dirty_sids_;
+  std::set<std::string> dirty_gids_;
+};
+
+}  // namespace velaro::relay

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "relay_context.h"
+
+namespace velaro::relay {
+
+// Drops what has outlived its time: expired blobs with their bytes, inbox and
+// group queue items older than the retention.
+void sweep(RelayContext& ctx);
+
+}  // namespace velaro::relay

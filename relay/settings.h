@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/secret_bytes.h"
+
+namespace velaro::relay {
+
+// Everything the relay is started with. Times are seconds.
+struct Settings {
+  std::string listen_address = "127.0.0.1";
+  std::uint16_t port = 8443;
+  std::filesystem::path ready_file;
+  std::filesystem::path data_dir;
+  std::filesystem::path cert_file;
+  std::filesystem::path key_file;
+  std::string public_host = "localhost";
+  unsigned threads = 2;
+  std::size_t max_connections = 1024;
+
+  std::int64_t clock_window = 300;
+  std::int64_t clock_offset = 0;
+
+  std::int64_t blob_ttl = 30 * 86400;
+  std::int64_t moment_ttl = 7 * 86400;
+  std::int64_t transfer_ttl = 7 * 86400;
+  std::int64_t retention = 30 * 86400;
+
+  std::vector<std::string> turn_urls;
+  SecretBytes turn_secret;
+  std::int64_t turn_ttl = 86400;
+
+  bool translate = true;
+  bool test_faults = false;
+  bool verbose = false;
+};
+
+struct CommandLine {
+  bool help = false;
+  Settings settings;
+};
+
+// Throws std::invalid_argument with a message that names the offending flag.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+std::string help_text();
+
+}  // namespace velaro::relay

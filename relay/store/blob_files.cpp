@@ -1,0 +1,84 @@
+#include "store/blob_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "crypto/hash.h"
+
+namespace velaro::relay {
+namespace {
+
+namespace fs = std::filesystem;
+
+void sync_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  if (rc != 0) throw std::runtime_error("cannot sync " + path.string());
+}
+
+}  // namespace
+
+BlobFiles::BlobFiles(fs::path folder) : folder_(std::move(folder)) { fs::create_directories(folder_); }
+
+fs::path BlobFiles::blob_path(const std::string& id) const { return folder_ / id; }
+
+fs::path BlobFiles::part_path(const std::string& id, std::int64_t number) const {
+  return folder_ / (id + "." + std::to_string(number));
+}
+
+void BlobFiles::write_whole(const fs::path& target, std::string_view bytes) const {
+  fs::path temporary = target;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  sync_file(temporary);
+  fs::rename(temporary, target);
+}
+
+void BlobFiles::write_blob(const std::string& id, std::string_view bytes) const { write_whole(blob_path(id), bytes); }
+
+void BlobFiles::write_part(const std::string& id, std::int64_t number, std::string_view bytes) const {
+  write_whole(part_path(id, number), bytes);
+}
+
+Bytes BlobFiles::join_parts(const std::string& id, std::int64_t count) const {
+  fs::path temporary = blob_path(id);
+  temporary += ".tmp";
+  crypto::Sha256 digest;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::vector<char> buffer(1 << 16);
+    for (std::int64_t n = 1; n <= count; ++n) {
+      std::ifstream in(part_path(id, n), std::ios::binary);
+      if (!in) throw std::runtime_error("part " + std::to_string(n) + " is missing");
+      while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        digest.update(ByteView(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
+        out.write(buffer.data(), static_cast<std::streamsize>(got));
+      }
+    }
+    if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  sync_file(temporary);
+  fs::rename(temporary, blob_path(id));
+  for (std::int64_t n = 1; n <= count; ++n) fs::remove(part_path(id, n));
+  return digest.finish();
+}
+
+void BlobFiles::remove(const std::string& id, std::int64_t parts) const {
+  std::error_code ignored;
+  fs::remove(blob_path(id), ignored);
+  for (std::int64_t n = 1; n <= parts; ++n) fs::remove(part_path(id, n), ignored);
+}
+
+}  // namespace velaro::relay

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/bytes.h"
+
+namespace velaro::relay {
+
+// The bytes of blobs in one folder: a finished blob is the file named by its
+// id, an uploaded part "<id>.<n>". Every file appears whole: it is written
+// to a temporary name, synced and renamed.
+class BlobFiles {
+ public:
+  explicit BlobFiles(std::filesystem::path folder);
+
+  std::filesystem::path blob_path(const std::string& id) const;
+
+  void write_blob(const std::string& id, std::string_view bytes) const;
+  void write_part(const std::string& id, std::int64_t number, std::string_view bytes) const;
+
+  // Joins the parts 1..count into the blob, removes them and gives the
+  // SHA-256 of the result.
+  Bytes join_parts(const std::string& id, std::int64_t count) const;
+
+  // Removes the blob and its parts 1..parts; missing files are fine.
+  void remove(const std::string& id, std::int64_t parts) const;
+
+ private:
+  std::filesystem::path part_path(const std::string& id, std::int64_t number) const;
+  void write_whole(const std::filesystem::path& target, std::string_view bytes) const;
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace velaro::relay
