@@ -82,7 +82,8 @@ TURN (time-limited REST credentials for coturn's use-auth-secret):
 Other:
   --no-translate          /v1/translate answers 503
   --test-faults           enable the fault-injection control at /test/faults
-                          (tests only; never on a shared relay)
+                          and POST /test/sweep (runs the expiry sweep now),
+                          for tests only; never on a shared relay
   --verbose               log every request line to standard error
   --help                  show this text
 )";

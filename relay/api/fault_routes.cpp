@@ -1,7 +1,10 @@
 #include "api/routes.h"
 #include "http/json_input.h"
+#include "services/sweeper.h"
 
-// The fault-injection control, registered only with --test-faults.
+// The fault-injection control, registered only with --test-faults; also a
+// way to run the sweeper at once, so that expiry can be tested without
+// waiting for its timer.
 namespace velaro::relay {
 
 void add_fault_routes(RelayContext& ctx) {
@@ -11,6 +14,10 @@ void add_fault_routes(RelayContext& ctx) {
   });
   ctx.router.add("DELETE", "/test/faults", [&ctx](const Request&, const PathParams&) {
     ctx.faults.clear();
+    return Response::ok();
+  });
+  ctx.router.add("POST", "/test/sweep", [&ctx](const Request&, const PathParams&) {
+    sweep(ctx);
     return Response::ok();
   });
 }

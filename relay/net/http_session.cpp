@@ -12,6 +12,7 @@ constexpr auto kHandshakeTime = std::chrono::seconds(15);
 constexpr auto kRequestTime = std::chrono::seconds(30);
 constexpr auto kIdleTime = std::chrono::seconds(60);
 constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr std::size_t kDrainLimit = 16 * 1024 * 1024;
 
 std::uint64_t body_limit(const http::request_parser<http::empty_body>& parser) {
   const auto& request = parser.get();
@@ -65,6 +66,8 @@ void HttpSession::on_handshake(beast::error_code ec) {
 void HttpSession::read_header() {
   header_parser_.emplace();
   header_parser_->header_limit(kHeaderLimit);
+  // The largest body of any route; on_header applies the route's own limit.
+  header_parser_->body_limit(limits::kSinglePut);
   beast::get_lowest_layer(stream_).expires_after(keep_alive_ ? kIdleTime : kRequestTime);
   http::async_read_header(stream_, buffer_, *header_parser_,
                           [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
@@ -72,6 +75,7 @@ void HttpSession::read_header() {
 
 void HttpSession::on_header(beast::error_code ec) {
   if (ec == http::error::header_limit) return reply_and_close(431, "too_large", "the request head is too large");
+  if (ec == http::error::body_limit) return refuse_body();
   if (ec) return close();
   beast::get_lowest_layer(stream_).expires_after(kRequestTime);
   auto& head = header_parser_->get();
@@ -82,6 +86,7 @@ void HttpSession::on_header(beast::error_code ec) {
     return;
   }
   const std::uint64_t limit = body_limit(*header_parser_);
+  if (header_parser_->content_length().value_or(0) > limit) return refuse_body();
   parser_.emplace(std::move(*header_parser_));
   parser_->body_limit(limit);
   http::async_read(stream_, buffer_, *parser_,
@@ -89,7 +94,7 @@ void HttpSession::on_header(beast::error_code ec) {
 }
 
 void HttpSession::on_body(beast::error_code ec) {
-  if (ec == http::error::body_limit) return reply_and_close(413, "too_large", "the request body is too large");
+  if (ec == http::error::body_limit) return refuse_body();
   if (ec) return close();
   const auto& raw = parser_->get();
   keep_alive_ = raw.keep_alive();
@@ -144,6 +149,10 @@ void HttpSession::answer(const Response& response) {
 
 void HttpSession::after_write(beast::error_code ec, bool keep_alive) {
   if (ec) return;
+  if (refused_body_) {
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
+    return drain_then_close(kDrainLimit);
+  }
   if (!keep_alive) return close();
   read_header();
 }
@@ -151,6 +160,22 @@ void HttpSession::after_write(beast::error_code ec, bool keep_alive) {
 void HttpSession::reply_and_close(int status, const std::string& code, const std::string& message) {
   keep_alive_ = false;
   answer(error_response(status, code, message));
+}
+
+// Reads what the client still sends of a refused body before closing, so
+// that closing does not reset the connection before the client has read the
+// answer. Bounded in bytes and time.
+void HttpSession::drain_then_close(std::size_t left) {
+  drain_.resize(64 * 1024);
+  stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this(), left](beast::error_code ec, std::size_t n) {
+    if (ec || n >= left) return beast::get_lowest_layer(self->stream_).close();
+    self->drain_then_close(left - n);
+  });
+}
+
+void HttpSession::refuse_body() {
+  refused_body_ = true;
+  reply_and_close(413, "too_large", "the request body is too large");
 }
 
 void HttpSession::close() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "net/beast.h"
 #include "net/connection_slot.h"
@@ -25,6 +26,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void answer(const Response& response);
   void after_write(beast::error_code ec, bool keep_alive);
   void reply_and_close(int status, const std::string& code, const std::string& message);
+  void refuse_body();
+  void drain_then_close(std::size_t left);
   void close();
 
   TlsStream stream_;
@@ -35,6 +38,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
   asio::steady_timer delay_;
   bool keep_alive_ = false;
+  bool refused_body_ = false;  // the client may still be sending it
+  std::vector<char> drain_;
 };
 
 }  // namespace velaro::relay

@@ -347,10 +347,15 @@ OrderedJson WsSession::group_frame(const std::string& gid, const GroupItem& item
 void WsSession::pump_group(const std::string& gid) {
   auto sub = groups_.find(gid);
   if (sub == groups_.end()) return;
-  auto items = ctx_.groups.items(gid, sub->second.cursor, sub->second.end_seq, kBatch);
-  if (items.empty()) return;
+  GroupSub& state = sub->second;
+  auto items = ctx_.groups.items(gid, state.cursor, state.end_seq, kBatch);
   if (items.size() == static_cast<std::size_t>(kBatch)) dirty_gids_.insert(gid);
-  sub->second.cursor = items.back().seq;
+  // A commit may have closed the token's epoch since; it is set together
+  // with the commit, so reading it after the items sees every closing commit.
+  if (!state.end_seq) state.end_seq = ctx_.groups.end_seq(gid, state.epoch);
+  if (state.end_seq) std::erase_if(items, [&](const GroupItem& item) { return item.seq > *state.end_seq; });
+  if (items.empty()) return;
+  state.cursor = items.back().seq;
 
   SocketFaults faults;
   if (ctx_.faults_enabled()) faults = ctx_.faults.socket();

@@ -62,6 +62,14 @@ std::optional<TokenEpoch> GroupStore::token_epoch(const std::string& gid, ByteVi
   return out;
 }
 
+std::optional<std::int64_t> GroupStore::end_seq(const std::string& gid, std::int64_t epoch) {
+  auto lock = db_.lock();
+  auto row = db_.query("SELECT end_seq FROM group_tokens WHERE gid = ?1 AND epoch = ?2");
+  row.bind(1, gid).bind(2, epoch);
+  if (!row.step() || row.is_null(0)) return std::nullopt;
+  return row.integer(0);
+}
+
 GroupStore::Posted GroupStore::post(const std::string& gid, ByteView token_hash, const GroupItem& item,
                                     std::int64_t now) {
   return append(gid, token_hash, item, std::nullopt, now);

@@ -49,6 +49,8 @@ class GroupStore {
 
   std::optional<GroupState> state(const std::string& gid);
   std::optional<TokenEpoch> token_epoch(const std::string& gid, ByteView token_hash);
+  // The seq of the commit that closed the epoch, once there is one.
+  std::optional<std::int64_t> end_seq(const std::string& gid, std::int64_t epoch);
 
   // old_token: the token of an earlier epoch (the caller is behind).
   enum class Refusal { none, not_found, unauthorized, old_token, wrong_epoch, id_taken };

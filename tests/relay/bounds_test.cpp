@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "relay_fixture.h"
+
+namespace velaro::relay_client {
+namespace {
+
+using BoundsTest = RelayTest;
+
+TEST_F(BoundsTest, UnknownPathsAndMethods) {
+  EXPECT_EQ(http_->request("GET", "/").error_code(), "not_found");
+  EXPECT_EQ(http_->request("GET", "/v1//bundle").status, 404);
+  EXPECT_EQ(http_->request("GET", "/v1/ws").status, 404);
+  const HttpReply wrong_method = http_->request("PATCH", "/v1/group");
+  EXPECT_EQ(wrong_method.status, 405);
+  EXPECT_EQ(wrong_method.error_code(), "method_not_allowed");
+}
+
+TEST_F(BoundsTest, OversizedBodiesAndHeadsAreRefused) {
+  const TestAccount account = registered_account();
+  const std::string path = "/v1/" + account.sid() + "/inbox";
+  EXPECT_EQ(new_client()->request("POST", path, std::string(256 * 1024 + 1, ' ')).status, 413);
+  const HttpReply head = new_client()->request("GET", path, {}, {{"X-Padding", std::string(17 * 1024, 'a')}});
+  EXPECT_EQ(head.status, 431);
+  // The relay is still there.
+  EXPECT_EQ(http_->request("GET", "/v1/" + account.sid() + "/bundle").status, 200);
+}
+
+TEST_F(BoundsTest, DeeplyNestedOrInvalidJsonIsABadRequest) {
+  const TestAccount account = registered_account();
+  const std::string path = "/v1/" + account.sid() + "/inbox";
+  const std::vector<std::string> bodies = {std::string(20, '[') + std::string(20, ']'),
+                                           std::string(10000, '[') + std::string(10000, ']'),
+                                           "{\"id\":\"\xff\"}", "", "{\"a\":1,}"};
+  for (const auto& body : bodies) {
+    const HttpReply reply = http_->request("POST", path, body);
+    EXPECT_EQ(reply.status, 400) << body.substr(0, 20);
+    EXPECT_EQ(reply.error_code(), "bad_request");
+  }
+}
+
+}  // namespace
+}  // namespace velaro::relay_client

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velaro::relay_client {
+
+using Json = nlohmann::json;
+using std::chrono::milliseconds;
+
+// A wss:// client of the relay socket. Frames are read on a thread of its
+// own and queued; the test takes them with deadlines.
+class WsClient {
+ public:
+  WsClient(const std::string& host, std::uint16_t port, const std::filesystem::path& ca_file,
+           milliseconds limit = std::chrono::seconds(10));
+  ~WsClient();
+  WsClient(const WsClient&) = delete;
+  WsClient& operator=(const WsClient&) = delete;
+
+  void send(const Json& frame);
+  void send_text(const std::string& text);
+
+  // The next frame, or nothing when none arrives within the limit.
+  std::optional<Json> next(milliseconds limit = std::chrono::seconds(5));
+  // The next frame of this type; frames of other types before it are dropped.
+  // Throws when none arrives within the limit.
+  Json expect(const std::string& type, milliseconds limit = std::chrono::seconds(5));
+  // The next frame for which the test holds; others are dropped.
+  std::optional<Json> wait_for(const std::function<bool(const Json&)>& wanted,
+                               milliseconds limit = std::chrono::seconds(5));
+
+  // The close code the relay sent, once the socket has closed within the limit.
+  std::optional<std::uint16_t> wait_closed(milliseconds limit = std::chrono::seconds(5));
+
+  void close();
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace velaro::relay_client
