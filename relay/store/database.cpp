@@ -76,9 +76,11 @@ Database::Database(const std::filesystem::path& file) {
     throw std::runtime_error("cannot open " + file.string() + ": " + message);
   }
   sqlite3_busy_timeout(db_, 5000);
-  // WAL with full syncs: an item is on disk before the relay answers for it.
+  // WAL with normal syncs: a committed write is in the log file before the
+  // relay answers, so a crash or kill of the relay loses nothing it answered
+  // for; only a power failure may lose the last commits.
   exec("PRAGMA journal_mode = WAL");
-  exec("PRAGMA synchronous = FULL");
+  exec("PRAGMA synchronous = NORMAL");
   exec("PRAGMA foreign_keys = ON");
   exec(std::string(kSchema));
 }

@@ -40,19 +40,27 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
   std::deque<std::string> frames;
   bool closed = false;
   std::optional<std::uint16_t> close_code;
+  std::function<void(const std::string&)> handler;
 
   void read() {
     ws->async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      std::lock_guard lock(self->mutex);
+      std::unique_lock lock(self->mutex);
       if (ec) {
         self->closed = true;
         if (ec == websocket::error::closed) self->close_code = self->ws->reason().code;
         self->changed.notify_all();
         return;
       }
-      self->frames.push_back(beast::buffers_to_string(self->buffer.data()));
+      std::string text = beast::buffers_to_string(self->buffer.data());
       self->buffer.consume(self->buffer.size());
-      self->changed.notify_all();
+      if (self->handler) {
+        auto deliver = self->handler;
+        lock.unlock();
+        deliver(text);
+      } else {
+        self->frames.push_back(std::move(text));
+        self->changed.notify_all();
+      }
       self->read();
     });
   }
@@ -120,6 +128,11 @@ void WsClient::send_text(const std::string& text) {
 }
 
 void WsClient::send(const Json& frame) { send_text(frame.dump()); }
+
+void WsClient::set_frame_handler(std::function<void(const std::string& text)> handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->handler = std::move(handler);
+}
 
 std::optional<Json> WsClient::next(milliseconds limit) {
   std::unique_lock lock(impl_->mutex);

@@ -25,6 +25,10 @@ class WsClient {
   WsClient(const WsClient&) = delete;
   WsClient& operator=(const WsClient&) = delete;
 
+  // From now on every frame goes to the handler, on the client's own thread,
+  // instead of the queue.
+  void set_frame_handler(std::function<void(const std::string& text)> handler);
+
   void send(const Json& frame);
   void send_text(const std::string& text);
 
