@@ -30,6 +30,7 @@ Server::Server(RelayContext& ctx)
       tls_(make_tls(ctx.settings)),
       acceptor_(asio::make_strand(io_)),
       sweep_timer_(io_),
+      accept_pause_(io_),
       signals_(io_, SIGINT, SIGTERM) {
   const tcp::endpoint endpoint(asio::ip::make_address(ctx.settings.listen_address), ctx.settings.port);
   acceptor_.open(endpoint.protocol());
@@ -52,12 +53,18 @@ void Server::run() {
 
 void Server::accept() {
   acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
-    if (!ec) {
-      if (connections_->load() >= ctx_.settings.max_connections) {
-        socket.close(ec);
-      } else {
-        std::make_shared<HttpSession>(std::move(socket), tls_, ctx_, ConnectionSlot(connections_))->run();
-      }
+    if (ec) {
+      // Out of descriptors or the like: try again a little later instead of spinning.
+      accept_pause_.expires_after(std::chrono::milliseconds(100));
+      accept_pause_.async_wait([this](const boost::system::error_code& wait_ec) {
+        if (!wait_ec) accept();
+      });
+      return;
+    }
+    if (connections_->load() >= ctx_.settings.max_connections) {
+      socket.close(ec);
+    } else {
+      std::make_shared<HttpSession>(std::move(socket), tls_, ctx_, ConnectionSlot(connections_))->run();
     }
     accept();
   });

@@ -31,6 +31,7 @@ class Server {
   asio::ssl::context tls_;
   tcp::acceptor acceptor_;
   asio::steady_timer sweep_timer_;
+  asio::steady_timer accept_pause_;
   asio::signal_set signals_;
   std::shared_ptr<std::atomic<std::size_t>> connections_ = std::make_shared<std::atomic<std::size_t>>(0);
   std::uint16_t port_ = 0;

@@ -2,6 +2,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "relay_fixture.h"
@@ -23,11 +25,14 @@ std::string hmac_sha1_base64(const std::string& key, const std::string& text) {
 class TurnTest : public RelayTest {
  protected:
   std::vector<std::string> relay_args() const override {
-    const auto secret_file = std::filesystem::temp_directory_path() / "sorvani-relay-turn-secret";
-    std::ofstream(secret_file) << "s3cret\n";
+    std::ofstream(secret_file_) << "s3cret\n";
     return {"--turn-url", "turn:127.0.0.1:3478?transport=udp", "--turn-url", "turns:127.0.0.1:5349",
-            "--turn-url", "stun:127.0.0.1:3478", "--turn-secret-file", secret_file.string(), "--turn-ttl", "600"};
+            "--turn-url", "stun:127.0.0.1:3478", "--turn-secret-file", secret_file_.string(), "--turn-ttl", "600"};
   }
+  void TearDown() override { std::filesystem::remove(secret_file_); }
+
+  const std::filesystem::path secret_file_ =
+      std::filesystem::temp_directory_path() / ("sorvani-relay-turn-secret-" + std::to_string(::getpid()));
 };
 
 TEST_F(TurnTest, MintsTimeLimitedCredentialsFromTheSharedSecret) {
