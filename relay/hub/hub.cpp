@@ -66,31 +66,24 @@ void Hub::leave_group(const std::string& gid, const SocketPeer* peer) {
   if (it->second.empty()) groups_.erase(it);
 }
 
-void Hub::group_changed(const std::string& gid) {
+std::vector<std::shared_ptr<SocketPeer>> Hub::group_peers(const std::string& gid, bool forget) {
   std::vector<std::shared_ptr<SocketPeer>> peers;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = groups_.find(gid);
-    if (it == groups_.end()) return;
-    for (const auto& weak : it->second) {
-      if (auto peer = weak.lock()) peers.push_back(std::move(peer));
-    }
+  std::lock_guard lock(mutex_);
+  auto it = groups_.find(gid);
+  if (it == groups_.end()) return peers;
+  for (const auto& weak : it->second) {
+    if (auto peer = weak.lock()) peers.push_back(std::move(peer));
   }
-  for (const auto& peer : peers) peer->group_waiting(gid);
+  if (forget) groups_.erase(it);
+  return peers;
+}
+
+void Hub::group_changed(const std::string& gid) {
+  for (const auto& peer : group_peers(gid, false)) peer->group_waiting(gid);
 }
 
 void Hub::group_removed(const std::string& gid) {
-  std::vector<std::shared_ptr<SocketPeer>> peers;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = groups_.find(gid);
-    if (it == groups_.end()) return;
-    for (const auto& weak : it->second) {
-      if (auto peer = weak.lock()) peers.push_back(std::move(peer));
-    }
-    groups_.erase(it);
-  }
-  for (const auto& peer : peers) peer->group_removed(gid);
+  for (const auto& peer : group_peers(gid, true)) peer->group_removed(gid);
 }
 
 }  // namespace velaro::relay

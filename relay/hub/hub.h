@@ -36,6 +36,9 @@ class Hub {
   void group_removed(const std::string& gid);
 
  private:
+  // The live peers of a group, taken under the lock; told outside it.
+  std::vector<std::shared_ptr<SocketPeer>> group_peers(const std::string& gid, bool forget);
+
   std::mutex mutex_;
   std::map<std::string, std::weak_ptr<SocketPeer>> sids_;
   std::map<std::string, std::vector<std::weak_ptr<SocketPeer>>> groups_;

@@ -147,24 +147,15 @@ TEST_F(BlobTest, AnExpiredAppPayloadIsMarkedGoneInTheQueue) {
   const std::string bytes = random_text(10);
   const Json answer = create("blob", bytes, true).json();
   ASSERT_EQ(put(answer["upload"]["url"], bytes).status, 200);
-  const Bytes token = crypto::random_bytes(32);
-  const std::string gid = base64url_encode(crypto::random_bytes(32));
-  ASSERT_EQ(http_->request("POST", "/v1/group",
-                           Json({{"gid", gid}, {"token_hash", base64url_encode(crypto::sha256(token))}}).dump())
-                .status,
-            200);
+  const TestGroup group;
+  ASSERT_EQ(create_group(group).status, 200);
   const Json ref = {{"url", answer["download_url"]}, {"ct_sha256", base64url_encode(crypto::sha256(as_bytes(bytes)))}};
   for (const char* kind : {"app", "proposal"}) {
     const Json body = {{"id", RelayTest::new_uuid()}, {"epoch", 0}, {"kind", kind}, {"data_ref", ref}};
-    ASSERT_EQ(http_->request("POST", "/v1/group/" + gid + "/msg", body.dump(),
-                             {{"X-IM-Group-Token", base64url_encode(token)}})
-                  .status,
-              200);
+    ASSERT_EQ(post_group(group, group.token(), body).status, 200);
   }
   auto subscribe = [&] {
-    auto socket = new_socket();
-    socket->expect("challenge");
-    socket->send({{"type", "group_sub"}, {"gid", gid}, {"token", base64url_encode(token)}, {"since", 0}});
+    auto socket = group_socket(group, group.token(), 0);
     socket->expect("group_ready");
     Json first = socket->expect("group_msg");
     return std::make_pair(first, socket->expect("group_msg"));

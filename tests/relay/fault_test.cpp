@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "crypto/hash.h"
 #include "crypto/random.h"
 #include "encoding/base64url.h"
 #include "relay_fixture.h"
@@ -108,11 +107,7 @@ TEST_F(FaultTest, ASecondChallengeLeavesTheFirstNonceValid) {
 
 TEST_F(FaultTest, DuplicatedAndReversedInboxItems) {
   const TestAccount account = registered_account();
-  std::vector<std::string> posted;
-  for (int i = 0; i < 3; ++i) {
-    posted.push_back(new_uuid());
-    ASSERT_EQ(post_envelope(account.sid(), envelope(posted.back())).status, 200);
-  }
+  const std::vector<std::string> posted = post_envelopes(account.sid(), 3);
   ASSERT_EQ(set_faults({{"socket", {{"duplicate_msgs", true}, {"reverse_msgs", true}}}}).status, 200);
   auto socket = logged_in({&account});
   std::vector<std::string> got;
@@ -121,23 +116,14 @@ TEST_F(FaultTest, DuplicatedAndReversedInboxItems) {
 }
 
 TEST_F(FaultTest, GroupItemsWithGapsAndReordering) {
-  const Bytes token = crypto::random_bytes(32);
-  const std::string gid = base64url_encode(crypto::random_bytes(32));
-  ASSERT_EQ(http_->request("POST", "/v1/group",
-                           Json({{"gid", gid}, {"token_hash", base64url_encode(crypto::sha256(token))}}).dump())
-                .status,
-            200);
+  const TestGroup group;
+  ASSERT_EQ(create_group(group).status, 200);
   for (int i = 0; i < 4; ++i) {
     const Json body = {{"id", new_uuid()}, {"epoch", 0}, {"kind", "app"}, {"data", "AA"}};
-    ASSERT_EQ(http_->request("POST", "/v1/group/" + gid + "/msg", body.dump(),
-                             {{"X-IM-Group-Token", base64url_encode(token)}})
-                  .status,
-              200);
+    ASSERT_EQ(post_group(group, group.token(), body).status, 200);
   }
   ASSERT_EQ(set_faults({{"socket", {{"reverse_group", true}, {"skip_group_seqs", {2}}}}}).status, 200);
-  auto socket = new_socket();
-  socket->expect("challenge");
-  socket->send({{"type", "group_sub"}, {"gid", gid}, {"token", base64url_encode(token)}, {"since", 0}});
+  auto socket = group_socket(group, group.token(), 0);
   socket->expect("group_ready");
   std::vector<int> seqs;
   for (int i = 0; i < 3; ++i) seqs.push_back(socket->expect("group_msg")["seq"]);

@@ -8,44 +8,23 @@
 namespace velaro::relay_client {
 namespace {
 
-// A group as a member holds it: the gid and the token of each epoch.
-struct TestGroup {
-  std::string gid = base64url_encode(crypto::random_bytes(32));
-  std::vector<Bytes> tokens = {crypto::random_bytes(32)};
-
-  const Bytes& token() const { return tokens.back(); }
-  std::int64_t epoch() const { return static_cast<std::int64_t>(tokens.size()) - 1; }
-  static std::string hash_of(const Bytes& token) { return base64url_encode(crypto::sha256(token)); }
-};
-
 class GroupTest : public RelayTest {
  protected:
-  HttpReply create(const TestGroup& group) {
-    return http_->request("POST", "/v1/group",
-                          Json({{"gid", group.gid}, {"token_hash", TestGroup::hash_of(group.tokens[0])}}).dump());
-  }
-
   HttpReply post_msg(const TestGroup& group, std::int64_t epoch, const Bytes& token, const std::string& kind = "app",
                      const std::string& id = RelayTest::new_uuid()) {
-    const Json body = {{"id", id}, {"epoch", epoch}, {"kind", kind}, {"data", base64url_encode(Bytes(64, 7))}};
-    return http_->request("POST", "/v1/group/" + group.gid + "/msg", body.dump(),
-                          {{"X-IM-Group-Token", base64url_encode(token)}});
+    return post_group(group, token,
+                      {{"id", id}, {"epoch", epoch}, {"kind", kind}, {"data", base64url_encode(Bytes(64, 7))}});
   }
 
-  HttpReply commit(TestGroup& group, const Bytes& token, std::int64_t epoch, bool keep_token = false) {
+  HttpReply commit(TestGroup& group, const Bytes& token, std::int64_t epoch) {
     const Bytes next = crypto::random_bytes(32);
     const Json body = {{"id", RelayTest::new_uuid()},
                        {"epoch", epoch},
                        {"commit", base64url_encode(Bytes(32, 9))},
                        {"next_token_hash", TestGroup::hash_of(next)}};
-    HttpReply reply = http_->request("POST", "/v1/group/" + group.gid + "/commit", body.dump(),
-                                     {{"X-IM-Group-Token", base64url_encode(token)}});
-    if (reply.status == 200 && !keep_token) group.tokens.push_back(next);
+    HttpReply reply = post_group(group, token, body, "commit");
+    if (reply.status == 200) group.tokens.push_back(next);
     return reply;
-  }
-
-  static Json group_sub(const TestGroup& group, const Bytes& token, std::int64_t since) {
-    return {{"type", "group_sub"}, {"gid", group.gid}, {"token", base64url_encode(token)}, {"since", since}};
   }
 
   static Json next_group_frame(WsClient& socket) {
@@ -58,18 +37,18 @@ class GroupTest : public RelayTest {
 
 TEST_F(GroupTest, CreationIsIdempotentButAGidIsTakenOnce) {
   TestGroup group;
-  EXPECT_EQ(create(group).status, 200);
-  EXPECT_EQ(create(group).status, 200);
+  EXPECT_EQ(create_group(group).status, 200);
+  EXPECT_EQ(create_group(group).status, 200);
   TestGroup rival = group;
   rival.tokens = {crypto::random_bytes(32)};
-  EXPECT_EQ(create(rival).status, 409);
-  EXPECT_EQ(create(rival).error_code(), "exists");
+  EXPECT_EQ(create_group(rival).status, 409);
+  EXPECT_EQ(create_group(rival).error_code(), "exists");
   EXPECT_EQ(http_->request("POST", "/v1/group", R"({"gid":"abc","token_hash":"x"})").status, 400);
 }
 
 TEST_F(GroupTest, PostsCheckTokenAndEpoch) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
+  ASSERT_EQ(create_group(group).status, 200);
   const HttpReply first = post_msg(group, 0, group.token());
   ASSERT_EQ(first.status, 200);
   EXPECT_EQ(first.json(), Json({{"seq", 1}}));
@@ -93,7 +72,7 @@ TEST_F(GroupTest, PostsCheckTokenAndEpoch) {
 
 TEST_F(GroupTest, CommitsMoveTheEpochAndConflictWithCurrentEpoch) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
+  ASSERT_EQ(create_group(group).status, 200);
   const Bytes epoch0 = group.token();
   const HttpReply ok = commit(group, group.token(), 0);
   ASSERT_EQ(ok.status, 200);
@@ -113,7 +92,7 @@ TEST_F(GroupTest, CommitsMoveTheEpochAndConflictWithCurrentEpoch) {
 
 TEST_F(GroupTest, ARepeatedPostOfTheSameIdGetsTheFirstSeq) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
+  ASSERT_EQ(create_group(group).status, 200);
   const std::string id = RelayTest::new_uuid();
   ASSERT_EQ(post_msg(group, 0, group.token(), "app", id).json()["seq"], 1);
   ASSERT_EQ(post_msg(group, 0, group.token(), "app").json()["seq"], 2);
@@ -123,11 +102,9 @@ TEST_F(GroupTest, ARepeatedPostOfTheSameIdGetsTheFirstSeq) {
 
 TEST_F(GroupTest, SubscriptionGetsReadyThenTheItemsAfterSince) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
+  ASSERT_EQ(create_group(group).status, 200);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(post_msg(group, 0, group.token()).status, 200);
-  auto socket = new_socket();
-  socket->expect("challenge");
-  socket->send(group_sub(group, group.token(), 1));
+  auto socket = group_socket(group, group.token(), 1);
   const Json ready = next_group_frame(*socket);
   EXPECT_EQ(ready, Json({{"type", "group_ready"}, {"gid", group.gid}, {"last_seq", 3}, {"oldest_seq", 1},
                          {"epoch", 0}}));
@@ -146,10 +123,8 @@ TEST_F(GroupTest, SubscriptionGetsReadyThenTheItemsAfterSince) {
 
 TEST_F(GroupTest, ACommitArrivesAsKindCommitWithItsPayload) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
-  auto socket = new_socket();
-  socket->expect("challenge");
-  socket->send(group_sub(group, group.token(), 0));
+  ASSERT_EQ(create_group(group).status, 200);
+  auto socket = group_socket(group, group.token(), 0);
   next_group_frame(*socket);
   ASSERT_EQ(commit(group, group.token(), 0).status, 200);
   const Json item = next_group_frame(*socket);
@@ -160,20 +135,15 @@ TEST_F(GroupTest, ACommitArrivesAsKindCommitWithItsPayload) {
   socket->send({{"type", "group_token"}, {"gid", group.gid}, {"token", base64url_encode(group.token())}});
   const Json ref = {{"url", "https://localhost/o/abc"}, {"ct_sha256", base64url_encode(Bytes(32, 1))}};
   const Json body = {{"id", RelayTest::new_uuid()}, {"epoch", 1}, {"kind", "app"}, {"data_ref", ref}};
-  ASSERT_EQ(http_->request("POST", "/v1/group/" + group.gid + "/msg", body.dump(),
-                           {{"X-IM-Group-Token", base64url_encode(group.token())}})
-                .status,
-            200);
+  ASSERT_EQ(post_group(group, group.token(), body).status, 200);
   EXPECT_EQ(next_group_frame(*socket)["data_ref"], ref);
 }
 
 TEST_F(GroupTest, AnOldTokenReadsUpToItsEpochsEndUntilGroupToken) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
+  ASSERT_EQ(create_group(group).status, 200);
   const Bytes epoch0 = group.token();
-  auto socket = new_socket();
-  socket->expect("challenge");
-  socket->send(group_sub(group, epoch0, 0));
+  auto socket = group_socket(group, epoch0, 0);
   next_group_frame(*socket);
   ASSERT_EQ(commit(group, group.token(), 0).status, 200);
   ASSERT_EQ(post_msg(group, 1, group.token()).status, 200);
@@ -189,16 +159,14 @@ TEST_F(GroupTest, AnOldTokenReadsUpToItsEpochsEndUntilGroupToken) {
   EXPECT_EQ(next_group_frame(*socket)["seq"], 2);
 
   // A late member subscribing with the old token catches up to the commit too.
-  auto late = new_socket();
-  late->expect("challenge");
-  late->send(group_sub(group, epoch0, 0));
+  auto late = group_socket(group, epoch0, 0);
   EXPECT_EQ(next_group_frame(*late)["epoch"], 1);  // group_ready tells the relay's epoch
   EXPECT_EQ(next_group_frame(*late)["seq"], 1);
 }
 
 TEST_F(GroupTest, SubscriptionRefusalsNameTheGroup) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
+  ASSERT_EQ(create_group(group).status, 200);
   auto socket = new_socket();
   socket->expect("challenge");
   struct Case {
@@ -225,11 +193,9 @@ TEST_F(GroupTest, SubscriptionRefusalsNameTheGroup) {
 TEST_F(GroupTest, UnsubscribedGroupsStopAndDeletedGroupsAreGone) {
   TestGroup group;
   TestGroup other;
-  ASSERT_EQ(create(group).status, 200);
-  ASSERT_EQ(create(other).status, 200);
-  auto socket = new_socket();
-  socket->expect("challenge");
-  socket->send(group_sub(group, group.token(), 0));
+  ASSERT_EQ(create_group(group).status, 200);
+  ASSERT_EQ(create_group(other).status, 200);
+  auto socket = group_socket(group, group.token(), 0);
   socket->send(group_sub(other, other.token(), 0));
   next_group_frame(*socket);
   next_group_frame(*socket);
@@ -253,14 +219,12 @@ TEST_F(GroupTest, UnsubscribedGroupsStopAndDeletedGroupsAreGone) {
 
 TEST_F(GroupTest, ExpiredQueuesGiveCursorExpiredAndAnOldestSeq) {
   TestGroup group;
-  ASSERT_EQ(create(group).status, 200);
+  ASSERT_EQ(create_group(group).status, 200);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(post_msg(group, 0, group.token()).status, 200);
   ASSERT_EQ(set_faults({{"clock_skew", 31 * 86400}}).status, 200);
   ASSERT_EQ(http_->request("POST", "/test/sweep").status, 200);
 
-  auto socket = new_socket();
-  socket->expect("challenge");
-  socket->send(group_sub(group, group.token(), 1));
+  auto socket = group_socket(group, group.token(), 1);
   EXPECT_EQ(next_group_frame(*socket), Json({{"type", "cursor_expired"}, {"gid", group.gid}}));
   socket->send(group_sub(group, group.token(), 0));
   const Json ready = next_group_frame(*socket);

@@ -80,11 +80,7 @@ TEST_F(InboxTest, BacklogComesAfterReadyInArrivalOrderThenLiveItems) {
 
 TEST_F(InboxTest, AcknowledgedItemsAreGoneAndTheOthersComeAgain) {
   const TestAccount account = registered_account();
-  std::vector<std::string> posted;
-  for (int i = 0; i < 4; ++i) {
-    posted.push_back(RelayTest::new_uuid());
-    ASSERT_EQ(post_envelope(account.sid(), envelope(posted.back())).status, 200);
-  }
+  const std::vector<std::string> posted = post_envelopes(account.sid(), 4);
   {
     auto socket = logged_in({&account});
     EXPECT_EQ(msg_ids(*socket, 4), posted);

@@ -1,10 +1,15 @@
 #include "relay_fixture.h"
 
+#include "crypto/hash.h"
 #include "crypto/random.h"
 #include "encoding/base64url.h"
 #include "encoding/hex.h"
 
 namespace velaro::relay_client {
+
+TestGroup::TestGroup() : gid(base64url_encode(crypto::random_bytes(32))), tokens{crypto::random_bytes(32)} {}
+
+std::string TestGroup::hash_of(const Bytes& token) { return base64url_encode(crypto::sha256(token)); }
 
 void RelayTest::SetUp() {
   relay_ = std::make_unique<RelayProcess>(VELARO_RELAY_BINARY, RelayProcess::Options{relay_args()});
@@ -65,6 +70,38 @@ std::unique_ptr<WsClient> RelayTest::logged_in(const std::vector<const TestAccou
   socket->send({{"type", "auth"}, {"subs", subs}});
   const Json answer = socket->expect("ready");
   if (ready != nullptr) *ready = answer;
+  return socket;
+}
+
+std::vector<std::string> RelayTest::post_envelopes(const std::string& sid, int count) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < count; ++i) {
+    ids.push_back(new_uuid());
+    const HttpReply reply = post_envelope(sid, envelope(ids.back()));
+    if (reply.status != 200) throw std::runtime_error("post failed: " + reply.body);
+  }
+  return ids;
+}
+
+HttpReply RelayTest::create_group(const TestGroup& group) {
+  return http_->request("POST", "/v1/group",
+                        Json({{"gid", group.gid}, {"token_hash", TestGroup::hash_of(group.tokens.front())}}).dump());
+}
+
+HttpReply RelayTest::post_group(const TestGroup& group, const Bytes& token, const Json& body,
+                                const std::string& verb) {
+  return http_->request("POST", "/v1/group/" + group.gid + "/" + verb, body.dump(),
+                        {{"X-IM-Group-Token", base64url_encode(token)}});
+}
+
+Json RelayTest::group_sub(const TestGroup& group, const Bytes& token, std::int64_t since) {
+  return {{"type", "group_sub"}, {"gid", group.gid}, {"token", base64url_encode(token)}, {"since", since}};
+}
+
+std::unique_ptr<WsClient> RelayTest::group_socket(const TestGroup& group, const Bytes& token, std::int64_t since) {
+  auto socket = new_socket();
+  socket->expect("challenge");
+  socket->send(group_sub(group, token, since));
   return socket;
 }
 

@@ -15,11 +15,7 @@ using RestartTest = RelayTest;
 // again in their order.
 TEST_F(RestartTest, ACrashMidDeliveryLosesNoAcknowledgedItemAndRedeliversTheRest) {
   const TestAccount account = registered_account();
-  std::vector<std::string> posted;
-  for (int i = 0; i < 300; ++i) {
-    posted.push_back(new_uuid());
-    ASSERT_EQ(post_envelope(account.sid(), envelope(posted.back())).status, 200);
-  }
+  const std::vector<std::string> posted = post_envelopes(account.sid(), 300);
   {
     auto socket = logged_in({&account});
     for (int i = 0; i < 100; ++i) ASSERT_EQ(socket->expect("msg")["id"], posted[static_cast<std::size_t>(i)]);
@@ -48,17 +44,10 @@ TEST_F(RestartTest, ACrashMidDeliveryLosesNoAcknowledgedItemAndRedeliversTheRest
 
 TEST_F(RestartTest, BundlesGroupsAndBlobsSurviveARestart) {
   const TestAccount account = registered_account();
-  const Bytes token = crypto::random_bytes(32);
-  const std::string gid = base64url_encode(crypto::random_bytes(32));
-  ASSERT_EQ(http_->request("POST", "/v1/group",
-                           Json({{"gid", gid}, {"token_hash", base64url_encode(crypto::sha256(token))}}).dump())
-                .status,
-            200);
+  const TestGroup group;
+  ASSERT_EQ(create_group(group).status, 200);
   const Json item = {{"id", new_uuid()}, {"epoch", 0}, {"kind", "app"}, {"data", "AQID"}};
-  ASSERT_EQ(http_->request("POST", "/v1/group/" + gid + "/msg", item.dump(),
-                           {{"X-IM-Group-Token", base64url_encode(token)}})
-                .status,
-            200);
+  ASSERT_EQ(post_group(group, group.token(), item).status, 200);
   const std::string bytes = "blob bytes";
   const Json blob = signed_request(account, "POST", "/v1/blob",
                                    Json({{"size", 10},
@@ -73,9 +62,7 @@ TEST_F(RestartTest, BundlesGroupsAndBlobsSurviveARestart) {
   http_ = new_client();
   EXPECT_EQ(http_->request("GET", "/v1/" + account.sid() + "/bundle").json(), account.bundle());
   EXPECT_EQ(http_->request_url("GET", blob["download_url"]).body, bytes);
-  auto socket = new_socket();
-  socket->expect("challenge");
-  socket->send({{"type", "group_sub"}, {"gid", gid}, {"token", base64url_encode(token)}, {"since", 0}});
+  auto socket = group_socket(group, group.token(), 0);
   EXPECT_EQ(socket->expect("group_ready")["last_seq"], 1);
   EXPECT_EQ(socket->expect("group_msg")["data"], "AQID");
 }
