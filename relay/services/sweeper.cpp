@@ -4,10 +4,17 @@
 
 namespace velaro::relay {
 
+namespace {
+
+// An upload not finished within a day is dropped with its parts.
+constexpr std::int64_t kUploadTime = 86400;
+
+}  // namespace
+
 void sweep(RelayContext& ctx) {
   const std::int64_t now = ctx.clock.now();
   for (;;) {
-    const auto expired = ctx.blobs.expired(now, 256);
+    const auto expired = ctx.blobs.expired(now, now - kUploadTime, 256);
     for (const auto& id : expired) {
       if (auto record = ctx.blobs.get(id)) {
         ctx.blobs.remove(id);

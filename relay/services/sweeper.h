@@ -4,8 +4,9 @@
 
 namespace velaro::relay {
 
-// Drops what has outlived its time: expired blobs with their bytes, inbox and
-// group queue items older than the retention.
+// Drops what has outlived its time: expired blobs and day-old unfinished
+// uploads with their bytes, inbox and group queue items older than the
+// retention.
 void sweep(RelayContext& ctx);
 
 }  // namespace velaro::relay

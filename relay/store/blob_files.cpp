@@ -8,11 +8,23 @@
 #include <vector>
 
 #include "crypto/hash.h"
+#include "crypto/random.h"
+#include "encoding/hex.h"
 
 namespace velaro::relay {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A name of its own for each writer, so that two uploads of the same part
+// never write into one file.
+fs::path temporary_for(const fs::path& target) {
+  std::string name = target.filename().string();
+  name.push_back('.');
+  name.append(hex_encode(crypto::random_bytes(8)));
+  name.append(".tmp");
+  return target.parent_path() / name;
+}
 
 void sync_file(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -33,8 +45,7 @@ fs::path BlobFiles::part_path(const std::string& id, std::int64_t number) const 
 }
 
 void BlobFiles::write_whole(const fs::path& target, std::string_view bytes) const {
-  fs::path temporary = target;
-  temporary += ".tmp";
+  const fs::path temporary = temporary_for(target);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -51,8 +62,7 @@ void BlobFiles::write_part(const std::string& id, std::int64_t number, std::stri
 }
 
 Bytes BlobFiles::join_parts(const std::string& id, std::int64_t count) const {
-  fs::path temporary = blob_path(id);
-  temporary += ".tmp";
+  const fs::path temporary = temporary_for(blob_path(id));
   crypto::Sha256 digest;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -87,10 +87,11 @@ bool BlobStore::remove(const std::string& id) {
   return db_.changes() > 0;
 }
 
-std::vector<std::string> BlobStore::expired(std::int64_t now, int limit) {
+std::vector<std::string> BlobStore::expired(std::int64_t now, std::int64_t unfinished_before, int limit) {
   auto lock = db_.lock();
-  auto rows = db_.query("SELECT id FROM blobs WHERE expires_at <= ?1 LIMIT ?2");
-  rows.bind(1, now).bind(2, static_cast<std::int64_t>(limit));
+  auto rows =
+      db_.query("SELECT id FROM blobs WHERE expires_at <= ?1 OR (complete = 0 AND created_at < ?2) LIMIT ?3");
+  rows.bind(1, now).bind(2, unfinished_before).bind(3, static_cast<std::int64_t>(limit));
   std::vector<std::string> out;
   while (rows.step()) out.push_back(rows.text(0));
   return out;

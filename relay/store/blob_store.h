@@ -45,8 +45,9 @@ class BlobStore {
   void mark_complete(const std::string& id);
   bool remove(const std::string& id);
 
-  // Ids whose expiry has passed, at most limit of them.
-  std::vector<std::string> expired(std::int64_t now, int limit);
+  // Ids whose expiry has passed, or whose upload began before
+  // unfinished_before and never finished; at most limit of them.
+  std::vector<std::string> expired(std::int64_t now, std::int64_t unfinished_before, int limit);
 
  private:
   Database& db_;

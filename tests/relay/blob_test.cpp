@@ -143,6 +143,15 @@ TEST_F(BlobTest, MomentBlobsLiveSevenDaysAndExpiredBlobsAreGone) {
   EXPECT_EQ(http_->request_url("GET", answer["download_url"]).status, 404);  // swept for good
 }
 
+TEST_F(BlobTest, AnUploadUnfinishedForADayIsDropped) {
+  const std::string bytes = random_text(10);
+  const Json answer = create("blob", bytes).json();
+  ASSERT_EQ(set_faults({{"clock_skew", 86400 + 60}}).status, 200);
+  ASSERT_EQ(http_->request("POST", "/test/sweep").status, 200);
+  ASSERT_EQ(set_faults(Json::object()).status, 200);
+  EXPECT_EQ(put(answer["upload"]["url"], bytes).status, 403);
+}
+
 TEST_F(BlobTest, AnExpiredAppPayloadIsMarkedGoneInTheQueue) {
   const std::string bytes = random_text(10);
   const Json answer = create("blob", bytes, true).json();
