@@ -45,9 +45,20 @@ void Server::run() {
   signals_.async_wait([this](const boost::system::error_code&, int) { io_.stop(); });
   accept();
   schedule_sweep(std::chrono::seconds(0));
+  // A failure that escapes a handler ends that handler only, not the relay.
+  auto run_loop = [this] {
+    for (;;) {
+      try {
+        io_.run();
+        return;
+      } catch (const std::exception& error) {
+        std::cerr << "sorvani-relay: " << error.what() << "\n";
+      }
+    }
+  };
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < ctx_.settings.threads; ++i) threads.emplace_back([this] { io_.run(); });
-  io_.run();
+  for (unsigned i = 1; i < ctx_.settings.threads; ++i) threads.emplace_back(run_loop);
+  run_loop();
   for (auto& thread : threads) thread.join();
 }
 
