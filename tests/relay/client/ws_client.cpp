@@ -117,6 +117,10 @@ WsClient::WsClient(const std::string& host, std::uint16_t port, const std::files
 WsClient::~WsClient() {
   close();
   if (impl_->thread.joinable()) impl_->thread.join();
+  // The thread may have ended before the close ran; run what is left, so
+  // that no queued handler keeps the state alive.
+  impl_->io.restart();
+  impl_->io.run();
 }
 
 void WsClient::send_text(const std::string& text) {
