@@ -2,13 +2,11 @@
 
 #include <limits>
 
-#include "account/signatures.h"
-#include "account/signed_text.h"
-#include "auth/identifiers.h"
 #include "base/error.h"
 #include "encoding/base64url.h"
 #include "http/api_error.h"
 #include "http/json_input.h"
+#include "messaging/device_keys.h"
 
 namespace velaro::relay {
 namespace {
@@ -48,18 +46,14 @@ OrderedJson bundle_json(const Bundle& bundle) {
   return out;
 }
 
+// The same check every peer makes before it trusts a bundle.
 void verify_bundle(const Bundle& bundle, std::string_view sid, std::int64_t now) {
-  if (sid_of_identity_key(bundle.ik) != sid) bad_bundle("IK 与 SID 不匹配");
   try {
-    account::ed25519_verify(bundle.ik, "DK 证书", account::dk_cert_text(sid, bundle.dk_pub, bundle.dk_created),
-                            bundle.dk_sig);
-    account::ed25519_verify(bundle.dk_pub, "EK",
-                            account::ek_sign_text(sid, bundle.ek_pub, bundle.ek_created, bundle.ek_expires),
-                            bundle.ek_sig);
+    messaging::verify_bundle(sid, bundle.ik, bundle.dk_pub, bundle.dk_created, bundle.dk_sig, bundle.ek_pub,
+                             bundle.ek_created, bundle.ek_expires, bundle.ek_sig, now);
   } catch (const Error& error) {
     bad_bundle(error.message());
   }
-  if (now >= bundle.ek_expires) bad_bundle("EK 已过期");
 }
 
 void check_replaces(const Bundle& old_bundle, const Bundle& new_bundle) {

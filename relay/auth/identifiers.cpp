@@ -1,6 +1,5 @@
 #include "auth/identifiers.h"
 
-#include "crypto/hash.h"
 #include "crypto/random.h"
 #include "encoding/base58.h"
 #include "encoding/base64url.h"
@@ -42,11 +41,6 @@ bool is_uuid(std::string_view text) {
 }
 
 bool is_relay_id(std::string_view text) { return is_base64url_of(text, kRelayIdBytes); }
-
-std::string sid_of_identity_key(ByteView ik_pub) {
-  const Bytes digest = crypto::sha512(ik_pub);
-  return base58_encode(ByteView(digest).first(kSidBytes));
-}
 
 std::string new_relay_id() { return base64url_encode(crypto::random_bytes(kRelayIdBytes)); }
 

@@ -17,10 +17,6 @@ bool is_uuid(std::string_view text);
 // The relay's own random ids (blobs, transfers, upload ids): base64url of 16 bytes.
 bool is_relay_id(std::string_view text);
 
-// The SID that an identity public key gives: Base58 of the first 32 bytes of
-// its SHA-512.
-std::string sid_of_identity_key(ByteView ik_pub);
-
 std::string new_relay_id();
 
 }  // namespace velaro::relay
