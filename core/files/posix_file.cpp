@@ -20,6 +20,12 @@ constexpr int kCreateAttempts = 16;
 
 [[noreturn]] void throw_os_error() { throw Error(os_error_text(errno)); }
 
+// The system calls take a path up to its first NUL; a longer path would name
+// another file than the one asked for.
+void require_whole_path(const std::string& path, const char* failure) {
+  if (path.find('\0') != std::string::npos) throw Error(failure, "the path holds a NUL character");
+}
+
 std::string folder_of(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   return folder.empty() ? std::string(".") : folder.string();
@@ -39,7 +45,9 @@ void flush_folder(const std::string& folder) {
 
 std::string os_error_text(int error) { return std::error_code(error, std::system_category()).message(); }
 
-InputFile::InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+InputFile::InputFile(const std::string& path) {
+  require_whole_path(path, "读不了文件");
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw Error("读不了文件", os_error_text(errno));
 }
 
@@ -69,6 +77,7 @@ void InputFile::read_exact(std::span<std::uint8_t> out) {
 }
 
 ReplacementFile::ReplacementFile(const std::string& target, const InputFile& source) : target_(target) {
+  require_whole_path(target, "写不了文件");
   struct stat source_info {};
   struct stat target_info {};
   if (::fstat(source.descriptor(), &source_info) == 0 && ::stat(target.c_str(), &target_info) == 0 &&

@@ -35,7 +35,7 @@ class InputFile {
   int descriptor() const { return fd_; }
 
  private:
-  int fd_;
+  int fd_ = -1;
 };
 
 // A new file in the target's folder that takes the target's place only when

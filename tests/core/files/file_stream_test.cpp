@@ -100,6 +100,25 @@ TEST_F(FileStream, FailedEncryptionLeavesTheTargetAsItWas) {
   }
 }
 
+// A path is used whole: a NUL character inside it does not cut it short to
+// another file's name.
+TEST_F(FileStream, PathsHoldingANulCharacterNameNoFile) {
+  const Bytes plaintext = pattern(100);
+  write_file(path("plain"), plaintext);
+  write_file(path("target"), kOldTarget);
+  const EncryptedFile file = encrypt_file(kKey, plaintext);
+  write_file(path("sealed"), file.ct);
+  const auto cut = [&](std::string_view name) { return path(name) + std::string("\0.bak", 5); };
+
+  EXPECT_EQ(failure_of([&] { encrypt_file_to(kKey, cut("plain"), path("out")); }), "读不了文件");
+  EXPECT_EQ(failure_of([&] { encrypt_file_to(kKey, path("plain"), cut("target")); }), "写不了文件");
+  EXPECT_EQ(failure_of([&] { decrypt_file_to(kKey, path("sealed"), cut("target"), file.ct_sha256); }),
+            "写不了文件");
+  EXPECT_EQ(failure_of([&] { sha256_file(cut("plain")); }), "读不了文件");
+  EXPECT_EQ(read_file(path("target")), kOldTarget);
+  EXPECT_EQ(folder_.entries(), (std::set<std::string>{"plain", "target", "sealed"}));
+}
+
 TEST_F(FileStream, SourceThatGrowsWhileBeingRead) {
   // A pipe reports size 0 and then delivers bytes.
   ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
