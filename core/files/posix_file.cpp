@@ -80,9 +80,13 @@ ReplacementFile::ReplacementFile(const std::string& target, const InputFile& sou
   require_whole_path(target, "写不了文件");
   struct stat source_info {};
   struct stat target_info {};
-  if (::fstat(source.descriptor(), &source_info) == 0 && ::stat(target.c_str(), &target_info) == 0 &&
-      source_info.st_dev == target_info.st_dev && source_info.st_ino == target_info.st_ino)
-    throw Error("写不了文件", "the target is the source file");
+  if (::stat(target.c_str(), &target_info) == 0) {
+    // Refused now, not after the whole file has been written beside it.
+    if (S_ISDIR(target_info.st_mode)) throw Error("写不了文件", os_error_text(EISDIR));
+    if (::fstat(source.descriptor(), &source_info) == 0 && source_info.st_dev == target_info.st_dev &&
+        source_info.st_ino == target_info.st_ino)
+      throw Error("写不了文件", "the target is the source file");
+  }
 
   const std::string folder = folder_of(target);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
@@ -119,7 +123,8 @@ void ReplacementFile::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) throw_os_error();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw_os_error();
+  // Only here does the target change, so a refusal is one to write it.
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw Error("写不了文件", os_error_text(errno));
   committed_ = true;
   flush_folder(folder_of(target_));
 }

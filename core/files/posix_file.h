@@ -44,7 +44,7 @@ class InputFile {
 class ReplacementFile {
  public:
   // Fails with "写不了文件" when the file cannot be created, or when the
-  // target is the very file being read.
+  // target is a folder or the very file being read.
   ReplacementFile(const std::string& target, const InputFile& source);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -52,7 +52,8 @@ class ReplacementFile {
 
   void write_all(ByteView bytes);
 
-  // Flushes the file to the disk and renames it over the target.
+  // Flushes the file to the disk and renames it over the target; a failed
+  // rename is "写不了文件".
   void commit();
 
  private:

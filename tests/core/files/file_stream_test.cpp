@@ -119,6 +119,30 @@ TEST_F(FileStream, PathsHoldingANulCharacterNameNoFile) {
   EXPECT_EQ(folder_.entries(), (std::set<std::string>{"plain", "target", "sealed"}));
 }
 
+// A folder at the target's path cannot take the result: the call says so
+// before it reads anything, and the folder stays as it was.
+TEST_F(FileStream, TargetThatIsAFolderCannotBeWritten) {
+  write_file(path("plain"), pattern(100));
+  const EncryptedFile file = encrypt_file(kKey, pattern(100));
+  write_file(path("sealed"), file.ct);
+  std::filesystem::create_directory(path("folder"));
+  write_file(path("folder") + "/inside", kOldTarget);
+
+  for (const std::string& target : {path("folder"), path("folder") + "/"}) {
+    try {
+      encrypt_file_to(kKey, path("plain"), target);
+      ADD_FAILURE() << target;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.text(), "写不了文件\n\nCaused by:\n    Is a directory") << target;
+    }
+    EXPECT_EQ(failure_of([&] { decrypt_file_to(kKey, path("sealed"), target, file.ct_sha256); }),
+              "写不了文件")
+        << target;
+    EXPECT_EQ(folder_.entries(), (std::set<std::string>{"plain", "sealed", "folder"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("folder")), {}), 1);
+  }
+}
+
 TEST_F(FileStream, SourceThatGrowsWhileBeingRead) {
   // A pipe reports size 0 and then delivers bytes.
   ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
