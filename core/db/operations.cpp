@@ -25,40 +25,38 @@ GroupRow group_row(const Statement& row) {
 }
 GroupIdRow group_id_row(const Statement& row) { return {row.column_text(0), row.column_text(1)}; }
 
-// Runs one cached statement for each item, in order, bound by `bind`.
+// Runs a prepared statement once for each item, in order, bound by `bind`.
 template <class Item, class Bind>
-void run_for_each(Connection& connection, std::string_view sql, const std::vector<Item>& items, Bind bind) {
-  const auto statement = connection.prepare_cached(sql);
+void run_for_each(Statement& statement, const std::vector<Item>& items, Bind bind) {
   for (const Item& item : items) {
-    bind(*statement, item);
-    statement->run();
-    statement->reset();
+    bind(statement, item);
+    statement.run();
+    statement.reset();
   }
 }
 
-void write_friends(Connection& connection, std::string_view sub_uid, const std::vector<FriendRow>& rows) {
-  run_for_each(connection, kFriendWrite, rows, [&](Statement& write, const FriendRow& row) {
-    write.bind_text(1, sub_uid);
-    write.bind_text(2, row.sid);
-    write.bind_text(3, row.json);
+void write_friends(Statement& write, std::string_view sub_uid, const std::vector<FriendRow>& rows) {
+  run_for_each(write, rows, [&](Statement& statement, const FriendRow& row) {
+    statement.bind_text(1, sub_uid);
+    statement.bind_text(2, row.sid);
+    statement.bind_text(3, row.json);
   });
 }
 
-void write_groups(Connection& connection, std::string_view sub_uid, const std::vector<GroupRow>& rows) {
-  run_for_each(connection, kGroupWrite, rows, [&](Statement& write, const GroupRow& row) {
-    write.bind_text(1, sub_uid);
-    write.bind_text(2, row.gid);
-    write.bind_blob(3, row.mls);
-    write.bind_text(4, row.meta);
+void write_groups(Statement& write, std::string_view sub_uid, const std::vector<GroupRow>& rows) {
+  run_for_each(write, rows, [&](Statement& statement, const GroupRow& row) {
+    statement.bind_text(1, sub_uid);
+    statement.bind_text(2, row.gid);
+    statement.bind_blob(3, row.mls);
+    statement.bind_text(4, row.meta);
   });
 }
 
 // A friend or group delete, keyed by the sub-account and the row's SID or gid.
-void delete_rows(Connection& connection, std::string_view sql, std::string_view sub_uid,
-                 const std::vector<std::string>& keys) {
-  run_for_each(connection, sql, keys, [&](Statement& remove, const std::string& key) {
-    remove.bind_text(1, sub_uid);
-    remove.bind_text(2, key);
+void delete_rows(Statement& remove, std::string_view sub_uid, const std::vector<std::string>& keys) {
+  run_for_each(remove, keys, [&](Statement& statement, const std::string& key) {
+    statement.bind_text(1, sub_uid);
+    statement.bind_text(2, key);
   });
 }
 
@@ -81,10 +79,11 @@ void apply(LocalDb::Turn turn, std::string_view sub_uid, const DbBatch& batch) {
   auto session = std::move(turn).wait();
   Connection& connection = session.connection();
   Transaction transaction(connection);
-  write_friends(connection, sub_uid, batch.friend_upserts);
-  delete_rows(connection, kFriendDelete, sub_uid, batch.friend_deletes);
-  write_groups(connection, sub_uid, batch.group_upserts);
-  delete_rows(connection, kGroupDelete, sub_uid, batch.group_deletes);
+  // Each statement is prepared just before its list, also an empty one.
+  write_friends(*connection.prepare_cached(kFriendWrite), sub_uid, batch.friend_upserts);
+  delete_rows(*connection.prepare_cached(kFriendDelete), sub_uid, batch.friend_deletes);
+  write_groups(*connection.prepare_cached(kGroupWrite), sub_uid, batch.group_upserts);
+  delete_rows(*connection.prepare_cached(kGroupDelete), sub_uid, batch.group_deletes);
   transaction.commit();
 }
 
@@ -135,11 +134,14 @@ void save_state(LocalDb::Turn turn, std::string_view state_json, const std::vect
     write.bind_text(1, state_json);
     write.run();
   }
+  // Both friend statements are prepared once for all changes, also for none.
   // Within one sub-account's changes the deletes follow the upserts; a later
   // entry for the same uid acts after an earlier one.
+  const auto friend_write = connection.prepare_cached(kFriendWrite);
+  const auto friend_delete = connection.prepare_cached(kFriendDelete);
   for (const FriendChanges& change : changes) {
-    write_friends(connection, change.uid, change.upserts);
-    delete_rows(connection, kFriendDelete, change.uid, change.deletes);
+    write_friends(*friend_write, change.uid, change.upserts);
+    delete_rows(*friend_delete, change.uid, change.deletes);
   }
   transaction.commit();
 }

@@ -74,6 +74,15 @@ TEST_F(Operations, FailedSaveKeepsTheEarlierStateAndRows) {
   EXPECT_EQ(state(turn(db_)), R"({"v":3})");
 }
 
+// The friend statements are prepared with the state write, whether or not
+// any friend changes come with it: a database without its friends table
+// takes no state.
+TEST_F(Operations, SaveStateNeedsTheFriendsTableAlsoWithoutFriendChanges) {
+  keyed_by_hand(path())->execute_batch("DROP TABLE friends;");
+  EXPECT_EQ(failure_of([&] { save_state(turn(db_), "{}", {}); }), "no such table: friends");
+  EXPECT_EQ(state(turn(db_)), std::nullopt);
+}
+
 TEST_F(Operations, ApplyWritesGroupsOfOneSubAccount) {
   apply(turn(db_), "u1", {{}, {}, {kGroupA, kGroupB, {"gC", {9}, "[]"}}, {"gC", "never-there"}});
   apply(turn(db_), "u2", {{{"s", "{}"}}, {}, {{"gA", {7}, "{}"}}, {}});
