@@ -17,7 +17,7 @@ constexpr std::size_t kExportKeySize = 32;
 
 }  // namespace
 
-SecretBytes derive_export_key(ByteView master_key, ByteView salt) {
+SecretBytes derive_export_keys(ByteView master_key, ByteView salt) {
   account::require_master_key_size(master_key);
   const SecretBytes stage =
       crypto::hkdf(crypto::HashAlg::Sha512, {}, master_key, as_bytes(kStageInfo), kExportKeySize);
@@ -28,7 +28,7 @@ Bytes seal_export(ByteView master_key, ByteView plaintext) {
   // Salt and nonce are drawn before the key is looked at.
   const Bytes salt = crypto::random_bytes(kExportSaltSize);
   const Bytes nonce = crypto::random_bytes(kExportNonceSize);
-  const SecretBytes key = derive_export_key(master_key, salt);
+  const SecretBytes key = derive_export_keys(master_key, salt);
   const Bytes sealed = crypto::aes_gcm_seal(key, nonce, as_bytes(kAssociatedData), plaintext);
 
   Bytes container;
@@ -43,7 +43,7 @@ Bytes seal_export(ByteView master_key, ByteView plaintext) {
 SecretBytes open_export(ByteView master_key, ByteView container) {
   if (container.size() < kExportOverhead) throw Error("导出数据太短");
   if (container[0] != kExportVersion) throw Error("导出数据版本不支持");
-  const SecretBytes key = derive_export_key(master_key, container.subspan(1, kExportSaltSize));
+  const SecretBytes key = derive_export_keys(master_key, container.subspan(1, kExportSaltSize));
   auto plaintext = crypto::aes_gcm_open(key, container.subspan(1 + kExportSaltSize, kExportNonceSize),
                                         as_bytes(kAssociatedData),
                                         container.subspan(1 + kExportSaltSize + kExportNonceSize));

@@ -20,7 +20,7 @@ inline constexpr std::size_t kExportOverhead = 1 + kExportSaltSize + kExportNonc
 // The container's AES-256 key: HKDF-SHA512 of the master key to a stage key,
 // then HKDF-SHA512 of the stage key under the container's salt. Fails with
 // "主种子长度不对" for a master key that is not 64 bytes.
-SecretBytes derive_export_key(ByteView master_key, ByteView salt);
+SecretBytes derive_export_keys(ByteView master_key, ByteView salt);
 
 // 0x01 || salt || nonce || AES-256-GCM ciphertext || tag.
 Bytes seal_export(ByteView master_key, ByteView plaintext);

@@ -27,7 +27,7 @@ std::string open_error(ByteView key, ByteView container) {
 TEST(ExportKey, TwoHkdfSha512Steps) {
   // Python: HKDF(SHA512, 32, salt=a5*16, info="im/export/aes") of
   //         HKDF(SHA512, 32, salt=None, info="im/export/v1") of bytes(range(64))
-  EXPECT_EQ(hex_encode(derive_export_key(master_key(), Bytes(16, 0xa5))),
+  EXPECT_EQ(hex_encode(derive_export_keys(master_key(), Bytes(16, 0xa5))),
             "f7badf688e31cabb2581e32fb6f6a463322c7d80a46ea67145ed1ecf79c87828");
 }
 
@@ -37,7 +37,7 @@ TEST(ExportContainer, VersionSaltNonceThenAesGcm) {
   ASSERT_EQ(container.size(), plaintext.size() + 45);
   EXPECT_EQ(container[0], 0x01);
   const ByteView view(container);
-  const SecretBytes key = derive_export_key(master_key(), view.subspan(1, 16));
+  const SecretBytes key = derive_export_keys(master_key(), view.subspan(1, 16));
   const auto opened =
       crypto::aes_gcm_open(key, view.subspan(17, 12), as_bytes("im/export/v1"), view.subspan(29));
   ASSERT_TRUE(opened);
