@@ -38,15 +38,19 @@ Mnemonic generate_mnemonic() {
 }
 
 Mnemonic parse_mnemonic(const std::vector<std::string>& items) {
-  std::vector<std::string> words;
-  words.reserve(kMnemonicWords);
+  // The pieces are views into the items; the words get their exact room up
+  // front, so that no copy of a word is left behind by a reallocation.
+  std::vector<std::string_view> pieces;
   for (const std::string& item : items) {
-    for (std::string& piece : split_at_white_space(item)) {
-      std::string decomposed = nfkd(piece);
-      words.push_back(to_lower(decomposed));
-      wipe_text(decomposed);
-      wipe_text(piece);
-    }
+    const auto split = split_at_white_space(item);
+    pieces.insert(pieces.end(), split.begin(), split.end());
+  }
+  std::vector<std::string> words;
+  words.reserve(pieces.size());
+  for (const std::string_view piece : pieces) {
+    std::string decomposed = nfkd(piece);
+    words.push_back(to_lower(decomposed));
+    wipe_text(decomposed);
   }
   Mnemonic phrase(std::move(words));
   if (phrase.words().size() != kMnemonicWords) throw AccountError::word_count(phrase.words().size());

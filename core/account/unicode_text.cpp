@@ -135,8 +135,8 @@ void for_each_char(std::string_view text, Visit visit) {
 
 }  // namespace
 
-std::vector<std::string> split_at_white_space(std::string_view text) {
-  std::vector<std::string> pieces;
+std::vector<std::string_view> split_at_white_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
   std::size_t piece_start = 0;
   bool in_piece = false;
   for_each_char(text, [&](char32_t c, std::size_t start, std::size_t) {

@@ -19,8 +19,9 @@ std::string to_lower(std::string_view text);
 // The White_Space property.
 bool is_white_space(char32_t c);
 
-// The pieces between runs of white space, empty pieces dropped.
-std::vector<std::string> split_at_white_space(std::string_view text);
+// The pieces between runs of white space, empty pieces dropped, as views into
+// the text.
+std::vector<std::string_view> split_at_white_space(std::string_view text);
 
 // Without white space at either end.
 std::string_view trim_white_space(std::string_view text);
