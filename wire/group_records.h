@@ -1,112 +1,172 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <tuple>
 
-#include "wire/types.h"
+#include "wire/vocabulary.h"
 
 // Records of the group functions, fields in wire order.
 namespace velaro {
 
 // The member's own identity, from which the core builds its group credential.
-struct MlsIdentity {
-  std::string sid;
-  Bytes ik_pub;
+template <class V>
+struct MlsIdentityOf {
+  wire::StringOf<V> sid;
+  wire::BytesOf<V> ik_pub;
   std::int64_t dk_created = 0;
-  Bytes dk_cert_sig;
-  bool operator==(const MlsIdentity&) const = default;
+  wire::BytesOf<V> dk_cert_sig;
+  bool operator==(const MlsIdentityOf&) const = default;
+  static constexpr auto fields() {
+    using R = MlsIdentityOf;
+    return std::tuple{&R::sid, &R::ik_pub, &R::dk_created, &R::dk_cert_sig};
+  }
 };
 
 // Result of group_key_package and group_key_package_without_single.
-struct KeyPackageOut {
-  Bytes key_package;
-  Bytes state;  // the key-package store that group_join needs
-  bool operator==(const KeyPackageOut&) const = default;
+template <class V>
+struct KeyPackageOutOf {
+  wire::BytesOf<V> key_package;
+  wire::BytesOf<V> state;  // the key-package store that group_join needs
+  bool operator==(const KeyPackageOutOf&) const = default;
+  static constexpr auto fields() {
+    using R = KeyPackageOutOf;
+    return std::tuple{&R::key_package, &R::state};
+  }
 };
 
 // Result of every call that may make a commit.
-struct GroupOut {
-  Bytes state;
-  Bytes commit;
-  Bytes welcome;
-  Bytes relay_auth;
-  Bytes next_relay_auth;
-  bool operator==(const GroupOut&) const = default;
+template <class V>
+struct GroupOutOf {
+  wire::BytesOf<V> state;
+  wire::BytesOf<V> commit;
+  wire::BytesOf<V> welcome;
+  wire::BytesOf<V> relay_auth;
+  wire::BytesOf<V> next_relay_auth;
+  bool operator==(const GroupOutOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupOutOf;
+    return std::tuple{&R::state, &R::commit, &R::welcome, &R::relay_auth, &R::next_relay_auth};
+  }
 };
 
 // Result of group_encrypt and group_leave.
-struct GroupSent {
-  Bytes state;
-  Bytes message;
-  bool operator==(const GroupSent&) const = default;
+template <class V>
+struct GroupSentOf {
+  wire::BytesOf<V> state;
+  wire::BytesOf<V> message;
+  bool operator==(const GroupSentOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupSentOf;
+    return std::tuple{&R::state, &R::message};
+  }
 };
 
-struct GroupMember {
-  std::string sid;
+template <class V>
+struct GroupMemberOf {
+  wire::StringOf<V> sid;
   std::uint32_t join_order = 0;
   bool admin = false;
-  bool operator==(const GroupMember&) const = default;
+  bool operator==(const GroupMemberOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupMemberOf;
+    return std::tuple{&R::sid, &R::join_order, &R::admin};
+  }
 };
 
-struct GroupInfo {
-  Bytes gid_raw;
-  Bytes gid_hash;
+template <class V>
+struct GroupInfoOf {
+  wire::BytesOf<V> gid_raw;
+  wire::BytesOf<V> gid_hash;
   std::int64_t epoch = 0;
   bool active = false;
-  std::vector<GroupMember> members;
-  std::string name;
-  std::string announcement;
-  Bytes relay_auth;
+  wire::ListOf<V, GroupMemberOf<V>> members;
+  wire::StringOf<V> name;
+  wire::StringOf<V> announcement;
+  wire::BytesOf<V> relay_auth;
   bool pending_commit = false;
-  std::vector<std::string> executed;
+  wire::ListOf<V, wire::StringOf<V>> executed;
   bool single = false;
-  bool operator==(const GroupInfo&) const = default;
+  bool operator==(const GroupInfoOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupInfoOf;
+    return std::tuple{&R::gid_raw,        &R::gid_hash, &R::epoch,        &R::active,
+                      &R::members,        &R::name,     &R::announcement, &R::relay_auth,
+                      &R::pending_commit, &R::executed, &R::single};
+  }
 };
 
 // Result of group_process.
-struct GroupProcessed {
-  Bytes state;
-  std::string kind;
-  std::string sender;
-  Bytes data;
+template <class V>
+struct GroupProcessedOf {
+  wire::BytesOf<V> state;
+  wire::StringOf<V> kind;
+  wire::StringOf<V> sender;
+  wire::BytesOf<V> data;
   std::int64_t epoch = 0;
-  std::string commit_kind;
-  Bytes proposal;
-  std::string leaver;
+  wire::StringOf<V> commit_kind;
+  wire::BytesOf<V> proposal;
+  wire::StringOf<V> leaver;
   bool self_removed = false;
-  GroupInfo info;
-  bool operator==(const GroupProcessed&) const = default;
+  GroupInfoOf<V> info;
+  bool operator==(const GroupProcessedOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupProcessedOf;
+    return std::tuple{&R::state,       &R::kind,     &R::sender, &R::data,         &R::epoch,
+                      &R::commit_kind, &R::proposal, &R::leaver, &R::self_removed, &R::info};
+  }
 };
 
-struct GroupApproval {
-  std::string sid;
-  Bytes sig;
-  bool operator==(const GroupApproval&) const = default;
+template <class V>
+struct GroupApprovalOf {
+  wire::StringOf<V> sid;
+  wire::BytesOf<V> sig;
+  bool operator==(const GroupApprovalOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupApprovalOf;
+    return std::tuple{&R::sid, &R::sig};
+  }
 };
 
 // One flat record for every kind of group payload; each kind uses some fields.
-struct GroupPayload {
-  std::string invite_id;
-  std::string group_name;
+template <class V>
+struct GroupPayloadOf {
+  wire::StringOf<V> invite_id;
+  wire::StringOf<V> group_name;
   bool rejoin = false;
-  Bytes key_package;
-  Bytes gid_raw;
-  Bytes gid_hash;
-  Bytes welcome;
-  std::string proposal_id;
-  std::string proposal_type;
-  std::string sid;
-  std::string text;
+  wire::BytesOf<V> key_package;
+  wire::BytesOf<V> gid_raw;
+  wire::BytesOf<V> gid_hash;
+  wire::BytesOf<V> welcome;
+  wire::StringOf<V> proposal_id;
+  wire::StringOf<V> proposal_type;
+  wire::StringOf<V> sid;
+  wire::StringOf<V> text;
   std::int64_t expires = 0;
   bool approve = false;
-  std::string reason;
-  Bytes sig;
-  Bytes proposal;
-  std::vector<GroupApproval> approvals;
-  std::vector<std::string> sids;
+  wire::StringOf<V> reason;
+  wire::BytesOf<V> sig;
+  wire::BytesOf<V> proposal;
+  wire::ListOf<V, GroupApprovalOf<V>> approvals;
+  wire::ListOf<V, wire::StringOf<V>> sids;
   bool single = false;
-  bool operator==(const GroupPayload&) const = default;
+  bool operator==(const GroupPayloadOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupPayloadOf;
+    return std::tuple{&R::invite_id, &R::group_name, &R::rejoin,      &R::key_package,   &R::gid_raw,
+                      &R::gid_hash,  &R::welcome,    &R::proposal_id, &R::proposal_type, &R::sid,
+                      &R::text,      &R::expires,    &R::approve,     &R::reason,        &R::sig,
+                      &R::proposal,  &R::approvals,  &R::sids,        &R::single};
+  }
 };
+
+using MlsIdentity = MlsIdentityOf<CoreVocabulary>;
+using KeyPackageOut = KeyPackageOutOf<CoreVocabulary>;
+using GroupOut = GroupOutOf<CoreVocabulary>;
+using GroupSent = GroupSentOf<CoreVocabulary>;
+using GroupMember = GroupMemberOf<CoreVocabulary>;
+using GroupInfo = GroupInfoOf<CoreVocabulary>;
+using GroupProcessed = GroupProcessedOf<CoreVocabulary>;
+using GroupApproval = GroupApprovalOf<CoreVocabulary>;
+using GroupPayload = GroupPayloadOf<CoreVocabulary>;
 
 }  // namespace velaro
