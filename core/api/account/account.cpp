@@ -36,9 +36,9 @@ std::vector<std::string> validate_mnemonic(std::vector<std::string> words) {
 
 MasterAccountKeys derive_master_account(std::vector<std::string> words) {
   WipeWordsOnExit wipe(words);
-  const SecretBytes master_key = account::parse_mnemonic(words).master_key();
+  SecretBytes master_key = account::parse_mnemonic(words).master_key();
   std::string id = account::derive_master_keys(master_key);
-  return {master_key.to_bytes(), std::move(id)};
+  return {std::move(master_key), std::move(id)};
 }
 
 SubAccountKeys derive_sub_account(Bytes master_key, std::string username, std::string password) {
@@ -46,7 +46,7 @@ SubAccountKeys derive_sub_account(Bytes master_key, std::string username, std::s
   account::WipeTextOnExit wipe_password(password);
   account::SubAccountSecrets keys = account::derive_sub_account_keys(master_key, username, password);
   return {std::move(keys.sid), std::move(keys.uid), std::move(keys.username), std::move(keys.ik_pub),
-          keys.ik_seed.to_bytes()};
+          std::move(keys.ik_seed)};
 }
 
 std::string normalize_username(std::string username) { return account::normalize_username(username); }

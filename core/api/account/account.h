@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/secret_bytes.h"
 #include "wire/account_records.h"
 
 // The recovery phrase, the master identity and its sub-accounts.
