@@ -1,109 +1,166 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <tuple>
 
-#include "wire/types.h"
+#include "wire/vocabulary.h"
 
 // Records of the messaging functions, fields in wire order, grouped by the
 // functions that make and take them.
 namespace velaro {
 
 // Envelopes: result of seal_msg and seal_static.
-struct Sealed {
-  Bytes key_id;
-  Bytes eph;
-  Bytes nonce;
-  Bytes ct;
-  bool operator==(const Sealed&) const = default;
+template <class V>
+struct SealedOf {
+  wire::BytesOf<V> key_id;
+  wire::BytesOf<V> eph;
+  wire::BytesOf<V> nonce;
+  wire::BytesOf<V> ct;
+  bool operator==(const SealedOf&) const = default;
+  static constexpr auto fields() {
+    using R = SealedOf;
+    return std::tuple{&R::key_id, &R::eph, &R::nonce, &R::ct};
+  }
 };
 
 // Device keys and pre-keys.
-struct DeviceKeys {
-  Bytes dk_seed;
-  Bytes dk_pub;
+template <class V>
+struct DeviceKeysOf {
+  wire::SecretOf<V> dk_seed;
+  wire::BytesOf<V> dk_pub;
   std::int64_t dk_created = 0;
-  Bytes dk_sig;
-  Bytes ek_seed;
-  Bytes ek_pub;
+  wire::BytesOf<V> dk_sig;
+  wire::SecretOf<V> ek_seed;
+  wire::BytesOf<V> ek_pub;
   std::int64_t ek_created = 0;
   std::int64_t ek_expires = 0;
-  Bytes ek_sig;
-  bool operator==(const DeviceKeys&) const = default;
+  wire::BytesOf<V> ek_sig;
+  bool operator==(const DeviceKeysOf&) const = default;
+  static constexpr auto fields() {
+    using R = DeviceKeysOf;
+    return std::tuple{&R::dk_seed, &R::dk_pub,     &R::dk_created, &R::dk_sig, &R::ek_seed,
+                      &R::ek_pub,  &R::ek_created, &R::ek_expires, &R::ek_sig};
+  }
 };
 
-struct EkKeys {
-  Bytes seed;
-  Bytes pub;
+template <class V>
+struct EkKeysOf {
+  wire::SecretOf<V> seed;
+  wire::BytesOf<V> pub;
   std::int64_t created = 0;
   std::int64_t expires = 0;
-  Bytes sig;
-  bool operator==(const EkKeys&) const = default;
+  wire::BytesOf<V> sig;
+  bool operator==(const EkKeysOf&) const = default;
+  static constexpr auto fields() {
+    using R = EkKeysOf;
+    return std::tuple{&R::seed, &R::pub, &R::created, &R::expires, &R::sig};
+  }
 };
 
-struct FkKeys {
-  Bytes seed;
-  Bytes pub;
+template <class V>
+struct FkKeysOf {
+  wire::SecretOf<V> seed;
+  wire::BytesOf<V> pub;
   std::int64_t created = 0;
   std::int64_t expires = 0;
-  Bytes sig;
-  bool operator==(const FkKeys&) const = default;
+  wire::BytesOf<V> sig;
+  bool operator==(const FkKeysOf&) const = default;
+  static constexpr auto fields() {
+    using R = FkKeysOf;
+    return std::tuple{&R::seed, &R::pub, &R::created, &R::expires, &R::sig};
+  }
 };
 
-struct PeerFk {
-  Bytes pub;
+template <class V>
+struct PeerFkOf {
+  wire::BytesOf<V> pub;
   std::int64_t created = 0;
   std::int64_t expires = 0;
-  bool operator==(const PeerFk&) const = default;
+  bool operator==(const PeerFkOf&) const = default;
+  static constexpr auto fields() {
+    using R = PeerFkOf;
+    return std::tuple{&R::pub, &R::created, &R::expires};
+  }
 };
 
-struct PeerBundle {
-  Bytes ik_pub;
-  Bytes dk_pub;
-  Bytes ek_pub;
+template <class V>
+struct PeerBundleOf {
+  wire::BytesOf<V> ik_pub;
+  wire::BytesOf<V> dk_pub;
+  wire::BytesOf<V> ek_pub;
   std::int64_t ek_expires = 0;
-  bool operator==(const PeerBundle&) const = default;
+  bool operator==(const PeerBundleOf&) const = default;
+  static constexpr auto fields() {
+    using R = PeerBundleOf;
+    return std::tuple{&R::ik_pub, &R::dk_pub, &R::ek_pub, &R::ek_expires};
+  }
 };
 
 // Keybooks.
-struct OwnKeybook {
+template <class V>
+struct OwnKeybookOf {
   std::int64_t seq = 0;
   std::int64_t created = 0;
   std::int64_t expires = 0;
-  std::vector<Bytes> seeds;
-  std::vector<Bytes> pubs;
-  Bytes book;
-  bool operator==(const OwnKeybook&) const = default;
+  wire::ListOf<V, wire::SecretOf<V>> seeds;
+  wire::ListOf<V, wire::BytesOf<V>> pubs;
+  wire::BytesOf<V> book;
+  bool operator==(const OwnKeybookOf&) const = default;
+  static constexpr auto fields() {
+    using R = OwnKeybookOf;
+    return std::tuple{&R::seq, &R::created, &R::expires, &R::seeds, &R::pubs, &R::book};
+  }
 };
 
-struct PeerKeybook {
+template <class V>
+struct PeerKeybookOf {
   std::int64_t seq = 0;
   std::int64_t created = 0;
   std::int64_t expires = 0;
-  std::vector<Bytes> pubs;
-  bool operator==(const PeerKeybook&) const = default;
+  wire::ListOf<V, wire::BytesOf<V>> pubs;
+  bool operator==(const PeerKeybookOf&) const = default;
+  static constexpr auto fields() {
+    using R = PeerKeybookOf;
+    return std::tuple{&R::seq, &R::created, &R::expires, &R::pubs};
+  }
 };
 
 // Friend introductions.
-struct Intro {
-  std::string ns;
-  std::string sid;
-  Bytes ik;
-  Bytes dk_pub;
+template <class V>
+struct IntroOf {
+  wire::StringOf<V> ns;
+  wire::StringOf<V> sid;
+  wire::BytesOf<V> ik;
+  wire::BytesOf<V> dk_pub;
   std::int64_t dk_created = 0;
-  Bytes dk_sig;
-  Bytes fk_pub;
+  wire::BytesOf<V> dk_sig;
+  wire::BytesOf<V> fk_pub;
   std::int64_t fk_created = 0;
   std::int64_t fk_expires = 0;
-  Bytes fk_sig;
-  std::string invite;
-  std::string req_id;
-  std::string greeting;
-  std::string username;
-  std::string avatar;
-  std::string avatar_ver;
-  bool operator==(const Intro&) const = default;
+  wire::BytesOf<V> fk_sig;
+  wire::StringOf<V> invite;
+  wire::StringOf<V> req_id;
+  wire::StringOf<V> greeting;
+  wire::StringOf<V> username;
+  wire::StringOf<V> avatar;
+  wire::StringOf<V> avatar_ver;
+  bool operator==(const IntroOf&) const = default;
+  static constexpr auto fields() {
+    using R = IntroOf;
+    return std::tuple{&R::ns,       &R::sid,        &R::ik,         &R::dk_pub,    &R::dk_created, &R::dk_sig,
+                      &R::fk_pub,   &R::fk_created, &R::fk_expires, &R::fk_sig,    &R::invite,     &R::req_id,
+                      &R::greeting, &R::username,   &R::avatar,     &R::avatar_ver};
+  }
 };
+
+using Sealed = SealedOf<CoreVocabulary>;
+using DeviceKeys = DeviceKeysOf<CoreVocabulary>;
+using EkKeys = EkKeysOf<CoreVocabulary>;
+using FkKeys = FkKeysOf<CoreVocabulary>;
+using PeerFk = PeerFkOf<CoreVocabulary>;
+using PeerBundle = PeerBundleOf<CoreVocabulary>;
+using OwnKeybook = OwnKeybookOf<CoreVocabulary>;
+using PeerKeybook = PeerKeybookOf<CoreVocabulary>;
+using Intro = IntroOf<CoreVocabulary>;
 
 }  // namespace velaro

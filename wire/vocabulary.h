@@ -6,10 +6,15 @@
 
 #include "wire/types.h"
 
+#if __has_include("base/secret_bytes.h")
+#include "base/secret_bytes.h"
+#endif
+
 namespace velaro {
 
-// Defined in core/base/secret_bytes.h; core code that touches a secret field
-// of a record includes it. The app has its own vocabulary and never sees this.
+// The core's secret type, core/base/secret_bytes.h: its folder is an include
+// root of the core's libraries only. The app has its own vocabulary and never
+// instantiates the core's records.
 class SecretBytes;
 
 // The types that record fields and API arguments have on one side of the

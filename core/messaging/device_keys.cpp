@@ -33,13 +33,13 @@ std::int64_t expiry_of(std::int64_t created) {
 // from its public key and times.
 template <class Keys, class TextOf>
 Keys new_pre_key(ByteView dk_seed, std::int64_t created, TextOf text_of) {
-  const SecretBytes seed = crypto::random_secret(kSeedSize);
+  SecretBytes seed = crypto::random_secret(kSeedSize);
   Keys keys;
   keys.pub = crypto::x25519_public(seed);
   keys.created = created;
   keys.expires = expiry_of(created);
   keys.sig = account::ed25519_sign(dk_seed, text_of(keys.pub, keys.created, keys.expires));
-  keys.seed = seed.to_bytes();
+  keys.seed = std::move(seed);
   return keys;
 }
 
@@ -58,13 +58,13 @@ FkKeys new_fk(ByteView dk_seed, std::string_view owner_sid, std::string_view pee
 }
 
 DeviceKeys new_device_keys(ByteView ik_seed, std::string_view sid, std::int64_t created) {
-  const SecretBytes dk_seed = crypto::random_secret(kSeedSize);
+  SecretBytes dk_seed = crypto::random_secret(kSeedSize);
   DeviceKeys keys;
   keys.dk_pub = crypto::ed25519_public_from_seed(dk_seed);
   keys.dk_created = created;
   keys.dk_sig = account::ed25519_sign(ik_seed, account::dk_cert_text(sid, keys.dk_pub, created));
   EkKeys ek = new_ek(dk_seed, sid, created);
-  keys.dk_seed = dk_seed.to_bytes();
+  keys.dk_seed = std::move(dk_seed);
   keys.ek_seed = std::move(ek.seed);
   keys.ek_pub = std::move(ek.pub);
   keys.ek_created = ek.created;

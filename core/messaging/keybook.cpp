@@ -63,7 +63,7 @@ OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string
   book.expires = expires;
   book.book = encode_keybook_pb(record);
   book.seeds.reserve(kKeybookKeys);
-  for (std::size_t i = 0; i < kKeybookKeys; ++i) book.seeds.push_back(to_bytes(seed_at(i)));
+  for (std::size_t i = 0; i < kKeybookKeys; ++i) book.seeds.push_back(SecretBytes::copy_of(seed_at(i)));
   return book;
 }
 

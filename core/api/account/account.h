@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "base/secret_bytes.h"
 #include "wire/account_records.h"
 
 // The recovery phrase, the master identity and its sub-accounts.

@@ -22,10 +22,7 @@ FkKeys new_fk(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::i
   return messaging::new_fk(dk_seed, owner_sid, peer_sid, created);
 }
 
-Bytes encode_fk(FkKeys fk) {
-  WipeOnExit wipe(fk.seed);
-  return messaging::encode_fk(fk);
-}
+Bytes encode_fk(const FkKeys& fk) { return messaging::encode_fk(fk); }
 
 PeerFk verify_fk(Bytes fk, std::string owner_sid, Bytes owner_dk_pub, std::string peer_sid,
                  std::int64_t now) {

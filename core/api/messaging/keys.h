@@ -12,7 +12,7 @@ namespace velaro::api {
 DeviceKeys new_device_keys(Bytes ik_seed, std::string sid, std::int64_t created);
 EkKeys new_ek(Bytes dk_seed, std::string sid, std::int64_t created);
 FkKeys new_fk(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::int64_t created);
-Bytes encode_fk(FkKeys fk);
+Bytes encode_fk(const FkKeys& fk);
 PeerFk verify_fk(Bytes fk, std::string owner_sid, Bytes owner_dk_pub, std::string peer_sid, std::int64_t now);
 PeerBundle verify_bundle(std::string sid, Bytes ik_pub, Bytes dk_pub, std::int64_t dk_created, Bytes dk_sig,
                          Bytes ek_pub, std::int64_t ek_created, std::int64_t ek_expires, Bytes ek_sig,

@@ -67,10 +67,10 @@ TEST(PreKeys, AreFreshSignedByTheDkAndLastThirtyDays) {
 
 TEST(EncodeFk, WritesThePublicPartWithNegativeTimesLeftOut) {
   const FkKeys fk{
-      .seed = Bytes(32, 0xEE), .pub = Bytes(32, 0x01), .created = -1, .expires = 300, .sig = Bytes(64, 0x02)};
+      .seed = SecretBytes::copy_of(Bytes(32, 0xEE)), .pub = Bytes(32, 0x01), .created = -1, .expires = 300, .sig = Bytes(64, 0x02)};
   EXPECT_EQ(hex_encode(encode_fk(fk)),
             "0a20" + hex_encode(Bytes(32, 0x01)) + "18ac02" + "2240" + hex_encode(Bytes(64, 0x02)));
-  EXPECT_EQ(hex_encode(encode_fk(FkKeys{.seed = Bytes(32, 0xEE), .created = -5, .expires = -5})), "");
+  EXPECT_EQ(hex_encode(encode_fk(FkKeys{.seed = SecretBytes::copy_of(Bytes(32, 0xEE)), .created = -5, .expires = -5})), "");
 }
 
 // A friend's FK as the recipient checks it: made by alice for bob.

@@ -146,7 +146,7 @@ TEST_F(Keybook, ChecksInOrder) {
 }
 
 TEST_F(Keybook, NewKeybookChecksItsNumbersAfterDrawingTheKeys) {
-  const Bytes& seed = alice->device.dk_seed;
+  const Bytes seed = alice->device.dk_seed.to_bytes();
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   struct Case {
     Bytes dk_seed;
