@@ -2,103 +2,146 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
+#include <tuple>
 
 #include "wire/messaging_records.h"
-#include "wire/types.h"
+#include "wire/vocabulary.h"
 
 // Records of the message-body functions: what the app hands to the builders and
 // what it reads back from received messages. Fields in wire order.
 namespace velaro {
 
 // An attachment.
-struct MediaInfo {
-  std::string kind;
-  std::string url;
-  Bytes file_key;
-  Bytes ct_sha256;
+template <class V>
+struct MediaInfoOf {
+  wire::StringOf<V> kind;
+  wire::StringOf<V> url;
+  wire::BytesOf<V> file_key;
+  wire::BytesOf<V> ct_sha256;
   std::int64_t ct_size = 0;
-  std::string name;
-  std::string mime;
+  wire::StringOf<V> name;
+  wire::StringOf<V> mime;
   std::int64_t size = 0;
   std::int64_t width = 0;
   std::int64_t height = 0;
   std::int64_t duration_ms = 0;
-  Bytes thumb;
+  wire::BytesOf<V> thumb;
   std::int64_t expires = 0;
-  std::string caption;
+  wire::StringOf<V> caption;
   bool sticker = false;
-  bool operator==(const MediaInfo&) const = default;
+  bool operator==(const MediaInfoOf&) const = default;
+  static constexpr auto fields() {
+    using R = MediaInfoOf;
+    return std::tuple{&R::kind,        &R::url,   &R::file_key, &R::ct_sha256, &R::ct_size,
+                      &R::name,        &R::mime,  &R::size,     &R::width,     &R::height,
+                      &R::duration_ms, &R::thumb, &R::expires,  &R::caption,   &R::sticker};
+  }
 };
 
 // A contact card: the person whose card is shared.
-struct CardInfo {
-  std::string sid;
-  std::string username;
-  std::string invite;
-  std::string avatar;
-  std::string nickname;
-  bool operator==(const CardInfo&) const = default;
+template <class V>
+struct CardInfoOf {
+  wire::StringOf<V> sid;
+  wire::StringOf<V> username;
+  wire::StringOf<V> invite;
+  wire::StringOf<V> avatar;
+  wire::StringOf<V> nickname;
+  bool operator==(const CardInfoOf&) const = default;
+  static constexpr auto fields() {
+    using R = CardInfoOf;
+    return std::tuple{&R::sid, &R::username, &R::invite, &R::avatar, &R::nickname};
+  }
 };
 
 // A shared place.
-struct LocationInfo {
+template <class V>
+struct LocationInfoOf {
   double lat = 0;
   double lng = 0;
   double accuracy = 0;
-  std::string name;
-  std::string addr;
-  bool operator==(const LocationInfo&) const = default;
+  wire::StringOf<V> name;
+  wire::StringOf<V> addr;
+  bool operator==(const LocationInfoOf&) const = default;
+  static constexpr auto fields() {
+    using R = LocationInfoOf;
+    return std::tuple{&R::lat, &R::lng, &R::accuracy, &R::name, &R::addr};
+  }
 };
 
 // The authorisation that goes with a link.
-struct LinkAuthInfo {
-  Bytes token;
+template <class V>
+struct LinkAuthInfoOf {
+  wire::BytesOf<V> token;
   std::int64_t exp = 0;
-  std::string callback;
-  std::string ext;
-  bool operator==(const LinkAuthInfo&) const = default;
+  wire::StringOf<V> callback;
+  wire::StringOf<V> ext;
+  bool operator==(const LinkAuthInfoOf&) const = default;
+  static constexpr auto fields() {
+    using R = LinkAuthInfoOf;
+    return std::tuple{&R::token, &R::exp, &R::callback, &R::ext};
+  }
 };
 
 // Result of decode_message: one received message, flattened. Only the fields of
 // its kind (`op`) are filled; the rest stay empty, 0, false or absent.
-struct Inbound {
-  std::string op;
-  std::string id;
-  std::string from;
-  Bytes fk_hash;
-  Bytes gid;
+template <class V>
+struct InboundOf {
+  wire::StringOf<V> op;
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  wire::BytesOf<V> fk_hash;
+  wire::BytesOf<V> gid;
   std::int64_t ts = 0;
-  std::string text;
-  std::vector<std::string> mentions;
-  std::optional<LocationInfo> location;
+  wire::StringOf<V> text;
+  wire::ListOf<V, wire::StringOf<V>> mentions;
+  std::optional<LocationInfoOf<V>> location;
   bool link = false;
-  std::optional<CardInfo> card;
-  std::optional<LinkAuthInfo> link_auth;
-  std::optional<Intro> intro;
-  Bytes keybook;
-  std::optional<MediaInfo> media;
-  Bytes payload;
-  std::string target_id;
+  std::optional<CardInfoOf<V>> card;
+  std::optional<LinkAuthInfoOf<V>> link_auth;
+  std::optional<IntroOf<V>> intro;
+  wire::BytesOf<V> keybook;
+  std::optional<MediaInfoOf<V>> media;
+  wire::BytesOf<V> payload;
+  wire::StringOf<V> target_id;
   bool pinned = false;
   std::uint32_t burn_ttl = 0;
-  std::string notice_id;
-  std::string sender_name;
-  std::string receipt_kind;
-  std::vector<std::string> receipt_ids;
-  Bytes sealed;
-  std::string reply_to;
-  std::string emoji;
+  wire::StringOf<V> notice_id;
+  wire::StringOf<V> sender_name;
+  wire::StringOf<V> receipt_kind;
+  wire::ListOf<V, wire::StringOf<V>> receipt_ids;
+  wire::BytesOf<V> sealed;
+  wire::StringOf<V> reply_to;
+  wire::StringOf<V> emoji;
   bool remove = false;
-  bool operator==(const Inbound&) const = default;
+  bool operator==(const InboundOf&) const = default;
+  static constexpr auto fields() {
+    using R = InboundOf;
+    return std::tuple{&R::op,          &R::id,           &R::from,        &R::fk_hash,  &R::gid,
+                      &R::ts,          &R::text,         &R::mentions,    &R::location, &R::link,
+                      &R::card,        &R::link_auth,    &R::intro,       &R::keybook,  &R::media,
+                      &R::payload,     &R::target_id,    &R::pinned,      &R::burn_ttl, &R::notice_id,
+                      &R::sender_name, &R::receipt_kind, &R::receipt_ids, &R::sealed,   &R::reply_to,
+                      &R::emoji,       &R::remove};
+  }
 };
 
 // Result of open_pin: a text, or an attachment and an empty text.
-struct PinOpened {
-  std::string text;
-  std::optional<MediaInfo> media;
-  bool operator==(const PinOpened&) const = default;
+template <class V>
+struct PinOpenedOf {
+  wire::StringOf<V> text;
+  std::optional<MediaInfoOf<V>> media;
+  bool operator==(const PinOpenedOf&) const = default;
+  static constexpr auto fields() {
+    using R = PinOpenedOf;
+    return std::tuple{&R::text, &R::media};
+  }
 };
+
+using MediaInfo = MediaInfoOf<CoreVocabulary>;
+using CardInfo = CardInfoOf<CoreVocabulary>;
+using LocationInfo = LocationInfoOf<CoreVocabulary>;
+using LinkAuthInfo = LinkAuthInfoOf<CoreVocabulary>;
+using Inbound = InboundOf<CoreVocabulary>;
+using PinOpened = PinOpenedOf<CoreVocabulary>;
 
 }  // namespace velaro
