@@ -1,46 +1,76 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <tuple>
 
-#include "wire/types.h"
+#include "wire/vocabulary.h"
 
 // Rows of the encrypted local database and the changes written to it.
 namespace velaro {
 
-struct FriendRow {
-  std::string sid;
-  std::string json;
-  bool operator==(const FriendRow&) const = default;
+template <class V>
+struct FriendRowOf {
+  wire::StringOf<V> sid;
+  wire::StringOf<V> json;
+  bool operator==(const FriendRowOf&) const = default;
+  static constexpr auto fields() {
+    using R = FriendRowOf;
+    return std::tuple{&R::sid, &R::json};
+  }
 };
 
-struct GroupRow {
-  std::string gid;
-  Bytes mls;
-  std::string meta;
-  bool operator==(const GroupRow&) const = default;
+template <class V>
+struct GroupRowOf {
+  wire::StringOf<V> gid;
+  wire::BytesOf<V> mls;
+  wire::StringOf<V> meta;
+  bool operator==(const GroupRowOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupRowOf;
+    return std::tuple{&R::gid, &R::mls, &R::meta};
+  }
 };
 
 // One (sub-account uid, gid) pair of the groups table.
-struct GroupIdRow {
-  std::string sub_uid;
-  std::string gid;
-  bool operator==(const GroupIdRow&) const = default;
+template <class V>
+struct GroupIdRowOf {
+  wire::StringOf<V> sub_uid;
+  wire::StringOf<V> gid;
+  bool operator==(const GroupIdRowOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupIdRowOf;
+    return std::tuple{&R::sub_uid, &R::gid};
+  }
 };
 
-struct FriendChanges {
-  std::string uid;
-  std::vector<FriendRow> upserts;
-  std::vector<std::string> deletes;
-  bool operator==(const FriendChanges&) const = default;
+template <class V>
+struct FriendChangesOf {
+  wire::StringOf<V> uid;
+  wire::ListOf<V, FriendRowOf<V>> upserts;
+  wire::ListOf<V, wire::StringOf<V>> deletes;
+  bool operator==(const FriendChangesOf&) const = default;
+  static constexpr auto fields() {
+    using R = FriendChangesOf;
+    return std::tuple{&R::uid, &R::upserts, &R::deletes};
+  }
 };
 
-struct DbBatch {
-  std::vector<FriendRow> friend_upserts;
-  std::vector<std::string> friend_deletes;
-  std::vector<GroupRow> group_upserts;
-  std::vector<std::string> group_deletes;
-  bool operator==(const DbBatch&) const = default;
+template <class V>
+struct DbBatchOf {
+  wire::ListOf<V, FriendRowOf<V>> friend_upserts;
+  wire::ListOf<V, wire::StringOf<V>> friend_deletes;
+  wire::ListOf<V, GroupRowOf<V>> group_upserts;
+  wire::ListOf<V, wire::StringOf<V>> group_deletes;
+  bool operator==(const DbBatchOf&) const = default;
+  static constexpr auto fields() {
+    using R = DbBatchOf;
+    return std::tuple{&R::friend_upserts, &R::friend_deletes, &R::group_upserts, &R::group_deletes};
+  }
 };
+
+using FriendRow = FriendRowOf<CoreVocabulary>;
+using GroupRow = GroupRowOf<CoreVocabulary>;
+using GroupIdRow = GroupIdRowOf<CoreVocabulary>;
+using FriendChanges = FriendChangesOf<CoreVocabulary>;
+using DbBatch = DbBatchOf<CoreVocabulary>;
 
 }  // namespace velaro
