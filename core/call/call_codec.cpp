@@ -22,15 +22,16 @@ Message decode_or_fail(ByteView bytes, std::string_view kind) {
 }  // namespace
 
 Bytes encode_call_offer(const CallOffer& offer) {
-  pb::CallOfferPb message{offer.call_id, offer.key, offer.sdp, offer.media};
+  pb::CallOfferPb message{offer.call_id, offer.key.to_bytes(), offer.sdp, offer.media};
   WipeOnExit wipe(message.call_key);
   return protobuf::encode(message);
 }
 
 CallOffer decode_call_offer(ByteView bytes) {
   auto message = decode_or_fail<pb::CallOfferPb>(bytes, "call_offer");
+  WipeOnExit wipe(message.call_key);
   require_call_key(message.call_key);
-  return {std::move(message.call_id), std::move(message.call_key), std::move(message.sdp),
+  return {std::move(message.call_id), SecretBytes::copy_of(message.call_key), std::move(message.sdp),
           std::move(message.media)};
 }
 

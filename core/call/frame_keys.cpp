@@ -18,11 +18,10 @@ constexpr std::string_view kCalleeInfo = "zq/talk/r7/callee";
 CallFrameKeys derive_call_frame_keys(ByteView call_key, std::string_view call_id) {
   require_call_key(call_key);
   if (call_id.empty()) throw Error("call_id 不能为空");
-  const SecretBytes caller = crypto::hkdf(crypto::HashAlg::Sha256, as_bytes(call_id), call_key,
-                                          as_bytes(kCallerInfo), kFrameKeySize);
-  const SecretBytes callee = crypto::hkdf(crypto::HashAlg::Sha256, as_bytes(call_id), call_key,
-                                          as_bytes(kCalleeInfo), kFrameKeySize);
-  return {caller.to_bytes(), callee.to_bytes()};
+  return {crypto::hkdf(crypto::HashAlg::Sha256, as_bytes(call_id), call_key, as_bytes(kCallerInfo),
+                       kFrameKeySize),
+          crypto::hkdf(crypto::HashAlg::Sha256, as_bytes(call_id), call_key, as_bytes(kCalleeInfo),
+                       kFrameKeySize)};
 }
 
 }  // namespace velaro::call

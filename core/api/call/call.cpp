@@ -6,10 +6,7 @@
 
 namespace velaro::api {
 
-Bytes encode_call_offer(CallOffer offer) {
-  WipeOnExit wipe(offer.key);
-  return call::encode_call_offer(offer);
-}
+Bytes encode_call_offer(const CallOffer& offer) { return call::encode_call_offer(offer); }
 
 CallOffer decode_call_offer(Bytes data) { return call::decode_call_offer(data); }
 Bytes encode_call_answer(CallAnswer answer) { return call::encode_call_answer(answer); }

@@ -8,7 +8,7 @@
 // Call signalling payloads and the frame keys of a call.
 namespace velaro::api {
 
-Bytes encode_call_offer(CallOffer offer);
+Bytes encode_call_offer(const CallOffer& offer);
 CallOffer decode_call_offer(Bytes data);
 Bytes encode_call_answer(CallAnswer answer);
 CallAnswer decode_call_answer(Bytes data);

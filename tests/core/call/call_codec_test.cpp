@@ -35,24 +35,25 @@ const struct {
 };
 
 TEST(CallCodec, OfferBytesAndRoundTrip) {
-  const CallOffer offer{"c1", key_0_to_31(), "sdp", "video"};
+  const CallOffer offer{"c1", SecretBytes::copy_of(key_0_to_31()), "sdp", "video"};
   const Bytes bytes = encode_call_offer(offer);
   EXPECT_EQ(
       hex_encode(bytes),
       "0a0263311220000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f1a037364702205766964656f");
   EXPECT_EQ(decode_call_offer(bytes), offer);
   // Empty session description and media are not checked.
-  EXPECT_EQ(decode_call_offer(encode_call_offer({"c1", key_0_to_31(), "", ""})),
-            (CallOffer{"c1", key_0_to_31(), "", ""}));
+  EXPECT_EQ(decode_call_offer(encode_call_offer({"c1", SecretBytes::copy_of(key_0_to_31()), "", ""})),
+            (CallOffer{"c1", SecretBytes::copy_of(key_0_to_31()), "", ""}));
 }
 
 TEST(CallCodec, OfferNeedsACallIdThenA32ByteKey) {
   const auto offer_error = [](const CallOffer& offer) {
     return decode_error(kDecoders[0].decode, encode_call_offer(offer));
   };
-  EXPECT_EQ(offer_error({"c1", {}, "sdp", "audio"}), "CallKey 长度应为 32 字节，实际 0");
-  EXPECT_EQ(offer_error({"c1", Bytes(16, 1), "sdp", "audio"}), "CallKey 长度应为 32 字节，实际 16");
-  EXPECT_EQ(offer_error({"", Bytes(16, 1), "sdp", "audio"}), "缺少 call_id");
+  EXPECT_EQ(offer_error({"c1", SecretBytes(), "sdp", "audio"}), "CallKey 长度应为 32 字节，实际 0");
+  EXPECT_EQ(offer_error({"c1", SecretBytes::copy_of(Bytes(16, 1)), "sdp", "audio"}),
+            "CallKey 长度应为 32 字节，实际 16");
+  EXPECT_EQ(offer_error({"", SecretBytes::copy_of(Bytes(16, 1)), "sdp", "audio"}), "缺少 call_id");
 }
 
 TEST(CallCodec, EveryDecoderHasItsOwnFormatError) {

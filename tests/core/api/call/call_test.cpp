@@ -6,7 +6,7 @@ namespace velaro::api {
 namespace {
 
 TEST(CallApi, SignallingRoundTripsAndKeysDerive) {
-  const CallOffer offer{"m1", Bytes(32, 4), "v=0", "audio"};
+  const CallOffer offer{"m1", SecretBytes::copy_of(Bytes(32, 4)), "v=0", "audio"};
   EXPECT_EQ(decode_call_offer(encode_call_offer(offer)), offer);
   EXPECT_EQ(decode_call_answer(encode_call_answer({"m1", "v=0"})), (CallAnswer{"m1", "v=0"}));
   EXPECT_EQ(decode_call_end(encode_call_end({"m1", "hangup", 61000})), (CallEnd{"m1", "hangup", 61000}));
