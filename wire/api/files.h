@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "wire/api_row.h"
+#include "wire/files_records.h"
 
 // Rows of the API table: the files module.
 namespace velaro::wire::api {
@@ -37,11 +38,32 @@ struct DecryptFileToArgs {
 using DecryptFileTo = wire::Row<16, "decrypt_file_to", wire::Mode::async, wire::Module::files,
                                 DecryptFileToArgs, wire::U64Value, wire::Failure::can_fail>;
 
-using EncryptFile = wire::Row<41, "encrypt_file", wire::Mode::async, wire::Module::files, wire::PendingTypes,
-                              wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct EncryptFileArgs {
+  wire::BytesOf<V> key;
+  wire::BytesOf<V> plaintext;
+  static constexpr auto fields() {
+    using R = EncryptFileArgs;
+    return std::tuple{&R::key, &R::plaintext};
+  }
+};
+
+using EncryptFile = wire::Row<41, "encrypt_file", wire::Mode::async, wire::Module::files, EncryptFileArgs,
+                              EncryptedFileOf, wire::Failure::can_fail>;
+
+template <class V>
+struct EncryptFileToArgs {
+  wire::BytesOf<V> key;
+  wire::StringOf<V> src_path;
+  wire::StringOf<V> dst_path;
+  static constexpr auto fields() {
+    using R = EncryptFileToArgs;
+    return std::tuple{&R::key, &R::src_path, &R::dst_path};
+  }
+};
 
 using EncryptFileTo = wire::Row<42, "encrypt_file_to", wire::Mode::async, wire::Module::files,
-                                wire::PendingTypes, wire::PendingTypes, wire::Failure::can_fail>;
+                                EncryptFileToArgs, EncryptedFileInfoOf, wire::Failure::can_fail>;
 
 using Sha256 = wire::Row<86, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
                          wire::BytesValue, wire::Failure::cannot_fail>;

@@ -5,15 +5,41 @@
 #include <tuple>
 
 #include "wire/api_row.h"
+#include "wire/message_body_records.h"
+#include "wire/messaging_records.h"
 
 // Rows of the API table: the messaging module.
 namespace velaro::wire::api {
 
-using DecodeMessage = wire::Row<14, "decode_message", wire::Mode::sync, wire::Module::messaging,
-                                wire::PendingTypes, wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct DecodeMessageArgs {
+  wire::BytesOf<V> inner;
+  static constexpr auto fields() {
+    using R = DecodeMessageArgs;
+    return std::tuple{&R::inner};
+  }
+};
 
-using EncodeCard = wire::Row<24, "encode_card", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                             wire::PendingTypes, wire::Failure::cannot_fail>;
+using DecodeMessage = wire::Row<14, "decode_message", wire::Mode::sync, wire::Module::messaging,
+                                DecodeMessageArgs, InboundOf, wire::Failure::can_fail>;
+
+template <class V>
+struct EncodeCardArgs {
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  wire::BytesOf<V> fk_hash;
+  wire::BytesOf<V> gid;
+  std::int64_t ts = 0;
+  CardInfoOf<V> card;
+  wire::StringOf<V> content;
+  static constexpr auto fields() {
+    using R = EncodeCardArgs;
+    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts, &R::card, &R::content};
+  }
+};
+
+using EncodeCard = wire::Row<24, "encode_card", wire::Mode::sync, wire::Module::messaging, EncodeCardArgs,
+                             wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
 struct EncodeEditArgs {
@@ -32,14 +58,51 @@ struct EncodeEditArgs {
 using EncodeEdit = wire::Row<25, "encode_edit", wire::Mode::sync, wire::Module::messaging, EncodeEditArgs,
                              wire::BytesValue, wire::Failure::cannot_fail>;
 
-using EncodeFk = wire::Row<26, "encode_fk", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                           wire::PendingTypes, wire::Failure::cannot_fail>;
+template <class V>
+struct EncodeFkArgs {
+  FkKeysOf<V> fk;
+  static constexpr auto fields() {
+    using R = EncodeFkArgs;
+    return std::tuple{&R::fk};
+  }
+};
+
+using EncodeFk = wire::Row<26, "encode_fk", wire::Mode::sync, wire::Module::messaging, EncodeFkArgs,
+                           wire::BytesValue, wire::Failure::cannot_fail>;
+
+template <class V>
+struct EncodeGroupLinkArgs {
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  std::int64_t ts = 0;
+  wire::StringOf<V> url;
+  LinkAuthInfoOf<V> auth;
+  wire::ListOf<V, wire::StringOf<V>> sids;
+  wire::ListOf<V, wire::BytesOf<V>> tokens;
+  static constexpr auto fields() {
+    using R = EncodeGroupLinkArgs;
+    return std::tuple{&R::id, &R::from, &R::ts, &R::url, &R::auth, &R::sids, &R::tokens};
+  }
+};
 
 using EncodeGroupLink = wire::Row<27, "encode_group_link", wire::Mode::sync, wire::Module::messaging,
-                                  wire::PendingTypes, wire::PendingTypes, wire::Failure::cannot_fail>;
+                                  EncodeGroupLinkArgs, wire::BytesValue, wire::Failure::cannot_fail>;
 
-using EncodeIntro = wire::Row<29, "encode_intro", wire::Mode::sync, wire::Module::messaging,
-                              wire::PendingTypes, wire::PendingTypes, wire::Failure::cannot_fail>;
+template <class V>
+struct EncodeIntroArgs {
+  wire::StringOf<V> kind;
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  std::int64_t ts = 0;
+  IntroOf<V> intro;
+  static constexpr auto fields() {
+    using R = EncodeIntroArgs;
+    return std::tuple{&R::kind, &R::id, &R::from, &R::ts, &R::intro};
+  }
+};
+
+using EncodeIntro = wire::Row<29, "encode_intro", wire::Mode::sync, wire::Module::messaging, EncodeIntroArgs,
+                              wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
 struct EncodeKeybookMsgArgs {
@@ -57,14 +120,57 @@ struct EncodeKeybookMsgArgs {
 using EncodeKeybookMsg = wire::Row<30, "encode_keybook_msg", wire::Mode::sync, wire::Module::messaging,
                                    EncodeKeybookMsgArgs, wire::BytesValue, wire::Failure::cannot_fail>;
 
-using EncodeLink = wire::Row<31, "encode_link", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                             wire::PendingTypes, wire::Failure::cannot_fail>;
+template <class V>
+struct EncodeLinkArgs {
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  wire::BytesOf<V> fk_hash;
+  wire::BytesOf<V> gid;
+  std::int64_t ts = 0;
+  wire::StringOf<V> url;
+  std::optional<LinkAuthInfoOf<V>> auth;
+  static constexpr auto fields() {
+    using R = EncodeLinkArgs;
+    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts, &R::url, &R::auth};
+  }
+};
+
+using EncodeLink = wire::Row<31, "encode_link", wire::Mode::sync, wire::Module::messaging, EncodeLinkArgs,
+                             wire::BytesValue, wire::Failure::cannot_fail>;
+
+template <class V>
+struct EncodeLocationArgs {
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  wire::BytesOf<V> fk_hash;
+  wire::BytesOf<V> gid;
+  std::int64_t ts = 0;
+  LocationInfoOf<V> location;
+  wire::StringOf<V> content;
+  static constexpr auto fields() {
+    using R = EncodeLocationArgs;
+    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts, &R::location, &R::content};
+  }
+};
 
 using EncodeLocation = wire::Row<32, "encode_location", wire::Mode::sync, wire::Module::messaging,
-                                 wire::PendingTypes, wire::PendingTypes, wire::Failure::cannot_fail>;
+                                 EncodeLocationArgs, wire::BytesValue, wire::Failure::cannot_fail>;
 
-using EncodeMedia = wire::Row<33, "encode_media", wire::Mode::sync, wire::Module::messaging,
-                              wire::PendingTypes, wire::PendingTypes, wire::Failure::cannot_fail>;
+template <class V>
+struct EncodeMediaArgs {
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  wire::BytesOf<V> fk_hash;
+  std::int64_t ts = 0;
+  MediaInfoOf<V> media;
+  static constexpr auto fields() {
+    using R = EncodeMediaArgs;
+    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::media};
+  }
+};
+
+using EncodeMedia = wire::Row<33, "encode_media", wire::Mode::sync, wire::Module::messaging, EncodeMediaArgs,
+                              wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
 struct EncodePinArgs {
@@ -185,8 +291,21 @@ struct EncodeTextArgs {
 using EncodeText = wire::Row<40, "encode_text", wire::Mode::sync, wire::Module::messaging, EncodeTextArgs,
                              wire::BytesValue, wire::Failure::cannot_fail>;
 
+template <class V>
+using GroupLinkAuthValue = std::optional<LinkAuthInfoOf<V>>;
+
+template <class V>
+struct GroupLinkAuthArgs {
+  wire::BytesOf<V> inner;
+  wire::StringOf<V> sid;
+  static constexpr auto fields() {
+    using R = GroupLinkAuthArgs;
+    return std::tuple{&R::inner, &R::sid};
+  }
+};
+
 using GroupLinkAuth = wire::Row<59, "group_link_auth", wire::Mode::sync, wire::Module::messaging,
-                                wire::PendingTypes, wire::PendingTypes, wire::Failure::cannot_fail>;
+                                GroupLinkAuthArgs, GroupLinkAuthValue, wire::Failure::cannot_fail>;
 
 template <class V>
 struct KeyIdOfArgs {
@@ -200,17 +319,65 @@ struct KeyIdOfArgs {
 using KeyIdOf = wire::Row<65, "key_id_of", wire::Mode::sync, wire::Module::messaging, KeyIdOfArgs,
                           wire::BytesValue, wire::Failure::cannot_fail>;
 
+template <class V>
+struct NewDeviceKeysArgs {
+  wire::SecretOf<V> ik_seed;
+  wire::StringOf<V> sid;
+  std::int64_t created = 0;
+  static constexpr auto fields() {
+    using R = NewDeviceKeysArgs;
+    return std::tuple{&R::ik_seed, &R::sid, &R::created};
+  }
+};
+
 using NewDeviceKeys = wire::Row<68, "new_device_keys", wire::Mode::sync, wire::Module::messaging,
-                                wire::PendingTypes, wire::PendingTypes, wire::Failure::can_fail>;
+                                NewDeviceKeysArgs, DeviceKeysOf, wire::Failure::can_fail>;
 
-using NewEk = wire::Row<69, "new_ek", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                        wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct NewEkArgs {
+  wire::SecretOf<V> dk_seed;
+  wire::StringOf<V> sid;
+  std::int64_t now = 0;
+  static constexpr auto fields() {
+    using R = NewEkArgs;
+    return std::tuple{&R::dk_seed, &R::sid, &R::now};
+  }
+};
 
-using NewFk = wire::Row<70, "new_fk", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                        wire::PendingTypes, wire::Failure::can_fail>;
+using NewEk = wire::Row<69, "new_ek", wire::Mode::sync, wire::Module::messaging, NewEkArgs, EkKeysOf,
+                        wire::Failure::can_fail>;
 
-using NewKeybook = wire::Row<71, "new_keybook", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                             wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct NewFkArgs {
+  wire::SecretOf<V> dk_seed;
+  wire::StringOf<V> sid;
+  wire::StringOf<V> peer_sid;
+  std::int64_t now = 0;
+  static constexpr auto fields() {
+    using R = NewFkArgs;
+    return std::tuple{&R::dk_seed, &R::sid, &R::peer_sid, &R::now};
+  }
+};
+
+using NewFk = wire::Row<70, "new_fk", wire::Mode::sync, wire::Module::messaging, NewFkArgs, FkKeysOf,
+                        wire::Failure::can_fail>;
+
+template <class V>
+struct NewKeybookArgs {
+  wire::SecretOf<V> dk_seed;
+  wire::StringOf<V> sid;
+  wire::StringOf<V> peer_sid;
+  std::int64_t seq = 0;
+  wire::BytesOf<V> fk_pub;
+  std::int64_t now = 0;
+  static constexpr auto fields() {
+    using R = NewKeybookArgs;
+    return std::tuple{&R::dk_seed, &R::sid, &R::peer_sid, &R::seq, &R::fk_pub, &R::now};
+  }
+};
+
+using NewKeybook = wire::Row<71, "new_keybook", wire::Mode::sync, wire::Module::messaging, NewKeybookArgs,
+                             OwnKeybookOf, wire::Failure::can_fail>;
 
 template <class V>
 struct OpenMsgArgs {
@@ -233,8 +400,18 @@ struct OpenMsgArgs {
 using OpenMsg = wire::Row<76, "open_msg", wire::Mode::sync, wire::Module::messaging, OpenMsgArgs,
                           wire::BytesValue, wire::Failure::can_fail>;
 
-using OpenPin = wire::Row<77, "open_pin", wire::Mode::async, wire::Module::messaging, wire::PendingTypes,
-                          wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct OpenPinArgs {
+  wire::BytesOf<V> sealed;
+  wire::StringOf<V> pin;
+  static constexpr auto fields() {
+    using R = OpenPinArgs;
+    return std::tuple{&R::sealed, &R::pin};
+  }
+};
+
+using OpenPin = wire::Row<77, "open_pin", wire::Mode::async, wire::Module::messaging, OpenPinArgs,
+                          PinOpenedOf, wire::Failure::can_fail>;
 
 template <class V>
 struct OpenStaticArgs {
@@ -268,14 +445,54 @@ struct PinHintArgs {
 using PinHint = wire::Row<79, "pin_hint", wire::Mode::sync, wire::Module::messaging, PinHintArgs,
                           wire::StringValue, wire::Failure::can_fail>;
 
-using SealMsg = wire::Row<83, "seal_msg", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                          wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct SealMsgArgs {
+  wire::SecretOf<V> seed;
+  wire::BytesOf<V> peer_mk;
+  wire::StringOf<V> sid;
+  wire::StringOf<V> id;
+  std::int64_t ts = 0;
+  wire::BytesOf<V> plain;
+  static constexpr auto fields() {
+    using R = SealMsgArgs;
+    return std::tuple{&R::seed, &R::peer_mk, &R::sid, &R::id, &R::ts, &R::plain};
+  }
+};
 
-using SealPin = wire::Row<84, "seal_pin", wire::Mode::async, wire::Module::messaging, wire::PendingTypes,
-                          wire::PendingTypes, wire::Failure::can_fail>;
+using SealMsg = wire::Row<83, "seal_msg", wire::Mode::sync, wire::Module::messaging, SealMsgArgs, SealedOf,
+                          wire::Failure::can_fail>;
 
-using SealStatic = wire::Row<85, "seal_static", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                             wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct SealPinArgs {
+  wire::StringOf<V> text;
+  std::optional<MediaInfoOf<V>> media;
+  wire::StringOf<V> pin;
+  wire::StringOf<V> hint;
+  static constexpr auto fields() {
+    using R = SealPinArgs;
+    return std::tuple{&R::text, &R::media, &R::pin, &R::hint};
+  }
+};
+
+using SealPin = wire::Row<84, "seal_pin", wire::Mode::async, wire::Module::messaging, SealPinArgs,
+                          wire::BytesValue, wire::Failure::can_fail>;
+
+template <class V>
+struct SealStaticArgs {
+  wire::StringOf<V> kind;
+  wire::BytesOf<V> pub;
+  wire::StringOf<V> sid;
+  wire::StringOf<V> id;
+  std::int64_t ts = 0;
+  wire::BytesOf<V> plain;
+  static constexpr auto fields() {
+    using R = SealStaticArgs;
+    return std::tuple{&R::kind, &R::pub, &R::sid, &R::id, &R::ts, &R::plain};
+  }
+};
+
+using SealStatic = wire::Row<85, "seal_static", wire::Mode::sync, wire::Module::messaging, SealStaticArgs,
+                             SealedOf, wire::Failure::can_fail>;
 
 template <class V>
 struct SignInviteArgs {
@@ -324,14 +541,57 @@ struct SignWsAuthArgs {
 using SignWsAuth = wire::Row<90, "sign_ws_auth", wire::Mode::sync, wire::Module::messaging, SignWsAuthArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
+template <class V>
+struct VerifyBundleArgs {
+  wire::StringOf<V> sid;
+  wire::BytesOf<V> ik;
+  wire::BytesOf<V> dk_pub;
+  std::int64_t dk_created = 0;
+  wire::BytesOf<V> dk_sig;
+  wire::BytesOf<V> ek_pub;
+  std::int64_t ek_created = 0;
+  std::int64_t ek_expires = 0;
+  wire::BytesOf<V> ek_sig;
+  std::int64_t now = 0;
+  static constexpr auto fields() {
+    using R = VerifyBundleArgs;
+    return std::tuple{&R::sid,    &R::ik,         &R::dk_pub,     &R::dk_created, &R::dk_sig,
+                      &R::ek_pub, &R::ek_created, &R::ek_expires, &R::ek_sig,     &R::now};
+  }
+};
+
 using VerifyBundle = wire::Row<92, "verify_bundle", wire::Mode::sync, wire::Module::messaging,
-                               wire::PendingTypes, wire::PendingTypes, wire::Failure::can_fail>;
+                               VerifyBundleArgs, PeerBundleOf, wire::Failure::can_fail>;
 
-using VerifyFk = wire::Row<93, "verify_fk", wire::Mode::sync, wire::Module::messaging, wire::PendingTypes,
-                           wire::PendingTypes, wire::Failure::can_fail>;
+template <class V>
+struct VerifyFkArgs {
+  wire::BytesOf<V> fk;
+  wire::StringOf<V> peer_sid;
+  wire::BytesOf<V> peer_dk;
+  wire::StringOf<V> sid;
+  std::int64_t now = 0;
+  static constexpr auto fields() {
+    using R = VerifyFkArgs;
+    return std::tuple{&R::fk, &R::peer_sid, &R::peer_dk, &R::sid, &R::now};
+  }
+};
 
-using VerifyIntro = wire::Row<94, "verify_intro", wire::Mode::sync, wire::Module::messaging,
-                              wire::PendingTypes, wire::PendingTypes, wire::Failure::can_fail>;
+using VerifyFk = wire::Row<93, "verify_fk", wire::Mode::sync, wire::Module::messaging, VerifyFkArgs, PeerFkOf,
+                           wire::Failure::can_fail>;
+
+template <class V>
+struct VerifyIntroArgs {
+  IntroOf<V> intro;
+  wire::StringOf<V> sid;
+  std::int64_t now = 0;
+  static constexpr auto fields() {
+    using R = VerifyIntroArgs;
+    return std::tuple{&R::intro, &R::sid, &R::now};
+  }
+};
+
+using VerifyIntro = wire::Row<94, "verify_intro", wire::Mode::sync, wire::Module::messaging, VerifyIntroArgs,
+                              wire::NoValue, wire::Failure::can_fail>;
 
 template <class V>
 struct VerifyInviteArgs {
@@ -350,8 +610,21 @@ struct VerifyInviteArgs {
 using VerifyInvite = wire::Row<95, "verify_invite", wire::Mode::sync, wire::Module::messaging,
                                VerifyInviteArgs, wire::NoValue, wire::Failure::can_fail>;
 
+template <class V>
+struct VerifyKeybookArgs {
+  wire::BytesOf<V> keybook;
+  wire::StringOf<V> peer_sid;
+  wire::BytesOf<V> peer_dk;
+  wire::StringOf<V> sid;
+  std::int64_t now = 0;
+  static constexpr auto fields() {
+    using R = VerifyKeybookArgs;
+    return std::tuple{&R::keybook, &R::peer_sid, &R::peer_dk, &R::sid, &R::now};
+  }
+};
+
 using VerifyKeybook = wire::Row<96, "verify_keybook", wire::Mode::sync, wire::Module::messaging,
-                                wire::PendingTypes, wire::PendingTypes, wire::Failure::can_fail>;
+                                VerifyKeybookArgs, PeerKeybookOf, wire::Failure::can_fail>;
 
 template <class V>
 struct WithBurnArgs {

@@ -1,8 +1,23 @@
+#include "api/files/files.h"
+
+#include "api/storage/storage.h"
 #include "dispatch/dispatch_table.h"
 
 // The rows of the files module and the API functions they call.
 namespace velaro::dispatch {
 
+template <>
+struct Binding<wire::api::DecryptFile> : Wired<&api::decrypt_file> {};
+template <>
+struct Binding<wire::api::DecryptFileTo> : Wired<&api::decrypt_file_to> {};
+template <>
+struct Binding<wire::api::EncryptFile> : Wired<&api::encrypt_file> {};
+template <>
+struct Binding<wire::api::EncryptFileTo> : Wired<&api::encrypt_file_to> {};
+template <>
+struct Binding<wire::api::Sha256> : Wired<&api::sha256> {};
+template <>
+struct Binding<wire::api::Sha256File> : Wired<&api::sha256_file> {};
 template <>
 std::span<const HandlerEntry> module_handlers<wire::Module::files>() {
   static constexpr auto handlers = handlers_of_module<wire::Module::files>();
