@@ -1,0 +1,12 @@
+#pragma once
+
+#include "bindings/core_calls.h"
+#include "wire/api/voice_fx.h"
+
+// The app functions of the voice fx module.
+namespace velaro::app {
+
+inline constexpr CoreFunction<wire::api::VoiceChange> voiceChange;
+inline constexpr CoreFunction<wire::api::VoiceDownsample> voiceDownsample;
+
+}  // namespace velaro::app
