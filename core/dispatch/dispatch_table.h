@@ -29,10 +29,6 @@ struct HandlerEntry {
 SyncHandler sync_handler(std::int32_t id);
 AsyncHandler async_handler(std::int32_t id);
 
-// Defined by each module's wiring file.
-template <wire::Module M>
-std::span<const HandlerEntry> module_handlers();
-
 template <class Row>
 CoreSyncResult sync_entry(std::uint8_t* data, std::int32_t capacity, std::int32_t length) {
   dispatch_handler();
@@ -66,5 +62,24 @@ constexpr auto handlers_of_module() {
   });
   return entries;
 }
+
+// The handlers of module M. Each module's wiring file binds its rows and
+// instantiates this; nowhere else may it be instantiated.
+template <wire::Module M>
+std::span<const HandlerEntry> module_handlers() {
+  static constexpr auto handlers = handlers_of_module<M>();
+  return handlers;
+}
+
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::account>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::call>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::db>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::files>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::group>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::media>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::messaging>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::simple>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::storage>();
+extern template std::span<const HandlerEntry> module_handlers<wire::Module::voice_fx>();
 
 }  // namespace velaro::dispatch

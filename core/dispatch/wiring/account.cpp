@@ -15,10 +15,6 @@ template <>
 struct Binding<wire::api::NormalizeUsername> : Wired<&api::normalize_username> {};
 template <>
 struct Binding<wire::api::ValidateMnemonic> : Wired<&api::validate_mnemonic> {};
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::account>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::account>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::account>();
 
 }  // namespace velaro::dispatch

@@ -23,10 +23,6 @@ template <>
 struct Binding<wire::api::EncodeCallIce> : Wired<&api::encode_call_ice> {};
 template <>
 struct Binding<wire::api::EncodeCallOffer> : Wired<&api::encode_call_offer> {};
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::call>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::call>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::call>();
 
 }  // namespace velaro::dispatch

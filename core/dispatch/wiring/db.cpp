@@ -32,10 +32,6 @@ template <>
 struct Binding<wire::api::LocalDbSaveState> : DatabaseMethod<&api::LocalDb_save_state> {};
 template <>
 struct Binding<wire::api::LocalDbState> : DatabaseMethod<&api::LocalDb_state> {};
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::db>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::db>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::db>();
 
 }  // namespace velaro::dispatch

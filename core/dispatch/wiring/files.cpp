@@ -18,10 +18,6 @@ template <>
 struct Binding<wire::api::Sha256> : Wired<&api::sha256> {};
 template <>
 struct Binding<wire::api::Sha256File> : Wired<&api::sha256_file> {};
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::files>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::files>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::files>();
 
 }  // namespace velaro::dispatch

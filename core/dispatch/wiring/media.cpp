@@ -3,10 +3,6 @@
 // The rows of the media module and the API functions they call.
 namespace velaro::dispatch {
 
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::media>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::media>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::media>();
 
 }  // namespace velaro::dispatch

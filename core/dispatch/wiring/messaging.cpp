@@ -96,10 +96,6 @@ template <>
 struct Binding<wire::api::WithReply> : Wired<&api::with_reply> {};
 template <>
 struct Binding<wire::api::WithSenderName> : Wired<&api::with_sender_name> {};
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::messaging>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::messaging>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::messaging>();
 
 }  // namespace velaro::dispatch

@@ -9,10 +9,6 @@ template <>
 struct Binding<wire::api::Greet> : Wired<&api::greet> {};
 template <>
 struct Binding<wire::api::InitApp> : Wired<&api::init_app> {};
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::simple>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::simple>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::simple>();
 
 }  // namespace velaro::dispatch

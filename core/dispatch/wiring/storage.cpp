@@ -18,10 +18,6 @@ template <>
 struct Binding<wire::api::SealExport> : Wired<&api::seal_export> {};
 template <>
 struct Binding<wire::api::SealLocal> : Wired<&api::seal_local> {};
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::storage>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::storage>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::storage>();
 
 }  // namespace velaro::dispatch

@@ -3,10 +3,6 @@
 // The rows of the voice fx module and the API functions they call.
 namespace velaro::dispatch {
 
-template <>
-std::span<const HandlerEntry> module_handlers<wire::Module::voice_fx>() {
-  static constexpr auto handlers = handlers_of_module<wire::Module::voice_fx>();
-  return handlers;
-}
+template std::span<const HandlerEntry> module_handlers<wire::Module::voice_fx>();
 
 }  // namespace velaro::dispatch
