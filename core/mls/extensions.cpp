@@ -1,6 +1,7 @@
 #include "mls/extensions.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "mls/mls_error.h"
 #include "mls/tls_codec.h"
@@ -110,6 +111,27 @@ std::optional<RequiredCapabilities> required_capabilities(const ExtensionList& e
   const Extension* extension = extensions.find(extension_type::kRequiredCapabilities);
   if (extension == nullptr) return std::nullopt;
   return tls_decode<RequiredCapabilities>(extension->data);
+}
+
+void validate_group_context_extensions(const ExtensionList& extensions) {
+  const std::vector<Extension>& items = extensions.items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::uint16_t type = items[i].type;
+    for (std::size_t j = i + 1; j < items.size(); ++j)
+      require_valid(items[j].type != type, "the extension list names one type twice");
+    if (type == extension_type::kApplicationId || type == extension_type::kRatchetTree ||
+        type == extension_type::kExternalPub) {
+      char text[64];
+      std::snprintf(text, sizeof text, "extension type 0x%04x does not belong in a group context",
+                    static_cast<unsigned>(type));
+      fail_invalid(text);
+    }
+  }
+  try {
+    required_capabilities(extensions);
+  } catch (const MlsError&) {
+    fail_invalid("the required_capabilities extension does not decode");
+  }
 }
 
 void Lifetime::encode(TlsWriter& writer) const {

@@ -79,6 +79,11 @@ struct RequiredCapabilities {
 // The required-capabilities extension of a list, decoded, if there is one.
 std::optional<RequiredCapabilities> required_capabilities(const ExtensionList& extensions);
 
+// The rules of a list meant for a group context: one extension of each type,
+// none of the types that belong in leaves or group info, and a
+// required-capabilities extension that decodes. Fails with an Invalid MlsError.
+void validate_group_context_extensions(const ExtensionList& extensions);
+
 struct Lifetime {
   std::uint64_t not_before = 0;
   std::uint64_t not_after = 0;

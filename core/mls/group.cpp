@@ -18,6 +18,7 @@ Group Group::create(const GroupConfig& config, Bytes group_id, const Signer& sig
                     const LeafOptions& leaf, ExtensionList group_context_extensions,
                     IdentityValidator validate_identity) {
   check_identity(&validate_identity, credential, signer.public_key());
+  validate_group_context_extensions(group_context_extensions);
   LeafBundle own = create_leaf_node(signer, std::move(credential), leaf);
 
   Group group;
@@ -108,6 +109,7 @@ void Group::store_proposal(QueuedProposal proposal) {
 CommitBuilder Group::commit() { return CommitBuilder(*this); }
 
 void Group::merge_pending_commit() {
+  if (!active_) fail(MlsError::Kind::State, "this member is no longer in the group");
   if (!pending_) return;
   StagedCommit staged = std::move(*pending_);
   pending_.reset();

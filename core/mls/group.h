@@ -96,7 +96,8 @@ class Group {
 
   CommitBuilder commit();
   const StagedCommit* pending_commit() const { return pending_ ? &*pending_ : nullptr; }
-  // Moves to the epoch of the own pending commit; nothing when none is pending.
+  // Moves to the epoch of the own pending commit; nothing when none is
+  // pending. A State MlsError once a commit removed this member.
   void merge_pending_commit();
   void clear_pending_commit() { pending_.reset(); }
 
@@ -149,6 +150,8 @@ class CommitBuilder {
   // Pending proposals for which the filter says yes are committed by reference.
   CommitBuilder& include_pending(std::function<bool(const QueuedProposal&)> filter);
   CommitBuilder& force_path(bool force = true);
+  // The committer's new leaf carries this credential (the commit then has a path).
+  CommitBuilder& leaf_credential(Credential credential);
   CommitBuilder& authenticated_data(Bytes data);
 
   // `now` (Unix seconds) is checked against the lifetimes of added key packages.
@@ -162,6 +165,7 @@ class CommitBuilder {
   std::vector<Proposal> inline_;
   std::function<bool(const QueuedProposal&)> filter_;
   bool force_path_ = false;
+  std::optional<Credential> credential_;
   Bytes authenticated_data_;
 };
 

@@ -81,6 +81,11 @@ CommitBuilder& CommitBuilder::force_path(bool force) {
   return *this;
 }
 
+CommitBuilder& CommitBuilder::leaf_credential(Credential credential) {
+  credential_ = std::move(credential);
+  return *this;
+}
+
 CommitBuilder& CommitBuilder::authenticated_data(Bytes data) {
   authenticated_data_ = std::move(data);
   return *this;
@@ -113,9 +118,10 @@ CommitOutput CommitBuilder::stage(const Signer& signer, std::uint64_t now) {
   }
   std::optional<PreparedPath> path;
   SecretBytes commit_secret = SecretBytes::copy_of(Bytes(kHashSize, 0));
-  if (force_path_ || applied.path_required) {
-    path =
-        prepare_update_path(applied.tree, keys, own, *state.tree.leaf(own), signer, state.context.group_id);
+  if (force_path_ || credential_ || applied.path_required) {
+    LeafNode leaf = *state.tree.leaf(own);
+    if (credential_) leaf.credential = std::move(*credential_);
+    path = prepare_update_path(applied.tree, keys, own, std::move(leaf), signer, state.context.group_id);
     const Bytes context = tls_encode(group.provisional_context(applied.tree, applied.extensions));
     commit.path = encrypt_update_path(applied.tree, own, *path, context, applied.added);
     commit_secret = SecretBytes::copy_of(path->commit_secret);

@@ -78,6 +78,8 @@ void validate_proposal(const EpochState& state, const QueuedProposal& queued, co
     require_valid(psk->psk.psk_nonce.size() == kHashSize, "PSK nonce is not 32 bytes");
     require_valid(psk->psk.type == PskType::External || psk->psk.usage == ResumptionUsage::Application,
                   "PreSharedKey proposal of a ReInit or branch resumption PSK");
+  } else if (const auto* change = proposal.as<GroupContextExtensions>()) {
+    validate_group_context_extensions(change->extensions);
   } else if (proposal.as<ReInit>() != nullptr) {
     fail(MlsError::Kind::Unsupported, "ReInit is not supported");
   } else if (proposal.as<ExternalInit>() != nullptr) {

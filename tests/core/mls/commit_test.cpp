@@ -176,6 +176,55 @@ TEST_F(CommitFeatures, ContextExtensionsAreCarriedAndChangedByCommit) {
   expect_agreement();
 }
 
+TEST_F(CommitFeatures, ContextExtensionListsFollowTheGroupContextRules) {
+  const auto list = [](std::vector<std::uint16_t> types) {
+    ExtensionList extensions;
+    for (std::uint16_t type : types) extensions.items.push_back({type, {}});
+    return extensions;
+  };
+  const ExtensionList bad_capabilities{{{extension_type::kRequiredCapabilities, {0x01}}}};
+  for (const ExtensionList& bad : {list({0xff01, 0xff01}), list({extension_type::kRatchetTree}),
+                                   list({extension_type::kApplicationId}), list({extension_type::kExternalPub}),
+                                   bad_capabilities}) {
+    EXPECT_EQ(error_kind([&] { validate_group_context_extensions(bad); }), Kind::Invalid);
+    EXPECT_EQ(error_kind([&] { create(0, bad); }), Kind::Invalid);
+  }
+  EXPECT_NO_THROW(validate_group_context_extensions(list({0xff01, extension_type::kExternalSenders})));
+
+  create(0);
+  add(0, {1});
+  EXPECT_EQ(error_kind([&] {
+              group(0).commit().set_extensions(list({extension_type::kRatchetTree})).stage(client(0).signer, kNow);
+            }),
+            Kind::Invalid);
+}
+
+TEST_F(CommitFeatures, CommitPathCanCarryANewCredential) {
+  create(0);
+  add(0, {1, 2});
+  const Credential renamed = Credential::basic(to_bytes(as_bytes("ana 2")));
+  const CommitOutput output = group(0).commit().leaf_credential(renamed).stage(client(0).signer, kNow);
+  group(0).merge_pending_commit();
+  ProcessedMessage processed = group(1).process(wire(output.commit));
+  const StagedCommit& staged = std::get<StagedCommit>(processed.content);
+  ASSERT_NE(staged.path_leaf(), nullptr);
+  EXPECT_EQ(staged.path_leaf()->credential, renamed);
+  EXPECT_EQ(processed.credential, client(0).credential());  // the message was signed under the old leaf
+  group(1).merge(std::get<StagedCommit>(std::move(processed.content)));
+  EXPECT_EQ(group(1).member(group(0).own_leaf())->credential, renamed);
+}
+
+TEST_F(CommitFeatures, RemovedMemberCannotMergeOrSend) {
+  create(0);
+  add(0, {1, 2});
+  CommitBuilder removal = group(0).commit();
+  removal.remove(group(2).own_leaf());
+  commit(0, removal);
+  EXPECT_FALSE(group(2).active());
+  EXPECT_EQ(error_kind([&] { group(2).merge_pending_commit(); }), Kind::State);
+  EXPECT_EQ(error_kind([&] { group(2).encrypt(client(2).signer, as_bytes("x")); }), Kind::State);
+}
+
 TEST_F(CommitFeatures, WelcomeWithoutTreeNeedsTheTreeOutOfBand) {
   config.ratchet_tree_in_welcome = false;
   create(0);
