@@ -10,15 +10,11 @@
 
 namespace velaro::group {
 
-namespace {
-
 pb::AdminProposal decode_proposal(ByteView proposal) {
   auto decoded = decode_admin_proposal_pb(proposal);
   if (!decoded) throw Error("提案格式错误");
   return std::move(*decoded);
 }
-
-}  // namespace
 
 std::string vote_sign_text(ByteView gid_raw, std::string_view proposal_id, ByteView proposal) {
   return account::join_lines({"im/group-vote/v1", account::text_line(ByteView(crypto::sha256(gid_raw))),

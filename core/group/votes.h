@@ -20,6 +20,9 @@ inline constexpr std::size_t kSingleOwnerQuorum = 1;
 // proposal id, base64url of SHA-256 of the proposal bytes as received.
 std::string vote_sign_text(ByteView gid_raw, std::string_view proposal_id, ByteView proposal);
 
+// "提案格式错误" for bytes that are no AdminProposal.
+pb::AdminProposal decode_proposal(ByteView proposal);
+
 // "提案格式错误" for a proposal that does not decode, before the seed-length
 // text of "Ed25519 种子". The 64-byte signature of the vote text.
 Bytes sign_vote(ByteView dk_seed, ByteView gid_raw, ByteView proposal);
