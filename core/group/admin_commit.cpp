@@ -12,10 +12,11 @@
 
 namespace velaro::group {
 
-pb::AdminProposal check_proposal_approvals(const mls::Group& group, ByteView approvals) {
+pb::AdminProposal check_proposal_approvals(const mls::Group& group, ByteView approvals,
+                                           CheckedCredentials* checked) {
   const auto decoded = decode_approvals_pb(approvals);
   if (!decoded) throw Error("同意签名格式错误");
-  const MemberTable table = members_by_sid(group.tree());
+  const MemberTable table = members_by_sid(group.tree(), checked);
   const mls::ExtensionList& extensions = group.extensions();
   return check_approvals(group.group_id(), *decoded, table, decode_roles(extensions), is_single(extensions));
 }
@@ -31,14 +32,16 @@ GroupOut group_commit_proposal(ByteView state, ByteView dk_seed, ByteView approv
   const pb::Member* own = find_member(roles, own_sid);
   if (own == nullptr || !own->admin) throw Error("只有管理员能提交提案");
 
-  const pb::AdminProposal proposal = check_proposal_approvals(group, approvals);
-  const ExpectedChange change = apply_admin_proposal(proposal, decode_roles(extensions), decode_meta(extensions));
-  const MemberTable table = members_by_sid(group.tree());
+  CheckedCredentials checked;
+  const pb::AdminProposal proposal = check_proposal_approvals(group, approvals, &checked);
+  const ExpectedChange change =
+      apply_admin_proposal(proposal, decode_roles(extensions), decode_meta(extensions));
+  const MemberTable table = members_by_sid(group.tree(), &checked);
   CommitRequest request;
   for (const auto& [sid, key_package] : change.adds) {
-    CheckedKeyPackage checked = check_key_package_caps(key_package, is_single(extensions), now);
-    if (checked.identity.sid != sid) throw Error("KeyPackage 不是被邀请人的");
-    request.adds.push_back(std::move(checked.key_package));
+    CheckedKeyPackage added = check_key_package_caps(key_package, is_single(extensions), now);
+    if (added.identity.sid != sid) throw Error("KeyPackage 不是被邀请人的");
+    request.adds.push_back(std::move(added.key_package));
   }
   for (const std::string& sid : change.removals) request.removes.push_back(removed_leaf(table, sid));
   request.extensions = next_roles_and_meta(extensions, change.members, change.meta);
@@ -52,8 +55,8 @@ void group_check_vote(ByteView state, ByteView proposal, std::string_view voter_
   const pb::AdminProposal decoded = decode_proposal(proposal);
   const MemberTable table = members_by_sid(group.tree());
   const std::vector<pb::Member> roles = decode_roles(group.extensions());
-  verify_admin_approval(group.group_id(), decoded.proposal_id, proposal, {std::string(voter_sid), to_bytes(sig)},
-                        table, roles);
+  verify_admin_approval(group.group_id(), decoded.proposal_id, proposal,
+                        {std::string(voter_sid), to_bytes(sig)}, table, roles);
 }
 
 void group_check_dissolve(ByteView state, ByteView approvals) {

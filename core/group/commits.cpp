@@ -40,8 +40,7 @@ CommitMessages commit_and_stage(mls::Group& group, const mls::Signer& signer, co
   for (const mls::KeyPackage& key_package : request.adds) builder.add(key_package);
   if (request.extensions) builder.set_extensions(*request.extensions);
 
-  const mls::CommitOutput output =
-      mls_step("生成 Commit 失败：", [&] { return builder.stage(signer, now); });
+  const mls::CommitOutput output = mls_step("生成 Commit 失败：", [&] { return builder.stage(signer, now); });
   return {encode_mls(output.commit), output.welcome ? encode_mls(*output.welcome) : Bytes{}};
 }
 

@@ -40,7 +40,8 @@ CreatedGroup create_group_core(ByteView dk_seed, const pb::GroupIdentity& identi
 
   const pb::Meta meta{name, {}, {}};
   check_meta_limits(meta);
-  mls::ExtensionList extensions = encode_group_extensions(creation_roles(identity.sid, invitees), meta, single);
+  mls::ExtensionList extensions =
+      encode_group_extensions(creation_roles(identity.sid, invitees), meta, single);
   mls::Group group = mls_step("建群失败：", [&] {
     return mls::Group::create(group_config(), to_bytes(gid_raw), own.signer, std::move(own.credential),
                               leaf_options(true, now), std::move(extensions));
@@ -54,7 +55,8 @@ mls::Group join_from_welcome(ByteView key_package_store, ByteView expected_gid, 
   const mls::MlsMessage message = decode_mls<mls::MlsMessage>(welcome, "Welcome 格式错误");
   const mls::Welcome* body = message.as<mls::Welcome>();
   if (body == nullptr) throw Error("不是 Welcome");
-  mls::Group group = mls_step("入群失败：", [&] { return mls::Group::join(group_config(), *body, store, {}); });
+  mls::Group group =
+      mls_step("入群失败：", [&] { return mls::Group::join(group_config(), *body, store, {}); });
   if (!std::ranges::equal(group.group_id(), expected_gid)) throw Error("Welcome 的群 ID 不符");
 
   const mls::ExtensionList& extensions = group.extensions();
@@ -68,8 +70,9 @@ mls::Group join_from_welcome(ByteView key_package_store, ByteView expected_gid, 
   return group;
 }
 
-GroupOut group_create(ByteView dk_seed, const MlsIdentity& identity, ByteView gid_raw, const std::string& name,
-                      const std::vector<Bytes>& key_packages, bool single, std::uint64_t now) {
+GroupOut group_create(ByteView dk_seed, const MlsIdentity& identity, ByteView gid_raw,
+                      const std::string& name, const std::vector<Bytes>& key_packages, bool single,
+                      std::uint64_t now) {
   const CreatedGroup created =
       create_group_core(dk_seed, encode_mls_identity(identity), gid_raw, name, key_packages, single, now);
   return make_group_out(created.group, &created.messages);

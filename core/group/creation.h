@@ -32,8 +32,9 @@ CreatedGroup create_group_core(ByteView dk_seed, const pb::GroupIdentity& identi
 // that name exactly the tree's members.
 mls::Group join_from_welcome(ByteView key_package_store, ByteView expected_gid, ByteView welcome);
 
-GroupOut group_create(ByteView dk_seed, const MlsIdentity& identity, ByteView gid_raw, const std::string& name,
-                      const std::vector<Bytes>& key_packages, bool single, std::uint64_t now);
+GroupOut group_create(ByteView dk_seed, const MlsIdentity& identity, ByteView gid_raw,
+                      const std::string& name, const std::vector<Bytes>& key_packages, bool single,
+                      std::uint64_t now);
 GroupOut group_join(ByteView key_package_store, ByteView expected_gid, ByteView welcome);
 
 }  // namespace velaro::group

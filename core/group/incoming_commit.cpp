@@ -40,7 +40,8 @@ MemberChange member_change(const MemberTable& table, const mls::StagedCommit& co
   const auto sids = sids_by_leaf(table);
   for (const mls::QueuedProposal& queued : commit.proposals()) {
     if (const auto* remove = queued.proposal.as<mls::Remove>()) {
-      const bool self = queued.sender.type == mls::SenderType::Member && queued.sender.index == remove->removed;
+      const bool self =
+          queued.sender.type == mls::SenderType::Member && queued.sender.index == remove->removed;
       change.removals.push_back({removed_sid(sids, remove->removed), self});
     } else if (queued.proposal.as<mls::Add>() == nullptr &&
                queued.proposal.as<mls::GroupContextExtensions>() == nullptr) {
@@ -77,8 +78,9 @@ std::string_view commit_kind_text(CommitKind kind) {
 }
 
 AcceptedCommit check_incoming_commit(const mls::Group& group, std::string_view committer_sid,
-                                     ByteView authenticated_data, const mls::StagedCommit& commit) {
-  const MemberTable table = members_by_sid(group.tree());
+                                     ByteView authenticated_data, const mls::StagedCommit& commit,
+                                     CheckedCredentials* checked) {
+  const MemberTable table = members_by_sid(group.tree(), checked);
   if (const mls::LeafNode* leaf = commit.path_leaf()) {
     if (check_member_dk_cert(leaf->credential, leaf->signature_key).sid != committer_sid)
       throw Error("提交者的新叶子身份不符");

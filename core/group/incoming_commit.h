@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "group/member_table.h"
 #include "group/payload_pb.h"
 #include "mls/group.h"
 
@@ -25,8 +26,10 @@ struct AcceptedCommit {
 
 // Checks `commit`, staged at `group` (still in the epoch before it), from the
 // member `committer_sid` with its authenticated data; a refusal is an Error
-// whose text names the broken rule.
+// whose text names the broken rule. The members' credentials are recorded in
+// `checked` when given.
 AcceptedCommit check_incoming_commit(const mls::Group& group, std::string_view committer_sid,
-                                     ByteView authenticated_data, const mls::StagedCommit& commit);
+                                     ByteView authenticated_data, const mls::StagedCommit& commit,
+                                     CheckedCredentials* checked = nullptr);
 
 }  // namespace velaro::group

@@ -45,7 +45,8 @@ GroupInfo build_group_info(const mls::Group& group) {
   info.epoch = static_cast<std::int64_t>(group.epoch());
   info.active = group.active();
   info.members.reserve(members.size());
-  for (const pb::Member& member : members) info.members.push_back({member.sid, member.join_order, member.admin});
+  for (const pb::Member& member : members)
+    info.members.push_back({member.sid, member.join_order, member.admin});
   info.name = std::move(meta.name);
   info.announcement = std::move(meta.announce);
   info.relay_auth = current_relay_token(group);
@@ -61,9 +62,7 @@ GroupSent group_encrypt(ByteView state, ByteView dk_seed, ByteView payload) {
   });
 }
 
-GroupSent group_leave(ByteView state, ByteView dk_seed) {
-  return send(state, dk_seed, propose_self_remove);
-}
+GroupSent group_leave(ByteView state, ByteView dk_seed) { return send(state, dk_seed, propose_self_remove); }
 
 GroupInfo group_info(ByteView state) { return build_group_info(load_group(state)); }
 

@@ -1,11 +1,13 @@
 #include "mls/suite.h"
 
+#include <algorithm>
 #include <string>
 
 #include "crypto/ed25519.h"
 #include "crypto/hash.h"
 #include "crypto/hmac.h"
 #include "crypto/kdf.h"
+#include "mls/mls_error.h"
 #include "mls/tls_codec.h"
 
 namespace velaro::mls {
@@ -29,6 +31,27 @@ Bytes labelled_pair(std::string_view label, ByteView content) {
   return writer.take();
 }
 
+// HKDF-Expand (RFC 5869) over HMAC-SHA256. OpenSSL's HKDF refuses an info
+// longer than 32 KiB, and the group context that the joiner and epoch
+// secrets take as context grows with the group's extensions past that.
+SecretBytes hkdf_expand_sha256(ByteView prk, ByteView info, std::size_t length) {
+  if (length > 255 * kHashSize) fail_invalid("HKDF-Expand asked for more than 255 blocks");
+  SecretBytes out(length);
+  SecretBytes block;
+  Bytes input;
+  for (std::size_t done = 0, counter = 1; done < length; ++counter) {
+    input.assign(block.data(), block.data() + block.size());
+    append(input, info);
+    input.push_back(static_cast<std::uint8_t>(counter));
+    block = crypto::hmac_sha256(prk, input);
+    const std::size_t take = std::min(block.size(), length - done);
+    std::copy_n(block.data(), take, out.data() + done);
+    done += take;
+  }
+  secure_wipe(input);
+  return out;
+}
+
 }  // namespace
 
 Bytes hash(ByteView data) { return crypto::sha256(data); }
@@ -42,7 +65,7 @@ SecretBytes expand_with_label(ByteView secret, std::string_view label, ByteView 
   info.u16(static_cast<std::uint16_t>(length));
   info.opaque(as_bytes(mls_label(label)));
   info.opaque(context);
-  return crypto::hkdf_expand(HashAlg::Sha256, secret, info.bytes(), length);
+  return hkdf_expand_sha256(secret, info.bytes(), length);
 }
 
 SecretBytes derive_secret(ByteView secret, std::string_view label) {

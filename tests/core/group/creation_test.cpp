@@ -129,7 +129,8 @@ TEST_F(Joining, TheGroupMustFollowTheRules) {
   std::vector<pb::Member> strangers = roles();
   strangers[2].sid = "someone else";
   EXPECT_EQ(join_with(encode_group_extensions(strangers, meta, false)), "im_roles 与群成员不一致");
-  EXPECT_EQ(join_with(encode_group_extensions({roles()[0], roles()[1]}, meta, false)), "im_roles 人数不在 3–1000");
+  EXPECT_EQ(join_with(encode_group_extensions({roles()[0], roles()[1]}, meta, false)),
+            "im_roles 人数不在 3–1000");
   EXPECT_EQ(join_with(encode_group_extensions(roles(), {std::string(65, 'n'), "", {}}, false)),
             "群名超过 64 个字");
 
@@ -141,7 +142,8 @@ TEST_F(Joining, TheGroupMustFollowTheRules) {
 TEST_F(Joining, RefusedWelcomes) {
   person(2);
   const Bytes welcome = welcome_with(encode_group_extensions(roles(), meta, false));
-  EXPECT_EQ(failure_of([&] { group_join(person(1).state, Bytes(16, 0x48), welcome); }), "Welcome 的群 ID 不符");
+  EXPECT_EQ(failure_of([&] { group_join(person(1).state, Bytes(16, 0x48), welcome); }),
+            "Welcome 的群 ID 不符");
   EXPECT_EQ(failure_of([&] { group_join(person(1).state, gid, Bytes{0x00, 0x01}); }), "Welcome 格式错误");
   EXPECT_EQ(failure_of([&] { group_join(person(1).state, gid, key_package(3)); }), "Welcome 格式错误");
   EXPECT_EQ(failure_of([&] { group_join(Bytes{0xff}, gid, welcome); }), "群状态格式错误");

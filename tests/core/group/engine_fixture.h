@@ -55,7 +55,8 @@ class EngineFixture : public ::testing::Test {
 
   // A fresh key package of the person; its store becomes the person's state.
   Bytes key_package(std::size_t index, bool single_capable = true) {
-    KeyPackageOut out = group_key_package(person(index).seed(), person(index).member.identity(), single_capable, kNow);
+    KeyPackageOut out =
+        group_key_package(person(index).seed(), person(index).member.identity(), single_capable, kNow);
     person(index).state = std::move(out.state);
     return std::move(out.key_package);
   }
@@ -94,15 +95,26 @@ class EngineFixture : public ::testing::Test {
   std::map<std::size_t, GroupProcessed> commit(std::size_t committer, const GroupOut& out) {
     auto seen = deliver(committer, out.commit);
     person(committer).state = group_merge_pending(out.state);
-    std::erase_if(members, [&](std::size_t index) { return seen.contains(index) && seen.at(index).self_removed; });
+    std::erase_if(members,
+                  [&](std::size_t index) { return seen.contains(index) && seen.at(index).self_removed; });
     return seen;
+  }
+
+  // The member asks to leave, everyone keeps the request, and `committer`
+  // commits it.
+  std::map<std::size_t, GroupProcessed> depart(std::size_t leaver, std::size_t committer) {
+    const GroupSent leave = group_leave(person(leaver).state, person(leaver).seed());
+    person(leaver).state = leave.state;
+    deliver(leaver, leave.message);
+    return commit(committer, group_commit_leave(person(committer).state, person(committer).seed(), kNow));
   }
 
   // The proposal's bytes with the approvals of the given people.
   Bytes approvals(const pb::AdminProposal& proposal, std::initializer_list<std::size_t> approvers) {
     const Bytes bytes = encode_admin_proposal_pb(proposal);
     pb::Approvals out{proposal.proposal_id, bytes, {}};
-    for (std::size_t index : approvers) out.approvals.push_back({person(index).sid(), sign_vote(person(index).seed(), gid, bytes)});
+    for (std::size_t index : approvers)
+      out.approvals.push_back({person(index).sid(), sign_vote(person(index).seed(), gid, bytes)});
     return encode_approvals_pb(out);
   }
 

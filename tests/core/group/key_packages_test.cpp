@@ -22,7 +22,8 @@ class KeyPackages : public testing::EngineFixture {
     options.capabilities.extensions = std::move(extensions);
     const mls::Signer signer = person(1).signer();
     return encode_mls(
-        mls::create_key_package(signer, mls::Credential::basic(std::move(credential)), {options, {}}).key_package);
+        mls::create_key_package(signer, mls::Credential::basic(std::move(credential)), {options, {}})
+            .key_package);
   }
   Bytes credential() { return person(1).member.credential(); }
   std::string check(const Bytes& key_package, bool single = false, std::uint64_t now = kNow) {

@@ -42,6 +42,18 @@ TEST_F(MemberTableTest, RefusesOneSidAtTwoLeavesAndBadCredentials) {
   EXPECT_EQ(failure_of([&] { members_by_sid(copied); }), "DK 证书：签名校验失败");
 }
 
+TEST_F(MemberTableTest, CheckedCredentialsAreNotCheckedAgain) {
+  const TestTree tree{&alice, &bob, &carol};
+  CheckedCredentials checked;
+  EXPECT_EQ(members_by_sid(tree.leaves(), &checked), tree.table());
+  EXPECT_EQ(members_by_sid(tree.leaves(), &checked), tree.table());
+
+  // A credential on another key is another credential: it is checked.
+  const Bytes credential = alice.credential();
+  const LeafView moved[] = {{0, kBasicCredential, credential, bob.device.dk_pub}};
+  EXPECT_EQ(failure_of([&] { members_by_sid(moved, &checked); }), "DK 证书：签名校验失败");
+}
+
 TEST_F(MemberTableTest, RolesMustNameExactlyTheLeaves) {
   const TestTree tree{&alice, &bob, &carol};
   const MemberTable table = tree.table();

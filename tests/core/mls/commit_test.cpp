@@ -183,9 +183,9 @@ TEST_F(CommitFeatures, ContextExtensionListsFollowTheGroupContextRules) {
     return extensions;
   };
   const ExtensionList bad_capabilities{{{extension_type::kRequiredCapabilities, {0x01}}}};
-  for (const ExtensionList& bad : {list({0xff01, 0xff01}), list({extension_type::kRatchetTree}),
-                                   list({extension_type::kApplicationId}), list({extension_type::kExternalPub}),
-                                   bad_capabilities}) {
+  for (const ExtensionList& bad :
+       {list({0xff01, 0xff01}), list({extension_type::kRatchetTree}), list({extension_type::kApplicationId}),
+        list({extension_type::kExternalPub}), bad_capabilities}) {
     EXPECT_EQ(error_kind([&] { validate_group_context_extensions(bad); }), Kind::Invalid);
     EXPECT_EQ(error_kind([&] { create(0, bad); }), Kind::Invalid);
   }
@@ -193,10 +193,11 @@ TEST_F(CommitFeatures, ContextExtensionListsFollowTheGroupContextRules) {
 
   create(0);
   add(0, {1});
-  EXPECT_EQ(error_kind([&] {
-              group(0).commit().set_extensions(list({extension_type::kRatchetTree})).stage(client(0).signer, kNow);
-            }),
-            Kind::Invalid);
+  EXPECT_EQ(
+      error_kind([&] {
+        group(0).commit().set_extensions(list({extension_type::kRatchetTree})).stage(client(0).signer, kNow);
+      }),
+      Kind::Invalid);
 }
 
 TEST_F(CommitFeatures, CommitPathCanCarryANewCredential) {
