@@ -36,7 +36,7 @@ struct Identity {
 
 struct Invitee {
   Identity identity;
-  KeyPackageOut key_package = group_key_package(identity.device.dk_seed, identity.mls);
+  KeyPackageOut key_package = group_key_package(identity.device.dk_seed.to_bytes(), identity.mls);
 };
 
 struct Invitation {
@@ -48,7 +48,7 @@ struct Invitation {
     for (const Invitee& invitee : invitees) key_packages.push_back(invitee.key_package.key_package);
   }
   GroupOut create(const Bytes& gid) const {
-    return group_create(creator.device.dk_seed, creator.mls, gid, "bench", key_packages, false);
+    return group_create(creator.device.dk_seed.to_bytes(), creator.mls, gid, "bench", key_packages, false);
   }
 };
 
@@ -74,7 +74,7 @@ void BM_GroupProcessCommit(benchmark::State& state) {
   const Invitee& committer = invited.invitees.back();
   const Bytes receiver_state = group_join(receiver.key_package.state, gid, created.welcome).state;
   const Bytes committer_state = group_join(committer.key_package.state, gid, created.welcome).state;
-  const Bytes commit = group_self_update(committer_state, committer.identity.device.dk_seed).commit;
+  const Bytes commit = group_self_update(committer_state, committer.identity.device.dk_seed.to_bytes()).commit;
   for (auto _ : state) {
     const GroupProcessed processed = group_process(receiver_state, commit);
     if (processed.kind != "commit") state.SkipWithError("the commit was not accepted");

@@ -89,12 +89,12 @@ TEST_F(Creation, RefusalsInTheOrderOfTheChecks) {
 class Joining : public testing::EngineFixture {
  protected:
   Bytes welcome_with(mls::ExtensionList extensions) {
-    mls::Group group = mls::Group::create(group_config(), gid, person(0).signer(),
+    mls::Group group = mls::Group::create(group_config(), gid, signer_of(person(0)),
                                           mls::Credential::basic(person(0).member.credential()),
                                           leaf_options(true, kNow), std::move(extensions));
     mls::CommitBuilder builder = group.commit();
     for (std::size_t i = 1; i <= 2; ++i) builder.add(mls::tls_decode<mls::KeyPackage>(key_package(i)));
-    return encode_mls(*builder.stage(person(0).signer(), kNow).welcome);
+    return encode_mls(*builder.stage(signer_of(person(0)), kNow).welcome);
   }
   std::string join_with(const mls::ExtensionList& extensions) {
     const Bytes welcome = welcome_with(extensions);

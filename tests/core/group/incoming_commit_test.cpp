@@ -32,18 +32,18 @@ class IncomingCommit : public testing::EngineFixture {
     person(2).state = leave.state;
     deliver(2, leave.message);
     for (std::size_t index : {1u, 4u}) {
-      mls::Group group = person(index).group();
+      mls::Group group = group_of(person(index));
       group.add_external_psk(kPskId, SecretBytes::copy_of(Bytes(32, 0x50)));
       person(index).state = save_group(group);
     }
-    const mls::Group group = person(4).group();
+    const mls::Group group = group_of(person(4));
     roles = decode_roles(group.extensions());
     meta = decode_meta(group.extensions());
   }
 
   // The commit as person 4 stages it, checked.
   std::string check(std::size_t committer, const Bytes& message, const std::vector<Bytes>& proposals = {}) {
-    mls::Group group = person(4).group();
+    mls::Group group = group_of(person(4));
     for (const Bytes& proposal : proposals)
       group.store_proposal(
           std::get<mls::QueuedProposal>(group.process(mls::tls_decode<mls::MlsMessage>(proposal)).content));
@@ -60,10 +60,10 @@ class IncomingCommit : public testing::EngineFixture {
 
   // A commit that person `index` builds with the MLS layer directly.
   Bytes raw(std::size_t index, const std::function<void(mls::CommitBuilder&)>& build) {
-    mls::Group group = person(index).group();
+    mls::Group group = group_of(person(index));
     mls::CommitBuilder builder = group.commit();
     build(builder);
-    return encode_mls(builder.stage(person(index).signer(), kNow).commit);
+    return encode_mls(builder.stage(signer_of(person(index)), kNow).commit);
   }
 
   static bool is_departure(const mls::QueuedProposal& queued) {
@@ -102,13 +102,14 @@ TEST_F(IncomingCommit, WhatACommitMayDo) {
   pb::Meta other_name = meta;
   other_name.name = "别名";
 
-  mls::Group psk_sender = person(1).group();
-  const Bytes psk_proposal = encode_mls(psk_sender.propose(
-      person(1).signer(), {mls::PreSharedKey{{mls::PskType::External, kPskId, {}, {}, 0, Bytes(32, 0x4e)}}}));
+  mls::Group psk_sender = group_of(person(1));
+  const Bytes psk_proposal = encode_mls(
+      psk_sender.propose(signer_of(person(1)),
+                         {mls::PreSharedKey{{mls::PskType::External, kPskId, {}, {}, 0, Bytes(32, 0x4e)}}}));
   const Bytes psk_commit = encode_mls(
       psk_sender.commit()
           .include_pending([](const mls::QueuedProposal& queued) { return queued.sender.index == 1; })
-          .stage(person(1).signer(), kNow)
+          .stage(signer_of(person(1)), kNow)
           .commit);
 
   // A credential of another sub-account that certifies person 1's device key.
@@ -228,7 +229,7 @@ TEST_F(EpochZero, EveryCommitIsInitial) {
   group.commit()
       .add(mls::tls_decode<mls::KeyPackage>(key_package(3)))
       .authenticated_data({0xff})
-      .stage(person(0).signer(), kNow);
+      .stage(signer_of(person(0)), kNow);
   EXPECT_EQ(kind_of(), CommitKind::Initial);
 }
 

@@ -20,7 +20,7 @@ class KeyPackages : public testing::EngineFixture {
   Bytes made_with(std::vector<std::uint16_t> extensions, Bytes credential) {
     mls::LeafOptions options = leaf_options(true, kNow);
     options.capabilities.extensions = std::move(extensions);
-    const mls::Signer signer = person(1).signer();
+    const mls::Signer signer = signer_of(person(1));
     return encode_mls(
         mls::create_key_package(signer, mls::Credential::basic(std::move(credential)), {options, {}})
             .key_package);

@@ -47,7 +47,7 @@ TEST_F(Messages, InfoNamesTheGroupByTheDigestOfItsId) {
 
 TEST_F(Messages, InfoReadsTheMetadataFirst) {
   const mls::Group bare =
-      mls::Group::create(group_config(), gid, person(0).signer(),
+      mls::Group::create(group_config(), gid, signer_of(person(0)),
                          mls::Credential::basic(person(0).member.credential()), leaf_options(true, kNow), {});
   EXPECT_EQ(failure_of([&] { group_info(save_group(bare)); }), "群上下文缺少扩展 0xff02");
 }

@@ -27,11 +27,11 @@ class Processing : public testing::EngineFixture {
   template <class Make>
   Bytes raw(std::size_t index, Make&& make, bool from_earlier = false) {
     mls::Group group = load_group(from_earlier ? earlier[index] : person(index).state);
-    return encode_mls(make(group, person(index).signer()));
+    return encode_mls(make(group, signer_of(person(index))));
   }
 
   mls::ExtensionList renamed() const {
-    const mls::Group group = people[1].group();
+    const mls::Group group = group_of(people[1]);
     pb::Meta meta = decode_meta(group.extensions());
     meta.name = "改名";
     return encode_group_extensions(decode_roles(group.extensions()), meta, false);
@@ -171,10 +171,10 @@ TEST_F(Processing, MessagesThatCannotBeHandled) {
             "不是群消息");
 
   // A commit of the epoch after this one.
-  mls::Group ahead = person(1).group();
-  ahead.commit().force_path().stage(person(1).signer(), kNow);
+  mls::Group ahead = group_of(person(1));
+  ahead.commit().force_path().stage(signer_of(person(1)), kNow);
   ahead.merge_pending_commit();
-  const Bytes future = encode_mls(ahead.commit().force_path().stage(person(1).signer(), kNow).commit);
+  const Bytes future = encode_mls(ahead.commit().force_path().stage(signer_of(person(1)), kNow).commit);
   EXPECT_TRUE(process(future).starts_with("处理群消息失败："));
   EXPECT_EQ(failure_of([&] { group_process(Bytes{0xff}, future); }), "群状态格式错误");
 }

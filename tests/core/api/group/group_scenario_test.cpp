@@ -3,8 +3,6 @@
 // every admin proposal voted on and committed, and a single-owner group.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <map>
 #include <vector>
 
 #include "api/group/key_packages.h"
@@ -12,37 +10,29 @@
 #include "api/group/messages.h"
 #include "api/group/payload.h"
 #include "api/group/votes.h"
-#include "core/group/test_member.h"
+#include "core/group/members_fixture.h"
 #include "crypto/random.h"
 #include "support/failure.h"
 
 namespace velaro::api {
 namespace {
 
-using group::testing::TestMember;
 using velaro::testing::failure_of;
 
-struct Person {
-  TestMember member;
-  Bytes state;
-  explicit Person(std::uint8_t seed_byte) : member(seed_byte) {}
-  const Bytes& seed() const { return member.device.dk_seed; }
-  const std::string& sid() const { return member.sid; }
+struct ApiFunctions {
+  static GroupProcessed process(const Bytes& state, const Bytes& message) {
+    return group_process(state, message);
+  }
+  static Bytes merge(const Bytes& state) { return group_merge_pending(state); }
+  static GroupInfo info(const Bytes& state) { return group_info(state); }
 };
 
-class GroupScenario : public ::testing::Test {
+class GroupScenario : public group::testing::MembersFixture<ApiFunctions> {
  protected:
-  Bytes gid = crypto::random_bytes(32);
-  std::deque<Person> people;
-  std::vector<std::size_t> members;
-
-  Person& person(std::size_t index) {
-    while (people.size() <= index) people.emplace_back(static_cast<std::uint8_t>(0x61 + people.size()));
-    return people[index];
-  }
+  const Bytes gid = crypto::random_bytes(32);
 
   Bytes invite(std::size_t index, bool single_capable = true) {
-    Person& p = person(index);
+    auto& p = person(index);
     KeyPackageOut out = single_capable ? group_key_package(p.seed(), p.member.identity())
                                        : group_key_package_without_single(p.seed(), p.member.identity());
     EXPECT_EQ(group_key_package_sid(out.key_package), p.sid());
@@ -66,26 +56,6 @@ class GroupScenario : public ::testing::Test {
     person(0).state = group_merge_pending(created.state);
     members = {0};
     for (std::size_t i = 1; i < size; ++i) join(i, created);
-  }
-
-  std::map<std::size_t, GroupProcessed> deliver(std::size_t sender, const Bytes& message) {
-    std::map<std::size_t, GroupProcessed> seen;
-    for (std::size_t index : members) {
-      if (index == sender) continue;
-      GroupProcessed processed = group_process(person(index).state, message);
-      person(index).state = processed.state;
-      seen.emplace(index, std::move(processed));
-    }
-    return seen;
-  }
-
-  std::map<std::size_t, GroupProcessed> commit(std::size_t committer, const GroupOut& out) {
-    auto seen = deliver(committer, out.commit);
-    EXPECT_EQ(group_process(out.state, out.commit).kind, "own");
-    person(committer).state = group_merge_pending(out.state);
-    std::erase_if(members,
-                  [&](std::size_t index) { return seen.contains(index) && seen.at(index).self_removed; });
-    return seen;
   }
 
   // The proposal goes round, the admins vote for it, and `committer`
@@ -118,14 +88,9 @@ class GroupScenario : public ::testing::Test {
     }
   }
 
-  void expect_agreement() {
-    const GroupInfo first = group_info(person(members.front()).state);
-    for (std::size_t index : members) EXPECT_EQ(group_info(person(index).state), first) << "person " << index;
-  }
-
   std::vector<std::string> admins() {
     std::vector<std::string> sids;
-    for (const GroupMember& member : group_info(person(members.front()).state).members)
+    for (const GroupMember& member : info(members.front()).members)
       if (member.admin) sids.push_back(member.sid);
     return sids;
   }
