@@ -23,10 +23,6 @@ enum class Failure { cannot_fail, can_fail };
 // open_db. Each side decides what stands behind it.
 struct LocalDbHandle {};
 
-// Arguments or result of a row whose records have not been defined yet; such
-// a row is not callable on either side.
-struct Pending {};
-
 template <std::size_t N>
 struct NativeName {
   char text[N];
@@ -49,9 +45,6 @@ struct Row {
   using Args = ArgsOf<V>;
   template <class V>
   using Result = ResultOf<V>;
-
-  static constexpr bool pending =
-      std::is_same_v<Args<CoreVocabulary>, Pending> || std::is_same_v<Result<CoreVocabulary>, Pending>;
 };
 
 // Argument lists and results shared by many rows.
@@ -59,8 +52,6 @@ template <class V>
 struct NoArgs {
   static constexpr auto fields() { return std::tuple{}; }
 };
-template <class V>
-using PendingTypes = Pending;
 
 template <class V>
 using NoValue = Unit;

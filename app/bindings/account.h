@@ -13,6 +13,7 @@ using SubAccountKeys = SubAccountKeysOf<QtVocabulary>;
 inline constexpr CoreFunction<wire::api::DeriveMasterAccount> deriveMasterAccount;
 inline constexpr CoreFunction<wire::api::DeriveSubAccount> deriveSubAccount;
 inline constexpr CoreFunction<wire::api::GenerateMnemonic> generateMnemonic;
+inline constexpr CoreFunction<wire::api::NormalizeUsername> normalizeUsername;
 inline constexpr CoreFunction<wire::api::ValidateMnemonic> validateMnemonic;
 
 }  // namespace velaro::app

@@ -31,6 +31,7 @@ inline constexpr CoreFunction<wire::api::GroupJoin> groupJoin;
 inline constexpr CoreFunction<wire::api::GroupKeyPackage> groupKeyPackage;
 inline constexpr CoreFunction<wire::api::GroupKeyPackageSid> groupKeyPackageSid;
 inline constexpr CoreFunction<wire::api::GroupKeyPackageSupportsSingle> groupKeyPackageSupportsSingle;
+inline constexpr CoreFunction<wire::api::GroupKeyPackageWithoutSingle> groupKeyPackageWithoutSingle;
 inline constexpr CoreFunction<wire::api::GroupLeave> groupLeave;
 inline constexpr CoreFunction<wire::api::GroupMergePending> groupMergePending;
 inline constexpr CoreFunction<wire::api::GroupProcess> groupProcess;

@@ -8,5 +8,6 @@ namespace velaro::app {
 
 inline constexpr CoreFunction<wire::api::VoiceChange> voiceChange;
 inline constexpr CoreFunction<wire::api::VoiceDownsample> voiceDownsample;
+inline constexpr CoreFunction<wire::api::VoicePresets> voicePresets;
 
 }  // namespace velaro::app

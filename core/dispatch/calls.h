@@ -28,16 +28,13 @@
 // pool, posting the result to the app's port.
 namespace velaro::dispatch {
 
-// What a row is bound to in this build. Rows without a binding answer every
-// call with a panic result.
+// What a row is bound to: each module's wiring file specialises this for
+// every row of its module.
 template <class Row>
-struct Binding {
-  static constexpr bool wired = false;
-};
+struct Binding;
 
 template <auto Function>
 struct Wired {
-  static constexpr bool wired = true;
   static constexpr auto function = Function;
 };
 
@@ -98,11 +95,6 @@ std::shared_ptr<T> to_shared(std::unique_ptr<T> object) {
   return object;
 }
 
-template <class Row>
-[[noreturn]] void not_built() {
-  throw Panic(std::string(Row::name) + " is not built into this core");
-}
-
 template <class F>
 ResultMessage trapped(F&& step) noexcept {
   try {
@@ -151,14 +143,9 @@ template <class Row, class Bind = Binding<Row>>
 CoreSyncResult sync_call(std::uint8_t* data, std::int32_t capacity, std::int32_t length) noexcept {
   return detail::trapped([&]() -> ResultMessage {
            ArgumentBuffer buffer(data, capacity, length, arguments_hold_secrets<Row>);
-           if constexpr (!Bind::wired || Row::pending) {
-             buffer.release();
-             detail::not_built<Row>();
-           } else {
-             wire::Reader reader = buffer.reader();
-             CoreArgs<Row> args = detail::read_arguments<Row>(reader, buffer);
-             return run_function<Row, Bind>(args);
-           }
+           wire::Reader reader = buffer.reader();
+           CoreArgs<Row> args = detail::read_arguments<Row>(reader, buffer);
+           return run_function<Row, Bind>(args);
          })
       .into_sync_result();
 }
@@ -168,10 +155,7 @@ void async_call(WorkerPool& pool, std::int64_t port, std::uint8_t* data, std::in
                 std::int32_t length) noexcept {
   try {
     ArgumentBuffer buffer(data, capacity, length, arguments_hold_secrets<Row>);
-    if constexpr (!Bind::wired || Row::pending) {
-      buffer.release();
-      detail::not_built<Row>();
-    } else if constexpr (Row::on_local_db) {
+    if constexpr (Row::on_local_db) {
       wire::Reader reader = buffer.reader();
       auto held = Bind::handles().resolve(wire::decode<std::uint64_t>(reader));
       CoreArgs<Row> args = detail::read_arguments<Row>(reader, buffer);

@@ -22,6 +22,7 @@ TEST(AccountBindings, APhraseBecomesAMasterIdentityAndASubAccount) {
   const SubAccountKeys alice = await(deriveSubAccount(
       {.master_seed = SecretBytes::copyOf(master.key.view()), .username = " Alice ", .password = ""}));
   EXPECT_EQ(alice.username, "alice");
+  EXPECT_EQ(normalizeUsername({.username = " Alice "}), "alice");
   EXPECT_EQ(alice.ik_seed.size(), 32u);
   EXPECT_EQ(alice.ik_pub.size(), 32);
 

@@ -19,6 +19,8 @@ TEST(CallBindings, SignallingRoundTripsAndFrameKeysDerive) {
   EXPECT_EQ(decodeCallEnd({.data = encodeCallEnd({.end = end})}), end);
   const CallAnswer answer{.call_id = "c1", .sdp = "v=0"};
   EXPECT_EQ(decodeCallAnswer({.data = encodeCallAnswer({.answer = answer})}), answer);
+  const CallIce ice{.call_id = "c1", .candidates = {"candidate:1 1 udp 1 10.0.0.1 5000 typ host"}};
+  EXPECT_EQ(decodeCallIce({.data = encodeCallIce({.ice = ice})}), ice);
   EXPECT_EQ(coreError([] { decodeCallAnswer({.data = QByteArray::fromHex("00")}); }), "call_answer 格式错误");
 
   const CallFrameKeys keys =

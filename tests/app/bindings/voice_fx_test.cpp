@@ -33,6 +33,7 @@ QByteArray wav(std::uint32_t rate, int samples) {
 }
 
 TEST(VoiceFxBindings, DownsamplingAndPresets) {
+  EXPECT_TRUE(voicePresets().contains("robot"));
   const QByteArray resampled = await(voiceDownsample({.wav = wav(48000, 4800), .target_rate = 16000}));
   ASSERT_TRUE(resampled.startsWith("RIFF"));
   EXPECT_EQ(qFromLittleEndian<std::uint32_t>(resampled.constData() + 24), 16000u);

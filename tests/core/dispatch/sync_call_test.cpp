@@ -61,11 +61,6 @@ TEST(SyncCall, AnEmptyBufferIsAZeroArgumentCall) {
   EXPECT_EQ(take(sync_call<Presets, PresetsBinding>(data, 8, 1))[0], 3);
 }
 
-TEST(SyncCall, RowsWithoutAFunctionAnswerWithAPanic) {
-  const Bytes result = take(sync_call<wire::api::DecodeMessage>(allocate_buffer(0), 0, 0));
-  EXPECT_EQ(panic_of(result), "decode_message is not built into this core");
-}
-
 TEST(SyncCall, SecretsAreMarkedByTheirRows) {
   EXPECT_TRUE(arguments_hold_secrets<wire::api::SignInvite>);
   EXPECT_TRUE(arguments_hold_secrets<wire::api::SealLocal>);
