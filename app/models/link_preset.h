@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "models/times.h"
+
+namespace velaro::app::models {
+
+// The authorisation to attach to a new link: its root token, lifetime,
+// callback and extra text.
+struct LinkAuthDraft {
+  QString root;
+  Duration life{};
+  QString cb;
+  QString ext;
+  bool operator==(const LinkAuthDraft&) const = default;
+};
+
+// A recently used link with the authorisation it carried.
+struct LinkPreset {
+  QString url;
+  QString rootToken;
+  Duration lifetime{};
+  QString callback;
+  QString ext;
+
+  bool hasAuth() const { return !rootToken.isEmpty(); }
+  // The authorisation the preset gives a new link; none without a root token.
+  std::optional<LinkAuthDraft> draft() const;
+  bool operator==(const LinkPreset&) const = default;
+};
+
+}  // namespace velaro::app::models

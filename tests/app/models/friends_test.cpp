@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "json_support.h"
+#include "models/friends.h"
+#include "models/requests.h"
+
+namespace velaro::app::models {
+namespace {
+
+using testing::secretFilled;
+
+PeerKeybook peerBook(std::int64_t expires, QList<QByteArray> pubs, std::int64_t next = 0) {
+  return {.seq = 1, .expires = expires, .pubs = std::move(pubs), .next = next};
+}
+
+FkKeys fk(int byte) { return {.seed = secretFilled(32, byte), .pub = QByteArray(32, char(byte))}; }
+
+TEST(FriendKeys, OneTimeKeysComeFromTheOldestUsableBook) {
+  Friend contact("S1");
+  contact.peerBooks = {peerBook(100, {"k1"}, 1), peerBook(50, {"x"}), peerBook(200, {"a", "b"}),
+                       peerBook(300, {"c"})};
+  EXPECT_EQ(contact.peerMkLeft(50), 3);  // used up and expired books do not count
+  EXPECT_TRUE(contact.ready(50));
+
+  EXPECT_EQ(contact.takePeerMk(50), QByteArray("a"));
+  EXPECT_TRUE(contact.changed);
+  EXPECT_EQ(contact.peerBooks.size(), 2);  // the used-up and the expired book are gone
+  EXPECT_EQ(contact.takePeerMk(50), QByteArray("b"));
+  EXPECT_EQ(contact.peerBooks.first().next, 2);  // used up, removed at the next call
+  EXPECT_EQ(contact.takePeerMk(50), QByteArray("c"));
+  EXPECT_EQ(contact.takePeerMk(50), std::nullopt);
+  EXPECT_TRUE(contact.peerBooks.isEmpty());
+  EXPECT_FALSE(contact.ready(50));
+}
+
+TEST(FriendKeys, AnExpiryAtTheGivenSecondCountsAsExpired) {
+  Friend contact("S1");
+  contact.peerBooks = {peerBook(100, {"a", "b"})};
+  EXPECT_EQ(contact.peerMkLeft(99), 2);
+  EXPECT_EQ(contact.peerMkLeft(100), 0);
+  EXPECT_FALSE(contact.ready(100));
+  EXPECT_EQ(contact.takePeerMk(100), std::nullopt);
+  EXPECT_TRUE(contact.peerBooks.isEmpty());
+
+  contact.ownBooks = {{.expires = 100, .keyIds = {"k1", "k2", "k3"}}, {.expires = 10, .keyIds = {"k4"}}};
+  contact.ownMk.insertOrAssign("k1", secretFilled(32, 1));
+  contact.ownMk.insertOrAssign("k3", secretFilled(32, 3));
+  contact.ownMk.insertOrAssign("k4", secretFilled(32, 4));
+  EXPECT_EQ(contact.ownMkLeft(99), 2);  // k2 was used, the book of k4 expired
+  EXPECT_EQ(contact.ownMkLeft(100), 0);
+  contact.dropOwnMk("k1");
+  contact.dropOwnMk("unknown");
+  EXPECT_EQ(contact.ownMkLeft(99), 1);
+}
+
+TEST(FriendKeys, ResettingAndWipingDropTheKeyMaterial) {
+  Friend contact("S1");
+  contact.myFk = fk(1);
+  contact.myFkPrev = fk(2);
+  contact.myFkNext = fk(3);
+  contact.peerFkPub = QByteArray("pub");
+  contact.peerFkPrev = QByteArray("prev");
+  contact.ownMk.insertOrAssign("k", secretFilled(32, 9));
+  contact.ownBooks = {{.seq = 1}};
+  contact.peerBooks = {peerBook(1, {"a"})};
+  contact.peerKeybookSeq = 4;
+  contact.keybookRequestedAt = 5;
+
+  contact.resetBooks();
+  EXPECT_TRUE(contact.changed);
+  EXPECT_TRUE(contact.ownMk.isEmpty() && contact.ownBooks.isEmpty() && contact.peerBooks.isEmpty());
+  EXPECT_EQ(contact.peerKeybookSeq, 0);
+  EXPECT_EQ(contact.keybookRequestedAt, 0);
+  EXPECT_FALSE(contact.myFkPrev || contact.myFkNext || contact.peerFkPrev);
+  EXPECT_TRUE(contact.myFk && contact.peerFkPub);
+
+  contact.wipeAllKeys();
+  EXPECT_FALSE(contact.myFk || contact.peerFkPub);
+
+  Friend withoutKeys("S2");
+  withoutKeys.peerFkPub = QByteArray("pub");
+  withoutKeys.wipeAllKeys();
+  EXPECT_FALSE(withoutKeys.peerFkPub);
+}
+
+TEST(FriendNames, DisplayNameAndNicknames) {
+  Friend contact("S1");
+  EXPECT_EQ(contact.displayName("未知用户"), "未知用户");
+  contact.username = "amy";
+  EXPECT_EQ(contact.displayName("未知用户"), "amy");
+  contact.nickname = "艾米";
+  EXPECT_EQ(contact.displayName("未知用户"), "艾米");
+  contact.note = "同事";
+  EXPECT_EQ(contact.displayName("未知用户"), "同事");
+
+  EXPECT_EQ(FriendRequest{.username = "bob"}.displayName("?"), "bob");
+  EXPECT_EQ(FriendRequest{}.displayName("?"), "?");
+
+  EXPECT_EQ(normalizeNickname("  a\tb\r\nc  "), "a b  c");
+  QString emoji;
+  for (int i = 0; i < 25; ++i) emoji += QStringLiteral("👨‍👩‍👧");  // one grapheme cluster each
+  QString twenty;
+  for (int i = 0; i < 20; ++i) twenty += QStringLiteral("👨‍👩‍👧");
+  EXPECT_EQ(normalizeNickname(emoji), twenty);
+  EXPECT_EQ(normalizeNickname(twenty), twenty);
+  // Cutting can leave white space at the end, which goes too.
+  EXPECT_EQ(normalizeNickname(QString(19, u'x') + QStringLiteral(" yz")), QString(19, u'x'));
+}
+
+TEST(FriendAvatars, VersionsAndImageChecks) {
+  EXPECT_EQ(avatarVersionOf(QByteArray()), "e3b0c44298fc1c149afbf4c8996fb924");
+  EXPECT_EQ(avatarVersionOf(QByteArray::fromHex("ffd8ffe0")), "ba4f25bf16ba4be6bc7d3276fafeb67f");
+
+  EXPECT_FALSE(looksLikeAvatarImage(QByteArray::fromHex("ffd8ff")));
+  EXPECT_TRUE(looksLikeAvatarImage(QByteArray::fromHex("ffd8ffe0")));
+  EXPECT_TRUE(looksLikeAvatarImage(QByteArray::fromHex("89504e470d0a1a0a00")));
+  EXPECT_FALSE(looksLikeAvatarImage(QByteArray::fromHex("89504e470d0a1a0a")));
+  EXPECT_FALSE(looksLikeAvatarImage(QByteArray("GIF89a...")));
+
+  Friend contact("S1");
+  contact.setPeerAvatarImage(QByteArray::fromHex("ffd8ffe0"));
+  EXPECT_EQ(contact.peerAvatarImageVer(), "ba4f25bf16ba4be6bc7d3276fafeb67f");
+  contact.setPeerAvatarImage(std::nullopt);
+  EXPECT_TRUE(contact.peerAvatarImageVer().isEmpty());
+}
+
+TEST(FriendRequests, APendingRequestExpiresAfterAWeek) {
+  const PendingRequest request{.sentAt = timeFromSeconds(1'000)};
+  EXPECT_FALSE(request.expiredAt(1'000 + 604'799));
+  EXPECT_TRUE(request.expiredAt(1'000 + 604'800));
+  // Half a second after a whole second: the week has not quite passed.
+  const PendingRequest later{.sentAt = timeFromSeconds(1'000) + std::chrono::milliseconds(500)};
+  EXPECT_FALSE(later.expiredAt(1'000 + 604'800));
+}
+
+}  // namespace
+}  // namespace velaro::app::models
