@@ -6,9 +6,15 @@ namespace {
 
 constexpr auto recallWindow = std::chrono::seconds(86'400);
 
-// A new message that keeps the identity of the old one: id, direction, time.
-Message::Fields sameMessage(const Message::Fields& old) {
-  return {.id = old.id, .out = old.out, .at = old.at};
+using F = Message::Fields;
+
+// A new message with the named fields of the old one and the defaults of
+// every other field.
+template <auto... kept>
+F keeping(const F& old) {
+  F fields;
+  ((fields.*kept = old.*kept), ...);
+  return fields;
 }
 
 }  // namespace
@@ -56,87 +62,56 @@ std::optional<Time> Message::burnAt() const {
 }
 
 Message Message::toEdited(const EditMark& mark) const {
-  Fields edited = sameMessage(f_);
+  F edited = keeping<&F::id, &F::out, &F::at, &F::from, &F::notice, &F::reply>(f_);
   edited.text = mark.text;
   edited.editTs = mark.ts;
   edited.editOp = mark.op;
-  edited.from = f_.from;
-  edited.notice = f_.notice;
-  edited.reply = f_.reply;
   return Message(std::move(edited));
 }
 
 Message Message::toRecalled() const {
-  Fields recalled = sameMessage(f_);
+  F recalled = keeping<&F::id, &F::out, &F::at, &F::from, &F::notice>(f_);
   recalled.recalled = true;
-  recalled.from = f_.from;
-  recalled.notice = f_.notice;
   return Message(std::move(recalled));
 }
 
 Message Message::toBurned(BurnEnd end, bool receiptPending) const {
-  Fields burned = sameMessage(f_);
-  burned.burnTtl = f_.burnTtl;
+  F burned = keeping<&F::id, &F::out, &F::at, &F::burnTtl, &F::notice>(f_);
   burned.burned = end;
   burned.receiptPending = receiptPending;
-  burned.notice = f_.notice;
   return Message(std::move(burned));
 }
 
 Message Message::toOpened(Time openedAt) const {
-  Fields opened = sameMessage(f_);
-  opened.text = f_.text;
-  opened.media = f_.media;
-  opened.burnTtl = f_.burnTtl;
+  F opened = keeping<&F::id, &F::out, &F::at, &F::text, &F::media, &F::burnTtl, &F::sealed, &F::pinHint,
+                     &F::pinFails, &F::notice, &F::reply, &F::location, &F::link, &F::card, &F::linkAuth,
+                     &F::stt, &F::tr>(f_);
   opened.openedAt = openedAt;
-  opened.sealed = f_.sealed;
-  opened.pinHint = f_.pinHint;
-  opened.pinFails = f_.pinFails;
-  opened.notice = f_.notice;
-  opened.reply = f_.reply;
-  opened.location = f_.location;
-  opened.link = f_.link;
-  opened.card = f_.card;
-  opened.linkAuth = f_.linkAuth;
-  opened.stt = f_.stt;
-  opened.tr = f_.tr;
   return Message(std::move(opened));
 }
 
 Message Message::withPinFails(std::int64_t pinFails) const {
-  Fields failed = sameMessage(f_);
-  failed.burnTtl = f_.burnTtl;
-  failed.openedAt = f_.openedAt;
-  failed.sealed = f_.sealed;
-  failed.pinHint = f_.pinHint;
+  F failed = keeping<&F::id, &F::out, &F::at, &F::burnTtl, &F::openedAt, &F::sealed, &F::pinHint, &F::from,
+                     &F::notice, &F::reply>(f_);
   failed.pinFails = pinFails;
-  failed.from = f_.from;
-  failed.notice = f_.notice;
-  failed.reply = f_.reply;
   return Message(std::move(failed));
 }
 
 Message Message::withLinkAuth(LinkAuthInfo linkAuth) const {
-  Fields renewed = sameMessage(f_);
-  renewed.text = f_.text;
-  renewed.burnTtl = f_.burnTtl;
-  renewed.openedAt = f_.openedAt;
-  renewed.from = f_.from;
-  renewed.notice = f_.notice;
-  renewed.reply = f_.reply;
-  renewed.link = f_.link;
+  F renewed = keeping<&F::id, &F::out, &F::at, &F::text, &F::burnTtl, &F::openedAt, &F::from, &F::notice,
+                      &F::reply, &F::link>(f_);
   renewed.linkAuth = std::move(linkAuth);
   return Message(std::move(renewed));
 }
 
 Message Message::withTranslation(QString translation) const {
-  Fields translated = f_;
+  F translated = f_;
   translated.tr = std::move(translation);
   return Message(std::move(translated));
 }
 
 Message Message::withTranscript(QString transcript) const {
-  Fields transcribed = f_;
+  F transcribed = f_;
   transcribed.stt = std::move(transcript);
   return Message(std::move(transcribed));
 }
