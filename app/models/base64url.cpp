@@ -3,7 +3,10 @@
 namespace velaro::app::models {
 
 QByteArray toBase64Url(QByteArrayView bytes) {
-  return bytes.toByteArray().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+  // Encoded straight from the caller's bytes, which may be a secret: no copy
+  // of them is left behind unwiped.
+  return QByteArray::fromRawData(bytes.data(), bytes.size())
+      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
 std::optional<QByteArray> fromBase64Url(QByteArrayView text) {

@@ -1,9 +1,9 @@
 #include "models/json_codec.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "models/base64url.h"
+#include "models/wipe_key.h"
 
 namespace velaro::app::models {
 
@@ -91,7 +91,7 @@ QByteArray jsonBytes(const Json& value) { return QByteArray::fromStdString(value
 void Codec<SecretBytes>::read(const Json& json, SecretBytes& value) {
   QByteArray decoded = bytesFromBase64Url(json);
   value = SecretBytes::copyOf(decoded);
-  std::fill(decoded.begin(), decoded.end(), '\0');
+  wipeKey(&decoded);
 }
 
 Json Codec<Duration>::write(Duration value) {

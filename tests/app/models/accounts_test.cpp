@@ -4,6 +4,7 @@
 
 #include "json_support.h"
 #include "models/accounts.h"
+#include "models/wipe_key.h"
 
 namespace velaro::app::models {
 namespace {
@@ -107,6 +108,15 @@ TEST(SubAccounts, FriendFiltersAndTheUnreadTotal) {
   sub.groups.append(std::make_shared<Group>("g", 0, QByteArray()));
   sub.groups.last()->unread = 4;
   EXPECT_EQ(sub.unread(), 15);
+}
+
+TEST(Keys, WipeKeyZeroFillsInPlace) {
+  wipeKey(nullptr);
+  QByteArray key = testing::filled(32, 0x5a);
+  const char* const bytes = key.constData();
+  wipeKey(&key);
+  EXPECT_EQ(key, QByteArray(32, '\0'));
+  EXPECT_EQ(key.constData(), bytes);  // the same buffer, not a copy
 }
 
 TEST(Times, WholeSecondsRoundDown) {
