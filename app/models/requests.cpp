@@ -4,12 +4,13 @@ namespace velaro::app::models {
 
 namespace {
 
-constexpr auto requestLifetime = std::chrono::seconds(604'800);
+constexpr std::int64_t requestLifetime = 604'800;
 
 }  // namespace
 
 bool PendingRequest::expiredAt(std::int64_t now) const {
-  return timeFromSeconds(now) - sentAt >= requestLifetime;
+  // The send time counts in whole seconds, like the present it is held against.
+  return now - unixSeconds(sentAt) >= requestLifetime;
 }
 
 }  // namespace velaro::app::models

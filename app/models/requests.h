@@ -30,7 +30,7 @@ struct PendingRequest {
   OrderedMap<QString, SecretBytes> ownMk;
   QList<OwnKeybook> ownBooks;
 
-  // A request expires a week after it was sent.
+  // A request expires a week after the second it was sent in.
   bool expiredAt(std::int64_t now) const;
 };
 

@@ -128,9 +128,12 @@ TEST(FriendRequests, APendingRequestExpiresAfterAWeek) {
   const PendingRequest request{.sentAt = timeFromSeconds(1'000)};
   EXPECT_FALSE(request.expiredAt(1'000 + 604'799));
   EXPECT_TRUE(request.expiredAt(1'000 + 604'800));
-  // Half a second after a whole second: the week has not quite passed.
+  // The send time counts by its whole second, rounded down.
   const PendingRequest later{.sentAt = timeFromSeconds(1'000) + std::chrono::milliseconds(500)};
-  EXPECT_FALSE(later.expiredAt(1'000 + 604'800));
+  EXPECT_FALSE(later.expiredAt(1'000 + 604'799));
+  EXPECT_TRUE(later.expiredAt(1'000 + 604'800));
+  const PendingRequest beforeEpoch{.sentAt = Time(std::chrono::microseconds(-1))};
+  EXPECT_TRUE(beforeEpoch.expiredAt(604'799));
 }
 
 }  // namespace
