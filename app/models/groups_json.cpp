@@ -219,6 +219,10 @@ Json groupMetaToJson(const Group& group, const GroupMeta& meta) {
   return writeObject(MetaRecord<const Group, const GroupMeta>{group, meta}, metaKeys);
 }
 
+Json groupMetaToJson(const Group& group) {
+  return groupMetaToJson(group, {.seq = group.seq, .status = group.status, .prevAdmins = group.prevAdmins});
+}
+
 GroupMeta groupMetaFromJson(const Json& json, Group& group, std::int64_t now) {
   // Read into a blank group first, so that a meta that cannot be read leaves
   // the group as it was.

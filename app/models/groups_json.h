@@ -22,6 +22,8 @@ struct GroupMeta {
 };
 
 Json groupMetaToJson(const Group& group, const GroupMeta& meta);
+// With the group's own sequence number, status and previous admins.
+Json groupMetaToJson(const Group& group);
 // Fills the group's proposals, history and the other meta fields. History
 // records that ended more than 60 days before `now` (Unix seconds) are
 // dropped, as are records of an unknown type or end.

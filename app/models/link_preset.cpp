@@ -7,4 +7,8 @@ std::optional<LinkAuthDraft> LinkPreset::draft() const {
   return LinkAuthDraft{.root = rootToken, .life = lifetime, .cb = callback, .ext = ext};
 }
 
+size_t qHash(const LinkPreset& preset, size_t seed) {
+  return qHashMulti(seed, preset.url, preset.rootToken, preset.lifetime.count(), preset.callback, preset.ext);
+}
+
 }  // namespace velaro::app::models

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <optional>
 
@@ -30,5 +31,8 @@ struct LinkPreset {
   std::optional<LinkAuthDraft> draft() const;
   bool operator==(const LinkPreset&) const = default;
 };
+
+// Over the same five fields as the equality.
+size_t qHash(const LinkPreset& preset, size_t seed = 0);
 
 }  // namespace velaro::app::models

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "json_support.h"
 #include "models/friends_json.h"
 #include "models/key_records_json.h"
@@ -194,6 +196,8 @@ TEST(RequestJson, LinkPresets) {
   EXPECT_EQ(linkPresetToJson(preset).dump(), compact(golden));
   EXPECT_EQ(linkPresetFromJson(parsed(golden)).lifetime, seconds(90));
   EXPECT_EQ(preset.draft(), (LinkAuthDraft{.root = "root", .life = preset.lifetime, .cb = "https://cb", .ext = "x"}));
+  EXPECT_EQ((QSet<LinkPreset>{preset, linkPresetFromJson(linkPresetToJson(preset))}.size()), 2);  // 90.5 s != 90 s
+  EXPECT_EQ((QSet<LinkPreset>{preset, LinkPreset(preset)}.size()), 1);
 
   const LinkPreset plain{.url = "https://a.example", .lifetime = milliseconds(1'900)};
   EXPECT_EQ(linkPresetToJson(plain).dump(), R"({"url":"https://a.example","lifetime":1})");

@@ -133,6 +133,12 @@ TEST(GroupJson, AGroupWithProposalsHasItsGoldenTexts) {
   EXPECT_EQ(meta.prevAdmins, goldenMeta.prevAdmins);
   EXPECT_EQ(groupToJson(read).dump(), compact(groupGolden));
   EXPECT_EQ(groupMetaToJson(read, meta).dump(), compact(metaGolden));
+
+  // Without values of its own the meta takes the group's.
+  read.seq = meta.seq;
+  read.status = meta.status;
+  read.prevAdmins = meta.prevAdmins;
+  EXPECT_EQ(groupMetaToJson(read).dump(), compact(metaGolden));
 }
 
 TEST(GroupJson, AWelcomeWithoutRecipientsAndAnInvitationWithoutInviteesAreNotKept) {
