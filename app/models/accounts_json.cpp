@@ -221,15 +221,19 @@ Json avatarsToJson(const SubAccount& sub) {
 
 void avatarsFromJson(SubAccount& sub, const Json& json) {
   requireObject(json);
-  if (auto image = avatarImage(presentValue(json, "me"))) sub.setAvatarImage(std::move(image));
-  const Json* friends = presentValue(json, "f");
-  if (!friends) return;
-  requireObject(*friends);
-  for (const auto& contact : sub.friends) {
-    if (auto image = avatarImage(presentValue(*friends, contact->sid.toStdString().c_str()))) {
-      contact->setPeerAvatarImage(std::move(image));
+  // Every image is decoded before any is taken, so that text that is not
+  // base64 leaves the sub-account and its friends as they were.
+  std::optional<QByteArray> own = avatarImage(presentValue(json, "me"));
+  QList<std::pair<Friend*, QByteArray>> ofFriends;
+  if (const Json* friends = presentValue(json, "f")) {
+    requireObject(*friends);
+    for (const auto& contact : sub.friends) {
+      if (auto image = avatarImage(presentValue(*friends, contact->sid.toStdString().c_str())))
+        ofFriends.append({contact.get(), std::move(*image)});
     }
   }
+  if (own) sub.setAvatarImage(std::move(own));
+  for (auto& [contact, image] : ofFriends) contact->setPeerAvatarImage(std::move(image));
 }
 
 }  // namespace velaro::app::models

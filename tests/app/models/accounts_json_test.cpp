@@ -312,6 +312,10 @@ TEST(AvatarsJson, ImagesOfOneToThirtyThousandBytes) {
   avatarsFromJson(empty, parsed(R"({"me":5})"));
   EXPECT_FALSE(empty.avatarImage());
   EXPECT_THROW(avatarsFromJson(empty, parsed(R"({"me":"%%%"})")), JsonError);
+  // A friend's image that is not base64 fails the file before anything is taken.
+  empty.friends = {std::make_shared<Friend>("f1")};
+  EXPECT_THROW(avatarsFromJson(empty, Json{{"me", base64(3)}, {"f", {{"f1", "%%%"}}}}), JsonError);
+  EXPECT_FALSE(empty.avatarImage());
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST(MomentPayloads, ContentHoldsAtMostNineImagesOrVideos) {
   EXPECT_FALSE(decodeMomentContent(content("m1", 1, "audio"), "m1"));
   EXPECT_FALSE(decodeMomentContent(content("m2", 1), "m1"));
   EXPECT_FALSE(decodeMomentContent(QByteArray("\xff{}"), "m1"));
+  EXPECT_FALSE(decodeMomentContent(QByteArray("{\"id\":\"m1\",\"text\":\"\xc3\"}"), "m1"));  // not UTF-8
   EXPECT_FALSE(decodeMomentContent(QByteArray("[1]"), "m1"));
 
   const auto cut = decodeMomentContent(content("m1", 9, "image", QString(2'500, u'字')), "m1");
