@@ -3,7 +3,8 @@
 #include <QByteArrayView>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "wire/wiped_buffer.h"
 
 namespace velaro::app {
 
@@ -16,25 +17,18 @@ class SecretBytes {
   SecretBytes() = default;
   static SecretBytes copyOf(QByteArrayView bytes);
 
-  SecretBytes(SecretBytes&& other) noexcept;
-  SecretBytes& operator=(SecretBytes&& other) noexcept;
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes();
-
-  const std::uint8_t* data() const { return data_.get(); }
-  std::size_t size() const { return size_; }
-  bool isEmpty() const { return size_ == 0; }
-  QByteArrayView view() const { return {data_.get(), static_cast<qsizetype>(size_)}; }
+  const std::uint8_t* data() const { return buffer_.data(); }
+  std::size_t size() const { return buffer_.size(); }
+  bool isEmpty() const { return size() == 0; }
+  QByteArrayView view() const { return {data(), static_cast<qsizetype>(size())}; }
 
   // Compares in time that depends on the length only.
-  bool operator==(const SecretBytes& other) const;
+  bool operator==(const SecretBytes& other) const = default;
 
  private:
-  void wipe();
+  explicit SecretBytes(std::size_t size) : buffer_(size) {}
 
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::size_t size_ = 0;
+  wire::WipedBuffer buffer_;
 };
 
 }  // namespace velaro::app

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "wire/wiped_buffer.h"
 
 namespace velaro {
 
@@ -30,34 +31,25 @@ inline void secure_wipe(Bytes& bytes) {
 class SecretBytes {
  public:
   SecretBytes() = default;
-  explicit SecretBytes(std::size_t size);
+  explicit SecretBytes(std::size_t size) : buffer_(size) {}
   static SecretBytes copy_of(ByteView bytes);
 
-  SecretBytes(SecretBytes&& other) noexcept;
-  SecretBytes& operator=(SecretBytes&& other) noexcept;
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes();
+  std::uint8_t* data() { return buffer_.data(); }
+  const std::uint8_t* data() const { return buffer_.data(); }
+  std::size_t size() const { return buffer_.size(); }
+  bool empty() const { return size() == 0; }
 
-  std::uint8_t* data() { return data_.get(); }
-  const std::uint8_t* data() const { return data_.get(); }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-
-  std::span<std::uint8_t> span() { return {data_.get(), size_}; }
-  ByteView view() const { return {data_.get(), size_}; }
+  std::span<std::uint8_t> span() { return {data(), size()}; }
+  ByteView view() const { return {data(), size()}; }
   operator ByteView() const { return view(); }
 
   // A plain copy, for values that stop being secret (public keys, ids).
-  Bytes to_bytes() const { return Bytes(data_.get(), data_.get() + size_); }
+  Bytes to_bytes() const { return Bytes(data(), data() + size()); }
 
-  bool operator==(const SecretBytes& other) const;
+  bool operator==(const SecretBytes& other) const = default;
 
  private:
-  void wipe();
-
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::size_t size_ = 0;
+  wire::WipedBuffer buffer_;
 };
 
 // Wipes a working copy of a secret on every path out of a scope.
