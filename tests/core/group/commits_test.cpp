@@ -43,6 +43,17 @@ TEST_F(Commits, OneCommitPendsAtATime) {
   EXPECT_EQ(merged.relay_auth, update.next_relay_auth);
 }
 
+// The relay checks these tokens, so the label and the context are fixed:
+// the exporter of the epoch with "im/relay-auth" over the group id.
+TEST_F(Commits, RelayTokensAreTheExporterOfTheirEpoch) {
+  create(3);
+  const GroupOut update = group_self_update(person(1).state, person(1).seed(), kNow);
+  const mls::Group group = load_group(update.state);
+  EXPECT_EQ(update.relay_auth, group.export_secret("im/relay-auth", gid, 32).to_bytes());
+  EXPECT_EQ(update.next_relay_auth,
+            group.pending_commit()->export_secret("im/relay-auth", gid, 32).to_bytes());
+}
+
 TEST_F(Commits, StateAndSeedAreCheckedFirst) {
   create(3);
   EXPECT_EQ(failure_of([&] { group_self_update(Bytes{0x01, 0x02}, Bytes(31, 0), kNow); }), "群状态格式错误");
