@@ -58,7 +58,8 @@ TEST_F(OpenDb, NewFileGetsTheThreeTablesUnderTheDerivedKey) {
 
 TEST_F(OpenDb, TurnsSqlCipherMemorySecurityOn) {
   open_db(kSecret, path());
-  Statement memory_security = keyed_by_hand(path())->prepare("PRAGMA cipher_memory_security");
+  const auto raw = keyed_by_hand(path());
+  Statement memory_security = raw->prepare("PRAGMA cipher_memory_security");
   ASSERT_TRUE(memory_security.step());
   EXPECT_EQ(memory_security.column_text(0), "1");
 }
