@@ -20,8 +20,8 @@ class BlockingCalls {
   BlockingCalls() { pool_.setMaxThreadCount(1); }
 
   // Runs job() off the calling thread; its result or failure comes back here.
-  // Results may be move-only. Pass a named job: GCC 12 destroys a temporary
-  // argument of a coroutine called inside co_await twice.
+  // Results may be move-only. Pass a named job: GCC 12 destroys a lambda
+  // written inline as a coroutine's argument inside co_await twice.
   template <class Job>
   auto run(Job job) -> QCoro::Task<std::invoke_result_t<Job&>> {
     using Result = std::invoke_result_t<Job&>;
@@ -30,7 +30,6 @@ class BlockingCalls {
       std::exception_ptr failure;
     };
     auto outcome = std::make_shared<Outcome>();
-    // Named for the same reason.
     QFuture<void> done = QtConcurrent::run(&pool_, [outcome, job = std::move(job)]() mutable {
       try {
         if constexpr (std::is_void_v<Result>) {
