@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
+
+#include "app/preferences/preference_files.h"
 
 namespace velaro::app {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
+using velaro::testing::readFile;
+using velaro::testing::writeFile;
 
 TEST(LanguagePreference, ReadsTheChosenLanguageOrFollowsTheSystem) {
   const std::pair<QByteArray, std::optional<Lang>> cases[] = {

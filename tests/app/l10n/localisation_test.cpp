@@ -20,6 +20,14 @@ struct LookupCase {
   QString expected;
 };
 
+template <std::size_t N>
+void expectLookups(const LookupCase (&cases)[N]) {
+  for (const LookupCase& c : cases) {
+    InLanguage in(c.lang);
+    EXPECT_EQ(t(c.key), c.expected) << langName(c.lang).toStdString() << " " << c.key.toStdString();
+  }
+}
+
 TEST(Localisation, FollowsTheFallbackChainOfEachLanguage) {
   const LookupCase cases[] = {
       {Lang::hans, "取消||赞", "取消"},
@@ -35,10 +43,7 @@ TEST(Localisation, FollowsTheFallbackChainOfEachLanguage) {
       {Lang::de, "添加", "Add"},
       {Lang::ko, "：||评论", "："},
   };
-  for (const LookupCase& c : cases) {
-    InLanguage in(c.lang);
-    EXPECT_EQ(t(c.key), c.expected) << langName(c.lang).toStdString() << " " << c.key.toStdString();
-  }
+  expectLookups(cases);
 }
 
 TEST(Localisation, TranslatesTheCoresRunTimeTextsByPattern) {
@@ -58,10 +63,7 @@ TEST(Localisation, TranslatesTheCoresRunTimeTextsByPattern) {
       {Lang::en, "错误：用户名不能为空", "错误：用户名不能为空"},
       {Lang::en, "需要 二十四 个助记词，当前 12 个", "需要 二十四 个助记词，当前 12 个"},
   };
-  for (const LookupCase& c : cases) {
-    InLanguage in(c.lang);
-    EXPECT_EQ(t(c.key), c.expected) << langName(c.lang).toStdString() << " " << c.key.toStdString();
-  }
+  expectLookups(cases);
 }
 
 TEST(Localisation, CoreTextsOfAnotherLanguageAreNoneWithoutItsText) {

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "preference_files.h"
+#include "app/preferences/preference_files.h"
 
 namespace velaro::app {
 namespace {

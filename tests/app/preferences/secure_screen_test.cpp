@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "preference_files.h"
+#include "app/preferences/preference_files.h"
 #include "support/qt_await.h"
 
 namespace velaro::app {
