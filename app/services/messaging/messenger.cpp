@@ -178,36 +178,38 @@ void Messenger::retryNow() {
   for (const auto& [id, socket] : socketsById_) socket->wake();
 }
 
-QCoro::Task<void> Messenger::offlineIdentity(QString identityId) {
-  offline_.insert(identityId);
-  if (const models::MasterAccount* master = identity(identityId)) {
-    for (const auto& account : master->subs) {
-      dropRetry(account->sid());
-      parts_.maintenance.cancelRefreshRetry(*account);
-    }
+void Messenger::stopTimersOf(const QString& identityId) {
+  const models::MasterAccount* master = identity(identityId);
+  if (!master) return;
+  for (const auto& account : master->subs) {
+    dropRetry(account->sid());
+    parts_.maintenance.cancelRefreshRetry(*account);
   }
-  parts_.groups.offlineIdentity(identityId);
+}
+
+std::unique_ptr<RelaySocket> Messenger::takeSocket(const QString& identityId) {
   const auto found = socketsById_.find(identityId);
-  if (found == socketsById_.end()) co_return;
+  if (found == socketsById_.end()) return nullptr;
   std::unique_ptr<RelaySocket> socket = std::move(found->second);
   socketsById_.erase(found);
+  return socket;
+}
+
+QCoro::Task<void> Messenger::offlineIdentity(QString identityId) {
+  offline_.insert(identityId);
+  stopTimersOf(identityId);
+  parts_.groups.offlineIdentity(identityId);
+  std::unique_ptr<RelaySocket> socket = takeSocket(identityId);
+  if (!socket) co_return;
   relayLog(QStringLiteral("identity ") + logSid(identityId) + QStringLiteral(" signed out, disconnecting"));
   co_await socket->close();
 }
 
 QCoro::Task<void> Messenger::closeIdentity(QString identityId) {
-  if (const models::MasterAccount* master = identity(identityId)) {
-    for (const auto& account : master->subs) {
-      dropRetry(account->sid());
-      parts_.maintenance.cancelRefreshRetry(*account);
-    }
-  }
+  stopTimersOf(identityId);
   parts_.groups.closeIdentity(identityId);
-  const auto found = socketsById_.find(identityId);
-  if (found == socketsById_.end()) co_return;
-  std::unique_ptr<RelaySocket> socket = std::move(found->second);
-  socketsById_.erase(found);
-  co_await socket->close();
+  std::unique_ptr<RelaySocket> socket = takeSocket(identityId);
+  if (socket) co_await socket->close();
 }
 
 void Messenger::dropAccount(const models::SubAccount& account) {

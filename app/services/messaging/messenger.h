@@ -96,6 +96,10 @@ class Messenger {
   QCoro::Task<bool> foreignBundleFound(std::shared_ptr<models::SubAccount> account,
                                        std::optional<nlohmann::ordered_json> bundle);
   QCoro::Task<void> reconnectWithout(QString identityId);
+  // Cancels the resubscribe and refresh timers of the identity's sub-accounts.
+  void stopTimersOf(const QString& identityId);
+  // Removes the identity's socket from the map and hands it over.
+  std::unique_ptr<RelaySocket> takeSocket(const QString& identityId);
   void startMaintainTimer();
 
   MessagingState& state_;
