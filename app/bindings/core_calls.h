@@ -184,7 +184,8 @@ QCoro::Task<AppResult<Row>> callAsync(const AppArgs<Row>& args) {
 
 // The app function of one row: called with the row's arguments by name, in
 // wire order (designated initialisers), for example
-//   encodeEdit({.id = id, .from = sid, .fk_hash = fkHash, .ts = now, .target_id = target, .content = text})
+//   encodeEdit({.header = {.id = id, .from = sid, .fk_hash = fkHash, .ts = now}, .target_id = target,
+//               .content = text})
 template <class Row>
 struct CoreFunction {
   auto operator()(const AppArgs<Row>& args = {}) const {

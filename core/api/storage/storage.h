@@ -3,16 +3,20 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "wire/api/storage.h"
 
 // Fresh keys, local sealing and the account export container.
 namespace velaro::api {
+
+using SealExportArgs = wire::api::SealExportArgs<CoreVocabulary>;
+using OpenExportArgs = wire::api::OpenExportArgs<CoreVocabulary>;
 
 // Panics ("系统随机数不可用…") when the random source fails.
 Bytes random_key();
 Bytes seal_local(Bytes key, std::string label, Bytes plaintext);
 Bytes open_local(Bytes key, std::string label, Bytes sealed);
-Bytes seal_export(Bytes master_key, Bytes plaintext);
-Bytes open_export(Bytes master_key, Bytes container);
+Bytes seal_export(SealExportArgs args);
+Bytes open_export(OpenExportArgs args);
 Bytes sha256(Bytes data);
 
 }  // namespace velaro::api

@@ -50,14 +50,17 @@ TEST(MasterAccount, ValidateGivesTheListSpellingBack) {
 
 TEST(SubAccount, GivesTheGoldenKeysWithAndWithoutPassword) {
   const Bytes master = *hex_decode(kMasterKey);
-  const SubAccountKeys keys = derive_sub_account(master, " Alice ", "");
+  const SubAccountKeys keys = derive_sub_account(
+      {.master_seed = SecretBytes::copy_of(master), .username = " Alice ", .password = ""});
   EXPECT_EQ(keys.sid, kSid);
   EXPECT_EQ(keys.uid, kUidNoPassword);
   EXPECT_EQ(keys.username, "alice");
   EXPECT_EQ(hex_encode(keys.ik_pub), kIkPub);
   EXPECT_EQ(hex_encode(keys.ik_seed), kIkSeed);
 
-  const SubAccountKeys with_password = derive_sub_account(master, "alice", "correct horse battery");
+  const SubAccountKeys with_password = derive_sub_account({.master_seed = SecretBytes::copy_of(master),
+                                                           .username = "alice",
+                                                           .password = "correct horse battery"});
   EXPECT_EQ(with_password.uid, kUidWithPassword);
   EXPECT_EQ(with_password.sid, kSid);
 }
@@ -66,7 +69,11 @@ TEST(SubAccount, LocalKeyIsGoldenAndApartFromTheIdentitySeed) {
   const Bytes master = *hex_decode(kMasterKey);
   EXPECT_EQ(hex_encode(local_db_key(master)), kLocalKey);
   EXPECT_EQ(failure_of([] { local_db_key(Bytes(32, 0)); }), "主种子长度不对");
-  EXPECT_EQ(failure_of([] { derive_sub_account(Bytes(32, 0), "alice", ""); }), "主种子长度不对");
+  EXPECT_EQ(failure_of([] {
+              derive_sub_account(
+                  {.master_seed = SecretBytes::copy_of(Bytes(32, 0)), .username = "alice", .password = ""});
+            }),
+            "主种子长度不对");
   EXPECT_EQ(normalize_username(" Bob "), "bob");
 }
 

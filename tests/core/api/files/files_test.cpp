@@ -17,13 +17,17 @@ TEST(FilesApi, MemoryAndFileFormsMeet) {
   const Bytes plaintext(70000, 'p');
   write_file(folder.path() / "plain", plaintext);
 
-  const EncryptedFileInfo info = encrypt_file_to(key, folder.file("plain"), folder.file("sealed"));
+  const EncryptedFileInfo info =
+      encrypt_file_to({.key = key, .src_path = folder.file("plain"), .dst_path = folder.file("sealed")});
   EXPECT_EQ(info.ct_sha256, sha256_file(folder.file("sealed")));
-  EXPECT_EQ(decrypt_file(key, read_file(folder.path() / "sealed")), plaintext);
+  EXPECT_EQ(decrypt_file({.key = key, .ciphertext = read_file(folder.path() / "sealed")}), plaintext);
 
-  const EncryptedFile file = encrypt_file(key, plaintext);
+  const EncryptedFile file = encrypt_file({.key = key, .plaintext = plaintext});
   write_file(folder.path() / "sealed", file.ct);
-  EXPECT_EQ(decrypt_file_to(key, folder.file("sealed"), folder.file("opened"), file.ct_sha256),
+  EXPECT_EQ(decrypt_file_to({.key = key,
+                             .src_path = folder.file("sealed"),
+                             .dst_path = folder.file("opened"),
+                             .ct_sha256 = file.ct_sha256}),
             plaintext.size());
   EXPECT_EQ(read_file(folder.path() / "opened"), plaintext);
 }

@@ -20,7 +20,10 @@ TEST(StorageApi, Sha256OfTheEmptyInput) {
 TEST(StorageApi, SealsRoundTrip) {
   const Bytes local_key(32, 1), master_key(64, 2), plaintext{1, 2, 3};
   EXPECT_EQ(open_local(local_key, "label", seal_local(local_key, "label", plaintext)), plaintext);
-  EXPECT_EQ(open_export(master_key, seal_export(master_key, plaintext)), plaintext);
+  EXPECT_EQ(open_export(
+                {.seed = SecretBytes::copy_of(master_key),
+                 .sealed = seal_export({.seed = SecretBytes::copy_of(master_key), .plaintext = plaintext})}),
+            plaintext);
 }
 
 }  // namespace
