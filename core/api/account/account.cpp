@@ -51,9 +51,4 @@ SubAccountKeys derive_sub_account(DeriveSubAccountArgs args) {
 
 std::string normalize_username(std::string username) { return account::normalize_username(username); }
 
-Bytes local_db_key(Bytes master_key) {
-  WipeOnExit wipe_key(master_key);
-  return account::derive_local_key(master_key).to_bytes();
-}
-
 }  // namespace velaro::api

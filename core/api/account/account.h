@@ -19,6 +19,5 @@ MasterAccountKeys derive_master_account(std::vector<std::string> words);
 
 SubAccountKeys derive_sub_account(DeriveSubAccountArgs args);
 std::string normalize_username(std::string username);
-Bytes local_db_key(Bytes master_key);
 
 }  // namespace velaro::api

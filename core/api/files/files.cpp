@@ -1,6 +1,7 @@
 #include "api/files/files.h"
 
 #include "base/secret_bytes.h"
+#include "crypto/hash.h"
 #include "files/file_cipher.h"
 #include "files/file_digest.h"
 #include "files/file_stream.h"
@@ -26,6 +27,8 @@ std::uint64_t decrypt_file_to(DecryptFileToArgs args) {
   WipeOnExit wipe(args.key);
   return files::decrypt_file_to(args.key, args.src_path, args.dst_path, args.ct_sha256);
 }
+
+Bytes sha256(Bytes data) { return crypto::sha256(data); }
 
 Bytes sha256_file(std::string path) { return files::sha256_file(path); }
 

@@ -19,6 +19,7 @@ EncryptedFile encrypt_file(EncryptFileArgs args);
 Bytes decrypt_file(DecryptFileArgs args);
 EncryptedFileInfo encrypt_file_to(EncryptFileToArgs args);
 std::uint64_t decrypt_file_to(DecryptFileToArgs args);
+Bytes sha256(Bytes data);
 Bytes sha256_file(std::string path);
 
 }  // namespace velaro::api

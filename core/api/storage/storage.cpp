@@ -1,7 +1,7 @@
 #include "api/storage/storage.h"
 
+#include "account/master_identity.h"
 #include "base/secret_bytes.h"
-#include "crypto/hash.h"
 #include "storage/export_container.h"
 #include "storage/local_seal.h"
 #include "storage/random_key.h"
@@ -24,6 +24,9 @@ Bytes seal_export(SealExportArgs args) { return storage::seal_export(args.seed, 
 
 Bytes open_export(OpenExportArgs args) { return storage::open_export(args.seed, args.sealed).to_bytes(); }
 
-Bytes sha256(Bytes data) { return crypto::sha256(data); }
+Bytes local_db_key(Bytes master_key) {
+  WipeOnExit wipe_key(master_key);
+  return account::derive_local_key(master_key).to_bytes();
+}
 
 }  // namespace velaro::api

@@ -5,7 +5,8 @@
 #include "base/bytes.h"
 #include "wire/api/storage.h"
 
-// Fresh keys, local sealing and the account export container.
+// Fresh keys, local sealing, the account export container and the local
+// database key.
 namespace velaro::api {
 
 using SealExportArgs = wire::api::SealExportArgs<CoreVocabulary>;
@@ -17,6 +18,7 @@ Bytes seal_local(Bytes key, std::string label, Bytes plaintext);
 Bytes open_local(Bytes key, std::string label, Bytes sealed);
 Bytes seal_export(SealExportArgs args);
 Bytes open_export(OpenExportArgs args);
-Bytes sha256(Bytes data);
+// The key of the local database, derived from the master seed.
+Bytes local_db_key(Bytes master_key);
 
 }  // namespace velaro::api

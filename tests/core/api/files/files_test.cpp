@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "encoding/hex.h"
 #include "support/temp_folder.h"
 
 namespace velaro::api {
@@ -10,6 +11,10 @@ namespace {
 using velaro::testing::read_file;
 using velaro::testing::TempFolder;
 using velaro::testing::write_file;
+
+TEST(FilesApi, Sha256OfTheEmptyInput) {
+  EXPECT_EQ(hex_encode(sha256({})), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
 
 TEST(FilesApi, MemoryAndFileFormsMeet) {
   const TempFolder folder;
