@@ -53,7 +53,7 @@ class LocalDb {
   template <class Row>
   QCoro::Task<AppResult<Row>> call(const AppArgs<Row>& args) {
     if (isDisposed()) throw DisposedHandleError();
-    const CoreLibrary& core = CoreLib::instance().core();
+    const LoadedLibrary& core = CoreLib::instance().core();
     detail::ArgumentBuffer buffer(core, handle_, args);
     core.bind(wire::exports::localdb_retain)(handle_);
     return detail::dispatchAsync<Row>(core, buffer);
