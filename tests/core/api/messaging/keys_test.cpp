@@ -15,6 +15,20 @@ using testing::failure_of;
 using Person = messaging::testing::TestIdentity;
 constexpr std::int64_t kNow = messaging::testing::kCreated;
 
+// What opens a sealed envelope: the context it was sealed in, the
+// recipient's seed and the sealed parts.
+OpenStaticArgs opening(const SealStaticArgs& sealing, const SecretBytes& seed, const Sealed& sealed) {
+  return {.kind = sealing.kind,
+          .seed = SecretBytes::copy_of(seed),
+          .sid = sealing.sid,
+          .id = sealing.id,
+          .ts = sealing.ts,
+          .key_id = sealed.key_id,
+          .eph = sealed.eph,
+          .nonce = sealed.nonce,
+          .ct = sealed.ct};
+}
+
 // Alice befriends bob and writes to him, as the application does it.
 TEST(KeysAndSealing, TheRoadOfAFriendshipAndItsFirstMessages) {
   const Person alice(1), bob(2);
@@ -48,18 +62,9 @@ TEST(KeysAndSealing, TheRoadOfAFriendshipAndItsFirstMessages) {
                         .username = "bob"};
   const Bytes request = encode_intro(
       {.kind = "friend_req", .id = "m1", .from = bob.sid, .ts = kNow * 1000, .intro = bob_intro});
-  const Sealed to_ek = seal_static(
-      {.kind = "ek", .pub = bundle.ek_pub, .sid = alice.sid, .id = "m1", .ts = kNow, .plain = request});
-  EXPECT_EQ(open_static({.kind = "ek",
-                         .seed = SecretBytes::copy_of(a.ek_seed),
-                         .sid = alice.sid,
-                         .id = "m1",
-                         .ts = kNow,
-                         .key_id = to_ek.key_id,
-                         .eph = to_ek.eph,
-                         .nonce = to_ek.nonce,
-                         .ct = to_ek.ct}),
-            request);
+  const SealStaticArgs to_ek{
+      .kind = "ek", .pub = bundle.ek_pub, .sid = alice.sid, .id = "m1", .ts = kNow, .plain = request};
+  EXPECT_EQ(open_static(opening(to_ek, a.ek_seed, seal_static(to_ek))), request);
   EXPECT_NO_THROW(verify_intro(bob_intro, alice.sid, kNow));
 
   // alice accepts with her own FK for bob and hands him a keybook tied to it
@@ -77,18 +82,9 @@ TEST(KeysAndSealing, TheRoadOfAFriendshipAndItsFirstMessages) {
   const Bytes book_msg = encode_keybook_msg(
       {.header = {.id = "m2", .from = alice.sid, .fk_hash = key_id_of(bob_fk.pub), .ts = kNow * 1000},
        .keybook = book.book});
-  const Sealed to_fk = seal_static(
-      {.kind = "fk", .pub = bob_fk.pub, .sid = bob.sid, .id = "m2", .ts = kNow, .plain = book_msg});
-  EXPECT_EQ(open_static({.kind = "fk",
-                         .seed = SecretBytes::copy_of(bob_fk.seed),
-                         .sid = bob.sid,
-                         .id = "m2",
-                         .ts = kNow,
-                         .key_id = to_fk.key_id,
-                         .eph = to_fk.eph,
-                         .nonce = to_fk.nonce,
-                         .ct = to_fk.ct}),
-            book_msg);
+  const SealStaticArgs to_fk{
+      .kind = "fk", .pub = bob_fk.pub, .sid = bob.sid, .id = "m2", .ts = kNow, .plain = book_msg};
+  EXPECT_EQ(open_static(opening(to_fk, bob_fk.seed, seal_static(to_fk))), book_msg);
   const PeerKeybook peer_book = verify_keybook(
       {.keybook = book.book, .peer_sid = alice.sid, .peer_dk = a.dk_pub, .sid = bob.sid, .now = kNow});
   ASSERT_EQ(peer_book.pubs.size(), 1024u);
@@ -101,40 +97,20 @@ TEST(KeysAndSealing, TheRoadOfAFriendshipAndItsFirstMessages) {
                                .id = "m3",
                                .ts = kNow,
                                .plain = text});
-  EXPECT_EQ(open_msg({.mk_seed = SecretBytes::copy_of(book.seeds[17]),
-                      .peer_fk = bob_fk.pub,
-                      .sid = alice.sid,
-                      .id = "m3",
-                      .ts = kNow,
-                      .key_id = msg.key_id,
-                      .eph = msg.eph,
-                      .nonce = msg.nonce,
-                      .ct = msg.ct}),
-            text);
-  EXPECT_EQ(failure_of([&] {
-              open_msg({.mk_seed = SecretBytes::copy_of(book.seeds[17]),
-                        .peer_fk = bob_fk.pub,
-                        .sid = alice.sid,
-                        .id = "m3",
-                        .ts = kNow + 1,
-                        .key_id = msg.key_id,
-                        .eph = msg.eph,
-                        .nonce = msg.nonce,
-                        .ct = msg.ct});
-            }),
-            "解密失败");
-  EXPECT_EQ(failure_of([&] {
-              open_msg({.mk_seed = SecretBytes::copy_of(book.seeds[18]),
-                        .peer_fk = bob_fk.pub,
-                        .sid = alice.sid,
-                        .id = "m3",
-                        .ts = kNow,
-                        .key_id = msg.key_id,
-                        .eph = msg.eph,
-                        .nonce = msg.nonce,
-                        .ct = msg.ct});
-            }),
-            "key_id 与本地密钥不匹配");
+  const auto opening_msg = [&](const SecretBytes& mk_seed, std::int64_t ts) {
+    return OpenMsgArgs{.mk_seed = SecretBytes::copy_of(mk_seed),
+                       .peer_fk = bob_fk.pub,
+                       .sid = alice.sid,
+                       .id = "m3",
+                       .ts = ts,
+                       .key_id = msg.key_id,
+                       .eph = msg.eph,
+                       .nonce = msg.nonce,
+                       .ct = msg.ct};
+  };
+  EXPECT_EQ(open_msg(opening_msg(book.seeds[17], kNow)), text);
+  EXPECT_EQ(failure_of([&] { open_msg(opening_msg(book.seeds[17], kNow + 1)); }), "解密失败");
+  EXPECT_EQ(failure_of([&] { open_msg(opening_msg(book.seeds[18], kNow)); }), "key_id 与本地密钥不匹配");
 
   const EkKeys next_ek = new_ek(a.dk_seed.to_bytes(), alice.sid, kNow + 10);
   EXPECT_EQ(next_ek.expires, kNow + 10 + 2592000);
