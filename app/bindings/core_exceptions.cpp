@@ -3,6 +3,7 @@
 namespace velaro::app {
 
 BindingsFailure::BindingsFailure(const char* className, QString message)
-    : message_(std::move(message)), text_(std::string(className) + "(" + message_.toStdString() + ")") {}
+    : className_(className),
+      message_(std::move(message)), text_(std::string(className) + "(" + message_.toStdString() + ")") {}
 
 }  // namespace velaro::app

@@ -12,11 +12,14 @@ namespace velaro::app {
 // class name followed by the message in parentheses.
 class BindingsFailure : public std::exception {
  public:
+  // className is a literal: it is kept, not copied.
   BindingsFailure(const char* className, QString message);
+  const char* className() const { return className_; }
   const QString& message() const { return message_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
+  const char* className_;
   QString message_;
   std::string text_;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// Diagnostic lines: the debug console only, never a file. Nothing secret goes
+// into a line, and identifiers are cut with logSid.
+namespace velaro::app {
+
+// Writes "[relay] " + text as one line.
+void relayLog(const QString& text);
+
+// The failure's type name, ": " and the first line of its text, a line of
+// more than 200 characters cut to 200 and "…".
+QString logErr(const std::exception& failure);
+QString logErr(const std::exception_ptr& failure);
+
+// "-" for none, an id of up to 8 characters as it is, else its first 8: for
+// SIDs, identity ids and gids alike.
+QString logSid(const QString& id);
+
+}  // namespace velaro::app
