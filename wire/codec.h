@@ -242,6 +242,7 @@ struct Coder<std::pair<A, B>> {
 // A record: its fields in wire order, nothing around them.
 template <Record R>
 struct Coder<R> {
+  static_assert(lists_every_member<R>, "fields() must list every member of the record");
   static std::size_t size(const R& record) {
     std::size_t total = 0;
     for_each_field(record, [&](const auto& field) { total += encoded_size(field); });

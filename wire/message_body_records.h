@@ -11,6 +11,38 @@
 // what it reads back from received messages. Fields in wire order.
 namespace velaro {
 
+// What every message carries in front of its content. `gid` is empty for 1:1
+// messages; group messages get theirs from with_gid. A negative `ts` is
+// written as 0.
+template <class V>
+struct MessageHeaderOf {
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  wire::BytesOf<V> fk_hash;
+  wire::BytesOf<V> gid;
+  std::int64_t ts = 0;
+  bool operator==(const MessageHeaderOf&) const = default;
+  static constexpr auto fields() {
+    using R = MessageHeaderOf;
+    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts};
+  }
+};
+
+// The header of the kinds whose builders take no group id: in a group they get
+// it from with_gid.
+template <class V>
+struct HeaderWithoutGidOf {
+  wire::StringOf<V> id;
+  wire::StringOf<V> from;
+  wire::BytesOf<V> fk_hash;
+  std::int64_t ts = 0;
+  bool operator==(const HeaderWithoutGidOf&) const = default;
+  static constexpr auto fields() {
+    using R = HeaderWithoutGidOf;
+    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts};
+  }
+};
+
 // An attachment.
 template <class V>
 struct MediaInfoOf {
@@ -137,6 +169,8 @@ struct PinOpenedOf {
   }
 };
 
+using MessageHeader = MessageHeaderOf<CoreVocabulary>;
+using HeaderWithoutGid = HeaderWithoutGidOf<CoreVocabulary>;
 using MediaInfo = MediaInfoOf<CoreVocabulary>;
 using CardInfo = CardInfoOf<CoreVocabulary>;
 using LocationInfo = LocationInfoOf<CoreVocabulary>;

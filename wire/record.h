@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -21,6 +22,36 @@ struct Unit {
   bool operator==(const Unit&) const = default;
   static constexpr auto fields() { return std::tuple{}; }
 };
+
+// How many members an aggregate has: the most initialisers that a brace
+// initialisation takes, each a probe that converts to any member type. A
+// record's fields() is checked against it, so that a member added and left
+// out of the list (and so never sent) does not compile.
+namespace detail {
+
+struct AnyMember {
+  template <class T>
+  operator T() const;
+};
+
+template <class T, std::size_t... I>
+constexpr bool initialises_from(std::index_sequence<I...>) {
+  return requires { T{(void(I), AnyMember{})...}; };
+}
+
+}  // namespace detail
+
+template <class T, std::size_t N = 0>
+constexpr std::size_t member_count() {
+  if constexpr (detail::initialises_from<T>(std::make_index_sequence<N + 1>{})) {
+    return member_count<T, N + 1>();
+  } else {
+    return N;
+  }
+}
+
+template <class R>
+inline constexpr bool lists_every_member = std::tuple_size_v<decltype(R::fields())> == member_count<R>();
 
 template <class M>
 struct MemberType;

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "bindings/account_records.h"
 #include "bindings/core_calls.h"
-#include "wire/account_records.h"
 #include "wire/api/account.h"
 
-// The app functions of the account module and the app's classes of its records.
+// The app functions of the account module (its records: bindings/account_records.h).
 namespace velaro::app {
-
-using MasterAccountKeys = MasterAccountKeysOf<QtVocabulary>;
-using SubAccountKeys = SubAccountKeysOf<QtVocabulary>;
 
 inline constexpr CoreFunction<wire::api::DeriveMasterAccount> deriveMasterAccount;
 inline constexpr CoreFunction<wire::api::DeriveSubAccount> deriveSubAccount;

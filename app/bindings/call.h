@@ -1,17 +1,11 @@
 #pragma once
 
+#include "bindings/call_records.h"
 #include "bindings/core_calls.h"
 #include "wire/api/call.h"
-#include "wire/call_records.h"
 
-// The app functions of the call module and the app's classes of its records.
+// The app functions of the call module (its records: bindings/call_records.h).
 namespace velaro::app {
-
-using CallAnswer = CallAnswerOf<QtVocabulary>;
-using CallEnd = CallEndOf<QtVocabulary>;
-using CallFrameKeys = CallFrameKeysOf<QtVocabulary>;
-using CallIce = CallIceOf<QtVocabulary>;
-using CallOffer = CallOfferOf<QtVocabulary>;
 
 inline constexpr CoreFunction<wire::api::DecodeCallAnswer> decodeCallAnswer;
 inline constexpr CoreFunction<wire::api::DecodeCallEnd> decodeCallEnd;

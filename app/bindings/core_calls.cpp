@@ -12,7 +12,7 @@ constexpr std::size_t kSmallestBuffer = 8;
 
 }  // namespace
 
-ArgumentBuffer::ArgumentBuffer(const CoreLibrary& core, std::size_t size)
+ArgumentBuffer::ArgumentBuffer(const LoadedLibrary& core, std::size_t size)
     : core_(core),
       data_(nullptr),
       capacity_(static_cast<std::int32_t>(std::max(size, kSmallestBuffer))),

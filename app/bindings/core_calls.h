@@ -51,7 +51,7 @@ class ArgumentBuffer {
  public:
   // The values, written in order.
   template <class... Values>
-  ArgumentBuffer(const CoreLibrary& core, const Values&... values)
+  ArgumentBuffer(const LoadedLibrary& core, const Values&... values)
       : ArgumentBuffer(core, (wire::encoded_size(values) + ... + 0)) {
     (wire::encode(writer_, values), ...);
   }
@@ -67,9 +67,9 @@ class ArgumentBuffer {
   Handover handOver();
 
  private:
-  ArgumentBuffer(const CoreLibrary& core, std::size_t size);
+  ArgumentBuffer(const LoadedLibrary& core, std::size_t size);
 
-  const CoreLibrary& core_;
+  const LoadedLibrary& core_;
   std::uint8_t* data_;
   std::int32_t capacity_;
   wire::Writer writer_;
@@ -78,13 +78,13 @@ class ArgumentBuffer {
 // Hands a synchronous result back to the core in every outcome.
 class SyncResultGuard {
  public:
-  SyncResultGuard(const CoreLibrary& core, CoreSyncResult result) : core_(core), result_(result) {}
+  SyncResultGuard(const LoadedLibrary& core, CoreSyncResult result) : core_(core), result_(result) {}
   SyncResultGuard(const SyncResultGuard&) = delete;
   SyncResultGuard& operator=(const SyncResultGuard&) = delete;
   ~SyncResultGuard() { core_.bind(wire::exports::free_sync_result)(result_); }
 
  private:
-  const CoreLibrary& core_;
+  const LoadedLibrary& core_;
   CoreSyncResult result_;
 };
 
@@ -148,7 +148,7 @@ QCoro::Task<AppResult<Row>> awaitResult(ResultPort port) {
 
 // Hands written arguments to the asynchronous dispatcher with a new port.
 template <class Row>
-QCoro::Task<AppResult<Row>> dispatchAsync(const CoreLibrary& core, ArgumentBuffer& buffer) {
+QCoro::Task<AppResult<Row>> dispatchAsync(const LoadedLibrary& core, ArgumentBuffer& buffer) {
   static_assert(Row::mode == wire::Mode::async);
   ResultPort port = ResultPorts::instance().open();
   const auto handed = buffer.handOver();
@@ -162,7 +162,7 @@ QCoro::Task<AppResult<Row>> dispatchAsync(const CoreLibrary& core, ArgumentBuffe
 template <class Row>
 AppResult<Row> callSync(const AppArgs<Row>& args) {
   static_assert(Row::mode == wire::Mode::sync);
-  const CoreLibrary& core = CoreLib::instance().core();
+  const LoadedLibrary& core = CoreLib::instance().core();
   const CoreSyncResult result = detail::runCallStep([&] {
     detail::ArgumentBuffer buffer(core, args);
     const auto handed = buffer.handOver();
@@ -177,14 +177,15 @@ AppResult<Row> callSync(const AppArgs<Row>& args) {
 // failures reach the caller at once; the core's outcome arrives in the task.
 template <class Row>
 QCoro::Task<AppResult<Row>> callAsync(const AppArgs<Row>& args) {
-  const CoreLibrary& core = CoreLib::instance().core();
+  const LoadedLibrary& core = CoreLib::instance().core();
   detail::ArgumentBuffer buffer(core, args);
   return detail::dispatchAsync<Row>(core, buffer);
 }
 
 // The app function of one row: called with the row's arguments by name, in
 // wire order (designated initialisers), for example
-//   encodeEdit({.id = id, .from = sid, .fk_hash = fkHash, .ts = now, .target_id = target, .content = text})
+//   encodeEdit({.header = {.id = id, .from = sid, .fk_hash = fkHash, .ts = now}, .target_id = target,
+//               .content = text})
 template <class Row>
 struct CoreFunction {
   auto operator()(const AppArgs<Row>& args = {}) const {

@@ -28,7 +28,7 @@ CoreLib& CoreLib::instance() {
   return lib;
 }
 
-const CoreLibrary& CoreLib::core() const {
+const LoadedLibrary& CoreLib::core() const {
   if (!library_) {
     throw CoreStateError(
         QStringLiteral("the core bindings have not been initialised: await CoreLib::init() first"));
@@ -47,8 +47,8 @@ QCoro::Task<void> CoreLib::initFrom(QString path) {
   co_await callAsync<wire::api::InitApp>({});
 }
 
-CoreLibrary CoreLib::load(const QString& path) {
-  CoreLibrary library = CoreLibrary::open(path);
+LoadedLibrary CoreLib::load(const QString& path) {
+  LoadedLibrary library = LoadedLibrary::open(path);
   const std::int32_t hash = library.bind(wire::exports::content_hash)();
   if (hash != wire::kContentHash) {
     throw CoreStateError(

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "bindings/core_library.h"
+#include "bindings/loaded_library.h"
 
 namespace velaro::app {
 
@@ -26,13 +26,13 @@ class CoreLib {
   bool isInitialised() const { return library_.has_value(); }
 
   // The initialised core; a state error before init().
-  const CoreLibrary& core() const;
+  const LoadedLibrary& core() const;
 
  private:
   CoreLib() = default;
-  static CoreLibrary load(const QString& path);
+  static LoadedLibrary load(const QString& path);
 
-  std::optional<CoreLibrary> library_;
+  std::optional<LoadedLibrary> library_;
 };
 
 }  // namespace velaro::app

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "bindings/core_calls.h"
+#include "bindings/files_records.h"
 #include "wire/api/files.h"
-#include "wire/files_records.h"
 
-// The app functions of the files module and the app's classes of its records.
+// The app functions of the files module (its records: bindings/files_records.h).
 namespace velaro::app {
-
-using EncryptedFile = EncryptedFileOf<QtVocabulary>;
-using EncryptedFileInfo = EncryptedFileInfoOf<QtVocabulary>;
 
 inline constexpr CoreFunction<wire::api::DecryptFile> decryptFile;
 inline constexpr CoreFunction<wire::api::DecryptFileTo> decryptFileTo;

@@ -1,21 +1,11 @@
 #pragma once
 
 #include "bindings/core_calls.h"
+#include "bindings/group_records.h"
 #include "wire/api/group.h"
-#include "wire/group_records.h"
 
-// The app functions of the group module and the app's classes of its records.
+// The app functions of the group module (its records: bindings/group_records.h).
 namespace velaro::app {
-
-using GroupApproval = GroupApprovalOf<QtVocabulary>;
-using GroupInfo = GroupInfoOf<QtVocabulary>;
-using GroupMember = GroupMemberOf<QtVocabulary>;
-using GroupOut = GroupOutOf<QtVocabulary>;
-using GroupPayload = GroupPayloadOf<QtVocabulary>;
-using GroupProcessed = GroupProcessedOf<QtVocabulary>;
-using GroupSent = GroupSentOf<QtVocabulary>;
-using KeyPackageOut = KeyPackageOutOf<QtVocabulary>;
-using MlsIdentity = MlsIdentityOf<QtVocabulary>;
 
 inline constexpr CoreFunction<wire::api::DecodeGroupPayload> decodeGroupPayload;
 inline constexpr CoreFunction<wire::api::EncodeGroupPayload> encodeGroupPayload;

@@ -21,21 +21,17 @@ QCoro::Task<void> LocalDb::apply(const AppArgs<wire::api::LocalDbApply>& args) {
   return call<wire::api::LocalDbApply>(args);
 }
 
-QCoro::Task<AppResult<wire::api::LocalDbFriends>> LocalDb::friends(
-    const AppArgs<wire::api::LocalDbFriends>& args) {
+QCoro::Task<QList<FriendRow>> LocalDb::friends(const AppArgs<wire::api::LocalDbFriends>& args) {
   return call<wire::api::LocalDbFriends>(args);
 }
 
-QCoro::Task<AppResult<wire::api::LocalDbGroup>> LocalDb::group(const AppArgs<wire::api::LocalDbGroup>& args) {
+QCoro::Task<std::optional<GroupRow>> LocalDb::group(const AppArgs<wire::api::LocalDbGroup>& args) {
   return call<wire::api::LocalDbGroup>(args);
 }
 
-QCoro::Task<AppResult<wire::api::LocalDbGroupIds>> LocalDb::groupIds() {
-  return call<wire::api::LocalDbGroupIds>({});
-}
+QCoro::Task<QList<GroupIdRow>> LocalDb::groupIds() { return call<wire::api::LocalDbGroupIds>({}); }
 
-QCoro::Task<AppResult<wire::api::LocalDbGroups>> LocalDb::groups(
-    const AppArgs<wire::api::LocalDbGroups>& args) {
+QCoro::Task<QList<GroupRow>> LocalDb::groups(const AppArgs<wire::api::LocalDbGroups>& args) {
   return call<wire::api::LocalDbGroups>(args);
 }
 
@@ -43,6 +39,6 @@ QCoro::Task<void> LocalDb::saveState(const AppArgs<wire::api::LocalDbSaveState>&
   return call<wire::api::LocalDbSaveState>(args);
 }
 
-QCoro::Task<AppResult<wire::api::LocalDbState>> LocalDb::state() { return call<wire::api::LocalDbState>({}); }
+QCoro::Task<std::optional<QString>> LocalDb::state() { return call<wire::api::LocalDbState>({}); }
 
 }  // namespace velaro::app

@@ -2,10 +2,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QList>
+#include <QString>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 #include "bindings/core_calls.h"
+#include "bindings/db_records.h"
 #include "wire/api/db.h"
 
 namespace velaro::app {
@@ -36,12 +40,12 @@ class LocalDb {
   std::int32_t externalSize() const { return externalSize_; }
 
   QCoro::Task<void> apply(const AppArgs<wire::api::LocalDbApply>& args);
-  QCoro::Task<AppResult<wire::api::LocalDbFriends>> friends(const AppArgs<wire::api::LocalDbFriends>& args);
-  QCoro::Task<AppResult<wire::api::LocalDbGroup>> group(const AppArgs<wire::api::LocalDbGroup>& args);
-  QCoro::Task<AppResult<wire::api::LocalDbGroupIds>> groupIds();
-  QCoro::Task<AppResult<wire::api::LocalDbGroups>> groups(const AppArgs<wire::api::LocalDbGroups>& args);
+  QCoro::Task<QList<FriendRow>> friends(const AppArgs<wire::api::LocalDbFriends>& args);
+  QCoro::Task<std::optional<GroupRow>> group(const AppArgs<wire::api::LocalDbGroup>& args);
+  QCoro::Task<QList<GroupIdRow>> groupIds();
+  QCoro::Task<QList<GroupRow>> groups(const AppArgs<wire::api::LocalDbGroups>& args);
   QCoro::Task<void> saveState(const AppArgs<wire::api::LocalDbSaveState>& args);
-  QCoro::Task<AppResult<wire::api::LocalDbState>> state();
+  QCoro::Task<std::optional<QString>> state();
 
  private:
   // One hold for a call: refused once the handle is disposed, before
@@ -49,7 +53,7 @@ class LocalDb {
   template <class Row>
   QCoro::Task<AppResult<Row>> call(const AppArgs<Row>& args) {
     if (isDisposed()) throw DisposedHandleError();
-    const CoreLibrary& core = CoreLib::instance().core();
+    const LoadedLibrary& core = CoreLib::instance().core();
     detail::ArgumentBuffer buffer(core, handle_, args);
     core.bind(wire::exports::localdb_retain)(handle_);
     return detail::dispatchAsync<Row>(core, buffer);
@@ -58,5 +62,14 @@ class LocalDb {
   std::uint64_t handle_ = 0;
   std::int32_t externalSize_ = 0;
 };
+
+// The results above, spelled out for the reader, are the table's.
+static_assert(std::is_same_v<AppResult<wire::api::LocalDbApply>, void>);
+static_assert(std::is_same_v<AppResult<wire::api::LocalDbFriends>, QList<FriendRow>>);
+static_assert(std::is_same_v<AppResult<wire::api::LocalDbGroup>, std::optional<GroupRow>>);
+static_assert(std::is_same_v<AppResult<wire::api::LocalDbGroupIds>, QList<GroupIdRow>>);
+static_assert(std::is_same_v<AppResult<wire::api::LocalDbGroups>, QList<GroupRow>>);
+static_assert(std::is_same_v<AppResult<wire::api::LocalDbSaveState>, void>);
+static_assert(std::is_same_v<AppResult<wire::api::LocalDbState>, std::optional<QString>>);
 
 }  // namespace velaro::app

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "bindings/core_calls.h"
+#include "bindings/media_records.h"
 #include "wire/api/media.h"
-#include "wire/media_records.h"
 
-// The app functions of the media module and the app's classes of its records.
+// The app functions of the media module (its records: bindings/media_records.h).
 namespace velaro::app {
-
-using Thumbnail = ThumbnailOf<QtVocabulary>;
 
 inline constexpr CoreFunction<wire::api::MakeThumbnail> makeThumbnail;
 

@@ -1,28 +1,11 @@
 #pragma once
 
 #include "bindings/core_calls.h"
+#include "bindings/messaging_records.h"
 #include "wire/api/messaging.h"
-#include "wire/message_body_records.h"
-#include "wire/messaging_records.h"
 
-// The app functions of the messaging module and the app's classes of its records.
+// The app functions of the messaging module (its records: bindings/messaging_records.h).
 namespace velaro::app {
-
-using CardInfo = CardInfoOf<QtVocabulary>;
-using DeviceKeys = DeviceKeysOf<QtVocabulary>;
-using EkKeys = EkKeysOf<QtVocabulary>;
-using FkKeys = FkKeysOf<QtVocabulary>;
-using Inbound = InboundOf<QtVocabulary>;
-using Intro = IntroOf<QtVocabulary>;
-using LinkAuthInfo = LinkAuthInfoOf<QtVocabulary>;
-using LocationInfo = LocationInfoOf<QtVocabulary>;
-using MediaInfo = MediaInfoOf<QtVocabulary>;
-using OwnKeybook = OwnKeybookOf<QtVocabulary>;
-using PeerBundle = PeerBundleOf<QtVocabulary>;
-using PeerFk = PeerFkOf<QtVocabulary>;
-using PeerKeybook = PeerKeybookOf<QtVocabulary>;
-using PinOpened = PinOpenedOf<QtVocabulary>;
-using Sealed = SealedOf<QtVocabulary>;
 
 inline constexpr CoreFunction<wire::api::DecodeMessage> decodeMessage;
 inline constexpr CoreFunction<wire::api::EncodeCard> encodeCard;

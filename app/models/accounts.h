@@ -9,8 +9,8 @@
 #include <ranges>
 #include <vector>
 
-#include "bindings/account.h"
-#include "bindings/messaging.h"
+#include "bindings/account_records.h"
+#include "bindings/messaging_records.h"
 #include "bindings/secret_bytes.h"
 #include "models/broadcast.h"
 #include "models/call_log.h"

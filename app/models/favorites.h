@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/enum_texts.h"
 #include "models/json_codec.h"
 #include "models/message.h"

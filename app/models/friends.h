@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "bindings/secret_bytes.h"
 #include "models/ordered_map.h"
 

@@ -8,7 +8,7 @@
 #include <ranges>
 #include <utility>
 
-#include "bindings/group.h"
+#include "bindings/group_records.h"
 #include "models/enum_texts.h"
 #include "models/ordered_map.h"
 #include "models/thread.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/json_codec.h"
 
 // The key records that several persisted records nest: a SID's device keys

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/enum_texts.h"
 #include "models/marks.h"
 #include "models/times.h"

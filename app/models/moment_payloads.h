@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/moments.h"
 
 // The small payloads that carry moments between devices: the content blob,

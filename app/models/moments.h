@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/json_codec.h"
 #include "models/ordered_map.h"
 #include "models/times.h"

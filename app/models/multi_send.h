@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/enum_texts.h"
 #include "models/json_codec.h"
 #include "models/link_preset.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "bindings/secret_bytes.h"
 #include "models/friends.h"
 #include "models/ordered_map.h"

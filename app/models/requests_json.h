@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/json_codec.h"
 #include "models/link_preset.h"
 #include "models/requests.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "bindings/messaging.h"
+#include "bindings/messaging_records.h"
 #include "models/json_codec.h"
 
 namespace velaro::app::models {

@@ -69,13 +69,19 @@ decltype(auto) pass(T& field) {
   }
 }
 
+// A function that takes its row's record gets the whole record; the others
+// get its fields, in wire order.
 template <class Bind, class Args, class... Receiver>
 decltype(auto) invoke(Args& args, Receiver&&... receiver) {
-  return std::apply(
-      [&](auto... member) -> decltype(auto) {
-        return std::invoke(Bind::function, std::forward<Receiver>(receiver)..., pass(args.*member)...);
-      },
-      Args::fields());
+  if constexpr (std::is_invocable_v<decltype(Bind::function), Receiver..., Args&&>) {
+    return std::invoke(Bind::function, std::forward<Receiver>(receiver)..., std::move(args));
+  } else {
+    return std::apply(
+        [&](auto... member) -> decltype(auto) {
+          return std::invoke(Bind::function, std::forward<Receiver>(receiver)..., pass(args.*member)...);
+        },
+        Args::fields());
+  }
 }
 
 // The function's value as the row's result type.

@@ -3,7 +3,7 @@
 #include "base/error.h"
 #include "group/admin_proposal.h"
 #include "group/commits.h"
-#include "group/group_context.h"
+#include "group/extension_list.h"
 #include "group/group_state.h"
 #include "group/key_packages.h"
 #include "group/member_credentials.h"

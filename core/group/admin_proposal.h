@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 #include "group/payload_pb.h"
 #include "group/role_rules.h"
 

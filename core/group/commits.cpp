@@ -1,10 +1,10 @@
 #include "group/commits.h"
 
 #include "base/error.h"
-#include "group/group_context.h"
+#include "group/extension_list.h"
 #include "group/group_state.h"
 #include "group/member_credentials.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 #include "group/role_rules.h"
 
 namespace velaro::group {

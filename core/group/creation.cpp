@@ -4,11 +4,11 @@
 #include <set>
 
 #include "base/error.h"
-#include "group/group_context.h"
+#include "group/extension_list.h"
 #include "group/group_state.h"
 #include "group/key_packages.h"
 #include "group/member_credentials.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 #include "group/role_rules.h"
 #include "group/settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/error.h"
 #include "base/secret_bytes.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 #include "group/state_blob.h"
 
 namespace velaro::group {

@@ -6,9 +6,9 @@
 
 #include "base/error.h"
 #include "group/admin_proposal.h"
-#include "group/group_context.h"
+#include "group/extension_list.h"
 #include "group/member_credentials.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 #include "group/role_rules.h"
 #include "group/votes.h"
 

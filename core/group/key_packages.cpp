@@ -1,9 +1,9 @@
 #include "group/key_packages.h"
 
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 #include "group/group_state.h"
 #include "group/member_credentials.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 #include "group/settings.h"
 #include "mls/key_package_store.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 
 // The members as the ratchet tree holds them, by SID.
 namespace velaro::group {

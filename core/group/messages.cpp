@@ -5,10 +5,10 @@
 #include "base/error.h"
 #include "crypto/hash.h"
 #include "group/commits.h"
-#include "group/group_context.h"
+#include "group/extension_list.h"
 #include "group/group_state.h"
 #include "group/member_credentials.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 
 namespace velaro::group {
 

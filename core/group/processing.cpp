@@ -4,12 +4,12 @@
 #include <string>
 
 #include "base/error.h"
-#include "group/group_context.h"
+#include "group/extension_list.h"
 #include "group/group_state.h"
 #include "group/incoming_commit.h"
 #include "group/member_credentials.h"
 #include "group/messages.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 #include "group/payload_pb.h"
 
 namespace velaro::group {

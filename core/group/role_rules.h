@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 
 // The rules of roles and metadata: who is an admin, how roles are given at
 // creation and repaired after departures, and the limits of a valid group.

@@ -1,6 +1,6 @@
 #include "group/settings.h"
 
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 
 namespace velaro::group {
 

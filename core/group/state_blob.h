@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "group/storage.h"
+#include "group/group_storage.h"
 #include "protobuf/record.h"
 
 // The group state blob: a group's whole MLS storage, carried by the caller

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 #include "group/member_table.h"
 #include "group/payload_pb.h"
 

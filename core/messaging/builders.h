@@ -14,16 +14,8 @@
 
 namespace velaro::messaging {
 
-// What every message carries in front of its content. `gid` is empty for 1:1
-// messages; group messages get theirs from with_gid. A negative `ts` is
-// written as 0.
-struct MessageHeader {
-  std::string id;
-  std::string from;
-  Bytes fk_hash;
-  Bytes gid;
-  std::int64_t ts = 0;
-};
+// The header in front of every message is the boundary's own record
+// (MessageHeader, wire/message_body_records.h), handed through as it came.
 
 // Version 1 and the header; no options, no content.
 pb::Message new_message(MessageHeader header);

@@ -29,6 +29,7 @@
 #include "protobuf/wire_format.h"
 #include "protobuf/wire_reader.h"
 #include "protobuf/wire_writer.h"
+#include "wire/record.h"
 
 namespace velaro::protobuf {
 
@@ -109,6 +110,13 @@ inline ByteView bytes_of(const Bytes& bytes) { return bytes; }
 template <class Fn, class Tuple>
 void for_each_field(const Tuple& fields, Fn&& fn) {
   std::apply([&](const auto&... each) { (fn(each), ...); }, fields);
+}
+
+// The record's fields, checked to list every member.
+template <Record R>
+constexpr auto fields_of() {
+  static_assert(wire::lists_every_member<R>, "fields() must list every member of the record");
+  return R::fields();
 }
 
 }  // namespace detail
@@ -234,7 +242,7 @@ void merge_record(WireReader& in, R& record, int depth) {
   while (!in.at_end()) {
     const FieldKey key = in.key();
     bool known = false;
-    for_each_field(R::fields(), [&](const auto& f) {
+    for_each_field(fields_of<R>(), [&](const auto& f) {
       if (!known && f.number == key.number) {
         known = true;
         read_field(in, key.type, record.*(f.member), depth);
@@ -249,13 +257,15 @@ void merge_record(WireReader& in, R& record, int depth) {
 template <Record R>
 std::size_t encoded_size(const R& record) {
   std::size_t total = 0;
-  detail::for_each_field(R::fields(), [&](const auto& f) { total += detail::field_size(f.number, record.*(f.member)); });
+  detail::for_each_field(detail::fields_of<R>(),
+                         [&](const auto& f) { total += detail::field_size(f.number, record.*(f.member)); });
   return total;
 }
 
 template <Record R>
 void write_record(WireWriter& out, const R& record) {
-  detail::for_each_field(R::fields(), [&](const auto& f) { detail::write_field(out, f.number, record.*(f.member)); });
+  detail::for_each_field(detail::fields_of<R>(),
+                         [&](const auto& f) { detail::write_field(out, f.number, record.*(f.member)); });
 }
 
 // The record's encoding, written into one buffer of exactly its size.

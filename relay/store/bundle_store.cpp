@@ -4,12 +4,13 @@ namespace velaro::relay {
 
 std::optional<Bundle> BundleStore::get(const std::string& sid) {
   auto lock = db_.lock();
-  return read(sid);
+  return read(lock, sid);
 }
 
-std::optional<Bundle> BundleStore::read(const std::string& sid) {
-  auto row = db_.query(
-      "SELECT ik, dk_pub, dk_created, dk_sig, ek_pub, ek_created, ek_expires, ek_sig FROM bundles WHERE sid = ?1");
+std::optional<Bundle> BundleStore::read(const Database::Lock& lock, const std::string& sid) {
+  auto row = db_.query(lock,
+                       "SELECT ik, dk_pub, dk_created, dk_sig, ek_pub, ek_created, ek_expires, ek_sig FROM "
+                       "bundles WHERE sid = ?1");
   row.bind(1, sid);
   if (!row.step()) return std::nullopt;
   Bundle out;
@@ -27,9 +28,10 @@ std::optional<Bundle> BundleStore::read(const std::string& sid) {
 std::optional<Bundle> BundleStore::put(const std::string& sid, const Bundle& b, std::int64_t now,
                                        const std::function<void(const std::optional<Bundle>&)>& check) {
   auto lock = db_.lock();
-  auto previous = read(sid);
+  auto previous = read(lock, sid);
   check(previous);
   db_.query(
+         lock,
          "INSERT INTO bundles (sid, ik, dk_pub, dk_created, dk_sig, ek_pub, ek_created, ek_expires, ek_sig, "
          "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
          "ON CONFLICT (sid) DO UPDATE SET ik = excluded.ik, dk_pub = excluded.dk_pub, "

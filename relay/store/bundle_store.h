@@ -21,7 +21,7 @@ class BundleStore {
                             const std::function<void(const std::optional<Bundle>&)>& check);
 
  private:
-  std::optional<Bundle> read(const std::string& sid);
+  std::optional<Bundle> read(const Database::Lock& lock, const std::string& sid);
 
   Database& db_;
 };

@@ -79,10 +79,11 @@ Database::Database(const std::filesystem::path& file) {
   // WAL with normal syncs: a committed write is in the log file before the
   // relay answers, so a crash or kill of the relay loses nothing it answered
   // for; only a power failure may lose the last commits.
-  exec("PRAGMA journal_mode = WAL");
-  exec("PRAGMA synchronous = NORMAL");
-  exec("PRAGMA foreign_keys = ON");
-  exec(std::string(kSchema));
+  const Lock held = lock();
+  exec(held, "PRAGMA journal_mode = WAL");
+  exec(held, "PRAGMA synchronous = NORMAL");
+  exec(held, "PRAGMA foreign_keys = ON");
+  exec(held, std::string(kSchema));
 }
 
 Database::~Database() {
@@ -90,7 +91,13 @@ Database::~Database() {
   sqlite3_close(db_);
 }
 
-Query Database::query(const std::string& sql) {
+void Database::check(const Lock& lock) const {
+  if (lock.mutex() != &mutex_ || !lock.owns_lock())
+    throw std::logic_error("relay database used without holding its lock");
+}
+
+Query Database::query(const Lock& lock, const std::string& sql) {
+  check(lock);
   auto it = statements_.find(sql);
   if (it == statements_.end()) {
     sqlite3_stmt* statement = nullptr;
@@ -103,7 +110,8 @@ Query Database::query(const std::string& sql) {
   return Query(*this, it->second);
 }
 
-void Database::exec(const std::string& sql) {
+void Database::exec(const Lock& lock, const std::string& sql) {
+  check(lock);
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = message != nullptr ? message : "unknown error";
@@ -112,18 +120,23 @@ void Database::exec(const std::string& sql) {
   }
 }
 
-std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
+std::int64_t Database::changes(const Lock& lock) const {
+  check(lock);
+  return sqlite3_changes64(db_);
+}
 
 void Database::fail(std::string_view what) const {
   throw std::runtime_error("sqlite " + std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Database::Transaction::Transaction(Database& db, const Lock& lock) : db_(db), lock_(lock) {
+  db_.exec(lock_, "BEGIN IMMEDIATE");
+}
 
 Database::Transaction::~Transaction() {
   if (!done_) {
     try {
-      db_.exec("ROLLBACK");
+      db_.exec(lock_, "ROLLBACK");
     } catch (const std::exception&) {
       // Nothing more can be done; the connection rolls back on close.
     }
@@ -131,7 +144,7 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::Transaction::commit() {
-  db_.exec("COMMIT");
+  db_.exec(lock_, "COMMIT");
   done_ = true;
 }
 

@@ -47,7 +47,9 @@ class Query {
   sqlite3_stmt* statement_;
 };
 
-// The relay's SQLite file. Every access holds lock(); statements are
+// The relay's SQLite file. Every access holds lock(): queries, statements
+// and the helpers that run under it take the lock as an argument, checked to
+// hold this database's mutex, so that none runs without it. Statements are
 // prepared once and cached by their text.
 class Database {
  public:
@@ -56,18 +58,19 @@ class Database {
   Database& operator=(const Database&) = delete;
   ~Database();
 
-  std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
+  using Lock = std::unique_lock<std::mutex>;
+  Lock lock() { return Lock(mutex_); }
 
-  Query query(const std::string& sql);
-  void exec(const std::string& sql);
-  std::int64_t changes() const;
+  Query query(const Lock& lock, const std::string& sql);
+  void exec(const Lock& lock, const std::string& sql);
+  std::int64_t changes(const Lock& lock) const;
 
   [[noreturn]] void fail(std::string_view what) const;
 
   // BEGIN IMMEDIATE ... COMMIT, rolled back unless commit() ran.
   class Transaction {
    public:
-    explicit Transaction(Database& db);
+    Transaction(Database& db, const Lock& lock);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
@@ -75,10 +78,14 @@ class Database {
 
    private:
     Database& db_;
+    const Lock& lock_;
     bool done_ = false;
   };
 
  private:
+  // Refuses a lock that is not a hold on this database's mutex.
+  void check(const Lock& lock) const;
+
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;

@@ -25,16 +25,12 @@ using DecodeMessage = wire::Row<14, "decode_message", wire::Mode::sync, wire::Mo
 
 template <class V>
 struct EncodeCardArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  wire::BytesOf<V> gid;
-  std::int64_t ts = 0;
+  MessageHeaderOf<V> header;
   CardInfoOf<V> card;
   wire::StringOf<V> content;
   static constexpr auto fields() {
     using R = EncodeCardArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts, &R::card, &R::content};
+    return std::tuple{&R::header, &R::card, &R::content};
   }
 };
 
@@ -43,15 +39,12 @@ using EncodeCard = wire::Row<24, "encode_card", wire::Mode::sync, wire::Module::
 
 template <class V>
 struct EncodeEditArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::StringOf<V> target_id;
   wire::StringOf<V> content;
   static constexpr auto fields() {
     using R = EncodeEditArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::target_id, &R::content};
+    return std::tuple{&R::header, &R::target_id, &R::content};
   }
 };
 
@@ -106,14 +99,11 @@ using EncodeIntro = wire::Row<29, "encode_intro", wire::Mode::sync, wire::Module
 
 template <class V>
 struct EncodeKeybookMsgArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::BytesOf<V> keybook;
   static constexpr auto fields() {
     using R = EncodeKeybookMsgArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::keybook};
+    return std::tuple{&R::header, &R::keybook};
   }
 };
 
@@ -122,16 +112,12 @@ using EncodeKeybookMsg = wire::Row<30, "encode_keybook_msg", wire::Mode::sync, w
 
 template <class V>
 struct EncodeLinkArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  wire::BytesOf<V> gid;
-  std::int64_t ts = 0;
+  MessageHeaderOf<V> header;
   wire::StringOf<V> url;
   std::optional<LinkAuthInfoOf<V>> auth;
   static constexpr auto fields() {
     using R = EncodeLinkArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts, &R::url, &R::auth};
+    return std::tuple{&R::header, &R::url, &R::auth};
   }
 };
 
@@ -140,16 +126,12 @@ using EncodeLink = wire::Row<31, "encode_link", wire::Mode::sync, wire::Module::
 
 template <class V>
 struct EncodeLocationArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  wire::BytesOf<V> gid;
-  std::int64_t ts = 0;
+  MessageHeaderOf<V> header;
   LocationInfoOf<V> location;
   wire::StringOf<V> content;
   static constexpr auto fields() {
     using R = EncodeLocationArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts, &R::location, &R::content};
+    return std::tuple{&R::header, &R::location, &R::content};
   }
 };
 
@@ -158,14 +140,11 @@ using EncodeLocation = wire::Row<32, "encode_location", wire::Mode::sync, wire::
 
 template <class V>
 struct EncodeMediaArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   MediaInfoOf<V> media;
   static constexpr auto fields() {
     using R = EncodeMediaArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::media};
+    return std::tuple{&R::header, &R::media};
   }
 };
 
@@ -174,15 +153,12 @@ using EncodeMedia = wire::Row<33, "encode_media", wire::Mode::sync, wire::Module
 
 template <class V>
 struct EncodePinArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::StringOf<V> target_id;
   bool pinned = false;
   static constexpr auto fields() {
     using R = EncodePinArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::target_id, &R::pinned};
+    return std::tuple{&R::header, &R::target_id, &R::pinned};
   }
 };
 
@@ -191,16 +167,13 @@ using EncodePin = wire::Row<34, "encode_pin", wire::Mode::sync, wire::Module::me
 
 template <class V>
 struct EncodeReactionArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::StringOf<V> target_id;
   wire::StringOf<V> emoji;
   bool remove = false;
   static constexpr auto fields() {
     using R = EncodeReactionArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::target_id, &R::emoji, &R::remove};
+    return std::tuple{&R::header, &R::target_id, &R::emoji, &R::remove};
   }
 };
 
@@ -209,14 +182,11 @@ using EncodeReaction = wire::Row<35, "encode_reaction", wire::Mode::sync, wire::
 
 template <class V>
 struct EncodeRecallArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::StringOf<V> target_id;
   static constexpr auto fields() {
     using R = EncodeRecallArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::target_id};
+    return std::tuple{&R::header, &R::target_id};
   }
 };
 
@@ -225,15 +195,12 @@ using EncodeRecall = wire::Row<36, "encode_recall", wire::Mode::sync, wire::Modu
 
 template <class V>
 struct EncodeReceiptArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::StringOf<V> kind;
   wire::ListOf<V, wire::StringOf<V>> ids;
   static constexpr auto fields() {
     using R = EncodeReceiptArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::kind, &R::ids};
+    return std::tuple{&R::header, &R::kind, &R::ids};
   }
 };
 
@@ -242,14 +209,11 @@ using EncodeReceipt = wire::Row<37, "encode_receipt", wire::Mode::sync, wire::Mo
 
 template <class V>
 struct EncodeSealedArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::BytesOf<V> sealed;
   static constexpr auto fields() {
     using R = EncodeSealedArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::ts, &R::sealed};
+    return std::tuple{&R::header, &R::sealed};
   }
 };
 
@@ -259,14 +223,11 @@ using EncodeSealed = wire::Row<38, "encode_sealed", wire::Mode::sync, wire::Modu
 template <class V>
 struct EncodeSystemArgs {
   wire::StringOf<V> kind;
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  std::int64_t ts = 0;
+  HeaderWithoutGidOf<V> header;
   wire::BytesOf<V> payload;
   static constexpr auto fields() {
     using R = EncodeSystemArgs;
-    return std::tuple{&R::kind, &R::id, &R::from, &R::fk_hash, &R::ts, &R::payload};
+    return std::tuple{&R::kind, &R::header, &R::payload};
   }
 };
 
@@ -275,16 +236,12 @@ using EncodeSystem = wire::Row<39, "encode_system", wire::Mode::sync, wire::Modu
 
 template <class V>
 struct EncodeTextArgs {
-  wire::StringOf<V> id;
-  wire::StringOf<V> from;
-  wire::BytesOf<V> fk_hash;
-  wire::BytesOf<V> gid;
-  std::int64_t ts = 0;
+  MessageHeaderOf<V> header;
   wire::StringOf<V> text;
   wire::ListOf<V, wire::StringOf<V>> mentions;
   static constexpr auto fields() {
     using R = EncodeTextArgs;
-    return std::tuple{&R::id, &R::from, &R::fk_hash, &R::gid, &R::ts, &R::text, &R::mentions};
+    return std::tuple{&R::header, &R::text, &R::mentions};
   }
 };
 

@@ -48,7 +48,12 @@ struct Invitation {
     for (const Invitee& invitee : invitees) key_packages.push_back(invitee.key_package.key_package);
   }
   GroupOut create(const Bytes& gid) const {
-    return group_create(creator.device.dk_seed.to_bytes(), creator.mls, gid, "bench", key_packages, false);
+    return group_create({.dk_seed = SecretBytes::copy_of(creator.device.dk_seed),
+                         .identity = creator.mls,
+                         .gid_raw = gid,
+                         .name = "bench",
+                         .key_packages = key_packages,
+                         .single = false});
   }
 };
 
@@ -72,11 +77,15 @@ void BM_GroupProcessCommit(benchmark::State& state) {
   const GroupOut created = invited.create(gid);
   const Invitee& receiver = invited.invitees.front();
   const Invitee& committer = invited.invitees.back();
-  const Bytes receiver_state = group_join(receiver.key_package.state, gid, created.welcome).state;
-  const Bytes committer_state = group_join(committer.key_package.state, gid, created.welcome).state;
-  const Bytes commit = group_self_update(committer_state, committer.identity.device.dk_seed.to_bytes()).commit;
+  const Bytes receiver_state =
+      group_join({.kp_state = receiver.key_package.state, .gid_raw = gid, .welcome = created.welcome}).state;
+  const Bytes committer_state =
+      group_join({.kp_state = committer.key_package.state, .gid_raw = gid, .welcome = created.welcome}).state;
+  const Bytes commit = group_self_update({.state = committer_state,
+                                          .dk_seed = SecretBytes::copy_of(committer.identity.device.dk_seed)})
+                           .commit;
   for (auto _ : state) {
-    const GroupProcessed processed = group_process(receiver_state, commit);
+    const GroupProcessed processed = group_process({.state = receiver_state, .message = commit});
     if (processed.kind != "commit") state.SkipWithError("the commit was not accepted");
     benchmark::DoNotOptimize(processed);
   }

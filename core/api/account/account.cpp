@@ -41,19 +41,14 @@ MasterAccountKeys derive_master_account(std::vector<std::string> words) {
   return {std::move(master_key), std::move(id)};
 }
 
-SubAccountKeys derive_sub_account(Bytes master_key, std::string username, std::string password) {
-  WipeOnExit wipe_key(master_key);
-  account::WipeTextOnExit wipe_password(password);
-  account::SubAccountSecrets keys = account::derive_sub_account_keys(master_key, username, password);
+SubAccountKeys derive_sub_account(DeriveSubAccountArgs args) {
+  account::WipeTextOnExit wipe_password(args.password);
+  account::SubAccountSecrets keys =
+      account::derive_sub_account_keys(args.master_seed, args.username, args.password);
   return {std::move(keys.sid), std::move(keys.uid), std::move(keys.username), std::move(keys.ik_pub),
           std::move(keys.ik_seed)};
 }
 
 std::string normalize_username(std::string username) { return account::normalize_username(username); }
-
-Bytes local_db_key(Bytes master_key) {
-  WipeOnExit wipe_key(master_key);
-  return account::derive_local_key(master_key).to_bytes();
-}
 
 }  // namespace velaro::api

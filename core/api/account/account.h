@@ -5,17 +5,19 @@
 
 #include "base/bytes.h"
 #include "wire/account_records.h"
+#include "wire/api/account.h"
 
 // The recovery phrase, the master identity and its sub-accounts.
 namespace velaro::api {
+
+using DeriveSubAccountArgs = wire::api::DeriveSubAccountArgs<CoreVocabulary>;
 
 // Panics with "system RNG unavailable" when the random source fails.
 std::vector<std::string> generate_mnemonic();
 std::vector<std::string> validate_mnemonic(std::vector<std::string> words);
 MasterAccountKeys derive_master_account(std::vector<std::string> words);
 
-SubAccountKeys derive_sub_account(Bytes master_key, std::string username, std::string password);
+SubAccountKeys derive_sub_account(DeriveSubAccountArgs args);
 std::string normalize_username(std::string username);
-Bytes local_db_key(Bytes master_key);
 
 }  // namespace velaro::api

@@ -20,8 +20,8 @@ std::vector<FriendRow> LocalDb_friends(db::LocalDb::Turn db, std::string sub_uid
   return db::friends(std::move(db), sub_uid);
 }
 
-std::optional<GroupRow> LocalDb_group(db::LocalDb::Turn db, std::string sub_uid, std::string gid) {
-  return db::group(std::move(db), sub_uid, gid);
+std::optional<GroupRow> LocalDb_group(db::LocalDb::Turn db, LocalDbGroupArgs args) {
+  return db::group(std::move(db), args.sub_uid, args.gid);
 }
 
 std::vector<GroupIdRow> LocalDb_group_ids(db::LocalDb::Turn db) { return db::group_ids(std::move(db)); }

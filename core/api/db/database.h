@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "db/local_db.h"
+#include "wire/api/db.h"
 #include "wire/db_records.h"
 
 // The encrypted local database. The operations take a turn of the database
@@ -15,12 +16,14 @@
 // in which they were made.
 namespace velaro::api {
 
+using LocalDbGroupArgs = wire::api::LocalDbGroupArgs<CoreVocabulary>;
+
 std::unique_ptr<db::LocalDb> open_db(Bytes secret, std::string path);
 
 void LocalDb_apply(db::LocalDb::Turn db, std::string sub_uid, DbBatch batch);
 void LocalDb_delete_sub(db::LocalDb::Turn db, std::string sub_uid);
 std::vector<FriendRow> LocalDb_friends(db::LocalDb::Turn db, std::string sub_uid);
-std::optional<GroupRow> LocalDb_group(db::LocalDb::Turn db, std::string sub_uid, std::string gid);
+std::optional<GroupRow> LocalDb_group(db::LocalDb::Turn db, LocalDbGroupArgs args);
 std::vector<GroupIdRow> LocalDb_group_ids(db::LocalDb::Turn db);
 std::vector<GroupRow> LocalDb_groups(db::LocalDb::Turn db, std::string sub_uid);
 void LocalDb_save_state(db::LocalDb::Turn db, std::string state_json,

@@ -1,31 +1,34 @@
 #include "api/files/files.h"
 
 #include "base/secret_bytes.h"
+#include "crypto/hash.h"
 #include "files/file_cipher.h"
 #include "files/file_digest.h"
 #include "files/file_stream.h"
 
 namespace velaro::api {
 
-EncryptedFile encrypt_file(Bytes key, Bytes plaintext) {
-  WipeOnExit wipe(key);
-  return files::encrypt_file(key, plaintext);
+EncryptedFile encrypt_file(EncryptFileArgs args) {
+  WipeOnExit wipe(args.key);
+  return files::encrypt_file(args.key, args.plaintext);
 }
 
-Bytes decrypt_file(Bytes key, Bytes ciphertext) {
-  WipeOnExit wipe(key);
-  return files::decrypt_file(key, ciphertext);
+Bytes decrypt_file(DecryptFileArgs args) {
+  WipeOnExit wipe(args.key);
+  return files::decrypt_file(args.key, args.ciphertext);
 }
 
-EncryptedFileInfo encrypt_file_to(Bytes key, std::string source_path, std::string target_path) {
-  WipeOnExit wipe(key);
-  return files::encrypt_file_to(key, source_path, target_path);
+EncryptedFileInfo encrypt_file_to(EncryptFileToArgs args) {
+  WipeOnExit wipe(args.key);
+  return files::encrypt_file_to(args.key, args.src_path, args.dst_path);
 }
 
-std::uint64_t decrypt_file_to(Bytes key, std::string source_path, std::string target_path, Bytes ct_sha256) {
-  WipeOnExit wipe(key);
-  return files::decrypt_file_to(key, source_path, target_path, ct_sha256);
+std::uint64_t decrypt_file_to(DecryptFileToArgs args) {
+  WipeOnExit wipe(args.key);
+  return files::decrypt_file_to(args.key, args.src_path, args.dst_path, args.ct_sha256);
 }
+
+Bytes sha256(Bytes data) { return crypto::sha256(data); }
 
 Bytes sha256_file(std::string path) { return files::sha256_file(path); }
 

@@ -6,19 +6,19 @@
 
 namespace velaro::api {
 
-GroupSent group_encrypt(Bytes state, Bytes dk_seed, Bytes plaintext) {
-  WipeOnExit wipe_state(state), wipe_seed(dk_seed), wipe_plaintext(plaintext);
-  return group::group_encrypt(state, dk_seed, plaintext);
+GroupSent group_encrypt(GroupEncryptArgs args) {
+  WipeOnExit wipe_state(args.state), wipe_plaintext(args.plaintext);
+  return group::group_encrypt(args.state, args.dk_seed, args.plaintext);
 }
 
-GroupSent group_leave(Bytes state, Bytes dk_seed) {
-  WipeOnExit wipe_state(state), wipe_seed(dk_seed);
-  return group::group_leave(state, dk_seed);
+GroupSent group_leave(GroupLeaveArgs args) {
+  WipeOnExit wipe(args.state);
+  return group::group_leave(args.state, args.dk_seed);
 }
 
-GroupProcessed group_process(Bytes state, Bytes message) {
-  WipeOnExit wipe(state);
-  return group::group_process(state, message);
+GroupProcessed group_process(GroupProcessArgs args) {
+  WipeOnExit wipe(args.state);
+  return group::group_process(args.state, args.message);
 }
 
 GroupInfo group_info(Bytes state) {

@@ -1,15 +1,20 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "wire/api/group.h"
 #include "wire/group_records.h"
 
 // Group messages: sending, leaving, processing what arrives, and reading a
 // group's state.
 namespace velaro::api {
 
-GroupSent group_encrypt(Bytes state, Bytes dk_seed, Bytes plaintext);
-GroupSent group_leave(Bytes state, Bytes dk_seed);
-GroupProcessed group_process(Bytes state, Bytes message);
+using GroupEncryptArgs = wire::api::GroupEncryptArgs<CoreVocabulary>;
+using GroupLeaveArgs = wire::api::GroupLeaveArgs<CoreVocabulary>;
+using GroupProcessArgs = wire::api::GroupProcessArgs<CoreVocabulary>;
+
+GroupSent group_encrypt(GroupEncryptArgs args);
+GroupSent group_leave(GroupLeaveArgs args);
+GroupProcessed group_process(GroupProcessArgs args);
 GroupInfo group_info(Bytes state);
 
 }  // namespace velaro::api

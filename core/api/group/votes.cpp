@@ -7,24 +7,23 @@
 
 namespace velaro::api {
 
-Bytes group_vote_sign(Bytes dk_seed, Bytes gid_raw, Bytes proposal) {
-  WipeOnExit wipe(dk_seed);
-  return group::sign_vote(dk_seed, gid_raw, proposal);
+Bytes group_vote_sign(GroupVoteSignArgs args) {
+  return group::sign_vote(args.dk_seed, args.gid_raw, args.proposal);
 }
 
-void group_check_vote(Bytes state, Bytes proposal, std::string sid, Bytes sig) {
-  WipeOnExit wipe(state);
-  group::group_check_vote(state, proposal, sid, sig);
+void group_check_vote(GroupCheckVoteArgs args) {
+  WipeOnExit wipe(args.state);
+  group::group_check_vote(args.state, args.proposal, args.sid, args.sig);
 }
 
-GroupOut group_commit_proposal(Bytes state, Bytes dk_seed, Bytes approvals) {
-  WipeOnExit wipe_state(state), wipe_seed(dk_seed);
-  return group::group_commit_proposal(state, dk_seed, approvals, lifetime_clock_now());
+GroupOut group_commit_proposal(GroupCommitProposalArgs args) {
+  WipeOnExit wipe(args.state);
+  return group::group_commit_proposal(args.state, args.dk_seed, args.approvals, lifetime_clock_now());
 }
 
-void group_check_dissolve(Bytes state, Bytes approvals) {
-  WipeOnExit wipe(state);
-  group::group_check_dissolve(state, approvals);
+void group_check_dissolve(GroupCheckDissolveArgs args) {
+  WipeOnExit wipe(args.state);
+  group::group_check_dissolve(args.state, args.approvals);
 }
 
 }  // namespace velaro::api

@@ -1,16 +1,20 @@
 #pragma once
 
-#include <string>
-
 #include "base/bytes.h"
+#include "wire/api/group.h"
 #include "wire/group_records.h"
 
 // Admin votes, approvals and carrying out an approved proposal.
 namespace velaro::api {
 
-Bytes group_vote_sign(Bytes dk_seed, Bytes gid_raw, Bytes proposal);
-void group_check_vote(Bytes state, Bytes proposal, std::string sid, Bytes sig);
-GroupOut group_commit_proposal(Bytes state, Bytes dk_seed, Bytes approvals);
-void group_check_dissolve(Bytes state, Bytes approvals);
+using GroupVoteSignArgs = wire::api::GroupVoteSignArgs<CoreVocabulary>;
+using GroupCheckVoteArgs = wire::api::GroupCheckVoteArgs<CoreVocabulary>;
+using GroupCommitProposalArgs = wire::api::GroupCommitProposalArgs<CoreVocabulary>;
+using GroupCheckDissolveArgs = wire::api::GroupCheckDissolveArgs<CoreVocabulary>;
+
+Bytes group_vote_sign(GroupVoteSignArgs args);
+void group_check_vote(GroupCheckVoteArgs args);
+GroupOut group_commit_proposal(GroupCommitProposalArgs args);
+void group_check_dissolve(GroupCheckDissolveArgs args);
 
 }  // namespace velaro::api

@@ -17,43 +17,34 @@ EkKeys new_ek(Bytes dk_seed, std::string sid, std::int64_t created) {
   return messaging::new_ek(dk_seed, sid, created);
 }
 
-FkKeys new_fk(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::int64_t created) {
-  WipeOnExit wipe(dk_seed);
-  return messaging::new_fk(dk_seed, owner_sid, peer_sid, created);
-}
+FkKeys new_fk(NewFkArgs args) { return messaging::new_fk(args.dk_seed, args.sid, args.peer_sid, args.now); }
 
 Bytes encode_fk(const FkKeys& fk) { return messaging::encode_fk(fk); }
 
-PeerFk verify_fk(Bytes fk, std::string owner_sid, Bytes owner_dk_pub, std::string peer_sid,
-                 std::int64_t now) {
-  return messaging::verify_fk(fk, owner_sid, owner_dk_pub, peer_sid, now);
+PeerFk verify_fk(VerifyFkArgs args) {
+  return messaging::verify_fk(args.fk, args.peer_sid, args.peer_dk, args.sid, args.now);
 }
 
-PeerBundle verify_bundle(std::string sid, Bytes ik_pub, Bytes dk_pub, std::int64_t dk_created, Bytes dk_sig,
-                         Bytes ek_pub, std::int64_t ek_created, std::int64_t ek_expires, Bytes ek_sig,
-                         std::int64_t now) {
-  return messaging::verify_bundle(sid, ik_pub, dk_pub, dk_created, dk_sig, ek_pub, ek_created, ek_expires,
-                                  ek_sig, now);
+PeerBundle verify_bundle(VerifyBundleArgs args) {
+  return messaging::verify_bundle(args.sid, args.ik, args.dk_pub, args.dk_created, args.dk_sig, args.ek_pub,
+                                  args.ek_created, args.ek_expires, args.ek_sig, args.now);
 }
 
-OwnKeybook new_keybook(Bytes dk_seed, std::string owner_sid, std::string peer_sid, std::int64_t seq,
-                       Bytes fk_pub, std::int64_t now) {
-  WipeOnExit wipe(dk_seed);
-  return messaging::new_keybook(dk_seed, owner_sid, peer_sid, seq, fk_pub, now);
+OwnKeybook new_keybook(NewKeybookArgs args) {
+  return messaging::new_keybook(args.dk_seed, args.sid, args.peer_sid, args.seq, args.fk_pub, args.now);
 }
 
-Bytes encode_keybook_msg(std::string id, std::string sender_sid, Bytes fk_hash, std::int64_t ts,
-                         Bytes keybook) {
-  return messaging::encode_keybook_msg(id, sender_sid, fk_hash, ts, keybook);
+Bytes encode_keybook_msg(EncodeKeybookMsgArgs args) {
+  const HeaderWithoutGid& header = args.header;
+  return messaging::encode_keybook_msg(header.id, header.from, header.fk_hash, header.ts, args.keybook);
 }
 
-PeerKeybook verify_keybook(Bytes keybook, std::string owner_sid, Bytes owner_dk_pub, std::string peer_sid,
-                           std::int64_t now) {
-  return messaging::verify_keybook(keybook, owner_sid, owner_dk_pub, peer_sid, now);
+PeerKeybook verify_keybook(VerifyKeybookArgs args) {
+  return messaging::verify_keybook(args.keybook, args.peer_sid, args.peer_dk, args.sid, args.now);
 }
 
-Bytes encode_intro(std::string kind, std::string id, std::string sender_sid, std::int64_t ts, Intro intro) {
-  return messaging::encode_intro(kind, id, sender_sid, ts, intro);
+Bytes encode_intro(EncodeIntroArgs args) {
+  return messaging::encode_intro(args.kind, args.id, args.from, args.ts, args.intro);
 }
 
 void verify_intro(Intro intro, std::string peer_sid, std::int64_t now) {

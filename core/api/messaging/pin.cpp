@@ -5,9 +5,9 @@
 
 namespace velaro::api {
 
-Bytes seal_pin(std::string text, std::optional<MediaInfo> media, std::string pin, std::string hint) {
-  account::WipeTextOnExit wipe_pin(pin);
-  return messaging::seal_pin(text, media, pin, hint);
+Bytes seal_pin(SealPinArgs args) {
+  account::WipeTextOnExit wipe_pin(args.pin);
+  return messaging::seal_pin(args.text, args.media, args.pin, args.hint);
 }
 
 PinOpened open_pin(Bytes sealed, std::string pin) {

@@ -8,24 +8,23 @@ namespace velaro::api {
 
 Bytes key_id_of(Bytes key) { return account::key_id(key); }
 
-Bytes sign_invite(Bytes seed, std::string sid, std::string username, std::int64_t expires, std::string token) {
-  WipeOnExit wipe(seed);
-  return account::ed25519_sign(seed, account::invite_text(sid, username, expires, token));
+Bytes sign_invite(SignInviteArgs args) {
+  return account::ed25519_sign(args.dk_seed,
+                               account::invite_text(args.sid, args.uid, args.expires, args.code));
 }
 
-void verify_invite(Bytes public_key, std::string sid, std::string username, std::int64_t expires,
-                   std::string token, Bytes signature) {
-  account::ed25519_verify(public_key, "二维码签名", account::invite_text(sid, username, expires, token), signature);
+void verify_invite(VerifyInviteArgs args) {
+  account::ed25519_verify(args.dk_pub, "二维码签名",
+                          account::invite_text(args.sid, args.uid, args.expires, args.code), args.sig);
 }
 
-Bytes sign_request(Bytes seed, std::string method, std::string path, std::int64_t time, Bytes body) {
-  WipeOnExit wipe(seed);
-  return account::ed25519_sign(seed, account::request_text(method, path, time, body));
+Bytes sign_request(SignRequestArgs args) {
+  return account::ed25519_sign(args.dk_seed,
+                               account::request_text(args.method, args.path, args.ts, args.body));
 }
 
-Bytes sign_ws_auth(Bytes seed, std::string sid, std::string nonce, std::int64_t time) {
-  WipeOnExit wipe(seed);
-  return account::ed25519_sign(seed, account::ws_auth_text(sid, nonce, time));
+Bytes sign_ws_auth(SignWsAuthArgs args) {
+  return account::ed25519_sign(args.dk_seed, account::ws_auth_text(args.sid, args.nonce, args.ts));
 }
 
 }  // namespace velaro::api

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "base/bytes.h"
+#include "wire/api/messaging.h"
 
 // Key ids and the signatures of invites, relay requests and socket logins.
 namespace velaro::api {
 
+using SignInviteArgs = wire::api::SignInviteArgs<CoreVocabulary>;
+using VerifyInviteArgs = wire::api::VerifyInviteArgs<CoreVocabulary>;
+using SignRequestArgs = wire::api::SignRequestArgs<CoreVocabulary>;
+using SignWsAuthArgs = wire::api::SignWsAuthArgs<CoreVocabulary>;
+
 Bytes key_id_of(Bytes key);
-Bytes sign_invite(Bytes seed, std::string sid, std::string username, std::int64_t expires, std::string token);
-void verify_invite(Bytes public_key, std::string sid, std::string username, std::int64_t expires,
-                   std::string token, Bytes signature);
-Bytes sign_request(Bytes seed, std::string method, std::string path, std::int64_t time, Bytes body);
-Bytes sign_ws_auth(Bytes seed, std::string sid, std::string nonce, std::int64_t time);
+Bytes sign_invite(SignInviteArgs args);
+void verify_invite(VerifyInviteArgs args);
+Bytes sign_request(SignRequestArgs args);
+Bytes sign_ws_auth(SignWsAuthArgs args);
 
 }  // namespace velaro::api

@@ -1,7 +1,7 @@
 #include "api/storage/storage.h"
 
+#include "account/master_identity.h"
 #include "base/secret_bytes.h"
-#include "crypto/hash.h"
 #include "storage/export_container.h"
 #include "storage/local_seal.h"
 #include "storage/random_key.h"
@@ -20,16 +20,13 @@ Bytes open_local(Bytes key, std::string label, Bytes sealed) {
   return storage::open_local(key, label, sealed).to_bytes();
 }
 
-Bytes seal_export(Bytes master_key, Bytes plaintext) {
-  WipeOnExit wipe(master_key);
-  return storage::seal_export(master_key, plaintext);
-}
+Bytes seal_export(SealExportArgs args) { return storage::seal_export(args.seed, args.plaintext); }
 
-Bytes open_export(Bytes master_key, Bytes container) {
-  WipeOnExit wipe(master_key);
-  return storage::open_export(master_key, container).to_bytes();
-}
+Bytes open_export(OpenExportArgs args) { return storage::open_export(args.seed, args.sealed).to_bytes(); }
 
-Bytes sha256(Bytes data) { return crypto::sha256(data); }
+Bytes local_db_key(Bytes master_key) {
+  WipeOnExit wipe_key(master_key);
+  return account::derive_local_key(master_key).to_bytes();
+}
 
 }  // namespace velaro::api

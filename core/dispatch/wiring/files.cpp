@@ -1,6 +1,5 @@
 #include "api/files/files.h"
 
-#include "api/storage/storage.h"
 #include "dispatch/dispatch_table.h"
 
 // The rows of the files module and the API functions they call.

@@ -1,6 +1,5 @@
 #include "api/storage/storage.h"
 
-#include "api/account/account.h"
 #include "dispatch/dispatch_table.h"
 
 // The rows of the storage module and the API functions they call.

@@ -30,7 +30,7 @@ TEST(CoreLib, InitialisesOnce) {
 }
 
 TEST(CoreLib, APanicOfTheCoreIsACorePanicException) {
-  const CoreLibrary& core = CoreLib::instance().core();
+  const LoadedLibrary& core = CoreLib::instance().core();
   // A greeting without its name: the zero bytes of the buffer read as an empty
   // name that ends past the data length.
   std::uint8_t* buffer = core.bind(wire::exports::buffer_new)(8);

@@ -42,13 +42,12 @@ TEST(MessagingBindings, KeysSignaturesEnvelopesAndBodies) {
 
   // A friend key seals a body to itself; the body decodes as a text.
   const FkKeys fk = newFk({.dk_seed = copy(device.dk_seed), .sid = "sid", .peer_sid = "peer", .now = 100});
-  const QByteArray body = withBurn({.inner = encodeText({.id = "m1",
-                                                         .from = "sid",
-                                                         .fk_hash = keyIdOf({.pub = fk.pub}),
-                                                         .ts = 1000,
-                                                         .text = QString::fromUtf8("你好"),
-                                                         .mentions = {}}),
-                                    .ttl_seconds = 7});
+  const QByteArray body =
+      withBurn({.inner = encodeText(
+                    {.header = {.id = "m1", .from = "sid", .fk_hash = keyIdOf({.pub = fk.pub}), .ts = 1000},
+                     .text = QString::fromUtf8("你好"),
+                     .mentions = {}}),
+                .ttl_seconds = 7});
   const Sealed sealed =
       sealStatic({.kind = "fk", .pub = fk.pub, .sid = "peer", .id = "m1", .ts = 100, .plain = body});
   const QByteArray opened = openStatic({.kind = "fk",

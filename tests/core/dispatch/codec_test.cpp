@@ -56,6 +56,18 @@ TEST(WireCodec, SecretsCrossAsByteStrings) {
   EXPECT_EQ(wire::decode<SecretBytes>(reader), seed);
 }
 
+// The member count that a record's field list is checked against: secrets,
+// optionals and nested records count once each.
+struct ForgetsAMember {
+  std::string listed;
+  std::optional<GroupMember> nested;
+  SecretBytes forgotten;
+  static constexpr auto fields() { return std::tuple{&ForgetsAMember::listed, &ForgetsAMember::nested}; }
+};
+static_assert(wire::member_count<ForgetsAMember>() == 3);
+static_assert(!wire::lists_every_member<ForgetsAMember>);
+static_assert(wire::lists_every_member<GroupPayload>);
+
 struct DecodeFailure {
   const char* name;
   Bytes buffer;

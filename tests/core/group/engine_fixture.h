@@ -9,11 +9,11 @@
 
 #include "group/commits.h"
 #include "group/creation.h"
-#include "group/group_context.h"
+#include "group/extension_list.h"
 #include "group/group_state.h"
 #include "group/key_packages.h"
 #include "group/messages.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 #include "group/payload_pb.h"
 #include "group/processing.h"
 #include "group/votes.h"

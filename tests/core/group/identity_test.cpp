@@ -4,7 +4,7 @@
 
 #include "account/signed_text.h"
 #include "encoding/hex.h"
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 #include "support/failure.h"
 #include "test_member.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 
 namespace velaro::group::testing {
 

@@ -59,12 +59,17 @@ Json TestAccount::bundle() const {
 
 HttpsClient::Headers TestAccount::signed_headers(const std::string& method, const std::string& path, std::int64_t ts,
                                                  const std::string& body) const {
-  const Bytes sig = api::sign_request(dk_seed_.to_bytes(), method, path, ts, to_bytes(as_bytes(body)));
+  const Bytes sig = api::sign_request({.dk_seed = SecretBytes::copy_of(dk_seed_),
+                                       .method = method,
+                                       .path = path,
+                                       .ts = ts,
+                                       .body = to_bytes(as_bytes(body))});
   return {{"X-IM-SID", sid_}, {"X-IM-TS", std::to_string(ts)}, {"X-IM-Sig", base64url_encode(sig)}};
 }
 
 Json TestAccount::ws_auth(const std::string& nonce, std::int64_t ts) const {
-  const Bytes sig = api::sign_ws_auth(dk_seed_.to_bytes(), sid_, nonce, ts);
+  const Bytes sig =
+      api::sign_ws_auth({.dk_seed = SecretBytes::copy_of(dk_seed_), .sid = sid_, .nonce = nonce, .ts = ts});
   return {{"sid", sid_}, {"ts", ts}, {"sig", base64url_encode(sig)}};
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bindings/messaging.h"
 #include "messaging_fixture.h"
 #include "support/qt_await.h"
 

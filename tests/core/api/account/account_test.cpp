@@ -26,7 +26,6 @@ const char* const kSid = "731Wc937Yndndb7CbePvf3CuuQbkEpSJiQmCXttEg5i4";
 const char* const kUidNoPassword = "JDkGAqMWpL5EL8myWp1K9VyDkW2hUvts4Sdw5dXjkRM5";
 const char* const kUidWithPassword =
     "DsR9t7YhfX93hURMtvN4SYBtUx12suDT2wCxnkXWmcfu";  // "correct horse battery"
-const char* const kLocalKey = "c20c849a4270ad8cb9a92781ba3cbb9d000aaaa69b837dd18ffb06b6318b2874";
 
 TEST(MasterAccount, GivesTheGoldenMasterKeyAndIdHoweverThePhraseIsSpelled) {
   std::string shouted;
@@ -50,23 +49,27 @@ TEST(MasterAccount, ValidateGivesTheListSpellingBack) {
 
 TEST(SubAccount, GivesTheGoldenKeysWithAndWithoutPassword) {
   const Bytes master = *hex_decode(kMasterKey);
-  const SubAccountKeys keys = derive_sub_account(master, " Alice ", "");
+  const SubAccountKeys keys = derive_sub_account(
+      {.master_seed = SecretBytes::copy_of(master), .username = " Alice ", .password = ""});
   EXPECT_EQ(keys.sid, kSid);
   EXPECT_EQ(keys.uid, kUidNoPassword);
   EXPECT_EQ(keys.username, "alice");
   EXPECT_EQ(hex_encode(keys.ik_pub), kIkPub);
   EXPECT_EQ(hex_encode(keys.ik_seed), kIkSeed);
 
-  const SubAccountKeys with_password = derive_sub_account(master, "alice", "correct horse battery");
+  const SubAccountKeys with_password = derive_sub_account({.master_seed = SecretBytes::copy_of(master),
+                                                           .username = "alice",
+                                                           .password = "correct horse battery"});
   EXPECT_EQ(with_password.uid, kUidWithPassword);
   EXPECT_EQ(with_password.sid, kSid);
 }
 
-TEST(SubAccount, LocalKeyIsGoldenAndApartFromTheIdentitySeed) {
-  const Bytes master = *hex_decode(kMasterKey);
-  EXPECT_EQ(hex_encode(local_db_key(master)), kLocalKey);
-  EXPECT_EQ(failure_of([] { local_db_key(Bytes(32, 0)); }), "主种子长度不对");
-  EXPECT_EQ(failure_of([] { derive_sub_account(Bytes(32, 0), "alice", ""); }), "主种子长度不对");
+TEST(SubAccount, RefusesAShortMasterSeedAndNormalisesUsernames) {
+  EXPECT_EQ(failure_of([] {
+              derive_sub_account(
+                  {.master_seed = SecretBytes::copy_of(Bytes(32, 0)), .username = "alice", .password = ""});
+            }),
+            "主种子长度不对");
   EXPECT_EQ(normalize_username(" Bob "), "bob");
 }
 

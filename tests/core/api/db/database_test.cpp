@@ -17,7 +17,7 @@ TEST(DatabaseApi, OperationsOnAnOpenedHandle) {
   LocalDb_apply(db::LocalDb::Turn(*db), "u", {{}, {}, {{"g", {1}, "{}"}}, {}});
   EXPECT_EQ(LocalDb_state(db::LocalDb::Turn(*db)), "{}");
   EXPECT_EQ(LocalDb_friends(db::LocalDb::Turn(*db), "u"), (std::vector<FriendRow>{{"s", "{}"}}));
-  EXPECT_EQ(LocalDb_group(db::LocalDb::Turn(*db), "u", "g"), (GroupRow{"g", {1}, "{}"}));
+  EXPECT_EQ(LocalDb_group(db::LocalDb::Turn(*db), {.sub_uid = "u", .gid = "g"}), (GroupRow{"g", {1}, "{}"}));
   EXPECT_EQ(LocalDb_groups(db::LocalDb::Turn(*db), "u").size(), 1u);
   EXPECT_EQ(LocalDb_group_ids(db::LocalDb::Turn(*db)), (std::vector<GroupIdRow>{{"u", "g"}}));
   LocalDb_delete_sub(db::LocalDb::Turn(*db), "u");

@@ -26,13 +26,17 @@ TEST(GroupVoteSignApi, SignsTheVoteTextWithTheSeed) {
   const Bytes seed(32, 7);
   const Bytes gid{0xaa};
   const Bytes proposal = *hex_decode("0a0170");  // proposal_id "p"
-  const Bytes sig = group_vote_sign(seed, gid, proposal);
+  const Bytes sig =
+      group_vote_sign({.dk_seed = SecretBytes::copy_of(seed), .gid_raw = gid, .proposal = proposal});
   // SHA-256 of aa and of 0a0170, base64url without padding.
   const std::string text =
       "im/group-vote/"
       "v1\nvO72VbWgNJEfHDcYzgVlMbRe8DtMex8VYp6GcpQBGn0\np\nIfr2icsD2n32Y6IVuNF4YrpMU1A0xq69Mu38QepiOjU";
   EXPECT_TRUE(crypto::ed25519_verify_strict(crypto::ed25519_public_from_seed(seed), as_bytes(text), sig));
-  EXPECT_EQ(failure_of([&] { group_vote_sign(Bytes(33, 7), gid, proposal); }),
+  EXPECT_EQ(failure_of([&] {
+              group_vote_sign(
+                  {.dk_seed = SecretBytes::copy_of(Bytes(33, 7)), .gid_raw = gid, .proposal = proposal});
+            }),
             "Ed25519 种子 长度应为 32 字节，实际 33");
 }
 

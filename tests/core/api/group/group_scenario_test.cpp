@@ -21,7 +21,7 @@ using velaro::testing::failure_of;
 
 struct ApiFunctions {
   static GroupProcessed process(const Bytes& state, const Bytes& message) {
-    return group_process(state, message);
+    return group_process({.state = state, .message = message});
   }
   static Bytes merge(const Bytes& state) { return group_merge_pending(state); }
   static GroupInfo info(const Bytes& state) { return group_info(state); }
@@ -42,7 +42,8 @@ class GroupScenario : public group::testing::MembersFixture<ApiFunctions> {
   }
 
   void join(std::size_t index, const GroupOut& commit) {
-    const GroupOut joined = group_join(person(index).state, gid, commit.welcome);
+    const GroupOut joined =
+        group_join({.kp_state = person(index).state, .gid_raw = gid, .welcome = commit.welcome});
     EXPECT_EQ(joined.relay_auth, commit.next_relay_auth);
     person(index).state = joined.state;
     members.push_back(index);
@@ -51,8 +52,12 @@ class GroupScenario : public group::testing::MembersFixture<ApiFunctions> {
   void create(std::size_t size, bool single) {
     std::vector<Bytes> key_packages;
     for (std::size_t i = 1; i < size; ++i) key_packages.push_back(invite(i));
-    const GroupOut created =
-        group_create(person(0).seed(), person(0).member.identity(), gid, "同学", key_packages, single);
+    const GroupOut created = group_create({.dk_seed = SecretBytes::copy_of(person(0).seed()),
+                                           .identity = person(0).member.identity(),
+                                           .gid_raw = gid,
+                                           .name = "同学",
+                                           .key_packages = key_packages,
+                                           .single = single});
     person(0).state = group_merge_pending(created.state);
     members = {0};
     for (std::size_t i = 1; i < size; ++i) join(i, created);
@@ -64,17 +69,23 @@ class GroupScenario : public group::testing::MembersFixture<ApiFunctions> {
     const Bytes bytes = encode_group_payload("admin_proposal", proposal);
     GroupPayload approvals{.proposal_id = proposal.proposal_id, .proposal = bytes};
     for (std::size_t voter : voters) {
-      const GroupPayload vote{.proposal_id = proposal.proposal_id,
-                              .approve = true,
-                              .sig = group_vote_sign(person(voter).seed(), gid, bytes)};
+      const GroupPayload vote{
+          .proposal_id = proposal.proposal_id,
+          .approve = true,
+          .sig = group_vote_sign(
+              {.dk_seed = SecretBytes::copy_of(person(voter).seed()), .gid_raw = gid, .proposal = bytes})};
       const GroupPayload received =
           decode_group_payload("admin_vote", encode_group_payload("admin_vote", vote));
       for (std::size_t index : members)
-        group_check_vote(person(index).state, bytes, person(voter).sid(), received.sig);
+        group_check_vote({.state = person(index).state,
+                          .proposal = bytes,
+                          .sid = person(voter).sid(),
+                          .sig = received.sig});
       approvals.approvals.push_back({person(voter).sid(), received.sig});
     }
-    return group_commit_proposal(person(committer).state, person(committer).seed(),
-                                 encode_group_payload("group_dissolve", approvals));
+    return group_commit_proposal({.state = person(committer).state,
+                                  .dk_seed = SecretBytes::copy_of(person(committer).seed()),
+                                  .approvals = encode_group_payload("group_dissolve", approvals)});
   }
 
   // Carries out the proposal; every member sees the commit that executed it.
@@ -102,8 +113,9 @@ TEST_F(GroupScenario, FiveMembersLiveThroughEveryKindOfChange) {
 
   for (std::size_t sender : std::vector<std::size_t>(members)) {
     const std::string text = "你好 " + std::to_string(sender);
-    const GroupSent sent =
-        group_encrypt(person(sender).state, person(sender).seed(), to_bytes(as_bytes(text)));
+    const GroupSent sent = group_encrypt({.state = person(sender).state,
+                                          .dk_seed = SecretBytes::copy_of(person(sender).seed()),
+                                          .plaintext = to_bytes(as_bytes(text))});
     person(sender).state = sent.state;
     for (const auto& [index, seen] : deliver(sender, sent.message)) {
       EXPECT_EQ(seen.kind, "app");
@@ -112,15 +124,18 @@ TEST_F(GroupScenario, FiveMembersLiveThroughEveryKindOfChange) {
     }
   }
 
-  for (const auto& [index, seen] : commit(2, group_self_update(person(2).state, person(2).seed())))
+  for (const auto& [index, seen] : commit(2, group_self_update({.state = person(2).state,
+                                             .dk_seed = SecretBytes::copy_of(person(2).seed())})))
     EXPECT_EQ(seen.commit_kind, "self_update") << index;
   expect_agreement();
 
   // Person 4 leaves; person 3 commits the departure.
-  const GroupSent leave = group_leave(person(4).state, person(4).seed());
+  const GroupSent leave =
+      group_leave({.state = person(4).state, .dk_seed = SecretBytes::copy_of(person(4).seed())});
   person(4).state = leave.state;
   for (const auto& [index, seen] : deliver(4, leave.message)) EXPECT_EQ(seen.kind, "proposal") << index;
-  const auto left = commit(3, group_commit_leave(person(3).state, person(3).seed()));
+  const auto left = commit(
+      3, group_commit_leave({.state = person(3).state, .dk_seed = SecretBytes::copy_of(person(3).seed())}));
   EXPECT_TRUE(left.at(4).self_removed);
   EXPECT_EQ(left.at(0).leaver, person(4).sid());
   EXPECT_EQ(members, (std::vector<std::size_t>{0, 1, 2, 3}));
@@ -134,13 +149,21 @@ TEST_F(GroupScenario, FiveMembersLiveThroughEveryKindOfChange) {
   const Bytes probe =
       encode_group_payload("admin_proposal", {.proposal_id = "p3", .proposal_type = "rename"});
   EXPECT_EQ(failure_of([&] {
-              group_check_vote(person(0).state, probe, person(3).sid(),
-                               group_vote_sign(person(3).seed(), gid, probe));
+              group_check_vote({.state = person(0).state,
+                                .proposal = probe,
+                                .sid = person(3).sid(),
+                                .sig = group_vote_sign({.dk_seed = SecretBytes::copy_of(person(3).seed()),
+                                                        .gid_raw = gid,
+                                                        .proposal = probe})});
             }),
             "签名人不是当前管理员");
   EXPECT_EQ(failure_of([&] {
-              group_check_vote(person(0).state, probe, person(1).sid(),
-                               group_vote_sign(person(3).seed(), gid, probe));
+              group_check_vote({.state = person(0).state,
+                                .proposal = probe,
+                                .sid = person(1).sid(),
+                                .sig = group_vote_sign({.dk_seed = SecretBytes::copy_of(person(3).seed()),
+                                                        .gid_raw = gid,
+                                                        .proposal = probe})});
             }),
             "管理员同意签名：签名校验失败");
 
@@ -184,8 +207,12 @@ TEST_F(GroupScenario, FiveMembersLiveThroughEveryKindOfChange) {
 
 TEST_F(GroupScenario, SingleOwnerGroupNeedsOneApproval) {
   EXPECT_EQ(failure_of([&] {
-              group_create(person(0).seed(), person(0).member.identity(), gid, "群",
-                           {invite(1), invite(2, false)}, true);
+              group_create({.dk_seed = SecretBytes::copy_of(person(0).seed()),
+                            .identity = person(0).member.identity(),
+                            .gid_raw = gid,
+                            .name = "群",
+                            .key_packages = {invite(1), invite(2, false)},
+                            .single = true});
             }),
             "对方版本过旧，不支持单群主群");
   create(3, true);
@@ -199,10 +226,12 @@ TEST_F(GroupScenario, SingleOwnerGroupNeedsOneApproval) {
   const GroupPayload approvals{
       .proposal_id = "p2",
       .proposal = dissolve,
-      .approvals = {{person(0).sid(), group_vote_sign(person(0).seed(), gid, dissolve)}}};
+      .approvals = {{person(0).sid(), group_vote_sign({.dk_seed = SecretBytes::copy_of(person(0).seed()),
+                                                       .gid_raw = gid,
+                                                       .proposal = dissolve})}}};
   for (std::size_t index : members)
-    EXPECT_NO_THROW(
-        group_check_dissolve(person(index).state, encode_group_payload("group_dissolve", approvals)));
+    EXPECT_NO_THROW(group_check_dissolve(
+        {.state = person(index).state, .approvals = encode_group_payload("group_dissolve", approvals)}));
 }
 
 }  // namespace

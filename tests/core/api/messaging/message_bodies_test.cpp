@@ -40,7 +40,8 @@ Message with(Message m, auto fill) {
 }
 
 TEST(Builders, GoldenTextMessage) {
-  EXPECT_EQ(hex_encode(encode_text("m1", "", {}, {}, 1000, "hi", {})), "080112026d3130e80752040a026869");
+  EXPECT_EQ(hex_encode(encode_text({.header = {.id = "m1", .from = "", .ts = 1000}, .text = "hi"})),
+            "080112026d3130e80752040a026869");
 }
 
 TEST(Builders, WriteTheHeaderAndExactlyTheirContent) {
@@ -67,36 +68,53 @@ TEST(Builders, WriteTheHeaderAndExactlyTheirContent) {
     Message expected;
   };
   const Case cases[] = {
-      {"text", encode_text("m1", "S1", kFk, kGid, 1000, "hi", {"", "a"}),
+      {"text",
+       encode_text({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .gid = kGid, .ts = 1000},
+                    .text = "hi",
+                    .mentions = {"", "a"}}),
        with(header(kGid),
             [](Message& m) {
               m.text = pb::Text{.content = "hi", .mentions = {"", "a"}};
             })},
-      {"empty text", encode_text("m1", "S1", kFk, {}, 1000, "", {}),
+      {"empty text",
+       encode_text({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .text = ""}),
        with(header(), [](Message& m) { m.text = pb::Text{}; })},
-      {"link with auth", encode_link("m1", "S1", kFk, kGid, 1000, "https://l", auth),
+      {"link with auth",
+       encode_link({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .gid = kGid, .ts = 1000},
+                    .url = "https://l",
+                    .auth = auth}),
        with(header(kGid),
             [](Message& m) {
               m.text = pb::Text{.content = "https://l", .link = true};
               m.link_auth =
                   pb::LinkAuth{.gen_token = Bytes(32, 7), .exp = 99, .callback = "https://cb", .ext = "x"};
             })},
-      {"link without auth", encode_link("m1", "S1", kFk, {}, 1000, "https://l", std::nullopt),
+      {"link without auth",
+       encode_link({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                    .url = "https://l",
+                    .auth = std::nullopt}),
        with(header(), [](Message& m) { m.text = pb::Text{.content = "https://l", .link = true}; })},
-      {"card", encode_card("m1", "S1", kFk, kGid, 1000, {"s", "u", "i", "a", "n"}, "look"),
+      {"card",
+       encode_card({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .gid = kGid, .ts = 1000},
+                    .card = {"s", "u", "i", "a", "n"},
+                    .content = "look"}),
        with(header(kGid),
             [](Message& m) {
               m.text = pb::Text{.content = "look"};
               m.card = pb::Card{.sid = "s", .username = "u", .invite = "i", .avatar = "a", .nickname = "n"};
             })},
-      {"location", encode_location("m1", "S1", kFk, {}, 1000, {1.5, -2.25, 3.5, "home", "street"}, "here"),
+      {"location",
+       encode_location({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                        .location = {1.5, -2.25, 3.5, "home", "street"},
+                        .content = "here"}),
        with(header(),
             [](Message& m) {
               m.text = pb::Text{.content = "here"};
               m.location = pb::Location{
                   .lat = 1.5, .lng = -2.25, .accuracy = 3.5f, .name = "home", .address = "street"};
             })},
-      {"media", encode_media("m1", "S1", kFk, 1000, media),
+      {"media",
+       encode_media({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .media = media}),
        with(header(),
             [](Message& m) {
               m.media = pb::Media{.kind = "image",
@@ -115,28 +133,50 @@ TEST(Builders, WriteTheHeaderAndExactlyTheirContent) {
                                   .caption = "c",
                                   .sticker = true};
             })},
-      {"edit", encode_edit("m1", "S1", kFk, 1000, "t", "new"),
+      {"edit",
+       encode_edit({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                    .target_id = "t",
+                    .content = "new"}),
        with(header(),
             [](Message& m) { m.edit = pb::Edit{.target_id = "t", .text = pb::Text{.content = "new"}}; })},
-      {"pin", encode_pin("m1", "S1", kFk, 1000, "t", true),
+      {"pin",
+       encode_pin({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                   .target_id = "t",
+                   .pinned = true}),
        with(header(), [](Message& m) { m.pin = pb::Pin{.target_id = "t", .pinned = true}; })},
-      {"unpin", encode_pin("m1", "S1", kFk, 1000, "t", false),
+      {"unpin",
+       encode_pin({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                   .target_id = "t",
+                   .pinned = false}),
        with(header(), [](Message& m) { m.pin = pb::Pin{.target_id = "t"}; })},
-      {"reaction", encode_reaction("m1", "S1", kFk, 1000, "t", "👍", true),
+      {"reaction",
+       encode_reaction({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                        .target_id = "t",
+                        .emoji = "👍",
+                        .remove = true}),
        with(header(),
             [](Message& m) { m.reaction = pb::Reaction{.target_id = "t", .emoji = "👍", .remove = true}; })},
-      {"recall", encode_recall("m1", "S1", kFk, 1000, ""),
+      {"recall",
+       encode_recall({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .target_id = ""}),
        with(header(), [](Message& m) { m.recall = pb::Recall{}; })},
-      {"receipt", encode_receipt("m1", "S1", kFk, 1000, "burned", {"a", "", "b"}),
+      {"receipt",
+       encode_receipt({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                       .kind = "burned",
+                       .ids = {"a", "", "b"}}),
        with(header(),
             [](Message& m) {
               m.receipt = pb::Receipt{.kind = "burned", .ids = {"a", "", "b"}};
             })},
-      {"sealed", encode_sealed("m1", "S1", kFk, 1000, sealed),
+      {"sealed",
+       encode_sealed({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .sealed = sealed}),
        with(header(), [](Message& m) { m.sealed = pb::PinSealed{.salt = {1}}; })},
-      {"empty sealed record", encode_sealed("m1", "S1", kFk, 1000, {}),
+      {"empty sealed record",
+       encode_sealed({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}}),
        with(header(), [](Message& m) { m.sealed = pb::PinSealed{}; })},
-      {"system", encode_system("nudge", "m1", "S1", kFk, 1000, {4, 5}),
+      {"system",
+       encode_system({.kind = "nudge",
+                      .header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                      .payload = {4, 5}}),
        with(header(),
             [](Message& m) {
               m.system = pb::System{.kind = "nudge", .payload = {4, 5}};
@@ -146,28 +186,41 @@ TEST(Builders, WriteTheHeaderAndExactlyTheirContent) {
 }
 
 TEST(Builders, NegativeAndOversizedNumbers) {
-  EXPECT_EQ(decoded(encode_text("m1", "S1", {}, {}, -5, "", {})).ts, 0u);
-  EXPECT_EQ(decoded(encode_text("m1", "S1", {}, {}, INT64_MAX, "", {})).ts, std::uint64_t{INT64_MAX});
-  const auto media_of = [](MediaInfo info) { return *decoded(encode_media("m", "S", {}, 0, info)).media; };
+  EXPECT_EQ(decoded(encode_text({.header = {.id = "m1", .from = "S1", .ts = -5}, .text = ""})).ts, 0u);
+  EXPECT_EQ(decoded(encode_text({.header = {.id = "m1", .from = "S1", .ts = INT64_MAX}, .text = ""})).ts,
+            std::uint64_t{INT64_MAX});
+  const auto media_of = [](MediaInfo info) {
+    return *decoded(encode_media({.header = {.id = "m", .from = "S", .ts = 0}, .media = info})).media;
+  };
   EXPECT_EQ(media_of({.width = -1}).width, 0u);
   EXPECT_EQ(media_of({.width = 5'000'000'000}).width, 4'294'967'295u);
   EXPECT_EQ(media_of({.height = 4'294'967'296}).height, 4'294'967'295u);
   EXPECT_EQ(media_of({.duration_ms = -7}).duration_ms, 0u);
   EXPECT_EQ(media_of({.ct_size = -1}).ct_size, 0u);
   EXPECT_EQ(media_of({.size = -1, .expires = -2}), pb::Media{});
-  EXPECT_EQ(decoded(encode_link("m", "S", {}, {}, 0, "l", LinkAuthInfo{.exp = -1})).link_auth->exp, 0u);
+  EXPECT_EQ(
+      decoded(encode_link(
+                  {.header = {.id = "m", .from = "S", .ts = 0}, .url = "l", .auth = LinkAuthInfo{.exp = -1}}))
+          .link_auth->exp,
+      0u);
 }
 
 TEST(Builders, AccuracyGoesOnTheWireAsTheNearestFloat) {
   // 0.1 rounds to the float 0x3dcccccd; the location record holds only that field.
-  const Message m = decoded(encode_location("m", "S", {}, {}, 0, {.accuracy = 0.1}, ""));
+  const Message m = decoded(encode_location(
+      {.header = {.id = "m", .from = "S", .ts = 0}, .location = {.accuracy = 0.1}, .content = ""}));
   EXPECT_EQ(hex_encode(messaging::encode_message_pb({.location = m.location})), "62051dcdcccc3d");
 }
 
 TEST(Builders, GroupLinkPairsMembersUpToTheShorterList) {
-  const Message m = decoded(encode_group_link(
-      "m1", "S1", 1000, "https://g", {.token = Bytes(32, 1), .exp = 5, .callback = "https://cb", .ext = "e"},
-      {"a", "b", "c"}, {{0xA}, {0xB}}));
+  const Message m = decoded(
+      encode_group_link({.id = "m1",
+                         .from = "S1",
+                         .ts = 1000,
+                         .url = "https://g",
+                         .auth = {.token = Bytes(32, 1), .exp = 5, .callback = "https://cb", .ext = "e"},
+                         .sids = {"a", "b", "c"},
+                         .tokens = {{0xA}, {0xB}}}));
   const Message expected = with(Message{.v = 1, .id = "m1", .from = "S1", .ts = 1000}, [](Message& e) {
     e.text = pb::Text{.content = "https://g", .link = true};
     e.link_auth =
@@ -177,8 +230,11 @@ TEST(Builders, GroupLinkPairsMembersUpToTheShorterList) {
                      .members = {{.sid = "a", .gen_token = {0xA}}, {.sid = "b", .gen_token = {0xB}}}};
   });
   EXPECT_EQ(m, expected);
-  EXPECT_TRUE(decoded(encode_group_link("m", "S", 0, "l", {}, {"a"}, {})).link_auth->members.empty());
-  EXPECT_EQ(decoded(encode_group_link("m", "S", 0, "l", {}, {}, {{1}, {2}})).link_auth, pb::LinkAuth{});
+  EXPECT_TRUE(decoded(encode_group_link({.id = "m", .from = "S", .ts = 0, .url = "l", .sids = {"a"}}))
+                  .link_auth->members.empty());
+  EXPECT_EQ(decoded(encode_group_link({.id = "m", .from = "S", .ts = 0, .url = "l", .tokens = {{1}, {2}}}))
+                .link_auth,
+            pb::LinkAuth{});
 }
 
 TEST(Builders, ReactionChecksTargetThenEmoji) {
@@ -196,14 +252,23 @@ TEST(Builders, ReactionChecksTargetThenEmoji) {
       {"t", "👍", "(no error)"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(failure_of([&] { encode_reaction("m", "S", {}, 0, c.target, c.emoji, false); }), c.failure)
+    EXPECT_EQ(failure_of([&] {
+                encode_reaction({.header = {.id = "m", .from = "S", .ts = 0},
+                                 .target_id = c.target,
+                                 .emoji = c.emoji,
+                                 .remove = false});
+              }),
+              c.failure)
         << c.target.size() << "-byte target, " << c.emoji.size() << "-byte emoji";
 }
 
 TEST(Builders, SealedNeedsAWellFormedRecord) {
-  EXPECT_EQ(failure_of([] { encode_sealed("m", "S", {}, 0, {0x0a, 0x05, 0x01}); }), "消息格式错误");
   EXPECT_EQ(failure_of([] {
-              encode_sealed("m", "S", {}, 0, {0x32, 0x01, 0xFF});
+              encode_sealed({.header = {.id = "m", .from = "S", .ts = 0}, .sealed = {0x0a, 0x05, 0x01}});
+            }),
+            "消息格式错误");
+  EXPECT_EQ(failure_of([] {
+              encode_sealed({.header = {.id = "m", .from = "S", .ts = 0}, .sealed = {0x32, 0x01, 0xFF}});
             }),
             "消息格式错误");  // hint not UTF-8
 }
@@ -219,18 +284,24 @@ struct Kind {
 
 std::vector<Kind> every_kind() {
   return {
-      {"text", encode_text("m", "S", {}, {}, 0, "hi", {})},
-      {"link", encode_link("m", "S", {}, {}, 0, "https://l", std::nullopt)},
-      {"card", encode_card("m", "S", {}, {}, 0, {.sid = "s"}, "")},
-      {"location", encode_location("m", "S", {}, {}, 0, {}, "")},
-      {"media", encode_media("m", "S", {}, 0, {})},
-      {"sealed", encode_sealed("m", "S", {}, 0, kSealedRecord)},
-      {"edit", encode_edit("m", "S", {}, 0, "t", "new")},
-      {"pin", encode_pin("m", "S", {}, 0, "t", true)},
-      {"reaction", encode_reaction("m", "S", {}, 0, "t", "e", false)},
-      {"recall", encode_recall("m", "S", {}, 0, "t")},
-      {"receipt", encode_receipt("m", "S", {}, 0, "burned", {"t"})},
-      {"system", encode_system("nudge", "m", "S", {}, 0, {})},
+      {"text", encode_text({.header = {.id = "m", .from = "S", .ts = 0}, .text = "hi"})},
+      {"link",
+       encode_link({.header = {.id = "m", .from = "S", .ts = 0}, .url = "https://l", .auth = std::nullopt})},
+      {"card",
+       encode_card({.header = {.id = "m", .from = "S", .ts = 0}, .card = {.sid = "s"}, .content = ""})},
+      {"location", encode_location({.header = {.id = "m", .from = "S", .ts = 0}, .content = ""})},
+      {"media", encode_media({.header = {.id = "m", .from = "S", .ts = 0}})},
+      {"sealed", encode_sealed({.header = {.id = "m", .from = "S", .ts = 0}, .sealed = kSealedRecord})},
+      {"edit",
+       encode_edit({.header = {.id = "m", .from = "S", .ts = 0}, .target_id = "t", .content = "new"})},
+      {"pin", encode_pin({.header = {.id = "m", .from = "S", .ts = 0}, .target_id = "t", .pinned = true})},
+      {"reaction",
+       encode_reaction(
+           {.header = {.id = "m", .from = "S", .ts = 0}, .target_id = "t", .emoji = "e", .remove = false})},
+      {"recall", encode_recall({.header = {.id = "m", .from = "S", .ts = 0}, .target_id = "t"})},
+      {"receipt",
+       encode_receipt({.header = {.id = "m", .from = "S", .ts = 0}, .kind = "burned", .ids = {"t"}})},
+      {"system", encode_system({.kind = "nudge", .header = {.id = "m", .from = "S", .ts = 0}})},
   };
 }
 
@@ -263,14 +334,14 @@ TEST(Decorators, AcceptOnlyTheirKindsOfMessage) {
     EXPECT_EQ(failure_of([&] { with_notice(body, "n"); }), e.notice) << name;
     EXPECT_EQ(failure_of([&] { with_burn(body, 10); }), e.burn) << name;
     EXPECT_EQ(failure_of([&] { with_pin(body); }), e.pin) << name;
-    EXPECT_EQ(failure_of([&] { with_gid(body, {1}); }), ok) << name;
+    EXPECT_EQ(failure_of([&] { with_gid({.inner = body, .gid = {1}}); }), ok) << name;
     EXPECT_EQ(failure_of([&] { with_sender_name(body, "n"); }), ok) << name;
   }
 }
 
 TEST(Decorators, CheckTheKindBeforeTheId) {
-  const Bytes text = encode_text("m", "S", {}, {}, 0, "hi", {});
-  const Bytes recall = encode_recall("m", "S", {}, 0, "t");
+  const Bytes text = encode_text({.header = {.id = "m", .from = "S", .ts = 0}, .text = "hi"});
+  const Bytes recall = encode_recall({.header = {.id = "m", .from = "S", .ts = 0}, .target_id = "t"});
   struct Case {
     const char* what;
     std::function<Bytes()> call;
@@ -299,13 +370,13 @@ TEST(Decorators, RefuseWhatIsNotAMessage) {
     EXPECT_EQ(failure_of([&] { with_burn(bytes, 5); }), "消息格式错误") << hex;
     EXPECT_EQ(failure_of([&] { with_pin(bytes); }), "消息格式错误") << hex;
     EXPECT_EQ(failure_of([&] { with_notice(bytes, "n"); }), "消息格式错误") << hex;
-    EXPECT_EQ(failure_of([&] { with_gid(bytes, {}); }), "消息格式错误") << hex;
+    EXPECT_EQ(failure_of([&] { with_gid({.inner = bytes}); }), "消息格式错误") << hex;
     EXPECT_EQ(failure_of([&] { with_sender_name(bytes, ""); }), "消息格式错误") << hex;
   }
 }
 
 TEST(Decorators, BurnSnapsEveryTimeAndForbidsForwarding) {
-  const Bytes text = encode_text("m", "S", {}, {}, 0, "hi", {});
+  const Bytes text = encode_text({.header = {.id = "m", .from = "S", .ts = 0}, .text = "hi"});
   const std::pair<std::uint32_t, std::uint32_t> snaps[] = {
       {0, 5},   {1, 5},   {7, 5},    {8, 10},    {10, 10},   {20, 10},       {21, 30},          {45, 30},
       {46, 60}, {60, 60}, {180, 60}, {181, 300}, {300, 300}, {100'000, 300}, {UINT32_MAX, 300},
@@ -319,19 +390,19 @@ TEST(Decorators, BurnSnapsEveryTimeAndForbidsForwarding) {
 }
 
 TEST(Decorators, PinAndBurn) {
-  const Bytes text = encode_text("m", "S", {}, {}, 0, "hi", {});
+  const Bytes text = encode_text({.header = {.id = "m", .from = "S", .ts = 0}, .text = "hi"});
   EXPECT_EQ(failure_of([&] { with_pin(with_burn(text, 5)); }), "阅后即焚消息不能置顶");
   const Message pinned_then_burnt = decoded(with_burn(with_pin(text), 5));
   EXPECT_EQ(pinned_then_burnt.opt,
             (pb::Options{.burn = pb::Burn{.ttl_s = 5}, .no_forward = true, .pin = true}));
   EXPECT_EQ(decoded(with_pin(text)).opt, pb::Options{.pin = true});
-  const Bytes sealed = encode_sealed("m", "S", {}, 0, kSealedRecord);
+  const Bytes sealed = encode_sealed({.header = {.id = "m", .from = "S", .ts = 0}, .sealed = kSealedRecord});
   EXPECT_EQ(decoded(with_burn(sealed, 30)).opt->burn, pb::Burn{.ttl_s = 30});
   EXPECT_EQ(failure_of([&] { with_pin(sealed); }), "只有文字和媒体消息可以置顶发送");
 }
 
 TEST(Decorators, LeaveTheOtherOptionsAlone) {
-  const Bytes text = encode_text("m", "S", {}, {}, 0, "hi", {});
+  const Bytes text = encode_text({.header = {.id = "m", .from = "S", .ts = 0}, .text = "hi"});
   const Message m = decoded(with_reply(with_burn(with_notice(with_reply(text, "old"), "n1"), 60), "new"));
   EXPECT_EQ(
       m.opt,
@@ -345,10 +416,10 @@ TEST(Decorators, LeaveTheOtherOptionsAlone) {
 }
 
 TEST(Decorators, GidAndSenderName) {
-  const Bytes text = encode_text("m", "S", {}, {0x01}, 0, "hi", {});
-  EXPECT_EQ(decoded(with_gid(text, {0xAA, 0xBB})).gid, (Bytes{0xAA, 0xBB}));
-  EXPECT_TRUE(decoded(with_gid(text, {})).gid.empty());
-  EXPECT_FALSE(decoded(with_gid(text, {})).opt.has_value());
+  const Bytes text = encode_text({.header = {.id = "m", .from = "S", .gid = {0x01}, .ts = 0}, .text = "hi"});
+  EXPECT_EQ(decoded(with_gid({.inner = text, .gid = {0xAA, 0xBB}})).gid, (Bytes{0xAA, 0xBB}));
+  EXPECT_TRUE(decoded(with_gid({.inner = text})).gid.empty());
+  EXPECT_FALSE(decoded(with_gid({.inner = text})).opt.has_value());
 
   std::string hundred_fifty;
   for (int i = 0; i < 150; ++i) hundred_fifty += "名";
@@ -373,7 +444,7 @@ TEST(Decorators, DropFieldsTheDecoderSkips) {
   const Bytes with_unknown = *hex_decode(
       "4805"
       "52040a026869");
-  EXPECT_EQ(hex_encode(with_gid(with_unknown, {})), "52040a026869");
+  EXPECT_EQ(hex_encode(with_gid({.inner = with_unknown})), "52040a026869");
 }
 
 }  // namespace

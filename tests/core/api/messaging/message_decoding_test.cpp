@@ -94,7 +94,12 @@ TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
   const Case cases[] = {
       {"text in a group",
        with_sender_name(
-           with_gid(with_reply(encode_text("m1", "S1", kFk, {}, 1000, "hi @b", {"B1", ""}), "r0"), gid),
+           with_gid({.inner = with_reply(
+                         encode_text({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                                      .text = "hi @b",
+                                      .mentions = {"B1", ""}}),
+                         "r0"),
+                     .gid = gid}),
            " Alice "),
        with(inbound("text"),
             [&](Inbound& in) {
@@ -105,7 +110,11 @@ TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
               in.sender_name = "Alice";
             })},
       {"pinned text",
-       with_notice(with_pin(with_reply(encode_text("m1", "S1", kFk, {}, 1000, "plain", {}), "r0")), "n0"),
+       with_notice(
+           with_pin(with_reply(encode_text({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                                            .text = "plain"}),
+                               "r0")),
+           "n0"),
        with(inbound("text"),
             [](Inbound& in) {
               in.text = "plain";
@@ -113,93 +122,141 @@ TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
               in.pinned = true;
               in.notice_id = "n0";
             })},
-      {"burning text", with_burn(encode_text("m1", "S1", kFk, {}, 1000, "plain", {}), 0),
+      {"burning text",
+       with_burn(
+           encode_text({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .text = "plain"}),
+           0),
        with(inbound("text"),
             [](Inbound& in) {
               in.text = "plain";
               in.burn_ttl = 5;
             })},
-      {"pinned, then burning", with_burn(with_pin(encode_text("m1", "S1", kFk, {}, 1000, "plain", {})), 45),
+      {"pinned, then burning",
+       with_burn(with_pin(encode_text(
+                     {.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .text = "plain"})),
+                 45),
        with(inbound("text"),
             [](Inbound& in) {
               in.text = "plain";
               in.burn_ttl = 30;
             })},
-      {"1:1 link", encode_link("m1", "S1", kFk, {}, 1000, "https://l", auth),
+      {"1:1 link",
+       encode_link({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                    .url = "https://l",
+                    .auth = auth}),
        with(inbound("text"),
             [&](Inbound& in) {
               in.text = "https://l";
               in.link = true;
               in.link_auth = auth;
             })},
-      {"card", encode_card("m1", "S1", kFk, {}, 1000, card, "meet carol"),
+      {"card",
+       encode_card({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                    .card = card,
+                    .content = "meet carol"}),
        with(inbound("text"),
             [&](Inbound& in) {
               in.text = "meet carol";
               in.card = card;
             })},
-      {"location", encode_location("m1", "S1", kFk, {}, 1000, place, "here"),
+      {"location",
+       encode_location({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                        .location = place,
+                        .content = "here"}),
        with(inbound("text"),
             [&](Inbound& in) {
               in.text = "here";
               in.location = place;
             })},
-      {"media", with_burn(with_reply(encode_media("m1", "S1", kFk, 1000, media), "r0"), 300),
+      {"media",
+       with_burn(with_reply(encode_media({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                                          .media = media}),
+                            "r0"),
+                 300),
        with(inbound("media"),
             [&](Inbound& in) {
               in.media = media;
               in.reply_to = "r0";
               in.burn_ttl = 300;
             })},
-      {"sealed", with_burn(with_reply(encode_sealed("m1", "S1", kFk, 1000, sealed_record), "r0"), 60),
+      {"sealed",
+       with_burn(with_reply(encode_sealed({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                                           .sealed = sealed_record}),
+                            "r0"),
+                 60),
        with(inbound("sealed"),
             [&](Inbound& in) {
               in.sealed = sealed_record;
               in.reply_to = "r0";
               in.burn_ttl = 60;
             })},
-      {"edit", encode_edit("m1", "S1", kFk, 1000, "t0", "fixed"),
+      {"edit",
+       encode_edit({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                    .target_id = "t0",
+                    .content = "fixed"}),
        with(inbound("edit"),
             [](Inbound& in) {
               in.target_id = "t0";
               in.text = "fixed";
             })},
-      {"pin", encode_pin("m1", "S1", kFk, 1000, "t0", true),
+      {"pin",
+       encode_pin({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                   .target_id = "t0",
+                   .pinned = true}),
        with(inbound("pin"),
             [](Inbound& in) {
               in.target_id = "t0";
               in.pinned = true;
             })},
-      {"unpin", encode_pin("m1", "S1", kFk, 1000, "t0", false),
+      {"unpin",
+       encode_pin({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                   .target_id = "t0",
+                   .pinned = false}),
        with(inbound("pin"), [](Inbound& in) { in.target_id = "t0"; })},
-      {"reaction", encode_reaction("m1", "S1", kFk, 1000, "t0", "👍", true),
+      {"reaction",
+       encode_reaction({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                        .target_id = "t0",
+                        .emoji = "👍",
+                        .remove = true}),
        with(inbound("reaction"),
             [](Inbound& in) {
               in.target_id = "t0";
               in.emoji = "👍";
               in.remove = true;
             })},
-      {"recall", encode_recall("m1", "S1", kFk, 1000, "t0"),
+      {"recall",
+       encode_recall({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .target_id = "t0"}),
        with(inbound("recall"), [](Inbound& in) { in.target_id = "t0"; })},
-      {"receipt", encode_receipt("m1", "S1", kFk, 1000, "burned", {"a", "b"}),
+      {"receipt",
+       encode_receipt({.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                       .kind = "burned",
+                       .ids = {"a", "b"}}),
        with(inbound("receipt"),
             [](Inbound& in) {
               in.receipt_kind = "burned";
               in.receipt_ids = {"a", "b"};
             })},
-      {"nudge", encode_system("nudge", "m1", "S1", kFk, 1000, {}), inbound("nudge")},
-      {"other system kind", encode_system("group_invite", "m1", "S1", kFk, 1000, {1, 2}),
+      {"nudge",
+       encode_system({.kind = "nudge", .header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}}),
+       inbound("nudge")},
+      {"other system kind",
+       encode_system({.kind = "group_invite",
+                      .header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000},
+                      .payload = {1, 2}}),
        with(inbound("group_invite"),
             [](Inbound& in) {
               in.payload = {1, 2};
             })},
-      {"keybook", encode_keybook_msg("m1", "S1", kFk, 1000, {7, 7}),
+      {"keybook",
+       encode_keybook_msg(
+           {.header = {.id = "m1", .from = "S1", .fk_hash = kFk, .ts = 1000}, .keybook = {7, 7}}),
        with(inbound("keybook"),
             [](Inbound& in) {
               in.keybook = {7, 7};
               in.payload = {7, 7};
             })},
-      {"friend request", encode_intro("friend_req", "m1", "S1", 1000, intro),
+      {"friend request",
+       encode_intro({.kind = "friend_req", .id = "m1", .from = "S1", .ts = 1000, .intro = intro}),
        with(inbound("friend_req"),
             [&](Inbound& in) {
               in.fk_hash = {};
@@ -212,7 +269,8 @@ TEST(DecodeMessage, GivesBackWhatTheBuildersAndDecoratorsPutIn) {
 TEST(DecodeMessage, EveryIntroductionKindCarriesAnIntro) {
   const Intro intro{.ns = "default", .sid = "S1", .fk_created = 1, .fk_expires = 2};
   for (const char* kind : {"friend_req", "friend_accept", "fk_renew"}) {
-    const Inbound in = decode_message(encode_intro(kind, "m1", "S1", 1000, intro));
+    const Inbound in =
+        decode_message(encode_intro({.kind = kind, .id = "m1", .from = "S1", .ts = 1000, .intro = intro}));
     EXPECT_EQ(in.op, kind);
     EXPECT_EQ(in.intro, intro) << kind;
     EXPECT_TRUE(in.payload.empty()) << kind;
@@ -570,11 +628,15 @@ TEST(DecodeMessage, ChecksTheIntroductionInOrder) {
 
 TEST(GroupLinkAuth, FindsTheMembersOwnToken) {
   const Bytes first(32, 1), second(32, 2);
-  const Bytes link =
-      with_gid(encode_group_link("m1", "S1", 1000, "https://g",
-                                 {.token = kToken, .exp = 99, .callback = "https://cb", .ext = "e"},
-                                 {"A", "B", "C"}, {first, second}),
-               {0x67});
+  const Bytes link = with_gid(
+      {.inner = encode_group_link({.id = "m1",
+                                   .from = "S1",
+                                   .ts = 1000,
+                                   .url = "https://g",
+                                   .auth = {.token = kToken, .exp = 99, .callback = "https://cb", .ext = "e"},
+                                   .sids = {"A", "B", "C"},
+                                   .tokens = {first, second}}),
+       .gid = {0x67}});
   EXPECT_EQ(group_link_auth(link, "B"),
             (LinkAuthInfo{.token = second, .exp = 99, .callback = "https://cb", .ext = "e"}));
   EXPECT_EQ(group_link_auth(link, "A")->token, first);

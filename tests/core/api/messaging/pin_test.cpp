@@ -65,7 +65,7 @@ std::string repeat(std::string_view piece, int times) {
 
 TEST(SealPin, SealsTheTextUnderTheFixedCosts) {
   const std::string hint = repeat("提", 60);
-  const Bytes sealed = seal_pin("secret", std::nullopt, "Ab12Cd34", hint);
+  const Bytes sealed = seal_pin({.text = "secret", .media = std::nullopt, .pin = "Ab12Cd34", .hint = hint});
   const pb::PinSealed r = record_of(sealed);
   EXPECT_EQ(r.salt.size(), 16u);
   EXPECT_EQ(r.kdf_m_kib, 65536u);
@@ -80,8 +80,10 @@ TEST(SealPin, SealsTheTextUnderTheFixedCosts) {
 }
 
 TEST(SealPin, EverySealIsFresh) {
-  const pb::PinSealed a = record_of(seal_pin("same", std::nullopt, "1234", ""));
-  const pb::PinSealed b = record_of(seal_pin("same", std::nullopt, "1234", ""));
+  const pb::PinSealed a =
+      record_of(seal_pin({.text = "same", .media = std::nullopt, .pin = "1234", .hint = ""}));
+  const pb::PinSealed b =
+      record_of(seal_pin({.text = "same", .media = std::nullopt, .pin = "1234", .hint = ""}));
   EXPECT_NE(a.salt, b.salt);
   EXPECT_NE(a.nonce, b.nonce);
   EXPECT_NE(a.ct, b.ct);
@@ -95,7 +97,7 @@ TEST(SealPin, SealsAnAttachmentInsteadOfTheText) {
                         .width = 5'000'000'000,
                         .height = -4,
                         .caption = "c"};
-  const Bytes sealed = seal_pin("not sent", media, "abcd", "");
+  const Bytes sealed = seal_pin({.text = "not sent", .media = media, .pin = "abcd", .hint = ""});
   EXPECT_EQ(pin_hint(sealed), "");
   MediaInfo expected = media;
   expected.width = 4'294'967'295;  // written as encode_media writes it
@@ -105,7 +107,7 @@ TEST(SealPin, SealsAnAttachmentInsteadOfTheText) {
 
 TEST(SealPin, AnEmptyTextIsAnEmptyTextRecord) {
   const std::string hint = repeat("h", 50);
-  const Bytes sealed = seal_pin("", std::nullopt, "0000", hint);
+  const Bytes sealed = seal_pin({.text = "", .media = std::nullopt, .pin = "0000", .hint = hint});
   const pb::PinSealed r = record_of(sealed);
   EXPECT_EQ(r.hint, hint);
   EXPECT_EQ(hex_encode(plaintext_of(r, "0000")), "5200");
@@ -114,7 +116,8 @@ TEST(SealPin, AnEmptyTextIsAnEmptyTextRecord) {
 TEST(SealPin, RefusesAPinOfTheWrongForm) {
   const char* pins[] = {"123", "123456789", "12 4", "12-4", "１２３４", "", "abcé", "Ab1!"};
   for (const char* pin : pins)
-    EXPECT_EQ(failure_of([&] { seal_pin("t", std::nullopt, pin, ""); }), "PIN 码应为 4–8 位数字或字母")
+    EXPECT_EQ(failure_of([&] { seal_pin({.text = "t", .media = std::nullopt, .pin = pin, .hint = ""}); }),
+              "PIN 码应为 4–8 位数字或字母")
         << pin;
 }
 

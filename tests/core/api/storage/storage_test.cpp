@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "encoding/hex.h"
+#include "support/failure.h"
 
 namespace velaro::api {
 namespace {
+
+using testing::failure_of;
 
 TEST(StorageApi, RandomKeysAreFreshThirtyTwoBytes) {
   const Bytes a = random_key();
@@ -13,14 +16,24 @@ TEST(StorageApi, RandomKeysAreFreshThirtyTwoBytes) {
   EXPECT_NE(a, random_key());
 }
 
-TEST(StorageApi, Sha256OfTheEmptyInput) {
-  EXPECT_EQ(hex_encode(sha256({})), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+// The master seed of the account tests' phrase and its local key, worked out
+// apart from the code under test with Python's hashlib and hmac.
+TEST(StorageApi, LocalDbKeyIsGoldenAndNeedsAWholeMasterSeed) {
+  const Bytes master = *hex_decode(
+      "17e4b5661796eeff8904550f8572289317ece7c1cc1316469f8f4c986c1ffd7b"
+      "9f4c3aeac3e1713ffc21fa33707d09d57a2ece358d72111ef7c7658e7b33f2d5");
+  EXPECT_EQ(hex_encode(local_db_key(master)),
+            "c20c849a4270ad8cb9a92781ba3cbb9d000aaaa69b837dd18ffb06b6318b2874");
+  EXPECT_EQ(failure_of([] { local_db_key(Bytes(32, 0)); }), "主种子长度不对");
 }
 
 TEST(StorageApi, SealsRoundTrip) {
   const Bytes local_key(32, 1), master_key(64, 2), plaintext{1, 2, 3};
   EXPECT_EQ(open_local(local_key, "label", seal_local(local_key, "label", plaintext)), plaintext);
-  EXPECT_EQ(open_export(master_key, seal_export(master_key, plaintext)), plaintext);
+  EXPECT_EQ(open_export(
+                {.seed = SecretBytes::copy_of(master_key),
+                 .sealed = seal_export({.seed = SecretBytes::copy_of(master_key), .plaintext = plaintext})}),
+            plaintext);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-#include "group/group_context.h"
+#include "group/extension_list.h"
 
 #include "group/identity.h"
-#include "group/mls_step.h"
+#include "group/mls_failures.h"
 
 namespace velaro::group {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 #include "mls/extensions.h"
 
 // The group context's extension list as the system writes it: required

@@ -10,10 +10,10 @@ namespace velaro::app {
 
 // The opened core library. It is never closed: the process keeps it to the
 // end. Entry points are looked up by name the first time they are needed.
-class CoreLibrary {
+class LoadedLibrary {
  public:
   // Opens the library at an absolute path; fails with the loader's error.
-  static CoreLibrary open(const QString& path);
+  static LoadedLibrary open(const QString& path);
 
   template <class F>
   F bind(wire::Export<F> entry) const {
@@ -24,7 +24,7 @@ class CoreLibrary {
   const QString& description() const { return description_; }
 
  private:
-  CoreLibrary(void* handle, QString description) : handle_(handle), description_(std::move(description)) {}
+  LoadedLibrary(void* handle, QString description) : handle_(handle), description_(std::move(description)) {}
   void* lookup(const char* name) const;
 
   void* handle_;

@@ -1,4 +1,4 @@
-#include "group/context_extensions.h"
+#include "group/extension_payloads.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "bindings/core_library.h"
+#include "bindings/loaded_library.h"
 
 #include <dlfcn.h>
 
@@ -21,14 +21,14 @@ bool isFirstLookup(const char* name) {
 
 }  // namespace
 
-CoreLibrary CoreLibrary::open(const QString& path) {
+LoadedLibrary LoadedLibrary::open(const QString& path) {
   const QByteArray file = QFile::encodeName(path);
   void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) throw CoreLibraryError(QString::fromLocal8Bit(dlerror()));
-  return CoreLibrary(handle, QStringLiteral("opened with dlopen from %1").arg(path));
+  return LoadedLibrary(handle, QStringLiteral("opened with dlopen from %1").arg(path));
 }
 
-void* CoreLibrary::lookup(const char* name) const {
+void* LoadedLibrary::lookup(const char* name) const {
   if (auto found = bound_.find(name); found != bound_.end()) return found->second;
   dlerror();
   void* address = dlsym(handle_, name);

@@ -1,4 +1,4 @@
-#include "group/storage.h"
+#include "group/group_storage.h"
 
 #include <algorithm>
 
