@@ -23,6 +23,8 @@ RelayContext::RelayContext(Settings given)
       blobs(db),
       blob_files(settings.data_dir / "blobs"),
       faults(clock),
+      post_limits(settings.posts_per_minute),
+      login_limits(settings.logins_per_minute),
       turn(settings.turn_urls, std::move(settings.turn_secret), settings.turn_ttl) {}
 
 }  // namespace velaro::relay

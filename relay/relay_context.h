@@ -5,6 +5,7 @@
 #include "faults/faults.h"
 #include "http/router.h"
 #include "hub/hub.h"
+#include "limits/rate_limiter.h"
 #include "services/relay_clock.h"
 #include "services/turn_credentials.h"
 #include "settings.h"
@@ -50,6 +51,8 @@ struct RelayContext {
   BlobFiles blob_files;
   Hub hub;
   Faults faults;
+  RateLimiter post_limits;
+  RateLimiter login_limits;
   TurnCredentials turn;
   Router router;
   std::string public_base;  // "https://host:port", set once the port is known

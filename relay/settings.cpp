@@ -57,6 +57,18 @@ Network:
                           localhost; the certificate must name it)
   --threads N             network threads (default 2)
   --max-connections N     open connections at most (default 1024)
+  --max-connections-per-address N
+                          open connections from one client address at most
+                          (default 256)
+
+Limits per client address (0 for none):
+  --login-deadline-ms MS  a socket that has not logged in a SID or subscribed
+                          a group this long after opening is closed with code
+                          4408 (default 10000)
+  --posts-per-minute N    posts to inboxes and group queues; more are answered
+                          429 "rate_limited" with Retry-After (default 20000)
+  --logins-per-minute N   socket "auth" and "sub_add" frames; one more closes
+                          the socket with code 4429 (default 600)
 
 Clock:
   --clock-window S        accepted distance of signed times from the relay
@@ -81,9 +93,10 @@ TURN (time-limited REST credentials for coturn's use-auth-secret):
 
 Other:
   --no-translate          /v1/translate answers 503
-  --test-faults           enable the fault-injection control at /test/faults
-                          and POST /test/sweep (runs the expiry sweep now),
-                          for tests only; never on a shared relay
+  --test-faults           enable the fault-injection control at /test/faults,
+                          POST /test/sweep (runs the expiry sweep now) and
+                          DELETE /test/rate-limits (forgets every address's
+                          rate), for tests only; never on a shared relay
   --verbose               log every request line to standard error
   --help                  show this text
 )";
@@ -106,6 +119,13 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       {"--threads", [&](auto& f, auto& v) { s.threads = static_cast<unsigned>(parse_integer(f, v, 1, 64)); }},
       {"--max-connections",
        [&](auto& f, auto& v) { s.max_connections = static_cast<std::size_t>(parse_integer(f, v, 1, 100000)); }},
+      {"--max-connections-per-address",
+       [&](auto& f, auto& v) {
+         s.max_connections_per_address = static_cast<std::size_t>(parse_integer(f, v, 1, 100000));
+       }},
+      {"--login-deadline-ms", [&](auto& f, auto& v) { s.login_deadline_ms = parse_integer(f, v, 1, 3'600'000); }},
+      {"--posts-per-minute", [&](auto& f, auto& v) { s.posts_per_minute = parse_integer(f, v, 0, 10'000'000); }},
+      {"--logins-per-minute", [&](auto& f, auto& v) { s.logins_per_minute = parse_integer(f, v, 0, 10'000'000); }},
       {"--clock-window", [&](auto& f, auto& v) { s.clock_window = parse_integer(f, v, 1, 86400); }},
       {"--clock-offset", [&](auto& f, auto& v) { s.clock_offset = parse_integer(f, v, -kMaxSeconds, kMaxSeconds); }},
       {"--blob-ttl", [&](auto& f, auto& v) { s.blob_ttl = parse_integer(f, v, 1, kMaxSeconds); }},

@@ -21,6 +21,13 @@ struct Settings {
   std::string public_host = "localhost";
   unsigned threads = 2;
   std::size_t max_connections = 1024;
+  std::size_t max_connections_per_address = 256;
+
+  // A socket must log in (a SID accepted or a group subscribed) this soon.
+  std::int64_t login_deadline_ms = 10'000;
+  // Per client address and minute; 0 for no limit.
+  std::int64_t posts_per_minute = 20'000;
+  std::int64_t logins_per_minute = 600;
 
   std::int64_t clock_window = 300;
   std::int64_t clock_offset = 0;

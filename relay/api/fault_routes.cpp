@@ -3,8 +3,8 @@
 #include "services/sweeper.h"
 
 // The fault-injection control, registered only with --test-faults; also a
-// way to run the sweeper at once, so that expiry can be tested without
-// waiting for its timer.
+// way to run the sweeper at once and to forget the rate limits, so that
+// expiry and limits can be tested without waiting for their timers.
 namespace velaro::relay {
 
 void add_fault_routes(RelayContext& ctx) {
@@ -14,6 +14,11 @@ void add_fault_routes(RelayContext& ctx) {
   });
   ctx.router.add("DELETE", "/test/faults", [&ctx](const Request&, const PathParams&) {
     ctx.faults.clear();
+    return Response::ok();
+  });
+  ctx.router.add("DELETE", "/test/rate-limits", [&ctx](const Request&, const PathParams&) {
+    ctx.post_limits.clear();
+    ctx.login_limits.clear();
     return Response::ok();
   });
   ctx.router.add("POST", "/test/sweep", [&ctx](const Request&, const PathParams&) {

@@ -21,6 +21,7 @@ struct Request {
   std::string query;
   std::multimap<std::string, std::string> headers;
   std::string body;
+  std::string peer;  // the client's address
 
   // The value of a header that appears at most once; an ApiError for a
   // repeated one, so that no check can be fooled by a second copy.

@@ -20,8 +20,9 @@ std::uint64_t body_limit(const http::request_parser<http::empty_body>& parser) {
   return object_upload ? limits::kSinglePut : limits::kJsonBody;
 }
 
-Request to_request(const http::request<http::string_body>& raw) {
+Request to_request(const http::request<http::string_body>& raw, std::string peer) {
   Request out;
+  out.peer = std::move(peer);
   out.method = std::string(raw.method_string());
   const std::string target(raw.target());
   const auto question = target.find('?');
@@ -34,6 +35,14 @@ Request to_request(const http::request<http::string_body>& raw) {
   }
   out.body = raw.body();
   return out;
+}
+
+// Posts of inbox items and group queue items: what a flooding client sends.
+bool is_item_post(const Request& request) {
+  if (request.method != "POST" || !request.path.starts_with("/v1/")) return false;
+  const auto segments = split_path(request.path);
+  if (segments.size() == 3) return segments[2] == "inbox";
+  return segments.size() == 4 && segments[1] == "group" && (segments[3] == "msg" || segments[3] == "commit");
 }
 
 template <typename Body>
@@ -99,10 +108,15 @@ void HttpSession::on_body(beast::error_code ec) {
   const auto& raw = parser_->get();
   keep_alive_ = raw.keep_alive();
   if (!raw.target().starts_with("/")) return reply_and_close(400, "bad_request", "the target must be a path");
-  handle(to_request(raw));
+  handle(to_request(raw, slot_.address()));
 }
 
 void HttpSession::handle(Request request) {
+  if (is_item_post(request)) {
+    if (const auto wait = ctx_.post_limits.take(request.peer)) {
+      return answer(ApiError(429, "rate_limited", "too many posts from this address").with_retry_after(*wait).response());
+    }
+  }
   std::optional<HttpFault> fault;
   if (ctx_.faults_enabled() && !request.path.starts_with("/test/")) {
     fault = ctx_.faults.take_http(request.method, request.path);

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "limits/connection_slot.h"
 #include "net/beast.h"
-#include "net/connection_slot.h"
 #include "relay_context.h"
 
 namespace velaro::relay {

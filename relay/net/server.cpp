@@ -72,10 +72,14 @@ void Server::accept() {
       });
       return;
     }
-    if (connections_->load() >= ctx_.settings.max_connections) {
+    const auto remote = socket.remote_endpoint(ec);
+    auto slot = ec ? std::nullopt
+                   : ConnectionSlot::admit(connections_, remote.address().to_string(), ctx_.settings.max_connections,
+                                           ctx_.settings.max_connections_per_address);
+    if (!slot) {
       socket.close(ec);
     } else {
-      std::make_shared<HttpSession>(std::move(socket), tls_, ctx_, ConnectionSlot(connections_))->run();
+      std::make_shared<HttpSession>(std::move(socket), tls_, ctx_, std::move(*slot))->run();
     }
     accept();
   });

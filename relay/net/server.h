@@ -1,11 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "limits/connection_slot.h"
 #include "net/beast.h"
 #include "relay_context.h"
 
@@ -33,7 +33,7 @@ class Server {
   asio::steady_timer sweep_timer_;
   asio::steady_timer accept_pause_;
   asio::signal_set signals_;
-  std::shared_ptr<std::atomic<std::size_t>> connections_ = std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<ConnectionCount> connections_ = std::make_shared<ConnectionCount>();
   std::uint16_t port_ = 0;
 };
 

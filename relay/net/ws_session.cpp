@@ -22,13 +22,15 @@ constexpr auto kHandshakeTime = std::chrono::seconds(15);
 constexpr auto kIdleTime = std::chrono::seconds(120);
 constexpr int kBatch = 100;
 constexpr std::size_t kHighWater = 256;
+constexpr std::uint16_t kCloseLoginTimeout = 4408;
+constexpr std::uint16_t kCloseRateLimited = 4429;
 
 std::string new_nonce() { return base64url_encode(crypto::random_bytes(24)); }
 
 }  // namespace
 
 WsSession::WsSession(TlsStream stream, RelayContext& ctx, ConnectionSlot slot)
-    : ws_(std::move(stream)), ctx_(ctx), slot_(std::move(slot)) {}
+    : ws_(std::move(stream)), ctx_(ctx), slot_(std::move(slot)), login_deadline_(ws_.get_executor()) {}
 
 template <typename Work>
 void WsSession::on_strand(Work work) {
@@ -61,12 +63,46 @@ void WsSession::on_accept(beast::error_code ec) {
     }
   }
   nonce_ = new_nonce();
+  start_login_deadline();
   send_challenge(nonce_);
   if (ctx_.faults_enabled()) {
     const std::string code = ctx_.faults.socket().connection_error;
     if (!code.empty()) send_error(code, "refused by fault injection");
   }
   read();
+}
+
+// A connection that logs nothing in holds a slot others could use.
+void WsSession::start_login_deadline() {
+  login_deadline_.expires_after(std::chrono::milliseconds(ctx_.settings.login_deadline_ms));
+  login_deadline_.async_wait([self = shared_from_this()](beast::error_code ec) {
+    if (!ec && !self->logged_in_) self->close_with(kCloseLoginTimeout);
+  });
+}
+
+void WsSession::note_logged_in() {
+  if (logged_in_) return;
+  logged_in_ = true;
+  login_deadline_.cancel();
+}
+
+bool WsSession::within_login_rate() {
+  if (!ctx_.login_limits.take(slot_.address())) return true;
+  close_with(kCloseRateLimited);
+  return false;
+}
+
+void WsSession::close_with(std::uint16_t code) {
+  if (closed_) return;
+  closed_ = true;
+  close_code_ = code;
+  if (!writing_) start_close();
+}
+
+void WsSession::start_close() {
+  ws_.async_close(websocket::close_reason(*close_code_), [self = shared_from_this()](beast::error_code) {
+    self->finish();
+  });
 }
 
 void WsSession::read() {
@@ -93,6 +129,7 @@ void WsSession::on_read(beast::error_code ec) {
 }
 
 void WsSession::finish() {
+  login_deadline_.cancel();
   if (closed_ && subs_.empty() && groups_.empty()) return;
   closed_ = true;
   for (const auto& sid : subs_) ctx_.hub.release_sid(sid, this);
@@ -173,18 +210,21 @@ void WsSession::answer_logins(const Json& entries) {
     }
   }
   send({{"type", "ready"}, {"subs", accepted}, {"failed", failed}});
+  if (!subs_.empty()) note_logged_in();
   pump();
 }
 
 void WsSession::on_auth(const Json& frame) {
   if (auth_seen_) throw ApiError(400, "bad_request", "auth was already sent on this connection");
   auth_seen_ = true;
+  if (!within_login_rate()) return;
   answer_logins(in::array(frame, "subs", limits::kAuthEntries));
   if (ctx_.faults_enabled() && ctx_.faults.take_second_challenge()) send_challenge(new_nonce());
 }
 
 void WsSession::on_sub_add(const Json& frame) {
   if (!auth_seen_) throw ApiError(400, "bad_request", "sub_add before auth");
+  if (!within_login_rate()) return;
   answer_logins(Json::array({frame}));
 }
 
@@ -230,6 +270,7 @@ void WsSession::on_group_sub(const Json& frame) {
   }
   groups_[gid] = GroupSub{token_epoch->epoch, token_epoch->end_seq, from};
   ctx_.hub.join_group(gid, shared_from_this());
+  note_logged_in();
   send({{"type", "group_ready"},
         {"gid", gid},
         {"last_seq", state->last_seq},
@@ -396,6 +437,7 @@ void WsSession::write_next() {
     }
     if (!self->outbox_.empty()) return self->write_next();
     self->writing_ = false;
+    if (self->close_code_) return self->start_close();
     if (!self->dirty_sids_.empty() || !self->dirty_gids_.empty()) self->pump();
   });
 }

@@ -10,8 +10,8 @@
 
 #include "http/message.h"
 #include "hub/hub.h"
+#include "limits/connection_slot.h"
 #include "net/beast.h"
-#include "net/connection_slot.h"
 #include "relay_context.h"
 
 namespace velaro::relay {
@@ -37,6 +37,13 @@ class WsSession : public SocketPeer, public std::enable_shared_from_this<WsSessi
   };
 
   void on_accept(beast::error_code ec);
+  void start_login_deadline();
+  // Closes with the code once what is being written has gone out.
+  void close_with(std::uint16_t code);
+  void start_close();
+  // False (and the socket closing) when the address logs in too often.
+  bool within_login_rate();
+  void note_logged_in();
   void read();
   void on_read(beast::error_code ec);
   void finish();
@@ -74,6 +81,9 @@ class WsSession : public SocketPeer, public std::enable_shared_from_this<WsSessi
   std::deque<std::string> outbox_;
   bool writing_ = false;
   bool closed_ = false;
+  std::optional<std::uint16_t> close_code_;
+  asio::steady_timer login_deadline_;
+  bool logged_in_ = false;  // a SID accepted or a group subscribed
 
   std::string nonce_;
   bool auth_seen_ = false;

@@ -28,7 +28,8 @@ TEST(CommandLineTest, HelpDocumentsEveryFlag) {
   const RelayRun run = run_relay("--help");
   EXPECT_EQ(run.exit_code, 0);
   for (const char* flag : {"--data-dir", "--cert", "--key", "--listen", "--port", "--ready-file", "--public-host",
-                           "--threads", "--max-connections", "--clock-window", "--clock-offset", "--blob-ttl",
+                           "--threads", "--max-connections", "--max-connections-per-address", "--login-deadline-ms",
+                           "--posts-per-minute", "--logins-per-minute", "--clock-window", "--clock-offset", "--blob-ttl",
                            "--moment-ttl", "--transfer-ttl", "--retention", "--turn-url", "--turn-secret-file",
                            "--turn-secret", "--turn-ttl", "--no-translate", "--test-faults", "--verbose", "--help"}) {
     EXPECT_NE(run.output.find(flag), std::string::npos) << flag;
