@@ -6,23 +6,17 @@
 #include "models/accounts.h"
 
 // What 1:1 messaging asks of the connection layer: which identities are on
-// line, subscribing accounts and their resubscription, acknowledging items
-// on the identity's socket, and the marks the relay's answers set.
+// line, subscribing a registered account, acknowledging items on the
+// identity's socket, and the in-use-elsewhere mark.
 namespace velaro::app::messaging {
 
 class ConnectionLinks {
  public:
   virtual ~ConnectionLinks() = default;
   virtual bool offlineIdentity(const models::MasterAccount& identity) const = 0;
-  // Not closed, on line, with device keys, not in use elsewhere.
-  virtual bool subscribable(const models::SubAccount& account) const = 0;
   virtual void subscribe(models::SubAccount& account) = 0;
-  virtual void retrySubscribe(models::SubAccount& account) = 0;
-  virtual void cancelResubscribe(const QString& sid) = 0;
   virtual void startMaintainTimer() = 0;
   virtual void markInUseElsewhere(models::SubAccount& account) = 0;
-  // Records that the relay knows no bundle for the SID ("not_found").
-  virtual void setRelayMissing(models::SubAccount& account) = 0;
   // False when the identity has no socket: the acknowledgements are lost and
   // the items come again.
   virtual bool ack(const QString& identityId, const QString& sid, const QList<QString>& ids) = 0;

@@ -37,12 +37,14 @@ QString FriendRequests::requestKey(const SubAccount& account, const QString& id)
 
 QCoro::Task<void> FriendRequests::sendFriendRequest(AccountPtr account, InviteFields link, QString greeting,
                                                     QString peerName, bool verified) {
-  co_await sendRequest(account, link.sid, greeting, verified, {.invite = link.token, .peerName = peerName});
+  RequestOptions options{.invite = link.token, .peerName = peerName};
+  co_await sendRequest(account, link.sid, greeting, verified, std::move(options));
 }
 
 QCoro::Task<void> FriendRequests::requestGroupMember(AccountPtr account, QString sid, QString peerName,
                                                      QString greeting) {
-  co_await sendRequest(account, sid, greeting, false, {.peerName = peerName});
+  RequestOptions options{.peerName = peerName};
+  co_await sendRequest(account, sid, greeting, false, std::move(options));
 }
 
 QCoro::Task<void> FriendRequests::sendRequest(AccountPtr account, QString sid, QString greeting, bool verified,
@@ -202,7 +204,9 @@ QCoro::Task<FriendPtr> FriendRequests::acceptRequest(AccountPtr account, models:
   }
   const PreparedAccept& prepared = prepared_.at(key);
   FkKeys fk = copyFk(prepared.fk);
-  co_await sendAccept(account, request.sid, copyFk(fk), intro.fk_pub, reqId, prepared.id);
+  FkKeys offered = copyFk(fk);
+  const QString acceptId = prepared.id;
+  co_await sendAccept(account, request.sid, std::move(offered), intro.fk_pub, reqId, acceptId);
 
   removeRequest(account->requests, request);
   removeRequest(account->recoveries, request);

@@ -76,7 +76,8 @@ qsizetype InboxReceiver::queuedAcks() const {
   return count;
 }
 
-QCoro::Task<void> InboxReceiver::handle(Json item) {
+QCoro::Task<void> InboxReceiver::handle(nlohmann::json frame) {
+  const Json item(frame);
   const auto to = textMember(item, "to");
   const auto id = textMember(item, "id");
   const QString idText = id.value_or(QStringLiteral("null"));

@@ -27,7 +27,7 @@ class InboxReceiver {
   explicit InboxReceiver(DirectMessaging& engine) : engine_(engine) {}
 
   // One item; never throws. Items must be handed over one at a time.
-  QCoro::Task<void> handle(Json item);
+  QCoro::Task<void> handle(nlohmann::json frame);
   // Saves the state, then acknowledges what was queued before the save.
   QCoro::Task<void> flushAcks();
   // The friend whose keybooks are checked once the current item is done.

@@ -58,7 +58,8 @@ QCoro::Task<void> KeyBundles::rotateEk(AccountPtr account, std::int64_t now) {
   const DeviceKeys current = copyDeviceKeys(*account->device());
   std::exception_ptr failure;
   try {
-    co_await replaceEk(account, copyDeviceKeys(current), createdFor(now, current.ek_created));
+    DeviceKeys old = copyDeviceKeys(current);
+    co_await replaceEk(account, std::move(old), createdFor(now, current.ek_created));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -73,8 +74,8 @@ QCoro::Task<void> KeyBundles::rotateEk(AccountPtr account, std::int64_t now) {
     }
     relayLog(QStringLiteral("  EK upload 409 for %1, signing again with the registered created")
                  .arg(logSid(account->sid())));
-    co_await replaceEk(account, copyDeviceKeys(*account->device()),
-                       std::max(now, readBundle(*registered).ekCreated));
+    DeviceKeys restored = copyDeviceKeys(*account->device());
+    co_await replaceEk(account, std::move(restored), std::max(now, readBundle(*registered).ekCreated));
   }
   relayLog(QStringLiteral("  EK rotated for %1").arg(logSid(account->sid())));
 }
@@ -136,34 +137,9 @@ QCoro::Task<void> KeyBundles::replaceEk(AccountPtr account, DeviceKeys old, std:
 }
 
 QCoro::Task<void> KeyBundles::repeatUnconfirmedUpload(AccountPtr account) {
-  co_await putBundle(account, copyDeviceKeys(*account->device()));
+  DeviceKeys current = copyDeviceKeys(*account->device());
+  co_await putBundle(account, std::move(current));
   unconfirmedUploads_.remove(account->sid());
-}
-
-QCoro::Task<void> KeyBundles::checkOwnBundle(AccountPtr account) {
-  const QString sid = account->sid();
-  if (bundleChecks_.contains(sid)) co_return;
-  bundleChecks_.insert(sid);
-  try {
-    const auto bundle = co_await engine_.relay.getBundle(sid);
-    if (engine_.links.subscribable(*account)) {
-      if (!bundle) {
-        relayLog(logSid(sid) + QStringLiteral(": bundle missing on relay"));
-        engine_.links.cancelResubscribe(sid);
-        engine_.links.setRelayMissing(*account);
-      } else if (!ownBundle(*account, *bundle)) {
-        verifyBundle(sid, *bundle, engine_.nowSeconds());
-        engine_.links.cancelResubscribe(sid);
-        engine_.links.markInUseElsewhere(*account);
-      } else {
-        engine_.links.retrySubscribe(*account);
-      }
-    }
-  } catch (const std::exception& failure) {
-    relayLog(logSid(sid) + QStringLiteral(": bundle check failed: ") + logErr(failure));
-    engine_.links.retrySubscribe(*account);
-  }
-  bundleChecks_.remove(sid);
 }
 
 QCoro::Task<void> KeyBundles::rotateFk(AccountPtr account, FriendPtr contact, std::int64_t now) {
@@ -176,7 +152,8 @@ QCoro::Task<void> KeyBundles::rotateFk(AccountPtr account, FriendPtr contact, st
   }
   contact->markChanged();
   co_await engine_.state.flush();
-  co_await engine_.send.sendSystem(account, contact, QStringLiteral("fk_update"), encodeFk({.fk = copyFk(*contact->myFkNext)}));
+  const QByteArray update = encodeFk({.fk = copyFk(*contact->myFkNext)});
+  co_await engine_.send.sendSystem(account, contact, QStringLiteral("fk_update"), update);
   contact->myFkPrev = std::move(contact->myFk);
   contact->myFk = std::move(contact->myFkNext);
   contact->myFkNext.reset();

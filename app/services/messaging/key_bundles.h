@@ -9,8 +9,8 @@
 #include "services/messaging/envelope.h"
 #include "services/messaging/messaging_app_state.h"
 
-// The SID's published bundle and the rotation of our keys: uploading and
-// checking the own bundle, verifying a peer's, rotating the EK (with the
+// The SID's published bundle and the rotation of our keys: uploading it,
+// telling whether a bundle is ours, verifying a peer's, rotating the EK (with the
 // 409 path) and our per-friend FKs before they end, dropping ended ones.
 namespace velaro::app::messaging {
 
@@ -31,8 +31,6 @@ class KeyBundles {
   // bundle, and while that cannot tell, the new keys stay (the old EK as the
   // previous one) and the upload is repeated at the next rotation check.
   QCoro::Task<void> replaceEk(AccountPtr account, DeviceKeys old, std::int64_t created);
-  // Never throws.
-  QCoro::Task<void> checkOwnBundle(AccountPtr account);
 
   QCoro::Task<void> rotateFk(AccountPtr account, FriendPtr contact, std::int64_t now);
   void dropExpiredFks(Friend& contact, std::int64_t now);
@@ -44,7 +42,6 @@ class KeyBundles {
   QCoro::Task<void> repeatUnconfirmedUpload(AccountPtr account);
 
   DirectMessaging& engine_;
-  QSet<QString> bundleChecks_;
   QSet<QString> unconfirmedUploads_;
 };
 

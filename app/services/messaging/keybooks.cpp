@@ -117,7 +117,7 @@ QCoro::Task<void> Keybooks::requestKeybook(AccountPtr account, FriendPtr contact
   const std::int64_t now = engine_.nowSeconds();
   if (contact->keybookRequestedAt != 0 && now - contact->keybookRequestedAt < requestGap) co_return;
   try {
-    co_await engine_.send.sendSystem(account, contact, QStringLiteral("keybook_request"), {});
+    co_await engine_.send.sendSystem(account, contact, QStringLiteral("keybook_request"), QByteArray());
     contact->keybookRequestedAt = now;
     contact->markChanged();
   } catch (const std::exception& failure) {

@@ -29,18 +29,10 @@ QCoro::Task<void> askForPicture(DirectMessaging& engine, AccountPtr account, Fri
                        logSid(contact->sid);
   try {
     if (newFriend) {
-      co_await engine.send.sendSystemByMk(account, contact, QStringLiteral("profile_req"), {});
+      co_await engine.send.sendSystemByMk(account, contact, QStringLiteral("profile_req"), QByteArray());
     } else {
-      const QString from = account->sid();
-      co_await engine.send.sendChat(account, contact,
-                                    [from](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
-                                      return encodeSystem({.kind = QStringLiteral("profile_req"),
-                                                           .id = id,
-                                                           .from = from,
-                                                           .fk_hash = fkHash,
-                                                           .ts = tsMs,
-                                                           .payload = {}});
-                                    });
+      InnerBuilder build = systemBuilder(account->sid(), QStringLiteral("profile_req"), QByteArray());
+      co_await engine.send.sendChat(account, contact, std::move(build));
     }
     relayLog(line);
   } catch (const std::exception& failure) {
@@ -81,10 +73,8 @@ QCoro::Task<void> Profiles::sendProfileUpdates(AccountPtr account) {
       if (!contact->peerFkPub || !contact->myFk) continue;
       std::exception_ptr failure;
       try {
-        co_await engine_.send.sendChat(account, contact, [&](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
-          return encodeSystem({.kind = QStringLiteral("profile"), .id = id, .from = from, .fk_hash = fkHash, .ts = tsMs,
-                               .payload = payload});
-        });
+        InnerBuilder build = systemBuilder(from, QStringLiteral("profile"), payload);
+        co_await engine_.send.sendChat(account, contact, std::move(build));
         account->profileUnsent.remove(peer);
       } catch (...) {
         failure = std::current_exception();

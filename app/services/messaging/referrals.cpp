@@ -21,13 +21,6 @@ constexpr std::int64_t maxParts = 100;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-InnerBuilder systemBody(QString from, QString kind, QByteArray payload) {
-  return [from = std::move(from), kind = std::move(kind), payload = std::move(payload)](
-             const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
-    return encodeSystem({.kind = kind, .id = id, .from = from, .fk_hash = fkHash, .ts = tsMs, .payload = payload});
-  };
-}
-
 bool textOfLength(const QString& text, qsizetype min, qsizetype max) { return text.size() >= min && text.size() <= max; }
 
 }  // namespace
@@ -48,8 +41,8 @@ QCoro::Task<void> Referrals::refer(AccountPtr account, CardInfo card, FriendPtr 
     payload["t"] = utf8(link->token);
     payload["e"] = link->expires;
   }
-  co_await engine_.send.sendSystemByMk(account, subject, QStringLiteral("referral"),
-                                       QByteArray::fromStdString(payload.dump()));
+  const QByteArray body = QByteArray::fromStdString(payload.dump());
+  co_await engine_.send.sendSystemByMk(account, subject, QStringLiteral("referral"), body);
 }
 
 bool Referrals::deliverReferral(SubAccount& account, const Inbound& inner) {
@@ -121,7 +114,8 @@ QCoro::Task<int> Referrals::copyContactsTo(AccountPtr account, FriendPtr target)
   for (const auto& contact : contacts) {
     std::exception_ptr failure;
     try {
-      co_await engine_.send.sendChat(account, contact, systemBody(account->sid(), QStringLiteral("referral"), referralPayload));
+      InnerBuilder build = systemBuilder(account->sid(), QStringLiteral("referral"), referralPayload);
+      co_await engine_.send.sendChat(account, contact, std::move(build));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -153,11 +147,12 @@ QCoro::Task<int> Referrals::copyContactsTo(AccountPtr account, FriendPtr target)
       slice.push_back(entries[static_cast<std::size_t>(i)]);
     }
     payload["c"] = std::move(slice);
-    co_await engine_.send.sendChat(account, target, systemBody(account->sid(), QStringLiteral("contact_copy"),
-                                                               QByteArray::fromStdString(payload.dump())));
+    InnerBuilder build = systemBuilder(account->sid(), QStringLiteral("contact_copy"),
+                                       QByteArray::fromStdString(payload.dump()));
+    co_await engine_.send.sendChat(account, target, std::move(build));
   }
   const QString note = t(QStringLiteral("已把 {p0} 个联系人复制给这个账号"), {{"p0", QString::number(count)}});
-  co_await engine_.state.addSystemNote(account, target, note, {});
+  co_await engine_.state.addSystemNote(account, target, note, QString());
   engine_.state.notifyListeners();
   relayLog(QStringLiteral("contact copy to %1: %2 contacts in %3 parts").arg(logSid(target->sid)).arg(count).arg(parts));
   co_return static_cast<int>(count);

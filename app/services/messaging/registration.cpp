@@ -45,7 +45,8 @@ QCoro::Task<void> Registration::registerAccount(AccountPtr account) {
         {.ik_seed = copySecret(account->keys.ik_seed), .sid = sid, .created = createdFor(now, createdFloor(existing))});
     std::exception_ptr failure;
     try {
-      co_await engine_.bundles.putBundle(account, copyDeviceKeys(keys));
+      DeviceKeys uploaded = copyDeviceKeys(keys);
+      co_await engine_.bundles.putBundle(account, std::move(uploaded));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -56,7 +57,8 @@ QCoro::Task<void> Registration::registerAccount(AccountPtr account) {
       keys = newDeviceKeys(
           {.ik_seed = copySecret(account->keys.ik_seed), .sid = sid, .created = std::max(now, createdFloor(registered))});
       relayLog(QStringLiteral("register %1: 409, signing again with the registered created").arg(logSid(sid)));
-      co_await engine_.bundles.putBundle(account, copyDeviceKeys(keys));
+      DeviceKeys again = copyDeviceKeys(keys);
+      co_await engine_.bundles.putBundle(account, std::move(again));
     }
     account->setDevice(std::move(keys));
     relayLog(QStringLiteral("registered %1 master=%2").arg(logSid(sid), logSid(account->master().id)));
@@ -72,8 +74,9 @@ QCoro::Task<bool> Registration::takeOverImported(AccountPtr account) {
   const std::int64_t now = engine_.nowSeconds();
   std::exception_ptr failure;
   try {
-    co_await engine_.bundles.replaceEk(account, copyDeviceKeys(*account->device()),
-                                       createdFor(now, account->device()->ek_created));
+    DeviceKeys imported = copyDeviceKeys(*account->device());
+    const std::int64_t created = createdFor(now, imported.ek_created);
+    co_await engine_.bundles.replaceEk(account, std::move(imported), created);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -85,7 +88,8 @@ QCoro::Task<bool> Registration::takeOverImported(AccountPtr account) {
     const BundleFields fields = readBundle(*bundle);
     if (fields.dkPub != account->device()->dk_pub) co_return false;
     relayLog(QStringLiteral("take over %1: EK upload 409, signing again with the registered created").arg(logSid(sid)));
-    co_await engine_.bundles.replaceEk(account, copyDeviceKeys(*account->device()), std::max(now, fields.ekCreated));
+    DeviceKeys imported = copyDeviceKeys(*account->device());
+    co_await engine_.bundles.replaceEk(account, std::move(imported), std::max(now, fields.ekCreated));
   }
   relayLog(QStringLiteral("took over %1 with a new EK").arg(logSid(sid)));
   co_return true;

@@ -96,7 +96,7 @@ QCoro::Task<bool> RequestReceiver::onRequest(AccountPtr account, models::FriendR
     try {
       const FriendPtr contact = co_await engine_.requests.acceptRequest(account, request);
       relayLog(QStringLiteral("  friend_req accepted automatically"));
-      co_await engine_.state.addSystemNote(account, contact, t(QStringLiteral("已自动通过好友申请")), {});
+      co_await engine_.state.addSystemNote(account, contact, t(QStringLiteral("已自动通过好友申请")), QString());
       engine_.state.notifyListeners();
     } catch (const std::exception& failure) {
       relayLog(QStringLiteral("  auto accept failed: ") + logErr(failure));
@@ -161,7 +161,7 @@ QCoro::Task<bool> RequestReceiver::onAcceptance(AccountPtr account, QString pend
   contact->markChanged();
 
   if (request.renew && wasFriend) {
-    co_await engine_.state.addSystemNote(account, contact, t(QStringLiteral("对方换了设备")), {});
+    co_await engine_.state.addSystemNote(account, contact, t(QStringLiteral("对方换了设备")), QString());
   }
   engine_.profiles.sendAvatarTo(account, contact);
   engine_.profiles.watchAvatar(account, contact);

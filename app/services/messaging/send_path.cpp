@@ -30,6 +30,13 @@ QByteArray decorate(QByteArray inner, const Decorations& with) {
 
 }  // namespace
 
+InnerBuilder systemBuilder(QString from, QString kind, QByteArray payload) {
+  return [from = std::move(from), kind = std::move(kind), payload = std::move(payload)](
+             const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
+    return encodeSystem({.kind = kind, .id = id, .from = from, .fk_hash = fkHash, .ts = tsMs, .payload = payload});
+  };
+}
+
 InnerTooLargeError::InnerTooLargeError() : StateError(t(QStringLiteral("内容太长，无法发送；较长的内容请作为文件发送"))) {}
 
 QString clipCodePoints(const QString& text, qsizetype n) {
@@ -71,8 +78,8 @@ QCoro::Task<QString> SendPath::sendChat(AccountPtr account, FriendPtr contact, I
         sealMsg({.seed = copySecret(contact->myFk->seed), .peer_mk = *mk, .sid = contact->sid, .id = id, .ts = now,
                  .plain = inner});
     co_await engine_.state.flush();
-    co_await engine_.relay.postInbox(contact->sid,
-                                     envelopeJson({.id = id, .ts = now, .sealed = sealed, .push = options.push}));
+    const Json envelope = envelopeJson({.id = id, .ts = now, .sealed = sealed, .push = options.push});
+    co_await engine_.relay.postInbox(contact->sid, envelope);
     if (contact->peerMkLeft(now) >= 32) co_return QString(id);
   }
   co_await engine_.keybooks.requestKeybook(account, contact);
@@ -85,7 +92,8 @@ QCoro::Task<void> SendPath::post(QString sealKind, QByteArray recipientPub, QStr
   const std::int64_t now = engine_.nowSeconds();
   const Sealed sealed =
       sealStatic({.kind = sealKind, .pub = recipientPub, .sid = recipientSid, .id = id, .ts = now, .plain = inner});
-  co_await engine_.relay.postInbox(recipientSid, envelopeJson({.id = id, .ts = now, .sealed = sealed, .push = push}));
+  const Json envelope = envelopeJson({.id = id, .ts = now, .sealed = sealed, .push = push});
+  co_await engine_.relay.postInbox(recipientSid, envelope);
 }
 
 QCoro::Task<void> SendPath::sendSystem(AccountPtr account, FriendPtr contact, QString kind, QByteArray payload) {
@@ -103,7 +111,10 @@ QCoro::Task<void> SendPath::sendSystem(AccountPtr account, FriendPtr contact, QS
 }
 
 QCoro::Task<QString> SendPath::sendText(AccountPtr account, FriendPtr contact, TextSend send) {
-  if (send.card) co_await engine_.referrals.refer(account, *send.card, contact);
+  if (send.card) {
+    const CardInfo card = *send.card;
+    co_await engine_.referrals.refer(account, card, contact);
+  }
   const QString from = account->sid();
   InnerBuilder build = [from, send](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
     QByteArray inner;
@@ -122,7 +133,8 @@ QCoro::Task<QString> SendPath::sendText(AccountPtr account, FriendPtr contact, T
     return decorate(std::move(inner),
                     {.replyTo = send.replyTo, .burnTtl = send.burnTtl, .pin = send.pin, .noticeId = send.noticeId});
   };
-  co_return co_await sendChat(account, contact, std::move(build), {.push = PushKind::msg, .tsMs = send.tsMs});
+  ChatSendOptions options{.push = PushKind::msg, .tsMs = send.tsMs};
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
 QCoro::Task<QString> SendPath::sendMedia(AccountPtr account, FriendPtr contact, MediaSend send) {
@@ -131,7 +143,8 @@ QCoro::Task<QString> SendPath::sendMedia(AccountPtr account, FriendPtr contact, 
     return decorate(encodeMedia({.id = id, .from = from, .fk_hash = fkHash, .ts = tsMs, .media = send.media}),
                     {.replyTo = send.replyTo, .burnTtl = send.burnTtl, .pin = send.pin, .noticeId = send.noticeId});
   };
-  co_return co_await sendChat(account, contact, std::move(build), {.push = PushKind::msg, .tsMs = send.tsMs});
+  ChatSendOptions options{.push = PushKind::msg, .tsMs = send.tsMs};
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
 QCoro::Task<QString> SendPath::sendSealed(AccountPtr account, FriendPtr contact, QByteArray sealed,
@@ -141,79 +154,72 @@ QCoro::Task<QString> SendPath::sendSealed(AccountPtr account, FriendPtr contact,
     return decorate(encodeSealed({.id = id, .from = from, .fk_hash = fkHash, .ts = tsMs, .sealed = sealed}),
                     {.replyTo = replyTo, .burnTtl = burnTtl});
   };
-  co_return co_await sendChat(account, contact, std::move(build), {.push = PushKind::msg});
+  ChatSendOptions options{.push = PushKind::msg};
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
 QCoro::Task<QString> SendPath::sendRecall(AccountPtr account, FriendPtr contact, QString targetId) {
   const QString from = account->sid();
-  co_return co_await sendChat(account, contact, [=](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
+  InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
     return encodeRecall({.id = id, .from = from, .fk_hash = fkHash, .ts = tsMs, .target_id = targetId});
-  });
+  };
+  co_return co_await sendChat(account, contact, std::move(build));
 }
 
 QCoro::Task<std::pair<QString, std::int64_t>> SendPath::sendPin(AccountPtr account, FriendPtr contact,
                                                                 QString targetId, bool pinned) {
   const QString from = account->sid();
   const std::int64_t tsMs = engine_.nowMs();
-  const QString id = co_await sendChat(
-      account, contact,
-      [=](const QString& messageId, const QByteArray& fkHash, std::int64_t ts) {
-        return encodePin({.id = messageId, .from = from, .fk_hash = fkHash, .ts = ts, .target_id = targetId,
-                          .pinned = pinned});
-      },
-      {.tsMs = tsMs});
+  InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t ts) {
+    return encodePin({.id = id, .from = from, .fk_hash = fkHash, .ts = ts, .target_id = targetId, .pinned = pinned});
+  };
+  ChatSendOptions options{.tsMs = tsMs};
+  const QString id = co_await sendChat(account, contact, std::move(build), std::move(options));
   co_return std::pair{id, tsMs};
 }
 
 QCoro::Task<QString> SendPath::sendEdit(AccountPtr account, FriendPtr contact, QString targetId, QString text,
                                         std::int64_t tsMs) {
   const QString from = account->sid();
-  co_return co_await sendChat(
-      account, contact,
-      [=](const QString& id, const QByteArray& fkHash, std::int64_t ts) {
-        return encodeEdit({.id = id, .from = from, .fk_hash = fkHash, .ts = ts, .target_id = targetId,
-                           .content = text});
-      },
-      {.tsMs = tsMs});
+  InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t ts) {
+    return encodeEdit({.id = id, .from = from, .fk_hash = fkHash, .ts = ts, .target_id = targetId, .content = text});
+  };
+  ChatSendOptions options{.tsMs = tsMs};
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
 QCoro::Task<std::pair<QString, std::int64_t>> SendPath::sendReaction(AccountPtr account, FriendPtr contact,
                                                                      QString targetId, QString emoji, bool remove) {
   const QString from = account->sid();
   const std::int64_t tsMs = engine_.nowMs();
-  const QString id = co_await sendChat(
-      account, contact,
-      [=](const QString& messageId, const QByteArray& fkHash, std::int64_t ts) {
-        return encodeReaction({.id = messageId, .from = from, .fk_hash = fkHash, .ts = ts, .target_id = targetId,
-                               .emoji = emoji, .remove = remove});
-      },
-      {.tsMs = tsMs});
+  InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t ts) {
+    return encodeReaction({.id = id, .from = from, .fk_hash = fkHash, .ts = ts, .target_id = targetId, .emoji = emoji,
+                           .remove = remove});
+  };
+  ChatSendOptions options{.tsMs = tsMs};
+  const QString id = co_await sendChat(account, contact, std::move(build), std::move(options));
   co_return std::pair{id, tsMs};
 }
 
 QCoro::Task<QString> SendPath::sendNudge(AccountPtr account, FriendPtr contact) {
-  co_return co_await sendSystemByMk(account, contact, QStringLiteral("nudge"), {});
+  co_return co_await sendSystemByMk(account, contact, QStringLiteral("nudge"), QByteArray());
 }
 
 QCoro::Task<QString> SendPath::sendBurnedReceipt(AccountPtr account, FriendPtr contact, QList<QString> ids) {
   const QString from = account->sid();
-  co_return co_await sendChat(account, contact, [=](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
+  InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
     return encodeReceipt({.id = id, .from = from, .fk_hash = fkHash, .ts = tsMs, .kind = QStringLiteral("burned"),
                           .ids = ids});
-  });
+  };
+  co_return co_await sendChat(account, contact, std::move(build));
 }
 
 QCoro::Task<QString> SendPath::sendSystemByMk(AccountPtr account, FriendPtr contact, QString kind,
                                               QByteArray payload, std::optional<QString> id,
                                               std::optional<PushKind> push) {
-  const QString from = account->sid();
-  co_return co_await sendChat(
-      account, contact,
-      [=](const QString& messageId, const QByteArray& fkHash, std::int64_t tsMs) {
-        return encodeSystem({.kind = kind, .id = messageId, .from = from, .fk_hash = fkHash, .ts = tsMs,
-                             .payload = payload});
-      },
-      {.id = id, .push = push});
+  InnerBuilder build = systemBuilder(account->sid(), kind, payload);
+  ChatSendOptions options{.id = id, .push = push};
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
 QCoro::Task<void> SendPath::reapply(AccountPtr account, FriendPtr contact, QString note) {

@@ -32,6 +32,9 @@ class InnerTooLargeError : public StateError {
 // Builds the encoded inner from (message id, FK hash, tsMs).
 using InnerBuilder = std::function<QByteArray(const QString& id, const QByteArray& fkHash, std::int64_t tsMs)>;
 
+// A system message of the given kind and payload.
+InnerBuilder systemBuilder(QString from, QString kind, QByteArray payload);
+
 struct ChatSendOptions {
   std::optional<QString> id;
   std::optional<PushKind> push;
