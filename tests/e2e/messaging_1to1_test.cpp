@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "messaging_fixture.h"
+#include "services/messaging/bundle_json.h"
 #include "services/messaging/key_copies.h"
+#include "runtime/log.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -170,18 +172,21 @@ TEST_F(MessagingE2E, CrossingRequestsMakeOneFriendship) {
   ASSERT_TRUE(waitFor([&] { return texts(alice, bob.sid()).size() == 1 && texts(bob, alice.sid()).size() == 1; }));
 }
 
-TEST_F(MessagingE2E, RequestAnswerLostAfterTheRelayStoredItIsRepeatedOnce) {
+TEST_F(MessagingE2E, RequestTimedOutAfterTheRelayTookItIsRepeatedOnce) {
   auto& alice = newClient("alice");
   auto& bob = newClient("bob");
   bringOnline(alice);
   bringOnline(bob);
   const QString token = issueInvite(alice);
   const std::string inbox = "/v1/" + alice.sid().toStdString() + "/inbox";
-  setFaults({{"http", {{{"method", "POST"}, {"path", inbox}, {"action", "drop_after_store"}}}}});
-  EXPECT_ANY_THROW(await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.sid(), .token = token},
-                                                               "hi", "alice", false)));
+  const auto failure = timeOutWhileRelayWorks(
+      bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.sid(), .token = token}, "hi", "alice", false),
+      "POST", inbox, [&] { return !bob.account->pending.isEmpty(); });
+  ASSERT_TRUE(failure);
   ASSERT_EQ(bob.account->pending.size(), 1);
   const QString reqId = bob.account->pending.begin()->second.reqId;
+
+  // Retried by the user: the same id, which the relay and alice take once.
   await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.sid(), .token = token}, "hi", "alice",
                                               false));
   EXPECT_EQ(bob.account->pending.begin()->second.reqId, reqId);
@@ -192,34 +197,46 @@ TEST_F(MessagingE2E, RequestAnswerLostAfterTheRelayStoredItIsRepeatedOnce) {
   ASSERT_TRUE(waitFor([&] { return bob.friendOf(alice.sid()) != nullptr; }));
 }
 
-TEST_F(MessagingE2E, KeybookAndEkUploadsWhoseAnswerWasLostKeepTheirKeys) {
+TEST_F(MessagingE2E, KeybookAndEkUploadsThatTimedOutKeepTheirKeys) {
   auto& alice = newClient("alice");
   auto& bob = newClient("bob");
   bringOnline(alice);
   bringOnline(bob);
   befriend(alice, bob);
 
-  // The keybook reached bob although alice saw the post fail.
+  // The keybook reached bob although alice saw its post time out.
   auto bobAtAlice = alice.friendOf(bob.sid());
   auto aliceAtBob = bob.friendOf(alice.sid());
   const std::int64_t seq = aliceAtBob->peerKeybookSeq;
+  const qsizetype books = bobAtAlice->ownBooks.size();
   const std::string bobInbox = "/v1/" + bob.sid().toStdString() + "/inbox";
-  setFaults({{"http", {{{"method", "POST"}, {"path", bobInbox}, {"action", "drop_after_store"}}}}});
-  EXPECT_ANY_THROW(await(alice.engine.keybooks.sendKeybook(alice.account, bobAtAlice)));
+  const auto keybookFailure =
+      timeOutWhileRelayWorks(alice.engine.keybooks.sendKeybook(alice.account, bobAtAlice), "POST", bobInbox,
+                             [&] { return bobAtAlice->ownBooks.size() > books; });
+  EXPECT_TRUE(keybookFailure);
+  EXPECT_EQ(bobAtAlice->ownBooks.size(), books + 1);
   ASSERT_TRUE(waitFor([&] { return aliceAtBob->peerKeybookSeq > seq && bob.chainIdle(); }));
   for (qsizetype i = 0; i + 1 < aliceAtBob->peerBooks.size(); ++i) {
     aliceAtBob->peerBooks[i].next = aliceAtBob->peerBooks[i].pubs.size();
   }
-  sendText(bob, alice, "with a key of the lost answer's book");
+  sendText(bob, alice, "with a key of the timed-out book");
   ASSERT_TRUE(waitFor([&] { return texts(alice, bob.sid()).size() == 1; }));
 
-  // The new EK was published although the upload's answer was lost.
+  // The new EK is published after the upload timed out: the device keeps it
+  // (the re-read bundle may already show it, and then the upload counts as done).
   const std::string bundlePath = "/v1/" + alice.sid().toStdString() + "/bundle";
-  setFaults({{"http", {{{"method", "PUT"}, {"path", bundlePath}, {"action", "drop_after_store"}}}}});
   const QByteArray oldEk = alice.account->device()->ek_pub;
-  await(alice.engine.bundles.replaceEk(alice.account, messaging::copyDeviceKeys(*alice.account->device()),
-                                       clock_.nowSeconds()));
+  const auto ekFailure = timeOutWhileRelayWorks(
+      alice.engine.bundles.replaceEk(alice.account, messaging::copyDeviceKeys(*alice.account->device()),
+                                     clock_.nowSeconds()),
+      "PUT", bundlePath, [&] { return alice.account->device()->ek_pub != oldEk; });
+  if (ekFailure) relayLog(QStringLiteral("EK upload reported: ") + logErr(ekFailure));
   EXPECT_NE(alice.account->device()->ek_pub, oldEk);
+  EXPECT_EQ(alice.account->prevEk()->pub, oldEk);
+  ASSERT_TRUE(waitFor([&] {
+    const auto bundle = await(bob.relay.getBundle(alice.sid()));
+    return bundle && messaging::readBundle(*bundle).ekPub == alice.account->device()->ek_pub;
+  }));
   const auto bundle = await(bob.relay.getBundle(alice.sid()));
   EXPECT_TRUE(alice.engine.bundles.ownBundle(*alice.account, *bundle));
   EXPECT_EQ(alice.inUseElsewhereMarks, 0);

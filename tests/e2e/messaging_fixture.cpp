@@ -78,6 +78,27 @@ void MessagingE2E::setFaults(const nlohmann::json& faults) {
   ASSERT_EQ(reply.status, 200);
 }
 
+std::exception_ptr MessagingE2E::timeOutWhileRelayWorks(QCoro::Task<void> task, const std::string& method,
+                                                        const std::string& path,
+                                                        const std::function<bool()>& inFlight) {
+  setFaults({{"http", {{{"method", method}, {"path", path}, {"action", "delay"}, {"delay_ms", 1'500}}}}});
+  std::exception_ptr failure;
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done = true;
+  };
+  QCoro::Task<void> running = run();
+  EXPECT_TRUE(waitFor(inFlight));
+  clock_.advance(16'000);
+  EXPECT_TRUE(waitFor([&] { return done; }));
+  return failure;
+}
+
 void MessagingE2E::clearFaults() {
   auto& client = *clients_.front();
   const auto reply = velaro::testing::await(client.relay.send("DELETE", QStringLiteral("/test/faults")));

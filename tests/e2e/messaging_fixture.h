@@ -32,6 +32,12 @@ class MessagingE2E : public ::testing::Test {
   // Lets acknowledgement batches and other due timers run.
   void settle();
   void setFaults(const nlohmann::json& faults);
+  // Runs the task while the relay holds the answer of one request to the
+  // path back for a while: once inFlight holds, the client's 15 s limit
+  // passes, so the request fails with a time-out although the relay carries
+  // it out afterwards. The task's failure.
+  std::exception_ptr timeOutWhileRelayWorks(QCoro::Task<void> task, const std::string& method, const std::string& path,
+                                            const std::function<bool()>& inFlight);
   void clearFaults();
   QStringList texts(const DirectClient& client, const QString& from) const;
 

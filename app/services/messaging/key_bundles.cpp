@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::int64_t rotateAhead = 1'382'400;
 
-// Only the relay's own 4xx answers prove that an upload did not take.
-bool definitelyRefused(const std::exception_ptr& failure) { return !outcomeUnknown(failure); }
-
 }  // namespace
 
 QCoro::Task<void> KeyBundles::putBundle(AccountPtr account, DeviceKeys keys) {
@@ -104,31 +101,19 @@ QCoro::Task<void> KeyBundles::replaceEk(AccountPtr account, DeviceKeys old, std:
   }
   if (!failure) co_return;
 
-  bool restore = definitelyRefused(failure);
-  if (!restore) {
-    // The relay may have published the new EK: ask it before wiping the secret.
-    std::optional<Json> bundle;
+  if (outcomeUnknown(failure)) {
+    // The relay may publish the new EK yet: keep it, with the old one as the
+    // previous EK, so that whichever the relay holds is ours and opens.
     try {
-      bundle = co_await engine_.relay.getBundle(account->sid());
+      const auto bundle = co_await engine_.relay.getBundle(account->sid());
+      if (bundle && readBundle(*bundle).ekPub == nextEkPub) co_return;
     } catch (const std::exception& unreadable) {
       relayLog(QStringLiteral("  EK upload of %1 unconfirmed, bundle read failed: %2")
                    .arg(logSid(account->sid()), logErr(unreadable)));
     }
-    const auto ekOnRelay = [&]() -> std::optional<QByteArray> {
-      try {
-        if (bundle) return readBundle(*bundle).ekPub;
-      } catch (const std::exception&) {
-      }
-      return std::nullopt;
-    }();
-    if (ekOnRelay == nextEkPub) co_return;
-    if (ekOnRelay == old.ek_pub) {
-      restore = true;
-    } else {
-      unconfirmedUploads_.insert(account->sid());
-      engine_.state.markDirty();
-      std::rethrow_exception(failure);
-    }
+    unconfirmedUploads_.insert(account->sid());
+    engine_.state.markDirty();
+    std::rethrow_exception(failure);
   }
   account->setDevice(std::move(old));
   account->setPrevEk(std::move(keptPrev));

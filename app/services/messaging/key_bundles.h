@@ -27,9 +27,9 @@ class KeyBundles {
 
   QCoro::Task<void> rotateEk(AccountPtr account, std::int64_t now);
   // Saves the new EK, then uploads it. A definite refusal restores the old
-  // keys; an upload whose outcome is unknown is checked against the relay's
-  // bundle, and while that cannot tell, the new keys stay (the old EK as the
-  // previous one) and the upload is repeated at the next rotation check.
+  // keys; after an upload whose outcome is unknown the new keys stay (the old
+  // EK as the previous one), and unless the relay's bundle already shows the
+  // new EK the upload is repeated at the next rotation check.
   QCoro::Task<void> replaceEk(AccountPtr account, DeviceKeys old, std::int64_t created);
 
   QCoro::Task<void> rotateFk(AccountPtr account, FriendPtr contact, std::int64_t now);
