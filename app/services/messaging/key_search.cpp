@@ -1,5 +1,7 @@
 #include "services/messaging/key_search.h"
 
+#include <QHash>
+
 #include "models/base64url.h"
 
 namespace velaro::app::messaging {
@@ -28,7 +30,16 @@ QString keyPathName(KeyPath path) {
   return {};
 }
 
-QString keyIdText(const QByteArray& pub) { return QString::fromLatin1(models::toBase64Url(keyIdOf({.pub = pub}))); }
+QString keyIdText(const QByteArray& pub) {
+  // Every item is matched against the same few own public keys: their ids
+  // are remembered (public values only; main thread only).
+  static QHash<QByteArray, QString> known;
+  if (const auto found = known.constFind(pub); found != known.cend()) return *found;
+  if (known.size() >= 4'096) known.clear();
+  const QString text = QString::fromLatin1(models::toBase64Url(keyIdOf({.pub = pub})));
+  known.insert(pub, text);
+  return text;
+}
 
 std::optional<KeyMatch> findKey(const SubAccount& account, const QString& keyId, std::int64_t now) {
   if (const auto& device = account.device(); device && keyIdText(device->ek_pub) == keyId) {

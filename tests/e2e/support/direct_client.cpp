@@ -1,5 +1,7 @@
 #include "direct_client.h"
 
+#include <chrono>
+
 #include "bindings/account.h"
 #include "models/base64url.h"
 #include "runtime/detached.h"
@@ -37,14 +39,20 @@ void DirectClient::connect() {
         .onMessage =
             [this](const Frame& frame) {
               ++framesReceived;
-              startDetached(frames_.run([this, frame]() { return engine.inbox.handle(frame); }),
-                            QStringLiteral("msg frame"));
+              if (frameTap) frameTap(frame);
+              startDetached(frames_.run([this, frame]() { return timedHandle(frame); }), QStringLiteral("msg frame"));
             },
         .onReady = [](const Frame&) {},
     };
     socket_ = std::make_unique<RelaySocket>(host, sockets, clock, relayClock, std::move(callbacks));
   }
   socket_->start();
+}
+
+QCoro::Task<void> DirectClient::timedHandle(Frame frame) {
+  const auto start = std::chrono::steady_clock::now();
+  co_await engine.inbox.handle(std::move(frame));
+  handlingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 QCoro::Task<void> DirectClient::disconnect() {

@@ -55,12 +55,15 @@ class DirectClient final : public messaging::ConnectionLinks {
   messaging::DirectMessaging engine;
   QString host;
 
+  std::function<void(const Frame&)> frameTap;  // sees each "msg" frame first
   int framesReceived = 0;
+  double handlingSeconds = 0;  // summed time of the engine's item handling
   int acked = 0;
   int inUseElsewhereMarks = 0;
 
  private:
   QList<AuthEntry> authEntries(const QString& nonce) const;
+  QCoro::Task<void> timedHandle(Frame frame);
 
   std::unique_ptr<RelaySocket> socket_;
   SerialQueue frames_;
