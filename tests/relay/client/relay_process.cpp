@@ -95,4 +95,9 @@ void RelayProcess::crash_and_restart() {
 
 void RelayProcess::stop() { kill_with(SIGTERM); }
 
+void RelayProcess::restart() {
+  stop();
+  start(port_);
+}
+
 }  // namespace velaro::relay_client

@@ -34,6 +34,8 @@ class RelayProcess {
   void crash_and_restart();
   // SIGTERM and wait for the exit.
   void stop();
+  // After stop: start again on the same port and data.
+  void restart();
 
  private:
   void start(std::uint16_t port);
