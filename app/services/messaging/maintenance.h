@@ -26,6 +26,7 @@ class Maintenance {
   QCoro::Task<void> maintain(AccountPtr account);
   QCoro::Task<void> refreshFriends(AccountPtr account);
   QCoro::Task<void> refreshFriend(AccountPtr account, FriendPtr contact);
+  void cancelRefreshRetry(const SubAccount& account) { refreshRetries_.erase(account.keys.uid); }
 
  private:
   QCoro::Task<bool> paceRefresh();

@@ -10,9 +10,10 @@
 #include "models/accounts.h"
 #include "models/marks.h"
 #include "models/message.h"
+#include "services/messaging/messaging_state.h"
 
-// What 1:1 messaging asks of the application state: the accounts, saving,
-// and the receive operations that file what friends sent. The application
+// What 1:1 messaging asks of the application state beyond what the
+// connections do: saving now, and the receive operations that file what friends sent. The application
 // state implements it; tests use an in-memory one.
 namespace velaro::app::messaging {
 
@@ -22,17 +23,8 @@ using models::SubAccount;
 using FriendPtr = std::shared_ptr<Friend>;
 using AccountPtr = std::shared_ptr<SubAccount>;
 
-class MessagingAppState {
+class MessagingAppState : public MessagingState {
  public:
-  virtual ~MessagingAppState() = default;
-
-  // Every identity, in order.
-  virtual QList<MasterAccount*> identities() const = 0;
-
-  // Tells the screens that the state changed, and marks it dirty.
-  virtual void notifyListeners() = 0;
-  // Saves within 300 ms; repeated calls collapse into one save.
-  virtual void markDirty() = 0;
   // Saves now; fails with the save's error.
   virtual QCoro::Task<void> flush() = 0;
 
