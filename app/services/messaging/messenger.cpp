@@ -41,6 +41,13 @@ RelaySocket* Messenger::socketOf(const QString& identityId) const {
   return found == socketsById_.end() ? nullptr : found->second.get();
 }
 
+bool Messenger::ack(const QString& identityId, const QString& sid, const QStringList& ids) {
+  RelaySocket* socket = socketOf(identityId);
+  if (!socket) return false;
+  socket->ack(sid, ids);
+  return true;
+}
+
 RelaySocket* Messenger::groupLinkOf(const QString& identityId) const { return socketOf(identityId); }
 
 bool Messenger::isConnected(const QString& identityId) const {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,12 @@ class Messenger {
   // Eligible: device keys, not in use elsewhere, not gone from the relay.
   static bool subscribable(const models::SubAccount& account);
 
+  // For the 1:1 engine: acknowledgements on the identity's socket (false
+  // without one), the in-use-elsewhere mark, the daily maintenance timer.
+  bool ack(const QString& identityId, const QString& sid, const QStringList& ids);
+  void markInUseElsewhere(models::SubAccount& account);
+  void startMaintainTimer();
+
  private:
   struct SubRetry {
     int attempts = 0;
@@ -89,7 +96,6 @@ class Messenger {
   void resubscribe(const std::shared_ptr<models::SubAccount>& account);
   void dropRetry(const QString& sid);
   void setRelayError(models::SubAccount& account);
-  void markInUseElsewhere(models::SubAccount& account);
   QCoro::Task<void> checkOwnBundle(std::shared_ptr<models::SubAccount> account);
   // Whether the relay holds someone else's (verified) bundle for the SID;
   // such a sub-account is marked in use elsewhere.
@@ -100,7 +106,6 @@ class Messenger {
   void stopTimersOf(const QString& identityId);
   // Removes the identity's socket from the map and hands it over.
   std::unique_ptr<RelaySocket> takeSocket(const QString& identityId);
-  void startMaintainTimer();
 
   MessagingState& state_;
   Clock& clock_;

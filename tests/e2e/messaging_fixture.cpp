@@ -1,0 +1,114 @@
+#include "messaging_fixture.h"
+
+#include "bindings/core_lib.h"
+#include "runtime/log.h"
+#include "services/messaging/uuid_v7.h"
+#include "support/qt_await.h"
+
+namespace velaro::app::testing {
+
+namespace {
+
+class CoreBesideProgram : public ::testing::Environment {
+ public:
+  void SetUp() override { velaro::testing::await(CoreLib::init()); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
+
+}  // namespace
+
+MessagingE2E::MessagingE2E()
+    : relay_(VELARO_RELAY_BINARY, {.extra_args = {"--test-faults"}}),
+      clock_(QDateTime::currentMSecsSinceEpoch()),
+      endpoint_{.host = QStringLiteral("localhost:%1").arg(relay_.port()),
+                .caFile = QString::fromStdString(relay_.ca_file().string())} {}
+
+MessagingE2E::~MessagingE2E() {
+  for (auto& client : clients_) velaro::testing::await(client->disconnect());
+}
+
+DirectClient& MessagingE2E::newClient(const QString& username) {
+  clients_.push_back(std::make_unique<DirectClient>(endpoint_, clock_, username));
+  DirectClient& client = *clients_.back();
+  velaro::testing::await(client.createIdentity());
+  return client;
+}
+
+void MessagingE2E::bringOnline(DirectClient& client) {
+  velaro::testing::await(client.engine.registration.registerAccount(client.account));
+  ASSERT_TRUE(waitFor([&] { return client.socketConnected(); })) << "socket of " << client.username.toStdString();
+}
+
+QString MessagingE2E::issueInvite(DirectClient& inviter) {
+  const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
+  inviter.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
+  return token;
+}
+
+void MessagingE2E::befriend(DirectClient& inviter, DirectClient& requester) {
+  const QString token = issueInvite(inviter);
+  velaro::testing::await(requester.engine.requests.sendFriendRequest(
+      requester.account, {.sid = inviter.sid(), .token = token}, QStringLiteral("hello"), inviter.username, false));
+  ASSERT_TRUE(waitFor([&] { return !inviter.account->requests.isEmpty(); }));
+  velaro::testing::await(inviter.engine.requests.acceptRequest(inviter.account, inviter.account->requests.first()));
+  ASSERT_TRUE(waitFor([&] {
+    const auto one = inviter.friendOf(requester.sid());
+    const auto other = requester.friendOf(inviter.sid());
+    return one && other && !one->peerBooks.isEmpty() && !other->peerBooks.isEmpty() && inviter.chainIdle() &&
+           requester.chainIdle();
+  }));
+}
+
+void MessagingE2E::settle() {
+  for (int i = 0; i < 3; ++i) {
+    waitFor([&] {
+      for (const auto& client : clients_) {
+        if (!client->chainIdle()) return false;
+      }
+      return true;
+    });
+    clock_.advance(200);
+  }
+}
+
+void MessagingE2E::setFaults(const nlohmann::json& faults) {
+  auto& client = *clients_.front();
+  const auto reply = velaro::testing::await(
+      client.relay.send("POST", QStringLiteral("/test/faults"), QByteArray::fromStdString(faults.dump())));
+  ASSERT_EQ(reply.status, 200);
+}
+
+std::exception_ptr MessagingE2E::timeOutWhileRelayWorks(QCoro::Task<void> task, const std::string& method,
+                                                        const std::string& path,
+                                                        const std::function<bool()>& inFlight) {
+  setFaults({{"http", {{{"method", method}, {"path", path}, {"action", "delay"}, {"delay_ms", 1'500}}}}});
+  std::exception_ptr failure;
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done = true;
+  };
+  QCoro::Task<void> running = run();
+  EXPECT_TRUE(waitFor(inFlight));
+  clock_.advance(16'000);
+  EXPECT_TRUE(waitFor([&] { return done; }));
+  return failure;
+}
+
+void MessagingE2E::clearFaults() {
+  auto& client = *clients_.front();
+  const auto reply = velaro::testing::await(client.relay.send("DELETE", QStringLiteral("/test/faults")));
+  ASSERT_EQ(reply.status, 200);
+}
+
+QStringList MessagingE2E::texts(const DirectClient& client, const QString& from) const {
+  QStringList out;
+  for (const auto& message : client.state.messagesWith(from)) out.append(message.text());
+  return out;
+}
+
+}  // namespace velaro::app::testing

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "memory_messaging_state.h"
+#include "relay_client/qt_http_transport.h"
+#include "relay_client/qt_ws_link.h"
+#include "relay_client/relay_client.h"
+#include "relay_client/relay_endpoint.h"
+#include "relay_client/relay_socket.h"
+#include "runtime/clock.h"
+#include "runtime/serial_queue.h"
+#include "services/messaging/direct_messaging.h"
+
+// One client of the end-to-end tests: its own identity and sub-account, its
+// in-memory application state, a relay client and socket over real HTTPS and
+// WebSocket, and the 1:1 engine. The socket's "msg" frames go through one
+// serial chain into the engine, as the messenger's connections hand them on.
+namespace velaro::app::testing {
+
+class DirectClient final : public messaging::ConnectionLinks {
+ public:
+  DirectClient(const RelayEndpoint& endpoint, Clock& clock, QString username);
+  ~DirectClient() override;
+
+  // Derives the identity and the sub-account from a fresh recovery phrase.
+  QCoro::Task<void> createIdentity();
+  // Starts or restarts the socket (after a relay restart, a reconnect).
+  void connect();
+  QCoro::Task<void> disconnect();
+
+  const QString& sid() const { return account->sid(); }
+  FriendPtr friendOf(const QString& sid) const;
+  bool socketConnected() const { return socket_ && socket_->connected(); }
+  bool chainIdle() const { return frames_.isIdle(); }
+
+  bool offlineIdentity(const models::MasterAccount& identity) const override;
+  void subscribe(models::SubAccount& subAccount) override;
+  void startMaintainTimer() override {}
+  void markInUseElsewhere(models::SubAccount& subAccount) override;
+  bool ack(const QString& identityId, const QString& sid, const QList<QString>& ids) override;
+
+  QString username;
+  Clock& clock;
+  MemoryMessagingState state;
+  AccountPtr account;
+  RelayClock relayClock;
+  QtHttpTransport http;
+  QtWsConnector sockets;
+  RelayClient relay;
+  messaging::NoGroupEngine groups;
+  messaging::DirectMessaging engine;
+  QString host;
+
+  std::function<void(const Frame&)> frameTap;  // sees each "msg" frame first
+  int framesReceived = 0;
+  double handlingSeconds = 0;  // summed time of the engine's item handling
+  int acked = 0;
+  int inUseElsewhereMarks = 0;
+
+ private:
+  QList<AuthEntry> authEntries(const QString& nonce) const;
+  QCoro::Task<void> timedHandle(Frame frame);
+
+  std::unique_ptr<RelaySocket> socket_;
+  SerialQueue frames_;
+};
+
+}  // namespace velaro::app::testing

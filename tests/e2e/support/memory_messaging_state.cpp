@@ -1,0 +1,109 @@
+#include "memory_messaging_state.h"
+
+#include <stdexcept>
+
+#include "runtime/errors.h"
+
+namespace velaro::app::testing {
+
+namespace {
+
+std::exception_ptr diskFull() { return std::make_exception_ptr(std::runtime_error("disk full")); }
+
+}  // namespace
+
+QList<models::MasterAccount*> MemoryMessagingState::identities() const {
+  QList<models::MasterAccount*> out;
+  for (const auto& identity : identities_) out.append(identity.get());
+  return out;
+}
+
+QCoro::Task<void> MemoryMessagingState::flush() {
+  if (std::exchange(failNextSave, false)) std::rethrow_exception(diskFull());
+  ++saves;
+  co_return;
+}
+
+QCoro::Task<void> MemoryMessagingState::receiveMessage(AccountPtr, FriendPtr contact, models::Message message, bool) {
+  if (std::exchange(failNextReceive, false)) throw PersistException(diskFull());
+  auto& list = messages_[contact->sid];
+  for (const auto& held : list) {
+    if (held.id() == message.id()) co_return;
+  }
+  list.append(std::move(message));
+  notifyListeners();
+}
+
+QCoro::Task<void> MemoryMessagingState::record(FriendPtr contact, ReceivedEvent event) {
+  if (std::exchange(failNextReceive, false)) throw PersistException(diskFull());
+  events_[contact->sid].append(std::move(event));
+  notifyListeners();
+  co_return;
+}
+
+QCoro::Task<void> MemoryMessagingState::receiveRecall(AccountPtr, FriendPtr contact, QString targetId, std::int64_t) {
+  co_await record(contact, {"recall", targetId});
+}
+
+QCoro::Task<void> MemoryMessagingState::receiveEdit(AccountPtr, FriendPtr contact, QString targetId, models::EditMark) {
+  co_await record(contact, {"edit", targetId});
+}
+
+QCoro::Task<void> MemoryMessagingState::receiveBurned(AccountPtr, FriendPtr contact, QList<QString> ids) {
+  co_await record(contact, {"burned", ids.join(',')});
+}
+
+QCoro::Task<void> MemoryMessagingState::receivePin(AccountPtr, FriendPtr contact, QString targetId, models::PinMark) {
+  co_await record(contact, {"pin", targetId});
+}
+
+QCoro::Task<void> MemoryMessagingState::receiveReaction(AccountPtr, FriendPtr contact, QString targetId, QString,
+                                                        models::ReactionMark) {
+  co_await record(contact, {"reaction", targetId});
+}
+
+QCoro::Task<void> MemoryMessagingState::receiveNudge(AccountPtr, FriendPtr contact, QString messageId) {
+  co_await record(contact, {"nudge", messageId});
+}
+
+FriendPtr MemoryMessagingState::addFriend(AccountPtr account, QString sid, bool verified) {
+  for (const auto& contact : account->friends) {
+    if (contact->sid == sid) {
+      contact->connected = true;
+      contact->reapplied = false;
+      contact->markChanged();
+      notifyListeners();
+      return contact;
+    }
+  }
+  auto contact = std::make_shared<models::Friend>(sid, models::FriendOptions{.verified = verified});
+  account->friends.append(contact);
+  notifyListeners();
+  return contact;
+}
+
+QCoro::Task<void> MemoryMessagingState::addSystemNote(AccountPtr, FriendPtr contact, QString text, QString id) {
+  if (!id.isEmpty() && noteIds_.value(contact->sid).contains(id)) co_return;
+  if (!id.isEmpty()) noteIds_[contact->sid].append(id);
+  notes_[contact->sid].append(text);
+}
+
+QCoro::Task<void> MemoryMessagingState::saveAvatars(AccountPtr) {
+  ++avatarSaves;
+  co_return;
+}
+
+QCoro::Task<void> MemoryMessagingState::runContactCopy(AccountPtr) {
+  ++contactCopies;
+  co_return;
+}
+
+AccountPtr MemoryMessagingState::addIdentity(const QString& masterId, SubAccountKeys keys) {
+  auto identity = std::make_unique<models::MasterAccount>(masterId, SecretBytes::copyOf(QByteArray(32, 7)));
+  auto account = std::make_shared<models::SubAccount>(std::move(keys), *identity);
+  identity->subs.append(account);
+  identities_.push_back(std::move(identity));
+  return account;
+}
+
+}  // namespace velaro::app::testing
