@@ -52,7 +52,9 @@ QString legacyGroupName(const TrackedGroup& group) {
 QCoro::Task<void> LocalStore::openDb(QString identity, SecretBytes secret) {
   if (dbs_.contains(identity)) co_return;
   const QString path = writeFile(identity, stateDbName);
-  LocalDb opened = co_await app::openDb({.seed = std::move(secret), .path = path});
+  // Temporaries stay out of co_await expressions: GCC 12 destroys them twice.
+  QCoro::Task<LocalDb> opening = app::openDb({.seed = std::move(secret), .path = path});
+  LocalDb opened = co_await std::move(opening);
   // Deleted, or opened by another call, while this one waited for the core.
   checkLive(identity);
   dbs_.try_emplace(identity, std::move(opened));
@@ -67,7 +69,8 @@ LocalDb& LocalStore::db(const QString& identity) {
 
 QCoro::Task<void> LocalStore::saveState(QString identity, Json json, QList<FriendChanges> changes) {
   LocalDb& handle = db(identity);
-  co_await handle.saveState({.state_json = jsonText(json), .friend_changes = std::move(changes)});
+  QCoro::Task<void> saving = handle.saveState({.state_json = jsonText(json), .friend_changes = std::move(changes)});
+  co_await std::move(saving);
 }
 
 QCoro::Task<std::optional<LoadedState>> LocalStore::loadState(QString identity, SecretBytes localKey) {
@@ -83,7 +86,8 @@ QCoro::Task<std::optional<LoadedState>> LocalStore::loadState(QString identity, 
     if (!legacyJson.is_object()) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
     if (!hasDb) co_return LoadedState{.inDb = false, .json = std::move(legacyJson)};
     try {
-      co_await importLegacyState(identity, legacyJson);
+      QCoro::Task<void> importing = importLegacyState(identity, legacyJson);
+      co_await std::move(importing);
       removeFile(legacy);
     } catch (const std::exception& failure) {
       relayLog("import legacy state failed: " + logErr(failure));
@@ -98,7 +102,8 @@ QCoro::Task<std::optional<LoadedState>> LocalStore::loadState(QString identity, 
     models::requireArray(*subs);
     for (Json& sub : *subs) {
       const QString uid = requiredText(sub, "uid");
-      const QList<FriendRow> rows = co_await db(identity).friends({.sub_uid = uid});
+      QCoro::Task<QList<FriendRow>> reading = db(identity).friends({.sub_uid = uid});
+      const QList<FriendRow> rows = co_await std::move(reading);
       QHash<QString, QString> rowJson;
       for (const FriendRow& row : rows) rowJson.insert(row.sid, row.json);
       Json friends = Json::array();
@@ -136,28 +141,36 @@ QCoro::Task<void> LocalStore::importLegacyState(QString identity, Json legacy) {
 
 QCoro::Task<void> LocalStore::applyBatch(QString identity, QString uid, DbBatch batch) {
   LocalDb& handle = db(identity);
-  co_await handle.apply({.sub_uid = std::move(uid), .batch = std::move(batch)});
+  QCoro::Task<void> applying = handle.apply({.sub_uid = std::move(uid), .batch = std::move(batch)});
+  co_await std::move(applying);
 }
 
 QCoro::Task<void> LocalStore::saveGroup(QString identity, QString uid, QString gid, QByteArray mls, Json meta) {
   db(identity);
-  DbBatch batch{.friend_upserts = {}, .friend_deletes = {}, .group_upserts = {{.gid = gid, .mls = std::move(mls),
-                                                                               .meta = jsonText(meta)}},
-                .group_deletes = {}};
-  co_await queued(groupQueueKey(identity, uid, gid),
-                  [this, identity, uid, batch] { return applyBatch(identity, uid, batch); });
+  DbBatch batch;
+  batch.group_upserts.append({.gid = gid, .mls = std::move(mls), .meta = jsonText(meta)});
+  QCoro::Task<void> saving = queueGroupBatch(identity, uid, gid, std::move(batch));
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> LocalStore::deleteGroup(QString identity, QString uid, QString gid) {
   if (deleted_.contains(identity) || !dbs_.contains(identity)) co_return;
-  DbBatch batch{.friend_upserts = {}, .friend_deletes = {}, .group_upserts = {}, .group_deletes = {gid}};
-  co_await queued(groupQueueKey(identity, uid, gid),
-                  [this, identity, uid, batch] { return applyBatch(identity, uid, batch); });
+  DbBatch batch;
+  batch.group_deletes.append(gid);
+  QCoro::Task<void> deleting = queueGroupBatch(identity, uid, gid, std::move(batch));
+  co_await std::move(deleting);
+}
+
+QCoro::Task<void> LocalStore::queueGroupBatch(const QString& identity, const QString& uid, const QString& gid,
+                                              DbBatch batch) {
+  return queued(groupQueueKey(identity, uid, gid),
+                [this, identity, uid, batch] { return applyBatch(identity, uid, batch); });
 }
 
 QCoro::Task<std::map<QString, StoredGroup>> LocalStore::loadGroups(QString identity, QString uid) {
   LocalDb& handle = db(identity);
-  const QList<GroupRow> rows = co_await handle.groups({.sub_uid = uid});
+  QCoro::Task<QList<GroupRow>> reading = handle.groups({.sub_uid = uid});
+  const QList<GroupRow> rows = co_await std::move(reading);
   std::map<QString, StoredGroup> groups;
   for (const GroupRow& row : rows) groups.insert_or_assign(row.gid, StoredGroup{parseObject(row.meta), row.mls});
   co_return groups;
@@ -176,8 +189,10 @@ QCoro::Task<void> LocalStore::dropUntrackedGroups(QString identity, QList<Tracke
     list->second.append(row.gid);
   }
   for (const auto& [uid, gids] : drops) {
-    co_await applyBatch(identity, uid,
-                        {.friend_upserts = {}, .friend_deletes = {}, .group_upserts = {}, .group_deletes = gids});
+    DbBatch batch;
+    batch.group_deletes = gids;
+    QCoro::Task<void> deleting = applyBatch(identity, uid, std::move(batch));
+    co_await std::move(deleting);
   }
 }
 
@@ -193,7 +208,8 @@ QCoro::Task<void> LocalStore::importLegacyGroups(QString identity, SecretBytes l
     const QString path = folder + "/" + name;
     try {
       if (const auto group = names.constFind(name); group != names.cend()) {
-        co_await importLegacyGroup(identity, path, localKey, *group);
+        QCoro::Task<void> importing = importLegacyGroup(identity, path, localKey, *group);
+        co_await std::move(importing);
       }
       removeFile(path);
     } catch (const std::exception& failure) {
@@ -214,10 +230,12 @@ GroupRow LocalStore::legacyGroupRow(const QString& path, const SecretBytes& loca
 
 QCoro::Task<void> LocalStore::importLegacyGroup(QString identity, QString path, const SecretBytes& localKey,
                                                 TrackedGroup group) {
-  if (co_await db(identity).group({.sub_uid = group.uid, .gid = group.gid})) co_return;
+  QCoro::Task<std::optional<GroupRow>> reading = db(identity).group({.sub_uid = group.uid, .gid = group.gid});
+  if (co_await std::move(reading)) co_return;
   DbBatch batch;
   batch.group_upserts.append(legacyGroupRow(path, localKey, group));
-  co_await applyBatch(identity, group.uid, std::move(batch));
+  QCoro::Task<void> applying = applyBatch(identity, group.uid, std::move(batch));
+  co_await std::move(applying);
 }
 
 }  // namespace velaro::app

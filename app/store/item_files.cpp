@@ -115,7 +115,8 @@ QCoro::Task<void> LocalStore::saveOutbox(QString identity, QString uid, const Se
   for (const Json& entry : entries) list.push_back(entry);
   const QByteArray sealed = cipher_.seal(key, outboxLabel(uid), models::jsonBytes(list));
   const QString path = dir + "/" + outboxListName;
-  co_await queuedNow(path, [this, path, sealed] { atomicWrite(path, sealed); });
+  QCoro::Task<void> writing = queuedNow(path, [this, path, sealed] { atomicWrite(path, sealed); });
+  co_await std::move(writing);
 }
 
 QCoro::Task<QList<Json>> LocalStore::loadOutbox(QString identity, QString uid, const SecretBytes& key) {

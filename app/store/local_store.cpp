@@ -39,15 +39,21 @@ QString LocalStore::writeFile(const QString& identity, const QString& name) {
   return file(identity, name);
 }
 
+namespace {
+
+QCoro::Task<void> runStep(std::function<void()> step) {
+  step();
+  co_return;
+}
+
+}  // namespace
+
 QCoro::Task<void> LocalStore::queued(QString key, std::function<QCoro::Task<void>()> step) {
-  co_await queues_.run(key, std::move(step));
+  return queues_.run(key, std::move(step));
 }
 
 QCoro::Task<void> LocalStore::queuedNow(QString key, std::function<void()> step) {
-  co_await queues_.run(key, [step = std::move(step)]() -> QCoro::Task<void> {
-    step();
-    co_return;
-  });
+  return queues_.run(key, [step = std::move(step)] { return runStep(step); });
 }
 
 void LocalStore::atomicWrite(const QString& path, QByteArrayView bytes) {

@@ -285,6 +285,8 @@ class LocalStore {
 
   LocalDb& db(const QString& identity);
   QCoro::Task<void> applyBatch(QString identity, QString uid, DbBatch batch);
+  // In the write queue of the group's rows, so they reach the database in call order.
+  QCoro::Task<void> queueGroupBatch(const QString& identity, const QString& uid, const QString& gid, DbBatch batch);
   QCoro::Task<void> importLegacyState(QString identity, Json legacy);
   QCoro::Task<void> importLegacyGroup(QString identity, QString path, const SecretBytes& localKey,
                                       TrackedGroup group);

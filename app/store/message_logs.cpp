@@ -48,7 +48,8 @@ QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, Q
                                             const SecretBytes& key, const Json& record) {
   const QString path = writeFile(identity, convName(account, conversation));
   const QByteArray bytes = line(logLabel(account, conversation), key, record);
-  co_await queuedNow(path, [this, path, bytes] { files_.appendLine(path, bytes); });
+  QCoro::Task<void> appending = queuedNow(path, [this, path, bytes] { files_.appendLine(path, bytes); });
+  co_await std::move(appending);
 }
 
 QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,
@@ -99,10 +100,11 @@ QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account,
   const QString label = logLabel(account, conversation);
   QByteArray text;
   for (const Json& record : records) text += line(label, key, record);
-  co_await queuedNow(path, [this, path, text] {
+  QCoro::Task<void> writing = queuedNow(path, [this, path, text] {
     keepUnreadableAside(path);
     atomicWrite(path, text);
   });
+  co_await std::move(writing);
 }
 
 void LocalStore::keepUnreadableAside(const QString& path) {

@@ -54,7 +54,8 @@ QCoro::Task<void> LocalStore::saveSideFile(SideFile kind, QString identity, QStr
                                            const Json& json) {
   const QString path = writeFile(identity, sideFileName(kind, uid));
   const QByteArray sealed = cipher_.seal(key, sideFileLabel(kind, uid), models::jsonBytes(json));
-  co_await queuedNow(path, [this, path, sealed] { atomicWrite(path, sealed); });
+  QCoro::Task<void> writing = queuedNow(path, [this, path, sealed] { atomicWrite(path, sealed); });
+  co_await std::move(writing);
 }
 
 QCoro::Task<std::optional<Json>> LocalStore::loadSideFile(SideFile kind, QString identity, QString uid,
@@ -68,7 +69,8 @@ QCoro::Task<std::optional<Json>> LocalStore::loadSideFile(SideFile kind, QString
 
 QCoro::Task<void> LocalStore::deleteSideFile(SideFile kind, QString identity, QString uid) {
   const QString path = file(identity, sideFileName(kind, uid));
-  co_await queuedNow(path, [path] { removeFile(path); });
+  QCoro::Task<void> deleting = queuedNow(path, [path] { removeFile(path); });
+  co_await std::move(deleting);
   if (const auto folder = itemFolderOf(kind)) removeFolder(itemDir(*folder, identity, uid));
 }
 
