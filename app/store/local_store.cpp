@@ -21,9 +21,13 @@ QCoro::Task<std::unique_ptr<LocalStore>> LocalStore::openAt() {
   co_return std::make_unique<LocalStore>(folder);
 }
 
-QString LocalStore::identityDir(const QString& identity) const {
-  return root_ + "/id/" + fileNameHash(identity);
+const QString& LocalStore::remembered(const QString& text) const {
+  auto found = nameHashes_.constFind(text);
+  if (found == nameHashes_.cend()) found = nameHashes_.insert(text, fileNameHash(text));
+  return *found;
 }
+
+QString LocalStore::identityDir(const QString& identity) const { return root_ + "/id/" + remembered(identity); }
 
 void LocalStore::checkLive(const QString& identity) const {
   if (deleted_.contains(identity)) throw StateError("identity deleted");

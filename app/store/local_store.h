@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -278,7 +279,10 @@ class LocalStore {
   // The JSON in a sealed file; strict UTF-8.
   Json openJsonFile(const QString& path, const SecretBytes& key, const QString& label);
 
-  static QString convName(const QString& account, const QString& conversation);
+  QString convName(const QString& account, const QString& conversation) const;
+  // The file-name hash of an identity id or a log's name, remembered: every
+  // append needs both.
+  const QString& remembered(const QString& text) const;
   QByteArray line(const QString& label, const SecretBytes& key, const Json& record) const;
   // A log that could not be read is renamed aside before it is replaced.
   void keepUnreadableAside(const QString& path);
@@ -306,6 +310,7 @@ class LocalStore {
   KeyedQueue queues_;
   std::map<QString, LocalDb> dbs_;
   QSet<QString> unreadableLogs_;
+  mutable QHash<QString, QString> nameHashes_;
 };
 
 // The application's temporary folder below the platform's cache folder,

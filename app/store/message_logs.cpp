@@ -1,4 +1,7 @@
+#include <array>
+#include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "models/json_error.h"
 #include "runtime/log.h"
@@ -17,14 +20,49 @@ QString logLabel(const QString& account, const QString& conversation) {
   return "msg\n" + account + "\n" + conversation;
 }
 
-// Both base64 alphabets; the padding must be there.
-std::optional<QByteArray> decodeLine(QByteArray text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  text.replace('+', '-').replace('/', '_');
-  auto decoded =
-      QByteArray::fromBase64Encoding(text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return std::nullopt;
-  return std::move(decoded.decoded);
+// The value of a base64 digit of either alphabet, or -1.
+constexpr std::array<std::int8_t, 256> base64Digits = [] {
+  std::array<std::int8_t, 256> digits{};
+  digits.fill(-1);
+  for (int i = 0; i < 26; ++i) {
+    digits['A' + i] = static_cast<std::int8_t>(i);
+    digits['a' + i] = static_cast<std::int8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<std::int8_t>(52 + i);
+  digits['+'] = digits['-'] = 62;
+  digits['/'] = digits['_'] = 63;
+  return digits;
+}();
+
+// Base64 of either alphabet with its padding, as a line holds it; none for
+// anything else. Decoded here, as loading a log decodes every line.
+std::optional<QByteArray> decodeLine(QByteArrayView text) {
+  if (text.isEmpty() || text.size() % 4 != 0) return std::nullopt;
+  const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
+  QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
+  char* out = bytes.data();
+  const qsizetype digits = text.size() - padding;
+  std::uint32_t group = 0;
+  for (qsizetype i = 0; i < digits; ++i) {
+    const std::int8_t digit = base64Digits[static_cast<std::uint8_t>(text[i])];
+    if (digit < 0) return std::nullopt;
+    group = group << 6 | static_cast<std::uint32_t>(digit);
+    if (i % 4 == 3) {
+      *out++ = static_cast<char>(group >> 16);
+      *out++ = static_cast<char>(group >> 8);
+      *out++ = static_cast<char>(group);
+      group = 0;
+    }
+  }
+  if (padding == 1) {
+    group <<= 6;
+    *out++ = static_cast<char>(group >> 16);
+    *out++ = static_cast<char>(group >> 8);
+  } else if (padding == 2) {
+    group <<= 12;
+    *out++ = static_cast<char>(group >> 16);
+  }
+  return bytes;
 }
 
 Json objectFromPlaintext(const QByteArray& plaintext) {
@@ -36,8 +74,8 @@ Json objectFromPlaintext(const QByteArray& plaintext) {
 
 }  // namespace
 
-QString LocalStore::convName(const QString& account, const QString& conversation) {
-  return "msg_" + fileNameHash(account + "\n" + conversation) + ".log";
+QString LocalStore::convName(const QString& account, const QString& conversation) const {
+  return "msg_" + remembered(account + "\n" + conversation) + ".log";
 }
 
 QByteArray LocalStore::line(const QString& label, const SecretBytes& key, const Json& record) const {
@@ -74,7 +112,7 @@ QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString acco
     qsizetype end = bytes.indexOf('\n', start);
     const bool ended = end >= 0;
     if (!ended) end = bytes.size();
-    const QByteArray piece = QByteArrayView(bytes).sliced(start, end - start).trimmed().toByteArray();
+    const QByteArrayView piece = QByteArrayView(bytes).sliced(start, end - start).trimmed();
     start = end + 1;
     if (piece.isEmpty()) continue;
     if (ended) ++complete;

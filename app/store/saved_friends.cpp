@@ -58,10 +58,19 @@ FriendSave SavedFriends::diff(const models::MasterAccount& master, bool verify) 
     const auto* const* listFound = current.find(uid);
     const auto& list = listFound ? **listFound : noFriends;
     FriendChanges change{.uid = uid, .upserts = {}, .deletes = {}};
-    QSet<QString> present;
+    // Lists mostly keep the order in which they were written: matched by
+    // position first, so that an unchanged list costs no hashing.
+    auto cursor = saved.begin();
+    bool inStep = true;
     for (const auto& contact : list) {
-      present.insert(contact->sid);
-      const auto* written = saved.find(contact->sid);
+      const std::shared_ptr<models::Friend>* written = nullptr;
+      if (inStep && cursor != saved.end() && cursor->first == contact->sid) {
+        written = &cursor->second;
+        ++cursor;
+      } else {
+        inStep = false;
+        written = saved.find(contact->sid);
+      }
       std::optional<QString> json;
       if (contact->changed || !written || *written != contact) {
         json = friendJson(*contact);
@@ -82,8 +91,16 @@ FriendSave SavedFriends::diff(const models::MasterAccount& master, bool verify) 
         save.written.append({.uid = uid, .contact = contact, .json = *json});
       }
     }
-    for (const auto& entry : saved) {
-      if (!present.contains(entry.first)) change.deletes.append(entry.first);
+    if (inStep) {
+      // Whatever the list did not reach is gone from it.
+      for (; cursor != saved.end(); ++cursor) change.deletes.append(cursor->first);
+    } else {
+      QSet<QString> present;
+      present.reserve(list.size());
+      for (const auto& contact : list) present.insert(contact->sid);
+      for (const auto& entry : saved) {
+        if (!present.contains(entry.first)) change.deletes.append(entry.first);
+      }
     }
     if (!change.upserts.isEmpty() || !change.deletes.isEmpty()) save.changes.append(std::move(change));
   }

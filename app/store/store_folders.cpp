@@ -1,5 +1,9 @@
 #include "store/store_folders.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +20,8 @@ std::filesystem::path nativePath(const QString& path) { return QFile::encodeName
 }  // namespace
 
 void makeFolder(const QString& path) {
+  // Nearly always there already: one system call says so.
+  if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || errno == EEXIST) return;
   std::error_code error;
   std::filesystem::create_directories(nativePath(path), error);
   if (error) throw FileError("create folder", path, QString::fromStdString(error.message()));
