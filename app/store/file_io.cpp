@@ -61,8 +61,9 @@ class OpenFile {
   int fd_;
 };
 
-QByteArray readAll(const OpenFile& file) {
-  QByteArray bytes;
+// Hands the file's bytes to the sink chunk by chunk.
+template <class Sink>
+void readChunks(const OpenFile& file, Sink sink) {
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
@@ -70,8 +71,8 @@ QByteArray readAll(const OpenFile& file) {
       if (errno == EINTR) continue;
       file.fail();
     }
-    if (got == 0) return bytes;
-    bytes.append(buffer, got);
+    if (got == 0) return;
+    sink(QByteArrayView(buffer, got));
   }
 }
 
@@ -82,7 +83,9 @@ QByteArray DiskFileIo::read(const QString& path) {
   struct stat status {};
   if (::fstat(file.fd(), &status) != 0) file.fail();
   if (S_ISDIR(status.st_mode)) throwFailure("read", path, EISDIR);
-  return readAll(file);
+  QByteArray bytes;
+  readChunks(file, [&](QByteArrayView chunk) { bytes.append(chunk); });
+  return bytes;
 }
 
 void DiskFileIo::write(const QString& path, QByteArrayView bytes) {
@@ -113,16 +116,7 @@ void DiskFileIo::rename(const QString& from, const QString& to) {
 void DiskFileIo::copy(const QString& from, const QString& to) {
   const OpenFile source("copy", from, O_RDONLY);
   OpenFile target("copy to", to, O_WRONLY | O_CREAT | O_TRUNC);
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(source.fd(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      source.fail();
-    }
-    if (got == 0) break;
-    target.writeAll(QByteArrayView(buffer, got));
-  }
+  readChunks(source, [&](QByteArrayView chunk) { target.writeAll(chunk); });
   target.syncAndClose();
 }
 

@@ -123,59 +123,17 @@ class LocalStore {
 
   // Side files: one sealed JSON object each; loads give none for a missing
   // file. Deleting the favorites or the stickers deletes their item folder.
+  // saveMoments, loadFavorites, deleteAvatars and their kin are these three
+  // with the file's kind.
   QCoro::Task<void> saveSideFile(SideFile file, QString identity, QString uid, const SecretBytes& key,
                                  const Json& json);
   QCoro::Task<std::optional<Json>> loadSideFile(SideFile file, QString identity, QString uid,
                                                 const SecretBytes& key);
   QCoro::Task<void> deleteSideFile(SideFile file, QString identity, QString uid);
 
-  auto saveMoments(QString identity, QString uid, const SecretBytes& key, const Json& json) {
-    return saveSideFile(SideFile::moments, std::move(identity), std::move(uid), key, json);
-  }
-  auto loadMoments(QString identity, QString uid, const SecretBytes& key) {
-    return loadSideFile(SideFile::moments, std::move(identity), std::move(uid), key);
-  }
-  auto deleteMoments(QString identity, QString uid) {
-    return deleteSideFile(SideFile::moments, std::move(identity), std::move(uid));
-  }
-  auto saveFeeds(QString identity, QString uid, const SecretBytes& key, const Json& json) {
-    return saveSideFile(SideFile::feeds, std::move(identity), std::move(uid), key, json);
-  }
-  auto loadFeeds(QString identity, QString uid, const SecretBytes& key) {
-    return loadSideFile(SideFile::feeds, std::move(identity), std::move(uid), key);
-  }
-  auto deleteFeeds(QString identity, QString uid) {
-    return deleteSideFile(SideFile::feeds, std::move(identity), std::move(uid));
-  }
-  auto saveFavorites(QString identity, QString uid, const SecretBytes& key, const Json& json) {
-    return saveSideFile(SideFile::favorites, std::move(identity), std::move(uid), key, json);
-  }
-  auto loadFavorites(QString identity, QString uid, const SecretBytes& key) {
-    return loadSideFile(SideFile::favorites, std::move(identity), std::move(uid), key);
-  }
-  auto deleteFavorites(QString identity, QString uid) {
-    return deleteSideFile(SideFile::favorites, std::move(identity), std::move(uid));
-  }
-  auto saveAvatars(QString identity, QString uid, const SecretBytes& key, const Json& json) {
-    return saveSideFile(SideFile::avatars, std::move(identity), std::move(uid), key, json);
-  }
-  auto loadAvatars(QString identity, QString uid, const SecretBytes& key) {
-    return loadSideFile(SideFile::avatars, std::move(identity), std::move(uid), key);
-  }
-  auto deleteAvatars(QString identity, QString uid) {
-    return deleteSideFile(SideFile::avatars, std::move(identity), std::move(uid));
-  }
-  auto saveStickers(QString identity, QString uid, const SecretBytes& key, const Json& json) {
-    return saveSideFile(SideFile::stickers, std::move(identity), std::move(uid), key, json);
-  }
-  auto loadStickers(QString identity, QString uid, const SecretBytes& key) {
-    return loadSideFile(SideFile::stickers, std::move(identity), std::move(uid), key);
-  }
-  auto deleteStickers(QString identity, QString uid) {
-    return deleteSideFile(SideFile::stickers, std::move(identity), std::move(uid));
-  }
-
-  // Item files, named by their owner. A name that is empty, "." or "..", or
+  // Item files, named by their owner: saveFavFile, loadStickerFile,
+  // outboxPath, dropUntrackedOutboxFiles and their kin are these with the
+  // folder. A name that is empty, "." or "..", or
   // holds "/", "\" or NUL is refused with a state error before anything is
   // touched, so no name places a file outside its folder. Loading a missing
   // item file is a FileError.
@@ -190,51 +148,6 @@ class LocalStore {
   // Deletes the plain files of the folder whose names are not in the set (the
   // outbox list stays); nothing when the folder does not exist.
   QCoro::Task<void> dropUntrackedItemFiles(ItemFolder folder, QString identity, QString uid, QSet<QString> names);
-
-  auto saveFavFile(QString identity, QString uid, QString name, const SecretBytes& key, const QByteArray& bytes) {
-    return saveItemFile(ItemFolder::favorites, std::move(identity), std::move(uid), std::move(name), key, bytes);
-  }
-  auto loadFavFile(QString identity, QString uid, QString name, const SecretBytes& key) {
-    return loadItemFile(ItemFolder::favorites, std::move(identity), std::move(uid), std::move(name), key);
-  }
-  auto deleteFavFile(QString identity, QString uid, QString name) {
-    return deleteItemFile(ItemFolder::favorites, std::move(identity), std::move(uid), std::move(name));
-  }
-  QString favBlobPath(const QString& identity, const QString& uid, const QString& name) const {
-    return itemPath(ItemFolder::favorites, identity, uid, name);
-  }
-  auto dropUntrackedFavFiles(QString identity, QString uid, QSet<QString> names) {
-    return dropUntrackedItemFiles(ItemFolder::favorites, std::move(identity), std::move(uid), std::move(names));
-  }
-  auto saveStickerFile(QString identity, QString uid, QString name, const SecretBytes& key,
-                       const QByteArray& bytes) {
-    return saveItemFile(ItemFolder::stickers, std::move(identity), std::move(uid), std::move(name), key, bytes);
-  }
-  auto loadStickerFile(QString identity, QString uid, QString name, const SecretBytes& key) {
-    return loadItemFile(ItemFolder::stickers, std::move(identity), std::move(uid), std::move(name), key);
-  }
-  auto deleteStickerFile(QString identity, QString uid, QString name) {
-    return deleteItemFile(ItemFolder::stickers, std::move(identity), std::move(uid), std::move(name));
-  }
-  auto dropUntrackedStickerFiles(QString identity, QString uid, QSet<QString> names) {
-    return dropUntrackedItemFiles(ItemFolder::stickers, std::move(identity), std::move(uid), std::move(names));
-  }
-  auto saveOutboxFile(QString identity, QString uid, QString name, const SecretBytes& key,
-                      const QByteArray& bytes) {
-    return saveItemFile(ItemFolder::outbox, std::move(identity), std::move(uid), std::move(name), key, bytes);
-  }
-  auto loadOutboxFile(QString identity, QString uid, QString name, const SecretBytes& key) {
-    return loadItemFile(ItemFolder::outbox, std::move(identity), std::move(uid), std::move(name), key);
-  }
-  auto deleteOutboxFile(QString identity, QString uid, QString name) {
-    return deleteItemFile(ItemFolder::outbox, std::move(identity), std::move(uid), std::move(name));
-  }
-  QString outboxPath(const QString& identity, const QString& uid, const QString& name) const {
-    return itemPath(ItemFolder::outbox, identity, uid, name);
-  }
-  auto dropUntrackedOutboxFiles(QString identity, QString uid, QSet<QString> names) {
-    return dropUntrackedItemFiles(ItemFolder::outbox, std::move(identity), std::move(uid), std::move(names));
-  }
 
   // The raw bytes of a favorite file (a copy of a cached blob), or none.
   QCoro::Task<std::optional<QByteArray>> loadFavBlob(QString identity, QString uid, QString name);

@@ -24,16 +24,16 @@ void PrintTo(const Snapshot& snapshot, std::ostream* out) {
 class CrashSafety : public StoreTest {
  protected:
   Snapshot read(LocalStore& store) {
-    return {await(store.loadMoments(identity, "u1", key_)), await(store.loadOutbox(identity, "u1", key_)),
-            await(store.loadMessages(identity, "u1", "S1", key_)), await(store.loadFavFile(identity, "u1", "n", key_)),
+    return {await(store.loadSideFile(SideFile::moments, identity, "u1", key_)), await(store.loadOutbox(identity, "u1", key_)),
+            await(store.loadMessages(identity, "u1", "S1", key_)), await(store.loadItemFile(ItemFolder::favorites, identity, "u1", "n", key_)),
             await(store.loadBlob(identity, "b"))};
   }
 
   Snapshot saveBaseline() {
-    await(store_->saveMoments(identity, "u1", key_, Json{{"v", 1}}));
+    await(store_->saveSideFile(SideFile::moments, identity, "u1", key_, Json{{"v", 1}}));
     await(store_->saveOutbox(identity, "u1", key_, {Json{{"id", "a"}}}));
     for (int number = 1; number <= 3; ++number) await(store_->appendMessage(identity, "u1", "S1", key_, record(number)));
-    await(store_->saveFavFile(identity, "u1", "n", key_, "old"));
+    await(store_->saveItemFile(ItemFolder::favorites, identity, "u1", "n", key_, "old"));
     await(store_->saveBlob(identity, "b", "old"));
     return read(*store_);
   }
@@ -48,7 +48,7 @@ struct Change {
 
 const Change changes[] = {
     {"save moments",
-     [](LocalStore& store, const SecretBytes& key) { return store.saveMoments(StoreTest::identity, "u1", key, Json{{"v", 2}}); },
+     [](LocalStore& store, const SecretBytes& key) { return store.saveSideFile(SideFile::moments, StoreTest::identity, "u1", key, Json{{"v", 2}}); },
      [](Snapshot& s) { s.moments = Json{{"v", 2}}; }},
     {"save the outbox list",
      [](LocalStore& store, const SecretBytes& key) {
@@ -66,7 +66,7 @@ const Change changes[] = {
      },
      [](Snapshot& s) { s.log.append(StoreTest::record(4)); }},
     {"save an item file",
-     [](LocalStore& store, const SecretBytes& key) { return store.saveFavFile(StoreTest::identity, "u1", "n", key, "new"); },
+     [](LocalStore& store, const SecretBytes& key) { return store.saveItemFile(ItemFolder::favorites, StoreTest::identity, "u1", "n", key, "new"); },
      [](Snapshot& s) { s.favFile = "new"; }},
     {"save a blob",
      [](LocalStore& store, const SecretBytes&) {
@@ -97,9 +97,9 @@ TEST_F(CrashSafety, AWriteOrRenameThatFailsAtAnyStepLosesNothingSavedBefore) {
         EXPECT_EQ(read(*restartedStore), after);
         // Back to the baseline for the next step.
         await(store_->rewriteMessages(identity, "u1", "S1", key_, baseline.log));
-        await(store_->saveMoments(identity, "u1", key_, *baseline.moments));
+        await(store_->saveSideFile(SideFile::moments, identity, "u1", key_, *baseline.moments));
         await(store_->saveOutbox(identity, "u1", key_, baseline.outbox));
-        await(store_->saveFavFile(identity, "u1", "n", key_, baseline.favFile));
+        await(store_->saveItemFile(ItemFolder::favorites, identity, "u1", "n", key_, baseline.favFile));
         await(store_->saveBlob(identity, "b", *baseline.blob));
         ASSERT_EQ(read(*store_), baseline);
       }

@@ -24,18 +24,18 @@ TEST_F(SideFiles, EachKindRoundTripsInItsOwnFile) {
 }
 
 TEST_F(SideFiles, LoadingWhatWasNeverSavedCreatesNoFolder) {
-  EXPECT_EQ(await(store_->loadMoments(identity, "u1", key_)), std::nullopt);
+  EXPECT_EQ(await(store_->loadSideFile(SideFile::moments, identity, "u1", key_)), std::nullopt);
   EXPECT_EQ(await(store_->loadOutbox(identity, "u1", key_)), QList<Json>{});
   EXPECT_EQ(await(store_->loadFavBlob(identity, "u1", "x")), std::nullopt);
   EXPECT_EQ(await(store_->loadBlob(identity, "b")), std::nullopt);
-  await(store_->dropUntrackedFavFiles(identity, "u1", {}));
+  await(store_->dropUntrackedItemFiles(ItemFolder::favorites, identity, "u1", {}));
   EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/id"));
 }
 
 TEST_F(SideFiles, DeletingFavoritesRightAfterSavingLeavesNeitherListNorFolder) {
-  await(store_->saveFavFile(identity, "u1", "note-1", key_, "note"));
-  auto save = store_->saveFavorites(identity, "u1", key_, Json{{"items", Json::array()}});
-  auto remove = store_->deleteFavorites(identity, "u1");
+  await(store_->saveItemFile(ItemFolder::favorites, identity, "u1", "note-1", key_, "note"));
+  auto save = store_->saveSideFile(SideFile::favorites, identity, "u1", key_, Json{{"items", Json::array()}});
+  auto remove = store_->deleteSideFile(SideFile::favorites, identity, "u1");
   await(std::move(save));
   await(std::move(remove));
   EXPECT_EQ(entries(store_->identityDir(identity)), QStringList{"fav"});
@@ -43,36 +43,36 @@ TEST_F(SideFiles, DeletingFavoritesRightAfterSavingLeavesNeitherListNorFolder) {
 }
 
 TEST_F(SideFiles, AFileThatIsNotTheRightJsonKindFails) {
-  await(store_->saveMoments(identity, "u1", key_, Json::object()));
+  await(store_->saveSideFile(SideFile::moments, identity, "u1", key_, Json::object()));
   // An array where the outbox list belongs, and the reverse.
   await(store_->saveOutbox(identity, "u1", key_, {Json{{"id", 1}}, Json{{"id", 2}}}));
   EXPECT_EQ(await(store_->loadOutbox(identity, "u1", key_)), (QList<Json>{Json{{"id", 1}}, Json{{"id", 2}}}));
   const QString list = store_->itemDir(ItemFolder::outbox, identity, "u1") + "/list.bin";
   const QString favorites = identityFile("fav_" + fileNameHash("u1") + ".bin");
-  await(store_->saveFavorites(identity, "u1", key_, Json::object()));
+  await(store_->saveSideFile(SideFile::favorites, identity, "u1", key_, Json::object()));
   writeFile(list, readFile(favorites));
   EXPECT_EQ(failureOf(store_->loadOutbox(identity, "u1", key_)), "解密失败");
 }
 
 TEST_F(SideFiles, ItemFilesAreSealedUnderTheirFolderAndName) {
-  await(store_->saveStickerFile(identity, "u1", "s.webp", key_, "sticker"));
-  await(store_->saveFavFile(identity, "u1", "n.json", key_, "note"));
-  await(store_->saveOutboxFile(identity, "u1", "o.bin", key_, "outbox"));
-  EXPECT_EQ(await(store_->loadStickerFile(identity, "u1", "s.webp", key_)), "sticker");
-  EXPECT_EQ(await(store_->loadFavFile(identity, "u1", "n.json", key_)), "note");
-  EXPECT_EQ(await(store_->loadOutboxFile(identity, "u1", "o.bin", key_)), "outbox");
+  await(store_->saveItemFile(ItemFolder::stickers, identity, "u1", "s.webp", key_, "sticker"));
+  await(store_->saveItemFile(ItemFolder::favorites, identity, "u1", "n.json", key_, "note"));
+  await(store_->saveItemFile(ItemFolder::outbox, identity, "u1", "o.bin", key_, "outbox"));
+  EXPECT_EQ(await(store_->loadItemFile(ItemFolder::stickers, identity, "u1", "s.webp", key_)), "sticker");
+  EXPECT_EQ(await(store_->loadItemFile(ItemFolder::favorites, identity, "u1", "n.json", key_)), "note");
+  EXPECT_EQ(await(store_->loadItemFile(ItemFolder::outbox, identity, "u1", "o.bin", key_)), "outbox");
 
   // A sticker file put in the favorites folder does not open there.
-  writeFile(store_->favBlobPath(identity, "u1", "s.webp"),
+  writeFile(store_->itemPath(ItemFolder::favorites, identity, "u1", "s.webp"),
             readFile(store_->itemPath(ItemFolder::stickers, identity, "u1", "s.webp")));
-  EXPECT_EQ(failureOf(store_->loadFavFile(identity, "u1", "s.webp", key_)), "解密失败");
+  EXPECT_EQ(failureOf(store_->loadItemFile(ItemFolder::favorites, identity, "u1", "s.webp", key_)), "解密失败");
   // Under another name it does not open either.
-  writeFile(store_->favBlobPath(identity, "u1", "m.json"), readFile(store_->favBlobPath(identity, "u1", "n.json")));
-  EXPECT_EQ(failureOf(store_->loadFavFile(identity, "u1", "m.json", key_)), "解密失败");
-  EXPECT_THROW(await(store_->loadStickerFile(identity, "u1", "missing", key_)), FileError);
+  writeFile(store_->itemPath(ItemFolder::favorites, identity, "u1", "m.json"), readFile(store_->itemPath(ItemFolder::favorites, identity, "u1", "n.json")));
+  EXPECT_EQ(failureOf(store_->loadItemFile(ItemFolder::favorites, identity, "u1", "m.json", key_)), "解密失败");
+  EXPECT_THROW(await(store_->loadItemFile(ItemFolder::stickers, identity, "u1", "missing", key_)), FileError);
 
-  await(store_->deleteStickerFile(identity, "u1", "s.webp"));
-  await(store_->deleteStickerFile(identity, "u1", "s.webp"));
+  await(store_->deleteItemFile(ItemFolder::stickers, identity, "u1", "s.webp"));
+  await(store_->deleteItemFile(ItemFolder::stickers, identity, "u1", "s.webp"));
   EXPECT_FALSE(QFileInfo::exists(store_->itemPath(ItemFolder::stickers, identity, "u1", "s.webp")));
 }
 
@@ -91,25 +91,25 @@ TEST_F(SideFiles, ANameThatWouldLeaveItsFolderIsRefusedBeforeAnythingIsTouched) 
   }
   EXPECT_FALSE(QFileInfo::exists(folder_.path() + "/id"));
   // Names that only look odd are fine.
-  await(store_->saveFavFile(identity, "u1", "..note", key_, "x"));
-  await(store_->saveFavFile(identity, "u1", "说明 1.txt", key_, "y"));
-  EXPECT_EQ(await(store_->loadFavFile(identity, "u1", "说明 1.txt", key_)), "y");
+  await(store_->saveItemFile(ItemFolder::favorites, identity, "u1", "..note", key_, "x"));
+  await(store_->saveItemFile(ItemFolder::favorites, identity, "u1", "说明 1.txt", key_, "y"));
+  EXPECT_EQ(await(store_->loadItemFile(ItemFolder::favorites, identity, "u1", "说明 1.txt", key_)), "y");
 }
 
 TEST_F(SideFiles, UntrackedItemFilesAreDeletedAndTheOutboxListStays) {
   const QString outbox = store_->itemDir(ItemFolder::outbox, identity, "u1");
   await(store_->saveOutbox(identity, "u1", key_, {}));
-  await(store_->saveOutboxFile(identity, "u1", "a", key_, "a"));
-  await(store_->saveOutboxFile(identity, "u1", "b", key_, "b"));
+  await(store_->saveItemFile(ItemFolder::outbox, identity, "u1", "a", key_, "a"));
+  await(store_->saveItemFile(ItemFolder::outbox, identity, "u1", "b", key_, "b"));
   writeFile(outbox + "/c.tmp", "leftover");
   writeFile(outbox + "/sub/keep", "folder");
-  await(store_->dropUntrackedOutboxFiles(identity, "u1", {"b"}));
+  await(store_->dropUntrackedItemFiles(ItemFolder::outbox, identity, "u1", {"b"}));
   EXPECT_EQ(entries(outbox), (QStringList{"b", "list.bin", "sub"}));
-  await(store_->dropUntrackedOutboxFiles(identity, "u1", {}));
+  await(store_->dropUntrackedItemFiles(ItemFolder::outbox, identity, "u1", {}));
   EXPECT_EQ(entries(outbox), (QStringList{"list.bin", "sub"}));
 
-  await(store_->saveStickerFile(identity, "u1", "s1", key_, "s"));
-  await(store_->dropUntrackedStickerFiles(identity, "u1", {}));
+  await(store_->saveItemFile(ItemFolder::stickers, identity, "u1", "s1", key_, "s"));
+  await(store_->dropUntrackedItemFiles(ItemFolder::stickers, identity, "u1", {}));
   EXPECT_EQ(entries(store_->itemDir(ItemFolder::stickers, identity, "u1")), QStringList{});
 
   await(store_->deleteOutboxDir(identity, "u1"));
