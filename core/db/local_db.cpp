@@ -6,7 +6,6 @@
 #include "base/error.h"
 #include "base/secret_bytes.h"
 #include "crypto/kdf.h"
-#include "db/json_valid.h"
 
 namespace velaro::db {
 
@@ -73,8 +72,6 @@ std::unique_ptr<LocalDb> open_db(ByteView secret, const std::string& path) {
     connection->execute_batch("PRAGMA cipher_memory_security = ON;");
     connection->execute_batch(reinterpret_cast<const char*>(statement.data()));
   }
-  // SQLCipher 4's page size, also where an older SQLCipher has another default.
-  connection->execute_batch("PRAGMA cipher_page_size = 4096;");
 
   try {
     query_row(*connection, "SELECT count(*) FROM sqlite_master");
@@ -85,7 +82,6 @@ std::unique_ptr<LocalDb> open_db(ByteView secret, const std::string& path) {
   connection->execute_batch("PRAGMA secure_delete = ON;");
   query_row(*connection, "PRAGMA journal_mode = WAL");
   query_row(*connection, "PRAGMA journal_size_limit = 4194304");
-  register_json_valid(*connection);
   connection->execute_batch(kSchema.data());
   return std::make_unique<LocalDb>(std::move(connection));
 }

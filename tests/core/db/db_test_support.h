@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "db/json_valid.h"
 #include "db/local_db.h"
 #include "db/sql_connection.h"
 
@@ -21,8 +20,6 @@ inline constexpr const char* kSecretKeyHex =
 inline std::unique_ptr<Connection> keyed_by_hand(const std::string& path) {
   auto connection = std::make_unique<Connection>(path);
   connection->execute_batch((std::string("PRAGMA key = \"x'") + kSecretKeyHex + "'\";").c_str());
-  connection->execute_batch("PRAGMA cipher_page_size = 4096;");
-  register_json_valid(*connection);
   return connection;
 }
 

@@ -56,6 +56,14 @@ TEST_F(OpenDb, NewFileGetsTheThreeTablesUnderTheDerivedKey) {
   EXPECT_EQ(mode.column_text(0), "wal");
 }
 
+TEST_F(OpenDb, TurnsSqlCipherMemorySecurityOn) {
+  open_db(kSecret, path());
+  const auto raw = keyed_by_hand(path());
+  Statement memory_security = raw->prepare("PRAGMA cipher_memory_security");
+  ASSERT_TRUE(memory_security.step());
+  EXPECT_EQ(memory_security.column_text(0), "1");
+}
+
 TEST_F(OpenDb, ReopeningFindsTheRows) {
   {
     auto db = open_db(kSecret, path());
@@ -99,16 +107,69 @@ TEST_F(OpenDb, MissingFolderGivesTheEnginesTextAndThePath) {
   EXPECT_EQ(failure_of([&] { open_db(kSecret, missing); }), "unable to open database file: " + missing);
 }
 
-TEST_F(OpenDb, TheEngineRefusesRowsWithInvalidJson) {
+// The tables' checks are the engine's json_valid: RFC 8259 text, without the
+// extensions that the engine's JSON5 reader would take. (Malformed UTF-8
+// inside a string passes it; the API's codec refuses such text first.)
+TEST_F(OpenDb, FriendAndGroupRowsTakeOnlyStrictJson) {
   auto db = open_db(kSecret, path());
-  const std::string bad_meta = failure_of([&] {
-    apply(turn(db), "uid", {{}, {}, {{"gid", {1}, "{not json"}}, {}});
-  });
-  EXPECT_EQ(bad_meta.find("CHECK constraint failed"), 0u) << bad_meta;
-  const std::string bad_friend = failure_of([&] {
-    save_state(turn(db), "{}", {{"uid", {{"sid", "[1,]"}}, {}}});
-  });
-  EXPECT_EQ(bad_friend.find("CHECK constraint failed"), 0u) << bad_friend;
+  const auto save_friend = [&](const std::string& json) {
+    save_state(turn(db), "{}", {{"uid", {{"sid", json}}, {}}});
+  };
+  const auto save_group = [&](const std::string& meta) {
+    apply(turn(db), "uid", {{}, {}, {{"gid", {1}, meta}}, {}});
+  };
+
+  const std::string valid[] = {
+      "{}",
+      "[]",
+      " \t\r\n{} ",
+      "0",
+      "-0",
+      "1.5e+10",
+      "-12.25E-3",
+      "true",
+      "null",
+      R"("")",
+      R"("\"\\\/\b\f\n\r\t\u00e9\uD83D\uDE00")",
+      "\"中文 and emoji \xF0\x9F\x98\x80\"",
+      R"({"a":[1,{"b":null}],"c":"d"})",
+      R"([ 1 , 2 ,[ ] ,{ } ])",
+  };
+  for (const std::string& text : valid) {
+    EXPECT_NO_THROW(save_friend(text)) << text;
+    EXPECT_NO_THROW(save_group(text)) << text;
+  }
+
+  const std::string invalid[] = {
+      "",
+      " ",
+      "{",
+      "[1,]",
+      "{\"a\":1,}",
+      "{a:1}",
+      "{'a':1}",
+      "01",
+      "+1",
+      "1.",
+      ".5",
+      "0x10",
+      "NaN",
+      "Infinity",
+      "True",
+      "\"unterminated",
+      "\"\\x\"",
+      "\"\\u12\"",
+      "\"tab\tinside\"",
+      std::string("\"nul\0\"", 6),
+      "// c\n{}",
+      "{} {}",
+      "[1 2]",
+      "\xEF\xBB\xBF{}",  // a byte-order mark
+  };
+  for (const std::string& text : invalid) {
+    EXPECT_EQ(failure_of([&] { save_friend(text); }).find("CHECK constraint failed"), 0u) << text;
+    EXPECT_EQ(failure_of([&] { save_group(text); }).find("CHECK constraint failed"), 0u) << text;
+  }
 }
 
 }  // namespace

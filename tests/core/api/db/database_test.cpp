@@ -33,7 +33,7 @@ TEST(DatabaseApi, AWrongSecretCarriesTheEnginesReason) {
   } catch (const Error& e) {
     EXPECT_EQ(
         e.text(),
-        "本地数据库打不开：密钥不对或文件已损坏\n\nCaused by:\n    file is encrypted or is not a database");
+        "本地数据库打不开：密钥不对或文件已损坏\n\nCaused by:\n    file is not a database");
   }
 }
 

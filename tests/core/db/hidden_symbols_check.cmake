@@ -1,0 +1,11 @@
+# cmake -DNM=nm -DLIBRARY=libvelaro_core.so -P hidden_symbols_check.cmake
+execute_process(COMMAND ${NM} --defined-only ${LIBRARY} OUTPUT_VARIABLE all_symbols COMMAND_ERROR_IS_FATAL ANY)
+if(NOT all_symbols MATCHES "sqlcipher_extra_init")
+  message(FATAL_ERROR "${LIBRARY} does not hold SQLCipher")
+endif()
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE exported COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]*(sqlite3|sqlcipher)[^\n]*" leaked "${exported}")
+if(leaked)
+  list(JOIN leaked "\n" leaked)
+  message(FATAL_ERROR "${LIBRARY} exports SQLite symbols:\n${leaked}")
+endif()
