@@ -1,0 +1,10 @@
+#include "store/file_error.h"
+
+#include <utility>
+
+namespace velaro::app {
+
+FileError::FileError(const QString& operation, QString path, const QString& reason)
+    : std::runtime_error((operation + " " + path + ": " + reason).toStdString()), path_(std::move(path)) {}
+
+}  // namespace velaro::app

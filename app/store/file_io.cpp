@@ -1,0 +1,128 @@
+#include "store/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "store/file_error.h"
+
+namespace velaro::app {
+namespace {
+
+[[noreturn]] void throwFailure(const char* operation, const QString& path, int error) {
+  throw FileError(QString::fromLatin1(operation), path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// An open descriptor, closed on every path. A failed close after a write is
+// a failed write.
+class OpenFile {
+ public:
+  OpenFile(const char* operation, const QString& path, int flags)
+      : operation_(operation), path_(path), fd_(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) throwFailure(operation_, path_, errno);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int fd() const { return fd_; }
+  [[noreturn]] void fail() const { throwFailure(operation_, path_, errno); }
+
+  void writeAll(QByteArrayView bytes) const {
+    const char* next = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd_, next, static_cast<size_t>(left));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        fail();
+      }
+      next += written;
+      left -= written;
+    }
+  }
+
+  void syncAndClose() {
+    if (::fdatasync(fd_) != 0) fail();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail();
+  }
+
+ private:
+  const char* operation_;
+  QString path_;
+  int fd_;
+};
+
+// Hands the file's bytes to the sink chunk by chunk.
+template <class Sink>
+void readChunks(const OpenFile& file, Sink sink) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(file.fd(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      file.fail();
+    }
+    if (got == 0) return;
+    sink(QByteArrayView(buffer, got));
+  }
+}
+
+}  // namespace
+
+QByteArray DiskFileIo::read(const QString& path) {
+  const OpenFile file("read", path, O_RDONLY);
+  struct stat status {};
+  if (::fstat(file.fd(), &status) != 0) file.fail();
+  if (S_ISDIR(status.st_mode)) throwFailure("read", path, EISDIR);
+  QByteArray bytes;
+  readChunks(file, [&](QByteArrayView chunk) { bytes.append(chunk); });
+  return bytes;
+}
+
+void DiskFileIo::write(const QString& path, QByteArrayView bytes) {
+  OpenFile file("write", path, O_WRONLY | O_CREAT | O_TRUNC);
+  file.writeAll(bytes);
+  file.syncAndClose();
+}
+
+void DiskFileIo::appendLine(const QString& path, QByteArrayView line) {
+  OpenFile file("append to", path, O_RDWR | O_CREAT | O_APPEND);
+  const off_t length = ::lseek(file.fd(), 0, SEEK_END);
+  if (length < 0) file.fail();
+  if (length > 0) {
+    char last = 0;
+    if (::pread(file.fd(), &last, 1, length - 1) != 1) file.fail();
+    if (last != '\n') file.writeAll("\n");
+  }
+  file.writeAll(line);
+  file.syncAndClose();
+}
+
+void DiskFileIo::rename(const QString& from, const QString& to) {
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+    throwFailure("rename", from + " to " + to, errno);
+  }
+}
+
+void DiskFileIo::copy(const QString& from, const QString& to) {
+  const OpenFile source("copy", from, O_RDONLY);
+  OpenFile target("copy to", to, O_WRONLY | O_CREAT | O_TRUNC);
+  readChunks(source, [&](QByteArrayView chunk) { target.writeAll(chunk); });
+  target.syncAndClose();
+}
+
+FileIo& diskFileIo() {
+  static DiskFileIo files;
+  return files;
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// The file operations of the local store that read or change file content.
+// The store does all its reading, writing and renaming through this seam, so
+// that tests can make any one of them fail and check what is left on disk.
+namespace velaro::app {
+
+class FileIo {
+ public:
+  virtual ~FileIo() = default;
+
+  // The whole file.
+  virtual QByteArray read(const QString& path) = 0;
+  // Creates or truncates the file, writes the bytes and flushes them to the
+  // device.
+  virtual void write(const QString& path, QByteArrayView bytes) = 0;
+  // Appends one line to a file of lines, creating it when missing. When the
+  // file does not end in a line feed (an earlier append was cut off), one is
+  // written first, so the new line starts on a line of its own. Flushed to the
+  // device.
+  virtual void appendLine(const QString& path, QByteArrayView line) = 0;
+  // Renames the file, replacing any file at the target.
+  virtual void rename(const QString& from, const QString& to) = 0;
+  // Copies the file's bytes to a new or truncated file, flushed to the device.
+  virtual void copy(const QString& from, const QString& to) = 0;
+};
+
+// The real file system. Every failure is a FileError.
+class DiskFileIo final : public FileIo {
+ public:
+  QByteArray read(const QString& path) override;
+  void write(const QString& path, QByteArrayView bytes) override;
+  void appendLine(const QString& path, QByteArrayView line) override;
+  void rename(const QString& from, const QString& to) override;
+  void copy(const QString& from, const QString& to) override;
+};
+
+// The one DiskFileIo of the process.
+FileIo& diskFileIo();
+
+}  // namespace velaro::app

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "bindings/db.h"
+#include "bindings/local_db.h"
+#include "bindings/secret_bytes.h"
+#include "models/json_codec.h"
+#include "runtime/serial_queue.h"
+#include "store/file_io.h"
+#include "store/local_cipher.h"
+
+// Everything the application keeps on disk, one folder per master identity
+// below the application's data folder: the encrypted database, the sealed
+// message logs, the sealed side files and item files of the sub-accounts and
+// the blob cache. Owned by AppState for the life of the process, main thread
+// only; writes still queued when an identity is deleted fail on their own.
+//
+// Every file that holds user data is sealed with a caller's key under a label
+// that names its place, so a file moved elsewhere does not open. Keys are
+// never kept: each call takes the key it needs, and functions that take a key
+// by reference are done with it before they return their task. Whole files are
+// replaced through a ".tmp" file and a rename; writes of one file run one after
+// another in its queue.
+namespace velaro::app {
+
+using models::Json;
+
+// The identity's state as the JSON readers take it, each sub-account object
+// with its "friends" inline. inDb: it came from (or went into) the database.
+struct LoadedState {
+  bool inDb = false;
+  Json json;
+};
+
+// One group row: its metadata object and its MLS state.
+struct StoredGroup {
+  Json meta;
+  QByteArray mls;
+};
+
+// A group that a sub-account of the state lists.
+struct TrackedGroup {
+  QString uid;
+  QString gid;
+  bool operator==(const TrackedGroup&) const = default;
+};
+
+// The sealed JSON files of a sub-account, one of each.
+enum class SideFile { moments, feeds, favorites, avatars, stickers };
+
+// The folders of a sub-account that hold one file per item, named by their
+// owner (the favorite, sticker and outbox services).
+enum class ItemFolder { favorites, stickers, outbox };
+
+class LocalStore {
+ public:
+  // A store rooted at the folder; nothing is created or tested yet.
+  explicit LocalStore(QString root, FileIo& files = diskFileIo());
+  LocalStore(const LocalStore&) = delete;
+  LocalStore& operator=(const LocalStore&) = delete;
+
+  // A store in the platform's application data folder.
+  static QCoro::Task<std::unique_ptr<LocalStore>> openAt();
+
+  const QString& root() const { return root_; }
+  // The folder of everything of an identity (not created).
+  QString identityDir(const QString& identity) const;
+
+  // Identities. A deleted identity refuses every write with the state error
+  // "identity deleted" until it is reopened; the mark lives in memory only.
+  QCoro::Task<void> deleteIdentity(QString identity);
+  void reopenIdentity(const QString& identity);
+
+  // Scratch folders below the root (not created); the clear calls delete them.
+  QString mediaTempDir() const;
+  QString outboxTempDir() const;
+  QCoro::Task<void> clearMediaTemp();
+  QCoro::Task<void> clearOutboxTemp();
+
+  // Message logs: one sealed record per line, per (account, conversation),
+  // sealed with the thread's history key.
+  QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
+                                  const Json& record);
+  // The records in file order; empty when there is no log. Lines that do not
+  // open are skipped and counted; a log none of whose complete lines opens
+  // fails with the last line's error (it was sealed under another key). A log
+  // that cannot be read fails with a FileError, and the next rewrite keeps the
+  // unreadable file aside instead of replacing it.
+  QCoro::Task<QList<Json>> loadMessages(QString identity, QString account, QString conversation,
+                                        const SecretBytes& key);
+  QCoro::Task<void> rewriteMessages(QString identity, QString account, QString conversation, const SecretBytes& key,
+                                    const QList<Json>& records);
+  QCoro::Task<void> deleteConversation(QString identity, QString account, QString conversation);
+
+  // The identity database, opened once per identity with the 64-byte master
+  // seed (wiped when the call is done with it).
+  QCoro::Task<void> openDb(QString identity, SecretBytes secret);
+  // The state row and the friend changes in one transaction.
+  QCoro::Task<void> saveState(QString identity, Json json, QList<FriendChanges> changes);
+  // None for an identity that has neither a state row nor a legacy state
+  // file. A legacy file is imported into an open database and then deleted.
+  QCoro::Task<std::optional<LoadedState>> loadState(QString identity, SecretBytes localKey);
+  QCoro::Task<void> saveGroup(QString identity, QString uid, QString gid, QByteArray mls, Json meta);
+  // Nothing when the identity is deleted or has no database.
+  QCoro::Task<void> deleteGroup(QString identity, QString uid, QString gid);
+  QCoro::Task<std::map<QString, StoredGroup>> loadGroups(QString identity, QString uid);
+  // Deletes every group row that no tracked group names.
+  QCoro::Task<void> dropUntrackedGroups(QString identity, QList<TrackedGroup> tracked);
+  // Moves the legacy group files of tracked groups into rows and deletes
+  // them; files of untracked groups are deleted unread.
+  QCoro::Task<void> importLegacyGroups(QString identity, SecretBytes localKey, QList<TrackedGroup> tracked);
+
+  // Side files: one sealed JSON object each; loads give none for a missing
+  // file. Deleting the favorites or the stickers deletes their item folder.
+  // saveMoments, loadFavorites, deleteAvatars and their kin are these three
+  // with the file's kind.
+  QCoro::Task<void> saveSideFile(SideFile file, QString identity, QString uid, const SecretBytes& key,
+                                 const Json& json);
+  QCoro::Task<std::optional<Json>> loadSideFile(SideFile file, QString identity, QString uid,
+                                                const SecretBytes& key);
+  QCoro::Task<void> deleteSideFile(SideFile file, QString identity, QString uid);
+
+  // Item files, named by their owner: saveFavFile, loadStickerFile,
+  // outboxPath, dropUntrackedOutboxFiles and their kin are these with the
+  // folder. A name that is empty, "." or "..", or
+  // holds "/", "\" or NUL is refused with a state error before anything is
+  // touched, so no name places a file outside its folder. Loading a missing
+  // item file is a FileError.
+  QCoro::Task<void> saveItemFile(ItemFolder folder, QString identity, QString uid, QString name,
+                                 const SecretBytes& key, const QByteArray& bytes);
+  QCoro::Task<QByteArray> loadItemFile(ItemFolder folder, QString identity, QString uid, QString name,
+                                       const SecretBytes& key);
+  QCoro::Task<void> deleteItemFile(ItemFolder folder, QString identity, QString uid, QString name);
+  // The path of an item (nothing created).
+  QString itemPath(ItemFolder folder, const QString& identity, const QString& uid, const QString& name) const;
+  QString itemDir(ItemFolder folder, const QString& identity, const QString& uid) const;
+  // Deletes the plain files of the folder whose names are not in the set (the
+  // outbox list stays); nothing when the folder does not exist.
+  QCoro::Task<void> dropUntrackedItemFiles(ItemFolder folder, QString identity, QString uid, QSet<QString> names);
+
+  // The raw bytes of a favorite file (a copy of a cached blob), or none.
+  QCoro::Task<std::optional<QByteArray>> loadFavBlob(QString identity, QString uid, QString name);
+  // Copies a cached blob, as it is, into the favorites folder; the state
+  // error "blob not cached" when there is none.
+  QCoro::Task<void> copyBlobToFav(QString identity, QString uid, QString blobId, QString name);
+
+  // The media outbox list of a sub-account: a sealed JSON array of entry
+  // objects, empty when missing.
+  QCoro::Task<void> saveOutbox(QString identity, QString uid, const SecretBytes& key, const QList<Json>& entries);
+  QCoro::Task<QList<Json>> loadOutbox(QString identity, QString uid, const SecretBytes& key);
+  QCoro::Task<void> deleteOutboxDir(QString identity, QString uid);
+
+  // The blob cache of an identity: the blobs' bytes as downloaded, unsealed
+  // (they are encrypted already), one file per blob id.
+  QString blobDir(const QString& identity) const;
+  QString blobPath(const QString& identity, const QString& blobId) const;
+  QCoro::Task<QString> saveBlob(QString identity, QString blobId, QByteArray bytes);
+  QCoro::Task<std::optional<QByteArray>> loadBlob(QString identity, QString blobId);
+  QCoro::Task<bool> hasBlob(QString identity, QString blobId);
+  QCoro::Task<void> deleteBlob(QString identity, QString blobId);
+  // Moves the file into the cache; a file that cannot be renamed there (on
+  // another volume) is copied and then deleted.
+  QCoro::Task<void> adoptBlob(QString identity, QString blobId, QString sourcePath);
+
+ private:
+  // The state error "identity deleted" for a deleted identity.
+  void checkLive(const QString& identity) const;
+  QString file(const QString& identity, const QString& name) const;
+  // After the live check, with the identity folder created.
+  QString writeFile(const QString& identity, const QString& name);
+  // Runs the step in the write queue of the key; the caller sees only its own
+  // step's failure.
+  QCoro::Task<void> queued(QString key, std::function<QCoro::Task<void>()> step);
+  // The same for a step that runs at once.
+  QCoro::Task<void> queuedNow(QString key, std::function<void()> step);
+  // Replaces the whole file through "<path>.tmp": a failure leaves it as it was.
+  void atomicWrite(const QString& path, QByteArrayView bytes);
+  // Copies to "<path>.part" and renames it into place; a failure removes the
+  // part when it can.
+  void copyInto(const QString& source, const QString& target);
+  // The JSON in a sealed file; strict UTF-8.
+  Json openJsonFile(const QString& path, const SecretBytes& key, const QString& label);
+
+  QString convName(const QString& account, const QString& conversation) const;
+  // The file-name hash of an identity id or a log's name, remembered: every
+  // append needs both.
+  const QString& remembered(const QString& text) const;
+  QByteArray line(const QString& label, const SecretBytes& key, const Json& record) const;
+  // A log that could not be read is renamed aside before it is replaced.
+  void keepUnreadableAside(const QString& path);
+
+  LocalDb& db(const QString& identity);
+  QCoro::Task<void> applyBatch(QString identity, QString uid, DbBatch batch);
+  // In the write queue of the group's rows, so they reach the database in call order.
+  QCoro::Task<void> queueGroupBatch(const QString& identity, const QString& uid, const QString& gid, DbBatch batch);
+  QCoro::Task<void> importLegacyState(QString identity, Json legacy);
+  QCoro::Task<void> importLegacyGroup(QString identity, QString path, const SecretBytes& localKey,
+                                      TrackedGroup group);
+  // The row of a legacy group file: its metadata without "mls", and the MLS
+  // state that "mls" held.
+  GroupRow legacyGroupRow(const QString& path, const SecretBytes& localKey, const TrackedGroup& group);
+
+  static QString sideFileName(SideFile file, const QString& uid);
+  static QString itemLabel(ItemFolder folder, const QString& uid, const QString& name);
+  // After the name and live checks, with the item folder created.
+  QString itemWriteFile(ItemFolder folder, const QString& identity, const QString& uid, const QString& name);
+
+  QString root_;
+  FileIo& files_;
+  CoreLocalCipher cipher_;
+  QSet<QString> deleted_;
+  KeyedQueue queues_;
+  std::map<QString, LocalDb> dbs_;
+  QSet<QString> unreadableLogs_;
+  mutable QHash<QString, QString> nameHashes_;
+};
+
+// The application's temporary folder below the platform's cache folder,
+// created on every call.
+QCoro::Task<QString> appTempDirectory();
+
+}  // namespace velaro::app

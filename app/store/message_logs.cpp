@@ -1,0 +1,166 @@
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include "models/json_error.h"
+#include "runtime/log.h"
+#include "store/file_error.h"
+#include "store/file_name_hash.h"
+#include "store/local_store.h"
+#include "store/store_folders.h"
+
+// Message logs: one line per record, the base64url (with padding) of the
+// record's JSON sealed under the thread's history key. A damaged line costs
+// one record, not the log.
+namespace velaro::app {
+namespace {
+
+QString logLabel(const QString& account, const QString& conversation) {
+  return "msg\n" + account + "\n" + conversation;
+}
+
+// The value of a base64 digit of either alphabet, or -1.
+constexpr std::array<std::int8_t, 256> base64Digits = [] {
+  std::array<std::int8_t, 256> digits{};
+  digits.fill(-1);
+  for (int i = 0; i < 26; ++i) {
+    digits['A' + i] = static_cast<std::int8_t>(i);
+    digits['a' + i] = static_cast<std::int8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<std::int8_t>(52 + i);
+  digits['+'] = digits['-'] = 62;
+  digits['/'] = digits['_'] = 63;
+  return digits;
+}();
+
+// Base64 of either alphabet with its padding, as a line holds it; none for
+// anything else. Decoded here, as loading a log decodes every line.
+std::optional<QByteArray> decodeLine(QByteArrayView text) {
+  if (text.isEmpty() || text.size() % 4 != 0) return std::nullopt;
+  const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
+  QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
+  char* out = bytes.data();
+  const qsizetype digits = text.size() - padding;
+  std::uint32_t group = 0;
+  for (qsizetype i = 0; i < digits; ++i) {
+    const std::int8_t digit = base64Digits[static_cast<std::uint8_t>(text[i])];
+    if (digit < 0) return std::nullopt;
+    group = group << 6 | static_cast<std::uint32_t>(digit);
+    if (i % 4 == 3) {
+      *out++ = static_cast<char>(group >> 16);
+      *out++ = static_cast<char>(group >> 8);
+      *out++ = static_cast<char>(group);
+      group = 0;
+    }
+  }
+  if (padding == 1) {
+    group <<= 6;
+    *out++ = static_cast<char>(group >> 16);
+    *out++ = static_cast<char>(group >> 8);
+  } else if (padding == 2) {
+    group <<= 12;
+    *out++ = static_cast<char>(group >> 16);
+  }
+  return bytes;
+}
+
+Json objectFromPlaintext(const QByteArray& plaintext) {
+  std::optional<Json> parsed = models::parseJson(plaintext);
+  if (!parsed) throw models::JsonError(models::JsonError::Kind::format, "not UTF-8 JSON");
+  if (!parsed->is_object()) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
+  return std::move(*parsed);
+}
+
+}  // namespace
+
+QString LocalStore::convName(const QString& account, const QString& conversation) const {
+  return "msg_" + remembered(account + "\n" + conversation) + ".log";
+}
+
+QByteArray LocalStore::line(const QString& label, const SecretBytes& key, const Json& record) const {
+  return cipher_.seal(key, label, models::jsonBytes(record)).toBase64(QByteArray::Base64UrlEncoding) + '\n';
+}
+
+QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
+                                            const SecretBytes& key, const Json& record) {
+  const QString path = writeFile(identity, convName(account, conversation));
+  const QByteArray bytes = line(logLabel(account, conversation), key, record);
+  QCoro::Task<void> appending = queuedNow(path, [this, path, bytes] { files_.appendLine(path, bytes); });
+  co_await std::move(appending);
+}
+
+QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,
+                                                  const SecretBytes& key) {
+  const QString path = file(identity, convName(account, conversation));
+  if (!pathExists(path)) co_return QList<Json>{};
+  QByteArray bytes;
+  try {
+    bytes = files_.read(path);
+  } catch (const FileError&) {
+    unreadableLogs_.insert(path);
+    throw;
+  }
+  unreadableLogs_.remove(path);
+
+  const QString label = logLabel(account, conversation);
+  QList<Json> kept;
+  qsizetype complete = 0;
+  qsizetype bad = 0;
+  std::exception_ptr lastError;
+  for (qsizetype start = 0; start < bytes.size();) {
+    qsizetype end = bytes.indexOf('\n', start);
+    const bool ended = end >= 0;
+    if (!ended) end = bytes.size();
+    const QByteArrayView piece = QByteArrayView(bytes).sliced(start, end - start).trimmed();
+    start = end + 1;
+    if (piece.isEmpty()) continue;
+    if (ended) ++complete;
+    try {
+      const std::optional<QByteArray> sealed = decodeLine(piece);
+      if (!sealed) throw models::JsonError(models::JsonError::Kind::format, "not base64");
+      kept.append(objectFromPlaintext(cipher_.open(key, label, *sealed)));
+    } catch (const std::exception&) {
+      ++bad;
+      lastError = std::current_exception();
+    }
+  }
+  if (bad > 0) {
+    if (kept.isEmpty() && complete > 0) std::rethrow_exception(lastError);
+    relayLog(QStringLiteral("load messages: skipped %1 corrupt record(s), kept %2").arg(bad).arg(kept.size()));
+  }
+  co_return kept;
+}
+
+QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account, QString conversation,
+                                              const SecretBytes& key, const QList<Json>& records) {
+  const QString path = writeFile(identity, convName(account, conversation));
+  const QString label = logLabel(account, conversation);
+  QByteArray text;
+  for (const Json& record : records) text += line(label, key, record);
+  QCoro::Task<void> writing = queuedNow(path, [this, path, text] {
+    keepUnreadableAside(path);
+    atomicWrite(path, text);
+  });
+  co_await std::move(writing);
+}
+
+void LocalStore::keepUnreadableAside(const QString& path) {
+  if (!unreadableLogs_.contains(path)) return;
+  if (pathExists(path)) {
+    QString aside = path + ".unreadable";
+    for (int number = 2; pathExists(aside); ++number) aside = path + ".unreadable" + QString::number(number);
+    files_.rename(path, aside);
+    relayLog("message log could not be read, kept aside as " + aside.section('/', -1));
+  }
+  unreadableLogs_.remove(path);
+}
+
+QCoro::Task<void> LocalStore::deleteConversation(QString identity, QString account, QString conversation) {
+  const QString path = file(identity, convName(account, conversation));
+  removeFile(path);
+  unreadableLogs_.remove(path);
+  co_return;
+}
+
+}  // namespace velaro::app

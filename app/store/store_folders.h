@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Folder and file removal for the store; each failure is a FileError.
+namespace velaro::app {
+
+// Creates the folder with every missing parent.
+void makeFolder(const QString& path);
+// Deletes the folder with everything in it, when it exists.
+void removeFolder(const QString& path);
+// Deletes the file, when it exists.
+void removeFile(const QString& path);
+bool pathExists(const QString& path);
+// The names of the plain files in the folder (symbolic links and folders
+// left out), not recursively.
+QStringList plainFilesIn(const QString& folder);
+
+}  // namespace velaro::app

@@ -1,0 +1,238 @@
+// The local store against the core's own costs, in the same run.
+//
+// Message logs, 10,000 sealed records of about 200 bytes of JSON each:
+// - RawSeal, RawOpen: the core's local sealing and opening of the same
+//   records' JSON bytes, one synchronous call each, as the store makes them.
+// - LogAppend: appendMessage of every record, one after the other (the JSON
+//   text, sealing, base64 and one append flushed to the device per record).
+// - LogLoad: loadMessages of the log that LogAppend writes.
+//
+// State save of an identity with 3 sub-accounts and 500 friends, one friend
+// changed:
+// - SaveCycle: the saved-friends diff, the state JSON, LocalStore::saveState
+//   and the commit, as the save cycle runs them.
+// - StateJson: the state JSON alone, as the models write it.
+// - SaveDirect: LocalDb::saveState with the same state text and the same
+//   friend row, straight through the core's database (the same file, through
+//   a handle of its own).
+//
+// The figures include the device flushes of the folder the run writes in
+// (QTemporaryDir: TMPDIR, else /tmp); run with TMPDIR=/dev/shm as well to see
+// the store's own cost without the disk.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bindings/core_lib.h"
+#include "bindings/db.h"
+#include "bindings/storage.h"
+#include "models/accounts_json.h"
+#include "store/local_store.h"
+#include "store/saved_friends.h"
+#include "support/qt_await.h"
+
+namespace velaro::app {
+namespace {
+
+using velaro::testing::await;
+
+constexpr int kRecords = 10'000;
+const QString kIdentity = QStringLiteral("bench-identity");
+
+SecretBytes benchKey() { return SecretBytes::copyOf(QByteArray(32, 0x42)); }
+
+const std::vector<Json>& records() {
+  static const std::vector<Json> all = [] {
+    std::vector<Json> out;
+    for (int i = 0; i < kRecords; ++i) {
+      out.push_back(Json{{"id", "0190d6c4-8a2b-7c3d-9e4f-" + std::to_string(100'000'000'000 + i)},
+                         {"out", i % 2 == 0},
+                         {"at", 1'750'000'000'000 + i},
+                         {"from", "7Hq3kZ9vXcN2mLp4"},
+                         {"text", "a message of about the length people type in a chat, number " + std::to_string(i)}});
+    }
+    return out;
+  }();
+  return all;
+}
+
+QList<QByteArray> plaintexts() {
+  QList<QByteArray> out;
+  for (const Json& record : records()) out.append(models::jsonBytes(record));
+  return out;
+}
+
+void expect(bool condition, const char* what) {
+  if (!condition) {
+    std::cerr << "benchmark check failed: " << what << "\n";
+    std::abort();
+  }
+}
+
+void RawSeal(benchmark::State& state) {
+  const QList<QByteArray> plain = plaintexts();
+  const SecretBytes key = benchKey();
+  for (auto _ : state) {
+    for (const QByteArray& bytes : plain) {
+      benchmark::DoNotOptimize(
+          sealLocal({.key = SecretBytes::copyOf(key.view()), .aad = "msg\nu1\nS1", .plaintext = bytes}));
+    }
+  }
+}
+
+void RawOpen(benchmark::State& state) {
+  const SecretBytes key = benchKey();
+  QList<QByteArray> sealed;
+  for (const QByteArray& bytes : plaintexts()) {
+    sealed.append(sealLocal({.key = SecretBytes::copyOf(key.view()), .aad = "msg\nu1\nS1", .plaintext = bytes}));
+  }
+  for (auto _ : state) {
+    for (const QByteArray& bytes : sealed) {
+      benchmark::DoNotOptimize(
+          openLocal({.key = SecretBytes::copyOf(key.view()), .aad = "msg\nu1\nS1", .ciphertext = bytes}));
+    }
+  }
+}
+
+QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
+  for (const Json& record : records()) {
+    QCoro::Task<void> appending = store.appendMessage(kIdentity, "u1", "S1", key, record);
+    co_await std::move(appending);
+  }
+}
+
+void LogAppend(benchmark::State& state) {
+  const SecretBytes key = benchKey();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir folder;
+    LocalStore store(folder.path());
+    state.ResumeTiming();
+    await(appendAll(store, key));
+  }
+}
+
+void LogLoad(benchmark::State& state) {
+  const SecretBytes key = benchKey();
+  QTemporaryDir folder;
+  LocalStore store(folder.path());
+  await(appendAll(store, key));
+  for (auto _ : state) {
+    const QList<Json> loaded = await(store.loadMessages(kIdentity, "u1", "S1", key));
+    expect(loaded.size() == kRecords, "every record loads");
+  }
+}
+
+// An identity with 3 sub-accounts and 500 friends that carry keys and
+// keybooks as real ones do.
+std::unique_ptr<models::MasterAccount> identityWithFriends() {
+  auto master = std::make_unique<models::MasterAccount>(kIdentity, benchKey());
+  for (int s = 0; s < 3; ++s) {
+    const QString uid = "uid-" + QString::number(s);
+    auto sub = std::make_shared<models::SubAccount>(
+        SubAccountKeys{.sid = "sid-" + QString::number(s), .uid = uid, .username = "user" + QString::number(s),
+                       .ik_pub = QByteArray(32, 's')},
+        *master);
+    for (int f = s; f < 500; f += 3) {
+      auto contact = std::make_shared<models::Friend>("friend-" + QString::number(f));
+      contact->nickname = "Friend " + QString::number(f);
+      contact->peerIk = QByteArray(32, 'i');
+      contact->peerDkPub = QByteArray(32, 'd');
+      contact->peerFkPub = QByteArray(32, 'f');
+      contact->myFk = FkKeys{.seed = SecretBytes::copyOf(QByteArray(32, 'k')), .pub = QByteArray(32, 'p'),
+                             .created = 1'750'000'000, .expires = 1'752'592'000, .sig = QByteArray(64, 'g')};
+      for (int k = 0; k < 10; ++k) contact->ownMk.insertOrAssign("mk-" + QString::number(k), SecretBytes::copyOf(QByteArray(32, 'm')));
+      contact->peerBooks.append({.seq = 1, .expires = 1'752'592'000, .pubs = QList<QByteArray>(10, QByteArray(32, 'b')), .next = 0});
+      sub->friends.append(contact);
+    }
+    master->subs.append(sub);
+  }
+  return master;
+}
+
+struct SaveFixture {
+  QTemporaryDir folder;
+  LocalStore store{folder.path()};
+  std::unique_ptr<models::MasterAccount> master = identityWithFriends();
+  SavedFriends saved;
+
+  SaveFixture() {
+    await(store.openDb(kIdentity, SecretBytes::copyOf(QByteArray(64, 7))));
+    FriendSave first = saved.diff(*master, false);
+    await(store.saveState(kIdentity, models::masterToJson(*master), first.changes));
+    first.commit();
+  }
+  // One friend changes, through its mark.
+  void changeOneFriend(int round) {
+    models::Friend& contact = *master->subs[1]->friends[42];
+    contact.nickname = "Renamed " + QString::number(round);
+    contact.markChanged();
+  }
+};
+
+void SaveCycle(benchmark::State& state) {
+  SaveFixture fixture;
+  int round = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fixture.changeOneFriend(++round);
+    state.ResumeTiming();
+    FriendSave save = fixture.saved.diff(*fixture.master, false);
+    expect(save.changes.size() == 1 && save.changes[0].upserts.size() == 1 && save.changes[0].deletes.isEmpty(),
+           "one friend row and the state text only");
+    const Json json = models::masterToJson(*fixture.master);
+    await(fixture.store.saveState(kIdentity, json, save.changes));
+    save.commit();
+    state.PauseTiming();
+    bytes = models::jsonBytes(json).size() + save.changes[0].upserts[0].json.toUtf8().size();
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// The state JSON alone (the models' writer), which the save cycle needs
+// whatever the store does.
+void StateJson(benchmark::State& state) {
+  SaveFixture fixture;
+  for (auto _ : state) benchmark::DoNotOptimize(models::jsonBytes(models::masterToJson(*fixture.master)));
+}
+
+void SaveDirect(benchmark::State& state) {
+  SaveFixture fixture;
+  fixture.changeOneFriend(0);
+  FriendSave save = fixture.saved.diff(*fixture.master, false);
+  const QString text = QString::fromUtf8(models::jsonBytes(models::masterToJson(*fixture.master)));
+  const QList<FriendChanges> changes = save.changes;
+  // A second handle on the same database, so both write into the same rows.
+  LocalDb db = await(openDb({.seed = SecretBytes::copyOf(QByteArray(64, 7)),
+                             .path = fixture.store.identityDir(kIdentity) + "/state.db"}));
+  for (auto _ : state) await(db.saveState({.state_json = text, .friend_changes = changes}));
+}
+
+BENCHMARK(RawSeal)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StateJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveDirect)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velaro::app
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  velaro::testing::await(velaro::app::CoreLib::init());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

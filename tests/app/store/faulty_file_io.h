@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include "store/file_io.h"
+
+namespace velaro::app::testing {
+
+// The real file system, told to fail one chosen step the way a crash or a
+// full disk would: the Nth write from now leaves only the first half of its
+// bytes on disk and then fails; the Nth rename fails before it happens; reads
+// of chosen paths fail. Writes are write, appendLine and copy.
+class FaultyFileIo final : public FileIo {
+ public:
+  // 1 is the next write (or rename); 0 fails nothing.
+  void failWrite(int nth) { writesLeft_ = nth; }
+  void failRename(int nth) { renamesLeft_ = nth; }
+  void failReadsOf(const QString& path) { unreadable_.insert(path); }
+  void heal() {
+    writesLeft_ = renamesLeft_ = 0;
+    unreadable_.clear();
+  }
+
+  int writes() const { return writes_; }
+  int renames() const { return renames_; }
+
+  QByteArray read(const QString& path) override;
+  void write(const QString& path, QByteArrayView bytes) override;
+  void appendLine(const QString& path, QByteArrayView line) override;
+  void rename(const QString& from, const QString& to) override;
+  void copy(const QString& from, const QString& to) override;
+
+ private:
+  // Whether this write is the one to fail.
+  bool writeFails();
+
+  DiskFileIo disk_;
+  int writesLeft_ = 0;
+  int renamesLeft_ = 0;
+  int writes_ = 0;
+  int renames_ = 0;
+  QSet<QString> unreadable_;
+};
+
+}  // namespace velaro::app::testing

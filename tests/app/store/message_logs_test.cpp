@@ -1,0 +1,144 @@
+#include <QFileInfo>
+
+#include "bindings/storage.h"
+#include "store/file_error.h"
+#include "store/file_name_hash.h"
+#include "store_fixture.h"
+#include "support/log_capture.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class MessageLogs : public StoreTest {
+ protected:
+  QString logPath(const QString& conversation = "S1") const {
+    return identityFile("msg_" + fileNameHash("u1\n" + conversation) + ".log");
+  }
+  QList<Json> load(const SecretBytes& key) { return await(store_->loadMessages(identity, "u1", "S1", key)); }
+  QList<Json> load() { return load(key_); }
+  void append(int number) { await(store_->appendMessage(identity, "u1", "S1", key_, record(number))); }
+  // One line as the store writes it, sealed in the test.
+  QByteArray sealedLine(const Json& value, QByteArray::Base64Options options = QByteArray::Base64UrlEncoding) {
+    return sealLocal({.key = SecretBytes::copyOf(key_.view()), .aad = "msg\nu1\nS1",
+                      .plaintext = QByteArray::fromStdString(value.dump())})
+        .toBase64(options);
+  }
+};
+
+TEST_F(MessageLogs, RecordsComeBackInTheOrderTheyWereAppended) {
+  EXPECT_EQ(load(), QList<Json>{});
+  EXPECT_FALSE(QFileInfo::exists(store_->identityDir(identity)));
+  for (int number = 1; number <= 3; ++number) append(number);
+  EXPECT_EQ(load(), (QList<Json>{record(1), record(2), record(3)}));
+  EXPECT_EQ(readFile(logPath()).count('\n'), 3);
+}
+
+TEST_F(MessageLogs, AConversationAndAGroupOfOneAccountKeepSeparateLogs) {
+  append(1);
+  await(store_->appendMessage(identity, "u1", "g:S1", key_, record(2)));
+  EXPECT_NE(logPath("S1"), logPath("g:S1"));
+  EXPECT_EQ(load(), QList<Json>{record(1)});
+  EXPECT_EQ(await(store_->loadMessages(identity, "u1", "g:S1", key_)), QList<Json>{record(2)});
+}
+
+TEST_F(MessageLogs, AnAppendAfterACutOffLineStartsOnANewLine) {
+  append(1);
+  append(2);
+  QByteArray bytes = readFile(logPath());
+  writeFile(logPath(), bytes.left(bytes.size() - 10));
+  append(3);
+  EXPECT_TRUE(readFile(logPath()).endsWith('\n'));
+  velaro::testing::LogCapture log;
+  EXPECT_EQ(load(), (QList<Json>{record(1), record(3)}));
+  EXPECT_EQ(log.lines(), QStringList{"[relay] load messages: skipped 1 corrupt record(s), kept 2"});
+}
+
+TEST_F(MessageLogs, ALoneUnfinishedLineThatDoesNotOpenIsSkipped) {
+  writeFile(logPath(), sealedLine(record(1)).left(30));
+  velaro::testing::LogCapture log;
+  EXPECT_EQ(load(), QList<Json>{});
+  EXPECT_EQ(log.lines(), QStringList{"[relay] load messages: skipped 1 corrupt record(s), kept 0"});
+}
+
+TEST_F(MessageLogs, ALogSealedUnderAnotherKeyFailsToLoad) {
+  append(1);
+  append(2);
+  EXPECT_EQ(failureOf(store_->loadMessages(identity, "u1", "S1", key(9))), "解密失败");
+}
+
+TEST_F(MessageLogs, LinesAreReadOneByOne) {
+  const struct {
+    const char* what;
+    QByteArray line;
+    bool kept;
+  } cases[] = {
+      {"blank line", "   \t", false},
+      {"carriage return before the line feed", sealedLine(record(7)) + "\r", true},
+      {"standard base64 alphabet", sealedLine(record(7), QByteArray::Base64Encoding), true},
+      {"padding missing", sealedLine(Json{{"i", 1}}, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals),
+       false},
+      {"a JSON array", sealedLine(Json::array({1, 2})), false},
+      {"a JSON text", sealedLine(Json("text")), false},
+      {"not base64", "!!!!", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(logPath(), sealedLine(record(1)) + "\n" + c.line + "\n" + sealedLine(record(2)) + "\n");
+    velaro::testing::LogCapture log;
+    const QList<Json> loaded = load();
+    if (c.kept) {
+      EXPECT_EQ(loaded, (QList<Json>{record(1), record(7), record(2)}));
+    } else {
+      EXPECT_EQ(loaded, (QList<Json>{record(1), record(2)}));
+    }
+    const bool counted = !c.kept && QByteArray(c.line).trimmed().size() > 0;
+    EXPECT_EQ(log.lines().size(), counted ? 1 : 0);
+  }
+  // The padding case has padding to lose.
+  EXPECT_TRUE(sealedLine(Json{{"i", 1}}).endsWith('='));
+}
+
+TEST_F(MessageLogs, ARewriteReplacesTheLogWithTheGivenRecords) {
+  for (int number = 1; number <= 3; ++number) append(number);
+  await(store_->rewriteMessages(identity, "u1", "S1", key(2), {record(3), record(1)}));
+  EXPECT_EQ(load(key(2)), (QList<Json>{record(3), record(1)}));
+
+  await(store_->rewriteMessages(identity, "u1", "S1", key_, {}));
+  EXPECT_EQ(readFile(logPath()), QByteArray());
+  velaro::testing::LogCapture log;
+  EXPECT_EQ(load(), QList<Json>{});
+  EXPECT_TRUE(log.lines().isEmpty());
+
+  await(store_->deleteConversation(identity, "u1", "S1"));
+  await(store_->deleteConversation(identity, "u1", "S1"));
+  EXPECT_FALSE(QFileInfo::exists(logPath()));
+}
+
+TEST_F(MessageLogs, ALogThatCannotBeReadIsAnErrorAndIsKeptAsideByTheNextRewrite) {
+  append(1);
+  append(2);
+  const QByteArray before = readFile(logPath());
+  files_.failReadsOf(logPath());
+  EXPECT_THROW(load(), FileError);
+
+  await(store_->rewriteMessages(identity, "u1", "S1", key_, {record(3)}));
+  files_.heal();
+  EXPECT_EQ(load(), QList<Json>{record(3)});
+  EXPECT_EQ(readFile(logPath() + ".unreadable"), before);
+
+  // A second failure keeps both earlier logs.
+  files_.failReadsOf(logPath());
+  EXPECT_THROW(load(), FileError);
+  await(store_->rewriteMessages(identity, "u1", "S1", key_, {record(4)}));
+  EXPECT_TRUE(QFileInfo::exists(logPath() + ".unreadable"));
+  EXPECT_TRUE(QFileInfo::exists(logPath() + ".unreadable2"));
+
+  // A log that was read does not move.
+  files_.heal();
+  EXPECT_EQ(load(), QList<Json>{record(4)});
+  await(store_->rewriteMessages(identity, "u1", "S1", key_, {record(5)}));
+  EXPECT_FALSE(QFileInfo::exists(logPath() + ".unreadable3"));
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
