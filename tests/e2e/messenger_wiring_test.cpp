@@ -25,8 +25,8 @@ struct MessengerClient {
   MemoryMessagingState state;
   QtHttpTransport http;
   QtWsConnector sockets;
-  NoGroupEngine groupQueues;
-  messaging::NoGroupEngine groups;
+  NoGroupQueues groupQueues;
+  messaging::NoGroupSystemInbox groups;
   messaging::DirectEngine direct;
   Messenger messenger;
   AccountPtr account;

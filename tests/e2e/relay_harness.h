@@ -65,7 +65,7 @@ class RelayConnectionTest : public ::testing::Test {
   AckingInbox inbox;
   NoBundleKeeper bundles;
   NoMaintenance maintenance;
-  NoGroupEngine groups;
+  NoGroupQueues groups;
   std::unique_ptr<Messenger> messenger;
   QString identityId = "identity-e2e";
 };

@@ -4,7 +4,7 @@
 
 namespace velaro::app::messaging {
 
-QCoro::Task<bool> NoGroupEngine::onSystem(AccountPtr, FriendPtr, Inbound) {
+QCoro::Task<bool> NoGroupSystemInbox::onSystem(AccountPtr, FriendPtr, Inbound) {
   co_return ignoreItem(QStringLiteral("no group engine"));
 }
 

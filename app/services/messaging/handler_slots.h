@@ -36,7 +36,7 @@ class GroupSystemInbox {
 
 // Until the group engine exists: group traffic is refused and acknowledged,
 // and there is nothing to maintain.
-class NoGroupEngine final : public GroupSystemInbox {
+class NoGroupSystemInbox final : public GroupSystemInbox {
  public:
   QCoro::Task<bool> onSystem(AccountPtr account, FriendPtr contact, Inbound inner) override;
   void maintain(AccountPtr, std::int64_t) override {}

@@ -13,11 +13,11 @@ QCoro::Task<void> NoMaintenance::maintain(std::shared_ptr<models::SubAccount>) {
 QCoro::Task<void> NoMaintenance::maintainAll() { co_return; }
 void NoMaintenance::cancelRefreshRetry(const models::SubAccount&) {}
 
-qint64 NoGroupEngine::since(const QString&, const QString&) const { return 0; }
-void NoGroupEngine::handleFrame(const QString&, const Frame&) {}
-QCoro::Task<void> NoGroupEngine::resume(std::shared_ptr<models::SubAccount>) { co_return; }
-void NoGroupEngine::unsubscribe(const models::SubAccount&) {}
-void NoGroupEngine::offlineIdentity(const QString&) {}
-void NoGroupEngine::closeIdentity(const QString&) {}
+qint64 NoGroupQueues::since(const QString&, const QString&) const { return 0; }
+void NoGroupQueues::handleFrame(const QString&, const Frame&) {}
+QCoro::Task<void> NoGroupQueues::resume(std::shared_ptr<models::SubAccount>) { co_return; }
+void NoGroupQueues::unsubscribe(const models::SubAccount&) {}
+void NoGroupQueues::offlineIdentity(const QString&) {}
+void NoGroupQueues::closeIdentity(const QString&) {}
 
 }  // namespace velaro::app

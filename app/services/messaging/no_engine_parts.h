@@ -29,7 +29,7 @@ class NoMaintenance final : public MessagingMaintenance {
 };
 
 // No groups: nothing to subscribe, every group frame dropped.
-class NoGroupEngine final : public GroupEngine {
+class NoGroupQueues final : public GroupEngine {
  public:
   qint64 since(const QString& identityId, const QString& gid) const override;
   void handleFrame(const QString& identityId, const Frame& frame) override;

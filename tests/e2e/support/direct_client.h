@@ -51,7 +51,7 @@ class DirectClient final : public messaging::ConnectionLinks {
   QtHttpTransport http;
   QtWsConnector sockets;
   RelayClient relay;
-  messaging::NoGroupEngine groups;
+  messaging::NoGroupSystemInbox groups;
   messaging::DirectMessaging engine;
   QString host;
 

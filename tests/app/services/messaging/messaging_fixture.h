@@ -79,7 +79,7 @@ class MessengerTest : public ::testing::Test {
   RecordingInbox inbox;
   FakeBundleKeeper bundles;
   RecordingMaintenance maintenance;
-  NoGroupEngine groups;
+  NoGroupQueues groups;
   double random = 0.5;
   Messenger messenger;
 };
