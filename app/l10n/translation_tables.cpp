@@ -1,0 +1,98 @@
+#include "l10n/translation_tables.h"
+
+#include <QHash>
+
+namespace velaro::app {
+namespace {
+
+struct MainRow {
+  const char* key;
+  const char* english;
+  const char* traditional;
+};
+
+constexpr MainRow kMainRows[] = {
+    {"确认", "Confirm", "確認"},
+    {"取消", "Cancel", "取消"},
+    {"关闭", "Close", "關閉"},
+    {"保存", "Save", "儲存"},
+    {"导入", "Import", "匯入"},
+    {"添加", "Add", "新增"},
+    {"翻译", "Translate", "翻譯"},
+    {"复制译文", "Copy translation", "複製譯文"},
+    {"发送失败：{p0}", "Send failed: {p0}", "傳送失敗：{p0}"},
+    {"请先连接网络", "Please connect to the network first", "請先連接網路"},
+};
+
+struct OtherRow {
+  const char* code;
+  const char* key;
+  const char* text;
+};
+
+constexpr OtherRow kOtherRows[] = {
+    {"ja", "翻译", "翻訳"},
+    {"ja", "复制译文", "翻訳をコピー"},
+    {"ja", "正在翻译…", "翻訳中…"},
+    {"ja", "翻译暂不可用", "現在翻訳は利用できません"},
+};
+
+struct PatternRow {
+  const char* code;
+  std::initializer_list<const char*> texts;
+};
+
+const PatternRow kPatternRows[] = {
+    {"ja",
+     {"リカバリーワードが $1 個必要ですが、現在 $2 個です", "$1 番目の単語は有効なリカバリーワードではありません",
+      "ユーザー名は空にできません"}},
+    {"ko", {"복구 단어 $1개가 필요하지만 현재 $2개입니다"}},
+    {"id",
+     {"Perlu $1 kata pemulihan, baru ada $2", "Kata ke-$1 bukan kata pemulihan yang valid",
+      "Nama pengguna tidak boleh kosong", "Nama pengguna maksimal $1 karakter",
+      "Nama pengguna tidak boleh berisi baris baru atau karakter kontrol", "Panjang seed identitas salah"}},
+};
+
+}  // namespace
+
+std::optional<MainTexts> mainTexts(const QString& key) {
+  static const QHash<QString, MainTexts> table = [] {
+    QHash<QString, MainTexts> rows;
+    for (const MainRow& row : kMainRows) {
+      rows.insert(QString::fromUtf8(row.key), {QString::fromUtf8(row.english), QString::fromUtf8(row.traditional)});
+    }
+    return rows;
+  }();
+  const auto found = table.constFind(key);
+  if (found == table.constEnd()) return std::nullopt;
+  return *found;
+}
+
+std::optional<QString> otherLanguageText(const QString& code, const QString& key) {
+  static const QHash<QString, QHash<QString, QString>> tables = [] {
+    QHash<QString, QHash<QString, QString>> rows;
+    for (const OtherRow& row : kOtherRows) {
+      rows[QString::fromLatin1(row.code)].insert(QString::fromUtf8(row.key), QString::fromUtf8(row.text));
+    }
+    return rows;
+  }();
+  const auto table = tables.constFind(code);
+  if (table == tables.constEnd()) return std::nullopt;
+  const auto found = table->constFind(key);
+  if (found == table->constEnd()) return std::nullopt;
+  return *found;
+}
+
+QStringList otherLanguagePatternTexts(const QString& code) {
+  static const QHash<QString, QStringList> tables = [] {
+    QHash<QString, QStringList> rows;
+    for (const PatternRow& row : kPatternRows) {
+      QStringList& texts = rows[QString::fromLatin1(row.code)];
+      for (const char* text : row.texts) texts.append(QString::fromUtf8(text));
+    }
+    return rows;
+  }();
+  return tables.value(code);
+}
+
+}  // namespace velaro::app
