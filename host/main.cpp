@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "main_window.h"
-#include "single_instance.h"
+#include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

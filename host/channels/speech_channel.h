@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include "channels/transcribe_job.h"
 #include "host_channels/host_channels.h"
 #include "platform/speech_recognizer.h"
 
@@ -22,7 +23,7 @@ class SpeechChannel final : public app::HostChannel {
   QCoro::Task<QVariant> invokeMethod(QString method, QVariant argument) override;
 
  private:
-  QCoro::Task<QVariant> transcribe(QVariant argument);
+  QCoro::Task<TranscribeJob> runOnWorker(TranscribeJob job);
 
   const SpeechRecognizer& recognizer_;
   QThreadPool workers_;
