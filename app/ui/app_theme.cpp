@@ -3,28 +3,13 @@
 #include <QQmlEngine>
 
 namespace velaro::app {
-namespace {
-
-constexpr char kThemeProperty[] = "sorvaniAppTheme";
-
-}  // namespace
-
 AppTheme::AppTheme(QObject* parent) : QObject(parent) { setDark(false); }
 
-AppTheme* AppTheme::create(QQmlEngine* engine, QJSEngine* /*scriptEngine*/) {
-  AppTheme* theme = &of(*engine);
-  // The engine owns it; QML must not delete it.
-  QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-  return theme;
-}
+AppTheme* AppTheme::create(QQmlEngine* /*engine*/, QJSEngine* /*scriptEngine*/) { return new AppTheme(); }
 
 AppTheme& AppTheme::of(QQmlEngine& engine) {
-  auto* theme = engine.property(kThemeProperty).value<AppTheme*>();
-  if (!theme) {
-    theme = new AppTheme(&engine);
-    engine.setProperty(kThemeProperty, QVariant::fromValue(theme));
-  }
-  return *theme;
+  static const int type = qmlTypeId("Sorvani.App", 1, 0, "AppTheme");
+  return *engine.singletonInstance<AppTheme*>(type);
 }
 
 void AppTheme::setDark(bool dark) {

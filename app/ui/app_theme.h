@@ -52,7 +52,7 @@ class AppTheme : public QObject {
  public:
   explicit AppTheme(QObject* parent = nullptr);
   static AppTheme* create(QQmlEngine* engine, QJSEngine* scriptEngine);
-  // The engine's theme (made on first use).
+  // The engine's theme, the one its QML binds to.
   static AppTheme& of(QQmlEngine& engine);
 
   bool dark() const { return dark_; }

@@ -4,21 +4,21 @@ import Sorvani.App
 // showDesktopMenu: opens at the pointer, kept inside the window; a click
 // outside or Escape closes it without a choice.
 Item {
-    id: layer
+    id: menuLayer
     required property MenuModel model
     objectName: "desktop-menu"
     focus: true
     Keys.onEscapePressed: model.dismiss()
 
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onPressed: layer.model.dismiss() }
+    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onPressed: menuLayer.model.dismiss() }
 
     Rectangle {
         id: panel
         objectName: "desktop-menu-panel"
         width: Math.max(160, Math.min(360, items.implicitWidth))
         height: items.implicitHeight + 12
-        x: Math.max(0, Math.min(layer.model.x, layer.width - width))
-        y: Math.max(0, Math.min(layer.model.y, layer.height - height))
+        x: Math.max(0, Math.min(menuLayer.model.x, menuLayer.width - width))
+        y: Math.max(0, Math.min(menuLayer.model.y, menuLayer.height - height))
         radius: 8
         color: AppTheme.desktopMenu
         border.color: AppTheme.desktopBorder
@@ -28,7 +28,7 @@ Item {
             y: 6
             width: parent.width
             Repeater {
-                model: layer.model.entries
+                model: menuLayer.model.entries
                 delegate: Rectangle {
                     required property var modelData
                     required property int index
@@ -38,7 +38,7 @@ Item {
                     height: 36
                     color: hover.hovered ? AppTheme.desktopHover : "transparent"
                     HoverHandler { id: hover }
-                    TapHandler { onTapped: layer.model.choose(index) }
+                    TapHandler { onTapped: menuLayer.model.choose(index) }
                     Row {
                         id: row
                         x: 14

@@ -3,7 +3,7 @@ import Sorvani.App
 
 // Shows the open dialogs and menus of the UI host, the newest on top.
 Item {
-    id: layer
+    id: dialogLayer
     z: 10
 
     Repeater {
@@ -11,7 +11,7 @@ Item {
         delegate: Loader {
             required property QtObject dialog
             required property string kind
-            anchors.fill: layer
+            anchors.fill: dialogLayer
             sourceComponent: kind === "confirm" ? confirmDialog : kind === "text" ? textDialog : desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
