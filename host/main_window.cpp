@@ -53,10 +53,11 @@ bool MainWindow::create() {
   view_->setMinimumSize(kMinimumSize);
   view_->setGeometry(kGeometry);
   new TitleBarTheme(*view_);
-  QObject::connect(view_.get(), &QQuickWindow::frameSwapped, view_.get(), [this] {
-    static bool announced = false;
-    if (announced) return;
-    announced = true;
+  // Announced once, at the first frame: tests and people starting it from a
+  // terminal see that the window is up.
+  auto firstFrame = std::make_shared<QMetaObject::Connection>();
+  *firstFrame = QObject::connect(view_.get(), &QQuickWindow::frameSwapped, view_.get(), [this, firstFrame] {
+    QObject::disconnect(*firstFrame);
     qInfo().noquote() << "window shown:" << view_->title() << view_->width() << "x" << view_->height();
   });
   view_->show();
