@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+#include "desktop/dialog_list_model.h"
+#include "runtime/clock.h"
+#include "ui/snack_controller.h"
+#include "ui/ui_host.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velaro::app {
+
+// The desktop's UiHost: the desktop dialogs, the desktop menu, the floating
+// snack bar and the progress overlay, shown by the window's root (QML
+// singleton "DesktopUi", one per engine). UI thread only; a dialog still
+// open when it is destroyed never answers.
+class DesktopUiHost : public QObject, public UiHost {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(DesktopUi)
+  QML_SINGLETON
+  Q_PROPERTY(QObject* dialogs READ dialogs CONSTANT)
+  Q_PROPERTY(QObject* snack READ snack CONSTANT)
+  Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressChanged)
+
+ public:
+  explicit DesktopUiHost(Clock& clock, QObject* parent = nullptr);
+  static DesktopUiHost* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+  // The engine's UI host: the one installed, else one on the system clock.
+  static DesktopUiHost& of(QQmlEngine& engine);
+  // Makes host the engine's UI host; before any QML uses it.
+  static void install(QQmlEngine& engine, DesktopUiHost& host);
+
+  QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override;
+  QCoro::Task<std::optional<QString>> textDialog(TextDialogRequest request) override;
+  QCoro::Task<std::optional<int>> menu(QPointF at, QList<MenuEntry> entries) override;
+  void showSnack(const QString& text, qint64 durationMs) override;
+  void beginProgress() override;
+  void endProgress() override;
+
+  // The right-click menu of a list row: the entries' labels, icons and
+  // destructive flags ("label", "icon", "destructive"); the returned menu
+  // signals chosen(index). None for an empty list.
+  Q_INVOKABLE QObject* openMenu(qreal x, qreal y, const QVariantList& entries);
+
+  DialogListModel* dialogList() { return &dialogs_; }
+  QObject* dialogs() { return &dialogs_; }
+  SnackController* snackController() { return &snack_; }
+  QObject* snack() { return &snack_; }
+  bool progressVisible() const { return progressDepth_ > 0; }
+
+ signals:
+  void progressChanged();
+
+ private:
+  // Shows the dialog and gives its result once it closes.
+  QCoro::Task<std::optional<QVariant>> run(DialogModel* dialog);
+
+  std::unique_ptr<Clock> ownClock_;
+  DialogListModel dialogs_;
+  SnackController snack_;
+  int progressDepth_ = 0;
+};
+
+}  // namespace velaro::app

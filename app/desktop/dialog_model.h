@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace velaro::app {
+
+// One open dialog or menu as QML shows it: its kind picks the component, and
+// it closes exactly once, with a result or with none (dismissed by Escape or
+// a click outside). Made and owned by DesktopUiHost.
+class DialogModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through the UI host")
+  Q_PROPERTY(QString kind READ kind CONSTANT)
+
+ public:
+  using QObject::QObject;
+
+  virtual QString kind() const = 0;
+  bool isOpen() const { return open_; }
+  // The result it closed with; nullopt while open or when dismissed.
+  const std::optional<QVariant>& result() const { return result_; }
+
+  Q_INVOKABLE void dismiss() { finish(std::nullopt); }
+
+ signals:
+  void closed();
+
+ protected:
+  // Only the first call counts.
+  void finish(std::optional<QVariant> result);
+
+ private:
+  bool open_ = true;
+  std::optional<QVariant> result_;
+};
+
+}  // namespace velaro::app

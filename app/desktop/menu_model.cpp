@@ -1,0 +1,28 @@
+#include "desktop/menu_model.h"
+
+namespace velaro::app {
+
+MenuModel::MenuModel(QPointF at, QList<MenuEntry> entries, QObject* parent)
+    : DialogModel(parent), at_(at), entries_(std::move(entries)) {}
+
+QVariantList MenuModel::entries() const {
+  QVariantList list;
+  for (const MenuEntry& entry : entries_) {
+    list.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                            {QStringLiteral("icon"), entry.icon},
+                            {QStringLiteral("destructive"), entry.destructive}});
+  }
+  return list;
+}
+
+void MenuModel::choose(int index) {
+  if (!isOpen()) return;
+  if (index < 0 || index >= entries_.size()) {
+    dismiss();
+    return;
+  }
+  emit chosen(index);
+  finish(index);
+}
+
+}  // namespace velaro::app

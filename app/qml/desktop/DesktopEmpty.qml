@@ -1,0 +1,24 @@
+import QtQuick
+import Sorvani.App
+
+// An empty state: an icon above a centred text.
+Column {
+    property string text
+    property string icon
+    padding: 32
+    spacing: 12
+    Text {
+        visible: parent.icon !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: parent.icon
+        font.pixelSize: 40
+        color: AppTheme.outline
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: parent.text
+        font.pixelSize: 14 * AppTheme.textScale
+        color: AppTheme.outline
+        horizontalAlignment: Text.AlignHCenter
+    }
+}

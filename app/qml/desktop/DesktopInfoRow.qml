@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvani.App
+
+// An information row: icon, title and subtitle, a value at the end;
+// disabled (no hover, default pointer) without a tap action.
+Rectangle {
+    id: row
+    property string icon
+    property string title
+    property string subtitle
+    property string value
+    property color tint: AppTheme.onSurface
+    property bool enabled: false
+    signal tapped()
+    implicitHeight: content.implicitHeight + 24
+    width: parent ? parent.width : 0
+    color: enabled && hover.hovered ? AppTheme.desktopHover : "transparent"
+    HoverHandler { id: hover; cursorShape: row.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
+    TapHandler { enabled: row.enabled; onTapped: row.tapped() }
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        spacing: 16
+        Text { text: row.icon; font.pixelSize: 20; color: row.tint }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                text: row.title
+                font.pixelSize: 14.5 * AppTheme.textScale
+                color: row.enabled ? row.tint : AppTheme.disabled
+            }
+            Text {
+                visible: row.subtitle !== ""
+                text: row.subtitle
+                font.pixelSize: 12.5 * AppTheme.textScale
+                color: AppTheme.outline
+            }
+        }
+        Text {
+            text: row.value
+            elide: Text.ElideRight
+            font.pixelSize: 13.5 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// A standard pane page: header, a scrolling column at most 640 wide, an
+// optional bottom bar.
+Rectangle {
+    id: page
+    property string title
+    property bool canGoBack: false
+    property alias actions: header.actions
+    property alias bottomBar: bottomSlot.data
+    default property alias children: column.data
+    signal back()
+
+    color: AppTheme.desktopPanel
+    Behavior on color { ColorAnimation { duration: 200 } }
+
+    DesktopPanelHeader {
+        id: header
+        width: parent.width
+        title: page.title
+        canGoBack: page.canGoBack
+        onBack: page.back()
+    }
+    ScrollView {
+        anchors.top: header.bottom
+        anchors.bottom: bottom.top
+        width: parent.width
+        contentWidth: availableWidth
+        Column {
+            id: column
+            width: Math.min(640, parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            topPadding: 16
+            bottomPadding: 16
+        }
+    }
+    Rectangle {
+        id: bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: bottomSlot.children.length > 0 ? bottomSlot.childrenRect.height + 24 : 0
+        visible: height > 0
+        color: "transparent"
+        Rectangle { width: parent.width; height: 1; color: AppTheme.desktopBorder }
+        Item { id: bottomSlot; anchors.centerIn: parent; width: Math.min(600, parent.width - 40) }
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvani.App
+
+// A pane page's header bar: back, title, actions, close.
+Rectangle {
+    id: header
+    property string title
+    property bool canGoBack: false
+    property bool canClose: false
+    property alias actions: actionSlot.data
+    signal back()
+    signal close()
+
+    implicitHeight: 60
+    color: "transparent"
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.desktopBorder }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: header.canGoBack ? 8 : 20
+        anchors.rightMargin: 8
+        spacing: 4
+        HeaderButton { visible: header.canGoBack; objectName: "header-back"; glyph: "←"; onClicked: header.back() }
+        Text {
+            Layout.fillWidth: true
+            text: header.title
+            elide: Text.ElideRight
+            font.pixelSize: 16 * AppTheme.textScale
+            font.weight: 600
+            color: AppTheme.onSurface
+        }
+        Row { id: actionSlot }
+        HeaderButton { visible: header.canClose; objectName: "header-close"; glyph: "✕"; onClicked: header.close() }
+    }
+
+    component HeaderButton: Text {
+        property string glyph
+        signal clicked()
+        text: glyph
+        font.pixelSize: 20
+        color: AppTheme.onSurfaceVariant
+        TapHandler { onTapped: parent.clicked() }
+    }
+}

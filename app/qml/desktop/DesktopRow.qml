@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import Sorvani.App
+
+// A list row: leading element, title and trailing text, a second line with
+// the subtitle and the unread badge; left click taps, right click opens the
+// row's menu (menuEntries: label, icon, destructive) and reports the choice.
+Rectangle {
+    id: row
+    property alias leading: leadingSlot.data
+    property string title
+    property string subtitle
+    property bool hasSubtitle: subtitle !== ""
+    property color subtitleColor: AppTheme.outline
+    property string trailingText
+    property int unread: 0
+    property bool selected: false
+    property var menuEntries: []
+    signal tapped()
+    signal menuChosen(int index)
+
+    implicitHeight: content.implicitHeight + 20
+    color: {
+        const look = DesktopKit.rowLook(selected, hover.hovered)
+        return look === DesktopKit.Selected ? AppTheme.desktopSelectedRow
+             : look === DesktopKit.Hovered ? AppTheme.desktopHover : "transparent"
+    }
+
+    HoverHandler { id: hover }
+    TapHandler { acceptedButtons: Qt.LeftButton; onTapped: row.tapped() }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (point) => {
+            const at = row.mapToItem(null, point.position.x, point.position.y)
+            const menu = DesktopUi.openMenu(at.x, at.y, row.menuEntries)
+            if (menu) menu.chosen.connect(row.menuChosen)
+        }
+    }
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 12
+        Item { id: leadingSlot; implicitWidth: childrenRect.width; implicitHeight: childrenRect.height }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    text: row.title
+                    elide: Text.ElideRight
+                    font.pixelSize: 15.5 * AppTheme.textScale
+                    color: AppTheme.onSurface
+                }
+                Text {
+                    visible: row.trailingText !== ""
+                    text: row.trailingText
+                    font.pixelSize: 12 * AppTheme.textScale
+                    color: row.unread > 0 ? AppTheme.primary : AppTheme.outline
+                }
+            }
+            RowLayout {
+                visible: DesktopKit.rowHasSecondLine(row.hasSubtitle, row.unread, false)
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    text: row.subtitle
+                    elide: Text.ElideRight
+                    font.pixelSize: 13.5 * AppTheme.textScale
+                    color: row.subtitleColor
+                }
+                UnreadBadge { visible: row.unread > 0; count: row.unread }
+            }
+        }
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The list search: a magnifier, the field, a clear button while it has text.
+Item {
+    id: search
+    property alias text: field.text
+    property string hint: "搜索"
+    signal submitted(string text)
+    implicitHeight: 44
+    function focusField() { field.forceActiveFocus() }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 8
+        radius: 10
+        color: AppTheme.desktopField
+        Text { id: glass; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "🔍"; font.pixelSize: 14; color: AppTheme.outline }
+        TextField {
+            id: field
+            objectName: "search-field"
+            anchors.left: glass.right
+            anchors.right: clear.left
+            anchors.verticalCenter: parent.verticalCenter
+            placeholderText: search.hint
+            placeholderTextColor: AppTheme.outline
+            font.pixelSize: 14 * AppTheme.textScale
+            color: AppTheme.onSurface
+            background: null
+            onAccepted: search.submitted(text)
+        }
+        Text {
+            id: clear
+            objectName: "search-clear"
+            visible: field.text !== ""
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: "✕"
+            font.pixelSize: 16
+            color: AppTheme.outline
+            TapHandler { onTapped: field.clear() }
+        }
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import Sorvani.App
+
+// Shows the open dialogs and menus of the UI host, the newest on top.
+Item {
+    id: dialogLayer
+    z: 10
+
+    Repeater {
+        model: DesktopUi.dialogs
+        delegate: Loader {
+            required property QtObject dialog
+            required property string kind
+            anchors.fill: dialogLayer
+            sourceComponent: kind === "confirm" ? confirmDialog : kind === "text" ? textDialog : desktopMenu
+
+            Component { id: confirmDialog; ConfirmDialog { model: dialog } }
+            Component { id: textDialog; TextDialog { model: dialog } }
+            Component { id: desktopMenu; DesktopMenu { model: dialog } }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Sorvani.App
+
+// The floating snack bar at the bottom of the window.
+Rectangle {
+    objectName: "snack"
+    readonly property var snack: DesktopUi.snack
+    visible: snack.visible
+    anchors.horizontalCenter: parent.horizontalCenter
+    anchors.bottom: parent.bottom
+    anchors.bottomMargin: 24
+    width: Math.min(label.implicitWidth + 40, parent.width - 48)
+    height: label.implicitHeight + 28
+    radius: 12
+    color: AppTheme.snackBackground
+    z: 30
+
+    Text {
+        id: label
+        objectName: "snack-text"
+        anchors.centerIn: parent
+        width: parent.width - 40
+        text: parent.snack.text
+        color: AppTheme.snackText
+        font.pixelSize: 15 * AppTheme.textScale
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+}

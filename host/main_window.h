@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <memory>
+
+#include "channels/channel_set.h"
+#include "channels/sound_players.h"
+#include "platform/keep_awake.h"
+#include "platform/sound_output.h"
+#include "platform/speech_recognizer.h"
+
+namespace velaro::host {
+
+// The main window "Sorvani Chat": 1100 x 720 logical pixels at (10, 10), no
+// smaller than 800 x 560 (Qt scales logical pixels to the screen), showing
+// the app module's root from the data folder, with the host's channels
+// handed to the module.
+class MainWindow {
+ public:
+  explicit MainWindow(const QDir& dataFolder);
+  ~MainWindow();
+
+  // Loads the app module and shows the window; false (with the engine's
+  // errors logged) when the module cannot be loaded.
+  bool create();
+  // Shows the window (restored when minimised) and brings it to the front.
+  void raise();
+
+ private:
+  QDir dataFolder_;
+  MultimediaSoundOutput soundOutput_;
+  DBusKeepAwake keepAwake_;
+  NoSpeechRecognizer recognizer_;
+  SoundPlayers soundPlayers_;
+  ChannelSet channels_;
+  std::unique_ptr<QQmlEngine> engine_;
+  std::unique_ptr<QQuickView> view_;
+};
+
+}  // namespace velaro::host

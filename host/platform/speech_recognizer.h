@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace velaro::host {
+
+// Decoded audio: signed 16-bit little-endian samples, interleaved by channel.
+struct PcmBuffer {
+  QByteArray samples;
+  quint32 sampleRate = 0;
+  quint32 channels = 0;
+};
+
+// The machine's speech recognisers. Called from worker threads, so
+// implementations keep no mutable state.
+class SpeechRecognizer {
+ public:
+  virtual ~SpeechRecognizer() = default;
+  // Whether any recogniser is installed.
+  virtual bool anyInstalled() const = 0;
+  // The recogniser for a locale ("zh-CN", "en"), else the one of the user's
+  // interface language, else none.
+  virtual std::optional<QString> find(const QString& locale) const = 0;
+  // The text recognised in mono audio (empty when nothing was said).
+  virtual QString recognize(const QString& recognizer, const PcmBuffer& mono) const = 0;
+};
+
+// A Linux desktop offers no system recogniser: none is installed.
+class NoSpeechRecognizer final : public SpeechRecognizer {
+ public:
+  bool anyInstalled() const override { return false; }
+  std::optional<QString> find(const QString& /*locale*/) const override { return std::nullopt; }
+  QString recognize(const QString& /*recognizer*/, const PcmBuffer& /*mono*/) const override { return {}; }
+};
+
+}  // namespace velaro::host

@@ -1,0 +1,151 @@
+// Renders the window's root with each dialog kind offscreen, light and dark,
+// and saves the pictures as PNGs in the build folder (screens/).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QTextLayout>
+
+#include "desktop/desktop_ui_host.h"
+#include "desktop/text_dialog_model.h"
+#include "runtime/virtual_clock.h"
+#include "support/qt_await.h"
+#include "ui/app_theme.h"
+
+namespace velaro::app {
+namespace {
+
+class Screens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    QQmlComponent root(&engine);
+    root.setData("import Sorvani.App\nAppRoot {}\n", QUrl());
+    QObject* item = root.create();
+    ASSERT_NE(item, nullptr) << root.errorString().toStdString();
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setContent(QUrl(), &root, item);
+    view.resize(1100, 720);
+    view.show();
+    QDir().mkpath(folder());
+  }
+
+  static QString folder() { return QStringLiteral(VELARO_SCREENS_DIR); }
+
+  void save(const QString& name) {
+    QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(QDir(folder()).filePath(name + QStringLiteral(".png"))));
+  }
+
+  // Searches the visual tree: delegates are not QObject children of the root.
+  QQuickItem* find(const char* objectName) {
+    QCoreApplication::processEvents();
+    return findIn(view.contentItem(), QString::fromLatin1(objectName));
+  }
+  static QQuickItem* findIn(QQuickItem* item, const QString& objectName) {
+    if (item->objectName() == objectName) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = findIn(child, objectName)) return found;
+    }
+    return nullptr;
+  }
+
+  VirtualClock clock;
+  DesktopUiHost ui{clock};
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+TEST_F(Screens, EachDialogKindLightAndDark) {
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    save(QStringLiteral("placeholder") + suffix);
+
+    auto confirm = ui.confirm({QStringLiteral("删除聊天记录"),
+                               QStringLiteral("删除后无法恢复 😀 Delete everything with Alice?"),
+                               QStringLiteral("删除"), true, {}});
+    save(QStringLiteral("confirm") + suffix);
+    ui.dialogList()->at(0)->dismiss();
+    velaro::testing::await(std::move(confirm));
+
+    TextDialogRequest request{QStringLiteral("修改备注"), QStringLiteral("保存"), QStringLiteral("小明"),
+                              QStringLiteral("输入备注"), QStringLiteral("备注太长"), QStringLiteral("只在本机显示"),
+                              5};
+    auto text = ui.textDialog(request);
+    save(QStringLiteral("text") + suffix);
+    find("text-dialog-field")->setProperty("text", QStringLiteral("一二三四五六"));
+    save(QStringLiteral("text-too-long") + suffix);
+    qobject_cast<TextDialogModel*>(ui.dialogList()->at(0))->cancel();
+    velaro::testing::await(std::move(text));
+
+    auto menu = ui.menu({300, 200}, {{QStringLiteral("回复"), QStringLiteral("↩"), false},
+                                     {QStringLiteral("删除"), QStringLiteral("🗑"), true}});
+    save(QStringLiteral("menu") + suffix);
+    ui.dialogList()->at(0)->dismiss();
+    velaro::testing::await(std::move(menu));
+
+    ui.beginProgress();
+    save(QStringLiteral("progress") + suffix);
+    ui.endProgress();
+    ui.showSnack(QStringLiteral("已复制 ✅"), 3000);
+    save(QStringLiteral("snack") + suffix);
+    clock.advance(3000);
+  }
+}
+
+TEST_F(Screens, DialogResultsThroughTheScreen) {
+  auto cancelled = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  QCoreApplication::processEvents();
+  auto* cancel = find("confirm-cancel");
+  ASSERT_NE(cancel, nullptr);
+  QMetaObject::invokeMethod(cancel, "clicked");
+  EXPECT_EQ(velaro::testing::await(std::move(cancelled)), false);
+
+  auto escaped = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  QCoreApplication::processEvents();
+  auto* dialog = find("confirm-dialog");
+  ASSERT_NE(dialog, nullptr);
+  dialog->forceActiveFocus();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_EQ(velaro::testing::await(std::move(escaped)), std::nullopt);
+
+  auto confirmed = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  QCoreApplication::processEvents();
+  QMetaObject::invokeMethod(find("confirm-ok"), "clicked");
+  EXPECT_EQ(velaro::testing::await(std::move(confirmed)), true);
+}
+
+TEST(Fonts, ChineseAndEmojiHaveGlyphs) {
+  QTextLayout layout(QStringLiteral("你好世界😀"), QGuiApplication::font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  int glyphs = 0;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (quint32 index : run.glyphIndexes()) {
+      EXPECT_NE(index, 0U) << run.rawFont().familyName().toStdString();
+      ++glyphs;
+    }
+  }
+  EXPECT_EQ(glyphs, 5);
+}
+
+}  // namespace
+}  // namespace velaro::app
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

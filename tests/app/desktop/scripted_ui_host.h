@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <deque>
+
+#include "ui/ui_host.h"
+
+namespace velaro::app::testing {
+
+// A UiHost that answers from a script and records what it was asked.
+class ScriptedUiHost final : public UiHost {
+ public:
+  QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
+    confirms.push_back(request);
+    auto answer = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    co_return answer;
+  }
+  QCoro::Task<std::optional<QString>> textDialog(TextDialogRequest request) override {
+    texts.push_back(request);
+    auto answer = textAnswers.front();
+    textAnswers.pop_front();
+    co_return answer;
+  }
+  QCoro::Task<std::optional<int>> menu(QPointF /*at*/, QList<MenuEntry> /*entries*/) override { co_return std::nullopt; }
+  void showSnack(const QString& text, qint64 durationMs) override { snacks.push_back({text, durationMs}); }
+  void beginProgress() override { ++progressDepth; ++progressShown; }
+  void endProgress() override { --progressDepth; }
+
+  std::deque<std::optional<bool>> confirmAnswers;
+  std::deque<std::optional<QString>> textAnswers;
+  QList<ConfirmRequest> confirms;
+  QList<TextDialogRequest> texts;
+  QList<std::pair<QString, qint64>> snacks;
+  int progressDepth = 0;
+  int progressShown = 0;
+};
+
+}  // namespace velaro::app::testing
