@@ -202,5 +202,83 @@ TEST_P(PendingExpiryE2E, AnUnansweredRequestIsDroppedWhenItsFkEnds) {
 
 INSTANTIATE_TEST_SUITE_P(FkLeft, PendingExpiryE2E, ::testing::Values(PendingCase{1, true}, PendingCase{0, false}));
 
+TEST_F(MaintenanceE2E, AMissingBundleIsFlaggedAndTheFriendStaysConnected) {
+  auto& alice = aliceWithFriends(1);
+  auto contact = friends[0];
+  setFaults({{"http",
+              {{{"method", "GET"},
+                {"path", ("/v1/" + contact->sid + "/bundle").toStdString()},
+                {"status", 404},
+                {"code", "not_found"},
+                {"times", 1}}}}});
+  await(alice.engine.maintenance.refreshFriend(alice.account, contact));
+  EXPECT_TRUE(contact->relayMissing);
+  EXPECT_TRUE(contact->connected);
+  EXPECT_EQ(contact->lastRefresh, clock_.nowSeconds());
+
+  await(alice.engine.maintenance.refreshFriend(alice.account, contact));
+  EXPECT_FALSE(contact->relayMissing);
+}
+
+TEST_F(MaintenanceE2E, AFriendOnANewDeviceGetsOneRenewalSealedToItsNewBundle) {
+  auto& alice = aliceWithFriends(1);
+  auto& bob = *clients_.back();
+  auto contact = friends[0];
+  const QByteArray oldDk = contact->peerDkPub.value_or(QByteArray());
+  // Bob moves: new device keys on the relay.
+  await(bob.disconnect());
+  bob.account->setDevice(std::nullopt);
+  clock_.advance(1'000);
+  bringOnline(bob);
+  const QByteArray newDk = bob.account->device()->dk_pub;
+  ASSERT_NE(newDk, oldDk);
+
+  await(alice.engine.maintenance.refreshFriend(alice.account, contact));
+  const auto* renewal = alice.account->pending.find(bob.sid());
+  ASSERT_TRUE(renewal);
+  EXPECT_TRUE(renewal->renew);
+  EXPECT_EQ(renewal->peerDkPub, newDk);
+  EXPECT_TRUE(contact->peerBooks.isEmpty());
+  const QString sent = renewal->reqId;
+  // The new device could open it.
+  ASSERT_TRUE(waitFor([&] { return !bob.account->recoveries.isEmpty(); }));
+  EXPECT_EQ(bob.account->recoveries.first().sid, alice.sid());
+
+  // While it is on its way a second read sends nothing.
+  await(alice.engine.maintenance.refreshFriend(alice.account, contact));
+  ASSERT_TRUE(alice.account->pending.find(bob.sid()));
+  EXPECT_EQ(alice.account->pending.find(bob.sid())->reqId, sent);
+}
+
+TEST_F(MaintenanceE2E, ANewDeviceKeyOlderThanTheKnownOneIsIgnored) {
+  auto& alice = aliceWithFriends(1);
+  auto& bob = *clients_.back();
+  auto contact = friends[0];
+  await(bob.disconnect());
+  bob.account->setDevice(std::nullopt);
+  clock_.advance(1'000);
+  bringOnline(bob);
+  const auto bundle = await(alice.relay.getBundle(bob.sid()));
+  ASSERT_TRUE(bundle);
+  contact->peerDkCreated = messaging::readBundle(*bundle).dkCreated + 1;
+
+  await(alice.engine.maintenance.refreshFriend(alice.account, contact));
+  EXPECT_FALSE(alice.account->pending.find(bob.sid()));
+  EXPECT_FALSE(contact->peerBooks.isEmpty());
+}
+
+TEST_F(MaintenanceE2E, AFriendWhoseFkEndedIsDisconnectedBeforeAnyRotation) {
+  auto& alice = aliceWithFriends(1);
+  auto contact = friends[0];
+  const QByteArray ownFk = contact->myFk->pub;
+  contact->myFk->expires = clock_.nowSeconds() + 60;  // due for rotation
+  contact->peerFkExpires = clock_.nowSeconds();
+
+  await(alice.engine.maintenance.maintain(alice.account));
+  EXPECT_FALSE(contact->connected);
+  EXPECT_EQ(contact->myFk->pub, ownFk);
+  EXPECT_FALSE(contact->myFkPrev);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
