@@ -102,5 +102,43 @@ TEST_F(MessagingE2E, AContactCopyRefersTheNewAccountToEveryFriendAndDeliversTheL
   EXPECT_FALSE(bob.friendOf(newAlice.sid()));
 }
 
+struct CopySize {
+  int contacts;
+  std::int64_t parts;
+};
+
+class ContactCopySizeE2E : public MessagingE2E, public ::testing::WithParamInterface<CopySize> {};
+
+TEST_P(ContactCopySizeE2E, TheListGoesInPartsOfAHundredAndFifty) {
+  auto& alice = newClient("alice");
+  auto& newAlice = newClient("alice-new");
+  bringOnline(alice);
+  bringOnline(newAlice);
+  // Friends only listed here: their referrals fail and the copy goes on.
+  for (int i = 0; i < GetParam().contacts; ++i) {
+    auto contact = std::make_shared<models::Friend>(QStringLiteral("F-%1").arg(i));
+    contact->username = QStringLiteral("friend%1").arg(i);
+    alice.account->friends.append(contact);
+  }
+  auto blocked = std::make_shared<models::Friend>(QStringLiteral("F-blocked"));
+  alice.account->friends.append(blocked);
+  alice.account->blocked.insertOrAssign(blocked->sid, QStringLiteral("blocked"));
+
+  const QString code = issueInvite(alice);
+  alice.account->copyInvites.insertOrAssign(code, clock_.nowSeconds() + 3'600);
+  models::ContactCopyJob job;
+  job.from = alice.sid();
+  newAlice.account->copyIn = job;
+  request(newAlice, alice, code);
+
+  ASSERT_TRUE(waitFor([&] { return newAlice.state.contactCopies == 1; }));
+  EXPECT_EQ(newAlice.account->copyIn->parts, GetParam().parts);
+  EXPECT_EQ(newAlice.account->copyIn->c.size(), GetParam().contacts);
+  EXPECT_TRUE(std::ranges::none_of(newAlice.account->copyIn->c, [](const auto& entry) { return entry.s == "F-blocked"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ContactCopySizeE2E,
+                         ::testing::Values(CopySize{0, 1}, CopySize{150, 1}, CopySize{151, 2}));
+
 }  // namespace
 }  // namespace velaro::app::testing
