@@ -138,6 +138,24 @@ TEST_P(ResumeGapE2E, OnResumeAnAccountIsMaintainedOnlyAfterTenMinutes) {
   EXPECT_EQ(alice.account->lastMaintain, clock_.nowSeconds());
 }
 
+TEST_F(MaintenanceE2E, OffLineIdentitiesAndClosedAccountsAreLeftAlone) {
+  auto& alice = newClient("alice");
+  bringOnline(alice);
+  ASSERT_TRUE(waitFor([&] { return alice.account->lastMaintain != 0; }));
+  settle();
+  const std::int64_t last = clock_.nowSeconds() - 1'000;
+
+  alice.account->lastMaintain = last;
+  alice.identityOffline = true;
+  await(alice.engine.maintenance.maintainAll(0));
+  EXPECT_EQ(alice.account->lastMaintain, last);
+
+  alice.identityOffline = false;
+  alice.account->closed = true;
+  await(alice.engine.maintenance.maintainAll(0));
+  EXPECT_EQ(alice.account->lastMaintain, last);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ages, ResumeGapE2E, ::testing::Values(ResumeCase{599, false}, ResumeCase{600, true}));
 
 class RotationE2E : public MaintenanceE2E, public ::testing::WithParamInterface<std::int64_t> {
