@@ -60,6 +60,7 @@ TEST_F(MaintenanceE2E, BundlesAreReadOnePerSecondInFriendOrder) {
 }
 
 struct GapCase {
+  const char* name;
   std::int64_t age;
   bool read;
 };
@@ -74,9 +75,13 @@ TEST_P(RefreshGapE2E, AFriendIsReadOnceItsLastReadIsADayOld) {
   EXPECT_EQ(friends[0]->lastRefresh, GetParam().read ? clock_.nowSeconds() : last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ages, RefreshGapE2E, ::testing::Values(GapCase{day - 1, false}, GapCase{day, true}));
+INSTANTIATE_TEST_SUITE_P(Ages, RefreshGapE2E,
+                         ::testing::Values(GapCase{"JustUnderADay", day - 1, false},
+                                           GapCase{"ADay", day, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct PauseCase {
+  const char* name;
   std::optional<std::string> retryAfter;
   std::int64_t pause;
 };
@@ -112,9 +117,12 @@ TEST_P(RefreshPauseE2E, ARateLimitedReadPausesEveryRefreshThenTheCutPassGoesOn) 
 }
 
 INSTANTIATE_TEST_SUITE_P(RetryAfter, RefreshPauseE2E,
-                         ::testing::Values(PauseCase{"120", 120}, PauseCase{std::nullopt, 60}));
+                         ::testing::Values(PauseCase{"AsTheRelayAsks", "120", 120},
+                                           PauseCase{"WithoutRetryAfter", std::nullopt, 60}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct ResumeCase {
+  const char* name;
   std::int64_t age;
   bool maintained;
 };
@@ -156,7 +164,10 @@ TEST_F(MaintenanceE2E, OffLineIdentitiesAndClosedAccountsAreLeftAlone) {
   EXPECT_EQ(alice.account->lastMaintain, last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ages, ResumeGapE2E, ::testing::Values(ResumeCase{599, false}, ResumeCase{600, true}));
+INSTANTIATE_TEST_SUITE_P(Ages, ResumeGapE2E,
+                         ::testing::Values(ResumeCase{"JustUnderTenMinutes", 599, false},
+                                           ResumeCase{"TenMinutes", 600, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class RotationE2E : public MaintenanceE2E, public ::testing::WithParamInterface<std::int64_t> {
  protected:
@@ -197,6 +208,7 @@ TEST_P(RotationE2E, TheOwnFkRotatesSixteenDaysBeforeItEndsAndTheFriendLearnsIt) 
 INSTANTIATE_TEST_SUITE_P(TimeLeft, RotationE2E, ::testing::Values(rotateAhead, rotateAhead - 1));
 
 struct PendingCase {
+  const char* name;
   std::int64_t fkLeft;
   bool kept;
 };
@@ -218,7 +230,10 @@ TEST_P(PendingExpiryE2E, AnUnansweredRequestIsDroppedWhenItsFkEnds) {
   EXPECT_EQ(alice.account->pending.find(carol.sid()) != nullptr, GetParam().kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(FkLeft, PendingExpiryE2E, ::testing::Values(PendingCase{1, true}, PendingCase{0, false}));
+INSTANTIATE_TEST_SUITE_P(FkLeft, PendingExpiryE2E,
+                         ::testing::Values(PendingCase{"FkEndsInASecond", 1, true},
+                                           PendingCase{"FkEndsNow", 0, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MaintenanceE2E, AMissingBundleIsFlaggedAndTheFriendStaysConnected) {
   auto& alice = aliceWithFriends(1);

@@ -10,8 +10,8 @@ using messaging::TextSend;
 using velaro::testing::await;
 
 void request(DirectClient& from, const DirectClient& to, const QString& token = {}) {
-  await(from.engine.requests.sendFriendRequest(from.account, {.sid = to.sid(), .token = token}, QStringLiteral("hi"),
-                                               to.username, false));
+  await(from.engine.requests.sendFriendRequest(from.account, {.sid = to.sid(), .token = token},
+                                               QStringLiteral("hi"), to.username, false));
 }
 
 // Until the receiver has handled every frame that reached it since count.
@@ -88,7 +88,8 @@ TEST_F(MessagingE2E, AContactCopyRefersTheNewAccountToEveryFriendAndDeliversTheL
   EXPECT_TRUE(newAlice.friendOf(alice.sid()));
   EXPECT_FALSE(alice.account->copyInvites.contains(code));
   ASSERT_TRUE(waitFor([&] {
-    return bob.account->referrals.contains(newAlice.sid()) && carol.account->referrals.contains(newAlice.sid());
+    return bob.account->referrals.contains(newAlice.sid()) &&
+           carol.account->referrals.contains(newAlice.sid());
   }));
 
   // The referral admits the new account's request without an invite, but
@@ -103,6 +104,7 @@ TEST_F(MessagingE2E, AContactCopyRefersTheNewAccountToEveryFriendAndDeliversTheL
 }
 
 struct CopySize {
+  const char* name;
   int contacts;
   std::int64_t parts;
 };
@@ -134,11 +136,14 @@ TEST_P(ContactCopySizeE2E, TheListGoesInPartsOfAHundredAndFifty) {
   ASSERT_TRUE(waitFor([&] { return newAlice.state.contactCopies == 1; }));
   EXPECT_EQ(newAlice.account->copyIn->parts, GetParam().parts);
   EXPECT_EQ(newAlice.account->copyIn->c.size(), GetParam().contacts);
-  EXPECT_TRUE(std::ranges::none_of(newAlice.account->copyIn->c, [](const auto& entry) { return entry.s == "F-blocked"; }));
+  EXPECT_TRUE(std::ranges::none_of(newAlice.account->copyIn->c,
+                                   [](const auto& entry) { return entry.s == "F-blocked"; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ContactCopySizeE2E,
-                         ::testing::Values(CopySize{0, 1}, CopySize{150, 1}, CopySize{151, 2}));
+                         ::testing::Values(CopySize{"None", 0, 1}, CopySize{"OneFullPart", 150, 1},
+                                           CopySize{"OneMore", 151, 2}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace velaro::app::testing

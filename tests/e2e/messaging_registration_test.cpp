@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "messaging_fixture.h"
-#include "services/messaging/failure_kinds.h"
 #include "services/messaging/bundle_json.h"
+#include "services/messaging/failure_kinds.h"
 #include "services/messaging/key_copies.h"
 #include "support/qt_await.h"
 

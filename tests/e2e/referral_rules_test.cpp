@@ -19,7 +19,8 @@ constexpr std::int64_t week = 604'800;
 
 class ReferralRulesTest : public ::testing::Test {
  protected:
-  ReferralRulesTest() : client(RelayEndpoint{.host = QStringLiteral("localhost:9"), .caFile = {}}, clock, "carol") {
+  ReferralRulesTest()
+      : client(RelayEndpoint{.host = QStringLiteral("localhost:9"), .caFile = {}}, clock, "carol") {
     await(client.createIdentity());
     now = clock.nowSeconds();
   }
@@ -74,11 +75,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReferralCase{"TokenEndingAYearAhead", [](auto at) { return referralOf(at + yearAhead); }, true, true},
         ReferralCase{"TokenEndingLater", [](auto at) { return referralOf(at + yearAhead + 1); }, true, false},
         ReferralCase{"TokenEndedNow", [](auto at) { return referralOf(at); }, true, false},
-        ReferralCase{"NullTokenAndExpiry", [](auto) { return Json{{"sid", "P-peer"}, {"t", nullptr}, {"e", nullptr}}; },
+        ReferralCase{"NullTokenAndExpiry",
+                     [](auto) {
+                       return Json{{"sid", "P-peer"}, {"t", nullptr}, {"e", nullptr}};
+                     },
                      true, false},
-        ReferralCase{"SidNotText", [](auto) { return Json{{"sid", 5}}; }, false, false},
-        ReferralCase{"TokenNotText", [](auto) { return Json{{"sid", "P-peer"}, {"t", 5}}; }, false, false},
-        ReferralCase{"EmptySid", [](auto) { return Json{{"sid", ""}}; }, false, false},
+        ReferralCase{"SidNotText",
+                     [](auto) {
+                       return Json{{"sid", 5}};
+                     },
+                     false, false},
+        ReferralCase{"TokenNotText",
+                     [](auto) {
+                       return Json{{"sid", "P-peer"}, {"t", 5}};
+                     },
+                     false, false},
+        ReferralCase{"EmptySid",
+                     [](auto) {
+                       return Json{{"sid", ""}};
+                     },
+                     false, false},
         ReferralCase{"BrokenJson", [](auto) { return Json("{\"sid\":"); }, false, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
