@@ -35,6 +35,15 @@ class MaintenanceE2E : public MessagingE2E {
     return alice;
   }
 
+  // Alice once the maintenance that follows her registration is done.
+  DirectClient& maintainedAlice() {
+    auto& alice = newClient("alice");
+    bringOnline(alice);
+    EXPECT_TRUE(waitFor([&] { return alice.account->lastMaintain != 0; }));
+    settle();
+    return alice;
+  }
+
   void makeDue(const FriendPtr& contact) { contact->lastRefresh = clock_.nowSeconds() - day; }
 
   std::vector<FriendPtr> friends;
@@ -130,10 +139,7 @@ struct ResumeCase {
 class ResumeGapE2E : public MaintenanceE2E, public ::testing::WithParamInterface<ResumeCase> {};
 
 TEST_P(ResumeGapE2E, OnResumeAnAccountIsMaintainedOnlyAfterTenMinutes) {
-  auto& alice = newClient("alice");
-  bringOnline(alice);
-  ASSERT_TRUE(waitFor([&] { return alice.account->lastMaintain != 0; }));
-  settle();
+  auto& alice = maintainedAlice();
   const std::int64_t last = clock_.nowSeconds() - GetParam().age;
   alice.account->lastMaintain = last;
   await(alice.engine.maintenance.maintainAll());
@@ -147,10 +153,7 @@ TEST_P(ResumeGapE2E, OnResumeAnAccountIsMaintainedOnlyAfterTenMinutes) {
 }
 
 TEST_F(MaintenanceE2E, OffLineIdentitiesAndClosedAccountsAreLeftAlone) {
-  auto& alice = newClient("alice");
-  bringOnline(alice);
-  ASSERT_TRUE(waitFor([&] { return alice.account->lastMaintain != 0; }));
-  settle();
+  auto& alice = maintainedAlice();
   const std::int64_t last = clock_.nowSeconds() - 1'000;
 
   alice.account->lastMaintain = last;

@@ -19,6 +19,21 @@ bool handledSince(const DirectClient& client, int count) {
   return waitFor([&] { return client.framesReceived > count && client.chainIdle(); });
 }
 
+class ContactCopyE2E : public MessagingE2E {
+ protected:
+  // The new account asks the old one with a contact-copy code; the code.
+  QString startContactCopy(DirectClient& old, DirectClient& fresh) {
+    const QString code = issueInvite(old);
+    old.account->copyInvites.insertOrAssign(code, clock_.nowSeconds() + 3'600);
+    models::ContactCopyJob job;
+    job.from = old.sid();
+    job.at = clock_.nowSeconds();
+    fresh.account->copyIn = job;
+    request(fresh, old, code);
+    return code;
+  }
+};
+
 TEST_F(MessagingE2E, ACardedFriendLearnsWhoWillContactThemAndTheirTokenOnlyAdmits) {
   auto& alice = newClient("alice");
   auto& bob = newClient("bob");
@@ -60,7 +75,7 @@ TEST_F(MessagingE2E, ACardedFriendLearnsWhoWillContactThemAndTheirTokenOnlyAdmit
   EXPECT_TRUE(bob.account->pending.find(carol.sid()));
 }
 
-TEST_F(MessagingE2E, AContactCopyRefersTheNewAccountToEveryFriendAndDeliversTheList) {
+TEST_F(ContactCopyE2E, AContactCopyRefersTheNewAccountToEveryFriendAndDeliversTheList) {
   auto& alice = newClient("alice");
   auto& bob = newClient("bob");
   auto& carol = newClient("carol");
@@ -69,13 +84,7 @@ TEST_F(MessagingE2E, AContactCopyRefersTheNewAccountToEveryFriendAndDeliversTheL
   befriend(alice, bob);
   befriend(alice, carol);
 
-  const QString code = issueInvite(alice);
-  alice.account->copyInvites.insertOrAssign(code, clock_.nowSeconds() + 3'600);
-  models::ContactCopyJob job;
-  job.from = alice.sid();
-  job.at = clock_.nowSeconds();
-  newAlice.account->copyIn = job;
-  request(newAlice, alice, code);
+  const QString code = startContactCopy(alice, newAlice);
 
   ASSERT_TRUE(waitFor([&] { return newAlice.state.contactCopies == 1; }));
   const auto& copied = newAlice.account->copyIn;
@@ -109,7 +118,7 @@ struct CopySize {
   std::int64_t parts;
 };
 
-class ContactCopySizeE2E : public MessagingE2E, public ::testing::WithParamInterface<CopySize> {};
+class ContactCopySizeE2E : public ContactCopyE2E, public ::testing::WithParamInterface<CopySize> {};
 
 TEST_P(ContactCopySizeE2E, TheListGoesInPartsOfAHundredAndFifty) {
   auto& alice = newClient("alice");
@@ -126,12 +135,7 @@ TEST_P(ContactCopySizeE2E, TheListGoesInPartsOfAHundredAndFifty) {
   alice.account->friends.append(blocked);
   alice.account->blocked.insertOrAssign(blocked->sid, QStringLiteral("blocked"));
 
-  const QString code = issueInvite(alice);
-  alice.account->copyInvites.insertOrAssign(code, clock_.nowSeconds() + 3'600);
-  models::ContactCopyJob job;
-  job.from = alice.sid();
-  newAlice.account->copyIn = job;
-  request(newAlice, alice, code);
+  startContactCopy(alice, newAlice);
 
   ASSERT_TRUE(waitFor([&] { return newAlice.state.contactCopies == 1; }));
   EXPECT_EQ(newAlice.account->copyIn->parts, GetParam().parts);
