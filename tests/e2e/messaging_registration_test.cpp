@@ -65,6 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RegistrationE2E,
                                            RefusedUpload{"ServerError", 500, 1, false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(MessagingE2E, ANewDeviceInTheSameSecondSignsAfterTheRegisteredKeys) {
+  auto& alice = newClient("alice");
+  bringOnline(alice);
+  settle();
+  const auto first = await(alice.relay.getBundle(alice.sid()));
+  ASSERT_TRUE(first);
+  const std::int64_t registered = readBundle(*first).dkCreated;
+  await(alice.disconnect());
+  alice.account->setDevice(std::nullopt);
+
+  bringOnline(alice);
+  const auto second = await(alice.relay.getBundle(alice.sid()));
+  ASSERT_TRUE(second);
+  EXPECT_GE(readBundle(*second).dkCreated, registered + 1);
+  EXPECT_EQ(readBundle(*second).dkPub, alice.account->device()->dk_pub);
+}
+
 TEST_F(MessagingE2E, ATakeoverPublishesANewEkUnderTheImportedDk) {
   auto& alice = newClient("alice");
   bringOnline(alice);
