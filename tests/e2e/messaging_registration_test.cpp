@@ -82,6 +82,29 @@ TEST_F(MessagingE2E, ANewDeviceInTheSameSecondSignsAfterTheRegisteredKeys) {
   EXPECT_EQ(readBundle(*second).dkPub, alice.account->device()->dk_pub);
 }
 
+TEST_F(MessagingE2E, ASecondAccountOfTheSameSidSharesTheDeviceKeysAndUploadsNothing) {
+  auto& alice = newClient("alice");
+  bringOnline(alice);
+  settle();
+  const auto& keys = alice.account->keys;
+  auto sibling = std::make_shared<models::SubAccount>(SubAccountKeys{.sid = keys.sid,
+                                                                     .uid = keys.uid + QStringLiteral("-2"),
+                                                                     .username = keys.username,
+                                                                     .ik_pub = keys.ik_pub,
+                                                                     .ik_seed = copySecret(keys.ik_seed)},
+                                                      alice.account->master());
+  alice.account->master().subs.append(sibling);
+
+  await(alice.engine.registration.registerAccount(sibling));
+  settle();
+  ASSERT_TRUE(sibling->device());
+  EXPECT_EQ(sibling->device()->dk_pub, alice.account->device()->dk_pub);
+  const auto bundle = await(alice.relay.getBundle(alice.sid()));
+  ASSERT_TRUE(bundle);
+  EXPECT_TRUE(alice.engine.bundles.ownBundle(*alice.account, *bundle));
+  EXPECT_EQ(readBundle(*bundle).ekPub, alice.account->device()->ek_pub);
+}
+
 TEST_F(MessagingE2E, ATakeoverPublishesANewEkUnderTheImportedDk) {
   auto& alice = newClient("alice");
   bringOnline(alice);
