@@ -316,5 +316,42 @@ TEST_F(MaintenanceE2E, AFriendWhoseFkEndedIsDisconnectedBeforeAnyRotation) {
   EXPECT_FALSE(contact->myFkPrev);
 }
 
+TEST_F(MaintenanceE2E, AFailedEkRotationLeavesTheRestOfThePassToRun) {
+  auto& alice = maintainedAlice();
+  auto keys = messaging::copyDeviceKeys(*alice.account->device());
+  const QByteArray ek = keys.ek_pub;
+  keys.ek_expires = clock_.nowSeconds() + 60;
+  alice.account->setDevice(std::move(keys));
+  const QString gone = QStringLiteral("P-gone");
+  alice.account->pending.insertOrAssign(
+      gone, models::PendingRequest{
+                .peerSid = gone,
+                .myFk = newFk({.dk_seed = messaging::copySecret(alice.account->device()->dk_seed),
+                               .sid = alice.sid(),
+                               .peer_sid = gone,
+                               .now = clock_.nowSeconds()}),
+                .sentAt = models::timeFromMilliseconds(clock_.nowMs())});
+  alice.account->pending.find(gone)->myFk.expires = clock_.nowSeconds();
+  // An interrupted contact copy whose list is complete.
+  models::ContactCopyJob job;
+  job.from = QStringLiteral("A-old");
+  job.parts = 1;
+  job.got.insert(0);
+  alice.account->copyIn = job;
+  // A plain refusal: the relay surely kept the old EK.
+  setFaults({{"http",
+              {{{"method", "PUT"},
+                {"path", ("/v1/" + alice.sid() + "/bundle").toStdString()},
+                {"status", 400},
+                {"code", "bad_request"},
+                {"times", 1}}}}});
+
+  await(alice.engine.maintenance.maintain(alice.account));
+  EXPECT_EQ(alice.account->device()->ek_pub, ek);
+  EXPECT_FALSE(alice.account->pending.find(gone));
+  EXPECT_EQ(alice.state.contactCopies, 1);
+  EXPECT_EQ(alice.account->lastMaintain, clock_.nowSeconds());
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
