@@ -101,11 +101,7 @@ TEST_P(RefreshPauseE2E, ARateLimitedReadPausesEveryRefreshThenTheCutPassGoesOn) 
   auto& alice = aliceWithFriends(2);
   const std::int64_t old = clock_.nowSeconds() - day;
   for (const auto& contact : friends) makeDue(contact);
-  nlohmann::json limited = {{"method", "GET"},
-                            {"path", ("/v1/" + friends[0]->sid + "/bundle").toStdString()},
-                            {"status", 429},
-                            {"code", "rate_limited"},
-                            {"times", 1}};
+  nlohmann::json limited = bundleRefusal("GET", friends[0]->sid, 429, "rate_limited");
   if (GetParam().retryAfter) limited["retry_after"] = *GetParam().retryAfter;
   setFaults({{"http", {limited}}});
 
@@ -241,12 +237,7 @@ INSTANTIATE_TEST_SUITE_P(FkLeft, PendingExpiryE2E,
 TEST_F(MaintenanceE2E, AMissingBundleIsFlaggedAndTheFriendStaysConnected) {
   auto& alice = aliceWithFriends(1);
   auto contact = friends[0];
-  setFaults({{"http",
-              {{{"method", "GET"},
-                {"path", ("/v1/" + contact->sid + "/bundle").toStdString()},
-                {"status", 404},
-                {"code", "not_found"},
-                {"times", 1}}}}});
+  setFaults({{"http", {bundleRefusal("GET", contact->sid, 404, "not_found")}}});
   await(alice.engine.maintenance.refreshFriend(alice.account, contact));
   EXPECT_TRUE(contact->relayMissing);
   EXPECT_TRUE(contact->connected);
@@ -339,12 +330,7 @@ TEST_F(MaintenanceE2E, AFailedEkRotationLeavesTheRestOfThePassToRun) {
   job.got.insert(0);
   alice.account->copyIn = job;
   // A plain refusal: the relay surely kept the old EK.
-  setFaults({{"http",
-              {{{"method", "PUT"},
-                {"path", ("/v1/" + alice.sid() + "/bundle").toStdString()},
-                {"status", 400},
-                {"code", "bad_request"},
-                {"times", 1}}}}});
+  setFaults({{"http", {bundleRefusal("PUT", alice.sid(), 400, "bad_request")}}});
 
   await(alice.engine.maintenance.maintain(alice.account));
   EXPECT_EQ(alice.account->device()->ek_pub, ek);

@@ -14,11 +14,7 @@ using messaging::readBundle;
 using velaro::testing::await;
 
 nlohmann::json bundleFault(const DirectClient& client, int status, int times) {
-  return {{"method", "PUT"},
-          {"path", ("/v1/" + client.sid() + "/bundle").toStdString()},
-          {"status", status},
-          {"code", status == 409 ? "conflict" : "internal"},
-          {"times", times}};
+  return bundleRefusal("PUT", client.sid(), status, status == 409 ? "conflict" : "internal", times);
 }
 
 std::exception_ptr failureOf(QCoro::Task<void> task) {
