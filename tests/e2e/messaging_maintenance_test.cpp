@@ -126,6 +126,31 @@ INSTANTIATE_TEST_SUITE_P(RetryAfter, RefreshPauseE2E,
                                            PauseCase{"WithoutRetryAfter", std::nullopt, 60}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(MaintenanceE2E, APassWaitingForItsSlotWhenThePauseBeginsReadsNothing) {
+  auto& alice = aliceWithFriends(1);
+  const std::int64_t old = clock_.nowSeconds() - day;
+  makeDue(friends[0]);
+  nlohmann::json limited = bundleRefusal("GET", friends[0]->sid, 429, "rate_limited");
+  limited["retry_after"] = "120";
+  setFaults({{"http", {limited}}});
+
+  bool waitingDone = false;
+  auto first = alice.engine.maintenance.refreshFriends(alice.account);
+  auto waiting = [&]() -> QCoro::Task<void> {
+    co_await alice.engine.maintenance.refreshFriends(alice.account);
+    waitingDone = true;
+  }();
+  await(std::move(first));
+  EXPECT_FALSE(waitingDone);
+  clock_.advance(1'000);
+  ASSERT_TRUE(waitFor([&] { return waitingDone; }));
+  EXPECT_EQ(friends[0]->lastRefresh, old);
+
+  clock_.advance(119'000);
+  ASSERT_TRUE(waitFor([&] { return friends[0]->lastRefresh != old; }));
+  await(std::move(waiting));
+}
+
 struct ResumeCase {
   const char* name;
   std::int64_t age;
