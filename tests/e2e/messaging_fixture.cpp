@@ -17,6 +17,15 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesi
 
 }  // namespace
 
+nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status, const std::string& code,
+                             int times) {
+  return {{"method", method},
+          {"path", ("/v1/" + sid + "/bundle").toStdString()},
+          {"status", status},
+          {"code", code},
+          {"times", times}};
+}
+
 MessagingE2E::MessagingE2E()
     : relay_(VELARO_RELAY_BINARY, {.extra_args = {"--test-faults"}}),
       clock_(QDateTime::currentMSecsSinceEpoch()),

@@ -17,6 +17,11 @@
 // batch run only when a test moves it.
 namespace velaro::app::testing {
 
+// A fault for setFaults: the relay answers the next times requests of the
+// method to the SID's bundle with the status and error code.
+nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status, const std::string& code,
+                             int times = 1);
+
 class MessagingE2E : public ::testing::Test {
  protected:
   MessagingE2E();

@@ -66,7 +66,7 @@ FriendPtr DirectClient::friendOf(const QString& sid) const {
   return nullptr;
 }
 
-bool DirectClient::offlineIdentity(const models::MasterAccount&) const { return false; }
+bool DirectClient::offlineIdentity(const models::MasterAccount&) const { return identityOffline; }
 
 void DirectClient::subscribe(models::SubAccount&) { connect(); }
 

@@ -60,6 +60,7 @@ class DirectClient final : public messaging::ConnectionLinks {
   double handlingSeconds = 0;  // summed time of the engine's item handling
   int acked = 0;
   int inUseElsewhereMarks = 0;
+  bool identityOffline = false;  // as if the user took the identity off line
 
  private:
   QList<AuthEntry> authEntries(const QString& nonce) const;
