@@ -18,10 +18,8 @@ QString sendText(DirectClient& from, DirectClient& to, const QString& text) {
 }
 
 TEST_F(MessagingE2E, RegistersBecomesFriendsByInviteAndTextsBothWays) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   ASSERT_TRUE(alice.account->device());
   const auto bundle = await(bob.relay.getBundle(alice.sid()));
   ASSERT_TRUE(bundle);
@@ -53,10 +51,8 @@ TEST_F(MessagingE2E, RegistersBecomesFriendsByInviteAndTextsBothWays) {
 }
 
 TEST_F(MessagingE2E, KeybookRunsOutFallsBackToTheFkAndIsRefilled) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   befriend(alice, bob);
 
   // Bob has used all of alice's one-time keys but one.
@@ -75,12 +71,9 @@ TEST_F(MessagingE2E, KeybookRunsOutFallsBackToTheFkAndIsRefilled) {
 }
 
 TEST_F(MessagingE2E, FkAndEkRotateWhileMessagesAreInFlight) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  auto& carol = newClient("carol");
-  bringOnline(alice);
-  bringOnline(bob);
-  bringOnline(carol);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
+  auto& carol = onlineClient("carol");
   befriend(alice, bob);
 
   // While alice is away bob writes, alice rotates her FK for bob, bob writes
@@ -125,10 +118,8 @@ TEST_F(MessagingE2E, FkAndEkRotateWhileMessagesAreInFlight) {
 }
 
 TEST_F(MessagingE2E, ProfileAndAvatarReachTheFriend) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   befriend(alice, bob);
 
   const QByteArray picture = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(2'000, 'p');
@@ -147,10 +138,8 @@ TEST_F(MessagingE2E, ProfileAndAvatarReachTheFriend) {
 }
 
 TEST_F(MessagingE2E, CrossingRequestsMakeOneFriendship) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   await(alice.disconnect());
   await(bob.disconnect());
   const QString toAlice = issueInvite(alice);
@@ -173,10 +162,8 @@ TEST_F(MessagingE2E, CrossingRequestsMakeOneFriendship) {
 }
 
 TEST_F(MessagingE2E, RequestTimedOutAfterTheRelayTookItIsRepeatedOnce) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   const QString token = issueInvite(alice);
   const std::string inbox = "/v1/" + alice.sid().toStdString() + "/inbox";
   const auto failure = timeOutWhileRelayWorks(
@@ -198,10 +185,8 @@ TEST_F(MessagingE2E, RequestTimedOutAfterTheRelayTookItIsRepeatedOnce) {
 }
 
 TEST_F(MessagingE2E, KeybookAndEkUploadsThatTimedOutKeepTheirKeys) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   befriend(alice, bob);
 
   // The keybook reached bob although alice saw its post time out.
@@ -243,10 +228,8 @@ TEST_F(MessagingE2E, KeybookAndEkUploadsThatTimedOutKeepTheirKeys) {
 }
 
 TEST_F(MessagingE2E, DuplicateDeliveryShowsEachMessageOnce) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   befriend(alice, bob);
   setFaults({{"socket", {{"duplicate_msgs", true}}}});
   await(alice.disconnect());
@@ -260,10 +243,8 @@ TEST_F(MessagingE2E, DuplicateDeliveryShowsEachMessageOnce) {
 }
 
 TEST_F(MessagingE2E, RelayRestartLosesNothingQueued) {
-  auto& alice = newClient("alice");
-  auto& bob = newClient("bob");
-  bringOnline(alice);
-  bringOnline(bob);
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
   befriend(alice, bob);
   await(alice.disconnect());
   for (int i = 0; i < 3; ++i) sendText(bob, alice, QStringLiteral("queued %1").arg(i));

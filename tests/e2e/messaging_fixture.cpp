@@ -48,6 +48,12 @@ void MessagingE2E::bringOnline(DirectClient& client) {
   ASSERT_TRUE(waitFor([&] { return client.socketConnected(); })) << "socket of " << client.username.toStdString();
 }
 
+DirectClient& MessagingE2E::onlineClient(const QString& username) {
+  DirectClient& client = newClient(username);
+  bringOnline(client);
+  return client;
+}
+
 QString MessagingE2E::issueInvite(DirectClient& inviter) {
   const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
   inviter.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));

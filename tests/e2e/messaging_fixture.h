@@ -30,6 +30,8 @@ class MessagingE2E : public ::testing::Test {
   DirectClient& newClient(const QString& username);
   // Registers and connects.
   void bringOnline(DirectClient& client);
+  // A new client, registered and connected.
+  DirectClient& onlineClient(const QString& username);
   // The inviter issues a token, the other sends a request with it, the
   // inviter accepts; both end with keybooks of each other.
   void befriend(DirectClient& inviter, DirectClient& requester);

@@ -22,11 +22,9 @@ class MaintenanceE2E : public MessagingE2E {
  protected:
   // Alice with the given number of friends, none of them due for a refresh.
   DirectClient& aliceWithFriends(int count) {
-    auto& alice = newClient("alice");
-    bringOnline(alice);
+    auto& alice = onlineClient("alice");
     for (int i = 0; i < count; ++i) {
-      auto& other = newClient(QStringLiteral("friend%1").arg(i));
-      bringOnline(other);
+      auto& other = onlineClient(QStringLiteral("friend%1").arg(i));
       befriend(alice, other);
       friends.push_back(alice.friendOf(other.sid()));
     }
@@ -37,8 +35,7 @@ class MaintenanceE2E : public MessagingE2E {
 
   // Alice once the maintenance that follows her registration is done.
   DirectClient& maintainedAlice() {
-    auto& alice = newClient("alice");
-    bringOnline(alice);
+    auto& alice = onlineClient("alice");
     EXPECT_TRUE(waitFor([&] { return alice.account->lastMaintain != 0; }));
     settle();
     return alice;
@@ -199,8 +196,7 @@ class RotationE2E : public MaintenanceE2E, public ::testing::WithParamInterface<
 };
 
 TEST_P(RotationE2E, TheEkRotatesSixteenDaysBeforeItEnds) {
-  auto& alice = newClient("alice");
-  bringOnline(alice);
+  auto& alice = onlineClient("alice");
   settle();
   auto keys = messaging::copyDeviceKeys(*alice.account->device());
   const QByteArray before = keys.ek_pub;
@@ -240,10 +236,8 @@ struct PendingCase {
 class PendingExpiryE2E : public MaintenanceE2E, public ::testing::WithParamInterface<PendingCase> {};
 
 TEST_P(PendingExpiryE2E, AnUnansweredRequestIsDroppedWhenItsFkEnds) {
-  auto& alice = newClient("alice");
-  auto& carol = newClient("carol");
-  bringOnline(alice);
-  bringOnline(carol);
+  auto& alice = onlineClient("alice");
+  auto& carol = onlineClient("carol");
   await(alice.engine.requests.sendFriendRequest(alice.account, {.sid = carol.sid()}, QStringLiteral("hi"),
                                                 carol.username, false));
   ASSERT_TRUE(alice.account->pending.find(carol.sid()));

@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RegistrationE2E,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MessagingE2E, ANewDeviceInTheSameSecondSignsAfterTheRegisteredKeys) {
-  auto& alice = newClient("alice");
-  bringOnline(alice);
+  auto& alice = onlineClient("alice");
   settle();
   const auto first = await(alice.relay.getBundle(alice.sid()));
   ASSERT_TRUE(first);
@@ -79,8 +78,7 @@ TEST_F(MessagingE2E, ANewDeviceInTheSameSecondSignsAfterTheRegisteredKeys) {
 }
 
 TEST_F(MessagingE2E, ASecondAccountOfTheSameSidSharesTheDeviceKeysAndUploadsNothing) {
-  auto& alice = newClient("alice");
-  bringOnline(alice);
+  auto& alice = onlineClient("alice");
   settle();
   const auto& keys = alice.account->keys;
   auto sibling = std::make_shared<models::SubAccount>(SubAccountKeys{.sid = keys.sid,
@@ -102,8 +100,7 @@ TEST_F(MessagingE2E, ASecondAccountOfTheSameSidSharesTheDeviceKeysAndUploadsNoth
 }
 
 TEST_F(MessagingE2E, ATakeoverPublishesANewEkUnderTheImportedDk) {
-  auto& alice = newClient("alice");
-  bringOnline(alice);
+  auto& alice = onlineClient("alice");
   settle();
   const QByteArray dk = alice.account->device()->dk_pub;
   const QByteArray ek = alice.account->device()->ek_pub;
@@ -126,8 +123,7 @@ TEST_F(MessagingE2E, ATakeoverPublishesANewEkUnderTheImportedDk) {
 }
 
 TEST_F(MessagingE2E, ATakeoverAgainstAnotherDeviceKeyAnswersFalseAndKeepsTheImportedKeys) {
-  auto& alice = newClient("alice");
-  bringOnline(alice);
+  auto& alice = onlineClient("alice");
   settle();
   const QByteArray published = alice.account->device()->dk_pub;
   // The import brought device keys the relay has never seen.
