@@ -87,6 +87,8 @@ std::string FakeBlobRequest::json() const {
 }
 
 std::unique_ptr<BlobHttpExchange> FakeBlobHttp::start(BlobHttpRequest request) {
+  // Bodies may be views of the caller's buffer; keep copies that outlive it.
+  if (request.body) request.body->detach();
   auto record = std::make_shared<FakeBlobRequest>(FakeBlobRequest{std::move(request)});
   requests.push_back(record);
   FakeBlobAnswer answer = handler ? handler(record->request) : FakeBlobAnswer{};
