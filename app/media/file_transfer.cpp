@@ -60,6 +60,13 @@ QString probeExtension(const QString& name, const QString& mime) {
 
 FileTransfer::FileTransfer(BlobClient& blobs, VideoProber& prober) : blobs_(blobs), prober_(prober) {}
 
+void FileTransfer::addFacts(MediaInfo& media, Facts facts, qint64 callerDurationMs) {
+  media.width = facts.width;
+  media.height = facts.height;
+  media.duration_ms = callerDurationMs != 0 ? callerDurationMs : facts.durationMs;
+  media.thumb = std::move(facts.thumb);
+}
+
 QCoro::Task<std::optional<Thumbnail>> FileTransfer::thumbnail(QByteArray image) {
   std::exception_ptr failure;
   try {
@@ -182,10 +189,7 @@ QCoro::Task<MediaInfo> FileTransfer::upload(const models::SubAccount& account, Q
   media.name = std::move(name);
   media.mime = std::move(mime);
   media.size = bytes.size();
-  media.width = facts.width;
-  media.height = facts.height;
-  media.duration_ms = options.durationMs != 0 ? options.durationMs : facts.durationMs;
-  media.thumb = std::move(facts.thumb);
+  addFacts(media, std::move(facts), options.durationMs);
   media.expires = uploaded.expiresAt;
   co_return media;
 }
@@ -224,10 +228,7 @@ QCoro::Task<MediaInfo> FileTransfer::uploadEncrypted(const models::SubAccount& a
   media.name = std::move(file.name);
   media.mime = std::move(file.mime);
   media.size = file.size;
-  media.width = facts.width;
-  media.height = facts.height;
-  media.duration_ms = options.durationMs != 0 ? options.durationMs : facts.durationMs;
-  media.thumb = std::move(facts.thumb);
+  addFacts(media, std::move(facts), options.durationMs);
   media.expires = uploaded.expiresAt;
   co_return media;
 }

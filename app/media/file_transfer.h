@@ -85,6 +85,8 @@ class FileTransfer {
     QByteArray thumb;
   };
 
+  // Size, thumbnail and duration (the caller's, when it gave one).
+  static void addFacts(MediaInfo& media, Facts facts, qint64 callerDurationMs);
   QCoro::Task<std::optional<Thumbnail>> thumbnail(QByteArray image);
   QCoro::Task<Facts> imageFacts(QByteArray image, bool withThumbnail);
   QCoro::Task<Facts> videoFacts(std::optional<VideoInfo> probed, bool withThumbnail);

@@ -4,9 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
-#include "bindings/account.h"
 #include "bindings/core_lib.h"
 #include "bindings/files.h"
 #include "bindings/messaging.h"
@@ -15,13 +13,10 @@
 #include "media/blob_errors.h"
 #include "media/file_transfer.h"
 #include "media/qt_blob_http.h"
-#include "models/accounts.h"
-#include "models/base64url.h"
-#include "relay_client/qt_http_transport.h"
-#include "relay_client/relay_client.h"
 #include "relay_client/relay_exception.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
+#include "support/direct_client.h"
 #include "support/qt_await.h"
 
 // The blob client and the file transfer against a real sorvani-relay on
@@ -38,8 +33,6 @@ class CoreBesideProgram : public ::testing::Environment {
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 
-std::string b64(const QByteArray& bytes) { return models::toBase64Url(bytes).toStdString(); }
-
 QByteArray bytesOf(qsizetype size, int seed = 1) {
   QByteArray out(size, '\0');
   for (qsizetype i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + seed) % 251);
@@ -52,39 +45,21 @@ class BlobClientE2E : public ::testing::Test {
       : relay_(VELARO_RELAY_BINARY, relay_client::RelayProcess::Options{}),
         endpoint_{QStringLiteral("localhost:%1").arg(relay_.port()), QString::fromStdString(relay_.ca_file().string())},
         clock_(QDateTime::currentMSecsSinceEpoch()),
-        relayClock_(clock_),
-        transport_(endpoint_),
-        relayClient_(transport_, clock_, relayClock_),
+        client_(endpoint_, clock_, QStringLiteral("blob")),
         http_(endpoint_),
-        blobs_(http_, clock_, relayClock_, endpoint_.host),
+        blobs_(http_, clock_, client_.relayClock, endpoint_.host),
         transfer_(blobs_, prober_) {}
 
   void SetUp() override {
-    const MasterAccountKeys master = await(deriveMasterAccount({.words = generateMnemonic()}));
-    identity_ = std::make_unique<models::MasterAccount>("identity-blob", SecretBytes::copyOf(master.key.view()));
-    SubAccountKeys keys =
-        await(deriveSubAccount({.master_seed = SecretBytes::copyOf(master.key.view()), .username = "b", .password = ""}));
-    account_ = std::make_shared<models::SubAccount>(std::move(keys), *identity_);
-    account_->setDevice(newDeviceKeys({.ik_seed = SecretBytes::copyOf(account_->keys.ik_seed.view()),
-                                       .sid = account_->sid(),
-                                       .created = clock_.nowSeconds() - 60}));
-    const DeviceKeys& device = *account_->device();
-    const nlohmann::ordered_json bundle = {
-        {"ik", b64(account_->ikPub())},
-        {"dk_cert", {{"dk_pub", b64(device.dk_pub)}, {"created", device.dk_created}, {"sig", b64(device.dk_sig)}}},
-        {"ek",
-         {{"pub", b64(device.ek_pub)},
-          {"created", device.ek_created},
-          {"expires", device.ek_expires},
-          {"sig", b64(device.ek_sig)}}}};
-    auto seed = std::make_shared<const SecretBytes>(SecretBytes::copyOf(device.dk_seed.view()));
-    await(relayClient_.putBundle(account_->sid(), bundle, deviceKeySigner(seed)));
+    await(client_.createIdentity());
+    await(client_.engine.registration.registerAccount(client_.account));
   }
 
-  const QString& sid() const { return account_->sid(); }
-  const SecretBytes& seed() const { return account_->device()->dk_seed; }
+  models::SubAccount& account() { return *client_.account; }
+  const QString& sid() const { return client_.sid(); }
+  const SecretBytes& seed() const { return client_.account->device()->dk_seed; }
 
-  BlobPayload sealed(const QByteArray& plaintext) {
+  static BlobPayload sealed(const QByteArray& plaintext) {
     const EncryptedFile file = await(encryptFile({.key = randomKey(), .plaintext = plaintext}));
     return BlobPayload{file.ct, file.ct_sha256, plaintext.size()};
   }
@@ -96,15 +71,11 @@ class BlobClientE2E : public ::testing::Test {
   relay_client::RelayProcess relay_;
   RelayEndpoint endpoint_;
   VirtualClock clock_;
-  RelayClock relayClock_;
-  QtHttpTransport transport_;
-  RelayClient relayClient_;
+  testing::DirectClient client_;
   QtBlobHttp http_;
   BlobClient blobs_;
   NoVideoProber prober_;
   FileTransfer transfer_;
-  std::unique_ptr<models::MasterAccount> identity_;
-  std::shared_ptr<models::SubAccount> account_;
 };
 
 TEST_F(BlobClientE2E, SingleUploadDownloadsBackAndIsGoneAfterDelete) {
@@ -163,7 +134,7 @@ TEST_F(BlobClientE2E, TransfersUploadDownloadAndDelete) {
 
 TEST_F(BlobClientE2E, AFileSentThroughTheTransferOpensBackAndATamperedBlobIsRefused) {
   const QByteArray text = bytesOf(70'000, 9);
-  const MediaInfo media = await(transfer_.upload(*account_, text, "application/pdf", "report.pdf"));
+  const MediaInfo media = await(transfer_.upload(account(), text, "application/pdf", "report.pdf"));
   EXPECT_EQ(media.kind, "file");
   EXPECT_EQ(await(transfer_.open(media)), text);
 
@@ -184,7 +155,7 @@ TEST_F(BlobClientE2E, AFileSentThroughTheTransferOpensBackAndATamperedBlobIsRefu
     EXPECT_EQ(refusal.message(), "文件校验失败，可能已被篡改");
   }
 
-  await(transfer_.deleteBlob(*account_, media.url));
+  await(transfer_.deleteBlob(account(), media.url));
   EXPECT_THROW(await(transfer_.open(media)), BlobExpired);
 }
 
@@ -209,7 +180,7 @@ TEST_F(BlobClientE2E, AnEncryptedFileUploadsSliceBySlice) {
   std::vector<std::pair<qint64, qint64>> progress;
   EncryptedUploadOptions options;
   options.onProgress = [&](qint64 sent, qint64 total) { progress.push_back({sent, total}); };
-  const MediaInfo media = await(transfer_.uploadEncrypted(*account_, file, options));
+  const MediaInfo media = await(transfer_.uploadEncrypted(account(), file, options));
   ASSERT_EQ(progress.size(), 2u);
   EXPECT_EQ(progress.back(), (std::pair<qint64, qint64>(media.ct_size, media.ct_size)));
 
