@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "bindings/core_lib.h"
 #include "bindings/files.h"
 #include "bindings/messaging.h"
 #include "bindings/storage.h"
@@ -28,12 +27,6 @@ namespace velaro::app::e2e {
 namespace {
 
 using velaro::testing::await;
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 
 QByteArray bytesOf(qsizetype size, int seed = 1) {
   QByteArray out(size, '\0');
