@@ -38,7 +38,7 @@ void VideoThumbCache::pump() {
 
 QCoro::Task<void> VideoThumbCache::run(MediaInfo media) {
   const std::shared_ptr<bool> alive = alive_;
-  std::optional<VideoThumb> made = co_await make(media);
+  std::optional<VideoThumb> made = co_await make(prober_, loader_, media);
   if (!*alive) co_return;
   done_.insert(media.url, std::move(made));
   --running_;
@@ -48,13 +48,14 @@ QCoro::Task<void> VideoThumbCache::run(MediaInfo media) {
   pump();
 }
 
-QCoro::Task<std::optional<VideoThumb>> VideoThumbCache::make(MediaInfo media) {
+QCoro::Task<std::optional<VideoThumb>> VideoThumbCache::make(VideoProber& prober, ByteLoader loader,
+                                                            MediaInfo media) {
   std::exception_ptr failure;
   try {
-    if (!loader_) co_return std::nullopt;
-    QByteArray bytes = co_await loader_(media);
+    if (!loader) co_return std::nullopt;
+    QByteArray bytes = co_await loader(media);
     std::optional<VideoInfo> probed =
-        co_await probeVideoBytes(prober_, std::move(bytes), QStringLiteral("thumb_"), probeExtension(media.name, media.mime));
+        co_await probeVideoBytes(prober, std::move(bytes), QStringLiteral("thumb_"), probeExtension(media.name, media.mime));
     if (!probed || !probed->frame) co_return std::nullopt;
     co_return VideoThumb{*probed->frame, probed->width, probed->height, probed->durationMs};
   } catch (...) {

@@ -65,7 +65,8 @@ class VideoThumbCache final : public QObject {
   bool eligible(const MediaInfo& media) const;
   void pump();
   QCoro::Task<void> run(MediaInfo media);
-  QCoro::Task<std::optional<VideoThumb>> make(MediaInfo media);
+  // Touches nothing of the cache, which may be gone when it ends.
+  static QCoro::Task<std::optional<VideoThumb>> make(VideoProber& prober, ByteLoader loader, MediaInfo media);
 
   VideoProber& prober_;
   ByteLoader loader_;

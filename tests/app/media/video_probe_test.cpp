@@ -156,5 +156,17 @@ TEST_F(VideoThumbCacheTest, WhatIsNeverQueued) {
   EXPECT_TRUE(prober.answers.empty());
 }
 
+TEST_F(VideoThumbCacheTest, AJobEndingAfterTheCacheIsGoneTouchesNothing) {
+  auto shortLived = std::make_unique<VideoThumbCache>(prober);
+  shortLived->setByteLoader([](MediaInfo) -> QCoro::Task<QByteArray> { co_return QByteArray("v"); });
+  shortLived->ensure(video("u1"));
+  settle();
+  ASSERT_EQ(prober.answers.size(), 1u);
+  shortLived.reset();
+  prober.answers[0].set(VideoInfo{.durationMs = 1, .width = 1, .height = 1, .frame = QByteArray("png")});
+  settle();
+  EXPECT_FALSE(QFile::exists(prober.paths[0]));
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
