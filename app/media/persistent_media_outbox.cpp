@@ -114,7 +114,11 @@ QCoro::Task<void> PersistentMediaOutbox::enqueue(std::shared_ptr<models::SubAcco
     made.emplace_back(std::move(entry), std::move(gate));
   }
   host_.notifyListeners();
-  for (qsizetype i = 0; i < files.size(); ++i) co_await makeCopy(made[i].first, files[i], made[i].second);
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    // A named task: GCC 12 destroys by-value arguments inside co_await twice.
+    QCoro::Task<void> copying = makeCopy(made[i].first, files[i], made[i].second);
+    co_await std::move(copying);
+  }
   co_await save(account);
 }
 
@@ -156,7 +160,10 @@ QCoro::Task<void> PersistentMediaOutbox::makeCopy(Entry entry, PickedMedia file,
   } else {
     gate.open();
   }
-  if (entry->burn == 0) co_await makeThumb(entry, std::move(file), std::move(bytes));
+  if (entry->burn == 0) {
+    QCoro::Task<void> thumbnailing = makeThumb(entry, std::move(file), std::move(bytes));
+    co_await std::move(thumbnailing);
+  }
 }
 
 QCoro::Task<void> PersistentMediaOutbox::makeThumb(Entry entry, PickedMedia file, std::optional<QByteArray> bytes) {
@@ -165,7 +172,11 @@ QCoro::Task<void> PersistentMediaOutbox::makeThumb(Entry entry, PickedMedia file
   try {
     std::optional<QByteArray> source;
     if (kind == QLatin1String("image")) {
-      source = bytes ? std::move(bytes) : std::optional<QByteArray>(co_await file.read());
+      if (bytes) {
+        source = std::move(bytes);
+      } else {
+        source = co_await file.read();
+      }
     } else if (video && !file.path.isEmpty()) {
       std::optional<VideoInfo> probed = co_await prober_.probe(file.path);
       if (probed) source = std::move(probed->frame);
@@ -218,7 +229,10 @@ QCoro::Task<PersistentMediaOutbox::UploadResult> PersistentMediaOutbox::upload(E
 QCoro::Task<MediaInfo> PersistentMediaOutbox::uploadOnce(Entry entry) {
   const auto* toFriend = std::get_if<FriendTarget>(&entry->target);
   if (toFriend && toFriend->contact->demo) throw StateError(t(QStringLiteral("离线模式不能发送文件")));
-  if (entry->fileKey) co_return co_await BackgroundTransfers::instance().run(uploadEncrypted(entry));
+  if (entry->fileKey) {
+    QCoro::Task<MediaInfo> counted = BackgroundTransfers::instance().run(uploadEncrypted(entry));
+    co_return co_await std::move(counted);
+  }
   co_return co_await uploadFromMemory(entry);
 }
 
@@ -252,7 +266,8 @@ QCoro::Task<MediaInfo> PersistentMediaOutbox::uploadEncrypted(Entry entry) {
     };
     EncryptedUploadOptions options{
         .cancelled = cancelled, .durationMs = 0, .onProgress = progress, .thumbnail = entry->burn == 0};
-    media = co_await host_.uploadEncryptedMedia(entry->account, std::move(file), std::move(options));
+    QCoro::Task<MediaInfo> uploading = host_.uploadEncryptedMedia(entry->account, std::move(file), std::move(options));
+    media = co_await std::move(uploading);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -287,8 +302,9 @@ QCoro::Task<MediaInfo> PersistentMediaOutbox::uploadFromMemory(Entry entry) {
   MediaInfo media;
   std::exception_ptr failure;
   try {
-    media = co_await host_.uploadMedia(entry->account, bytes, entry->mime, entry->name, progress, videoPath,
-                                       entry->burn == 0);
+    QCoro::Task<MediaInfo> uploading =
+        host_.uploadMedia(entry->account, bytes, entry->mime, entry->name, progress, videoPath, entry->burn == 0);
+    media = co_await std::move(uploading);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -17,7 +17,8 @@ QCoro::Task<void> PersistentMediaOutbox::save(std::shared_ptr<models::SubAccount
   const QString key = accountKey(*account);
   if (dropped_.contains(key)) co_return;
   auto write = [this, account]() { return writeList(account); };
-  co_await saves_.run(key, std::move(write));
+  QCoro::Task<void> queued = saves_.run(key, std::move(write));
+  co_await std::move(queued);
 }
 
 QCoro::Task<void> PersistentMediaOutbox::writeList(std::shared_ptr<models::SubAccount> account) {
