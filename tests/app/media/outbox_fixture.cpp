@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "bindings/storage.h"
+#include "network/transport_errors.h"
 
 namespace velaro::app::media::testing {
 
@@ -130,9 +131,15 @@ void OutboxTest::spinUntil(const std::function<bool()>& condition, std::source_l
 }
 
 void OutboxTest::restart() {
+  // Uploads under way, and those that would start, die with the process.
+  const auto ended = std::make_exception_ptr(SocketException(QStringLiteral("the process ended")));
+  spinUntil([&] {
+    for (std::size_t i = 0; i < host_.uploads.size(); ++i) {
+      if (!host_.uploads[i]->failure) host_.finish(i, ended);
+    }
+    return outbox_->isIdle();
+  });
   host_.holdUploads = false;
-  for (const auto& upload : host_.uploads) upload->release->open();
-  settle();
   outbox_ = std::make_unique<PersistentMediaOutbox>(host_, store_, prober_, clock_);
   host_.uploads.clear();
   host_.sends.clear();

@@ -94,7 +94,8 @@ class OutboxTest : public ::testing::Test {
   void settle(std::source_location caller = std::source_location::current()) {
     spinUntil([this] { return outbox_->isIdle(); }, caller);
   }
-  // The process ends and starts again over the same store and accounts.
+  // The process ends (held uploads fail) and starts again over the same
+  // store and accounts.
   void restart();
 
   std::shared_ptr<models::Friend> addFriend(const QString& sid);
