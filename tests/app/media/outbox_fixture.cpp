@@ -1,7 +1,6 @@
 #include "outbox_fixture.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -123,17 +122,10 @@ OutboxTest::~OutboxTest() {
   if (outbox_) settle();
 }
 
-void OutboxTest::spinUntil(const std::function<bool()>& condition, std::source_location caller) {
-  // A guard against a hang only: the work itself is waited for through its events.
-  const QDeadlineTimer giveUp(10'000);
-  while (!condition() && !giveUp.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  if (!condition()) ADD_FAILURE_AT(caller.file_name(), static_cast<int>(caller.line())) << "the outbox did not get there";
-}
-
 void OutboxTest::restart() {
   // Uploads under way, and those that would start, die with the process.
   const auto ended = std::make_exception_ptr(SocketException(QStringLiteral("the process ended")));
-  spinUntil([&] {
+  velaro::testing::spinUntil([&] {
     for (std::size_t i = 0; i < host_.uploads.size(); ++i) {
       if (!host_.uploads[i]->failure) host_.finish(i, ended);
     }

@@ -17,6 +17,7 @@
 #include "runtime/virtual_clock.h"
 #include "store/local_store.h"
 #include "support/qt_await.h"
+#include "support/spin_until.h"
 
 // A media outbox over a real local store in a temporary folder and the real
 // core's file cipher, with an application state that records what it is
@@ -88,11 +89,12 @@ class OutboxTest : public ::testing::Test {
   OutboxTest();
   ~OutboxTest() override;
 
-  // Runs the event loop until the condition holds (the core works on its
-  // own threads); fails the test when it does not come.
-  void spinUntil(const std::function<bool()>& condition, std::source_location caller = std::source_location::current());
+  static void spinUntil(const std::function<bool()>& condition,
+                        std::source_location caller = std::source_location::current()) {
+    velaro::testing::spinUntil(condition, caller);
+  }
   void settle(std::source_location caller = std::source_location::current()) {
-    spinUntil([this] { return outbox_->isIdle(); }, caller);
+    velaro::testing::spinUntil([this] { return outbox_->isIdle(); }, caller);
   }
   // The process ends (held uploads fail) and starts again over the same
   // store and accounts.
