@@ -52,6 +52,7 @@ class RelayClient;
 
 namespace messaging {
 class DirectEngine;
+class DirectMessaging;
 class NoGroupSystemInbox;
 }  // namespace messaging
 class NoGroupQueues;
@@ -208,6 +209,9 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   // Burn after reading and PIN-sealed messages
   QCoro::Task<void> _burnSweep();
   QCoro::Task<void> retryBurnReceipts();
+
+  // The 1:1 side of the messaging engine (registration, requests, sends).
+  messaging::DirectMessaging& direct();
 
   // Services, created on first use
   moments::MomentService& moments();
