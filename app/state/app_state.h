@@ -275,8 +275,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   };
   QCoro::Task<SaveOutcome> saveIdentity(MasterPtr identity, qsizetype position);
   QCoro::Task<void> deleteLogAfter(Pending<> previous, QString identity, QString uid, QString storeKey);
-  QCoro::Task<void> timerSave();
-  QCoro::Task<void> askMicNow();
   QCoro::Task<void> resumeAll(QList<AccountPtr> accounts);
   QCoro::Task<void> resumeLogged(AccountPtr account);
   QCoro::Task<void> loadIdentity(QString id, SecretBytes seed, QList<MasterPtr>& loaded,
@@ -284,7 +282,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows);
   // Log records in order; one that does not read is skipped.
   static void appendRecords(models::Thread& thread, const QList<models::Json>& records);
-  QCoro::Task<void> clearMediaTempLogged();
   QCoro::Task<nlohmann::json> fetchTurn(AccountPtr account);
   void wireServices();
 

@@ -1,3 +1,4 @@
+#include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/messenger.h"
@@ -27,11 +28,7 @@ QCoro::Task<void> AppState::onResume() {
 }
 
 QCoro::Task<void> AppState::shutdown() {
-  try {
-    co_await flush();
-  } catch (...) {
-    relayLog(QStringLiteral("save state failed: ") + logType(std::current_exception()));
-  }
+  co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));
   // Log deletions queued behind the save.
   co_await _saveChain.settled();
 }

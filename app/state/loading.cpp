@@ -49,6 +49,9 @@ QString typeOf(const std::exception_ptr& failure) { return logType(failure); }
 bool AppState::isLoaded(const models::MasterAccount& identity) const { return !unloaded_.contains(&identity); }
 
 QCoro::Task<void> AppState::load() {
+  // Once per process: a second load would add every identity again.
+  if (loaded_) co_return;
+  loaded_ = true;
   std::map<QString, SecretBytes> entries = co_await secrets.readAll();
   QList<MasterPtr> loaded;
   QList<std::int64_t> positions;
@@ -79,7 +82,7 @@ QCoro::Task<void> AppState::load() {
     _burnSweepTimer = clock_.startRepeating(burnSweepIntervalMs,
                                             [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
   }
-  clearMediaTempLogged();
+  logTypeOnFailure(store.clearMediaTemp(), QStringLiteral("clear media temp failed: "));
   for (const MasterPtr& identity : masters) {
     if (identity != master) startDetached(messenger->offlineIdentity(identity->id), QStringLiteral("offline identity"));
   }
@@ -94,15 +97,6 @@ QCoro::Task<void> AppState::load() {
   }
   _resumed = Pending<>::of(resumeAll(resuming));
   for (const AccountPtr& account : open) startDetached(moments().refresh(account), QStringLiteral("refresh moments"));
-  loaded_ = true;
-}
-
-QCoro::Task<void> AppState::clearMediaTempLogged() {
-  try {
-    co_await store.clearMediaTemp();
-  } catch (...) {
-    relayLog(QStringLiteral("clear media temp failed: ") + typeOf(std::current_exception()));
-  }
 }
 
 QCoro::Task<void> AppState::resumeAll(QList<AccountPtr> accounts) {

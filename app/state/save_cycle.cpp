@@ -1,5 +1,6 @@
 #include "models/accounts_json.h"
 #include "models/message_json.h"
+#include "runtime/detached.h"
 #include "runtime/log.h"
 #include "state/app_state.h"
 
@@ -8,15 +9,7 @@
 namespace velaro::app {
 
 void AppState::markDirty() {
-  _saveTimer = clock_.startTimer(saveDelayMs, [this] { timerSave(); });
-}
-
-QCoro::Task<void> AppState::timerSave() {
-  try {
-    co_await flush();
-  } catch (...) {
-    relayLog(QStringLiteral("save state failed: ") + logType(std::current_exception()));
-  }
+  _saveTimer = clock_.startTimer(saveDelayMs, [this] { logTypeOnFailure(flush(), QStringLiteral("save state failed: ")); });
 }
 
 QCoro::Task<void> AppState::flush() {
@@ -94,11 +87,8 @@ QCoro::Task<void> AppState::_persist(AccountPtr account, ThreadPtr thread, model
 }
 
 QCoro::Task<void> AppState::_persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message) {
-  try {
-    co_await _persist(std::move(account), std::move(thread), std::move(message));
-  } catch (...) {
-    relayLog(QStringLiteral("save message failed: ") + logType(std::current_exception()));
-  }
+  QCoro::Task<void> persisting = _persist(std::move(account), std::move(thread), std::move(message));
+  co_await logTypeOnFailure(std::move(persisting), QStringLiteral("save message failed: "));
 }
 
 void AppState::_dropConversation(const models::SubAccount& account, models::Thread& thread) {
@@ -111,12 +101,8 @@ void AppState::_dropConversation(const models::SubAccount& account, models::Thre
 
 QCoro::Task<void> AppState::deleteLogAfter(Pending<> previous, QString identity, QString uid, QString storeKey) {
   co_await previous.settled();
-  try {
-    QCoro::Task<void> deleting = store.deleteConversation(std::move(identity), std::move(uid), std::move(storeKey));
-    co_await std::move(deleting);
-  } catch (...) {
-    relayLog(QStringLiteral("delete conversation failed: ") + logType(std::current_exception()));
-  }
+  QCoro::Task<void> deleting = store.deleteConversation(std::move(identity), std::move(uid), std::move(storeKey));
+  co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete conversation failed: "));
 }
 
 }  // namespace velaro::app

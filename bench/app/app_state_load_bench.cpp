@@ -12,7 +12,6 @@
 // Run with TMPDIR=/dev/shm to leave the disk out.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +19,6 @@
 #include <iostream>
 #include <memory>
 
-#include "bindings/core_lib.h"
 #include "bindings/db.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
@@ -205,13 +203,3 @@ BENCHMARK(AppStateLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velaro::app
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  velaro::testing::await(velaro::app::CoreLib::init());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,11 +3,11 @@
 #include <QDateTime>
 
 #include "bindings/account.h"
-#include "bindings/core_lib.h"
 #include "bindings/storage.h"
 #include "models/base64url.h"
 #include "secret_store/secret_entries.h"
 #include "services/messaging/messenger.h"
+#include "support/core_beside_program.h"
 #include "support/qt_await.h"
 #include "support/secret_service/private_secret_service.h"
 
@@ -16,11 +16,6 @@ namespace {
 
 using velaro::testing::await;
 
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-const auto* const coreEnvironment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 const auto* const secretService = ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
 }  // namespace

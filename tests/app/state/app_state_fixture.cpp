@@ -2,25 +2,14 @@
 
 #include <QCryptographicHash>
 
-#include "bindings/core_lib.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
 #include "models/base64url.h"
 #include "models/json_codec.h"
 #include "secret_store/secret_entries.h"
+#include "support/core_beside_program.h"
 
 namespace velaro::app::testing {
-namespace {
-
-// The real libvelaro_core.so beside the test program.
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
-
-}  // namespace
 
 AppStateTest::AppStateTest() : store_(std::make_unique<LocalStore>(folder_.path(), files_)), state_(makeState()) {
   await(state_->load());
