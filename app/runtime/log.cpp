@@ -59,7 +59,8 @@ QString describeHeld(const std::exception_ptr& failure, Describe describe, const
 }
 
 QString logErr(const std::exception_ptr& failure) {
-  return describeHeld(failure, [](const std::exception& e) { return logErr(e); }, QStringLiteral("unknown failure: "));
+  return describeHeld(
+      failure, [](const std::exception& e) { return logErr(e); }, QStringLiteral("unknown failure: "));
 }
 
 QString logType(const std::exception_ptr& failure) {

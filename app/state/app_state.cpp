@@ -91,13 +91,15 @@ void AppState::wireServices() {
     return feeds().onFeed(std::move(account), std::move(contact), std::move(inner));
   };
 
-  media::VideoThumbCache::mediaLoader = [this](MediaInfo media) { return openForThumbnail(this, std::move(media)); };
+  media::VideoThumbCache::mediaLoader = [this](MediaInfo media) {
+    return openForThumbnail(this, std::move(media));
+  };
 
   turn_ = made<calls::TurnClient, calls::NoTurnClient>(services_.turn);
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
   calls = made<calls::CallService, calls::NoCallService>(services_.calls, *this, *messenger, turnFetch);
-  groupCalls = made<calls::GroupCallService, calls::NoGroupCallService>(services_.groupCalls, *this, *messenger,
-                                                                          messenger->relay(), turnFetch);
+  groupCalls = made<calls::GroupCallService, calls::NoGroupCallService>(
+      services_.groupCalls, *this, *messenger, messenger->relay(), turnFetch);
   calls->setGroupCallActive([this] {
     const auto call = groupCalls->call();
     return call && !call->ended;
@@ -130,7 +132,8 @@ moments::FeedService& AppState::feeds() {
 }
 
 favorites::FavoriteService& AppState::favorites() {
-  return onFirstUse<favorites::FavoriteService, favorites::NoFavoriteService>(favorites_, services_.favorites, *this);
+  return onFirstUse<favorites::FavoriteService, favorites::NoFavoriteService>(favorites_, services_.favorites,
+                                                                              *this);
 }
 
 media::StickerService& AppState::stickers() {
@@ -143,7 +146,7 @@ media::MediaOutbox& AppState::outbox() {
 
 media::RelayTranslator& AppState::translator() {
   return onFirstUse<media::RelayTranslator, media::NoRelayTranslator>(translator_, services_.translator,
-                                                                       *fileTransfer);
+                                                                      *fileTransfer);
 }
 
 int AppState::addListener(std::function<void()> listener) {

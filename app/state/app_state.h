@@ -77,7 +77,8 @@ struct AppServices {
   std::function<std::unique_ptr<media::SpeechToText>()> speech;
   std::function<std::unique_ptr<calls::TurnClient>()> turn;
   std::function<std::unique_ptr<calls::CallService>(AppState&, Messenger&, calls::TurnFetch)> calls;
-  std::function<std::unique_ptr<calls::GroupCallService>(AppState&, Messenger&, RelayClient&, calls::TurnFetch)>
+  std::function<std::unique_ptr<calls::GroupCallService>(AppState&, Messenger&, RelayClient&,
+                                                         calls::TurnFetch)>
       groupCalls;
 };
 
@@ -143,7 +144,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
 
   // Identity switching and the shared checks
   void _switchMaster(MasterPtr next, QList<AccountPtr> skip = {});
-  void _openIfNone(MasterPtr identity, AccountPtr account, std::optional<QList<AccountPtr>> fresh = std::nullopt);
+  void _openIfNone(MasterPtr identity, AccountPtr account,
+                   std::optional<QList<AccountPtr>> fresh = std::nullopt);
   void _askMic();
   QCoro::Task<void> requireNetwork();
   qint64 _clock() const;
@@ -166,7 +168,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   ConversationPtr conversationWith(const AccountPtr& account, const FriendPtr& contact);
   void _bringToTop(models::SubAccount& account, const ThreadPtr& thread);
   static models::PinMark _pinMark(const models::Message& message, std::int64_t tsMs, QString by);
-  QCoro::Task<bool> _replace(AccountPtr account, ThreadPtr thread, models::Message old, models::Message replacement);
+  QCoro::Task<bool> _replace(AccountPtr account, ThreadPtr thread, models::Message old,
+                             models::Message replacement);
   QCoro::Task<void> _rewrite(AccountPtr account, ThreadPtr thread);
   void addSystemNote(const AccountPtr& account, const FriendPtr& contact, const QString& text,
                      std::optional<models::CallNote> call, std::optional<QString> id,
@@ -230,7 +233,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   std::unique_ptr<media::FileTransfer> fileTransfer;
   media::MessageSound& sound;
   std::map<QString, Pending<QByteArray>> _mediaDownloads;  // "identity url"
-  std::map<QString, Pending<>> _blobFetches;                // same keys
+  std::map<QString, Pending<>> _blobFetches;               // same keys
   LocalStore& store;
   SecretStore& secrets;
   Timer _saveTimer;

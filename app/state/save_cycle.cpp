@@ -9,7 +9,8 @@
 namespace velaro::app {
 
 void AppState::markDirty() {
-  _saveTimer = clock_.startTimer(saveDelayMs, [this] { logTypeOnFailure(flush(), QStringLiteral("save state failed: ")); });
+  _saveTimer = clock_.startTimer(
+      saveDelayMs, [this] { logTypeOnFailure(flush(), QStringLiteral("save state failed: ")); });
 }
 
 QCoro::Task<void> AppState::flush() {
@@ -54,8 +55,9 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
   models::Json json = models::masterToJson(*identity);
   json["order"] = position;
   json["active"] = identity == master;
-  json["current"] = current && &current->master() == identity.get() ? models::Json(current->keys.uid.toStdString())
-                                                                     : models::Json(nullptr);
+  json["current"] = current && &current->master() == identity.get()
+                        ? models::Json(current->keys.uid.toStdString())
+                        : models::Json(nullptr);
   SavedFriends& saved = _savedFriends.try_emplace(identity.get()).first->second;
   FriendSave friendSave = saved.diff(*identity, _underTest);
   std::exception_ptr failure;
@@ -67,7 +69,8 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
   }
   if (failure) {
     friendSave.rollback();
-    relayLog(QStringLiteral("save state ") + logSid(identity->id) + QStringLiteral(" failed: ") + logType(failure));
+    relayLog(QStringLiteral("save state ") + logSid(identity->id) + QStringLiteral(" failed: ") +
+             logType(failure));
   } else {
     friendSave.commit();
   }
@@ -96,12 +99,15 @@ void AppState::_dropConversation(const models::SubAccount& account, models::Thre
   thread.hk.reset();
   _unsavedThreads.remove(&thread);
   _pendingSave.reset();
-  _saveChain = Pending<>::of(deleteLogAfter(_saveChain, account.master().id, account.keys.uid, thread.storeKey()));
+  _saveChain =
+      Pending<>::of(deleteLogAfter(_saveChain, account.master().id, account.keys.uid, thread.storeKey()));
 }
 
-QCoro::Task<void> AppState::deleteLogAfter(Pending<> previous, QString identity, QString uid, QString storeKey) {
+QCoro::Task<void> AppState::deleteLogAfter(Pending<> previous, QString identity, QString uid,
+                                           QString storeKey) {
   co_await previous.settled();
-  QCoro::Task<void> deleting = store.deleteConversation(std::move(identity), std::move(uid), std::move(storeKey));
+  QCoro::Task<void> deleting =
+      store.deleteConversation(std::move(identity), std::move(uid), std::move(storeKey));
   co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete conversation failed: "));
 }
 

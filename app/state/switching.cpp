@@ -25,7 +25,8 @@ QCoro::Task<void> AppState::resumeLogged(AccountPtr account) {
   try {
     co_await messenger->resume(account);
   } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") + logErr(failure));
+    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") +
+             logErr(failure));
   }
 }
 
@@ -41,7 +42,9 @@ void AppState::_askMic() {
   _micAskPending = inBackground;
   if (inBackground) return;
   // The answer is not needed: asking is what makes the platform show its prompt.
-  QCoro::Task<void> asking = [](calls::MicPermission ask) -> QCoro::Task<void> { co_await ask(); }(_micPermission);
+  QCoro::Task<void> asking = [](calls::MicPermission ask) -> QCoro::Task<void> {
+    co_await ask();
+  }(_micPermission);
   logTypeOnFailure(std::move(asking), QStringLiteral("mic permission failed: "));
 }
 

@@ -101,14 +101,18 @@ struct SavedIdentity {
     LocalStore store(folder.path());
     auto state = environment.make(secrets, store);
     await(store.openDb(kIdentity, SecretBytes::copyOf(seed())));
-    auto identity = std::make_shared<models::MasterAccount>(kIdentity, localDbKey({.seed = SecretBytes::copyOf(seed())}));
+    auto identity =
+        std::make_shared<models::MasterAccount>(kIdentity, localDbKey({.seed = SecretBytes::copyOf(seed())}));
     for (int a = 0; a < kAccounts; ++a) {
       const QString uid = "uid-" + QString::number(a);
       uids.append(uid);
-      identity->subs.append(std::make_shared<models::SubAccount>(
-          SubAccountKeys{.sid = "sid-" + QString::number(a), .uid = uid, .username = "user" + QString::number(a),
-                         .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
-          *identity));
+      identity->subs.append(
+          std::make_shared<models::SubAccount>(SubAccountKeys{.sid = "sid-" + QString::number(a),
+                                                              .uid = uid,
+                                                              .username = "user" + QString::number(a),
+                                                              .ik_pub = QByteArray(32, 's'),
+                                                              .ik_seed = {}},
+                                               *identity));
     }
     for (int f = 0; f < kFriends; ++f) {
       auto contact = std::make_shared<models::Friend>("friend-sid-" + QString::number(f));
@@ -134,7 +138,8 @@ struct SavedIdentity {
         records.append(models::messageToJson(message));
       }
       await(state->flush());
-      await(store.rewriteMessages(kIdentity, account->keys.uid, conversation->storeKey(), *conversation->hk, records));
+      await(store.rewriteMessages(kIdentity, account->keys.uid, conversation->storeKey(), *conversation->hk,
+                                  records));
       logs.append({"msg\n" + account->keys.uid + "\n" + conversation->storeKey(),
                    conversation->hk->view().toByteArray(),
                    sealedLines(store.identityDir(kIdentity) + "/msg_" +
@@ -169,7 +174,8 @@ void AppStateLoad(benchmark::State& state) {
     state.PauseTiming();
     std::int64_t messages = 0;
     for (const AccountPtr& account : loaded->masters.first()->subs) {
-      for (const ConversationPtr& conversation : account->conversations) messages += conversation->messages.size();
+      for (const ConversationPtr& conversation : account->conversations)
+        messages += conversation->messages.size();
     }
     expect(messages == kThreads * kMessages, "every message loads");
     state.counters["rss_mb"] = residentMb();
@@ -188,8 +194,9 @@ void CoreOpen(benchmark::State& state) {
     for (const QString& uid : identity.uids) benchmark::DoNotOptimize(await(db.friends({.sub_uid = uid})));
     for (qsizetype t = 0; t < identity.logs.size(); ++t) {
       for (const QByteArray& sealed : identity.logs[t].sealed) {
-        benchmark::DoNotOptimize(
-            openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk), .aad = identity.logs[t].label, .ciphertext = sealed}));
+        benchmark::DoNotOptimize(openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk),
+                                            .aad = identity.logs[t].label,
+                                            .ciphertext = sealed}));
       }
     }
     state.PauseTiming();

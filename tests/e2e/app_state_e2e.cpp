@@ -16,7 +16,8 @@ namespace {
 
 using velaro::testing::await;
 
-const auto* const secretService = ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
+const auto* const secretService =
+    ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
 }  // namespace
 
@@ -85,11 +86,13 @@ void AppStateE2E::restart(Side& side) {
 CreatedIdentity AppStateE2E::createIdentity(Side& side, const QString& username) {
   const QStringList words = generateMnemonic();
   MasterAccountKeys keys = await(deriveMasterAccount({.words = words}));
-  await(side.secrets.write(masterKeyEntry(keys.id), SecretBytes::copyOf(models::toBase64Url(keys.key.view()))));
+  await(
+      side.secrets.write(masterKeyEntry(keys.id), SecretBytes::copyOf(models::toBase64Url(keys.key.view()))));
   await(side.store->openDb(keys.id, SecretBytes::copyOf(keys.key.view())));
-  auto identity = std::make_shared<models::MasterAccount>(keys.id, localDbKey({.seed = SecretBytes::copyOf(keys.key.view())}));
-  SubAccountKeys subKeys =
-      await(deriveSubAccount({.master_seed = SecretBytes::copyOf(keys.key.view()), .username = username, .password = {}}));
+  auto identity = std::make_shared<models::MasterAccount>(
+      keys.id, localDbKey({.seed = SecretBytes::copyOf(keys.key.view())}));
+  SubAccountKeys subKeys = await(deriveSubAccount(
+      {.master_seed = SecretBytes::copyOf(keys.key.view()), .username = username, .password = {}}));
   auto account = std::make_shared<models::SubAccount>(std::move(subKeys), *identity);
   identity->subs.append(account);
   side->masters.append(identity);

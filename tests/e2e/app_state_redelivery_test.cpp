@@ -34,14 +34,15 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   ASSERT_TRUE(waitFor([&] { return bob.socketConnected(); }));
   const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
   created.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
-  await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = created.account->sid(), .token = token}, "hi",
-                                              "alice", false));
+  await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = created.account->sid(), .token = token},
+                                              "hi", "alice", false));
   ASSERT_TRUE(waitFor([&] { return !created.account->requests.isEmpty(); }));
   const FriendPtr bobAtAlice =
       await(alice->direct().requests.acceptRequest(created.account, created.account->requests.first()));
   ASSERT_TRUE(waitFor([&] {
     const FriendPtr aliceAtBob = bob.friendOf(created.account->sid());
-    return aliceAtBob && !aliceAtBob->peerBooks.isEmpty() && !bobAtAlice->peerBooks.isEmpty() && bob.chainIdle();
+    return aliceAtBob && !aliceAtBob->peerBooks.isEmpty() && !bobAtAlice->peerBooks.isEmpty() &&
+           bob.chainIdle();
   }));
   settle(alice);
 

@@ -16,7 +16,8 @@ namespace velaro::app::media {
 // A failed transfer; the message is the text the user sees.
 class FileTransferException : public BindingsFailure {
  public:
-  explicit FileTransferException(QString message) : BindingsFailure("FileTransferException", std::move(message)) {}
+  explicit FileTransferException(QString message)
+      : BindingsFailure("FileTransferException", std::move(message)) {}
 };
 
 class FileTransfer {

@@ -11,7 +11,8 @@
 
 namespace velaro::app::testing {
 
-AppStateTest::AppStateTest() : store_(std::make_unique<LocalStore>(folder_.path(), files_)), state_(makeState()) {
+AppStateTest::AppStateTest()
+    : store_(std::make_unique<LocalStore>(folder_.path(), files_)), state_(makeState()) {
   await(state_->load());
 }
 
@@ -34,7 +35,9 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
     ScriptedCalls& to;
   };
   if (oneToOne_) {
-    services.calls = [this](AppState&, Messenger&, calls::TurnFetch) { return std::make_unique<Forward>(*oneToOne_); };
+    services.calls = [this](AppState&, Messenger&, calls::TurnFetch) {
+      return std::make_unique<Forward>(*oneToOne_);
+    };
   }
   if (groupCall_) {
     services.groupCalls = [this](AppState&, Messenger&, RelayClient&, calls::TurnFetch) {
@@ -80,14 +83,16 @@ void AppStateTest::addMasterEntry(const QString& id) {
 MasterPtr AppStateTest::addIdentity(const QString& id) {
   addMasterEntry(id);
   await(store_->openDb(id, SecretBytes::copyOf(seedOf(id))));
-  auto identity = std::make_shared<models::MasterAccount>(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))}));
+  auto identity =
+      std::make_shared<models::MasterAccount>(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))}));
   state_->masters.append(identity);
   return identity;
 }
 
 AccountPtr AppStateTest::addAccount(models::MasterAccount& identity, const QString& uid) {
   auto account = std::make_shared<models::SubAccount>(
-      SubAccountKeys{.sid = "S-" + uid, .uid = uid, .username = uid, .ik_pub = QByteArray(32, 3), .ik_seed = {}},
+      SubAccountKeys{
+          .sid = "S-" + uid, .uid = uid, .username = uid, .ik_pub = QByteArray(32, 3), .ik_seed = {}},
       identity);
   identity.subs.append(account);
   return account;

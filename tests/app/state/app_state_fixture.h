@@ -10,12 +10,12 @@
 #include "fake_transports.h"
 #include "faulty_file_io.h"
 #include "runtime/virtual_clock.h"
-#include "support/secret_service/fake_secret_store.h"
 #include "services/calls/call_services.h"
 #include "services/media/message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
 #include "support/qt_await.h"
+#include "support/secret_service/fake_secret_store.h"
 
 // An application state over a temporary data folder with the real core, an
 // in-memory secret store, a virtual clock and a messenger whose relay never
@@ -34,7 +34,9 @@ class RecordingSound final : public media::MessageSound {
     bool vibrate;
     bool operator==(const Incoming&) const = default;
   };
-  void incoming(IncomingKind kind, bool sound, bool vibrate) override { incomings.push_back({kind, sound, vibrate}); }
+  void incoming(IncomingKind kind, bool sound, bool vibrate) override {
+    incomings.push_back({kind, sound, vibrate});
+  }
   void sent() override { ++sentTones; }
   void nudged(bool, bool) override {}
   std::vector<Incoming> incomings;
