@@ -1,6 +1,7 @@
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_engine.h"
+#include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
 
@@ -21,7 +22,8 @@ QCoro::Task<void> AppState::onResume() {
   co_await _burnSweep();
   co_await retryBurnReceipts();
   try {
-    co_await direct_->maintainAll();
+    // Only sub-accounts whose last maintenance is old enough.
+    co_await direct_->engine().maintenance.maintainAll();
   } catch (const std::exception& failure) {
     relayLog(QStringLiteral("maintain on resume failed: ") + logErr(failure));
   }
