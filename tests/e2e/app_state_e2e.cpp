@@ -64,15 +64,16 @@ AppStateE2E::Side& AppStateE2E::newSide(const QString& name) {
 
 void AppStateE2E::start(Side& side) {
   side.store = std::make_unique<LocalStore>(side.folder.path());
-  side.state = std::make_unique<AppState>(side.secrets, side.sound, *side.store,
-                                          AppStateOptions{.clock = clock_,
-                                                          .http = side.http,
-                                                          .sockets = side.sockets,
-                                                          .relayHost = endpoint_.host,
-                                                          .underTest = true,
-                                                          .hasNetwork = {},
-                                                          .micPermission = {},
-                                                          .services = {}});
+  side.state = std::make_unique<AppState>(
+      side.secrets, side.sound, *side.store,
+      AppStateOptions{.clock = clock_,
+                      .http = side.http,
+                      .sockets = side.sockets,
+                      .relayHost = endpoint_.host,
+                      .underTest = true,
+                      .hasNetwork = {},
+                      .micPermission = {},
+                      .services = side.services ? side.services() : AppServices{}});
   await(side.state->load());
 }
 

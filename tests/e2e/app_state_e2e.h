@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,8 @@ class AppStateE2E : public ::testing::Test {
     QtWsConnector sockets;
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AppState> state;
+    // Used by the next start: the services of later subsystems the test plays.
+    std::function<AppServices()> services;
   };
 
  protected:
