@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "l10n/localisation.h"
+#include "media/ffmpeg_video_prober.h"
 #include "runtime/errors.h"
 #include "services/media/media_hooks.h"
 #include "services/media/network_check.h"
@@ -45,8 +46,7 @@ QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
 
 AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, LocalStore& localStore,
                    AppStateOptions options)
-    : fileTransfer(made<media::FileTransfer, media::NoFileTransfer>(options.services.fileTransfer)),
-      sound(messageSound),
+    : sound(messageSound),
       store(localStore),
       secrets(secretStore),
       _underTest(options.underTest),
@@ -63,11 +63,15 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
   messenger = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
                                           direct_->parts(*groupQueues_));
   direct_->attach(*messenger, *this, clock_, *groupInbox_);
+  prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
+  blobClient_ =
+      std::make_unique<BlobClient>(options.blobs, clock_, messenger->relayClock(), options.relayHost);
+  fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
+  videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
   wireServices();
 }
 
 AppState::~AppState() {
-  media::VideoThumbCache::mediaLoader = nullptr;
   media::VoiceRecording::inCall = [] { return false; };
   _saveTimer.cancel();
   _burnSweepTimer.cancel();
@@ -75,6 +79,10 @@ AppState::~AppState() {
   _burnTimers.clear();
   calls.reset();
   groupCalls.reset();
+  videoThumbs.reset();
+  translator_.reset();
+  fileTransfer.reset();
+  blobClient_.reset();
   messenger.reset();
   direct_.reset();
 }
@@ -91,9 +99,7 @@ void AppState::wireServices() {
     return feeds().onFeed(std::move(account), std::move(contact), std::move(inner));
   };
 
-  media::VideoThumbCache::mediaLoader = [this](MediaInfo media) {
-    return openForThumbnail(this, std::move(media));
-  };
+  videoThumbs->setByteLoader([this](MediaInfo media) { return openForThumbnail(this, std::move(media)); });
 
   turn_ = made<calls::TurnClient, calls::NoTurnClient>(services_.turn);
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };

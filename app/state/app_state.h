@@ -14,6 +14,11 @@
 #include <optional>
 
 #include "bindings/messaging_records.h"
+#include "media/blob_client.h"
+#include "media/blob_http.h"
+#include "media/file_transfer.h"
+#include "media/video_prober.h"
+#include "media/video_thumb_cache.h"
 #include "models/accounts.h"
 #include "models/groups.h"
 #include "preferences/incoming_kind.h"
@@ -24,7 +29,6 @@
 #include "secret_store/secret_store.h"
 #include "services/calls/call_services.h"
 #include "services/favorites/favorite_service.h"
-#include "services/media/file_transfer.h"
 #include "services/media/media_outbox.h"
 #include "services/media/message_sound.h"
 #include "services/media/relay_translator.h"
@@ -67,13 +71,14 @@ using GroupPtr = std::shared_ptr<models::Group>;
 // How the services of later subsystems are made; an empty entry gets the
 // stand-in that does nothing.
 struct AppServices {
-  std::function<std::unique_ptr<media::FileTransfer>()> fileTransfer;
+  // Empty: FFmpeg's.
+  std::function<std::unique_ptr<VideoProber>()> prober;
   std::function<std::unique_ptr<moments::MomentService>(AppState&)> moments;
   std::function<std::unique_ptr<moments::FeedService>(AppState&)> feeds;
   std::function<std::unique_ptr<favorites::FavoriteService>(AppState&)> favorites;
   std::function<std::unique_ptr<media::StickerService>(AppState&)> stickers;
   std::function<std::unique_ptr<media::MediaOutbox>(AppState&)> outbox;
-  std::function<std::unique_ptr<media::RelayTranslator>(media::FileTransfer&)> translator;
+  std::function<std::unique_ptr<media::RelayTranslator>(FileTransfer&)> translator;
   std::function<std::unique_ptr<media::SpeechToText>()> speech;
   std::function<std::unique_ptr<calls::TurnClient>()> turn;
   std::function<std::unique_ptr<calls::CallService>(AppState&, Messenger&, calls::TurnFetch)> calls;
@@ -87,6 +92,7 @@ struct AppStateOptions {
   Clock& clock;
   HttpTransport& http;
   WsConnector& sockets;
+  BlobHttp& blobs;
   QString relayHost;
   // Test runs: the saved-friends diff verifies, and no burn sweep timer runs.
   bool underTest = false;
@@ -230,7 +236,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
 
  public:
   // The data, in the order the state's description gives it.
-  std::unique_ptr<media::FileTransfer> fileTransfer;
+  // Over the state's own BlobClient; set by the constructor, never cleared.
+  std::unique_ptr<FileTransfer> fileTransfer;
   media::MessageSound& sound;
   std::map<QString, Pending<QByteArray>> _mediaDownloads;  // "identity url"
   std::map<QString, Pending<>> _blobFetches;               // same keys
@@ -269,6 +276,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   Timer _burnSweepTimer;
   QHash<QString, qint64> _lastNudge;  // milliseconds
   ValueNotifier<std::optional<ProposalAnnouncement>> proposalToast;
+  // First frames of received videos that came without one.
+  std::unique_ptr<VideoThumbCache> videoThumbs;
 
  private:
   QCoro::Task<void> runQueuedSave(Pending<> previous, std::uint64_t saveId);
@@ -294,6 +303,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   std::unique_ptr<NoGroupQueues> groupQueues_;
   std::unique_ptr<messaging::NoGroupSystemInbox> groupInbox_;
   std::unique_ptr<messaging::DirectEngine> direct_;
+  std::unique_ptr<VideoProber> prober_;
+  std::unique_ptr<BlobClient> blobClient_;
   std::unique_ptr<calls::TurnClient> turn_;
   std::unique_ptr<moments::MomentService> moments_;
   std::unique_ptr<moments::FeedService> feeds_;

@@ -48,12 +48,14 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   application->sound = std::make_unique<media::NoMessageSound>();
   application->http = std::make_unique<QtHttpTransport>(options.relay);
   application->sockets = std::make_unique<QtWsConnector>(options.relay);
+  application->blobs = std::make_unique<QtBlobHttp>(options.relay);
   Clock& clock = options.clock ? *options.clock : application->systemClock;
   application->state =
       std::make_unique<AppState>(*application->secrets, *application->sound, *application->store,
                                  AppStateOptions{.clock = clock,
                                                  .http = *application->http,
                                                  .sockets = *application->sockets,
+                                                 .blobs = *application->blobs,
                                                  .relayHost = options.relay.host,
                                                  .underTest = false,
                                                  .hasNetwork = {},

@@ -22,6 +22,7 @@
 #include "bindings/db.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
+#include "fake_blob_http.h"
 #include "fake_transports.h"
 #include "models/base64url.h"
 #include "models/message.h"
@@ -68,6 +69,7 @@ struct Environment {
   VirtualClock clock;
   testing::FakeHttpTransport http;
   testing::FakeWsConnector sockets;
+  testing::FakeBlobHttp blobs{clock};
   media::NoMessageSound sound;
 
   std::unique_ptr<AppState> make(SecretStore& secrets, LocalStore& store) {
@@ -75,6 +77,7 @@ struct Environment {
                                       AppStateOptions{.clock = clock,
                                                       .http = http,
                                                       .sockets = sockets,
+                                                      .blobs = blobs,
                                                       .relayHost = QStringLiteral("relay.invalid"),
                                                       .underTest = false,
                                                       .hasNetwork = {},

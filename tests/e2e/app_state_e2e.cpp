@@ -7,7 +7,6 @@
 #include "models/base64url.h"
 #include "secret_store/secret_entries.h"
 #include "services/messaging/messenger.h"
-#include "support/core_beside_program.h"
 #include "support/qt_await.h"
 #include "support/secret_service/private_secret_service.h"
 
@@ -69,6 +68,7 @@ void AppStateE2E::start(Side& side) {
       AppStateOptions{.clock = clock_,
                       .http = side.http,
                       .sockets = side.sockets,
+                      .blobs = side.blobs,
                       .relayHost = endpoint_.host,
                       .underTest = true,
                       .hasNetwork = {},

@@ -7,7 +7,6 @@
 #include "models/base64url.h"
 #include "models/json_codec.h"
 #include "secret_store/secret_entries.h"
-#include "support/core_beside_program.h"
 
 namespace velaro::app::testing {
 
@@ -49,6 +48,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
       AppStateOptions{.clock = clock_,
                       .http = http_,
                       .sockets = sockets_,
+                      .blobs = blobs_,
                       .relayHost = QStringLiteral("relay.invalid"),
                       .underTest = true,
                       .hasNetwork = [this]() -> QCoro::Task<bool> { co_return online_; },

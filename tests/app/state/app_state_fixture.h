@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fake_blob_http.h"
 #include "fake_transports.h"
 #include "faulty_file_io.h"
 #include "runtime/virtual_clock.h"
@@ -85,6 +86,7 @@ class AppStateTest : public ::testing::Test {
   VirtualClock clock_;
   FakeHttpTransport http_;
   FakeWsConnector sockets_;
+  FakeBlobHttp blobs_{clock_};
   bool online_ = true;
   std::unique_ptr<LocalStore> store_;
   std::unique_ptr<AppState> state_;

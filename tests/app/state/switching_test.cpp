@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app_state_fixture.h"
 #include <QCoreApplication>
 
+#include "app_state_fixture.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "services/messaging/messenger.h"
