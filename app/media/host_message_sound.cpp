@@ -26,18 +26,6 @@ QCoro::Task<void> invokeLogged(HostChannel& channel, QString method, QVariant ar
 HostMessageSound::HostMessageSound(HostChannels& channels, Clock& clock, std::function<bool()> foreground)
     : channels_(channels), clock_(clock), foreground_(std::move(foreground)) {}
 
-QString HostMessageSound::toneOf(IncomingKind kind) {
-  switch (kind) {
-    case IncomingKind::privateMessage:
-      return QStringLiteral("message_b");
-    case IncomingKind::group:
-      return QStringLiteral("message_a");
-    case IncomingKind::notice:
-      break;
-  }
-  return QStringLiteral("message_c");
-}
-
 bool HostMessageSound::due(const std::optional<qint64>& last, qint64 now, qint64 gapMs) {
   return !last || now - *last >= gapMs;
 }
@@ -47,7 +35,7 @@ void HostMessageSound::incoming(IncomingKind kind, bool sound, bool vibrate) {
   const qint64 now = clock_.nowMs();
   if (!due(lastIncomingMs_, now, kIncomingToneGapMs)) return;
   lastIncomingMs_ = now;
-  alert(toneOf(kind), sound, vibrate, "message sound failed: ");
+  alert(incomingTone(kind), sound, vibrate, "message sound failed: ");
 }
 
 void HostMessageSound::nudged(bool tone, bool vibrate) {

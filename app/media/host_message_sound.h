@@ -27,8 +27,6 @@ class HostMessageSound final : public MessageSound {
   void sent() override;
   void nudged(bool tone, bool vibrate) override;
 
-  static QString toneOf(IncomingKind kind);
-
  private:
   void alert(const QString& tone, bool sound, bool vibrate, const char* failureLine);
   void call(QString method, QVariant argument, const char* failureLine);

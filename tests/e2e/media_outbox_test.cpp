@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "media/ffmpeg_video_prober.h"
-#include "media/file_transfer.h"
 #include "media/persistent_media_outbox.h"
-#include "media/qt_blob_http.h"
-#include "relay_process.h"
-#include "runtime/virtual_clock.h"
 #include "store/local_store.h"
-#include "support/direct_client.h"
+#include "support/blob_relay_test.h"
 #include "support/qt_await.h"
 #include "support/spin_until.h"
 
@@ -69,22 +63,10 @@ class TransferHost final : public media::OutboxHost {
   FileTransfer& transfer_;
 };
 
-class MediaOutboxE2E : public ::testing::Test {
+class MediaOutboxE2E : public testing::BlobRelayTest {
  protected:
-  MediaOutboxE2E()
-      : relay_(VELARO_RELAY_BINARY, relay_client::RelayProcess::Options{}),
-        endpoint_{QStringLiteral("localhost:%1").arg(relay_.port()), QString::fromStdString(relay_.ca_file().string())},
-        clock_(QDateTime::currentMSecsSinceEpoch()),
-        client_(endpoint_, clock_, QStringLiteral("outbox")),
-        http_(endpoint_),
-        blobs_(http_, clock_, client_.relayClock, endpoint_.host),
-        transfer_(blobs_, prober_),
-        host_(transfer_),
-        store_(root_.path()) {}
-
   void SetUp() override {
-    await(client_.createIdentity());
-    await(client_.engine.registration.registerAccount(client_.account));
+    BlobRelayTest::SetUp();
     friend_ = std::make_shared<models::Friend>(QStringLiteral("peer-sid"));
     client_.account->friends.append(friend_);
   }
@@ -101,17 +83,9 @@ class MediaOutboxE2E : public ::testing::Test {
     return path;
   }
 
-  relay_client::RelayProcess relay_;
-  RelayEndpoint endpoint_;
-  VirtualClock clock_;
-  testing::DirectClient client_;
-  QtBlobHttp http_;
-  BlobClient blobs_;
-  FfmpegVideoProber prober_;
-  FileTransfer transfer_;
-  TransferHost host_;
+  TransferHost host_{transfer_};
   QTemporaryDir root_;
-  LocalStore store_;
+  LocalStore store_{root_.path()};
   std::shared_ptr<models::Friend> friend_;
 };
 

@@ -79,17 +79,13 @@ TEST_F(MessageSoundTest, IncomingTonesKeepTwoSecondsApart) {
   sound.incoming(IncomingKind::group, true, false);  // 1.999 s: still too soon
   clock.advance(501);
   sound.incoming(IncomingKind::group, true, true);  // 2.5 s
-  ASSERT_EQ(host.calls.size(), 2u);
+  clock.advance(2'000);
+  sound.incoming(IncomingKind::notice, true, false);
+  ASSERT_EQ(host.calls.size(), 3u);
   EXPECT_EQ(host.calls[0].channel, "sorvani/sound");
   EXPECT_EQ(host.calls[0].arguments, (QVariantMap{{"tone", "message_b"}, {"vibrate", false}}));
   EXPECT_EQ(host.calls[1].arguments, (QVariantMap{{"tone", "message_a"}, {"vibrate", true}}));
-}
-
-TEST_F(MessageSoundTest, EachKindHasItsOwnTone) {
-  const QSet<QString> tones{media::HostMessageSound::toneOf(IncomingKind::privateMessage),
-                            media::HostMessageSound::toneOf(IncomingKind::group),
-                            media::HostMessageSound::toneOf(IncomingKind::notice)};
-  EXPECT_EQ(tones, (QSet<QString>{"message_a", "message_b", "message_c"}));
+  EXPECT_EQ(host.calls[2].arguments.value("tone"), "message_c") << "each kind has its own tone";
 }
 
 TEST_F(MessageSoundTest, TheBackgroundIsSilentAndDoesNotRestartTheGap) {

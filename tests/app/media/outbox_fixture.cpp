@@ -1,9 +1,7 @@
 #include "outbox_fixture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 
 #include "bindings/storage.h"
 #include "network/transport_errors.h"
@@ -11,16 +9,6 @@
 namespace velaro::app::media::testing {
 
 using velaro::testing::await;
-
-QByteArray pngOf(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return out;
-}
 
 QCoro::Task<MediaInfo> RecordingOutboxHost::answer(std::shared_ptr<UploadCall> call, QString mime) {
   if (!holdUploads) call->release->open();

@@ -18,6 +18,7 @@
 #include "store/local_store.h"
 #include "support/qt_await.h"
 #include "support/spin_until.h"
+#include "test_image.h"
 
 // A media outbox over a real local store in a temporary folder and the real
 // core's file cipher, with an application state that records what it is
@@ -119,6 +120,6 @@ class OutboxTest : public ::testing::Test {
   std::unique_ptr<PersistentMediaOutbox> outbox_;
 };
 
-QByteArray pngOf(int width, int height);
+using app::testing::pngOf;
 
 }  // namespace velaro::app::media::testing
