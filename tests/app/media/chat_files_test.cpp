@@ -9,6 +9,8 @@
 
 #include "media/chat_file_opener.h"
 #include "media/chat_file_saving.h"
+#include "media/gallery_saver.h"
+#include "test_image.h"
 #include "runtime/virtual_clock.h"
 #include "store/file_error.h"
 #include "support/qt_await.h"
@@ -191,6 +193,37 @@ TEST(ChatFileSaving, SaveAsCopiesOrCancelsAndTheDownloadIsAlwaysRemoved) {
   };
   EXPECT_THROW(await(downloadChatMedia(decrypt, "report.pdf", nowhere)), FileError);
   EXPECT_FALSE(QFile::exists(root.filePath("dl_1"))) << "removed after a failure too";
+}
+
+}  // namespace
+}  // namespace velaro::app::media
+
+namespace velaro::app::media {
+namespace {
+
+TEST(FolderMediaSaver, KeepsWhatIsThereAndNamesByContent) {
+  QTemporaryDir root;
+  FolderMediaSaver saver(root.filePath("Pictures"), root.filePath("Videos"));
+  const QByteArray png = testing::pngOf(4, 4);
+  velaro::testing::await(saver.saveImage(png, "a/b"));
+  velaro::testing::await(saver.saveImage(png, "a/b"));
+  EXPECT_EQ(QDir(root.filePath("Pictures")).entryList(QDir::Files), (QStringList{"a_b (2).png", "a_b.png"}));
+
+  const QString clip = root.filePath("clip.MP4");
+  QFile source(clip);
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write(QByteArray(3 << 20, 'v'));
+  source.close();
+  velaro::testing::await(saver.saveVideo(clip));
+  QFile saved(root.filePath("Videos/clip.mp4"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.size(), 3 << 20);
+
+  QFile blocker(root.filePath("not-a-folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  FolderMediaSaver nowhere(root.filePath("not-a-folder/Pictures"), root.filePath("not-a-folder/Videos"));
+  EXPECT_THROW(velaro::testing::await(nowhere.saveImage(png, "x")), MediaSaveDenied);
 }
 
 }  // namespace
