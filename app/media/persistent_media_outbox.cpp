@@ -320,6 +320,8 @@ QCoro::Task<QByteArray> PersistentMediaOutbox::read(Entry entry) {
                                            account.master().localKey);
   }
   if (!entry->picked || !entry->picked->read) throw StateError(QStringLiteral("the picked file is gone"));
+  // Refused before it is read: the upload would refuse it after.
+  if (entry->picked->size > kMaxPlainFileBytes) throw app::FileTransferException(kTooLarge);
   co_return co_await entry->picked->read();
 }
 

@@ -185,6 +185,11 @@ TEST_F(OutboxTest, AFileOverTheLimitFailsAtTheCopy) {
   PickedMedia big = onDisk("big.bin", "application/octet-stream", "x");
   ASSERT_TRUE(QFile::resize(big.path, 209'715'201));
   big.size = 209'715'201;
+  int reads = 0;
+  big.read = [&reads]() -> QCoro::Task<QByteArray> {
+    ++reads;
+    co_return QByteArray();
+  };
   const FriendTarget target{friend_, {}, {}};
   await(outbox_->enqueue(account_, target, {big}, 0, false));
   settle();
@@ -192,6 +197,11 @@ TEST_F(OutboxTest, AFileOverTheLimitFailsAtTheCopy) {
   EXPECT_EQ(item.state, OutboxState::failed);
   EXPECT_EQ(item.error, "文件不能超过 200 MB");
   EXPECT_TRUE(outboxFiles().isEmpty());
+
+  outbox_->retry(item.id);
+  settle();
+  EXPECT_EQ(reads, 0) << "a retry does not read a file it must refuse";
+  EXPECT_EQ(outbox_->itemsFor(convOf(target)).front().error, "文件不能超过 200 MB");
 }
 
 TEST_F(OutboxTest, AFileOnDiskIsUploadedFromItsEncryptedCopyAndTheCopyBecomesTheCachedBlob) {
