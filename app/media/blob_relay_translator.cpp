@@ -39,7 +39,10 @@ QCoro::Task<Translation> BlobRelayTranslator::translate(std::shared_ptr<models::
   if (!client || !account->device()) throw TranslateError(Kind::unavailable);
   const QString sid = account->sid();
   const SecretBytes seed = SecretBytes::copyOf(account->device()->dk_seed.view());
-  if (text.size() > kMaxTranslatedChars) text.truncate(kMaxTranslatedChars);
+  if (text.size() > kMaxTranslatedChars) {
+    // Never half a surrogate pair: the relay would get a broken character.
+    text.truncate(text.at(kMaxTranslatedChars - 1).isHighSurrogate() ? kMaxTranslatedChars - 1 : kMaxTranslatedChars);
+  }
 
   std::exception_ptr failure;
   try {

@@ -20,8 +20,8 @@ namespace velaro::app::testing {
 // virtual and starts at the real time (the relay checks signed times).
 class BlobRelayTest : public ::testing::Test {
  protected:
-  BlobRelayTest()
-      : relay_(VELARO_RELAY_BINARY, relay_client::RelayProcess::Options{}),
+  explicit BlobRelayTest(relay_client::RelayProcess::Options options = {})
+      : relay_(VELARO_RELAY_BINARY, std::move(options)),
         endpoint_{QStringLiteral("localhost:%1").arg(relay_.port()), QString::fromStdString(relay_.ca_file().string())},
         clock_(QDateTime::currentMSecsSinceEpoch()),
         client_(endpoint_, clock_, QStringLiteral("blob")),
