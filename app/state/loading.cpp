@@ -247,6 +247,8 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
 }
 
 void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& records) {
+  // Messages are large; growing the list one by one would leave up to half of it unused.
+  thread.messages.reserve(thread.messages.size() + records.size());
   for (const models::Json& record : records) {
     try {
       thread.messages.append(models::messageFromJson(record));
