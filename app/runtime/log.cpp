@@ -34,6 +34,20 @@ QString textOf(const std::exception& failure) {
   return QString::fromUtf8(failure.what());
 }
 
+// What describe says of the failure; "-" for none, unknown for one that is
+// not a std::exception.
+template <class Describe>
+QString described(const std::exception_ptr& failure, Describe describe, const QString& unknown) {
+  if (!failure) return QStringLiteral("-");
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return describe(e);
+  } catch (...) {
+    return unknown;
+  }
+}
+
 }  // namespace
 
 void relayLog(const QString& text) { qDebug().noquote() << QStringLiteral("[relay] ") + text; }
@@ -45,25 +59,11 @@ QString logErr(const std::exception& failure) {
 }
 
 QString logErr(const std::exception_ptr& failure) {
-  if (!failure) return QStringLiteral("-");
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return logErr(e);
-  } catch (...) {
-    return QStringLiteral("unknown failure: ");
-  }
+  return described(failure, [](const std::exception& e) { return logErr(e); }, QStringLiteral("unknown failure: "));
 }
 
 QString logErrType(const std::exception_ptr& failure) {
-  if (!failure) return QStringLiteral("-");
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return typeName(e);
-  } catch (...) {
-    return QStringLiteral("unknown failure");
-  }
+  return described(failure, typeName, QStringLiteral("unknown failure"));
 }
 
 QString logSid(const QString& id) {
