@@ -20,8 +20,9 @@ QCoro::Task<LinkMeta> readLinkMeta(LinkFetcher& fetcher, QString address);
 
 // The previews of web addresses for the whole process: one fetch per
 // address, kept until the process ends (a failed one as an empty preview,
-// not retried). Owned by AppState, main thread only; fetches still running
-// when it is destroyed end without storing anything.
+// not retried). Owned by AppState, main thread only; the fetcher outlives
+// it, and fetches still running when it is destroyed end without storing
+// anything.
 class LinkMetaCache : public QObject {
   Q_OBJECT
 

@@ -63,9 +63,12 @@ TEST(DestinationRulesTest, HostsAreJudgedByTheirAddresses) {
   }
 }
 
-TEST(DestinationRulesTest, SystemResolverSeesLocalhostAsLoopback) {
+TEST(DestinationRulesTest, OtherSpellingsOfLoopbackAreRefused) {
   SystemHostResolver resolver;
-  EXPECT_THROW(await(checkDestination(QUrl(QStringLiteral("http://localhost/")), {}, resolver)), RefusedDestination);
+  for (const char* url : {"http://localhost/", "http://127.1/", "http://2130706433/", "http://0x7f000001/",
+                          "http://[::ffff:7f00:1]/"}) {
+    EXPECT_THROW(await(checkDestination(QUrl(QString::fromLatin1(url)), {}, resolver)), RefusedDestination) << url;
+  }
 }
 
 }  // namespace
