@@ -133,12 +133,9 @@ std::optional<LinkReshareGrants> verifiedReshareReply(const QString& replyText, 
   return out;
 }
 
-}  // namespace
-
-LinkCallbacks::LinkCallbacks(WebTools tools, ReshareConsent& consent, bool allowLoopback)
-    : tools_(tools), consent_(consent), allowLoopback_(allowLoopback) {}
-
-QCoro::Task<QString> LinkCallbacks::postLinkCallback(QString address, QByteArray json) {
+// Takes what it needs by value, so that nothing of the caller is read once
+// it waits.
+QCoro::Task<QString> postCallback(WebTools tools, bool allowLoopback, QString address, QByteArray json) {
   const QUrl url(address, QUrl::StrictMode);
   if (!url.isValid()) throw std::invalid_argument(url.errorString().toStdString());
   if (!isLinkCallback(address)) throw RefusedDestination(QStringLiteral("not a callback address"));
@@ -149,13 +146,22 @@ QCoro::Task<QString> LinkCallbacks::postLinkCallback(QString address, QByteArray
   request.body = std::move(json);
   request.maxBytes = kMaxReplyBytes;
   request.totalLimitMs = kCallbackLimitMs;
-  request.rules = DestinationRules{allowLoopback_, true};
-  const WebFetchReply reply = co_await fetchWeb(tools_, request);
+  request.rules = DestinationRules{allowLoopback, true};
+  const WebFetchReply reply = co_await fetchWeb(tools, request);
   if (reply.status != 200) throw HttpException(QStringLiteral("status ") + QString::number(reply.status));
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString decoded = decoder(reply.body);
   if (decoder.hasError()) throw LinkReplyError(QStringLiteral("reply is not UTF-8"));
   co_return decoded;
+}
+
+}  // namespace
+
+LinkCallbacks::LinkCallbacks(WebTools tools, ReshareConsent& consent, bool allowLoopback)
+    : tools_(tools), consent_(consent), allowLoopback_(allowLoopback) {}
+
+QCoro::Task<QString> LinkCallbacks::postLinkCallback(QString address, QByteArray json) {
+  return postCallback(tools_, allowLoopback_, std::move(address), std::move(json));
 }
 
 QCoro::Task<void> LinkCallbacks::shareLink(QString callback, qint64 exp, QString ext, QString from, qint64 iat,
@@ -171,6 +177,8 @@ QCoro::Task<void> LinkCallbacks::shareLink(QString callback, qint64 exp, QString
 QCoro::Task<std::optional<LinkReshareGrants>> LinkCallbacks::reshareLink(QString callback, qint64 exp, QString ext,
                                                                         QString from, QByteArray genToken, qint64 iat,
                                                                         QStringList targetSids, QString url) {
+  const WebTools tools = tools_;
+  const bool allowLoopback = allowLoopback_;
   const bool allowed = co_await consent_.allowReshare(QUrl(callback).host(), static_cast<int>(targetSids.size()));
   if (!allowed) throw ReshareDeclined();
   Json to = Json::array();
@@ -179,7 +187,7 @@ QCoro::Task<std::optional<LinkReshareGrants>> LinkCallbacks::reshareLink(QString
                {"url", utf8(linkSignUrl(url))}, {"ext", utf8(ext)}, {"to", to},
                {"access_token", utf8(linkReshareToken(genToken, from, exp, iat, url, ext, targetSids))}};
   const QByteArray body = dumped(request);
-  const QString reply = co_await postLinkCallback(callback, body);
+  const QString reply = co_await postCallback(tools, allowLoopback, callback, body);
   co_return verifiedReshareReply(reply, iat, genToken, targetSids);
 }
 

@@ -49,7 +49,8 @@ struct LinkReshareGrants {
 };
 
 // Owned by AppState, main thread only. The web tools and the consent
-// outlive it; an exchange still running when it is destroyed keeps using them.
+// outlive it; an exchange still running when it is destroyed goes on with
+// its own copies and ends as it would have.
 class LinkCallbacks {
  public:
   // allowLoopback lets local test servers through; callbacks are otherwise

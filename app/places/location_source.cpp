@@ -38,7 +38,45 @@ bool granted(LocationPermission permission) {
   return permission == LocationPermission::whileInUse || permission == LocationPermission::always;
 }
 
+// The current position, or after the time limit the last known one.
+QCoro::Task<std::optional<RawPosition>> positionWithin(GeolocationFacility& facility, Clock& clock, qint64 limitMs) {
+  OneShot<PositionOutcome> outcome;
+  Timer limit = clock.startTimer(limitMs, [outcome]() mutable { outcome.set(PositionOutcome{true, {}}); });
+  startDetached(forwardPosition(facility, outcome), QStringLiteral("location fix"));
+  const PositionOutcome got = co_await outcome;
+  if (!got.timedOut) co_return got.position;
+  co_return co_await facility.lastKnownPosition();
+}
+
+// Reads nothing of the source, which may be gone while this waits.
+QCoro::Task<LocationFix> currentFix(GeolocationFacility& facility, Clock& clock, qint64 limitMs) {
+  if (!co_await facility.servicesEnabled()) throw LocationFailed(LocationFailure::servicesOff);
+  LocationPermission permission = co_await facility.checkPermission();
+  if (permission == LocationPermission::denied) permission = co_await facility.requestPermission();
+  if (permission == LocationPermission::deniedForever) throw LocationFailed(LocationFailure::deniedForever);
+  if (!granted(permission)) throw LocationFailed(LocationFailure::denied);
+  const bool approximate = co_await facility.reducedAccuracy();
+  const std::optional<RawPosition> position = co_await positionWithin(facility, clock, limitMs);
+  if (!position) throw LocationFailed(LocationFailure::timeout);
+  const double accuracy = std::isfinite(position->accuracy) && position->accuracy > 0 ? position->accuracy : 0;
+  co_return LocationFix{position->lat, position->lng, accuracy, approximate};
+}
+
+QCoro::Task<std::optional<LocationFix>> peekFix(GeolocationFacility& facility, Clock& clock, qint64 limitMs) {
+  try {
+    const LocationPermission permission = co_await facility.checkPermission();
+    if (!granted(permission)) co_return std::nullopt;
+    co_return co_await currentFix(facility, clock, limitMs);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
 }  // namespace
+
+QCoro::Task<LocationFix> DeviceLocationSource::current() { return currentFix(facility_, clock_, timeLimitMs_); }
+
+QCoro::Task<std::optional<LocationFix>> DeviceLocationSource::peek() { return peekFix(facility_, clock_, timeLimitMs_); }
 
 QString locationFailureText(LocationFailure failure) {
   return QStringLiteral("LocationFailure.") + QLatin1String(failureName(failure));
@@ -53,37 +91,5 @@ QCoro::Task<LocationPermission> NoGeolocationFacility::requestPermission() { thr
 QCoro::Task<bool> NoGeolocationFacility::reducedAccuracy() { throw GeolocationUnavailable(); }
 QCoro::Task<std::optional<RawPosition>> NoGeolocationFacility::currentPosition() { throw GeolocationUnavailable(); }
 QCoro::Task<std::optional<RawPosition>> NoGeolocationFacility::lastKnownPosition() { throw GeolocationUnavailable(); }
-
-QCoro::Task<std::optional<RawPosition>> DeviceLocationSource::positionWithin() {
-  OneShot<PositionOutcome> outcome;
-  Timer limit = clock_.startTimer(timeLimitMs_, [outcome]() mutable { outcome.set(PositionOutcome{true, {}}); });
-  startDetached(forwardPosition(facility_, outcome), QStringLiteral("location fix"));
-  const PositionOutcome got = co_await outcome;
-  if (!got.timedOut) co_return got.position;
-  co_return co_await facility_.lastKnownPosition();
-}
-
-QCoro::Task<LocationFix> DeviceLocationSource::current() {
-  if (!co_await facility_.servicesEnabled()) throw LocationFailed(LocationFailure::servicesOff);
-  LocationPermission permission = co_await facility_.checkPermission();
-  if (permission == LocationPermission::denied) permission = co_await facility_.requestPermission();
-  if (permission == LocationPermission::deniedForever) throw LocationFailed(LocationFailure::deniedForever);
-  if (!granted(permission)) throw LocationFailed(LocationFailure::denied);
-  const bool approximate = co_await facility_.reducedAccuracy();
-  const std::optional<RawPosition> position = co_await positionWithin();
-  if (!position) throw LocationFailed(LocationFailure::timeout);
-  const double accuracy = std::isfinite(position->accuracy) && position->accuracy > 0 ? position->accuracy : 0;
-  co_return LocationFix{position->lat, position->lng, accuracy, approximate};
-}
-
-QCoro::Task<std::optional<LocationFix>> DeviceLocationSource::peek() {
-  try {
-    const LocationPermission permission = co_await facility_.checkPermission();
-    if (!granted(permission)) co_return std::nullopt;
-    co_return co_await current();
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}
 
 }  // namespace velaro::app

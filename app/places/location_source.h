@@ -92,7 +92,8 @@ class LocationSource {
   virtual void openLocationSettings() = 0;
 };
 
-// Owned by the screen that made it; the facility and clock outlive it.
+// Owned by the screen that made it; the facility and clock outlive it, and
+// a fix still awaited when it is destroyed is taken without it.
 class DeviceLocationSource final : public LocationSource {
  public:
   DeviceLocationSource(GeolocationFacility& facility, Clock& clock, qint64 timeLimitMs = 15'000)
@@ -104,8 +105,6 @@ class DeviceLocationSource final : public LocationSource {
   void openLocationSettings() override { facility_.openLocationSettings(); }
 
  private:
-  QCoro::Task<std::optional<RawPosition>> positionWithin();
-
   GeolocationFacility& facility_;
   Clock& clock_;
   qint64 timeLimitMs_;

@@ -87,6 +87,49 @@ Query searchQuery(const QString& text, double lat, double lng) {
           {QStringLiteral("lon"), shortestDecimal(lng)}, {QStringLiteral("limit"), QStringLiteral("20")}};
 }
 
+QString userAgentOf(const LocationSettings& settings) {
+  return QStringLiteral("SorvaniChat/") + QLatin1String(appVersionLabel) + QStringLiteral(" (") +
+         settings.applicationId + QLatin1Char(')');
+}
+
+// The body of a 200 answer as strict UTF-8; none for every failure. An
+// empty base URL is a service that is not configured.
+QCoro::Task<std::optional<QString>> getText(WebTools tools, LocationSettings settings, QString base, QString path,
+                                            Query query) {
+  if (base.isEmpty()) co_return std::nullopt;
+  QByteArray encoded;
+  for (const auto& [key, value] : query) {
+    if (!encoded.isEmpty()) encoded += '&';
+    encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+  }
+  WebFetchRequest request;
+  request.url = QUrl(base + path + QLatin1Char('?') + QString::fromLatin1(encoded), QUrl::StrictMode);
+  request.headers = {{"user-agent", userAgentOf(settings).toUtf8()},
+                     {"accept-language", langCode(currentLang()).toLatin1()}};
+  request.maxRedirects = kMaxRedirects;
+  request.maxBytes = kMaxAnswerBytes;
+  request.stepLimitMs = kHeadLimitMs;
+  request.rules.allowLoopback = settings.allowLoopback;
+  WebFetchReply reply;
+  try {
+    reply = co_await fetchWeb(tools, request);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (reply.status != 200) co_return std::nullopt;
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString body = decoder(reply.body);
+  if (decoder.hasError()) co_return std::nullopt;
+  co_return body;
+}
+
+QCoro::Task<QList<Place>> photon(WebTools tools, LocationSettings settings, QString path, Query query) {
+  const QString base = settings.searchServiceBaseUrl;
+  const std::optional<QString> body = co_await getText(tools, settings, base, path, query);
+  if (!body) co_return QList<Place>{};
+  co_return OsmPlaces::parsePhoton(*body);
+}
+
 }  // namespace
 
 ReverseGeocodeTurns::ReverseGeocodeTurns(Clock& clock) : clock_(clock) { tail_.set(true); }
@@ -102,60 +145,27 @@ QCoro::Task<void> ReverseGeocodeTurns::take() {
 OsmPlaces::OsmPlaces(WebTools tools, ReverseGeocodeTurns& turns, const LocationSettings& settings)
     : tools_(tools), turns_(turns), settings_(settings) {}
 
-QString OsmPlaces::userAgent() const {
-  return QStringLiteral("SorvaniChat/") + QLatin1String(appVersionLabel) + QStringLiteral(" (") +
-         settings_.applicationId + QLatin1Char(')');
-}
-
-QCoro::Task<std::optional<QString>> OsmPlaces::get(QString baseUrl, QString path, Query query) {
-  if (baseUrl.isEmpty()) co_return std::nullopt;
-  QByteArray encoded;
-  for (const auto& [key, value] : query) {
-    if (!encoded.isEmpty()) encoded += '&';
-    encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-  }
-  WebFetchRequest request;
-  request.url = QUrl(baseUrl + path + QLatin1Char('?') + QString::fromLatin1(encoded), QUrl::StrictMode);
-  request.headers = {{"user-agent", userAgent().toUtf8()}, {"accept-language", langCode(currentLang()).toLatin1()}};
-  request.maxRedirects = kMaxRedirects;
-  request.maxBytes = kMaxAnswerBytes;
-  request.stepLimitMs = kHeadLimitMs;
-  request.rules.allowLoopback = settings_.allowLoopback;
-  WebFetchReply reply;
-  try {
-    reply = co_await fetchWeb(tools_, request);
-  } catch (...) {
-    co_return std::nullopt;
-  }
-  if (reply.status != 200) co_return std::nullopt;
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString body = decoder(reply.body);
-  if (decoder.hasError()) co_return std::nullopt;
-  co_return body;
-}
+QString OsmPlaces::userAgent() const { return userAgentOf(settings_); }
 
 QCoro::Task<std::optional<Place>> OsmPlaces::reverse(double lat, double lng) {
+  const WebTools tools = tools_;
+  const LocationSettings settings = settings_;
   co_await turns_.take();
   const Query query = reverseQuery(lat, lng);
-  const std::optional<QString> body = co_await get(settings_.reverseGeocoderBaseUrl, QStringLiteral("/reverse"), query);
+  const std::optional<QString> body =
+      co_await getText(tools, settings, settings.reverseGeocoderBaseUrl, QStringLiteral("/reverse"), query);
   if (!body) co_return std::nullopt;
   co_return parseNominatim(*body);
 }
 
-QCoro::Task<QList<Place>> OsmPlaces::photon(QString path, Query query) {
-  const std::optional<QString> body = co_await get(settings_.searchServiceBaseUrl, path, query);
-  if (!body) co_return QList<Place>{};
-  co_return parsePhoton(*body);
-}
-
 QCoro::Task<QList<Place>> OsmPlaces::nearby(double lat, double lng) {
   const Query query = nearbyQuery(lat, lng);
-  co_return co_await photon(QStringLiteral("/reverse"), query);
+  co_return co_await photon(tools_, settings_, QStringLiteral("/reverse"), query);
 }
 
 QCoro::Task<QList<Place>> OsmPlaces::search(QString text, double lat, double lng) {
   const Query query = searchQuery(text, lat, lng);
-  co_return co_await photon(QStringLiteral("/api/"), query);
+  co_return co_await photon(tools_, settings_, QStringLiteral("/api/"), query);
 }
 
 std::optional<Place> OsmPlaces::parseNominatim(const QString& body) {

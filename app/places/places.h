@@ -47,9 +47,10 @@ class ReverseGeocodeTurns {
   Timer spacing_;
 };
 
+// Owned by the screen that asks; the tools and turns outlive it. A look-up
+// still running when it is destroyed ends on its own copy of the settings.
 class OsmPlaces final : public PlacesService {
  public:
-  // The tools, turns and settings outlive it.
   OsmPlaces(WebTools tools, ReverseGeocodeTurns& turns, const LocationSettings& settings);
 
   QCoro::Task<std::optional<Place>> reverse(double lat, double lng) override;
@@ -63,10 +64,6 @@ class OsmPlaces final : public PlacesService {
   QString userAgent() const;
 
  private:
-  using Query = QList<std::pair<QString, QString>>;
-  QCoro::Task<std::optional<QString>> get(QString baseUrl, QString path, Query query);
-  QCoro::Task<QList<Place>> photon(QString path, Query query);
-
   WebTools tools_;
   ReverseGeocodeTurns& turns_;
   const LocationSettings& settings_;

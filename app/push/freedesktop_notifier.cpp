@@ -26,6 +26,15 @@ QDBusMessage call(const QString& method, const QVariantList& arguments) {
   return message;
 }
 
+// Reads nothing of the notifier, which may be gone while this waits.
+QCoro::Task<void> closeOn(QDBusConnection bus, uint id) {
+  const QDBusMessage message = call(QStringLiteral("CloseNotification"), {id});
+  const QDBusMessage answer = co_await bus.asyncCall(message);
+  if (answer.type() == QDBusMessage::ErrorMessage) {
+    relayLog(QStringLiteral("closing a notification failed: ") + answer.errorName());
+  }
+}
+
 }  // namespace
 
 FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
@@ -62,14 +71,12 @@ QCoro::Task<bool> FreedesktopNotifier::cancelIncomingCall() {
 QCoro::Task<void> FreedesktopNotifier::clearAll() {
   const QSet<uint> ids = std::exchange(shown_, {});
   incomingCall_.reset();
-  for (const uint id : ids) co_await close(id);
+  for (const uint id : ids) co_await closeOn(bus_, id);
 }
 
 QCoro::Task<void> FreedesktopNotifier::close(uint id) {
   shown_.remove(id);
-  const QDBusMessage message = call(QStringLiteral("CloseNotification"), {id});
-  const QDBusMessage answer = co_await bus_.asyncCall(message);
-  if (answer.type() == QDBusMessage::ErrorMessage) relayLog(QStringLiteral("closing a notification failed: ") + answer.errorName());
+  co_await closeOn(bus_, id);
 }
 
 void FreedesktopNotifier::onClosed(uint id, uint /*reason*/) {

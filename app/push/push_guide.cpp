@@ -60,18 +60,21 @@ void FilePushGuideStore::save(qint64 timeMs) const {
 }
 
 QCoro::Task<void> PushGuide::check(UiHost& ui, std::function<bool()> stillShown, bool force, bool firstTime) {
-  if (firstTime || force) store_.save(clock_.nowMs());
+  NotificationPermission& permission = permission_;
+  FilePushGuideStore& store = store_;
+  Clock& clock = clock_;
+  if (firstTime || force) store.save(clock.nowMs());
   if (firstTime) co_return;
-  const std::optional<bool> enabled = co_await permission_.enabled();
+  const std::optional<bool> enabled = co_await permission.enabled();
   bool notificationsOff = enabled == false;
   if (!notificationsOff) {
-    const std::optional<bool> fullScreen = co_await permission_.fullScreenAllowed();
+    const std::optional<bool> fullScreen = co_await permission.fullScreenAllowed();
     if (fullScreen != false) co_return;
   }
   if (!force) {
-    const std::optional<qint64> last = store_.last();
-    if (last && clock_.nowMs() - *last < kPromptGapMs) co_return;
-    store_.save(clock_.nowMs());
+    const std::optional<qint64> last = store.last();
+    if (last && clock.nowMs() - *last < kPromptGapMs) co_return;
+    store.save(clock.nowMs());
   }
   if (stillShown && !stillShown()) co_return;
   ConfirmRequest request;
@@ -85,9 +88,9 @@ QCoro::Task<void> PushGuide::check(UiHost& ui, std::function<bool()> stillShown,
   const std::optional<bool> confirmed = co_await ui.confirm(request);
   if (confirmed != true) co_return;
   if (notificationsOff) {
-    co_await permission_.openSettings();
+    co_await permission.openSettings();
   } else {
-    co_await permission_.openFullScreenSettings();
+    co_await permission.openFullScreenSettings();
   }
 }
 

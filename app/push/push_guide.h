@@ -51,7 +51,8 @@ class FilePushGuideStore {
   QString path_;
 };
 
-// Owned by AppState; the permission, store and clock outlive it.
+// Owned by AppState; the permission, store and clock outlive it and every
+// check, which reads nothing of the guide once it waits.
 class PushGuide {
  public:
   PushGuide(NotificationPermission& permission, FilePushGuideStore& store, Clock& clock)

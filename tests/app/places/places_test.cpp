@@ -123,6 +123,9 @@ TEST_F(OsmPlacesTest, FailuresGiveNothing) {
   server.handler = [](const WebServerRequest&) { return WebServerAnswer{200, {}, R"({"features":[]})"}; };
   server.requests.clear();
   EXPECT_TRUE(await(places.nearby(1, 2)).isEmpty());
+  settings.allowLoopback = true;
+  settings.searchServiceBaseUrl.clear();
+  EXPECT_TRUE(await(places.search(QStringLiteral("x"), 1, 2)).isEmpty());
   EXPECT_TRUE(server.requests.isEmpty());
 }
 
