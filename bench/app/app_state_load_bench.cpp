@@ -4,7 +4,7 @@
 // - AppStateLoad: a new LocalStore and AppState over the folder, and
 //   AppState::load until it completes (the state is ready for the first
 //   screen). Counters: resident memory after the load (rss_mb), and before
-//   the first one (rss_before_mb).
+//   the first one (rss_before_mb), the saved identity made already.
 // - CoreOpen: the core calls that the same records need: opening the
 //   database, reading the state row and the friend rows, and opening every
 //   message record of the logs.
@@ -94,7 +94,7 @@ struct SavedIdentity {
   struct Log {
     QString label;
     QByteArray hk;
-    QList<QByteArray> sealed;
+    QString path;
   };
   QList<Log> logs;
   QList<QString> uids;
@@ -145,8 +145,8 @@ struct SavedIdentity {
                                   records));
       logs.append({"msg\n" + account->keys.uid + "\n" + conversation->storeKey(),
                    conversation->hk->view().toByteArray(),
-                   sealedLines(store.identityDir(kIdentity) + "/msg_" +
-                               fileNameHash(account->keys.uid + "\n" + conversation->storeKey()) + ".log")});
+                   store.identityDir(kIdentity) + "/msg_" +
+                       fileNameHash(account->keys.uid + "\n" + conversation->storeKey()) + ".log"});
     }
     await(state->shutdown());
   }
@@ -191,15 +191,18 @@ void AppStateLoad(benchmark::State& state) {
 void CoreOpen(benchmark::State& state) {
   SavedIdentity& identity = saved();
   const QString dbPath = LocalStore(identity.folder.path()).identityDir(kIdentity) + "/state.db";
+  // Read here, not kept with the identity: the load's memory figure leaves them out.
+  QList<QList<QByteArray>> sealed;
+  for (const auto& log : identity.logs) sealed.append(SavedIdentity::sealedLines(log.path));
   for (auto _ : state) {
     LocalDb db = await(openDb({.seed = SecretBytes::copyOf(seed()), .path = dbPath}));
     benchmark::DoNotOptimize(await(db.state()));
     for (const QString& uid : identity.uids) benchmark::DoNotOptimize(await(db.friends({.sub_uid = uid})));
     for (qsizetype t = 0; t < identity.logs.size(); ++t) {
-      for (const QByteArray& sealed : identity.logs[t].sealed) {
+      for (const QByteArray& line : sealed[t]) {
         benchmark::DoNotOptimize(openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk),
                                             .aad = identity.logs[t].label,
-                                            .ciphertext = sealed}));
+                                            .ciphertext = line}));
       }
     }
     state.PauseTiming();
@@ -208,8 +211,9 @@ void CoreOpen(benchmark::State& state) {
   }
 }
 
-BENCHMARK(CoreOpen)->Unit(benchmark::kMillisecond);
+// The load first, so that its memory figure has none of CoreOpen's.
 BENCHMARK(AppStateLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoreOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velaro::app
