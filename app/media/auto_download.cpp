@@ -47,8 +47,8 @@ QList<ConnectionKind> platformConnectionKinds() {
 QCoro::Task<bool> isCellularNetwork(ConnectionKindsSource source) {
   try {
     co_return isCellularResult(source());
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("connectivity check failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("connectivity check failed: ") + logType(std::current_exception()));
   }
   co_return true;
 }

@@ -114,8 +114,8 @@ QCoro::Task<QString> ChatFileOpener::openFolder() {
 QCoro::Task<void> ChatFileOpener::sweep() {
   try {
     removeFolder(co_await openFolder());
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("clear open files failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("clear open files failed: ") + logType(std::current_exception()));
   }
 }
 

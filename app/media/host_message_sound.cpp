@@ -18,7 +18,7 @@ QCoro::Task<void> invokeLogged(HostChannel& channel, QString method, QVariant ar
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) relayLog(failureLine + logErr(failure));
+  if (failure) relayLog(failureLine + logType(failure));
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ QCoro::Task<void> LocalStickerService::load(std::shared_ptr<models::SubAccount> 
   std::optional<models::Json> stored;
   try {
     stored = co_await store_.loadSideFile(SideFile::stickers, masterId, uid, account->master().localKey);
-  } catch (const std::exception& failure) {
+  } catch (const std::exception&) {
     unreadable_.insert(key);
-    relayLog(QStringLiteral("load stickers failed: ") + logErr(failure));
+    relayLog(QStringLiteral("load stickers failed: ") + logType(std::current_exception()));
     co_return;
   }
   account->stickers.clear();
@@ -57,8 +57,8 @@ QCoro::Task<void> LocalStickerService::load(std::shared_ptr<models::SubAccount> 
     for (const models::Json& record : *items) {
       try {
         account->stickers.append(stickerRecord(record));
-      } catch (const std::exception& failure) {
-        relayLog(QStringLiteral("bad sticker record skipped: ") + logErr(failure));
+      } catch (const std::exception&) {
+        relayLog(QStringLiteral("bad sticker record skipped: ") + logType(std::current_exception()));
       }
     }
   }
@@ -66,8 +66,8 @@ QCoro::Task<void> LocalStickerService::load(std::shared_ptr<models::SubAccount> 
   for (const models::StickerItem& item : account->stickers) kept.insert(item.id);
   try {
     co_await store_.dropUntrackedItemFiles(ItemFolder::stickers, masterId, uid, kept);
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("drop untracked sticker files failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("drop untracked sticker files failed: ") + logType(std::current_exception()));
   }
 }
 
@@ -152,8 +152,8 @@ QCoro::Task<void> LocalStickerService::remove(std::shared_ptr<models::SubAccount
     cache_.remove(item.id);
     try {
       co_await store_.deleteItemFile(ItemFolder::stickers, account->master().id, account->keys.uid, item.id);
-    } catch (const std::exception& failure) {
-      relayLog(QStringLiteral("delete sticker file failed: ") + logErr(failure));
+    } catch (const std::exception&) {
+      relayLog(QStringLiteral("delete sticker file failed: ") + logType(std::current_exception()));
     }
   }
   notify_();
@@ -167,8 +167,8 @@ QCoro::Task<std::optional<QByteArray>> LocalStickerService::bytes(std::shared_pt
                                                          account->keys.uid, item.id, account->master().localKey);
     cache_.insert(item.id, read);
     co_return read;
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("load sticker failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("load sticker failed: ") + logType(std::current_exception()));
   }
   co_return std::nullopt;
 }

@@ -35,8 +35,9 @@ class Busy {
   int& count_;
 };
 
-void logFailure(const char* what, const std::exception& failure) {
-  relayLog(QLatin1String(what) + logErr(failure));
+// Inside a handler: the failure being handled.
+void logFailure(const char* what) {
+  relayLog(QLatin1String(what) + logType(std::current_exception()));
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ QCoro::Task<void> PersistentMediaOutbox::makeCopy(Entry entry, PickedMedia file,
     failure = std::current_exception();
   }
   if (failure) {
-    relayLog(QStringLiteral("outbox copy failed: ") + logErr(failure));
+    relayLog(QStringLiteral("outbox copy failed: ") + logType(failure));
     entry->picked = file;
     gate.open(failure);
   } else if (!inQueue(entry)) {
@@ -189,8 +190,8 @@ QCoro::Task<void> PersistentMediaOutbox::makeThumb(Entry entry, PickedMedia file
     if (video) entry->poster = *source;
     if (made.width >= 1 && made.height >= 1) entry->aspect = static_cast<double>(made.width) / made.height;
     host_.notifyListeners();
-  } catch (const std::exception& failure) {
-    logFailure("outbox thumbnail skipped: ", failure);
+  } catch (const std::exception&) {
+    logFailure("outbox thumbnail skipped: ");
   }
 }
 
@@ -355,8 +356,8 @@ QCoro::Task<void> PersistentMediaOutbox::sendTo(Entry entry, MediaInfo media) {
     if (!entry->pin || !sent) co_return;
     try {
       co_await host_.pinGroupMessage(entry->account, toGroup->group, *sent, true);
-    } catch (const std::exception& failure) {
-      logFailure("outbox pin failed: ", failure);
+    } catch (const std::exception&) {
+      logFailure("outbox pin failed: ");
     }
   } else if (const auto* toList = std::get_if<BroadcastTarget>(&entry->target)) {
     host_.sendBroadcast(entry->account, toList->broadcast, std::move(media), entry->pin);
@@ -414,8 +415,8 @@ QCoro::Task<void> PersistentMediaOutbox::drop(Entry entry, std::optional<MediaIn
       } else {
         co_await store_.deleteItemFile(ItemFolder::outbox, account.master().id, account.keys.uid, *entry->file);
       }
-    } catch (const std::exception& failure) {
-      logFailure("delete outbox file failed: ", failure);
+    } catch (const std::exception&) {
+      logFailure("delete outbox file failed: ");
     }
   }
   co_await save(entry->account);
@@ -424,8 +425,8 @@ QCoro::Task<void> PersistentMediaOutbox::drop(Entry entry, std::optional<MediaIn
 void PersistentMediaOutbox::deleteTemp(const QString& path) {
   try {
     removeFile(path);
-  } catch (const std::exception& failure) {
-    logFailure("delete outbox temp failed: ", failure);
+  } catch (const std::exception&) {
+    logFailure("delete outbox temp failed: ");
   }
 }
 

@@ -29,8 +29,8 @@ QCoro::Task<void> PersistentMediaOutbox::writeList(std::shared_ptr<models::SubAc
   }
   try {
     co_await store_.saveOutbox(account->master().id, account->keys.uid, account->master().localKey, list);
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("save outbox failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("save outbox failed: ") + logType(std::current_exception()));
   }
 }
 
@@ -43,8 +43,8 @@ QCoro::Task<void> PersistentMediaOutbox::restore(std::shared_ptr<models::SubAcco
     if (slots_.inUse() == 0) {
       try {
         co_await store_.clearOutboxTemp();
-      } catch (const std::exception& failure) {
-        relayLog(QStringLiteral("clear outbox temp failed: ") + logErr(failure));
+      } catch (const std::exception&) {
+        relayLog(QStringLiteral("clear outbox temp failed: ") + logType(std::current_exception()));
       }
     }
   }
@@ -54,8 +54,8 @@ QCoro::Task<void> PersistentMediaOutbox::restore(std::shared_ptr<models::SubAcco
   QList<models::Json> saved;
   try {
     saved = co_await store_.loadOutbox(masterId, uid, account->master().localKey);
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("load outbox failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("load outbox failed: ") + logType(std::current_exception()));
     co_return;
   }
 
@@ -73,8 +73,8 @@ QCoro::Task<void> PersistentMediaOutbox::restore(std::shared_ptr<models::SubAcco
   }
   try {
     co_await store_.dropUntrackedItemFiles(ItemFolder::outbox, masterId, uid, kept);
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("drop outbox files failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("drop outbox files failed: ") + logType(std::current_exception()));
   }
   if (restoredCount < saved.size()) co_await save(account);
   if (restoredCount > 0) host_.notifyListeners();
@@ -92,8 +92,8 @@ void PersistentMediaOutbox::dropAccount(const models::SubAccount& account) {
 QCoro::Task<void> PersistentMediaOutbox::deleteFolder(QString masterId, QString uid) {
   try {
     co_await store_.deleteOutboxDir(std::move(masterId), std::move(uid));
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("delete outbox dir failed: ") + logErr(failure));
+  } catch (const std::exception&) {
+    relayLog(QStringLiteral("delete outbox dir failed: ") + logType(std::current_exception()));
   }
 }
 
