@@ -237,6 +237,8 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   QCoro::Task<void> _sendInvitesLater(AccountPtr account, QString draftId, QList<FriendPtr> remaining,
                                       QByteArray payload);
   QCoro::Task<void> sendInvite(AccountPtr account, FriendPtr contact, QByteArray payload);
+  // The steps of create once the draft is marked as creating.
+  QCoro::Task<GroupPtr> createNow(AccountPtr account, QString draftId);
   // Big payloads
   struct Uploader {
     GroupBlobs& blobs;
