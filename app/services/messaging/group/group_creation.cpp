@@ -235,7 +235,7 @@ QCoro::Task<GroupPtr> GroupMessenger::createNow(AccountPtr account, QString draf
   auto group = std::make_shared<models::Group>(gid, 0, out.state);
   group->applyInfo(info);
   group->keyUpdatedAt = clock_.nowSeconds();
-  co_await links_.relay().createGroup(gid, out.relay_auth);
+  co_await links_.relayClient().createGroup(gid, out.relay_auth);
   CommitBuilder initial = [out](QByteArray) -> QCoro::Task<GroupOut> { co_return GroupOut(out); };
   auto committing = commit(account, group, std::move(initial));
   const GroupCommitResult result = co_await std::move(committing);
