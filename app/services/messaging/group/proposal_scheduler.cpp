@@ -1,7 +1,5 @@
 #include "services/messaging/group/proposal_scheduler.h"
 
-#include "services/messaging/group/vote_rules.h"
-
 namespace velaro::app::messaging {
 
 DuePlan planDue(const DueInput& input, QHash<QString, std::int64_t>& passedAt) {
@@ -10,9 +8,6 @@ DuePlan planDue(const DueInput& input, QHash<QString, std::int64_t>& passedAt) {
   if (group.dropped) return plan;
   const std::int64_t now = input.now;
   if (group.isAdmin(input.ownSid)) {
-    for (const auto& [id, proposal] : group.proposals) {
-      if (autoApproves(group, proposal, input.ownSid, now, input.proposing)) plan.autoApprove.append(id);
-    }
     for (const auto& [id, proposal] : group.openProposals(now)) {
       if (!proposal.passed(group)) continue;
       if (!passedAt.contains(id)) passedAt.insert(id, now);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -19,10 +18,10 @@ namespace velaro::app::messaging {
 
 inline constexpr std::int64_t recheckDelaySeconds = 300;
 
-// What the scheduler found due; the caller carries it out.
+// What the scheduler found due besides automatic approvals; the caller
+// carries it out.
 struct DuePlan {
-  QStringList autoApprove;  // late admissions the own admin approves
-  QStringList submit;       // passed proposals to execute now
+  QStringList submit;  // passed proposals to execute now
   bool commitLeave = false;
   bool resendLeave = false;
   bool recheck = false;  // something waits out its five minutes
@@ -32,7 +31,6 @@ struct DueInput {
   const models::Group& group;
   QString ownSid;
   std::int64_t now = 0;
-  const QSet<QString>& proposing;            // invite keys of add proposals being raised
   std::optional<std::int64_t> pendingLeave;  // when another member's leave arrived
 };
 

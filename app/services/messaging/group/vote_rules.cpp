@@ -73,13 +73,11 @@ OnOwnPass onOwnPass(const Group& group, const GroupProposal& proposal, const QSt
   return proposal.proposer == ownSid ? OnOwnPass::submitAsProposer : OnOwnPass::waitForProposer;
 }
 
-QString inviteKey(const QString& inviteId, const QString& sid) { return inviteId + QLatin1Char('|') + sid; }
-
 bool autoApproves(const Group& group, const GroupProposal& proposal, const QString& ownSid, std::int64_t now,
-                  const QSet<QString>& proposing) {
+                  bool raisingSameAddition) {
   if (!group.isAdmin(ownSid) || proposal.votedBy(ownSid) || now >= proposal.expires) return false;
   if (group.single && group.isAdmin(proposal.proposer)) return false;
-  if (proposing.contains(inviteKey(group.creationInviteId, proposal.sid))) return false;
+  if (raisingSameAddition) return false;
   return isLateJoin(group, proposal, now);
 }
 

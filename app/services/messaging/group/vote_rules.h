@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -53,11 +52,9 @@ enum class OnOwnPass {
 OnOwnPass onOwnPass(const models::Group& group, const models::GroupProposal& proposal, const QString& ownSid,
                     std::int64_t now);
 
-// "id|sid": one add proposal per invitation and SID in the making.
-QString inviteKey(const QString& inviteId, const QString& sid);
-
-// Whether the own admin approves a late admission without asking.
+// Whether the own admin approves a late admission without asking; not
+// while this device itself raises an addition of the same invitee.
 bool autoApproves(const models::Group& group, const models::GroupProposal& proposal, const QString& ownSid,
-                  std::int64_t now, const QSet<QString>& proposing);
+                  std::int64_t now, bool raisingSameAddition);
 
 }  // namespace velaro::app::messaging

@@ -50,7 +50,7 @@ TEST(PlanDue, PassedProposalsWaitFiveMinutesBeforeAnyAdminExecutesThem) {
     const Group group = schedulingGroup();
     QHash<QString, std::int64_t> passedAt;
     if (c.seenPassed) passedAt.insert("p", *c.seenPassed);
-    const DuePlan plan = planDue({.group = group, .ownSid = c.own, .now = now, .proposing = {}}, passedAt);
+    const DuePlan plan = planDue({.group = group, .ownSid = c.own, .now = now}, passedAt);
     EXPECT_EQ(plan.submit, c.submit) << c.name;
     EXPECT_EQ(plan.recheck, c.recheck) << c.name;
     EXPECT_EQ(passedAt.contains("p") ? std::optional(passedAt.value("p")) : std::nullopt, c.seenAfter)
@@ -62,15 +62,13 @@ TEST(PlanDue, PassedProposalsWaitFiveMinutesBeforeAnyAdminExecutesThem) {
 TEST(PlanDue, ExpiredAndDeletedGroupsPlanNothing) {
   Group group = schedulingGroup();
   QHash<QString, std::int64_t> passedAt{{"p", now - 1000}};
-  DuePlan plan = planDue({.group = group, .ownSid = member(1), .now = now + 10, .proposing = {}}, passedAt);
+  DuePlan plan = planDue({.group = group, .ownSid = member(1), .now = now + 10}, passedAt);
   EXPECT_TRUE(plan.submit.isEmpty());
   EXPECT_FALSE(plan.recheck);
 
   group.dropped = true;
   group.leaveSentAt = now - 1000;
-  plan =
-      planDue({.group = group, .ownSid = member(1), .now = now, .proposing = {}, .pendingLeave = now - 1000},
-              passedAt);
+  plan = planDue({.group = group, .ownSid = member(1), .now = now, .pendingLeave = now - 1000}, passedAt);
   EXPECT_TRUE(plan.submit.isEmpty());
   EXPECT_FALSE(plan.commitLeave || plan.resendLeave || plan.recheck);
 }
@@ -93,31 +91,12 @@ TEST(PlanDue, LeavesAreCommittedOrResentAfterFiveMinutes) {
     Group group = groupOf(5, 3);
     group.leaveSentAt = c.leaveSentAt;
     QHash<QString, std::int64_t> passedAt;
-    const DuePlan plan = planDue(
-        {.group = group, .ownSid = member(4), .now = now, .proposing = {}, .pendingLeave = c.pendingLeave},
-        passedAt);
+    const DuePlan plan =
+        planDue({.group = group, .ownSid = member(4), .now = now, .pendingLeave = c.pendingLeave}, passedAt);
     EXPECT_EQ(plan.commitLeave, c.commitLeave) << c.name;
     EXPECT_EQ(plan.resendLeave, c.resendLeave) << c.name;
     EXPECT_EQ(plan.recheck, c.recheck) << c.name;
   }
-}
-
-TEST(PlanDue, AdminsApproveLateAdmissionsOfTheCreator) {
-  Group group = groupOf(5, 3);
-  group.creator = member(0);
-  group.creationInviteId = "inv";
-  group.creationInvitees = {"late"};
-  group.creationInviteExpires = now + 100;
-  group.proposals.insertOrAssign("a", GroupProposal{.id = "a",
-                                                    .type = models::ProposalType::addMember,
-                                                    .proposer = member(0),
-                                                    .sid = "late",
-                                                    .expires = now + 10});
-  QHash<QString, std::int64_t> passedAt;
-  EXPECT_EQ(planDue({.group = group, .ownSid = member(1), .now = now, .proposing = {}}, passedAt).autoApprove,
-            QStringList{"a"});
-  EXPECT_TRUE(planDue({.group = group, .ownSid = member(3), .now = now, .proposing = {}}, passedAt)
-                  .autoApprove.isEmpty());
 }
 
 TEST(RecheckTimers, OneTimerPerGroupFiringAfterFiveMinutes) {

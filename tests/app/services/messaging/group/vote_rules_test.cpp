@@ -184,9 +184,7 @@ TEST(AutoApproves, OnlyUnvotedLateAdmissionsOfTheCreator) {
     Group group = groupWithLateJoin();
     GroupProposal proposal = *group.proposals.find("late");
     c.change(group, proposal);
-    const QSet<QString> proposing =
-        c.proposingHere ? QSet<QString>{inviteKey("inv", "late")} : QSet<QString>{inviteKey("inv", "other")};
-    EXPECT_EQ(autoApproves(group, proposal, c.own, now, proposing), c.approves) << c.name;
+    EXPECT_EQ(autoApproves(group, proposal, c.own, now, c.proposingHere), c.approves) << c.name;
   }
 }
 
