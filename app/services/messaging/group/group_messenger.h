@@ -53,6 +53,23 @@ struct GroupCallSignal {
   std::int64_t tsMs = 0;
 };
 
+// A note of a change of the member list.
+struct MemberNote {
+  QString text;
+  QString id;
+  QString sid;
+};
+struct MemberNoteContext {
+  QString ownSid;
+  QString commitKind;
+  QString leaver;  // the SID of the group's pending leave proposal
+  std::int64_t epoch = 0;
+};
+// Joins in the order of the new list, then departures in the order of the
+// old; names are the current ones for joins and the old ones for departures.
+QList<MemberNote> memberNotes(const models::OrderedMap<QString, QString>& before, const QList<GroupMember>& after,
+                              const std::function<QString(const QString&)>& nameNow, const MemberNoteContext& context);
+
 // The inner of a group message for (message id, time in ms).
 using GroupInnerBuilder = std::function<QByteArray(const QString& id, std::int64_t tsMs)>;
 
@@ -98,8 +115,8 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   void _resubscribeLater(AccountPtr account, GroupPtr group);
   std::optional<std::pair<AccountPtr, GroupPtr>> _find(const QString& identityId, const QString& gid) const;
   void _forget(const models::Group& group);
-  QMap<QString, QString> _memberNames(const AccountPtr& account, const GroupPtr& group) const;
-  QCoro::Task<void> _noteMembers(AccountPtr account, GroupPtr group, QMap<QString, QString> before,
+  models::OrderedMap<QString, QString> _memberNames(const AccountPtr& account, const GroupPtr& group) const;
+  QCoro::Task<void> _noteMembers(AccountPtr account, GroupPtr group, models::OrderedMap<QString, QString> before,
                                  QString commitKind);
 
   // --- Group messaging core: lock, tasks, catch-up ---
@@ -250,12 +267,17 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   QCoro::Task<void> _noteCommitter(AccountPtr account, GroupPtr group, QByteArray proposal, QString committer);
   void _onLeaveProposal(const AccountPtr& account, const GroupPtr& group, const QString& leaver);
   void holdItem(const models::Group& group, std::int64_t seq, Frame item);
+  // A gap that stays open 10 s makes the relay send the queue again from the seq.
+  void recoverGapLater(const AccountPtr& account, const GroupPtr& group);
+  void armResubscribe(const AccountPtr& account, const GroupPtr& group, bool whileHeld);
   // Application messages
   QCoro::Task<bool> _app(AccountPtr account, GroupPtr group, GroupProcessed processed);
   // Creation
   QCoro::Task<void> _sendInvitesLater(AccountPtr account, QString draftId, QList<FriendPtr> remaining,
                                       QByteArray payload);
   QCoro::Task<void> sendInvite(AccountPtr account, FriendPtr contact, QByteArray payload);
+  // The steps of create once the draft is marked as creating.
+  QCoro::Task<GroupPtr> createNow(AccountPtr account, QString draftId);
   // Big payloads
   struct Uploader {
     GroupBlobs& blobs;
