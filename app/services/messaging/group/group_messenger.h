@@ -24,6 +24,7 @@
 #include "services/messaging/engine_parts.h"
 #include "services/messaging/group/group_app_state.h"
 #include "services/messaging/group/group_links.h"
+#include "services/messaging/group/proposal_scheduler.h"
 #include "services/messaging/handler_slots.h"
 
 // The group side of the messaging engine: every open sub-account's MLS
@@ -181,15 +182,42 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
 
   // --- Joining groups ---
   QCoro::Task<bool> onSystem(AccountPtr account, FriendPtr contact, Inbound inner) override;
+  // The received invitation with this id from this inviter; fail with a state error.
+  QCoro::Task<void> accept(AccountPtr account, QString inviteId, QString from);
+  QCoro::Task<void> decline(AccountPtr account, QString inviteId, QString from);
+  void cancel(const AccountPtr& account, const QString& draftId);
+  QCoro::Task<bool> _join(AccountPtr account, FriendPtr contact, GroupPayload payload);
+  QCoro::Task<void> _rejoin(AccountPtr account, GroupPtr group, QByteArray state, GroupInfo info, QString inviteId,
+                            QString from);
   QCoro::Task<void> _takeWelcome(AccountPtr account, GroupPtr group, GroupInfo info);
   QCoro::Task<bool> _onWelcomeFwd(AccountPtr account, GroupPtr group, QString sender, QByteArray payload);
+  // The first friend with the SID; "邀请人已不是好友" without one.
+  FriendPtr _friend(const models::SubAccount& account, const QString& sid) const;
+  // Removes the invitation and wipes its key package secret.
+  void _dropInvite(models::SubAccount& account, const QString& inviteId, const QString& from);
 
   // --- Proposals and votes ---
+  struct ProposeOptions {
+    std::optional<QString> inviteKey;  // the member invite the addition is raised for
+    QByteArray keyPackage;
+    bool rejoin = false;
+    QString sid;
+    QString text;
+  };
+  // Raises the proposal in the group (an admin approves its own at once); fails with the refusal text.
+  QCoro::Task<models::GroupProposal> propose(AccountPtr account, GroupPtr group, models::ProposalType type,
+                                             ProposeOptions options);
+  QCoro::Task<void> vote(AccountPtr account, GroupPtr group, QString proposalId, bool approve,
+                         QString reason = {});
+  // Executes a passed proposal; none when it cannot run (any more).
+  QCoro::Task<std::optional<GroupCommitResult>> submit(AccountPtr account, GroupPtr group, QString proposalId);
   void _dropExecuted(const AccountPtr& account, const GroupPtr& group, const QList<QString>& executed);
   // The admins whose votes and pins count for a message of the epoch.
   models::OrderedSet<QString> _adminsAt(const models::Group& group, std::int64_t epoch) const;
   QCoro::Task<bool> _onProposal(AccountPtr account, GroupPtr group, GroupProcessed processed, QByteArray payload);
   QCoro::Task<bool> _onVote(AccountPtr account, GroupPtr group, QString sender, QByteArray payload);
+  // The scheduler: approvals, executions, leave commits and resends that are due.
+  void _due(const AccountPtr& account, const GroupPtr& group, std::int64_t now);
   void _recheckLater(AccountPtr account, GroupPtr group);
 
   // --- Maintenance, leaving and dissolving ---
@@ -203,13 +231,24 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   };
   QCoro::Task<void> _end(AccountPtr account, GroupPtr group, models::GroupStatus status, EndOptions options = {});
   QCoro::Task<void> _underMin(AccountPtr account, GroupPtr group);
+  // Sends the own leave proposal; another member commits it.
   QCoro::Task<void> leave(AccountPtr account, GroupPtr group);
   QCoro::Task<void> _commitLeave(AccountPtr account, GroupPtr group);
+  QCoro::Task<void> _dissolve(AccountPtr account, GroupPtr group, QByteArray approvals);
+  QCoro::Task<void> _deleteOnRelay(AccountPtr account, GroupPtr group);
+  // Forgets a group the user deleted (already marked and taken out of the
+  // sub-account); drop runs once the group's queued work has finished.
+  QCoro::Task<void> remove(AccountPtr account, GroupPtr group, std::function<QCoro::Task<void>()> drop);
 
   // --- Member invitations and welcomes ---
+  // Invites a friend into the group (rejoin: re-adds a member whose device changed).
+  QCoro::Task<void> inviteMember(AccountPtr account, GroupPtr group, FriendPtr contact, bool rejoin);
   QCoro::Task<void> _sendAdded(AccountPtr account, GroupPtr group);
   QCoro::Task<bool> _onInviteReply(AccountPtr account, FriendPtr contact, Inbound inner, GroupPayload payload);
+  // Starts raising the add proposal of an accepted invite; returns at once.
   QCoro::Task<void> _proposeInvite(AccountPtr account, GroupPtr group, QString inviteKey);
+  QCoro::Task<void> _sendInviteWelcome(AccountPtr account, GroupPtr group, QString inviteKey);
+  QCoro::Task<void> _sendFwds(AccountPtr account, GroupPtr group);
 
  private:
   friend class GroupMessengerProbe;  // the unit tests' view of the engine state
@@ -274,10 +313,26 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   QSet<QString> proposing_;
 
   // --- State of joining, proposals, maintenance and invitations ---
-  QSet<QString> accepting_;
+  void _autoApprove(const AccountPtr& account, const GroupPtr& group, const models::GroupProposal& proposal);
+  // After the own approval made the proposal pass.
+  QCoro::Task<void> _afterOwnPass(AccountPtr account, GroupPtr group, models::GroupProposal proposal);
+  QCoro::Task<std::optional<GroupCommitResult>> _submitOnce(AccountPtr account, GroupPtr group,
+                                                            QString proposalId);
+  void _maintainGroup(const AccountPtr& account, const GroupPtr& group, std::int64_t now);
+  QCoro::Task<void> _leaveOnce(AccountPtr account, GroupPtr group);
+  models::GroupInvite* _receivedInvite(models::SubAccount& account, const QString& inviteId, const QString& from);
+  FriendPtr _connectedFriend(const models::SubAccount& account, const QString& sid) const;
+  QCoro::Task<void> _noteJoined(AccountPtr account, GroupPtr group, std::int64_t epoch);
+  models::MemberInvite* _memberInvite(models::Group& group, const QString& inviteKey);
+
+  QSet<QString> accepting_;                                          // invite keys of running accepts
   QHash<QString, std::pair<QString, std::int64_t>> pendingLeaves_;  // gid to (leaving SID, Unix seconds)
-  std::map<QString, Timer> rechecks_;
+  RecheckTimers rechecks_{clock_};
   QHash<QString, std::int64_t> passedAt_;
+  QSet<QString> submitting_;
+  QSet<QString> autoApproving_;
+  QSet<QString> deleting_;
+  QSet<QString> forwarding_;
 };
 
 // The group lock's text for a deleted group.
