@@ -39,7 +39,11 @@ void DirectClient::connect() {
         .buildAuth = [this](const QString& nonce) -> QCoro::Task<QList<AuthEntry>> { co_return authEntries(nonce); },
         .groupPosition = [this](const QString& gid) { return groups.since(account->master().id, gid); },
         .onError = [](const Frame&) {},
-        .onGroupFrame = [this](const Frame& frame) { groups.handleFrame(account->master().id, frame); },
+        .onGroupFrame =
+            [this](const Frame& frame) {
+              if (groupFrameTap) groupFrameTap(frame);
+              groups.handleFrame(account->master().id, frame);
+            },
         .onMessage =
             [this](const Frame& frame) {
               ++framesReceived;

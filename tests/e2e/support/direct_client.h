@@ -71,6 +71,7 @@ class DirectClient final : public messaging::ConnectionLinks, public messaging::
   QString host;
 
   std::function<void(const Frame&)> frameTap;  // sees each "msg" frame first
+  std::function<void(const Frame&)> groupFrameTap;  // sees each group frame first
   int framesReceived = 0;
   double handlingSeconds = 0;  // summed time of the engine's item handling
   int acked = 0;

@@ -61,7 +61,9 @@ QString MemoryGroupState::memberName(AccountPtr account, GroupPtr group, QString
 QCoro::Task<void> MemoryGroupState::receiveGroupMessage(AccountPtr, GroupPtr group, models::Message message) {
   if (std::exchange(failNextGroupReceive, false)) throw PersistException(diskFull());
   for (const auto& held : group->messages) {
-    if (held.id() == message.id()) co_return;
+    if (held.id() != message.id()) continue;
+    ++duplicateGroupMessages;
+    co_return;
   }
   group->messages.append(std::move(message));
   notifyListeners();

@@ -57,6 +57,7 @@ class MemoryGroupState final : public MemoryMessagingState, public messaging::Gr
   QHash<QString, QList<GroupEvent>> groupEvents;
   QList<QString> alertedProposals;
   int groupSaves = 0;
+  int duplicateGroupMessages = 0;  // received again under a known id
   bool failNextGroupSave = false;
   bool failNextGroupReceive = false;
   bool online = true;
