@@ -35,7 +35,7 @@ class GroupMessagingE2E : public MessagingE2E {
 
   bool idle(const std::vector<DirectClient*>& members) const {
     return std::ranges::all_of(members, [](const DirectClient* client) {
-      return client->chainIdle() && client->groups.idle();
+      return client->socketConnected() && client->chainIdle() && client->groups.idle();
     });
   }
 
@@ -116,12 +116,16 @@ class GroupMessagingE2E : public MessagingE2E {
     return ids;
   }
 
-  // Moves the virtual clock until every socket is connected again.
+  // Lets the sockets' back-off pass, then waits for the connections themselves.
   void reconnect(const std::vector<DirectClient*>& members) {
-    ASSERT_TRUE(waitFor([&] {
-      clock_.advance(500);
+    const auto connected = [&] {
       return std::ranges::all_of(members, [](const DirectClient* client) { return client->socketConnected(); });
-    }));
+    };
+    for (int round = 0; round < 10 && !connected(); ++round) {
+      clock_.advance(1'600);
+      waitFor(connected, 3'000);
+    }
+    ASSERT_TRUE(connected());
   }
 
   std::map<QString, QString> sent_;  // message id to sender SID
@@ -198,7 +202,10 @@ TEST_F(GroupMessagingE2E, MembersPickUpAfterTheRelayRestarts) {
   say(*members[0], gid, "before the restart");
   ASSERT_NO_FATAL_FAILURE(converge(members, gid));
   relay_.restart();
-  reconnect(members);
+  ASSERT_TRUE(waitFor([&] {
+    return std::ranges::none_of(members, [](const DirectClient* client) { return client->socketConnected(); });
+  }));
+  ASSERT_NO_FATAL_FAILURE(reconnect(members));
   for (DirectClient* client : members) say(*client, gid, "after the restart");
   ASSERT_NO_FATAL_FAILURE(converge(members, gid));
 }
