@@ -131,11 +131,20 @@ class GroupMessagingE2E : public MessagingE2E {
   std::map<QString, QString> sent_;  // message id to sender SID
 };
 
+// Two accepts make the group; the third invitee comes in late, by an add
+// commit of the members.
 TEST_F(GroupMessagingE2E, AGroupMadeByInvitationCarriesMessagesEveryWay) {
-  const auto members = circle(3);
+  const auto members = circle(4);
   QString gid;
   ASSERT_NO_FATAL_FAILURE(gid = createGroup(members));
-  for (const DirectClient* client : members) ASSERT_EQ(groupAt(*client, gid)->members.size(), 3);
+  ASSERT_TRUE(waitFor([&] {
+    if (idle(members)) clock_.advance(100);
+    return std::ranges::all_of(members, [&](const DirectClient* client) {
+      const auto group = groupAt(*client, gid);
+      return group && group->members.size() == 4;
+    });
+  }));
+  ASSERT_NO_FATAL_FAILURE(converge(members, gid));
   for (DirectClient* client : members) say(*client, gid, "hello from " + client->username);
   ASSERT_NO_FATAL_FAILURE(converge(members, gid));
   for (DirectClient* client : members) say(*client, gid, "again from " + client->username);
@@ -208,6 +217,29 @@ TEST_F(GroupMessagingE2E, MembersPickUpAfterTheRelayRestarts) {
   ASSERT_NO_FATAL_FAILURE(reconnect(members));
   for (DirectClient* client : members) say(*client, gid, "after the restart");
   ASSERT_NO_FATAL_FAILURE(converge(members, gid));
+}
+
+TEST_F(GroupMessagingE2E, AGroupTheRelayNoLongerHasEndsWithItsHistoryKept) {
+  const auto members = circle(3);
+  QString gid;
+  ASSERT_NO_FATAL_FAILURE(gid = createGroup(members));
+  say(*members[1], gid, "kept");
+  ASSERT_NO_FATAL_FAILURE(converge(members, gid));
+  const auto group = groupAt(*members[0], gid);
+  await(members[0]->relay.deleteGroup(gid, group->token, models::GroupDeleteReason::underMin));
+  for (const DirectClient* client : members) {
+    SCOPED_TRACE(client->username.toStdString());
+    ASSERT_TRUE(waitFor([&] { return groupAt(*client, gid)->status == models::GroupStatus::dissolved; }));
+    EXPECT_EQ(client->account->groups.size(), 1);
+    EXPECT_EQ(receivedIds(*client, gid), expectedFor(*client));
+    EXPECT_EQ(client->state.rows.value(gid).status, models::GroupStatus::dissolved);
+  }
+  try {
+    say(*members[2], gid, "too late");
+    ADD_FAILURE() << "an ended group still sends";
+  } catch (const StateError& refused) {
+    EXPECT_EQ(refused.message(), "这个群已不能发消息");
+  }
 }
 
 }  // namespace
