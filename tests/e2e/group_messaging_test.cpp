@@ -57,6 +57,12 @@ class GroupMessagingE2E : public MessagingE2E {
     return gid;
   }
 
+  // A group of size members made by invitation.
+  void startGroup(int size) {
+    members_ = circle(size);
+    gid_ = createGroup(members_);
+  }
+
   // Waits until the members' groups agree on the epoch and every member has
   // every message sent so far from the others.
   void converge(const std::vector<DirectClient*>& members, const QString& gid) {
@@ -129,14 +135,16 @@ class GroupMessagingE2E : public MessagingE2E {
   }
 
   std::map<QString, QString> sent_;  // message id to sender SID
+  std::vector<DirectClient*> members_;
+  QString gid_;
 };
 
 // Two accepts make the group; the third invitee comes in late, by an add
 // commit of the members.
 TEST_F(GroupMessagingE2E, AGroupMadeByInvitationCarriesMessagesEveryWay) {
-  const auto members = circle(4);
-  QString gid;
-  ASSERT_NO_FATAL_FAILURE(gid = createGroup(members));
+  ASSERT_NO_FATAL_FAILURE(startGroup(4));
+  const auto& members = members_;
+  const QString gid = gid_;
   ASSERT_TRUE(waitFor([&] {
     if (idle(members)) clock_.advance(100);
     return std::ranges::all_of(members, [&](const DirectClient* client) {
@@ -152,9 +160,9 @@ TEST_F(GroupMessagingE2E, AGroupMadeByInvitationCarriesMessagesEveryWay) {
 }
 
 TEST_F(GroupMessagingE2E, ReorderedDuplicatedAndMissingItemsEndTheSameOnEveryMember) {
-  const auto members = circle(3);
-  QString gid;
-  ASSERT_NO_FATAL_FAILURE(gid = createGroup(members));
+  ASSERT_NO_FATAL_FAILURE(startGroup(3));
+  const auto& members = members_;
+  const QString gid = gid_;
   DirectClient& away = *members[2];
 
   // Reordered: a batch read after a time away arrives backwards.
@@ -185,9 +193,9 @@ TEST_F(GroupMessagingE2E, ReorderedDuplicatedAndMissingItemsEndTheSameOnEveryMem
 }
 
 TEST_F(GroupMessagingE2E, ASendWhosePostTimedOutAfterTheRelayStoredItArrivesOnce) {
-  const auto members = circle(3);
-  QString gid;
-  ASSERT_NO_FATAL_FAILURE(gid = createGroup(members));
+  ASSERT_NO_FATAL_FAILURE(startGroup(3));
+  const auto& members = members_;
+  const QString gid = gid_;
   DirectClient& sender = *members[1];
   const auto group = groupAt(sender, gid);
   const std::int64_t before = group->sentSinceUpdate;
@@ -205,9 +213,9 @@ TEST_F(GroupMessagingE2E, ASendWhosePostTimedOutAfterTheRelayStoredItArrivesOnce
 }
 
 TEST_F(GroupMessagingE2E, MembersPickUpAfterTheRelayRestarts) {
-  const auto members = circle(3);
-  QString gid;
-  ASSERT_NO_FATAL_FAILURE(gid = createGroup(members));
+  ASSERT_NO_FATAL_FAILURE(startGroup(3));
+  const auto& members = members_;
+  const QString gid = gid_;
   say(*members[0], gid, "before the restart");
   ASSERT_NO_FATAL_FAILURE(converge(members, gid));
   relay_.restart();
@@ -220,9 +228,9 @@ TEST_F(GroupMessagingE2E, MembersPickUpAfterTheRelayRestarts) {
 }
 
 TEST_F(GroupMessagingE2E, AGroupTheRelayNoLongerHasEndsWithItsHistoryKept) {
-  const auto members = circle(3);
-  QString gid;
-  ASSERT_NO_FATAL_FAILURE(gid = createGroup(members));
+  ASSERT_NO_FATAL_FAILURE(startGroup(3));
+  const auto& members = members_;
+  const QString gid = gid_;
   say(*members[1], gid, "kept");
   ASSERT_NO_FATAL_FAILURE(converge(members, gid));
   const auto group = groupAt(*members[0], gid);

@@ -4,8 +4,8 @@
 #include "l10n/localisation.h"
 #include "models/base64url.h"
 #include "network/error_text.h"
-#include "relay_client/relay_exception.h"
 #include "runtime/log.h"
+#include "services/messaging/failure_kinds.h"
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/group/proposal_rules.h"
 #include "services/messaging/key_copies.h"
@@ -41,25 +41,7 @@ FriendPtr firstFriend(const models::SubAccount& account, const QString& sid) {
   return nullptr;
 }
 
-bool rateLimited(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const RelayException& refused) {
-    return refused.status() == 429;
-  } catch (...) {
-    return false;
-  }
-}
-
-qint64 retryAfterOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const RelayException& refused) {
-    return refused.retryAfter().value_or(rateLimitWaitSeconds);
-  } catch (...) {
-    return rateLimitWaitSeconds;
-  }
-}
+bool rateLimited(const std::exception_ptr& failure) { return relayStatus(failure) == 429; }
 
 void logInviteFailure(const QString& sid, const std::exception_ptr& failure) {
   relayLog(QStringLiteral("group_invite to %1 failed: ").arg(logSid(sid)) + logErr(failure));
@@ -162,7 +144,7 @@ QCoro::Task<void> GroupMessenger::_sendInvitesLater(AccountPtr account, QString 
       }
       if (!failure) break;
       if (rateLimited(failure)) {
-        co_await clock_.sleep(retryAfterOf(failure) * 1000);
+        co_await clock_.sleep(relayRetryAfter(failure).value_or(rateLimitWaitSeconds) * 1000);
         continue;
       }
       logInviteFailure(contact->sid, failure);
