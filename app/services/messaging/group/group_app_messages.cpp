@@ -67,11 +67,12 @@ QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, Group
 
   if (chatKinds.contains(kind)) {
     if (kind == QStringLiteral("media") && !inner.media) co_return _ignore(QStringLiteral("media without body"));
-    co_await state_.receiveGroupMessage(account, group, messageOf(inner, processed.data, *group, sender, account->sid()));
+    models::Message message = messageOf(inner, processed.data, *group, sender, account->sid());
+    co_await state_.receiveGroupMessage(account, group, std::move(message));
   } else if (kind == QStringLiteral("reaction")) {
     if (!isAcceptedReaction(inner.emoji)) co_return _ignore(QStringLiteral("unknown reaction"));
-    co_await state_._receiveReaction(group, inner.target_id, inner.emoji, sender,
-                                     {.on = !inner.remove, .ts = inner.ts, .op = inner.id});
+    const models::ReactionMark mark{.on = !inner.remove, .ts = inner.ts, .op = inner.id};
+    co_await state_._receiveReaction(group, inner.target_id, inner.emoji, sender, mark);
   } else if (kind == QStringLiteral("recall")) {
     if (inner.target_id.isEmpty()) co_return _ignore(QStringLiteral("recall without target"));
     co_await state_.receiveGroupRecall(account, group, sender, inner.target_id, inner.ts);
@@ -79,8 +80,8 @@ QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, Group
     if (inner.target_id.isEmpty() || !_adminsAt(*group, processed.epoch).contains(sender)) {
       co_return _ignore(QStringLiteral("pin without target or not by an admin"));
     }
-    co_await state_._receivePin(group, inner.target_id,
-                                {.on = inner.pinned, .ts = inner.ts, .op = inner.id, .by = sender});
+    const models::PinMark mark{.on = inner.pinned, .ts = inner.ts, .op = inner.id, .by = sender};
+    co_await state_._receivePin(group, inner.target_id, mark);
   } else if (kind == QStringLiteral("admin_proposal")) {
     co_return co_await _onProposal(account, group, processed, inner.payload);
   } else if (kind == QStringLiteral("admin_vote")) {
