@@ -96,7 +96,7 @@ void GroupMessenger::closeIdentity(const QString& identityId) {
 }
 
 void GroupMessenger::_forget(const models::Group& group) {
-  rechecks_.erase(group.gid);
+  rechecks_.cancel(group.gid);
   resubscribeTimers_.erase(group.gid);
   heldItems_.remove(group.gid);
   pendingLeaves_.remove(group.gid);
