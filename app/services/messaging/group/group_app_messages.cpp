@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "services/messaging/group/group_messenger.h"
+#include "services/messaging/group/proposal_rules.h"
 #include "services/messaging/reactions.h"
 #include "services/messaging/send_path.h"
 #include "services/messaging/uuid_v7.h"
@@ -47,9 +48,7 @@ models::Message messageOf(const Inbound& inner, const QByteArray& innerBytes, co
 }  // namespace
 
 models::OrderedSet<QString> GroupMessenger::_adminsAt(const models::Group& group, std::int64_t epoch) const {
-  if (epoch == group.epoch) return group.admins();
-  if (epoch == group.epoch - 1) return group.prevAdmins;
-  return {};
+  return adminsAt(group, epoch);
 }
 
 QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, GroupProcessed processed) {

@@ -45,7 +45,7 @@ QCoro::Task<GroupCommitResult> GroupMessenger::_commit(AccountPtr account, Group
     group->mls = out.state;
 
     const std::optional<GroupRef> ref = co_await _refOf(account, out.commit);
-    const GroupCommitResult result = co_await links_.relay().postGroupCommit(
+    const GroupCommitResult result = co_await links_.relayClient().postGroupCommit(
         group->gid, group->token, out.commit, group->epoch, uuidV7(clock_.nowMs()), out.next_relay_auth, ref);
 
     if (std::holds_alternative<GroupCommitConflict>(result)) {

@@ -7,6 +7,7 @@
 #include "relay_client/relay_exception.h"
 #include "runtime/log.h"
 #include "services/messaging/group/group_messenger.h"
+#include "services/messaging/group/proposal_rules.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/send_path.h"
 #include "services/messaging/uuid_v7.h"
@@ -235,7 +236,7 @@ QCoro::Task<GroupPtr> GroupMessenger::createNow(AccountPtr account, QString draf
   auto group = std::make_shared<models::Group>(gid, 0, out.state);
   group->applyInfo(info);
   group->keyUpdatedAt = clock_.nowSeconds();
-  co_await links_.relay().createGroup(gid, out.relay_auth);
+  co_await links_.relayClient().createGroup(gid, out.relay_auth);
   CommitBuilder initial = [out](QByteArray) -> QCoro::Task<GroupOut> { co_return GroupOut(out); };
   auto committing = commit(account, group, std::move(initial));
   const GroupCommitResult result = co_await std::move(committing);
@@ -358,9 +359,7 @@ QCoro::Task<void> GroupMessenger::_proposeLate(AccountPtr account, GroupPtr grou
 
 bool GroupMessenger::_isLateJoin(const models::Group& group, const models::GroupProposal& proposal,
                                  std::int64_t now) const {
-  if (proposal.type != models::ProposalType::addMember || proposal.proposer != group.creator) return false;
-  const GroupPayload payload = decodeGroupPayload({.kind = QStringLiteral("admin_proposal"), .data = proposal.raw});
-  return !payload.rejoin && group.admitsLate(proposal.sid, now);
+  return isLateJoin(group, proposal, now);
 }
 
 }  // namespace velaro::app::messaging

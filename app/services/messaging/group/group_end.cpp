@@ -116,7 +116,7 @@ QCoro::Task<void> GroupMessenger::leave(AccountPtr account, GroupPtr group) {
     std::optional<std::int64_t> target;
     std::exception_ptr failure;
     try {
-      co_await links_.relay().postGroupMsg(group->gid, group->token, message, epoch, uuidV7(clock_.nowMs()),
+      co_await links_.relayClient().postGroupMsg(group->gid, group->token, message, epoch, uuidV7(clock_.nowMs()),
                                            GroupMsgKind::proposal);
     } catch (const RelayException& refused) {
       if (refused.status() == 409 && refused.currentEpoch() && attempt == 0) target = refused.currentEpoch();
@@ -196,7 +196,7 @@ QCoro::Task<void> GroupMessenger::_deleteOnRelay(AccountPtr account, GroupPtr gr
   const ScopedEntry running(deleting_, group->gid);
   std::exception_ptr failure;
   try {
-    co_await links_.relay().deleteGroup(group->gid, group->token, *group->deletePending);
+    co_await links_.relayClient().deleteGroup(group->gid, group->token, *group->deletePending);
   } catch (const RelayException& refused) {
     // The group is gone already, or our token no longer counts: nothing left to delete.
     if (refused.status() != 401) failure = std::current_exception();

@@ -19,7 +19,7 @@ namespace velaro::app::messaging {
 class GroupLinks {
  public:
   virtual ~GroupLinks() = default;
-  virtual RelayClient& relay() = 0;
+  virtual RelayClient& relayClient() = 0;
   // The socket that carries the identity's group queues; none while it has none.
   virtual RelaySocket* groupLinkOf(const QString& identityId) const = 0;
   // The user signed the identity out.

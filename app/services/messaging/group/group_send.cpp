@@ -66,7 +66,7 @@ QCoro::Task<QString> GroupMessenger::_post(AccountPtr account, GroupPtr group, Q
       status = 0;
       target.reset();
       try {
-        co_await links_.relay().postGroupMsg(group->gid, group->token, message, epoch, id, GroupMsgKind::app, ref);
+        co_await links_.relayClient().postGroupMsg(group->gid, group->token, message, epoch, id, GroupMsgKind::app, ref);
       } catch (const RelayException& refused) {
         status = refused.status();
         target = status == 401 ? std::optional<qint64>(epoch + 1) : refused.currentEpoch();
