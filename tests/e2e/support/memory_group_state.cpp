@@ -77,23 +77,27 @@ QCoro::Task<void> MemoryGroupState::recordGroup(GroupPtr group, GroupEvent event
 QCoro::Task<void> MemoryGroupState::_receiveReaction(GroupPtr group, QString targetId, QString value,
                                                      QString sender, models::ReactionMark mark) {
   group->applyReaction(targetId, value, sender, mark);
-  co_await recordGroup(group, {"reaction", sender, targetId});
+  GroupEvent event{"reaction", sender, targetId};
+  co_await recordGroup(group, std::move(event));
 }
 
 QCoro::Task<void> MemoryGroupState::receiveGroupRecall(AccountPtr, GroupPtr group, QString sender, QString targetId,
                                                        std::int64_t) {
-  co_await recordGroup(group, {"recall", sender, targetId});
+  GroupEvent event{"recall", sender, targetId};
+  co_await recordGroup(group, std::move(event));
 }
 
 QCoro::Task<void> MemoryGroupState::_receivePin(GroupPtr group, QString targetId, models::PinMark mark) {
   const QString sender = mark.by;
   group->applyPin(targetId, mark);
-  co_await recordGroup(group, {"pin", sender, targetId});
+  GroupEvent event{"pin", sender, targetId};
+  co_await recordGroup(group, std::move(event));
 }
 
 QCoro::Task<void> MemoryGroupState::receiveGroupNudge(AccountPtr, GroupPtr group, QString sender, QString nudged,
                                                       QString) {
-  co_await recordGroup(group, {"nudge", sender, nudged});
+  GroupEvent event{"nudge", sender, nudged};
+  co_await recordGroup(group, std::move(event));
 }
 
 void MemoryGroupState::alertProposal(GroupPtr, const models::GroupProposal& proposal) {

@@ -94,7 +94,8 @@ QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, Group
       valid = false;
     }
     if (!valid) co_return _ignore(QStringLiteral("dissolve without valid approvals"));
-    co_await _end(account, group, models::GroupStatus::dissolved, {.deleteReason = models::GroupDeleteReason::dissolve});
+    EndOptions dissolve{.deleteReason = models::GroupDeleteReason::dissolve};
+    co_await _end(account, group, models::GroupStatus::dissolved, std::move(dissolve));
   } else if (kind == QStringLiteral("group_welcome_fwd")) {
     co_return co_await _onWelcomeFwd(account, group, sender, inner.payload);
   } else if (kind == QStringLiteral("group_ref")) {

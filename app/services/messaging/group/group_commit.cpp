@@ -41,7 +41,8 @@ QCoro::Task<GroupCommitResult> GroupMessenger::_commit(AccountPtr account, Group
       group->pendingWelcome.reset();
     }
     // The pending commit and welcome are stored before the commit leaves.
-    co_await state_.saveGroup(account, group, out.state, group->seq, {});
+    const GroupRowChange unchanged;
+    co_await state_.saveGroup(account, group, out.state, group->seq, unchanged);
     group->mls = out.state;
 
     const std::optional<GroupRef> ref = co_await _refOf(account, out.commit);
@@ -50,7 +51,7 @@ QCoro::Task<GroupCommitResult> GroupMessenger::_commit(AccountPtr account, Group
 
     if (std::holds_alternative<GroupCommitConflict>(result)) {
       group->pendingWelcome.reset();
-      co_await state_.saveGroup(account, group, base, group->seq, {});
+      co_await state_.saveGroup(account, group, base, group->seq, unchanged);
       group->mls = base;
       co_return result;
     }
@@ -62,7 +63,8 @@ QCoro::Task<GroupCommitResult> GroupMessenger::_commit(AccountPtr account, Group
     const models::OrderedSet<QString> old = group->admins();
     _dropExecuted(account, group, info.executed);
     co_await _takeWelcome(account, group, info);
-    co_await state_.saveGroup(account, group, merged, group->seq, {.prevAdmins = old});
+    GroupRowChange withAdmins{.prevAdmins = old};
+    co_await state_.saveGroup(account, group, merged, group->seq, std::move(withAdmins));
     const models::OrderedMap<QString, QString> names = _memberNames(account, group);
     group->mls = merged;
     group->prevAdmins = old;

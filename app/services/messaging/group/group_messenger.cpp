@@ -86,7 +86,8 @@ void GroupMessenger::_heard(const QString& gid, std::int64_t seq) {
 }
 
 QCoro::Task<void> GroupMessenger::_save(AccountPtr account, GroupPtr group) {
-  co_await state_.saveGroup(account, group, group->mls, group->seq, {});
+  const GroupRowChange unchanged;
+  co_await state_.saveGroup(account, group, group->mls, group->seq, unchanged);
 }
 
 void GroupMessenger::_updateToken(const AccountPtr& account, const GroupPtr& group) {

@@ -101,7 +101,8 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
         const auto merged = co_await std::move(merging);
         if (!merged) {
           relayLog(at + QStringLiteral(" own commit is not pending"));
-          co_await _end(account, group, models::GroupStatus::abnormal, {.seq = seq});
+          EndOptions atSeq{.seq = seq};
+          co_await _end(account, group, models::GroupStatus::abnormal, std::move(atSeq));
           co_return;
         }
         newState = merged->first;
@@ -110,10 +111,12 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
         commitKind = QStringLiteral("own");
         break;
       }
-      case ProcessAction::endAbnormal:
+      case ProcessAction::endAbnormal: {
         relayLog(at + QStringLiteral(" invalid commit"));
-        co_await _end(account, group, models::GroupStatus::abnormal, {.seq = seq});
+        EndOptions atSeq{.seq = seq};
+        co_await _end(account, group, models::GroupStatus::abnormal, std::move(atSeq));
         co_return;
+      }
       case ProcessAction::keep:
         break;
     }
@@ -121,13 +124,15 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
 
   if (info && removed) {
     const auto status = commitKind == QStringLiteral("leave") ? models::GroupStatus::left : models::GroupStatus::removed;
-    co_await _end(account, group, status, {.newState = newState, .seq = seq});
+    EndOptions withState{.newState = newState, .seq = seq};
+    co_await _end(account, group, status, std::move(withState));
     group->applyInfo(*info);
     co_return;
   }
   if (info) _dropExecuted(account, group, info->executed);
   const models::OrderedSet<QString> admins = info ? group->admins() : group->prevAdmins;
-  co_await state_.saveGroup(account, group, newState, seq, {.prevAdmins = admins});
+  GroupRowChange withAdmins{.prevAdmins = admins};
+  co_await state_.saveGroup(account, group, newState, seq, std::move(withAdmins));
   group->mls = newState;
   group->seq = seq;
   group->prevAdmins = admins;

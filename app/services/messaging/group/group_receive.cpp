@@ -86,7 +86,8 @@ QCoro::Task<void> GroupMessenger::_ready(AccountPtr account, GroupPtr group, Fra
     }
   }
   if (seq == group->seq && mls == group->mls) co_return;
-  co_await state_.saveGroup(account, group, mls, seq, {});
+  const GroupRowChange unchanged;
+  co_await state_.saveGroup(account, group, mls, seq, unchanged);
   group->mls = mls;
   group->seq = seq;
 }

@@ -46,7 +46,8 @@ QCoro::Task<QString> GroupMessenger::_post(AccountPtr account, GroupPtr group, Q
       auto encrypting = groupEncrypt({.state = group->mls, .dk_seed = copySecret(seed), .plaintext = inner});
       GroupSent sent = co_await std::move(encrypting);
       if (attempts == 0 && content) ++group->sentSinceUpdate;
-      co_await state_.saveGroup(account, group, sent.state, group->seq, {});
+      const GroupRowChange unchanged;
+      co_await state_.saveGroup(account, group, sent.state, group->seq, unchanged);
       group->mls = sent.state;
       co_return std::pair{sent.message, group->epoch};
     };
