@@ -151,6 +151,14 @@ TEST_F(GroupAdminE2E, AdminProposalsPassWithThreeApprovalsAndRefusalsSendNothing
   const QList<DirectClient*> all{&a, &b, &c, &d};
   ASSERT_TRUE(allAtOneEpoch(gid, all));
   EXPECT_FALSE(groupOf(a, gid)->isAdmin(d.sid()));
+  // Dave accepted after the group was made: the admins let him in without asking.
+  for (const DirectClient* client : {&a, &b, &c}) {
+    const QList<models::ProposalRecord>& history = groupOf(*client, gid)->proposalHistory;
+    ASSERT_EQ(history.size(), 1) << client->username.toStdString();
+    EXPECT_EQ(history.first().type, ProposalType::addMember);
+    EXPECT_EQ(history.first().sid, d.sid());
+    EXPECT_EQ(history.first().approvers.size(), 3);
+  }
 
   EXPECT_EQ(refusalOf(d.groups.propose(d.account, groupOf(d, gid), ProposalType::rename, {.text = "Mine"})),
             "只有管理员能发起");
@@ -400,14 +408,12 @@ TEST_F(GroupAdminE2E, ADissolutionPassedWhileVotesCrossIsExecutedByTheRecheck) {
       return groupOf(*client, gid)->status == GroupStatus::dissolved && client->groups.idle();
     });
   };
+  // Each virtual second the loop takes in what the network brought, so
+  // pings are answered and the sockets stay up.
   const auto passSeconds = [&](int seconds) {
     for (int second = 0; second < seconds; ++second) {
       clock_.advance(1'000);
-      waitFor(
-          [&] {
-            return std::ranges::all_of(all, [](const DirectClient* client) { return client->groups.idle(); });
-          },
-          50);
+      waitFor([] { return false; }, 10);
     }
   };
   passSeconds(290);
