@@ -79,6 +79,23 @@ class GroupAdminE2E : public MessagingE2E {
     return gid;
   }
 
+  struct Four {
+    DirectClient& a;
+    DirectClient& b;
+    DirectClient& c;
+    DirectClient& d;
+    QString gid;
+  };
+  // Alice made the group with Bob and Carol, the admins; Dave accepted late.
+  Four groupOfFour() {
+    DirectClient& a = onlineClient("alice");
+    DirectClient& b = onlineClient("bob");
+    DirectClient& c = onlineClient("carol");
+    DirectClient& d = onlineClient("dave");
+    const QString gid = createGroup(a, {&b, &c, &d});
+    return {a, b, c, d, gid};
+  }
+
   static QList<DirectClient*> members(DirectClient& first, const QList<DirectClient*>& others) {
     QList<DirectClient*> all{&first};
     all.append(others);
@@ -120,16 +137,8 @@ class GroupAdminE2E : public MessagingE2E {
   }
 
   // The refusal text of a call that must fail with a state error.
-  static QString refusal(QCoro::Task<void> task) {
-    try {
-      await(std::move(task));
-    } catch (const StateError& refused) {
-      return refused.message();
-    }
-    return QStringLiteral("(no refusal)");
-  }
   template <class T>
-  static QString refusalOf(QCoro::Task<T> task) {
+  static QString refusal(QCoro::Task<T> task) {
     try {
       await(std::move(task));
     } catch (const StateError& refused) {
@@ -143,11 +152,7 @@ class GroupAdminE2E : public MessagingE2E {
 // third is not. Each kind of admin proposal passes with three admin
 // approvals; what the rules forbid is refused before anything is sent.
 TEST_F(GroupAdminE2E, AdminProposalsPassWithThreeApprovalsAndRefusalsSendNothing) {
-  DirectClient& a = onlineClient("alice");
-  DirectClient& b = onlineClient("bob");
-  DirectClient& c = onlineClient("carol");
-  DirectClient& d = onlineClient("dave");
-  const QString gid = createGroup(a, {&b, &c, &d});
+  auto [a, b, c, d, gid] = groupOfFour();
   const QList<DirectClient*> all{&a, &b, &c, &d};
   ASSERT_TRUE(allAtOneEpoch(gid, all));
   EXPECT_FALSE(groupOf(a, gid)->isAdmin(d.sid()));
@@ -160,12 +165,12 @@ TEST_F(GroupAdminE2E, AdminProposalsPassWithThreeApprovalsAndRefusalsSendNothing
     EXPECT_EQ(history.first().approvers.size(), 3);
   }
 
-  EXPECT_EQ(refusalOf(d.groups.propose(d.account, groupOf(d, gid), ProposalType::rename, {.text = "Mine"})),
+  EXPECT_EQ(refusal(d.groups.propose(d.account, groupOf(d, gid), ProposalType::rename, {.text = "Mine"})),
             "只有管理员能发起");
-  EXPECT_EQ(refusalOf(a.groups.propose(a.account, groupOf(a, gid), ProposalType::rename, {.text = "   "})),
+  EXPECT_EQ(refusal(a.groups.propose(a.account, groupOf(a, gid), ProposalType::rename, {.text = "   "})),
             "群名不能为空");
   EXPECT_EQ(
-      refusalOf(a.groups.propose(a.account, groupOf(a, gid), ProposalType::revokeAdmin, {.sid = d.sid()})),
+      refusal(a.groups.propose(a.account, groupOf(a, gid), ProposalType::revokeAdmin, {.sid = d.sid()})),
       "只能撤销管理员");
   EXPECT_TRUE(groupOf(a, gid)->proposals.isEmpty());
 
@@ -253,12 +258,8 @@ TEST_F(GroupAdminE2E, AdminProposalsPassWithThreeApprovalsAndRefusalsSendNothing
 // addition, the committer forwards the Welcome to the group, and the
 // inviter hands it to the new member.
 TEST_F(GroupAdminE2E, AMemberInvitesAFriendWhomTheAdminsAdmit) {
-  DirectClient& a = onlineClient("alice");
-  DirectClient& b = onlineClient("bob");
-  DirectClient& c = onlineClient("carol");
-  DirectClient& d = onlineClient("dave");
+  auto [a, b, c, d, gid] = groupOfFour();
   DirectClient& e = onlineClient("erin");
-  const QString gid = createGroup(a, {&b, &c, &d});
   befriend(d, e);
   const std::int64_t before = epochOf(a, gid);
 
@@ -300,11 +301,7 @@ TEST_F(GroupAdminE2E, AMemberInvitesAFriendWhomTheAdminsAdmit) {
 // A member away across several commits reads the queue on from where it
 // stopped and ends in the others' epoch with every change applied.
 TEST_F(GroupAdminE2E, AMemberOfflineAcrossSeveralEpochsCatchesUp) {
-  DirectClient& a = onlineClient("alice");
-  DirectClient& b = onlineClient("bob");
-  DirectClient& c = onlineClient("carol");
-  DirectClient& d = onlineClient("dave");
-  const QString gid = createGroup(a, {&b, &c, &d});
+  auto [a, b, c, d, gid] = groupOfFour();
   const std::int64_t before = epochOf(a, gid);
   await(d.disconnect());
 
@@ -336,11 +333,7 @@ TEST_F(GroupAdminE2E, AMemberOfflineAcrossSeveralEpochsCatchesUp) {
 // A removal ends the removed member's group; a leave is committed by the
 // first other member; the two who are left cannot be a group and end it.
 TEST_F(GroupAdminE2E, RemovalLeaveAndDissolutionUnderTheMinimum) {
-  DirectClient& a = onlineClient("alice");
-  DirectClient& b = onlineClient("bob");
-  DirectClient& c = onlineClient("carol");
-  DirectClient& d = onlineClient("dave");
-  const QString gid = createGroup(a, {&b, &c, &d});
+  auto [a, b, c, d, gid] = groupOfFour();
   const std::int64_t before = epochOf(a, gid);
 
   const QString id = propose(b, gid, ProposalType::removeMember, {.sid = d.sid()});
@@ -352,10 +345,10 @@ TEST_F(GroupAdminE2E, RemovalLeaveAndDissolutionUnderTheMinimum) {
   }));
   EXPECT_FALSE(groupOf(a, gid)->isMember(d.sid()));
   EXPECT_EQ(
-      refusalOf(a.groups.propose(a.account, groupOf(a, gid), ProposalType::removeMember, {.sid = c.sid()})),
+      refusal(a.groups.propose(a.account, groupOf(a, gid), ProposalType::removeMember, {.sid = c.sid()})),
       "移除后成员不足 3 人");
   EXPECT_EQ(
-      refusalOf(a.groups.propose(a.account, groupOf(a, gid), ProposalType::revokeAdmin, {.sid = c.sid()})),
+      refusal(a.groups.propose(a.account, groupOf(a, gid), ProposalType::revokeAdmin, {.sid = c.sid()})),
       "只剩 3 人，撤销后没人能补上管理员");
   EXPECT_EQ(refusal(d.groups.leave(d.account, groupOf(d, gid))), "这个群已不能发消息");
 
