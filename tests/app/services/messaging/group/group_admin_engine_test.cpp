@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "bindings/group.h"
+#include "group_engine_fixture.h"
+#include "relay_client/relay_exception.h"
+#include "runtime/errors.h"
+#include "support/qt_await.h"
+
+// Member A's engine ending groups, deleting them on the relay, leaving,
+// keeping invitations and expiring proposals, against a relay the test plays.
+namespace velaro::app::testing {
+namespace {
+
+using models::GroupDeleteReason;
+using models::GroupStatus;
+using velaro::testing::TaskOutcome;
+
+class GroupAdminEngineTest : public GroupEngineTest {
+ protected:
+  // A friend of A who sends group payloads 1:1.
+  FriendPtr friendB() {
+    if (account->friends.isEmpty()) account->friends.append(std::make_shared<models::Friend>(b.keys.sid));
+    return account->friends.first();
+  }
+  QCoro::Task<bool> systemFromB(const QString& kind, const GroupPayload& fields) {
+    Inbound inner{
+        .op = kind, .from = b.keys.sid, .payload = encodeGroupPayload({.kind = kind, .payload = fields})};
+    return engine->onSystem(account, friendB(), std::move(inner));
+  }
+  std::size_t requestsTo(const QString& suffix) const {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        http.requests, [&](const auto& pending) { return pending->request.path.endsWith(suffix); }));
+  }
+};
+
+TEST_F(GroupAdminEngineTest, EndingWritesTheRowFirstAndHappensOnce) {
+  const QByteArray mls = group->mls;
+  state.failNextGroupSave = true;
+  messaging::GroupMessenger::EndOptions dissolving{.deleteReason = GroupDeleteReason::dissolve};
+  EXPECT_THROW(velaro::testing::await(engine->_end(account, group, GroupStatus::dissolved, dissolving)),
+               PersistException);
+  EXPECT_EQ(group->status, GroupStatus::active);
+  EXPECT_EQ(group->deletePending, std::nullopt);
+  EXPECT_EQ(group->mls, mls);
+
+  velaro::testing::await(engine->_end(account, group, GroupStatus::dissolved, dissolving));
+  EXPECT_EQ(group->status, GroupStatus::dissolved);
+  EXPECT_EQ(group->deletePending, GroupDeleteReason::dissolve);
+  EXPECT_EQ(state.rows.value(group->gid).status, GroupStatus::dissolved);
+
+  const int saves = state.groupSaves;
+  velaro::testing::await(engine->_end(account, group, GroupStatus::left, {}));
+  EXPECT_EQ(group->status, GroupStatus::dissolved);
+  EXPECT_EQ(state.groupSaves, saves);
+}
+
+TEST_F(GroupAdminEngineTest, ARelayDeletionIsDoneWhenTheRelayNoLongerKnowsTheGroup) {
+  struct Case {
+    const char* name;
+    int status;
+    bool done;
+  };
+  const Case cases[] = {
+      {"deleted", 200, true},
+      {"token no longer valid", 401, true},
+      {"another member deleted it first", 404, true},
+      {"relay failure", 500, false},
+      {"refused", 403, false},
+  };
+  for (const Case& row : cases) {
+    group->status = GroupStatus::dissolved;
+    group->deletePending = GroupDeleteReason::underMin;
+    TaskOutcome<void> deleting(engine->_deleteOnRelay(account, group));
+    answer(row.status, row.status == 200 ? QByteArray("{}") : refusal("x"));
+    runUntil([&] { return deleting.done(); });
+    EXPECT_EQ(!group->deletePending.has_value(), row.done) << row.name;
+    if (row.done) {
+      EXPECT_NO_THROW(deleting.take()) << row.name;
+    } else {
+      EXPECT_THROW(deleting.take(), RelayException) << row.name;
+    }
+    EXPECT_EQ(body(http.requests.size() - 1)["reason"], "under_min") << row.name;
+  }
+}
+
+TEST_F(GroupAdminEngineTest, ALeaveIsRetriedOnceAfterCatchingUpToTheRelaysEpoch) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::optional<qint64>>> answers;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"accepted", {{200, {}}}, true},
+      {"409 with an epoch, then accepted", {{409, 2}, {200, {}}}, true},
+      {"a second 409 is final", {{409, 2}, {409, 3}}, false},
+      {"409 without an epoch is final", {{409, {}}}, false},
+  };
+  const std::int64_t startEpoch = group->epoch;
+  for (const Case& row : cases) {
+    const std::size_t before = http.requests.size();
+    group->leaveSentAt = 0;
+    group->epoch = startEpoch;
+    TaskOutcome<void> leaving(engine->leave(account, group));
+    for (std::size_t n = 0; n < row.answers.size(); ++n) {
+      const auto [status, relayEpoch] = row.answers[n];
+      answer(status, status == 200 ? QByteArray(R"({"seq":3})") : refusal("stale_epoch", relayEpoch));
+      if (status == 409 && relayEpoch && n + 1 < row.answers.size()) {
+        // The catch-up reaches the relay's epoch, as processing its commit would.
+        runUntil([&] { return messaging::GroupMessengerProbe::waiters(*engine, group->gid) > 0; });
+        group->epoch = *relayEpoch;
+        engine->_changed(*group);
+      }
+    }
+    runUntil([&] { return leaving.done(); });
+    if (row.sent) {
+      EXPECT_NO_THROW(leaving.take()) << row.name;
+    } else {
+      EXPECT_THROW(leaving.take(), RelayException) << row.name;
+    }
+    EXPECT_EQ(http.requests.size() - before, row.answers.size()) << row.name;
+    EXPECT_EQ(body(before)["kind"], "proposal") << row.name;
+    EXPECT_NE(group->leaveSentAt, 0) << row.name;
+  }
+}
+
+TEST_F(GroupAdminEngineTest, ReceivedInvitationsAreKeptOnceAndAcceptedWithinAWeek) {
+  const QString longName = QString(70, QLatin1Char('n'));
+  const GroupPayload invite{.invite_id = "inv-1", .group_name = longName, .gid_hash = group->gidHash()};
+  EXPECT_TRUE(velaro::testing::await(systemFromB("group_invite", invite)));
+  EXPECT_TRUE(velaro::testing::await(systemFromB("group_invite", invite)));
+  ASSERT_EQ(account->groupInvites.size(), 1);
+  EXPECT_EQ(account->groupInvites.first().name, QString(64, QLatin1Char('n')));
+  EXPECT_EQ(account->groupInvites.first().gid, group->gid);
+
+  account->groupInvites.first().at = clock.nowSeconds() - 604'800;
+  EXPECT_THROW(velaro::testing::await(engine->accept(account, "inv-1", b.keys.sid)), StateError);
+  EXPECT_TRUE(links.sent.isEmpty());
+  account->groupInvites.first().at = clock.nowSeconds() - 604'799;
+  velaro::testing::await(engine->accept(account, "inv-1", b.keys.sid));
+  ASSERT_EQ(links.sent.size(), 1);
+  EXPECT_EQ(links.sent.first().kind, "group_invite_accept");
+  const models::GroupInvite& accepted = account->groupInvites.first();
+  EXPECT_TRUE(accepted.replied);
+  ASSERT_TRUE(accepted.kpState && accepted.keyPackage);
+  EXPECT_EQ(groupKeyPackageSid({.key_package = *accepted.keyPackage}), a.keys.sid);
+  EXPECT_THROW(velaro::testing::await(engine->accept(account, "inv-1", b.keys.sid)), StateError);
+
+  // A creation invitation is not timed on the invitee's side.
+  EXPECT_TRUE(
+      velaro::testing::await(systemFromB("group_invite", {.invite_id = "draft-1", .group_name = "New"})));
+  account->groupInvites.first().at = clock.nowSeconds() - 2'000'000;
+  velaro::testing::await(engine->accept(account, "draft-1", b.keys.sid));
+  EXPECT_EQ(links.sent.size(), 2);
+}
+
+TEST_F(GroupAdminEngineTest, MaintenanceDropsOldInvitationsAndExpiredProposals) {
+  const std::int64_t now = clock.nowSeconds();
+  account->groupInvites = {
+      {.id = "old",
+       .from = b.keys.sid,
+       .at = now - 2'419'200,
+       .kpState = QByteArray(32, 's'),
+       .keyPackage = "kp"},
+      {.id = "young", .from = b.keys.sid, .at = now - 2'419'199},
+  };
+  group->invites = {
+      {.id = "unanswered", .sid = "x1", .at = now - 1'209'600},
+      {.id = "answered", .sid = "x2", .at = now - 1'209'599},
+      {.id = "proposed", .sid = "x3", .at = 0, .proposalId = "gone", .expires = now - 604'799},
+  };
+  group->proposals.insertOrAssign("due", {.id = "due", .type = models::ProposalType::rename, .expires = now});
+  group->proposals.insertOrAssign("open",
+                                  {.id = "open", .type = models::ProposalType::rename, .expires = now + 1});
+
+  engine->maintain(account, now);
+  runUntil([&] { return engine->idle(); });
+
+  ASSERT_EQ(account->groupInvites.size(), 1);
+  EXPECT_EQ(account->groupInvites.first().id, "young");
+  QStringList kept;
+  for (const models::MemberInvite& invite : group->invites) kept.append(invite.id);
+  EXPECT_EQ(kept, (QStringList{"answered", "proposed"}));
+  EXPECT_FALSE(group->proposals.contains("due"));
+  EXPECT_TRUE(group->proposals.contains("open"));
+  ASSERT_FALSE(group->proposalHistory.isEmpty());
+  EXPECT_EQ(group->proposalHistory.first().id, "due");
+  EXPECT_EQ(group->proposalHistory.first().end, models::ProposalEnd::expired);
+  EXPECT_EQ(state.rows.value(group->gid).mls, group->mls);  // saved
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
