@@ -188,5 +188,64 @@ TEST_F(GroupAdminEngineTest, MaintenanceDropsOldInvitationsAndExpiredProposals) 
   EXPECT_EQ(state.rows.value(group->gid).mls, group->mls);  // saved
 }
 
+// After an own commit that added someone: the Welcome goes to the invite of
+// that proposal, else to the group for the proposer to deliver, else (the
+// proposer gone) to the new member directly when a friend, else a note.
+TEST_F(GroupAdminEngineTest, AWelcomeOfAnOwnCommitFindsItsDeliverer) {
+  const GroupInfo info = velaro::testing::await(groupInfo({.state = group->mls}));
+  struct Case {
+    const char* name;
+    QString proposer;
+    bool ownInvite;
+    bool newMemberIsFriend;
+    bool invited, forwarded, noted;
+  };
+  const Case cases[] = {
+      {"our own invitation", a.keys.sid, true, false, true, false, false},
+      {"the proposer is still a member", b.keys.sid, false, false, false, true, false},
+      {"the proposer left, the new member is our friend", "gone", false, true, true, false, false},
+      {"the proposer left, the new member is a stranger", "gone", false, false, false, false, true},
+  };
+  for (const Case& row : cases) {
+    group->invites.clear();
+    group->welcomeFwds.clear();
+    account->friends.clear();
+    state.groupNotes.clear();
+    if (row.ownInvite) group->invites.append({.id = "inv", .sid = "newcomer", .proposalId = "p1"});
+    if (row.newMemberIsFriend) account->friends.append(std::make_shared<models::Friend>("newcomer"));
+    group->pendingWelcome = models::AddedWelcome{
+        .epoch = 1, .proposalId = "p1", .proposer = row.proposer, .sid = "newcomer", .welcome = "W"};
+    velaro::testing::await(engine->_takeWelcome(account, group, info));
+    EXPECT_FALSE(group->pendingWelcome) << row.name;
+    const bool invited = !group->invites.isEmpty() && group->invites.first().welcome.has_value();
+    EXPECT_EQ(invited, row.invited) << row.name;
+    if (invited) {
+      const GroupPayload welcome =
+          decodeGroupPayload({.kind = "group_welcome", .data = *group->invites.first().welcome});
+      EXPECT_EQ(welcome.welcome, "W") << row.name;
+      EXPECT_EQ(welcome.gid_raw, info.gid_raw) << row.name;
+    }
+    EXPECT_EQ(group->welcomeFwds.size(), row.forwarded ? 1 : 0) << row.name;
+    EXPECT_EQ(state.groupNotes.value(group->gid).size(), row.noted ? 1 : 0) << row.name;
+  }
+}
+
+TEST_F(GroupAdminEngineTest, AForwardedWelcomeIsTakenOnlyFromTheCommitterOfAnOwnInvite) {
+  account->friends.append(std::make_shared<models::Friend>("newcomer"));
+  group->invites = {{.id = "inv", .sid = "newcomer", .proposalId = "p1", .committer = b.keys.sid}};
+  const QByteArray forward = encodeGroupPayload(
+      {.kind = "group_welcome_fwd", .payload = {.welcome = "W", .proposal_id = "p1", .sid = "newcomer"}});
+  EXPECT_FALSE(velaro::testing::await(engine->_onWelcomeFwd(account, group, c.keys.sid, forward)));
+  EXPECT_FALSE(group->invites.first().welcome);
+
+  EXPECT_TRUE(velaro::testing::await(engine->_onWelcomeFwd(account, group, b.keys.sid, forward)));
+  runUntil([&] { return engine->idle(); });
+  ASSERT_EQ(links.sent.size(), 1);
+  EXPECT_EQ(links.sent.first().to, "newcomer");
+  EXPECT_EQ(links.sent.first().kind, "group_welcome");
+  EXPECT_TRUE(group->invites.isEmpty());  // delivered
+  EXPECT_FALSE(velaro::testing::await(engine->_onWelcomeFwd(account, group, b.keys.sid, forward)));
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
