@@ -423,5 +423,24 @@ TEST_F(GroupAdminE2E, ADissolutionPassedWhileVotesCrossIsExecutedByTheRecheck) {
   }
 }
 
+// In a single-admin group one admin's approval passes a proposal: the
+// proposer's own, which executes it at once.
+TEST_F(GroupAdminE2E, InASingleAdminGroupTheProposersApprovalPassesItsProposal) {
+  DirectClient& a = onlineClient("alice");
+  DirectClient& b = onlineClient("bob");
+  DirectClient& c = onlineClient("carol");
+  const QString gid = createGroup(a, {&b, &c}, true);
+  ASSERT_TRUE(groupOf(b, gid)->single);
+  const std::int64_t before = epochOf(a, gid);
+  propose(b, gid, ProposalType::rename, {.text = "Mine"});
+  ASSERT_TRUE(until([&] { return allAtOneEpoch(gid, {&a, &b, &c}) && epochOf(c, gid) == before + 1; }));
+  for (const DirectClient* client : {&a, &b, &c}) {
+    const GroupPtr group = groupOf(*client, gid);
+    EXPECT_EQ(group->name, "Mine");
+    ASSERT_FALSE(group->proposalHistory.isEmpty());
+    EXPECT_EQ(group->proposalHistory.first().approvers, QList<QString>{b.sid()});
+  }
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

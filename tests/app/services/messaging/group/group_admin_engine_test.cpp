@@ -247,5 +247,26 @@ TEST_F(GroupAdminEngineTest, AForwardedWelcomeIsTakenOnlyFromTheCommitterOfAnOwn
   EXPECT_FALSE(velaro::testing::await(engine->_onWelcomeFwd(account, group, b.keys.sid, forward)));
 }
 
+TEST_F(GroupAdminEngineTest, ReceivedVotesAreTakenWhileTheProposalIsOpen) {
+  const std::int64_t now = clock.nowSeconds();
+  group->proposals.insertOrAssign("p",
+                                  {.id = "p", .type = models::ProposalType::rename, .expires = now + 10});
+  group->proposals.insertOrAssign("late",
+                                  {.id = "late", .type = models::ProposalType::rename, .expires = now});
+  const auto reject = [](const QString& id, const QString& reason) {
+    return encodeGroupPayload(
+        {.kind = "admin_vote", .payload = {.proposal_id = id, .approve = false, .reason = reason}});
+  };
+  const QString longReason = QString(300, QLatin1Char('r'));
+  EXPECT_FALSE(velaro::testing::await(engine->_onVote(account, group, b.keys.sid, reject("late", "no"))));
+  EXPECT_TRUE(velaro::testing::await(engine->_onVote(account, group, b.keys.sid, reject("p", longReason))));
+  EXPECT_EQ(*group->proposals.find("p")->rejects.find(b.keys.sid), QString(200, QLatin1Char('r')));
+  EXPECT_FALSE(velaro::testing::await(engine->_onVote(account, group, b.keys.sid, reject("p", "again"))));
+  const QByteArray forged = encodeGroupPayload(
+      {.kind = "admin_vote", .payload = {.proposal_id = "p", .approve = true, .sig = QByteArray(64, 's')}});
+  EXPECT_FALSE(velaro::testing::await(engine->_onVote(account, group, c.keys.sid, forged)));
+  EXPECT_TRUE(group->proposals.find("p")->approvals.isEmpty());
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
