@@ -1,8 +1,6 @@
 #include "media/file_transfer.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
 #include <exception>
 
 #include "bindings/files.h"
@@ -13,7 +11,6 @@
 #include "media/image_size.h"
 #include "media/media_kinds.h"
 #include "runtime/log.h"
-#include "store/local_store.h"
 
 namespace velaro::app {
 namespace {
@@ -43,19 +40,6 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
   unsigned char difference = 0;
   for (qsizetype i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
   return difference == 0;
-}
-
-QString probeExtension(const QString& name, const QString& mime) {
-  static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,5}$"));
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot > 0 && dot < name.size() - 1) {
-    const QString extension = name.mid(dot + 1).toLower();
-    if (plain.match(extension).hasMatch()) return extension;
-  }
-  if (mime == QLatin1String("video/quicktime")) return QStringLiteral("mov");
-  if (mime == QLatin1String("video/webm")) return QStringLiteral("webm");
-  if (mime == QLatin1String("video/3gpp")) return QStringLiteral("3gp");
-  return QStringLiteral("mp4");
 }
 
 FileTransfer::FileTransfer(BlobClient& blobs, VideoProber& prober) : blobs_(blobs), prober_(prober) {}
@@ -123,29 +107,13 @@ QCoro::Task<std::optional<VideoInfo>> FileTransfer::probe(QString path) {
 
 QCoro::Task<std::optional<VideoInfo>> FileTransfer::probeBytes(QByteArray bytes, QString mime, QString name) {
   std::exception_ptr failure;
-  QString path;
   try {
-    const QString folder = co_await appTempDirectory();
-    path = QStringLiteral("%1/probe_%2.%3")
-               .arg(folder)
-               .arg(QDateTime::currentMSecsSinceEpoch() * 1000)
-               .arg(probeExtension(name, mime));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-      throw std::runtime_error("cannot write " + path.toStdString());
-    }
-    file.close();
+    co_return co_await probeVideoBytes(prober_, std::move(bytes), QStringLiteral("probe_"), probeExtension(name, mime));
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) {
-    if (!path.isEmpty()) QFile::remove(path);
-    logSkipped("video probe skipped: ", failure);
-    co_return std::nullopt;
-  }
-  std::optional<VideoInfo> facts = co_await probe(path);
-  QFile::remove(path);
-  co_return facts;
+  logSkipped("video probe skipped: ", failure);
+  co_return std::nullopt;
 }
 
 QCoro::Task<MediaInfo> FileTransfer::upload(const models::SubAccount& account, QByteArray bytes, QString mime,

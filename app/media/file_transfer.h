@@ -100,8 +100,4 @@ class FileTransfer {
 // Constant-time equality of two byte strings of the same length.
 bool sameBytes(const QByteArray& a, const QByteArray& b);
 
-// The extension a video's bytes are probed under: the name's, when it is a
-// short plain one, else one for its MIME type.
-QString probeExtension(const QString& name, const QString& mime);
-
 }  // namespace velaro::app

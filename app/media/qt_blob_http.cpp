@@ -3,6 +3,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <array>
 
 #include "network/transport_errors.h"
 #include "relay_client/one_shot.h"
@@ -26,13 +27,13 @@ class QtBlobExchange final : public BlobHttpExchange {
     const auto wake = [this] {
       if (waiting_) std::exchange(waiting_, std::nullopt)->set(true);
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wake);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, wake);
-    QObject::connect(reply, &QNetworkReply::finished, reply, wake);
+    wakeUps_ = {QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, wake),
+                QObject::connect(reply, &QNetworkReply::readyRead, reply, wake),
+                QObject::connect(reply, &QNetworkReply::finished, reply, wake)};
   }
   ~QtBlobExchange() override {
     if (reply_) {
-      reply_->disconnect();
+      for (const auto& connection : wakeUps_) QObject::disconnect(connection);
       reply_->abort();
       reply_->deleteLater();
     }
@@ -92,6 +93,7 @@ class QtBlobExchange final : public BlobHttpExchange {
   }
 
   QPointer<QNetworkReply> reply_;
+  std::array<QMetaObject::Connection, 3> wakeUps_;  // their lambdas refer to this exchange
   std::optional<OneShot<bool>> waiting_;
   bool aborted_ = false;
 };

@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "bindings/core_lib.h"
 #include "bindings/files.h"
 #include "bindings/messaging.h"
 #include "bindings/storage.h"
 #include "media/blob_client.h"
 #include "media/blob_errors.h"
+#include "media/ffmpeg_video_prober.h"
 #include "media/file_transfer.h"
 #include "media/qt_blob_http.h"
 #include "relay_client/relay_exception.h"
@@ -18,6 +18,7 @@
 #include "runtime/virtual_clock.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"
+#include "test_video.h"
 
 // The blob client and the file transfer against a real sorvani-relay on
 // loopback, with the real core. The clock is virtual and starts at the real
@@ -26,12 +27,6 @@ namespace velaro::app::e2e {
 namespace {
 
 using velaro::testing::await;
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 
 QByteArray bytesOf(qsizetype size, int seed = 1) {
   QByteArray out(size, '\0');
@@ -74,7 +69,7 @@ class BlobClientE2E : public ::testing::Test {
   testing::DirectClient client_;
   QtBlobHttp http_;
   BlobClient blobs_;
-  NoVideoProber prober_;
+  FfmpegVideoProber prober_;
   FileTransfer transfer_;
 };
 
@@ -189,6 +184,23 @@ TEST_F(BlobClientE2E, AnEncryptedFileUploadsSliceBySlice) {
   ASSERT_TRUE(back.open(QIODevice::ReadOnly));
   EXPECT_TRUE(back.readAll() == bytesOf(6'000'000, 3));
   EXPECT_EQ(await(transfer_.open(media)), bytesOf(6'000'000, 3));
+}
+
+TEST_F(BlobClientE2E, AVideoFromBytesGoesWithItsSizeDurationAndThumbnail) {
+  QTemporaryDir folder;
+  testing::writeTestVideo(folder.filePath("clip.mp4"), 320, 240, 50, 25);
+  QFile clip(folder.filePath("clip.mp4"));
+  ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+  const QByteArray bytes = clip.readAll();
+  qputenv("XDG_CACHE_HOME", folder.filePath("cache").toUtf8());
+
+  const MediaInfo media = await(transfer_.upload(account(), bytes, "video/mp4", "clip.mp4"));
+  EXPECT_EQ(media.kind, "video");
+  EXPECT_EQ(media.width, 320);
+  EXPECT_EQ(media.height, 240);
+  EXPECT_NEAR(static_cast<double>(media.duration_ms), 2'000.0, 80.0);
+  EXPECT_FALSE(media.thumb.isEmpty());
+  EXPECT_EQ(await(transfer_.open(media)), bytes);
 }
 
 TEST_F(BlobClientE2E, TranslateIsSigned) {

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
-#include "bindings/core_lib.h"
 #include "drive.h"
 #include "fake_blob_http.h"
 #include "media/blob_errors.h"
@@ -23,12 +22,6 @@ namespace {
 using nlohmann::ordered_json;
 
 const QString kRelay = QStringLiteral("relay.test");
-
-class CoreLoaded : public ::testing::Environment {
- public:
-  void SetUp() override { velaro::testing::await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreLoaded);
 
 QByteArray bytesOf(qsizetype size) {
   QByteArray out(size, '\0');

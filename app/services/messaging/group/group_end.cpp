@@ -169,6 +169,14 @@ QCoro::Task<void> GroupMessenger::_end(AccountPtr account, GroupPtr group, Group
   group->mls = mls;
   group->seq = seq;
   group->status = status;
+  if (options.deleteReason == models::GroupDeleteReason::dissolve) {
+    // The dissolution carried out its proposal.
+    QList<QString> dissolutions;
+    for (const auto& [id, proposal] : group->proposals) {
+      if (proposal.type == models::ProposalType::dissolve) dissolutions.append(id);
+    }
+    _dropExecuted(account, group, dissolutions);
+  }
   unsubscribe(account, group);
   _forget(*group);
   _changed(*group);
@@ -198,8 +206,8 @@ QCoro::Task<void> GroupMessenger::_deleteOnRelay(AccountPtr account, GroupPtr gr
   try {
     co_await links_.relayClient().deleteGroup(group->gid, group->token, *group->deletePending);
   } catch (const RelayException& refused) {
-    // The group is gone already, or our token no longer counts: nothing left to delete.
-    if (refused.status() != 401) failure = std::current_exception();
+    // Our token no longer counts, or another member deleted it first.
+    if (refused.status() != 401 && refused.status() != 404) failure = std::current_exception();
   } catch (...) {
     failure = std::current_exception();
   }

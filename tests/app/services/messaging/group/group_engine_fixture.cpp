@@ -5,7 +5,6 @@
 #include <QEventLoop>
 
 #include "bindings/account.h"
-#include "bindings/core_lib.h"
 #include "bindings/group.h"
 #include "bindings/messaging.h"
 #include "bindings/storage.h"
@@ -18,12 +17,6 @@ namespace velaro::app::testing {
 namespace {
 
 using velaro::testing::await;
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 
 MlsMember newMember(const QString& username, std::int64_t now) {
   MlsMember member;
