@@ -1,0 +1,187 @@
+#include "state/app_state.h"
+
+#include <QRandomGenerator>
+
+#include "l10n/localisation.h"
+#include "media/ffmpeg_video_prober.h"
+#include "runtime/errors.h"
+#include "services/media/media_hooks.h"
+#include "services/media/network_check.h"
+#include "services/messaging/direct_engine.h"
+#include "services/messaging/key_copies.h"
+#include "services/messaging/messenger.h"
+#include "services/messaging/no_engine_parts.h"
+
+namespace velaro::app {
+namespace {
+
+// 100 ms plus a secure random 0 to 200 ms.
+qint64 multiSendGap() { return 100 + static_cast<qint64>(QRandomGenerator::system()->bounded(201)); }
+
+// The service the factory makes, or the stand-in without a factory.
+template <class Service, class StandIn, class Factory, class... Args>
+std::unique_ptr<Service> made(const Factory& factory, Args&... args) {
+  if (factory) return factory(args...);
+  return std::make_unique<StandIn>();
+}
+
+// The service, made on first use.
+template <class Service, class StandIn, class Factory, class... Args>
+Service& onFirstUse(std::unique_ptr<Service>& slot, const Factory& factory, Args&... args) {
+  if (!slot) slot = made<Service, StandIn>(factory, args...);
+  return *slot;
+}
+
+bool inTalk(const std::optional<calls::CallStatus>& call) {
+  return call && call->phase != calls::CallPhase::ringing && call->phase != calls::CallPhase::ended;
+}
+
+QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
+  if (!state->current) throw StateError(QStringLiteral("no account"));
+  QCoro::Task<QByteArray> opening = state->fileTransfer->open(std::move(media), std::nullopt);
+  co_return co_await std::move(opening);
+}
+
+}  // namespace
+
+AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, LocalStore& localStore,
+                   AppStateOptions options)
+    : sound(messageSound),
+      store(localStore),
+      secrets(secretStore),
+      _underTest(options.underTest),
+      _micPermission(options.micPermission ? std::move(options.micPermission)
+                                           : calls::MicPermission(calls::noMicPermission)),
+      _multiSendGap(multiSendGap),
+      clock_(options.clock),
+      services_(std::move(options.services)),
+      hasNetwork_(options.hasNetwork ? std::move(options.hasNetwork) : std::function(media::hasNetwork)),
+      groupQueues_(std::make_unique<NoGroupQueues>()),
+      groupInbox_(std::make_unique<messaging::NoGroupSystemInbox>()),
+      direct_(std::make_unique<messaging::DirectEngine>()) {
+  _speech = made<media::SpeechToText, media::NoSpeechToText>(services_.speech);
+  messenger = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
+                                          direct_->parts(*groupQueues_));
+  direct_->attach(*messenger, *this, clock_, *groupInbox_);
+  prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
+  blobClient_ =
+      std::make_unique<BlobClient>(options.blobs, clock_, messenger->relayClock(), options.relayHost);
+  fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
+  videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
+  wireServices();
+}
+
+AppState::~AppState() {
+  media::VoiceRecording::inCall = [] { return false; };
+  _saveTimer.cancel();
+  _burnSweepTimer.cancel();
+  _burnRetryTimer.cancel();
+  _burnTimers.clear();
+  calls.reset();
+  groupCalls.reset();
+  videoThumbs.reset();
+  translator_.reset();
+  fileTransfer.reset();
+  blobClient_.reset();
+  messenger.reset();
+  direct_.reset();
+}
+
+void AppState::wireServices() {
+  auto& handlers = direct_->engine().handlers;
+  handlers.moment = [this](AccountPtr account, FriendPtr contact, Inbound inner) {
+    return moments().onKey(std::move(account), std::move(contact), std::move(inner));
+  };
+  handlers.feedRequest = [this](AccountPtr account, FriendPtr contact, Inbound inner) {
+    return feeds().onRequest(std::move(account), std::move(contact), std::move(inner));
+  };
+  handlers.feed = [this](AccountPtr account, FriendPtr contact, Inbound inner) {
+    return feeds().onFeed(std::move(account), std::move(contact), std::move(inner));
+  };
+
+  videoThumbs->setByteLoader([this](MediaInfo media) { return openForThumbnail(this, std::move(media)); });
+
+  turn_ = made<calls::TurnClient, calls::NoTurnClient>(services_.turn);
+  const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
+  calls = made<calls::CallService, calls::NoCallService>(services_.calls, *this, *messenger, turnFetch);
+  groupCalls = made<calls::GroupCallService, calls::NoGroupCallService>(
+      services_.groupCalls, *this, *messenger, messenger->relay(), turnFetch);
+  calls->setGroupCallActive([this] {
+    const auto call = groupCalls->call();
+    return call && !call->ended;
+  });
+  groupCalls->setOneToOneActive([this] {
+    const auto call = calls->call();
+    return call && !call->ended;
+  });
+  groupCalls->setHandOff([this] { calls->handOff(); });
+  media::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
+  // The messenger's hooks reach these two from the start.
+  moments();
+  feeds();
+}
+
+QCoro::Task<nlohmann::json> AppState::fetchTurn(AccountPtr account) {
+  const std::optional<DeviceKeys>& device = account->device();
+  if (!device) throw StateError(t(QStringLiteral("账号还没有连上中继")));
+  DeviceKeys keys = messaging::copyDeviceKeys(*device);
+  QCoro::Task<nlohmann::json> fetching = turn_->fetch(std::move(keys), account->sid());
+  co_return co_await std::move(fetching);
+}
+
+moments::MomentService& AppState::moments() {
+  return onFirstUse<moments::MomentService, moments::NoMomentService>(moments_, services_.moments, *this);
+}
+
+moments::FeedService& AppState::feeds() {
+  return onFirstUse<moments::FeedService, moments::NoFeedService>(feeds_, services_.feeds, *this);
+}
+
+favorites::FavoriteService& AppState::favorites() {
+  return onFirstUse<favorites::FavoriteService, favorites::NoFavoriteService>(favorites_, services_.favorites,
+                                                                              *this);
+}
+
+media::StickerService& AppState::stickers() {
+  return onFirstUse<media::StickerService, media::NoStickerService>(stickers_, services_.stickers, *this);
+}
+
+media::MediaOutbox& AppState::outbox() {
+  return onFirstUse<media::MediaOutbox, media::NoMediaOutbox>(outbox_, services_.outbox, *this);
+}
+
+media::RelayTranslator& AppState::translator() {
+  return onFirstUse<media::RelayTranslator, media::NoRelayTranslator>(translator_, services_.translator,
+                                                                      *fileTransfer);
+}
+
+int AppState::addListener(std::function<void()> listener) {
+  const int id = nextListener_++;
+  listeners_.emplace(id, std::move(listener));
+  return id;
+}
+
+void AppState::removeListener(int id) { listeners_.erase(id); }
+
+void AppState::notifyListeners() {
+  // A listener may remove itself, or another one, while it runs.
+  const auto listeners = listeners_;
+  for (const auto& [id, listener] : listeners) {
+    if (listeners_.contains(id)) listener();
+  }
+  emit changed();
+  markDirty();
+}
+
+QList<models::MasterAccount*> AppState::identities() const {
+  QList<models::MasterAccount*> out;
+  out.reserve(masters.size());
+  for (const MasterPtr& identity : masters) out.append(identity.get());
+  return out;
+}
+
+messaging::DirectMessaging& AppState::direct() { return direct_->engine(); }
+
+qint64 AppState::_clock() const { return messenger->clock(); }
+
+}  // namespace velaro::app
