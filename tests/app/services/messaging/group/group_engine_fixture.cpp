@@ -40,6 +40,11 @@ QString b64(const QByteArray& bytes) { return QString::fromLatin1(models::toBase
 }  // namespace
 
 QCoro::Task<QString> FakeGroupLinks::sendSystemByMk(AccountPtr, FriendPtr contact, QString kind, QByteArray payload) {
+  if (auto& queued = failures[contact->sid]; !queued.empty()) {
+    const std::exception_ptr failure = queued.front();
+    queued.pop_front();
+    std::rethrow_exception(failure);
+  }
   sent.append({contact->sid, kind, payload});
   co_return QStringLiteral("sent-%1").arg(sent.size());
 }

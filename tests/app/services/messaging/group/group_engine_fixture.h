@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,8 @@ class FakeGroupLinks final : public messaging::GroupLinks {
     QByteArray payload;
   };
   QList<Sent> sent;
+  // Failures the sends to a SID give, one per send, before they go through.
+  std::map<QString, std::deque<std::exception_ptr>> failures;
 
  private:
   RelayClient& relay_;
