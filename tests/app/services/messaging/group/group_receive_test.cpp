@@ -134,6 +134,33 @@ TEST_F(GroupReceiveTest, EachOutcomeMovesTheSeqOrEndsTheGroupAsTheTableSays) {
   EXPECT_EQ(blobs.downloads, 0);
 }
 
+TEST_F(GroupReceiveTest, RelayFramesThatEndAGroupSetItsStatusAndOthersLeaveIt) {
+  struct Case {
+    nlohmann::json frame;
+    models::GroupStatus status;
+  };
+  const std::string gid = group->gid.toStdString();
+  const std::vector<Case> cases{
+      {{{"type", "error"}, {"gid", gid}, {"code", "revoked"}}, models::GroupStatus::active},
+      {{{"type", "error"}, {"gid", gid}, {"code", "bad_request"}, {"message", "no"}}, models::GroupStatus::active},
+      {{{"type", "cursor_expired"}, {"gid", gid}}, models::GroupStatus::expired},
+      {{{"type", "group_gone"}, {"gid", gid}}, models::GroupStatus::dissolved},
+      {{{"type", "error"}, {"gid", gid}, {"code", "not_found"}}, models::GroupStatus::dissolved},
+      {{{"type", "error"}, {"gid", gid}, {"code", "unauthorized"}}, models::GroupStatus::expired},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.frame.dump());
+    group->status = models::GroupStatus::active;
+    deliver(test.frame);
+    EXPECT_EQ(group->status, test.status);
+  }
+  // Nothing for a closed sub-account.
+  group->status = models::GroupStatus::active;
+  account->closed = true;
+  deliver(cases[3].frame);
+  EXPECT_EQ(group->status, models::GroupStatus::active);
+}
+
 TEST_F(GroupReceiveTest, AFailedSaveOfAMessageLeavesBlobAndSeqForTheNextDelivery) {
   const QByteArray blob = group->mls;
   const auto item = textItem(1, "kept");
