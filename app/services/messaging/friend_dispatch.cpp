@@ -5,6 +5,7 @@
 
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
+#include "services/messaging/reactions.h"
 #include "services/messaging/uuid_v7.h"
 
 namespace velaro::app::messaging {
@@ -20,7 +21,6 @@ const QSet<QString> groupKinds{"group_invite", "group_invite_accept", "group_inv
                                "group_ref"};
 const QSet<QString> feedKinds{"feed_req", "feed"};
 const QSet<QString> profileKinds{"profile", "profile_req", "referral", "contact_copy"};
-const QSet<QString> allowedReactions{"OK", "👍", "GOT IT", "🤝", "😭", "😊"};
 
 // Milliseconds that a date-time can hold: years 1 to 9999.
 constexpr std::int64_t minTimeMs = -62'135'596'800'000;
@@ -178,7 +178,7 @@ QCoro::Task<bool> FriendDispatch::deliverChat(AccountPtr account, FriendPtr cont
     co_await engine_.state.receivePin(account, contact, inner.target_id,
                                       {.on = inner.pinned, .ts = inner.ts, .op = inner.id, .by = contact->sid});
   } else if (kind == u"reaction") {
-    if (!allowedReactions.contains(inner.emoji)) co_return ignoreItem(QStringLiteral("unknown reaction"));
+    if (!isAcceptedReaction(inner.emoji)) co_return ignoreItem(QStringLiteral("unknown reaction"));
     co_await engine_.state.receiveReaction(account, contact, inner.target_id, inner.emoji,
                                            {.on = !inner.remove, .ts = inner.ts, .op = inner.id});
   } else if (kind == u"nudge") {
