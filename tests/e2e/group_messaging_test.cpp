@@ -199,12 +199,10 @@ TEST_F(GroupMessagingE2E, ASendWhosePostTimedOutAfterTheRelayStoredItArrivesOnce
   DirectClient& sender = *members[1];
   const auto group = groupAt(sender, gid);
   const std::int64_t before = group->sentSinceUpdate;
-  int turns = 0;
   QString id;
   auto sending = [&]() -> QCoro::Task<void> { id = co_await sendText(sender, gid, "slow post"); };
-  // The post is in flight a few turns after the message was encrypted.
-  const auto failure = timeOutWhileRelayWorks(sending(), "POST", ("/v1/group/" + gid + "/msg").toStdString(),
-                                              [&] { return group->sentSinceUpdate > before && ++turns > 5; });
+  const auto failure = timeOutWhileRelayWorks(sending, "POST", ("/v1/group/" + gid + "/msg").toStdString(),
+                                              [&] { return group->sentSinceUpdate > before; });
   EXPECT_FALSE(failure) << "the post that may have gone through is repeated under its id";
   ASSERT_FALSE(id.isEmpty());
   sent_[id] = sender.sid();
