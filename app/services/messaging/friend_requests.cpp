@@ -230,6 +230,10 @@ QCoro::Task<FriendPtr> FriendRequests::acceptRequest(AccountPtr account, models:
   co_return contact;
 }
 
+void FriendRequests::forgetPrepared(const SubAccount& account, const models::FriendRequest& request) {
+  prepared_.erase(requestKey(account, request.reqId.value_or(QString())));
+}
+
 QCoro::Task<void> FriendRequests::sendAccept(AccountPtr account, QString sid, FkKeys fk, QByteArray peerFkPub,
                                              QString reqId, QString id) {
   const QByteArray body = encodeIntro({.kind = QStringLiteral("friend_accept"),

@@ -42,6 +42,8 @@ class FriendRequests {
   void expirePending(SubAccount& account, std::int64_t now);
 
   QCoro::Task<FriendPtr> acceptRequest(AccountPtr account, models::FriendRequest request);
+  // Drops the FK made for answering the request, if any (its seed zero-fills itself).
+  void forgetPrepared(const SubAccount& account, const models::FriendRequest& request);
   QCoro::Task<void> sendAccept(AccountPtr account, QString sid, FkKeys fk, QByteArray peerFkPub, QString reqId,
                                QString id);
   void setPeer(Friend& contact, const Intro& intro, FkKeys myFk);
