@@ -33,6 +33,25 @@ AppStateTest::~AppStateTest() {
 }
 
 std::unique_ptr<AppState> AppStateTest::makeState() {
+  AppServices services;
+  // The fixture keeps the scripted calls; the state gets a forwarder to each.
+  struct Forward final : calls::CallService, calls::GroupCallService {
+    explicit Forward(ScriptedCalls& scripted) : to(scripted) {}
+    std::optional<calls::CallStatus> call() const override { return to.status; }
+    void setGroupCallActive(std::function<bool()>) override {}
+    void handOff() override {}
+    void setOneToOneActive(std::function<bool()>) override {}
+    void setHandOff(std::function<void()>) override {}
+    ScriptedCalls& to;
+  };
+  if (oneToOne_) {
+    services.calls = [this](AppState&, Messenger&, calls::TurnFetch) { return std::make_unique<Forward>(*oneToOne_); };
+  }
+  if (groupCall_) {
+    services.groupCalls = [this](AppState&, Messenger&, RelayClient&, calls::TurnFetch) {
+      return std::make_unique<Forward>(*groupCall_);
+    };
+  }
   return std::make_unique<AppState>(
       secrets_, sound_, *store_,
       AppStateOptions{.clock = clock_,
@@ -41,8 +60,11 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
                       .relayHost = QStringLiteral("relay.invalid"),
                       .underTest = true,
                       .hasNetwork = [this]() -> QCoro::Task<bool> { co_return online_; },
-                      .micPermission = {},
-                      .services = {}});
+                      .micPermission = [this]() -> QCoro::Task<bool> {
+                        ++micAsks_;
+                        co_return true;
+                      },
+                      .services = std::move(services)});
 }
 
 void AppStateTest::recreate() {

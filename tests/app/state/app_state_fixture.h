@@ -5,11 +5,13 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "fake_transports.h"
 #include "faulty_file_io.h"
 #include "runtime/virtual_clock.h"
 #include "support/secret_service/fake_secret_store.h"
+#include "services/calls/call_services.h"
 #include "services/media/message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
@@ -22,6 +24,27 @@
 namespace velaro::app::testing {
 
 using velaro::testing::await;
+
+// Records the tones asked for.
+class RecordingSound final : public media::MessageSound {
+ public:
+  struct Incoming {
+    IncomingKind kind;
+    bool sound;
+    bool vibrate;
+    bool operator==(const Incoming&) const = default;
+  };
+  void incoming(IncomingKind kind, bool sound, bool vibrate) override { incomings.push_back({kind, sound, vibrate}); }
+  void sent() override { ++sentTones; }
+  void nudged(bool, bool) override {}
+  std::vector<Incoming> incomings;
+  int sentTones = 0;
+};
+
+// The running call of a call service, as the test sets it.
+struct ScriptedCalls {
+  std::optional<calls::CallStatus> status;
+};
 
 class AppStateTest : public ::testing::Test {
  protected:
@@ -52,7 +75,11 @@ class AppStateTest : public ::testing::Test {
   QTemporaryDir folder_;
   FaultyFileIo files_;
   velaro::testing::FakeSecretStore secrets_;
-  media::NoMessageSound sound_;
+  RecordingSound sound_;
+  // Set before recreate() or restart(): the one-to-one and the group call.
+  ScriptedCalls* oneToOne_ = nullptr;
+  ScriptedCalls* groupCall_ = nullptr;
+  int micAsks_ = 0;
   VirtualClock clock_;
   FakeHttpTransport http_;
   FakeWsConnector sockets_;
