@@ -295,6 +295,9 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> _burnSweep();
   QCoro::Task<void> retryBurnReceipts();
 
+  // The 1:1 side of the messaging engine (registration, requests, sends).
+  messaging::DirectMessaging& direct();
+
   // Services, created on first use
   moments::MomentService& moments();
   moments::FeedService& feeds();
