@@ -94,8 +94,8 @@ void AppState::dropAccountData(models::SubAccount& account) {
   _wipeKeysLater(account.friends);
   account.friends.clear();
   account.backups.clear();
-  for (const auto& request : account.requests) oneToOne().requests.forgetPrepared(account, request);
-  for (const auto& request : account.recoveries) oneToOne().requests.forgetPrepared(account, request);
+  for (const auto& request : account.requests) direct().requests.forgetPrepared(account, request);
+  for (const auto& request : account.recoveries) direct().requests.forgetPrepared(account, request);
   account.requests.clear();
   account.recoveries.clear();
   account.callLogs.clear();

@@ -263,8 +263,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   // time-out becomes NoNetworkException (defined in state/relay_call.h).
   template <class T>
   static QCoro::Task<T> _relayCall(QCoro::Task<T> call);
-  // The 1:1 side of the messaging engine.
-  messaging::DirectMessaging& oneToOne();
 
   // Invites and cards
   invites::InviteLink createInvite(const AccountPtr& account, models::Duration validity);

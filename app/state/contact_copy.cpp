@@ -96,7 +96,7 @@ QCoro::Task<void> AppState::copyContacts(AccountPtr account) {
       try {
         messaging::RequestOptions options{.peerName = peerNameToKeep(contact.u)};
         QCoro::Task<void> sending =
-            oneToOne().requests.sendRequest(account, contact.s, greeting, false, std::move(options));
+            direct().requests.sendRequest(account, contact.s, greeting, false, std::move(options));
         co_await std::move(sending);
       } catch (...) {
         failure = std::current_exception();

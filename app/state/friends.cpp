@@ -27,7 +27,7 @@ void AppState::removeFriend(AccountPtr account, FriendPtr contact) {
   account->friends.removeOne(contact);
   account->recoveries.removeIf([&](const models::FriendRequest& request) {
     if (request.sid != contact->sid) return false;
-    oneToOne().requests.forgetPrepared(*account, request);
+    direct().requests.forgetPrepared(*account, request);
     return true;
   });
   for (const ConversationPtr& conversation : QList(account->conversations)) {
@@ -44,7 +44,7 @@ void AppState::block(AccountPtr account, const QString& sid, const QString& name
   }
   const auto fromSid = [&](const models::FriendRequest& request) {
     if (request.sid != sid) return false;
-    oneToOne().requests.forgetPrepared(*account, request);
+    direct().requests.forgetPrepared(*account, request);
     return true;
   };
   account->requests.removeIf(fromSid);

@@ -8,7 +8,7 @@
 #include "runtime/errors.h"
 #include "runtime/log.h"
 #include "secret_store/secret_entries.h"
-#include "services/messaging/direct_engine.h"
+#include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
 #include "state/relay_call.h"
@@ -89,7 +89,7 @@ QCoro::Task<SecretBytes> AppState::_readSeed(MasterPtr identity) {
 }
 
 QCoro::Task<void> AppState::registerOnRelay(AccountPtr account) {
-  QCoro::Task<void> registering = oneToOne().registration.registerAccount(account);
+  QCoro::Task<void> registering = direct().registration.registerAccount(account);
   co_await _relayCall(std::move(registering));
 }
 
@@ -164,7 +164,7 @@ void AppState::setSubNickname(AccountPtr account, const QString& nickname) {
   account->nickname = normalized;
   queueProfileFor(*account);
   notifyListeners();
-  startDetached(oneToOne().profiles.sendProfileUpdates(account), QStringLiteral("profile updates"));
+  startDetached(direct().profiles.sendProfileUpdates(account), QStringLiteral("profile updates"));
 }
 
 void AppState::setSubAvatar(AccountPtr account, const QString& avatarId, std::optional<QByteArray> image) {
@@ -175,7 +175,7 @@ void AppState::setSubAvatar(AccountPtr account, const QString& avatarId, std::op
   if (hasImage || hadImage) startDetached(saveAvatars(account), QStringLiteral("save avatars"));
   queueProfileFor(*account);
   notifyListeners();
-  startDetached(oneToOne().profiles.sendProfileUpdates(account), QStringLiteral("profile updates"));
+  startDetached(direct().profiles.sendProfileUpdates(account), QStringLiteral("profile updates"));
 }
 
 void AppState::setMasterNotify(models::MasterAccount& identity, NotifySwitches switches) {
@@ -215,7 +215,5 @@ bool AppState::relayDisconnected(const models::SubAccount& account) const {
   if (!messenger->expectsConnection(account)) return false;
   return !messenger->isConnected(account.master().id);
 }
-
-messaging::DirectMessaging& AppState::oneToOne() { return direct_->engine(); }
 
 }  // namespace velaro::app

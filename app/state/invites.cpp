@@ -46,7 +46,7 @@ void AppState::registerInvite(const AccountPtr& account, const QString& token, m
 QCoro::Task<std::optional<QString>> AppState::verifyInvite(invites::InviteLink link) {
   std::optional<QString> username;
   try {
-    QCoro::Task<std::optional<QString>> verifying = oneToOne().requests.verifyInvite(std::move(link));
+    QCoro::Task<std::optional<QString>> verifying = direct().requests.verifyInvite(std::move(link));
     username = co_await std::move(verifying);
   } catch (...) {
     relayLog(QStringLiteral("verify invite failed: ") + logType(std::current_exception()));

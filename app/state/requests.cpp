@@ -51,7 +51,7 @@ QCoro::Task<FriendPtr> AppState::_accept(AccountPtr account, models::FriendReque
   FriendPtr contact;
   std::exception_ptr failure;
   try {
-    QCoro::Task<FriendPtr> accepting = oneToOne().requests.acceptRequest(account, request);
+    QCoro::Task<FriendPtr> accepting = direct().requests.acceptRequest(account, request);
     contact = co_await std::move(accepting);
   } catch (...) {
     failure = std::current_exception();
@@ -79,7 +79,7 @@ QCoro::Task<void> AppState::acceptAllRecoveries(AccountPtr account) {
 
 void AppState::declineRequest(AccountPtr account, const models::FriendRequest& request) {
   account->requests.removeIf([&](const auto& held) { return sameRequest(held, request); });
-  oneToOne().requests.forgetPrepared(*account, request);
+  direct().requests.forgetPrepared(*account, request);
   notifyListeners();
 }
 
@@ -95,7 +95,7 @@ QCoro::Task<bool> AppState::reapply(AccountPtr account, FriendPtr contact, QStri
     if (contact->demo) {
       contact->reapplied = true;
     } else if (asked == account->requests.end()) {
-      QCoro::Task<void> sending = oneToOne().send.reapply(account, contact, note);
+      QCoro::Task<void> sending = direct().send.reapply(account, contact, note);
       co_await std::move(sending);
       contact->reapplied = true;
     } else {
@@ -113,7 +113,7 @@ QCoro::Task<bool> AppState::reapply(AccountPtr account, FriendPtr contact, QStri
 
 QCoro::Task<void> AppState::sendFriendRequest(AccountPtr account, invites::InviteLink link, QString greeting,
                                               std::optional<QString> peerName, bool verified) {
-  QCoro::Task<void> sending = oneToOne().requests.sendFriendRequest(
+  QCoro::Task<void> sending = direct().requests.sendFriendRequest(
       account, std::move(link), std::move(greeting), peerNameToKeep(peerName.value_or(QString())), verified);
   co_await std::move(sending);
   _askMic();
@@ -125,7 +125,7 @@ QCoro::Task<bool> AppState::requestReferred(AccountPtr account, CardInfo card, Q
   std::exception_ptr failure;
   try {
     QCoro::Task<void> sending =
-        oneToOne().requests.requestGroupMember(account, card.sid, peerNameToKeep(card.username), greeting);
+        direct().requests.requestGroupMember(account, card.sid, peerNameToKeep(card.username), greeting);
     co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();
