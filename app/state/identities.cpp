@@ -122,6 +122,8 @@ QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, 
     co_await registerOnRelay(account);
     account->keys.ik_seed = SecretBytes();
     identity->subs.append(account);
+    // Registering could not put it on the identity's socket before it was listed.
+    messenger->subscribe(account);
     _openIfNone(identity, account);
     co_return AddSubResult{.account = account, .sameSid = sameSid};
   }
