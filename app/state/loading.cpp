@@ -31,13 +31,16 @@ std::int64_t savedPosition(const models::Json& json) {
   return found != json.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
 }
 
-QString typeOf(const std::exception_ptr& failure) { return logType(failure); }
-
 }  // namespace
 
-bool AppState::isLoaded(const models::MasterAccount& identity) const { return !unloaded_.contains(&identity); }
+bool AppState::isLoaded(const models::MasterAccount& identity) const {
+  return !unloaded_.contains(&identity);
+}
 
 QCoro::Task<void> AppState::load() {
+  // Once per process: a second load would add every identity again.
+  if (loaded_) co_return;
+  loaded_ = true;
   std::map<QString, SecretBytes> entries = co_await secrets.readAll();
   QList<MasterPtr> loaded;
   QList<std::int64_t> positions;
@@ -65,12 +68,13 @@ QCoro::Task<void> AppState::load() {
 
   startDetached(_burnSweep(), QStringLiteral("burn sweep"));
   if (!_underTest && !_burnSweepTimer.isActive()) {
-    _burnSweepTimer = clock_.startRepeating(burnSweepIntervalMs,
-                                            [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
+    _burnSweepTimer = clock_.startRepeating(
+        burnSweepIntervalMs, [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
   }
-  clearMediaTempLogged();
+  logTypeOnFailure(store.clearMediaTemp(), QStringLiteral("clear media temp failed: "));
   for (const MasterPtr& identity : masters) {
-    if (identity != master) startDetached(messenger->offlineIdentity(identity->id), QStringLiteral("offline identity"));
+    if (identity != master)
+      startDetached(messenger->offlineIdentity(identity->id), QStringLiteral("offline identity"));
   }
   QList<AccountPtr> resuming;
   QList<AccountPtr> open;
@@ -82,16 +86,8 @@ QCoro::Task<void> AppState::load() {
     }
   }
   _resumed = Pending<>::of(resumeAll(resuming));
-  for (const AccountPtr& account : open) startDetached(moments().refresh(account), QStringLiteral("refresh moments"));
-  loaded_ = true;
-}
-
-QCoro::Task<void> AppState::clearMediaTempLogged() {
-  try {
-    co_await store.clearMediaTemp();
-  } catch (...) {
-    relayLog(QStringLiteral("clear media temp failed: ") + typeOf(std::current_exception()));
-  }
+  for (const AccountPtr& account : open)
+    startDetached(moments().refresh(account), QStringLiteral("refresh moments"));
 }
 
 QCoro::Task<void> AppState::resumeAll(QList<AccountPtr> accounts) {
@@ -112,7 +108,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       localKey = localDbKey({.seed = copied(seed)});
     } catch (...) {
       relayLog(QStringLiteral("load master key ") + logSid(id) + QStringLiteral(" failed: ") +
-               typeOf(std::current_exception()));
+               logType(std::current_exception()));
       loadFailures_.append({id, QStringLiteral("master key unreadable")});
       co_return;
     }
@@ -121,7 +117,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       co_await std::move(opening);
       dbOpen = true;
     } catch (...) {
-      relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") +
+               logType(std::current_exception()));
     }
   }
 
@@ -132,7 +129,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     state = co_await std::move(reading);
   } catch (...) {
     stateFailure = std::current_exception();
-    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(stateFailure));
+    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
+             logType(stateFailure));
   }
 
   MasterPtr identity;
@@ -142,7 +140,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
           models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(_clock())));
     } catch (...) {
       stateFailure = std::current_exception();
-      relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(stateFailure));
+      relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
+               logType(stateFailure));
     }
   }
   if (!identity) identity = std::make_shared<models::MasterAccount>(id, copied(localKey));
@@ -150,7 +149,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   // saved, so that what is stored stays as it was.
   if (stateFailure || !dbOpen) {
     unloaded_.insert(identity.get());
-    loadFailures_.append({id, stateFailure ? errorText(stateFailure) : QStringLiteral("database did not open")});
+    loadFailures_.append(
+        {id, stateFailure ? errorText(stateFailure) : QStringLiteral("database did not open")});
     state.reset();
   }
 
@@ -168,7 +168,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       QCoro::Task<void> dropping = store.dropUntrackedGroups(id, tracked);
       co_await std::move(dropping);
     } catch (...) {
-      relayLog(QStringLiteral("drop untracked groups failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("drop untracked groups failed: ") + logType(std::current_exception()));
     }
   }
 
@@ -210,9 +210,9 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     QCoro::Task<std::map<QString, StoredGroup>> reading = store.loadGroups(identity, uid);
     rows = co_await std::move(reading);
   } catch (...) {
-    relayLog(QStringLiteral("load groups failed: ") + typeOf(std::current_exception()));
+    relayLog(QStringLiteral("load groups failed: ") + logType(std::current_exception()));
   }
-  for (const GroupPtr& group : account->groups) co_await loadGroup(account, group, rows);
+  for (const GroupPtr& group : account->groups) co_await loadGroup(group, rows);
 
   QList<ThreadPtr> threads;
   for (const ConversationPtr& conversation : account->conversations) threads.append(conversation);
@@ -221,7 +221,8 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     std::exception_ptr failure;
     try {
       if (!thread->hk) throw StateError(QStringLiteral("thread has no history key"));
-      QCoro::Task<QList<models::Json>> reading = store.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
+      QCoro::Task<QList<models::Json>> reading =
+          store.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
       const QList<models::Json> records = co_await std::move(reading);
       appendRecords(*thread, records);
     } catch (...) {
@@ -229,22 +230,24 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     }
     if (!failure) continue;
     const bool recovered = co_await _loadWithPrevHk(account, thread);
-    if (!recovered) relayLog(QStringLiteral("load messages failed: ") + typeOf(failure));
+    if (!recovered) relayLog(QStringLiteral("load messages failed: ") + logType(failure));
   }
 }
 
 void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& records) {
+  // Messages are large; growing the list one by one would leave up to half of it unused.
+  thread.messages.reserve(thread.messages.size() + records.size());
   for (const models::Json& record : records) {
     try {
       thread.messages.append(models::messageFromJson(record));
     } catch (...) {
       // One record that does not read must not cost the thread its history.
-      relayLog(QStringLiteral("load message failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("load message failed: ") + logType(std::current_exception()));
     }
   }
 }
 
-QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows) {
+QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows) {
   std::exception_ptr failure;
   try {
     const auto row = rows.find(group->gid);
@@ -262,9 +265,9 @@ QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group, const 
     failure = std::current_exception();
   }
   if (!failure) co_return;
-  relayLog(QStringLiteral("load group ") + logSid(group->gid) + QStringLiteral(" failed: ") + typeOf(failure));
+  relayLog(QStringLiteral("load group ") + logSid(group->gid) + QStringLiteral(" failed: ") +
+           logType(failure));
   group->status = models::GroupStatus::abnormal;
-  Q_UNUSED(account);
 }
 
 QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread) {
@@ -282,7 +285,7 @@ QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread
     failure = std::current_exception();
   }
   if (!failure) co_return true;
-  relayLog(QStringLiteral("load messages with previous hk failed: ") + typeOf(failure));
+  relayLog(QStringLiteral("load messages with previous hk failed: ") + logType(failure));
   co_return false;
 }
 
@@ -295,7 +298,7 @@ QCoro::Task<void> AppState::_loadAvatars(AccountPtr account) {
     if (json) models::avatarsFromJson(*account, *json);
   } catch (...) {
     _avatarLoadFailed.insert(account->keys.uid);
-    relayLog(QStringLiteral("load avatars failed: ") + typeOf(std::current_exception()));
+    relayLog(QStringLiteral("load avatars failed: ") + logType(std::current_exception()));
   }
 }
 
