@@ -36,13 +36,9 @@ QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, b
   }
   SecretBytes localKey = localDbKey({.seed = SecretBytes::copyOf(derived.key.view())});
   store.reopenIdentity(derived.id);
-  try {
-    QCoro::Task<void> opening = store.openDb(derived.id, std::move(derived.key));
-    co_await std::move(opening);
-  } catch (...) {
-    relayLog(QStringLiteral("open db ") + logSid(derived.id) + QStringLiteral(" failed: ") +
-             logType(std::current_exception()));
-  }
+  QCoro::Task<void> opening = store.openDb(derived.id, std::move(derived.key));
+  co_await logTypeOnFailure(std::move(opening), QStringLiteral("open db ") + logSid(derived.id) +
+                                                    QStringLiteral(" failed: "));
 
   auto identity = std::make_shared<models::MasterAccount>(derived.id, std::move(localKey), note);
   masters.append(identity);
