@@ -343,7 +343,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   AccountPtr current;
   calls::MicPermission _micPermission;
   bool _micAskPending = false;
-  std::map<QString, Pending<FriendPtr>> _accepting;  // by the requester's SID
+  std::map<QString, Pending<FriendPtr>> _accepting;  // by uid, requester SID and request id
   QSet<QString> _contactCopyRunning;
   bool inBackground = false;
   QSet<QString> _avatarLoadFailed;
