@@ -5,6 +5,7 @@
 #include "state/conversations/burn_rules.h"
 #include "state/conversations/call_log_list.h"
 #include "state/conversations/early_marks.h"
+#include "state/conversations/link_lists.h"
 #include "state/conversations/log_repairs.h"
 #include "state/conversations/mark_times.h"
 #include "state/conversations/pin_rules.h"
@@ -209,6 +210,41 @@ TEST(LogRepairs, EachThreadOnceUntilRepairedAndGoneOnesForgotten) {
   repairs.done(*kept);
   EXPECT_FALSE(repairs.needs(*kept));
   EXPECT_TRUE(repairs.isEmpty());
+}
+
+TEST(LinkLists, RootTokensAndPresetsAreNewestFirstUniqueAndCapped) {
+  auto identity = std::make_unique<models::MasterAccount>("m", SecretBytes::copyOf(QByteArray(32, 1)));
+  models::SubAccount account(SubAccountKeys{}, *identity);
+  for (int i = 0; i <= maxRootTokens; ++i) {
+    rememberRootToken(account, QString::number(i), std::chrono::milliseconds(1000 * i + 999));
+  }
+  rememberRootToken(account, "5", std::chrono::seconds(50));
+  ASSERT_EQ(account.linkRootTokens.size(), maxRootTokens);
+  EXPECT_EQ(account.linkRootTokens.first(), "5");
+  EXPECT_EQ(account.linkRootTokens.count("5"), 1);
+  EXPECT_FALSE(account.linkRootTokens.contains("0"));
+  EXPECT_FALSE(account.linkTokenLifetimes.contains("0"));
+  EXPECT_EQ(*account.linkTokenLifetimes.find("5"), 50);
+  EXPECT_EQ(*account.linkTokenLifetimes.find("7"), 7);  // whole seconds, cut
+
+  QList<models::LinkPreset> history;
+  for (int i = 0; i <= maxLinkPresets; ++i) {
+    rememberLinkPreset(history, {.url = QString::number(i)}, std::nullopt);
+  }
+  rememberLinkPreset(history, {.url = "3"}, std::nullopt);
+  rememberLinkPreset(history, {.url = "new"}, models::LinkPreset{.url = "4"});
+  ASSERT_EQ(history.size(), maxLinkPresets);
+  EXPECT_EQ(history[0].url, "new");
+  EXPECT_EQ(history[1].url, "3");
+  EXPECT_FALSE(history.contains(models::LinkPreset{.url = "0"}));
+  EXPECT_FALSE(history.contains(models::LinkPreset{.url = "4"}));
+  EXPECT_TRUE(forgetLinkPreset(history, {.url = "3"}));
+  EXPECT_FALSE(forgetLinkPreset(history, {.url = "3"}));
+}
+
+TEST(LinkLists, RecipientTokenIsTheHmacOfSidAndExpiry) {
+  EXPECT_EQ(linkGenToken("root-token", "SIDabc", 1'700'000'000).toHex(),
+            "ea7a144fcc6eb9e6876cdfa4c724f233b46a420e24f936d27f2986edfe5efb86");
 }
 
 }  // namespace
