@@ -55,6 +55,17 @@ QString logErr(const std::exception_ptr& failure) {
   }
 }
 
+QString logType(const std::exception_ptr& failure) {
+  if (!failure) return QStringLiteral("-");
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return typeName(e);
+  } catch (...) {
+    return QStringLiteral("unknown failure");
+  }
+}
+
 QString logSid(const QString& id) {
   if (id.isEmpty()) return QStringLiteral("-");
   return id.left(kSidLength);

@@ -14,6 +14,8 @@ void relayLog(const QString& text);
 // more than 200 characters cut to 200 and "…".
 QString logErr(const std::exception& failure);
 QString logErr(const std::exception_ptr& failure);
+// The failure's type name alone, for lines that carry no text.
+QString logType(const std::exception_ptr& failure);
 
 // "-" for none, an id of up to 8 characters as it is, else its first 8: for
 // SIDs, identity ids and gids alike.

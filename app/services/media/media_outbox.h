@@ -1,0 +1,32 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "models/accounts.h"
+
+// Media sends that survive restarts: uploads queued per sub-account, then
+// sent. Owned by AppState, main thread only.
+namespace velaro::app::media {
+
+class MediaOutbox {
+ public:
+  virtual ~MediaOutbox() = default;
+  // Once per sub-account and process: reloads its saved entries as failed ones.
+  virtual QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) = 0;
+  // Retries every entry that failed for a network reason.
+  virtual void retryNetworkFailures() = 0;
+  // Removes the account's queued uploads with their files.
+  virtual void dropAccount(const models::SubAccount& account) = 0;
+};
+
+// Until the outbox exists: nothing is queued, so nothing is restored.
+class NoMediaOutbox final : public MediaOutbox {
+ public:
+  QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) override;
+  void retryNetworkFailures() override {}
+  void dropAccount(const models::SubAccount&) override {}
+};
+
+}  // namespace velaro::app::media

@@ -1,0 +1,309 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "bindings/messaging_records.h"
+#include "models/accounts.h"
+#include "models/groups.h"
+#include "preferences/incoming_kind.h"
+#include "relay_client/http_transport.h"
+#include "relay_client/ws_link.h"
+#include "runtime/clock.h"
+#include "runtime/pending.h"
+#include "secret_store/secret_store.h"
+#include "services/calls/call_services.h"
+#include "services/favorites/favorite_service.h"
+#include "services/media/file_transfer.h"
+#include "services/media/media_outbox.h"
+#include "services/media/message_sound.h"
+#include "services/media/relay_translator.h"
+#include "services/media/speech_to_text.h"
+#include "services/media/sticker_service.h"
+#include "services/messaging/messaging_app_state.h"
+#include "services/moments/moment_services.h"
+#include "state/thread_set.h"
+#include "state/value_notifier.h"
+#include "store/local_store.h"
+#include "store/saved_friends.h"
+
+// The one application state of the process: every identity of this device
+// with its sub-accounts, friends, conversations and groups, which identity
+// and sub-account are current, the long-lived services, and the saving of all
+// of it to the local store. Screens rebuild when it notifies; the messaging
+// engine calls its receive operations. Created once by the start-up and kept
+// for the life of the process, main thread only. Destroy it only after
+// shutdown() completed: work still running would resume on a dead object.
+namespace velaro::app {
+
+class AppState;
+class Messenger;
+class RelayClient;
+
+namespace messaging {
+class DirectEngine;
+class NoGroupSystemInbox;
+}  // namespace messaging
+class NoGroupQueues;
+
+using AccountPtr = std::shared_ptr<models::SubAccount>;
+using FriendPtr = std::shared_ptr<models::Friend>;
+using MasterPtr = std::shared_ptr<models::MasterAccount>;
+using ThreadPtr = std::shared_ptr<models::Thread>;
+using ConversationPtr = std::shared_ptr<models::Conversation>;
+using GroupPtr = std::shared_ptr<models::Group>;
+
+// How the services of later subsystems are made; an empty entry gets the
+// stand-in that does nothing.
+struct AppServices {
+  std::function<std::unique_ptr<media::FileTransfer>()> fileTransfer;
+  std::function<std::unique_ptr<moments::MomentService>(AppState&)> moments;
+  std::function<std::unique_ptr<moments::FeedService>(AppState&)> feeds;
+  std::function<std::unique_ptr<favorites::FavoriteService>(AppState&)> favorites;
+  std::function<std::unique_ptr<media::StickerService>(AppState&)> stickers;
+  std::function<std::unique_ptr<media::MediaOutbox>(AppState&)> outbox;
+  std::function<std::unique_ptr<media::RelayTranslator>(media::FileTransfer&)> translator;
+  std::function<std::unique_ptr<media::SpeechToText>()> speech;
+  std::function<std::unique_ptr<calls::TurnClient>()> turn;
+  std::function<std::unique_ptr<calls::CallService>(AppState&, Messenger&, calls::TurnFetch)> calls;
+  std::function<std::unique_ptr<calls::GroupCallService>(AppState&, Messenger&, RelayClient&, calls::TurnFetch)>
+      groupCalls;
+};
+
+// What the state runs on besides the secret store, the sound and the store.
+struct AppStateOptions {
+  Clock& clock;
+  HttpTransport& http;
+  WsConnector& sockets;
+  QString relayHost;
+  // Test runs: the saved-friends diff verifies, and no burn sweep timer runs.
+  bool underTest = false;
+  // Whether the device has a network connection; empty: the platform's.
+  std::function<QCoro::Task<bool>()> hasNetwork;
+  // The call media's microphone query; empty: none is granted.
+  calls::MicPermission micPermission;
+  AppServices services;
+};
+
+// A new admin proposal for the proposal toast.
+struct ProposalAnnouncement {
+  AccountPtr account;
+  GroupPtr group;
+  models::GroupProposal proposal;
+};
+
+// An identity whose stored state could not be read at start-up. It is kept
+// out of every save, so that the stored state is not replaced by an empty one.
+struct LoadFailure {
+  QString identityId;
+  QString reason;
+};
+
+class AppState final : public QObject, public messaging::MessagingAppState {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 keyWipeDelayMs = 5'000;
+  static constexpr qint64 saveDelayMs = 300;
+  static constexpr qint64 burnSweepIntervalMs = 300'000;
+
+  AppState(SecretStore& secretStore, media::MessageSound& messageSound, LocalStore& localStore,
+           AppStateOptions options);
+  ~AppState() override;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // Change notification
+  // Listeners are called on every notification, before the save request.
+  int addListener(std::function<void()> listener);
+  void removeListener(int id);
+  void notifyListeners() override;
+  void notifyChanged() { notifyListeners(); }
+  void markDirty() override;
+  QList<models::MasterAccount*> identities() const override;
+
+  // Save cycle
+  // Saves now, after any save already running; covers every change so far.
+  QCoro::Task<void> flush() override;
+  Pending<> flushPending();
+  QCoro::Task<void> _saveAll();
+  QCoro::Task<void> _persist(AccountPtr account, ThreadPtr thread, models::Message message);
+  QCoro::Task<void> _persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message);
+
+  // Identity switching and the shared checks
+  void _switchMaster(MasterPtr next, QList<AccountPtr> skip = {});
+  void _openIfNone(MasterPtr identity, AccountPtr account, std::optional<QList<AccountPtr>> fresh = std::nullopt);
+  void _askMic();
+  QCoro::Task<void> requireNetwork();
+  qint64 _clock() const;
+
+  // Construction, loading and the lifecycle
+  QCoro::Task<void> load();
+  QCoro::Task<void> onPause();
+  QCoro::Task<void> onResume();
+  // At exit: the final save and the log deletions queued before it, awaited.
+  QCoro::Task<void> shutdown();
+  QCoro::Task<void> _loadMessages(AccountPtr account);
+  QCoro::Task<bool> _loadWithPrevHk(AccountPtr account, ThreadPtr thread);
+  QCoro::Task<void> _loadAvatars(AccountPtr account);
+  // Identities whose stored state did not load; they are never saved.
+  const QList<LoadFailure>& loadFailures() const { return loadFailures_; }
+  bool isLoaded(const models::MasterAccount& identity) const;
+
+  // Shared thread operations
+  void _record(const std::exception_ptr& failure);
+  ConversationPtr conversationWith(const AccountPtr& account, const FriendPtr& contact);
+  void _bringToTop(models::SubAccount& account, const ThreadPtr& thread);
+  static models::PinMark _pinMark(const models::Message& message, std::int64_t tsMs, QString by);
+  QCoro::Task<bool> _replace(AccountPtr account, ThreadPtr thread, models::Message old, models::Message replacement);
+  QCoro::Task<void> _rewrite(AccountPtr account, ThreadPtr thread);
+  void addSystemNote(const AccountPtr& account, const FriendPtr& contact, const QString& text,
+                     std::optional<models::CallNote> call, std::optional<QString> id,
+                     QList<QString> mentions = {});
+  QCoro::Task<void> addSystemNote(AccountPtr account, FriendPtr contact, QString text, QString id) override;
+  void _ding(const models::SubAccount& account, IncomingKind kind, const FriendPtr& from = nullptr);
+  void _sentDing(const models::SubAccount& account);
+  bool _nudgeThrottled(const QString& key);
+  void relock(const models::Thread& thread);
+  void removeConversation(const AccountPtr& account, const ConversationPtr& conversation);
+  void _dropConversation(const models::SubAccount& account, models::Thread& thread);
+
+  // Identities and sub-accounts
+
+  // Friends and requests
+  FriendPtr addFriend(AccountPtr account, QString sid, bool verified) override;
+  QCoro::Task<void> saveAvatars(AccountPtr account) override;
+  QCoro::Task<void> runContactCopy(AccountPtr account) override;
+
+  // Invites and cards
+
+  // Sending
+
+  // Receiving
+  QCoro::Task<void> receiveMessage(AccountPtr account, FriendPtr contact, models::Message message,
+                                   bool pin) override;
+  QCoro::Task<void> receiveRecall(AccountPtr account, FriendPtr contact, QString targetId,
+                                  std::int64_t tsMs) override;
+  QCoro::Task<void> receiveEdit(AccountPtr account, FriendPtr contact, QString targetId,
+                                models::EditMark mark) override;
+  QCoro::Task<void> receiveBurned(AccountPtr account, FriendPtr contact, QList<QString> ids) override;
+  QCoro::Task<void> receivePin(AccountPtr account, FriendPtr contact, QString targetId,
+                               models::PinMark mark) override;
+  QCoro::Task<void> receiveReaction(AccountPtr account, FriendPtr contact, QString targetId, QString emoji,
+                                    models::ReactionMark mark) override;
+  QCoro::Task<void> receiveNudge(AccountPtr account, FriendPtr contact, QString messageId) override;
+
+  // Message operations
+
+  // Burn after reading and PIN-sealed messages
+  QCoro::Task<void> _burnSweep();
+  QCoro::Task<void> retryBurnReceipts();
+
+  // Services, created on first use
+  moments::MomentService& moments();
+  moments::FeedService& feeds();
+  favorites::FavoriteService& favorites();
+  media::StickerService& stickers();
+  media::MediaOutbox& outbox();
+  media::RelayTranslator& translator();
+
+ signals:
+  // The screens' notification.
+  void changed();
+
+ public:
+  // The data, in the order the state's description gives it.
+  std::unique_ptr<media::FileTransfer> fileTransfer;
+  media::MessageSound& sound;
+  std::map<QString, Pending<QByteArray>> _mediaDownloads;  // "identity url"
+  std::map<QString, Pending<>> _blobFetches;                // same keys
+  LocalStore& store;
+  SecretStore& secrets;
+  Timer _saveTimer;
+  std::map<QString, Timer> _burnTimers;
+  Pending<> _saveChain = Pending<>::completed();
+  std::optional<Pending<>> _pendingSave;
+  ThreadSet _unsavedThreads;
+  std::map<const models::MasterAccount*, SavedFriends> _savedFriends;
+  const bool _underTest;
+  Pending<> _resumed = Pending<>::completed();
+  std::unique_ptr<Messenger> messenger;
+  std::unique_ptr<calls::CallService> calls;
+  std::unique_ptr<calls::GroupCallService> groupCalls;
+  std::optional<QString> lastError;
+  std::function<void(QList<AccountPtr>)> pushRelease;
+  QList<MasterPtr> masters;
+  MasterPtr master;
+  AccountPtr current;
+  calls::MicPermission _micPermission;
+  bool _micAskPending = false;
+  std::map<QString, Pending<FriendPtr>> _accepting;  // by the requester's SID
+  QSet<QString> _contactCopyRunning;
+  bool inBackground = false;
+  QSet<QString> _avatarLoadFailed;
+  std::function<qint64()> _multiSendGap;  // milliseconds
+  Pending<> _multiSendChain = Pending<>::completed();
+  int _multiSendRunning = 0;
+  std::map<QString, PinOpened> _pinOpened;
+  QSet<QString> transcribing;
+  QSet<QString> translating;
+  std::unique_ptr<media::SpeechToText> _speech;
+  Timer _burnRetryTimer;
+  Timer _burnSweepTimer;
+  QHash<QString, qint64> _lastNudge;  // milliseconds
+  ValueNotifier<std::optional<ProposalAnnouncement>> proposalToast;
+
+ private:
+  QCoro::Task<void> runQueuedSave(Pending<> previous, std::uint64_t saveId);
+  // One identity's state row and friend changes; its failure, or none.
+  struct SaveOutcome {
+    std::exception_ptr failure;
+  };
+  QCoro::Task<SaveOutcome> saveIdentity(MasterPtr identity, qsizetype position);
+  QCoro::Task<void> deleteLogAfter(Pending<> previous, QString identity, QString uid, QString storeKey);
+  QCoro::Task<void> timerSave();
+  QCoro::Task<void> askMicNow();
+  QCoro::Task<void> resumeAll(QList<AccountPtr> accounts);
+  QCoro::Task<void> resumeLogged(AccountPtr account);
+  QCoro::Task<void> loadIdentity(QString id, SecretBytes seed, QList<MasterPtr>& loaded,
+                                 QList<std::int64_t>& positions);
+  QCoro::Task<void> loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows);
+  // Log records in order; one that does not read is skipped.
+  static void appendRecords(models::Thread& thread, const QList<models::Json>& records);
+  QCoro::Task<void> clearMediaTempLogged();
+  QCoro::Task<nlohmann::json> fetchTurn(AccountPtr account);
+  void wireServices();
+
+  Clock& clock_;
+  AppServices services_;
+  std::function<QCoro::Task<bool>()> hasNetwork_;
+  std::unique_ptr<NoGroupQueues> groupQueues_;
+  std::unique_ptr<messaging::NoGroupSystemInbox> groupInbox_;
+  std::unique_ptr<messaging::DirectEngine> direct_;
+  std::unique_ptr<calls::TurnClient> turn_;
+  std::unique_ptr<moments::MomentService> moments_;
+  std::unique_ptr<moments::FeedService> feeds_;
+  std::unique_ptr<favorites::FavoriteService> favorites_;
+  std::unique_ptr<media::StickerService> stickers_;
+  std::unique_ptr<media::MediaOutbox> outbox_;
+  std::unique_ptr<media::RelayTranslator> translator_;
+  std::map<int, std::function<void()>> listeners_;
+  int nextListener_ = 0;
+  QList<LoadFailure> loadFailures_;
+  QSet<const models::MasterAccount*> unloaded_;
+  bool loaded_ = false;
+  std::uint64_t nextSaveId_ = 0;
+  std::uint64_t pendingSaveId_ = 0;
+};
+
+}  // namespace velaro::app

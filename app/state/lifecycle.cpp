@@ -1,0 +1,39 @@
+#include "runtime/log.h"
+#include "services/messaging/direct_engine.h"
+#include "services/messaging/messenger.h"
+#include "state/app_state.h"
+
+// Going to the background, coming back, and the end of the process.
+namespace velaro::app {
+
+QCoro::Task<void> AppState::onPause() {
+  inBackground = true;
+  // During a 1:1 call the sockets stay open.
+  if (!calls->call()) co_await messenger->suspend();
+}
+
+QCoro::Task<void> AppState::onResume() {
+  inBackground = false;
+  if (_micAskPending) _askMic();
+  messenger->wake();
+  outbox().retryNetworkFailures();
+  co_await _burnSweep();
+  co_await retryBurnReceipts();
+  try {
+    co_await direct_->maintainAll();
+  } catch (const std::exception& failure) {
+    relayLog(QStringLiteral("maintain on resume failed: ") + logErr(failure));
+  }
+}
+
+QCoro::Task<void> AppState::shutdown() {
+  try {
+    co_await flush();
+  } catch (...) {
+    relayLog(QStringLiteral("save state failed: ") + logType(std::current_exception()));
+  }
+  // Log deletions queued behind the save.
+  co_await _saveChain.settled();
+}
+
+}  // namespace velaro::app

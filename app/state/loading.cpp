@@ -1,0 +1,313 @@
+#include <algorithm>
+#include <numeric>
+
+#include "bindings/group.h"
+#include "bindings/storage.h"
+#include "models/accounts_json.h"
+#include "models/base64url.h"
+#include "models/groups_json.h"
+#include "models/message_json.h"
+#include "models/wipe_key.h"
+#include "network/error_text.h"
+#include "runtime/detached.h"
+#include "runtime/errors.h"
+#include "runtime/log.h"
+#include "secret_store/secret_entries.h"
+#include "services/messaging/messenger.h"
+#include "state/app_state.h"
+
+// Bringing every identity in from the secret store and the local store at
+// start-up.
+namespace velaro::app {
+namespace {
+
+const QString masterPrefix = masterKeyEntry({});
+
+SecretBytes copied(const SecretBytes& secret) { return SecretBytes::copyOf(secret.view()); }
+
+// The master seed from its unpadded base64url text; the decoded copy is wiped.
+SecretBytes seedOf(const SecretBytes& text) {
+  std::optional<QByteArray> decoded = models::fromBase64Url(text.view());
+  if (!decoded || decoded->size() != 64) {
+    if (decoded) models::wipeKey(&*decoded);
+    throw StateError(QStringLiteral("master key is not a 64-byte seed"));
+  }
+  SecretBytes seed = SecretBytes::copyOf(*decoded);
+  models::wipeKey(&*decoded);
+  return seed;
+}
+
+std::int64_t savedPosition(const models::Json& json) {
+  const auto found = json.find("order");
+  return found != json.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
+}
+
+QString typeOf(const std::exception_ptr& failure) { return logType(failure); }
+
+}  // namespace
+
+bool AppState::isLoaded(const models::MasterAccount& identity) const { return !unloaded_.contains(&identity); }
+
+QCoro::Task<void> AppState::load() {
+  std::map<QString, SecretBytes> entries = co_await secrets.readAll();
+  QList<MasterPtr> loaded;
+  QList<std::int64_t> positions;
+  for (auto& [key, value] : entries) {
+    if (!key.startsWith(masterPrefix)) continue;
+    const QString id = key.mid(masterPrefix.size());
+    const auto known = [&](const MasterPtr& identity) { return identity->id == id; };
+    if (std::ranges::any_of(masters, known) || std::ranges::any_of(loaded, known)) continue;
+    co_await loadIdentity(id, std::move(value), loaded, positions);
+  }
+
+  // Stable: equal positions keep the secret store's order.
+  QList<qsizetype> order(loaded.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::ranges::stable_sort(order, {}, [&](qsizetype index) { return positions[index]; });
+  for (qsizetype index : order) masters.append(loaded[index]);
+
+  for (const MasterPtr& identity : masters) {
+    for (const AccountPtr& account : identity->subs) co_await outbox().restore(account);
+  }
+
+  // The screens learn of the loaded state; it needs no save.
+  for (const auto& [id, listener] : std::map(listeners_)) listener();
+  emit changed();
+
+  startDetached(_burnSweep(), QStringLiteral("burn sweep"));
+  if (!_underTest && !_burnSweepTimer.isActive()) {
+    _burnSweepTimer = clock_.startRepeating(burnSweepIntervalMs,
+                                            [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
+  }
+  clearMediaTempLogged();
+  for (const MasterPtr& identity : masters) {
+    if (identity != master) startDetached(messenger->offlineIdentity(identity->id), QStringLiteral("offline identity"));
+  }
+  QList<AccountPtr> resuming;
+  QList<AccountPtr> open;
+  if (master) {
+    for (const AccountPtr& account : master->subs) {
+      if (account->closed) continue;
+      open.append(account);
+      if (account->device()) resuming.append(account);
+    }
+  }
+  _resumed = Pending<>::of(resumeAll(resuming));
+  for (const AccountPtr& account : open) startDetached(moments().refresh(account), QStringLiteral("refresh moments"));
+  loaded_ = true;
+}
+
+QCoro::Task<void> AppState::clearMediaTempLogged() {
+  try {
+    co_await store.clearMediaTemp();
+  } catch (...) {
+    relayLog(QStringLiteral("clear media temp failed: ") + typeOf(std::current_exception()));
+  }
+}
+
+QCoro::Task<void> AppState::resumeAll(QList<AccountPtr> accounts) {
+  QList<Pending<>> running;
+  for (const AccountPtr& account : accounts) running.append(Pending<>::of(resumeLogged(account)));
+  for (const Pending<>& resume : running) co_await resume.settled();
+  startDetached(retryBurnReceipts(), QStringLiteral("retry burn receipts"));
+}
+
+QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<MasterPtr>& loaded,
+                                         QList<std::int64_t>& positions) {
+  SecretBytes localKey;
+  bool dbOpen = false;
+  {
+    SecretBytes seed;
+    try {
+      seed = seedOf(entry);
+      localKey = localDbKey({.seed = copied(seed)});
+    } catch (...) {
+      relayLog(QStringLiteral("load master key ") + logSid(id) + QStringLiteral(" failed: ") +
+               typeOf(std::current_exception()));
+      loadFailures_.append({id, QStringLiteral("master key unreadable")});
+      co_return;
+    }
+    try {
+      QCoro::Task<void> opening = store.openDb(id, std::move(seed));
+      co_await std::move(opening);
+      dbOpen = true;
+    } catch (...) {
+      relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(std::current_exception()));
+    }
+  }
+
+  std::optional<LoadedState> state;
+  std::exception_ptr stateFailure;
+  try {
+    QCoro::Task<std::optional<LoadedState>> reading = store.loadState(id, copied(localKey));
+    state = co_await std::move(reading);
+  } catch (...) {
+    stateFailure = std::current_exception();
+    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(stateFailure));
+  }
+
+  MasterPtr identity;
+  if (state && !stateFailure) {
+    try {
+      identity = std::shared_ptr<models::MasterAccount>(
+          models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(_clock())));
+    } catch (...) {
+      stateFailure = std::current_exception();
+      relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(stateFailure));
+    }
+  }
+  if (!identity) identity = std::make_shared<models::MasterAccount>(id, copied(localKey));
+  // Without its database or its state the identity is shown empty, and never
+  // saved, so that what is stored stays as it was.
+  if (stateFailure || !dbOpen) {
+    unloaded_.insert(identity.get());
+    loadFailures_.append({id, stateFailure ? errorText(stateFailure) : QStringLiteral("database did not open")});
+    state.reset();
+  }
+
+  SavedFriends& saved = _savedFriends.insert_or_assign(identity.get(), SavedFriends()).first->second;
+  if (state && state->inDb) saved.loaded(*identity, _underTest);
+
+  if (state) {
+    QList<TrackedGroup> tracked;
+    for (const AccountPtr& account : identity->subs) {
+      for (const GroupPtr& group : account->groups) tracked.append({account->keys.uid, group->gid});
+    }
+    try {
+      QCoro::Task<void> importing = store.importLegacyGroups(id, copied(localKey), tracked);
+      co_await std::move(importing);
+      QCoro::Task<void> dropping = store.dropUntrackedGroups(id, tracked);
+      co_await std::move(dropping);
+    } catch (...) {
+      relayLog(QStringLiteral("drop untracked groups failed: ") + typeOf(std::current_exception()));
+    }
+  }
+
+  for (const AccountPtr& account : identity->subs) {
+    co_await _loadMessages(account);
+    co_await moments().load(account);
+    co_await feeds().load(account);
+    co_await favorites().load(account);
+    co_await stickers().load(account);
+    co_await _loadAvatars(account);
+  }
+
+  positions.append(state ? savedPosition(state->json) : 0);
+  if (state) {
+    const auto active = state->json.find("active");
+    if (active != state->json.end() && active->is_boolean() && active->get<bool>()) {
+      master = identity;
+      current = nullptr;
+      const auto uid = state->json.find("current");
+      if (uid != state->json.end() && uid->is_string()) {
+        const QString currentUid = QString::fromStdString(uid->get<std::string>());
+        for (const AccountPtr& account : identity->subs) {
+          if (!account->closed && account->keys.uid == currentUid) {
+            current = account;
+            break;
+          }
+        }
+      }
+    }
+  }
+  loaded.append(identity);
+}
+
+QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
+  const QString identity = account->master().id;
+  const QString uid = account->keys.uid;
+  std::map<QString, StoredGroup> rows;
+  try {
+    QCoro::Task<std::map<QString, StoredGroup>> reading = store.loadGroups(identity, uid);
+    rows = co_await std::move(reading);
+  } catch (...) {
+    relayLog(QStringLiteral("load groups failed: ") + typeOf(std::current_exception()));
+  }
+  for (const GroupPtr& group : account->groups) co_await loadGroup(account, group, rows);
+
+  QList<ThreadPtr> threads;
+  for (const ConversationPtr& conversation : account->conversations) threads.append(conversation);
+  for (const GroupPtr& group : account->groups) threads.append(group);
+  for (const ThreadPtr& thread : threads) {
+    std::exception_ptr failure;
+    try {
+      if (!thread->hk) throw StateError(QStringLiteral("thread has no history key"));
+      QCoro::Task<QList<models::Json>> reading = store.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
+      const QList<models::Json> records = co_await std::move(reading);
+      appendRecords(*thread, records);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) continue;
+    const bool recovered = co_await _loadWithPrevHk(account, thread);
+    if (!recovered) relayLog(QStringLiteral("load messages failed: ") + typeOf(failure));
+  }
+}
+
+void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& records) {
+  for (const models::Json& record : records) {
+    try {
+      thread.messages.append(models::messageFromJson(record));
+    } catch (...) {
+      // One record that does not read must not cost the thread its history.
+      relayLog(QStringLiteral("load message failed: ") + typeOf(std::current_exception()));
+    }
+  }
+}
+
+QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows) {
+  std::exception_ptr failure;
+  try {
+    const auto row = rows.find(group->gid);
+    if (row == rows.end()) throw StateError(QStringLiteral("group state missing"));
+    const models::GroupMeta meta = models::groupMetaFromJson(row->second.meta, *group, _clock());
+    QCoro::Task<GroupInfo> reading = groupInfo({.state = row->second.mls});
+    const GroupInfo info = co_await std::move(reading);
+    group->mls = row->second.mls;
+    group->seq = meta.seq;
+    group->status = meta.status == models::GroupStatus::active && !info.active ? models::GroupStatus::removed
+                                                                               : meta.status;
+    group->prevAdmins = meta.prevAdmins;
+    group->applyInfo(info);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  relayLog(QStringLiteral("load group ") + logSid(group->gid) + QStringLiteral(" failed: ") + typeOf(failure));
+  group->status = models::GroupStatus::abnormal;
+  Q_UNUSED(account);
+}
+
+QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread) {
+  if (!thread->prevHk) co_return false;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<QList<models::Json>> reading =
+        store.loadMessages(account->master().id, account->keys.uid, thread->storeKey(), *thread->prevHk);
+    const QList<models::Json> records = co_await std::move(reading);
+    appendRecords(*thread, records);
+    co_await _rewrite(account, thread);
+    thread->prevHk.reset();
+    markDirty();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return true;
+  relayLog(QStringLiteral("load messages with previous hk failed: ") + typeOf(failure));
+  co_return false;
+}
+
+QCoro::Task<void> AppState::_loadAvatars(AccountPtr account) {
+  models::MasterAccount& identity = account->master();
+  try {
+    QCoro::Task<std::optional<models::Json>> reading =
+        store.loadSideFile(SideFile::avatars, identity.id, account->keys.uid, identity.localKey);
+    const std::optional<models::Json> json = co_await std::move(reading);
+    if (json) models::avatarsFromJson(*account, *json);
+  } catch (...) {
+    _avatarLoadFailed.insert(account->keys.uid);
+    relayLog(QStringLiteral("load avatars failed: ") + typeOf(std::current_exception()));
+  }
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,58 @@
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+#include "runtime/errors.h"
+#include "runtime/log.h"
+#include "services/messaging/messenger.h"
+#include "state/app_state.h"
+
+// Which identity is on line, and the checks that every command family uses.
+namespace velaro::app {
+
+void AppState::_switchMaster(MasterPtr next, QList<AccountPtr> skip) {
+  const MasterPtr previous = std::exchange(master, next);
+  if (next == previous) return;
+  if (previous && masters.contains(previous)) {
+    startDetached(messenger->offlineIdentity(previous->id), QStringLiteral("offline identity"));
+  }
+  if (!next) return;
+  for (const AccountPtr& account : next->subs) {
+    if (account->closed || !account->device() || skip.contains(account)) continue;
+    resumeLogged(account);
+  }
+}
+
+QCoro::Task<void> AppState::resumeLogged(AccountPtr account) {
+  try {
+    co_await messenger->resume(account);
+  } catch (const std::exception& failure) {
+    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") + logErr(failure));
+  }
+}
+
+void AppState::_openIfNone(MasterPtr identity, AccountPtr account, std::optional<QList<AccountPtr>> fresh) {
+  if (!current || identity != master) {
+    _switchMaster(identity, fresh.value_or(QList<AccountPtr>{account}));
+    current = std::move(account);
+  }
+  notifyListeners();
+}
+
+void AppState::_askMic() {
+  _micAskPending = inBackground;
+  if (!inBackground) askMicNow();
+}
+
+QCoro::Task<void> AppState::askMicNow() {
+  try {
+    co_await _micPermission();
+  } catch (...) {
+    relayLog(QStringLiteral("mic permission failed: ") + logType(std::current_exception()));
+  }
+}
+
+QCoro::Task<void> AppState::requireNetwork() {
+  const bool online = co_await hasNetwork_();
+  if (!online) throw NoNetworkException(t(QStringLiteral("请先连接网络")));
+}
+
+}  // namespace velaro::app

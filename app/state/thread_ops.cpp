@@ -1,0 +1,153 @@
+#include "bindings/storage.h"
+#include "models/message_json.h"
+#include "network/error_text.h"
+#include "runtime/detached.h"
+#include "runtime/errors.h"
+#include "runtime/log.h"
+#include "services/messaging/uuid_v7.h"
+#include "state/app_state.h"
+
+// Operations that the command families share: failure recording, finding a
+// conversation, replacing a message and rewriting a log, system notes, tones,
+// the nudge throttle, and removing a conversation.
+namespace velaro::app {
+namespace {
+
+constexpr qint64 nudgeGapMs = 2'000;
+
+}  // namespace
+
+void AppState::_record(const std::exception_ptr& failure) {
+  relayLog(QStringLiteral("background send failed: ") + logErr(failure));
+  lastError = errorText(failure);
+  notifyListeners();
+}
+
+ConversationPtr AppState::conversationWith(const AccountPtr& account, const FriendPtr& contact) {
+  for (const ConversationPtr& conversation : account->conversations) {
+    if (conversation->peer == contact) return conversation;
+  }
+  auto conversation = std::make_shared<models::Conversation>(contact);
+  conversation->hk = SecretBytes::copyOf(randomKey());
+  _unsavedThreads.add(conversation);
+  account->conversations.append(conversation);
+  return conversation;
+}
+
+void AppState::_bringToTop(models::SubAccount& account, const ThreadPtr& thread) {
+  if (auto group = std::dynamic_pointer_cast<models::Group>(thread)) {
+    account.groups.removeOne(group);
+    account.groups.prepend(group);
+  } else if (auto conversation = std::dynamic_pointer_cast<models::Conversation>(thread)) {
+    account.conversations.removeOne(conversation);
+    account.conversations.prepend(conversation);
+  } else {
+    throw StateError(QStringLiteral("unknown thread"));
+  }
+}
+
+models::PinMark AppState::_pinMark(const models::Message& message, std::int64_t tsMs, QString by) {
+  return {.on = true, .ts = tsMs, .op = message.id(), .by = std::move(by)};
+}
+
+QCoro::Task<bool> AppState::_replace(AccountPtr account, ThreadPtr thread, models::Message old,
+                                     models::Message replacement) {
+  const auto at = [&]() -> qsizetype {
+    for (qsizetype i = 0; i < thread->messages.size(); ++i) {
+      if (thread->messages[i].id() == old.id()) return i;
+    }
+    return -1;
+  };
+  const qsizetype index = at();
+  if (index < 0) co_return false;
+  thread->messages[index] = replacement;
+  notifyListeners();
+  std::exception_ptr failure;
+  try {
+    co_await _rewrite(account, thread);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return true;
+  // Commands may have run meanwhile: find the message again.
+  if (const qsizetype again = at(); again >= 0) thread->messages[again] = old;
+  notifyListeners();
+  std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppState::_rewrite(AccountPtr account, ThreadPtr thread) {
+  if (!thread->hk) co_return;
+  if (_unsavedThreads.contains(thread.get())) co_await flush();
+  if (!thread->hk) co_return;
+  QList<models::Json> records;
+  records.reserve(thread->messages.size());
+  for (const models::Message& message : thread->messages) records.append(models::messageToJson(message));
+  QCoro::Task<void> rewriting =
+      store.rewriteMessages(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, records);
+  co_await std::move(rewriting);
+}
+
+void AppState::addSystemNote(const AccountPtr& account, const FriendPtr& contact, const QString& text,
+                             std::optional<models::CallNote> call, std::optional<QString> id,
+                             QList<QString> mentions) {
+  if (!account->friends.contains(contact) || account->isBlocked(contact->sid)) return;
+  const ConversationPtr conversation = conversationWith(account, contact);
+  if (id && std::ranges::any_of(conversation->messages,
+                                [&](const models::Message& message) { return message.id() == *id; })) {
+    return;
+  }
+  models::Message note(models::Message::Fields{
+      .id = id.value_or(messaging::uuidV7(clock_.nowMs())),
+      .at = models::timeFromMilliseconds(clock_.nowMs()),
+      .text = text,
+      .system = true,
+      .mentions = std::move(mentions),
+      .call = std::move(call),
+  });
+  conversation->messages.append(note);
+  notifyListeners();
+  startDetached(_persistQuietly(account, conversation, std::move(note)), QStringLiteral("save system note"));
+}
+
+QCoro::Task<void> AppState::addSystemNote(AccountPtr account, FriendPtr contact, QString text, QString id) {
+  addSystemNote(account, contact, text, std::nullopt, id.isEmpty() ? std::nullopt : std::optional(id));
+  co_return;
+}
+
+void AppState::_ding(const models::SubAccount& account, IncomingKind kind, const FriendPtr& from) {
+  if (calls->call()) return;
+  if (const auto groupCall = groupCalls->call(); groupCall && !groupCall->ended) return;
+  if (from && from->muted) return;
+  const models::MasterAccount& identity = account.master();
+  const bool tone = identity.messageSound && (current.get() == &account || identity.otherAccountSound);
+  sound.incoming(kind, tone, identity.messageVibrate);
+}
+
+void AppState::_sentDing(const models::SubAccount& account) {
+  if (calls->call()) return;
+  if (const auto groupCall = groupCalls->call(); groupCall && !groupCall->ended) return;
+  if (account.master().sentSound) sound.sent();
+}
+
+bool AppState::_nudgeThrottled(const QString& key) {
+  const qint64 now = clock_.nowMs();
+  const auto last = _lastNudge.constFind(key);
+  if (last != _lastNudge.cend() && now - *last < nudgeGapMs) return true;
+  _lastNudge.insert(key, now);
+  return false;
+}
+
+void AppState::relock(const models::Thread& thread) {
+  bool removed = false;
+  for (const models::Message& message : thread.messages) removed |= _pinOpened.erase(message.id()) > 0;
+  if (removed) notifyListeners();
+}
+
+void AppState::removeConversation(const AccountPtr& account, const ConversationPtr& conversation) {
+  account->conversations.removeOne(conversation);
+  relock(*conversation);
+  _dropConversation(*account, *conversation);
+  notifyListeners();
+}
+
+}  // namespace velaro::app

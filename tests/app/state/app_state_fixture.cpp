@@ -1,0 +1,120 @@
+#include "app_state_fixture.h"
+
+#include <QCryptographicHash>
+
+#include "bindings/core_lib.h"
+#include "bindings/local_db.h"
+#include "bindings/storage.h"
+#include "models/base64url.h"
+#include "models/json_codec.h"
+#include "secret_store/secret_entries.h"
+
+namespace velaro::app::testing {
+namespace {
+
+// The real libvelaro_core.so beside the test program.
+class CoreBesideProgram : public ::testing::Environment {
+ public:
+  void SetUp() override { await(CoreLib::init()); }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
+
+}  // namespace
+
+AppStateTest::AppStateTest() : store_(std::make_unique<LocalStore>(folder_.path(), files_)), state_(makeState()) {
+  await(state_->load());
+}
+
+AppStateTest::~AppStateTest() {
+  files_.heal();
+  await(state_->shutdown());
+  state_.reset();
+}
+
+std::unique_ptr<AppState> AppStateTest::makeState() {
+  AppServices services;
+  // The fixture keeps the scripted calls; the state gets a forwarder to each.
+  struct Forward final : calls::CallService, calls::GroupCallService {
+    explicit Forward(ScriptedCalls& scripted) : to(scripted) {}
+    std::optional<calls::CallStatus> call() const override { return to.status; }
+    void setGroupCallActive(std::function<bool()>) override {}
+    void handOff() override {}
+    void setOneToOneActive(std::function<bool()>) override {}
+    void setHandOff(std::function<void()>) override {}
+    ScriptedCalls& to;
+  };
+  if (oneToOne_) {
+    services.calls = [this](AppState&, Messenger&, calls::TurnFetch) { return std::make_unique<Forward>(*oneToOne_); };
+  }
+  if (groupCall_) {
+    services.groupCalls = [this](AppState&, Messenger&, RelayClient&, calls::TurnFetch) {
+      return std::make_unique<Forward>(*groupCall_);
+    };
+  }
+  return std::make_unique<AppState>(
+      secrets_, sound_, *store_,
+      AppStateOptions{.clock = clock_,
+                      .http = http_,
+                      .sockets = sockets_,
+                      .relayHost = QStringLiteral("relay.invalid"),
+                      .underTest = true,
+                      .hasNetwork = [this]() -> QCoro::Task<bool> { co_return online_; },
+                      .micPermission = [this]() -> QCoro::Task<bool> {
+                        ++micAsks_;
+                        co_return true;
+                      },
+                      .services = std::move(services)});
+}
+
+void AppStateTest::recreate() {
+  await(state_->shutdown());
+  state_.reset();
+  store_ = std::make_unique<LocalStore>(folder_.path(), files_);
+  state_ = makeState();
+}
+
+void AppStateTest::restart() {
+  recreate();
+  await(state_->load());
+}
+
+QByteArray AppStateTest::seedOf(const QString& id) {
+  QByteArray seed = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha512);
+  return seed;
+}
+
+void AppStateTest::addMasterEntry(const QString& id) {
+  await(secrets_.write(masterKeyEntry(id), SecretBytes::copyOf(models::toBase64Url(seedOf(id)))));
+}
+
+MasterPtr AppStateTest::addIdentity(const QString& id) {
+  addMasterEntry(id);
+  await(store_->openDb(id, SecretBytes::copyOf(seedOf(id))));
+  auto identity = std::make_shared<models::MasterAccount>(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))}));
+  state_->masters.append(identity);
+  return identity;
+}
+
+AccountPtr AppStateTest::addAccount(models::MasterAccount& identity, const QString& uid) {
+  auto account = std::make_shared<models::SubAccount>(
+      SubAccountKeys{.sid = "S-" + uid, .uid = uid, .username = uid, .ik_pub = QByteArray(32, 3), .ik_seed = {}},
+      identity);
+  identity.subs.append(account);
+  return account;
+}
+
+FriendPtr AppStateTest::addFriend(models::SubAccount& account, const QString& sid) {
+  auto contact = std::make_shared<models::Friend>(sid);
+  account.friends.append(contact);
+  return contact;
+}
+
+models::Json AppStateTest::storedState(const QString& id) {
+  const auto loaded = await(store_->loadState(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))})));
+  return loaded ? loaded->json : models::Json();
+}
+
+void AppStateTest::settle() { await(state_->_saveChain.settled()); }
+
+}  // namespace velaro::app::testing

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "fake_transports.h"
+#include "faulty_file_io.h"
+#include "runtime/virtual_clock.h"
+#include "support/secret_service/fake_secret_store.h"
+#include "services/calls/call_services.h"
+#include "services/media/message_sound.h"
+#include "state/app_state.h"
+#include "store/local_store.h"
+#include "support/qt_await.h"
+
+// An application state over a temporary data folder with the real core, an
+// in-memory secret store, a virtual clock and a messenger whose relay never
+// answers. The store's file seam can be told to fail; restart() makes a new
+// state over the same folder and secrets, as after a restart of the program.
+namespace velaro::app::testing {
+
+using velaro::testing::await;
+
+// Records the tones asked for.
+class RecordingSound final : public media::MessageSound {
+ public:
+  struct Incoming {
+    IncomingKind kind;
+    bool sound;
+    bool vibrate;
+    bool operator==(const Incoming&) const = default;
+  };
+  void incoming(IncomingKind kind, bool sound, bool vibrate) override { incomings.push_back({kind, sound, vibrate}); }
+  void sent() override { ++sentTones; }
+  void nudged(bool, bool) override {}
+  std::vector<Incoming> incomings;
+  int sentTones = 0;
+};
+
+// The running call of a call service, as the test sets it.
+struct ScriptedCalls {
+  std::optional<calls::CallStatus> status;
+};
+
+class AppStateTest : public ::testing::Test {
+ protected:
+  AppStateTest();
+  ~AppStateTest() override;
+
+  AppState& state() { return *state_; }
+  // Shuts the state down and loads a new one from the same folder and secrets.
+  void restart();
+  // A state made, not loaded: for tests of what load does.
+  void recreate();
+
+  // A new identity: its seed in the secret store, its database open, and
+  // appended to the state's identities.
+  MasterPtr addIdentity(const QString& id);
+  // Only the secret-store entry of a new identity (nothing stored yet).
+  void addMasterEntry(const QString& id);
+  static AccountPtr addAccount(models::MasterAccount& identity, const QString& uid);
+  static FriendPtr addFriend(models::SubAccount& account, const QString& sid);
+  // The saved-state JSON of the identity, straight from its database.
+  models::Json storedState(const QString& id);
+  // Runs the event loop until the save chain is idle.
+  void settle();
+
+  // The seed of an identity made by addIdentity or addMasterEntry.
+  static QByteArray seedOf(const QString& id);
+
+  QTemporaryDir folder_;
+  FaultyFileIo files_;
+  velaro::testing::FakeSecretStore secrets_;
+  RecordingSound sound_;
+  // Set before recreate() or restart(): the one-to-one and the group call.
+  ScriptedCalls* oneToOne_ = nullptr;
+  ScriptedCalls* groupCall_ = nullptr;
+  int micAsks_ = 0;
+  VirtualClock clock_;
+  FakeHttpTransport http_;
+  FakeWsConnector sockets_;
+  bool online_ = true;
+  std::unique_ptr<LocalStore> store_;
+  std::unique_ptr<AppState> state_;
+
+ private:
+  std::unique_ptr<AppState> makeState();
+};
+
+}  // namespace velaro::app::testing
