@@ -16,6 +16,13 @@ QCoro::Task<QByteArray> NoFileTransfer::open(MediaInfo, std::optional<QByteArray
   co_return {};
 }
 
+QCoro::Task<MediaInfo> NoFileTransfer::upload(const models::SubAccount&, QByteArray, QString, QString, UploadOptions) {
+  throw StateError(QStringLiteral("file transfer not available"));
+  co_return {};
+}
+
+QCoro::Task<void> NoFileTransfer::deleteBlob(const models::SubAccount&, QString) { co_return; }
+
 QCoro::Task<bool> NoFileTransfer::checkCtFile(MediaInfo, QString) { co_return false; }
 
 }  // namespace velaro::app::media

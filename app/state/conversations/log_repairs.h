@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <memory>
 #include <utility>
 
@@ -11,6 +12,9 @@
 // append failed. Such a log is written whole at the next chance, so that the
 // message is not lost and later lines do not land before it.
 namespace velaro::app {
+
+// How long after a failed write of a log the next attempt waits.
+inline constexpr qint64 logRepairRetryMs = 30'000;
 
 class LogRepairs {
  public:
