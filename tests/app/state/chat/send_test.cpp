@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "chat_fixture.h"
+#include "runtime/errors.h"
+#include "support/log_capture.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class SendTest : public ChatTest {
+ protected:
+  SendTest() {
+    peer_->demo = true;
+    peer_->markChanged();
+  }
+};
+
+TEST_F(SendTest, ATextIsPinnedOnSendUnlessItBurnsAndADemoFriendAnswers) {
+  await(state().sendText(account_, peer_, "hello", {.pin = true}));
+  await(state().sendText(account_, peer_, "burning", {.burnTtl = 10, .pin = true}));
+  ASSERT_EQ(chat()->messages.size(), 2);
+  const models::Message& copy = chat()->messages[0];
+  EXPECT_TRUE(copy.out());
+  EXPECT_EQ(copy.text(), "hello");
+  EXPECT_TRUE(chat()->isPinned(copy.id()));
+  EXPECT_FALSE(chat()->pins.contains(chat()->messages[1].id()));
+  EXPECT_EQ(sound_.sentTones, 2);
+
+  clock_.advance(1'000);
+  ASSERT_TRUE(until([&] { return chat()->messages.size() == 4; }));
+  EXPECT_FALSE(chat()->messages[2].out());
+  EXPECT_EQ(chat()->messages[2].text(), "收到：hello");
+  EXPECT_EQ(storedMessages().size(), 4);
+}
+
+TEST_F(SendTest, ASentMessageWhoseLogLineFailedIsWrittenLater) {
+  files_.failWrite(1);
+  velaro::testing::LogCapture log;
+  await(state().sendPinText(account_, peer_, "sealed", 0, " hint ", "1234", {}));
+  EXPECT_TRUE(log.lines().contains("[relay] save message failed: FileError"));
+  ASSERT_EQ(chat()->messages.size(), 1);
+  EXPECT_EQ(chat()->messages[0].pinHint(), "hint");
+  EXPECT_EQ(loggedLines(), 0);
+
+  // The retry writes the whole log, with the line that was missing.
+  clock_.advance(29'999);
+  EXPECT_EQ(loggedLines(), 0);
+  clock_.advance(1);
+  ASSERT_TRUE(until([&] { return loggedLines() == 1; }));
+  const QList<models::Message> stored = storedMessages();
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_TRUE(stored[0].sealed());
+}
+
+TEST_F(SendTest, ALaterLineOfAThreadWithAMissingOneWritesTheWholeLog) {
+  files_.failWrite(1);
+  await(state().sendPinText(account_, peer_, "first", 0, {}, "1111", {}));
+  await(state().sendPinText(account_, peer_, "second", 0, {}, "1111", {}));
+  EXPECT_EQ(storedMessages().size(), 2);
+}
+
+TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersReachTheFileService) {
+  await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
+  EXPECT_EQ(state().lastError, "离线模式不能发送文件");
+  EXPECT_THROW(await(state().sendUploadedFile(account_, peer_, MediaInfo{}, {})), StateError);
+
+  peer_->demo = false;
+  peer_->markChanged();
+  state().lastError.reset();
+  await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
+  EXPECT_EQ(state().lastError, "file transfer not available");
+  EXPECT_TRUE(chat()->messages.isEmpty());
+}
+
+TEST_F(SendTest, AnAuthorisedLinkRemembersItsRootTokenOnlyWhenSent) {
+  const models::LinkAuthDraft draft{.root = "root-1", .life = std::chrono::hours(1)};
+  await(state().sendText(account_, peer_, "https://example.org", {.link = true, .linkAuth = draft}));
+  EXPECT_EQ(account_->linkRootTokens, QList<QString>{"root-1"});
+  EXPECT_EQ(*account_->linkTokenLifetimes.find("root-1"), 3600);
+  // A draft without the link flag is ignored.
+  await(state().sendText(account_, peer_, "plain", {.linkAuth = models::LinkAuthDraft{.root = "root-2"}}));
+  peer_->demo = false;
+  peer_->markChanged();
+  await(state().sendText(account_, peer_, "https://example.org", {.link = true, .linkAuth = models::LinkAuthDraft{.root = "root-3"}}));
+  EXPECT_EQ(account_->linkRootTokens, QList<QString>{"root-1"});
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
