@@ -175,6 +175,8 @@ QList<models::MasterAccount*> AppState::identities() const {
   return out;
 }
 
+messaging::DirectMessaging& AppState::direct() { return direct_->engine(); }
+
 qint64 AppState::_clock() const { return messenger->clock(); }
 
 }  // namespace velaro::app

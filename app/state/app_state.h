@@ -54,6 +54,7 @@ class RelayClient;
 
 namespace messaging {
 class DirectEngine;
+class DirectMessaging;
 class SendPath;
 class NoGroupSystemInbox;
 }  // namespace messaging
@@ -307,6 +308,9 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<models::PinResult> unlockPin(AccountPtr account, ThreadPtr thread, models::Message message, QString pin);
   models::Message revealed(const models::Message& message) const;
   bool isUnlocked(const models::Message& message) const;
+
+  // The 1:1 side of the messaging engine (registration, requests, sends).
+  messaging::DirectMessaging& direct();
 
   // Services, created on first use
   moments::MomentService& moments();

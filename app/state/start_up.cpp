@@ -1,0 +1,68 @@
+#include "state/start_up.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "bindings/core_lib.h"
+#include "runtime/errors.h"
+#include "secret_store/libsecret_secret_store.h"
+#include "services/media/voice_temp.h"
+#include "services/messaging/messenger.h"
+
+namespace velaro::app {
+namespace {
+
+QString platformDataFolder() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (folder.isEmpty()) throw StateError(QStringLiteral("the application data folder is unknown"));
+  return folder;
+}
+
+}  // namespace
+
+Application::Application(QString dataFolder, HostChannels& host)
+    : preferences(std::move(dataFolder)),
+      language(preferences),
+      display(preferences),
+      secureScreen(preferences, host),
+      store(std::make_unique<LocalStore>(preferences.path())) {}
+
+Application::~Application() {
+  if (networkListener >= 0) NetworkStatus::instance().removeListener(networkListener);
+}
+
+QCoro::Task<void> Application::close() { co_await state->shutdown(); }
+
+QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
+  if (!CoreLib::instance().isInitialised()) co_await CoreLib::init();
+  auto application = std::make_unique<Application>(
+      options.dataFolder.isEmpty() ? platformDataFolder() : options.dataFolder, options.host);
+  application->language.load();
+  application->display.load();
+  co_await application->secureScreen.load();
+  NetworkStatus::instance().start(std::move(options.connectivity));
+
+  application->secrets =
+      options.secretStore ? options.secretStore() : std::unique_ptr<SecretStore>(std::make_unique<LibsecretSecretStore>());
+  application->sound = std::make_unique<media::NoMessageSound>();
+  application->http = std::make_unique<QtHttpTransport>(options.relay);
+  application->sockets = std::make_unique<QtWsConnector>(options.relay);
+  Clock& clock = options.clock ? *options.clock : application->systemClock;
+  application->state = std::make_unique<AppState>(*application->secrets, *application->sound, *application->store,
+                                                  AppStateOptions{.clock = clock,
+                                                                  .http = *application->http,
+                                                                  .sockets = *application->sockets,
+                                                                  .relayHost = options.relay.host,
+                                                                  .underTest = false,
+                                                                  .hasNetwork = {},
+                                                                  .micPermission = {},
+                                                                  .services = {}});
+  co_await media::clearVoiceTemp();
+  co_await application->state->load();
+
+  AppState* state = application->state.get();
+  application->networkListener = NetworkStatus::instance().addListener([state](bool) { state->messenger->retryNow(); });
+  co_return application;
+}
+
+}  // namespace velaro::app

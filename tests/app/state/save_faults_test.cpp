@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "app_state_fixture.h"
+
+namespace velaro::app::testing {
+namespace {
+
+models::Message text(const QString& id, const QString& body) {
+  return models::Message(models::Message::Fields{.id = id, .at = models::timeFromSeconds(1'750'000'000), .text = body});
+}
+
+bool succeeds(QCoro::Task<void> task) {
+  try {
+    await(std::move(task));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Which file step fails: the nth write (appends and whole-file writes) or the nth rename.
+struct Fault {
+  const char* name;
+  int write;
+  int rename;
+};
+
+class SaveChainFault : public AppStateTest, public ::testing::WithParamInterface<Fault> {};
+
+// A new thread's first line, a replacement that rewrites its log and a second
+// line, with one file step failing: each failed step reaches only its caller
+// and leaves the log as it was, and what a restart finds is exactly what the
+// steps that succeeded wrote.
+TEST_P(SaveChainFault, CostsOnlyTheStepItHits) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr account = addAccount(*identity, "u1");
+  const ConversationPtr chat = state().conversationWith(account, addFriend(*account, "S-bob"));
+  const models::Message first = text("01890000-0000-7000-8000-000000000001", "first");
+  const models::Message edited = text("01890000-0000-7000-8000-000000000001", "edited");
+  const models::Message second = text("01890000-0000-7000-8000-000000000002", "second");
+
+  files_.failWrite(GetParam().write);
+  files_.failRename(GetParam().rename);
+  QStringList expected;
+  int failed = 0;
+  const auto step = [&](QCoro::Task<void> task) {
+    const bool ok = succeeds(std::move(task));
+    failed += ok ? 0 : 1;
+    return ok;
+  };
+  chat->messages.append(first);
+  if (step(state()._persist(account, chat, first))) expected = {"first"};
+  const auto replacing = [&]() -> QCoro::Task<void> {
+    const bool found = co_await state()._replace(account, chat, first, edited);
+    EXPECT_TRUE(found);
+  };
+  if (step(replacing())) expected = {"edited"};
+  chat->messages.append(second);
+  if (step(state()._persist(account, chat, second))) expected << "second";
+  files_.heal();
+  ASSERT_EQ(failed, 1);
+
+  restart();
+  QStringList loaded;
+  for (const auto& message : state().masters.first()->subs.first()->conversations.first()->messages) {
+    loaded << message.text();
+  }
+  EXPECT_EQ(loaded, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveChain, SaveChainFault,
+                         ::testing::Values(Fault{"FirstAppend", 1, 0}, Fault{"Rewrite", 2, 0},
+                                           Fault{"RewriteRename", 0, 1}, Fault{"SecondAppend", 3, 0}),
+                         [](const auto& fault) { return std::string(fault.param.name); });
+
+}  // namespace
+}  // namespace velaro::app::testing

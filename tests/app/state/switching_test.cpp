@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "app_state_fixture.h"
+#include "runtime/errors.h"
+#include "services/messaging/messenger.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class SwitchingTest : public AppStateTest {
+ protected:
+  // An open sub-account whose SID has (dummy) device keys, so that a resume asks the relay.
+  static AccountPtr onlineAccount(models::MasterAccount& identity, const QString& uid) {
+    AccountPtr account = addAccount(identity, uid);
+    account->setDevice(DeviceKeys{.dk_seed = SecretBytes::copyOf(QByteArray(32, 1)),
+                                  .dk_pub = QByteArray(32, 2),
+                                  .dk_created = 1,
+                                  .dk_sig = QByteArray(64, 3),
+                                  .ek_seed = SecretBytes::copyOf(QByteArray(32, 4)),
+                                  .ek_pub = QByteArray(32, 5),
+                                  .ek_created = 1,
+                                  .ek_expires = 4'000'000'000,
+                                  .ek_sig = QByteArray(64, 6)});
+    return account;
+  }
+  // The relay requests made about the SID so far.
+  int requestsFor(const QString& sid) const {
+    int count = 0;
+    for (const auto& pending : http_.requests) count += pending->request.path.contains(sid) ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(SwitchingTest, SwitchingMovesTheOnlineRoleAndResumesOnlyTheAccountsNotSkipped) {
+  const MasterPtr first = addIdentity("m1");
+  const MasterPtr second = addIdentity("m2");
+  onlineAccount(*first, "u1");
+  const AccountPtr resumed = onlineAccount(*second, "u2");
+  const AccountPtr skipped = onlineAccount(*second, "u3");
+  const AccountPtr closed = onlineAccount(*second, "u4");
+  closed->closed = true;
+  addAccount(*second, "u5");  // no device keys
+
+  state()._switchMaster(first);
+  state()._switchMaster(second, {skipped});
+  EXPECT_EQ(state().master, second);
+  EXPECT_TRUE(state().messenger->isOffline("m1"));
+  EXPECT_GT(requestsFor(resumed->sid()), 0);
+  EXPECT_EQ(requestsFor(skipped->sid()), 0);
+  EXPECT_EQ(requestsFor(closed->sid()), 0);
+  EXPECT_FALSE(state().current);
+
+  // To the current one: nothing happens.
+  const auto before = http_.requests.size();
+  state()._switchMaster(second);
+  EXPECT_EQ(http_.requests.size(), before);
+  EXPECT_FALSE(state().messenger->isOffline("m2"));
+
+  // To none: the current one goes off line and nothing resumes.
+  state()._switchMaster(nullptr);
+  EXPECT_FALSE(state().master);
+  EXPECT_TRUE(state().messenger->isOffline("m2"));
+  EXPECT_EQ(http_.requests.size(), before);
+}
+
+TEST_F(SwitchingTest, OpenIfNoneMakesTheAccountCurrentOnlyWhenNoneOfItsIdentityIs) {
+  const MasterPtr first = addIdentity("m1");
+  const AccountPtr a1 = addAccount(*first, "a1");
+  const AccountPtr a2 = addAccount(*first, "a2");
+  const MasterPtr second = addIdentity("m2");
+  const AccountPtr b1 = addAccount(*second, "b1");
+  int notified = 0;
+  state().addListener([&] { ++notified; });
+
+  state()._openIfNone(first, a1);
+  EXPECT_EQ(state().master, first);
+  EXPECT_EQ(state().current, a1);
+  state()._openIfNone(first, a2);
+  EXPECT_EQ(state().current, a1);
+  state()._openIfNone(second, b1);
+  EXPECT_EQ(state().master, second);
+  EXPECT_EQ(state().current, b1);
+  EXPECT_EQ(notified, 3);
+}
+
+TEST_F(SwitchingTest, AMicrophoneRequestInTheBackgroundWaitsForTheReturn) {
+  await(state().onPause());
+  state()._askMic();
+  settle();
+  EXPECT_EQ(micAsks_, 0);
+  await(state().onResume());
+  settle();
+  EXPECT_EQ(micAsks_, 1);
+  EXPECT_FALSE(state()._micAskPending);
+  await(state().onResume());
+  EXPECT_EQ(micAsks_, 1);
+}
+
+TEST_F(SwitchingTest, WithoutANetworkCommandsThatNeedOneAreRefused) {
+  await(state().requireNetwork());
+  online_ = false;
+  try {
+    await(state().requireNetwork());
+    ADD_FAILURE() << "no refusal";
+  } catch (const NoNetworkException& refusal) {
+    EXPECT_EQ(refusal.message(), "请先连接网络");
+  }
+}
+
+}  // namespace
+}  // namespace velaro::app::testing

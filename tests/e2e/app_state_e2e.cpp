@@ -1,0 +1,111 @@
+#include "app_state_e2e.h"
+
+#include <QDateTime>
+
+#include "bindings/account.h"
+#include "bindings/core_lib.h"
+#include "bindings/storage.h"
+#include "models/base64url.h"
+#include "secret_store/secret_entries.h"
+#include "services/messaging/messenger.h"
+#include "support/qt_await.h"
+#include "support/secret_service/private_secret_service.h"
+
+namespace velaro::app::testing {
+namespace {
+
+using velaro::testing::await;
+
+class CoreBesideProgram : public ::testing::Environment {
+ public:
+  void SetUp() override { await(CoreLib::init()); }
+};
+const auto* const coreEnvironment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
+const auto* const secretService = ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
+
+}  // namespace
+
+QCoro::Task<std::map<QString, SecretBytes>> SideSecrets::readAll() {
+  std::map<QString, SecretBytes> all = co_await store_.readAll();
+  std::map<QString, SecretBytes> mine;
+  for (auto& [key, value] : all) {
+    if (key.startsWith(prefix_)) mine.emplace(key.mid(prefix_.size()), std::move(value));
+  }
+  co_return mine;
+}
+
+QCoro::Task<std::optional<SecretBytes>> SideSecrets::read(QString key) {
+  co_return co_await store_.read(prefix_ + key);
+}
+
+QCoro::Task<void> SideSecrets::write(QString key, SecretBytes value) {
+  co_await store_.write(prefix_ + key, std::move(value));
+}
+
+QCoro::Task<void> SideSecrets::remove(QString key) { co_await store_.remove(prefix_ + key); }
+
+AppStateE2E::AppStateE2E()
+    : relay_(VELARO_RELAY_BINARY, {}),
+      clock_(QDateTime::currentMSecsSinceEpoch()),
+      endpoint_{.host = QStringLiteral("localhost:%1").arg(relay_.port()),
+                .caFile = QString::fromStdString(relay_.ca_file().string())} {}
+
+AppStateE2E::~AppStateE2E() {
+  for (const auto& side : sides_) {
+    if (!side->state) continue;
+    await(side->state->shutdown());
+    await(side->state->messenger->suspend());
+    side->state.reset();
+  }
+}
+
+AppStateE2E::Side& AppStateE2E::newSide(const QString& name) {
+  sides_.push_back(std::make_unique<Side>(name, endpoint_));
+  Side& side = *sides_.back();
+  start(side);
+  return side;
+}
+
+void AppStateE2E::start(Side& side) {
+  side.store = std::make_unique<LocalStore>(side.folder.path());
+  side.state = std::make_unique<AppState>(side.secrets, side.sound, *side.store,
+                                          AppStateOptions{.clock = clock_,
+                                                          .http = side.http,
+                                                          .sockets = side.sockets,
+                                                          .relayHost = endpoint_.host,
+                                                          .underTest = true,
+                                                          .hasNetwork = {},
+                                                          .micPermission = {},
+                                                          .services = {}});
+  await(side.state->load());
+}
+
+void AppStateE2E::restart(Side& side) {
+  await(side.state->shutdown());
+  await(side.state->messenger->suspend());
+  side.state.reset();
+  start(side);
+}
+
+CreatedIdentity AppStateE2E::createIdentity(Side& side, const QString& username) {
+  const QStringList words = generateMnemonic();
+  MasterAccountKeys keys = await(deriveMasterAccount({.words = words}));
+  await(side.secrets.write(masterKeyEntry(keys.id), SecretBytes::copyOf(models::toBase64Url(keys.key.view()))));
+  await(side.store->openDb(keys.id, SecretBytes::copyOf(keys.key.view())));
+  auto identity = std::make_shared<models::MasterAccount>(keys.id, localDbKey({.seed = SecretBytes::copyOf(keys.key.view())}));
+  SubAccountKeys subKeys =
+      await(deriveSubAccount({.master_seed = SecretBytes::copyOf(keys.key.view()), .username = username, .password = {}}));
+  auto account = std::make_shared<models::SubAccount>(std::move(subKeys), *identity);
+  identity->subs.append(account);
+  side->masters.append(identity);
+  side->master = identity;
+  side->current = account;
+  return {identity, account};
+}
+
+void AppStateE2E::settle(Side& side) {
+  clock_.advance(AppState::saveDelayMs);
+  await(side->_saveChain.settled());
+}
+
+}  // namespace velaro::app::testing
