@@ -55,7 +55,6 @@ class RelayClient;
 namespace messaging {
 class DirectEngine;
 class DirectMessaging;
-class SendPath;
 class NoGroupSystemInbox;
 }  // namespace messaging
 class NoGroupQueues;
@@ -213,7 +212,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   void forgetLink(models::SubAccount& account, const models::LinkPreset& preset);
 
  private:
-  messaging::SendPath& _send();
   QCoro::Task<void> _sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime, QString name,
                               FileSendOptions options);
   QCoro::Task<void> _sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,

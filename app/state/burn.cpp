@@ -1,6 +1,6 @@
 #include "runtime/detached.h"
 #include "runtime/log.h"
-#include "services/messaging/direct_engine.h"
+#include "services/messaging/direct_messaging.h"
 #include "state/app_state.h"
 #include "state/conversations/burn_rules.h"
 #include "state/conversations/message_lookup.h"
@@ -117,7 +117,7 @@ QCoro::Task<void> AppState::_sendBurnReceipts(AccountPtr account, ConversationPt
   if (!account->friends.contains(peer)) co_return;
   std::exception_ptr failure;
   try {
-    QCoro::Task<QString> sending = _send().sendBurnedReceipt(account, peer, ids);
+    QCoro::Task<QString> sending = direct().send.sendBurnedReceipt(account, peer, ids);
     co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();

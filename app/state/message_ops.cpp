@@ -3,7 +3,7 @@
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
-#include "services/messaging/direct_engine.h"
+#include "services/messaging/direct_messaging.h"
 #include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/call_log_list.h"
@@ -18,7 +18,7 @@ QCoro::Task<void> AppState::recallMessage(AccountPtr account, FriendPtr contact,
   if (!contact->demo) {
     std::exception_ptr failure;
     try {
-      QCoro::Task<QString> sending = _send().sendRecall(account, contact, message.id());
+      QCoro::Task<QString> sending = direct().send.sendRecall(account, contact, message.id());
       co_await std::move(sending);
     } catch (...) {
       failure = std::current_exception();
@@ -71,7 +71,7 @@ QCoro::Task<void> AppState::editMessage(AccountPtr account, FriendPtr contact, m
   if (!contact->demo) {
     std::exception_ptr failure;
     try {
-      QCoro::Task<QString> sending = _send().sendEdit(account, contact, message.id(), text, tsMs);
+      QCoro::Task<QString> sending = direct().send.sendEdit(account, contact, message.id(), text, tsMs);
       op = co_await std::move(sending);
     } catch (...) {
       failure = std::current_exception();
@@ -103,7 +103,7 @@ QCoro::Task<void> AppState::pinMessage(AccountPtr account, FriendPtr contact, mo
   if (!contact->demo) {
     std::exception_ptr failure;
     try {
-      QCoro::Task<std::pair<QString, std::int64_t>> sending = _send().sendPin(account, contact, message.id(), pinned);
+      QCoro::Task<std::pair<QString, std::int64_t>> sending = direct().send.sendPin(account, contact, message.id(), pinned);
       std::tie(mark.op, mark.ts) = co_await std::move(sending);
     } catch (...) {
       failure = std::current_exception();
@@ -124,7 +124,7 @@ QCoro::Task<void> AppState::reactToMessage(AccountPtr account, FriendPtr contact
     std::exception_ptr failure;
     try {
       QCoro::Task<std::pair<QString, std::int64_t>> sending =
-          _send().sendReaction(account, contact, message.id(), reaction, !on);
+          direct().send.sendReaction(account, contact, message.id(), reaction, !on);
       std::tie(mark.op, mark.ts) = co_await std::move(sending);
     } catch (...) {
       failure = std::current_exception();
@@ -145,7 +145,7 @@ QCoro::Task<void> AppState::nudgeFriend(AccountPtr account, FriendPtr contact) {
   if (!contact->demo) {
     std::exception_ptr failure;
     try {
-      QCoro::Task<QString> sending = _send().sendNudge(account, contact);
+      QCoro::Task<QString> sending = direct().send.sendNudge(account, contact);
       id = co_await std::move(sending);
     } catch (...) {
       failure = std::current_exception();
@@ -236,7 +236,7 @@ void AppState::setBurnTtl(models::Conversation& conversation, std::int64_t secon
 
 void AppState::openChat(AccountPtr account, FriendPtr contact) {
   if (contact->demo) return;
-  startDetached(direct_->engine().maintenance.refreshFriend(account, contact), QStringLiteral("refresh"));
+  startDetached(direct().maintenance.refreshFriend(account, contact), QStringLiteral("refresh"));
   startDetached(retryBurnReceipts(), QStringLiteral("retry burn receipts"));
 }
 

@@ -4,7 +4,7 @@
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
-#include "services/messaging/direct_engine.h"
+#include "services/messaging/direct_messaging.h"
 #include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/link_lists.h"
@@ -12,8 +12,6 @@
 // Sending to a friend: the engine seals and posts first; the local copy
 // appears only once it returned the message's id.
 namespace velaro::app {
-
-messaging::SendPath& AppState::_send() { return direct_->engine().send; }
 
 models::Time AppState::_now() const { return models::timeFromMilliseconds(clock_.nowMs()); }
 
@@ -50,7 +48,7 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
                              .replyTo = options.replyTo};
     std::exception_ptr failure;
     try {
-      QCoro::Task<QString> sending = _send().sendText(account, contact, std::move(send));
+      QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
       id = co_await std::move(sending);
     } catch (...) {
       failure = std::current_exception();
@@ -116,7 +114,7 @@ QCoro::Task<std::optional<models::Message>> AppState::sendUploadedFile(AccountPt
                             .noticeId = noticeId,
                             .pin = pinWanted,
                             .replyTo = options.replyTo};
-  QCoro::Task<QString> sending = _send().sendMedia(account, contact, std::move(send));
+  QCoro::Task<QString> sending = direct().send.sendMedia(account, contact, std::move(send));
   const QString id = co_await std::move(sending);
   if (!_alive(*account, *contact)) co_return std::nullopt;
   const ConversationPtr conversation = conversationWith(account, contact);
@@ -186,7 +184,7 @@ QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, 
   if (contact->demo) {
     id = messaging::uuidV7(clock_.nowMs());
   } else {
-    QCoro::Task<QString> sending = _send().sendSealed(account, contact, sealed, burnTtl, replyTo);
+    QCoro::Task<QString> sending = direct().send.sendSealed(account, contact, sealed, burnTtl, replyTo);
     id = co_await std::move(sending);
   }
   if (!_alive(*account, *contact)) co_return;
