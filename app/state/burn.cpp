@@ -103,7 +103,8 @@ QCoro::Task<void> AppState::_burnLocal(AccountPtr account, ThreadPtr thread, mod
                                        models::BurnEnd end, bool receiptPending) {
   thread->pins.remove(message.id());
   const std::optional<PinOpened> opened = _takePinOpened(message.id());
-  const bool replaced = co_await _replace(account, thread, message, message.toBurned(end, receiptPending));
+  const models::Message stub = message.toBurned(end, receiptPending);
+  const bool replaced = co_await _replace(account, thread, message, stub);
   if (!replaced) co_return;
   std::optional<MediaInfo> media = message.media();
   if (!media && opened) media = opened->media;

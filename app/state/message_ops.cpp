@@ -30,13 +30,15 @@ QCoro::Task<void> AppState::recallMessage(AccountPtr account, FriendPtr contact,
   }
   std::exception_ptr saveFailure;
   try {
-    co_await _applyRecall(account, conversationWith(account, contact), message);
+    const ThreadPtr thread = conversationWith(account, contact);
+    co_await _applyRecall(account, thread, message);
   } catch (...) {
     saveFailure = std::current_exception();
   }
   if (saveFailure) relayLog(QStringLiteral("save recall failed: ") + logType(saveFailure));
   _recallInMultiSend(account, *contact, message);
-  co_await _deleteRelayBlob(account, contact, message.media());
+  std::optional<MediaInfo> media = message.media();
+  co_await _deleteRelayBlob(account, contact, std::move(media));
 }
 
 void AppState::_recallInMultiSend(const AccountPtr& account, const models::Friend& contact,
@@ -104,7 +106,9 @@ QCoro::Task<void> AppState::pinMessage(AccountPtr account, FriendPtr contact, mo
     std::exception_ptr failure;
     try {
       QCoro::Task<std::pair<QString, std::int64_t>> sending = direct().send.sendPin(account, contact, message.id(), pinned);
-      std::tie(mark.op, mark.ts) = co_await std::move(sending);
+      const std::pair<QString, std::int64_t> carrier = co_await std::move(sending);
+      mark.op = carrier.first;
+      mark.ts = carrier.second;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -125,7 +129,9 @@ QCoro::Task<void> AppState::reactToMessage(AccountPtr account, FriendPtr contact
     try {
       QCoro::Task<std::pair<QString, std::int64_t>> sending =
           direct().send.sendReaction(account, contact, message.id(), reaction, !on);
-      std::tie(mark.op, mark.ts) = co_await std::move(sending);
+      const std::pair<QString, std::int64_t> carrier = co_await std::move(sending);
+      mark.op = carrier.first;
+      mark.ts = carrier.second;
     } catch (...) {
       failure = std::current_exception();
     }

@@ -26,13 +26,17 @@ QCoro::Task<models::PinResult> AppState::unlockPin(AccountPtr account, ThreadPtr
   const models::Message held = *found;
   if (opened) {
     _pinOpened.insert_or_assign(held.id(), *opened);
-    if (held.pinFails() > 0) co_await _replace(account, thread, held, held.withPinFails(0));
+    if (held.pinFails() > 0) {
+      const models::Message reset = held.withPinFails(0);
+      co_await _replace(account, thread, held, reset);
+    }
     notifyListeners();
     co_return models::PinResult::ok;
   }
   const std::int64_t fails = held.pinFails() + 1;
   if (fails < maxPinFails) {
-    co_await _replace(account, thread, held, held.withPinFails(fails));
+    const models::Message counted = held.withPinFails(fails);
+    co_await _replace(account, thread, held, counted);
     co_return models::PinResult::wrong;
   }
   const ConversationPtr conversation = std::dynamic_pointer_cast<models::Conversation>(thread);

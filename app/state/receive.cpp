@@ -94,7 +94,8 @@ QCoro::Task<void> AppState::receiveNudge(AccountPtr account, FriendPtr contact, 
 QCoro::Task<void> AppState::receiveReaction(AccountPtr account, FriendPtr contact, QString targetId, QString emoji,
                                             models::ReactionMark mark) {
   if (!_fromFriend(*account, contact)) co_return;
-  co_await _receiveReaction(conversationWith(account, contact), targetId, emoji, contact->sid, mark);
+  const ThreadPtr thread = conversationWith(account, contact);
+  co_await _receiveReaction(thread, targetId, emoji, contact->sid, mark);
 }
 
 QCoro::Task<void> AppState::_receiveReaction(ThreadPtr thread, QString targetId, QString emoji, QString sid,
@@ -107,7 +108,8 @@ QCoro::Task<void> AppState::_receiveReaction(ThreadPtr thread, QString targetId,
 
 QCoro::Task<void> AppState::receivePin(AccountPtr account, FriendPtr contact, QString targetId, models::PinMark mark) {
   if (!_fromFriend(*account, contact)) co_return;
-  co_await _receivePin(conversationWith(account, contact), targetId, mark);
+  const ThreadPtr thread = conversationWith(account, contact);
+  co_await _receivePin(thread, targetId, mark);
 }
 
 QCoro::Task<void> AppState::_receivePin(ThreadPtr thread, QString targetId, models::PinMark mark) {
@@ -145,7 +147,8 @@ QCoro::Task<void> AppState::_applyReceivedEdit(AccountPtr account, FriendPtr con
   if (tooFarAhead(mark.ts, clock_.nowMs())) co_return;
   const models::Message message = *found;
   if (message.out() || !message.isEditable() || !message.newerEdit(mark)) co_return;
-  co_await _replace(account, conversation, message, message.toEdited(mark));
+  const models::Message edited = message.toEdited(mark);
+  co_await _replace(account, conversation, message, edited);
 }
 
 QCoro::Task<void> AppState::receiveRecall(AccountPtr account, FriendPtr contact, QString targetId,
@@ -189,7 +192,8 @@ QCoro::Task<void> AppState::_applyRecall(AccountPtr account, ThreadPtr thread, m
   co_await favorites().dropRecalled(account, message.id());
   thread->pins.remove(message.id());
   const std::optional<PinOpened> opened = _takePinOpened(message.id());
-  const bool replaced = co_await _replace(account, thread, message, message.toRecalled());
+  const models::Message recalled = message.toRecalled();
+  const bool replaced = co_await _replace(account, thread, message, recalled);
   if (!replaced) co_return;
   std::optional<MediaInfo> media = message.media();
   if (!media && opened) media = opened->media;
