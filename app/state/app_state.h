@@ -216,6 +216,10 @@ class AppState final : public QObject, public messaging::MessagingAppState {
                               FileSendOptions options);
   QCoro::Task<void> _sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
                                  QString hint, QString pin, QString replyTo);
+  // Shows a sent message in its chat (pinned at the send time when asked),
+  // then logs it.
+  QCoro::Task<void> _showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+                              std::optional<std::int64_t> pinAtMs, bool tone = true);
   void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
   QCoro::Task<void> _receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer);
   // Appends the message to its log, or writes the whole log when an earlier
@@ -262,8 +266,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> _applyReceivedEdit(AccountPtr account, FriendPtr contact, QString targetId,
                                        models::EditMark mark);
   QCoro::Task<void> _applyReceivedRecall(AccountPtr account, FriendPtr contact, QString targetId, std::int64_t tsMs);
-  // A failed save as the receive operations report it.
-  QCoro::Task<void> _flushForReceive();
   std::optional<PinOpened> _takePinOpened(const QString& messageId);
 
  public:

@@ -7,6 +7,7 @@
 #include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/call_log_list.h"
+#include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
 
 // The user's commands on the messages of a 1:1 chat. What the friend must
@@ -16,17 +17,8 @@ namespace velaro::app {
 QCoro::Task<void> AppState::recallMessage(AccountPtr account, FriendPtr contact, models::Message message) {
   if (!message.canRecall(_now())) co_return;
   if (!contact->demo) {
-    std::exception_ptr failure;
-    try {
-      QCoro::Task<QString> sending = direct().send.sendRecall(account, contact, message.id());
-      co_await std::move(sending);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      _record(failure);
-      co_return;
-    }
+    QCoro::Task<QString> sending = direct().send.sendRecall(account, contact, message.id());
+    if (!co_await recorded(std::move(sending), *this)) co_return;
   }
   std::exception_ptr saveFailure;
   try {
@@ -71,17 +63,10 @@ QCoro::Task<void> AppState::editMessage(AccountPtr account, FriendPtr contact, m
   const std::int64_t tsMs = clock_.nowMs();
   QString op = messaging::uuidV7(tsMs);
   if (!contact->demo) {
-    std::exception_ptr failure;
-    try {
-      QCoro::Task<QString> sending = direct().send.sendEdit(account, contact, message.id(), text, tsMs);
-      op = co_await std::move(sending);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      _record(failure);
-      co_return;
-    }
+    QCoro::Task<QString> sending = direct().send.sendEdit(account, contact, message.id(), text, tsMs);
+    const std::optional<QString> sent = co_await recorded(std::move(sending), *this);
+    if (!sent) co_return;
+    op = *sent;
   }
   // The message may have changed while the edit was on its way.
   const ConversationPtr conversation = conversationWith(account, contact);
@@ -103,19 +88,11 @@ QCoro::Task<void> AppState::pinMessage(AccountPtr account, FriendPtr contact, mo
   const std::int64_t nowMs = clock_.nowMs();
   models::PinMark mark{.on = pinned, .ts = nowMs, .op = messaging::uuidV7(nowMs), .by = account->sid()};
   if (!contact->demo) {
-    std::exception_ptr failure;
-    try {
-      QCoro::Task<std::pair<QString, std::int64_t>> sending = direct().send.sendPin(account, contact, message.id(), pinned);
-      const std::pair<QString, std::int64_t> carrier = co_await std::move(sending);
-      mark.op = carrier.first;
-      mark.ts = carrier.second;
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      _record(failure);
-      co_return;
-    }
+    QCoro::Task<std::pair<QString, std::int64_t>> sending = direct().send.sendPin(account, contact, message.id(), pinned);
+    const std::optional<std::pair<QString, std::int64_t>> carrier = co_await recorded(std::move(sending), *this);
+    if (!carrier) co_return;
+    mark.op = carrier->first;
+    mark.ts = carrier->second;
   }
   if (conversationWith(account, contact)->applyPin(message.id(), mark)) notifyListeners();
 }
@@ -125,20 +102,12 @@ QCoro::Task<void> AppState::reactToMessage(AccountPtr account, FriendPtr contact
   const std::int64_t nowMs = clock_.nowMs();
   models::ReactionMark mark{.on = on, .ts = nowMs, .op = messaging::uuidV7(nowMs)};
   if (!contact->demo) {
-    std::exception_ptr failure;
-    try {
-      QCoro::Task<std::pair<QString, std::int64_t>> sending =
-          direct().send.sendReaction(account, contact, message.id(), reaction, !on);
-      const std::pair<QString, std::int64_t> carrier = co_await std::move(sending);
-      mark.op = carrier.first;
-      mark.ts = carrier.second;
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      _record(failure);
-      co_return;
-    }
+    QCoro::Task<std::pair<QString, std::int64_t>> sending =
+        direct().send.sendReaction(account, contact, message.id(), reaction, !on);
+    const std::optional<std::pair<QString, std::int64_t>> carrier = co_await recorded(std::move(sending), *this);
+    if (!carrier) co_return;
+    mark.op = carrier->first;
+    mark.ts = carrier->second;
   }
   if (conversationWith(account, contact)->applyReaction(message.id(), reaction, account->sid(), mark)) {
     notifyListeners();
@@ -149,18 +118,13 @@ QCoro::Task<void> AppState::nudgeFriend(AccountPtr account, FriendPtr contact) {
   if (_nudgeThrottled(account->sid() + QLatin1Char(' ') + contact->sid)) co_return;
   QString id = messaging::uuidV7(clock_.nowMs());
   if (!contact->demo) {
-    std::exception_ptr failure;
-    try {
-      QCoro::Task<QString> sending = direct().send.sendNudge(account, contact);
-      id = co_await std::move(sending);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      _record(failure);
+    QCoro::Task<QString> sending = direct().send.sendNudge(account, contact);
+    const std::optional<QString> sent = co_await recorded(std::move(sending), *this);
+    if (!sent) {
       notifyListeners();
       co_return;
     }
+    id = *sent;
   }
   // The friend files its note under the same id.
   addSystemNote(account, contact, t("我拍了拍{p0}", {{"p0", contact->displayName(t("未知用户"))}}), std::nullopt,

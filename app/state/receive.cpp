@@ -4,6 +4,7 @@
 #include "runtime/errors.h"
 #include "state/app_state.h"
 #include "state/conversations/early_marks.h"
+#include "state/conversations/failure_scopes.h"
 #include "state/conversations/mark_times.h"
 #include "state/conversations/message_lookup.h"
 
@@ -21,16 +22,6 @@ ConversationPtr AppState::_conversationOf(const models::SubAccount& account, con
     if (conversation->peer == contact) return conversation;
   }
   return nullptr;
-}
-
-QCoro::Task<void> AppState::_flushForReceive() {
-  std::exception_ptr failure;
-  try {
-    co_await flush();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw PersistException(failure);
 }
 
 QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact, models::Message message, bool pin) {
@@ -78,7 +69,9 @@ QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact
   _bringToTop(*account, conversation);
   notifyListeners();
   _ding(*account, message.isNotice() ? IncomingKind::notice : IncomingKind::privateMessage, contact);
-  if (pinned) co_await _flushForReceive();
+  if (!pinned) co_return;
+  QCoro::Task<void> saving = flush();
+  co_await persisting(std::move(saving));
 }
 
 QCoro::Task<void> AppState::receiveNudge(AccountPtr account, FriendPtr contact, QString messageId) {
@@ -103,7 +96,8 @@ QCoro::Task<void> AppState::_receiveReaction(ThreadPtr thread, QString targetId,
   if (!thread->applyReaction(targetId, emoji, sid, mark)) co_return;
   boundUnknownReactions(*thread);
   notifyListeners();
-  co_await _flushForReceive();
+  QCoro::Task<void> saving = flush();
+  co_await persisting(std::move(saving));
 }
 
 QCoro::Task<void> AppState::receivePin(AccountPtr account, FriendPtr contact, QString targetId, models::PinMark mark) {
@@ -119,19 +113,15 @@ QCoro::Task<void> AppState::_receivePin(ThreadPtr thread, QString targetId, mode
     co_return;
   }
   notifyListeners();
-  co_await _flushForReceive();
+  QCoro::Task<void> saving = flush();
+  co_await persisting(std::move(saving));
 }
 
 QCoro::Task<void> AppState::receiveEdit(AccountPtr account, FriendPtr contact, QString targetId,
                                         models::EditMark mark) {
   if (!_fromFriend(*account, contact)) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await _applyReceivedEdit(account, contact, targetId, mark);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw PersistException(failure);
+  QCoro::Task<void> editing = _applyReceivedEdit(account, contact, targetId, mark);
+  co_await persisting(std::move(editing));
 }
 
 QCoro::Task<void> AppState::_applyReceivedEdit(AccountPtr account, FriendPtr contact, QString targetId,
@@ -154,13 +144,8 @@ QCoro::Task<void> AppState::_applyReceivedEdit(AccountPtr account, FriendPtr con
 QCoro::Task<void> AppState::receiveRecall(AccountPtr account, FriendPtr contact, QString targetId,
                                           std::int64_t tsMs) {
   if (!_fromFriend(*account, contact)) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await _applyReceivedRecall(account, contact, targetId, tsMs);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw PersistException(failure);
+  QCoro::Task<void> recalling = _applyReceivedRecall(account, contact, targetId, tsMs);
+  co_await persisting(std::move(recalling));
 }
 
 QCoro::Task<void> AppState::_applyReceivedRecall(AccountPtr account, FriendPtr contact, QString targetId,

@@ -7,6 +7,7 @@
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
+#include "state/conversations/failure_scopes.h"
 #include "state/conversations/link_lists.h"
 
 // Sending to a friend: the engine seals and posts first; the local copy
@@ -25,6 +26,16 @@ bool AppState::_alive(const models::SubAccount& account, const models::Friend& c
 void AppState::_pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs,
                           const QString& by) {
   if (message.canPin()) thread.applyPin(message.id(), _pinMark(message, tsMs, by));
+}
+
+QCoro::Task<void> AppState::_showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+                                      std::optional<std::int64_t> pinAtMs, bool tone) {
+  conversation->messages.append(copy);
+  if (pinAtMs) _pinOnSend(*conversation, copy, *pinAtMs, account->sid());
+  _bringToTop(*account, conversation);
+  notifyListeners();
+  if (tone) _sentDing(*account);
+  co_await _persistShown(account, conversation, std::move(copy));
 }
 
 QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text, TextSendOptions options) {
@@ -46,17 +57,10 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
                              .tsMs = sentMs,
                              .burnTtl = options.burnTtl,
                              .replyTo = options.replyTo};
-    std::exception_ptr failure;
-    try {
-      QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
-      id = co_await std::move(sending);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      _record(failure);
-      co_return;
-    }
+    QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
+    const std::optional<QString> sent = co_await recorded(std::move(sending), *this);
+    if (!sent) co_return;
+    id = *sent;
   }
   if (options.link && options.linkAuth) _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
   if (!_alive(*account, *contact)) co_return;
@@ -71,12 +75,7 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
                                                      .location = options.location,
                                                      .link = options.link,
                                                      .card = options.card});
-  conversation->messages.append(copy);
-  if (pinWanted) _pinOnSend(*conversation, copy, sentMs, account->sid());
-  _bringToTop(*account, conversation);
-  notifyListeners();
-  _sentDing(*account);
-  co_await _persistShown(account, conversation, copy);
+  co_await _showSent(account, conversation, copy, pinWanted ? std::optional(sentMs) : std::nullopt);
   if (contact->demo) _answerAsDemo(account, contact, text, options.noticeId);
 }
 
@@ -93,13 +92,8 @@ void AppState::_answerAsDemo(AccountPtr account, FriendPtr contact, QString text
 }
 
 QCoro::Task<void> AppState::_receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer) {
-  std::exception_ptr failure;
-  try {
-    co_await receiveMessage(account, contact, std::move(answer), false);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) _record(failure);
+  QCoro::Task<void> receiving = receiveMessage(account, contact, std::move(answer), false);
+  co_await recorded(std::move(receiving), *this);
 }
 
 QCoro::Task<std::optional<models::Message>> AppState::sendUploadedFile(AccountPtr account, FriendPtr contact,
@@ -125,12 +119,7 @@ QCoro::Task<std::optional<models::Message>> AppState::sendUploadedFile(AccountPt
                                                      .burnTtl = options.burnTtl,
                                                      .notice = noticeId,
                                                      .reply = options.replyTo});
-  conversation->messages.append(copy);
-  if (pinWanted) _pinOnSend(*conversation, copy, sentMs, account->sid());
-  _bringToTop(*account, conversation);
-  notifyListeners();
-  _sentDing(*account);
-  co_await _persistShown(account, conversation, copy);
+  co_await _showSent(account, conversation, copy, pinWanted ? std::optional(sentMs) : std::nullopt);
   co_return models::Message(copy);
 }
 
@@ -141,14 +130,8 @@ QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByt
     notifyListeners();
     co_return;
   }
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<void> sending = _sendFile(account, contact, std::move(bytes), std::move(mime), std::move(name), options);
-    co_await std::move(sending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) _record(failure);
+  QCoro::Task<void> sending = _sendFile(account, contact, std::move(bytes), std::move(mime), std::move(name), options);
+  co_await recorded(std::move(sending), *this);
 }
 
 QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
@@ -164,15 +147,9 @@ QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QBy
 
 QCoro::Task<void> AppState::sendPinText(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
                                         QString hint, QString pin, QString replyTo) {
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<void> sending = _sealAndSend(account, contact, std::move(text), burnTtl, std::move(hint),
-                                             std::move(pin), std::move(replyTo));
-    co_await std::move(sending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) _record(failure);
+  QCoro::Task<void> sending =
+      _sealAndSend(account, contact, std::move(text), burnTtl, std::move(hint), std::move(pin), std::move(replyTo));
+  co_await recorded(std::move(sending), *this);
 }
 
 QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
@@ -196,10 +173,8 @@ QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, 
                                                      .sealed = sealed,
                                                      .pinHint = hint.trimmed(),
                                                      .reply = replyTo});
-  conversation->messages.append(copy);
-  _bringToTop(*account, conversation);
-  notifyListeners();
-  co_await _persistShown(account, conversation, copy);
+  // Never pinned, and silent.
+  co_await _showSent(account, conversation, copy, std::nullopt, false);
 }
 
 void AppState::sendMediaBatch(AccountPtr account, media::OutboxTarget target, QList<media::PickedMedia> picked,
