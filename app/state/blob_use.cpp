@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "runtime/log.h"
+#include "state/conversations/failure_scopes.h"
 #include "state/app_state.h"
 
 // Cached and relay blobs of attachments are shared by every message and item
@@ -47,26 +47,16 @@ bool AppState::_blobInUse(const models::SubAccount& account, const QString& url,
 
 QCoro::Task<void> AppState::_deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media) {
   if (!media || _blobInUse(*account, media->url)) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await store.deleteBlob(account->master().id, media->url);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) relayLog(QStringLiteral("delete cached blob failed: ") + logType(failure));
+  QCoro::Task<void> deleting = store.deleteBlob(account->master().id, media->url);
+  co_await logged(std::move(deleting), QStringLiteral("delete cached blob"));
 }
 
 QCoro::Task<void> AppState::_deleteRelayBlob(AccountPtr account, FriendPtr contact, std::optional<MediaInfo> media,
                                              QString exceptId) {
   if (!media || !account->device() || contact->demo) co_return;
   if (_blobInUse(*account, media->url, exceptId)) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await fileTransfer->deleteBlob(*account, media->url);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) relayLog(QStringLiteral("delete blob failed: ") + logType(failure));
+  QCoro::Task<void> deleting = fileTransfer->deleteBlob(*account, media->url);
+  co_await logged(std::move(deleting), QStringLiteral("delete blob"));
 }
 
 }  // namespace velaro::app

@@ -1,8 +1,8 @@
 #include "runtime/detached.h"
-#include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
 #include "state/app_state.h"
 #include "state/conversations/burn_rules.h"
+#include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
 
 // Burn after reading: a received message burns a fixed time after it was
@@ -18,13 +18,8 @@ QCoro::Task<void> AppState::openBurn(AccountPtr account, FriendPtr contact, mode
   if (!opened.openedAt()) {
     const models::Message unopened = opened;
     opened = unopened.toOpened(_now());
-    std::exception_ptr failure;
-    try {
-      co_await _replace(account, conversation, unopened, opened);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) relayLog(QStringLiteral("save opened burn failed: ") + logType(failure));
+    QCoro::Task<bool> replacing = _replace(account, conversation, unopened, opened);
+    co_await logged(discardResult(std::move(replacing)), QStringLiteral("save opened burn"));
   }
   _scheduleBurn(opened);
 }
@@ -40,13 +35,8 @@ void AppState::_scheduleBurn(const models::Message& message) {
 }
 
 QCoro::Task<void> AppState::_burnSweep() {
-  std::exception_ptr failure;
-  try {
-    co_await burnDue();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) relayLog(QStringLiteral("burn sweep failed: ") + logType(failure));
+  QCoro::Task<void> sweeping = burnDue();
+  co_await logged(std::move(sweeping), QStringLiteral("burn sweep"));
 }
 
 QCoro::Task<void> AppState::burnDue() {
@@ -62,14 +52,8 @@ QCoro::Task<void> AppState::burnDue() {
           if (message.burnTtl() > 0 && !message.burned()) burning.append(message);
         }
         for (const models::Message& message : burning) {
-          std::exception_ptr failure;
-          try {
-            co_await _burnOne(account, conversation, message, now);
-          } catch (...) {
-            failure = std::current_exception();
-          }
-          if (!failure) continue;
-          relayLog(QStringLiteral("burn failed: ") + logType(failure));
+          QCoro::Task<void> ending = _burnOne(account, conversation, message, now);
+          if (co_await logged(std::move(ending), QStringLiteral("burn"))) continue;
           if (!_burnRetryTimer.isActive()) {
             _burnRetryTimer =
                 clock_.startTimer(burnRetryMs, [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
@@ -116,17 +100,8 @@ QCoro::Task<void> AppState::_sendBurnReceipts(AccountPtr account, ConversationPt
   if (ids.isEmpty()) co_return;
   const FriendPtr peer = conversation->peer;
   if (!account->friends.contains(peer)) co_return;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<QString> sending = direct().send.sendBurnedReceipt(account, peer, ids);
-    co_await std::move(sending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    relayLog(QStringLiteral("send burned receipt failed: ") + logType(failure));
-    co_return;
-  }
+  QCoro::Task<void> sending = discardResult(direct().send.sendBurnedReceipt(account, peer, ids));
+  if (!co_await logged(std::move(sending), QStringLiteral("send burned receipt"))) co_return;
   const QSet<QString> delivered(ids.begin(), ids.end());
   for (models::Message& message : conversation->messages) {
     if (delivered.contains(message.id()) && message.receiptPending() && message.burned()) {
@@ -134,13 +109,8 @@ QCoro::Task<void> AppState::_sendBurnReceipts(AccountPtr account, ConversationPt
     }
   }
   notifyListeners();
-  std::exception_ptr saveFailure;
-  try {
-    co_await _rewrite(account, conversation);
-  } catch (...) {
-    saveFailure = std::current_exception();
-  }
-  if (saveFailure) relayLog(QStringLiteral("save burned receipts failed: ") + logType(saveFailure));
+  QCoro::Task<void> rewriting = _rewrite(account, conversation);
+  co_await logged(std::move(rewriting), QStringLiteral("save burned receipts"));
 }
 
 QCoro::Task<void> AppState::retryBurnReceipts() {

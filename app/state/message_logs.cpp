@@ -1,5 +1,5 @@
 #include "runtime/detached.h"
-#include "runtime/log.h"
+#include "state/conversations/failure_scopes.h"
 #include "state/app_state.h"
 
 // Writing the messages of 1:1 chats to their logs. A log that missed a line
@@ -17,14 +17,8 @@ QCoro::Task<void> AppState::_persistLine(AccountPtr account, ThreadPtr thread, m
 }
 
 QCoro::Task<void> AppState::_persistShown(AccountPtr account, ThreadPtr thread, models::Message message) {
-  std::exception_ptr failure;
-  try {
-    co_await _persistLine(account, thread, std::move(message));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return;
-  relayLog(QStringLiteral("save message failed: ") + logType(failure));
+  QCoro::Task<void> logging = _persistLine(account, thread, std::move(message));
+  if (co_await logged(std::move(logging), QStringLiteral("save message"))) co_return;
   _logRepairs.mark(account, thread);
   _armLogRepair();
 }
@@ -40,17 +34,8 @@ QCoro::Task<void> AppState::_repairLogs() {
     const AccountPtr account = weakAccount.lock();
     const ThreadPtr thread = weakThread.lock();
     if (!account || !thread) continue;
-    std::exception_ptr failure;
-    try {
-      co_await _rewrite(account, thread);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      relayLog(QStringLiteral("repair message log failed: ") + logType(failure));
-    } else {
-      _logRepairs.done(*thread);
-    }
+    QCoro::Task<void> rewriting = _rewrite(account, thread);
+    if (co_await logged(std::move(rewriting), QStringLiteral("repair message log"))) _logRepairs.done(*thread);
   }
   if (!_logRepairs.isEmpty()) _armLogRepair();
 }

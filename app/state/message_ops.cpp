@@ -2,7 +2,6 @@
 
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
-#include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
@@ -20,14 +19,10 @@ QCoro::Task<void> AppState::recallMessage(AccountPtr account, FriendPtr contact,
     QCoro::Task<QString> sending = direct().send.sendRecall(account, contact, message.id());
     if (!co_await recorded(std::move(sending), *this)) co_return;
   }
-  std::exception_ptr saveFailure;
-  try {
-    const ThreadPtr thread = conversationWith(account, contact);
-    co_await _applyRecall(account, thread, message);
-  } catch (...) {
-    saveFailure = std::current_exception();
-  }
-  if (saveFailure) relayLog(QStringLiteral("save recall failed: ") + logType(saveFailure));
+  // The recall has gone out: a failed save is only logged.
+  const ThreadPtr thread = conversationWith(account, contact);
+  QCoro::Task<void> applying = _applyRecall(account, thread, message);
+  co_await logged(std::move(applying), QStringLiteral("save recall"));
   _recallInMultiSend(account, *contact, message);
   std::optional<MediaInfo> media = message.media();
   co_await _deleteRelayBlob(account, contact, std::move(media));
@@ -74,13 +69,8 @@ QCoro::Task<void> AppState::editMessage(AccountPtr account, FriendPtr contact, m
   if (!now || !now->out() || !now->isEditable()) co_return;
   const models::Message before = *now;
   const models::Message edited = before.toEdited({.text = text, .ts = tsMs, .op = op});
-  std::exception_ptr saveFailure;
-  try {
-    co_await _replace(account, conversation, before, edited);
-  } catch (...) {
-    saveFailure = std::current_exception();
-  }
-  if (saveFailure) relayLog(QStringLiteral("save edit failed: ") + logType(saveFailure));
+  QCoro::Task<bool> replacing = _replace(account, conversation, before, edited);
+  co_await logged(discardResult(std::move(replacing)), QStringLiteral("save edit"));
 }
 
 QCoro::Task<void> AppState::pinMessage(AccountPtr account, FriendPtr contact, models::Message message, bool pinned) {

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QString>
+
 #include <exception>
 #include <optional>
 #include <utility>
@@ -47,5 +49,15 @@ QCoro::Task<bool> recorded(QCoro::Task<void> step, State& state) {
   if (failure) state._record(failure);
   co_return !failure;
 }
+
+// The step, its result not wanted.
+template <class T>
+QCoro::Task<void> discardResult(QCoro::Task<T> step) {
+  co_await std::move(step);
+}
+
+// A background step whose failure is only logged, as what + " failed: " and
+// the failure's type. Whether it succeeded.
+QCoro::Task<bool> logged(QCoro::Task<void> step, QString what);
 
 }  // namespace velaro::app
