@@ -59,6 +59,14 @@ TEST_F(SendTest, ALaterLineOfAThreadWithAMissingOneWritesTheWholeLog) {
   EXPECT_EQ(storedMessages().size(), 2);
 }
 
+TEST_F(SendTest, AFriendRemovedWhileTheSendIsOnItsWayGetsNoLocalCopy) {
+  QCoro::Task<void> sending = state().sendPinText(account_, peer_, "sealed", 0, {}, "1111", {});
+  account_->friends.removeAll(peer_);
+  await(std::move(sending));
+  EXPECT_TRUE(account_->conversations.isEmpty());
+  EXPECT_EQ(state().lastError, std::nullopt);
+}
+
 TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersReachTheFileService) {
   await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
   EXPECT_EQ(state().lastError, "离线模式不能发送文件");
