@@ -27,6 +27,8 @@ QCoro::Task<void> AppState::onResume() {
 }
 
 QCoro::Task<void> AppState::shutdown() {
+  // A log still missing a line is written whole now, or the line is lost.
+  if (!_logRepairs.isEmpty()) co_await _repairLogs();
   try {
     co_await flush();
   } catch (...) {

@@ -13,7 +13,6 @@
 // sender.
 namespace velaro::app {
 
-inline constexpr qint64 burnSweepIntervalMs = 300'000;
 inline constexpr qint64 burnRetryMs = 30'000;
 // A sent burning message ends on this device a day after it was sent.
 inline constexpr std::int64_t sentBurnLifeSeconds = 86'400;

@@ -52,6 +52,12 @@ TEST_F(SendTest, ASentMessageWhoseLogLineFailedIsWrittenLater) {
   EXPECT_TRUE(stored[0].sealed());
 }
 
+TEST_F(SendTest, ALogMissingALineIsWrittenWholeAtExit) {
+  files_.failWrite(1);
+  await(state().sendPinText(account_, peer_, "sealed", 0, {}, "1111", {}));
+  EXPECT_EQ(storedMessages().size(), 1);
+}
+
 TEST_F(SendTest, ALaterLineOfAThreadWithAMissingOneWritesTheWholeLog) {
   files_.failWrite(1);
   await(state().sendPinText(account_, peer_, "first", 0, {}, "1111", {}));
