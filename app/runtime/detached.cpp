@@ -18,6 +18,16 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what) {
 
 }  // namespace
 
+QCoro::Task<bool> logTypeOnFailure(QCoro::Task<void> task, QString failedLine) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    relayLog(failedLine + logType(std::current_exception()));
+    co_return false;
+  }
+  co_return true;
+}
+
 void startDetached(QCoro::Task<void> task, QString what) {
   // A QCoro task that is dropped unfinished runs to its end and frees itself.
   runDetached(std::move(task), std::move(what));

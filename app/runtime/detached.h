@@ -10,4 +10,8 @@ namespace velaro::app {
 // what + " failed: " + the failure, and goes no further.
 void startDetached(QCoro::Task<void> task, QString what);
 
+// Runs the task and logs its failure as failedLine followed by the failure's
+// type name, instead of passing it on. Whether the task succeeded.
+QCoro::Task<bool> logTypeOnFailure(QCoro::Task<void> task, QString failedLine);
+
 }  // namespace velaro::app

@@ -44,26 +44,27 @@ QString logErr(const std::exception& failure) {
   return typeName(failure) + QStringLiteral(": ") + line;
 }
 
-QString logErr(const std::exception_ptr& failure) {
+// Describes the failure held by the pointer with describe, or with the
+// fallback when it holds no std::exception.
+template <class Describe>
+QString describeHeld(const std::exception_ptr& failure, Describe describe, const QString& fallback) {
   if (!failure) return QStringLiteral("-");
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
-    return logErr(e);
+    return describe(e);
   } catch (...) {
-    return QStringLiteral("unknown failure: ");
+    return fallback;
   }
 }
 
+QString logErr(const std::exception_ptr& failure) {
+  return describeHeld(
+      failure, [](const std::exception& e) { return logErr(e); }, QStringLiteral("unknown failure: "));
+}
+
 QString logType(const std::exception_ptr& failure) {
-  if (!failure) return QStringLiteral("-");
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return typeName(e);
-  } catch (...) {
-    return QStringLiteral("unknown failure");
-  }
+  return describeHeld(failure, typeName, QStringLiteral("unknown failure"));
 }
 
 QString logSid(const QString& id) {

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "l10n/localisation.h"
+#include "media/ffmpeg_video_prober.h"
 #include "runtime/errors.h"
 #include "services/media/media_hooks.h"
 #include "services/media/network_check.h"
@@ -17,9 +18,18 @@ namespace {
 // 100 ms plus a secure random 0 to 200 ms.
 qint64 multiSendGap() { return 100 + static_cast<qint64>(QRandomGenerator::system()->bounded(201)); }
 
-template <class Service, class Factory, class... Args>
-std::unique_ptr<Service> makeOr(const Factory& factory, std::unique_ptr<Service> standIn, Args&... args) {
-  return factory ? factory(args...) : std::move(standIn);
+// The service the factory makes, or the stand-in without a factory.
+template <class Service, class StandIn, class Factory, class... Args>
+std::unique_ptr<Service> made(const Factory& factory, Args&... args) {
+  if (factory) return factory(args...);
+  return std::make_unique<StandIn>();
+}
+
+// The service, made on first use.
+template <class Service, class StandIn, class Factory, class... Args>
+Service& onFirstUse(std::unique_ptr<Service>& slot, const Factory& factory, Args&... args) {
+  if (!slot) slot = made<Service, StandIn>(factory, args...);
+  return *slot;
 }
 
 bool inTalk(const std::optional<calls::CallStatus>& call) {
@@ -36,9 +46,7 @@ QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
 
 AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, LocalStore& localStore,
                    AppStateOptions options)
-    : fileTransfer(makeOr<media::FileTransfer>(options.services.fileTransfer,
-                                               std::make_unique<media::NoFileTransfer>())),
-      sound(messageSound),
+    : sound(messageSound),
       store(localStore),
       secrets(secretStore),
       _underTest(options.underTest),
@@ -51,15 +59,19 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
       groupQueues_(std::make_unique<NoGroupQueues>()),
       groupInbox_(std::make_unique<messaging::NoGroupSystemInbox>()),
       direct_(std::make_unique<messaging::DirectEngine>()) {
-  _speech = makeOr<media::SpeechToText>(services_.speech, std::make_unique<media::NoSpeechToText>());
+  _speech = made<media::SpeechToText, media::NoSpeechToText>(services_.speech);
   messenger = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
                                           direct_->parts(*groupQueues_));
   direct_->attach(*messenger, *this, clock_, *groupInbox_);
+  prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
+  blobClient_ =
+      std::make_unique<BlobClient>(options.blobs, clock_, messenger->relayClock(), options.relayHost);
+  fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
+  videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
   wireServices();
 }
 
 AppState::~AppState() {
-  media::VideoThumbCache::mediaLoader = nullptr;
   media::VoiceRecording::inCall = [] { return false; };
   _saveTimer.cancel();
   _burnSweepTimer.cancel();
@@ -67,6 +79,10 @@ AppState::~AppState() {
   _burnTimers.clear();
   calls.reset();
   groupCalls.reset();
+  videoThumbs.reset();
+  translator_.reset();
+  fileTransfer.reset();
+  blobClient_.reset();
   messenger.reset();
   direct_.reset();
 }
@@ -83,14 +99,13 @@ void AppState::wireServices() {
     return feeds().onFeed(std::move(account), std::move(contact), std::move(inner));
   };
 
-  media::VideoThumbCache::mediaLoader = [this](MediaInfo media) { return openForThumbnail(this, std::move(media)); };
+  videoThumbs->setByteLoader([this](MediaInfo media) { return openForThumbnail(this, std::move(media)); });
 
-  turn_ = makeOr<calls::TurnClient>(services_.turn, std::make_unique<calls::NoTurnClient>());
+  turn_ = made<calls::TurnClient, calls::NoTurnClient>(services_.turn);
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
-  calls = makeOr<calls::CallService>(services_.calls, std::make_unique<calls::NoCallService>(), *this, *messenger,
-                                     turnFetch);
-  groupCalls = makeOr<calls::GroupCallService>(services_.groupCalls, std::make_unique<calls::NoGroupCallService>(),
-                                               *this, *messenger, messenger->relay(), turnFetch);
+  calls = made<calls::CallService, calls::NoCallService>(services_.calls, *this, *messenger, turnFetch);
+  groupCalls = made<calls::GroupCallService, calls::NoGroupCallService>(
+      services_.groupCalls, *this, *messenger, messenger->relay(), turnFetch);
   calls->setGroupCallActive([this] {
     const auto call = groupCalls->call();
     return call && !call->ended;
@@ -101,6 +116,9 @@ void AppState::wireServices() {
   });
   groupCalls->setHandOff([this] { calls->handOff(); });
   media::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
+  // The messenger's hooks reach these two from the start.
+  moments();
+  feeds();
 }
 
 QCoro::Task<nlohmann::json> AppState::fetchTurn(AccountPtr account) {
@@ -112,42 +130,29 @@ QCoro::Task<nlohmann::json> AppState::fetchTurn(AccountPtr account) {
 }
 
 moments::MomentService& AppState::moments() {
-  if (!moments_) moments_ = makeOr<moments::MomentService>(services_.moments,
-                                                           std::make_unique<moments::NoMomentService>(), *this);
-  return *moments_;
+  return onFirstUse<moments::MomentService, moments::NoMomentService>(moments_, services_.moments, *this);
 }
 
 moments::FeedService& AppState::feeds() {
-  if (!feeds_) feeds_ = makeOr<moments::FeedService>(services_.feeds, std::make_unique<moments::NoFeedService>(), *this);
-  return *feeds_;
+  return onFirstUse<moments::FeedService, moments::NoFeedService>(feeds_, services_.feeds, *this);
 }
 
 favorites::FavoriteService& AppState::favorites() {
-  if (!favorites_) {
-    favorites_ = makeOr<favorites::FavoriteService>(services_.favorites,
-                                                    std::make_unique<favorites::NoFavoriteService>(), *this);
-  }
-  return *favorites_;
+  return onFirstUse<favorites::FavoriteService, favorites::NoFavoriteService>(favorites_, services_.favorites,
+                                                                              *this);
 }
 
 media::StickerService& AppState::stickers() {
-  if (!stickers_) {
-    stickers_ = makeOr<media::StickerService>(services_.stickers, std::make_unique<media::NoStickerService>(), *this);
-  }
-  return *stickers_;
+  return onFirstUse<media::StickerService, media::NoStickerService>(stickers_, services_.stickers, *this);
 }
 
 media::MediaOutbox& AppState::outbox() {
-  if (!outbox_) outbox_ = makeOr<media::MediaOutbox>(services_.outbox, std::make_unique<media::NoMediaOutbox>(), *this);
-  return *outbox_;
+  return onFirstUse<media::MediaOutbox, media::NoMediaOutbox>(outbox_, services_.outbox, *this);
 }
 
 media::RelayTranslator& AppState::translator() {
-  if (!translator_) {
-    translator_ = makeOr<media::RelayTranslator>(services_.translator, std::make_unique<media::NoRelayTranslator>(),
-                                                 *fileTransfer);
-  }
-  return *translator_;
+  return onFirstUse<media::RelayTranslator, media::NoRelayTranslator>(translator_, services_.translator,
+                                                                      *fileTransfer);
 }
 
 int AppState::addListener(std::function<void()> listener) {

@@ -14,6 +14,11 @@
 #include <optional>
 
 #include "bindings/messaging_records.h"
+#include "media/blob_client.h"
+#include "media/blob_http.h"
+#include "media/file_transfer.h"
+#include "media/video_prober.h"
+#include "media/video_thumb_cache.h"
 #include "models/accounts.h"
 #include "models/groups.h"
 #include "preferences/incoming_kind.h"
@@ -24,7 +29,6 @@
 #include "secret_store/secret_store.h"
 #include "services/calls/call_services.h"
 #include "services/favorites/favorite_service.h"
-#include "services/media/file_transfer.h"
 #include "services/media/media_outbox.h"
 #include "services/media/message_sound.h"
 #include "services/media/relay_translator.h"
@@ -69,17 +73,19 @@ using GroupPtr = std::shared_ptr<models::Group>;
 // How the services of later subsystems are made; an empty entry gets the
 // stand-in that does nothing.
 struct AppServices {
-  std::function<std::unique_ptr<media::FileTransfer>()> fileTransfer;
+  // Empty: FFmpeg's.
+  std::function<std::unique_ptr<VideoProber>()> prober;
   std::function<std::unique_ptr<moments::MomentService>(AppState&)> moments;
   std::function<std::unique_ptr<moments::FeedService>(AppState&)> feeds;
   std::function<std::unique_ptr<favorites::FavoriteService>(AppState&)> favorites;
   std::function<std::unique_ptr<media::StickerService>(AppState&)> stickers;
   std::function<std::unique_ptr<media::MediaOutbox>(AppState&)> outbox;
-  std::function<std::unique_ptr<media::RelayTranslator>(media::FileTransfer&)> translator;
+  std::function<std::unique_ptr<media::RelayTranslator>(FileTransfer&)> translator;
   std::function<std::unique_ptr<media::SpeechToText>()> speech;
   std::function<std::unique_ptr<calls::TurnClient>()> turn;
   std::function<std::unique_ptr<calls::CallService>(AppState&, Messenger&, calls::TurnFetch)> calls;
-  std::function<std::unique_ptr<calls::GroupCallService>(AppState&, Messenger&, RelayClient&, calls::TurnFetch)>
+  std::function<std::unique_ptr<calls::GroupCallService>(AppState&, Messenger&, RelayClient&,
+                                                         calls::TurnFetch)>
       groupCalls;
 };
 
@@ -88,6 +94,7 @@ struct AppStateOptions {
   Clock& clock;
   HttpTransport& http;
   WsConnector& sockets;
+  BlobHttp& blobs;
   QString relayHost;
   // Test runs: the saved-friends diff verifies, and no burn sweep timer runs.
   bool underTest = false;
@@ -145,7 +152,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
 
   // Identity switching and the shared checks
   void _switchMaster(MasterPtr next, QList<AccountPtr> skip = {});
-  void _openIfNone(MasterPtr identity, AccountPtr account, std::optional<QList<AccountPtr>> fresh = std::nullopt);
+  void _openIfNone(MasterPtr identity, AccountPtr account,
+                   std::optional<QList<AccountPtr>> fresh = std::nullopt);
   void _askMic();
   QCoro::Task<void> requireNetwork();
   qint64 _clock() const;
@@ -168,7 +176,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   ConversationPtr conversationWith(const AccountPtr& account, const FriendPtr& contact);
   void _bringToTop(models::SubAccount& account, const ThreadPtr& thread);
   static models::PinMark _pinMark(const models::Message& message, std::int64_t tsMs, QString by);
-  QCoro::Task<bool> _replace(AccountPtr account, ThreadPtr thread, models::Message old, models::Message replacement);
+  QCoro::Task<bool> _replace(AccountPtr account, ThreadPtr thread, models::Message old,
+                             models::Message replacement);
   QCoro::Task<void> _rewrite(AccountPtr account, ThreadPtr thread);
   void addSystemNote(const AccountPtr& account, const FriendPtr& contact, const QString& text,
                      std::optional<models::CallNote> call, std::optional<QString> id,
@@ -326,10 +335,11 @@ class AppState final : public QObject, public messaging::MessagingAppState {
 
  public:
   // The data, in the order the state's description gives it.
-  std::unique_ptr<media::FileTransfer> fileTransfer;
+  // Over the state's own BlobClient; set by the constructor, never cleared.
+  std::unique_ptr<FileTransfer> fileTransfer;
   media::MessageSound& sound;
   std::map<QString, Pending<QByteArray>> _mediaDownloads;  // "identity url"
-  std::map<QString, Pending<>> _blobFetches;                // same keys
+  std::map<QString, Pending<>> _blobFetches;               // same keys
   LocalStore& store;
   SecretStore& secrets;
   Timer _saveTimer;
@@ -365,6 +375,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   Timer _burnSweepTimer;
   QHash<QString, qint64> _lastNudge;  // milliseconds
   ValueNotifier<std::optional<ProposalAnnouncement>> proposalToast;
+  // First frames of received videos that came without one.
+  std::unique_ptr<VideoThumbCache> videoThumbs;
 
  private:
   QCoro::Task<void> runQueuedSave(Pending<> previous, std::uint64_t saveId);
@@ -374,8 +386,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   };
   QCoro::Task<SaveOutcome> saveIdentity(MasterPtr identity, qsizetype position);
   QCoro::Task<void> deleteLogAfter(Pending<> previous, QString identity, QString uid, QString storeKey);
-  QCoro::Task<void> timerSave();
-  QCoro::Task<void> askMicNow();
   QCoro::Task<void> resumeAll(QList<AccountPtr> accounts);
   QCoro::Task<void> resumeLogged(AccountPtr account);
   QCoro::Task<void> loadIdentity(QString id, SecretBytes seed, QList<MasterPtr>& loaded,
@@ -383,7 +393,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows);
   // Log records in order; one that does not read is skipped.
   static void appendRecords(models::Thread& thread, const QList<models::Json>& records);
-  QCoro::Task<void> clearMediaTempLogged();
   QCoro::Task<nlohmann::json> fetchTurn(AccountPtr account);
   void wireServices();
 
@@ -393,6 +402,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   std::unique_ptr<NoGroupQueues> groupQueues_;
   std::unique_ptr<messaging::NoGroupSystemInbox> groupInbox_;
   std::unique_ptr<messaging::DirectEngine> direct_;
+  std::unique_ptr<VideoProber> prober_;
+  std::unique_ptr<BlobClient> blobClient_;
   std::unique_ptr<calls::TurnClient> turn_;
   std::unique_ptr<moments::MomentService> moments_;
   std::unique_ptr<moments::FeedService> feeds_;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "state/conversations/failure_scopes.h"
+#include "runtime/detached.h"
 #include "state/app_state.h"
 
 // Cached and relay blobs of attachments are shared by every message and item
@@ -48,7 +49,7 @@ bool AppState::_blobInUse(const models::SubAccount& account, const QString& url,
 QCoro::Task<void> AppState::_deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media) {
   if (!media || _blobInUse(*account, media->url)) co_return;
   QCoro::Task<void> deleting = store.deleteBlob(account->master().id, media->url);
-  co_await logged(std::move(deleting), QStringLiteral("delete cached blob"));
+  co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete cached blob failed: "));
 }
 
 QCoro::Task<void> AppState::_deleteRelayBlob(AccountPtr account, FriendPtr contact, std::optional<MediaInfo> media,
@@ -56,7 +57,7 @@ QCoro::Task<void> AppState::_deleteRelayBlob(AccountPtr account, FriendPtr conta
   if (!media || !account->device() || contact->demo) co_return;
   if (_blobInUse(*account, media->url, exceptId)) co_return;
   QCoro::Task<void> deleting = fileTransfer->deleteBlob(*account, media->url);
-  co_await logged(std::move(deleting), QStringLiteral("delete blob"));
+  co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete blob failed: "));
 }
 
 }  // namespace velaro::app

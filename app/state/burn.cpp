@@ -19,7 +19,7 @@ QCoro::Task<void> AppState::openBurn(AccountPtr account, FriendPtr contact, mode
     const models::Message unopened = opened;
     opened = unopened.toOpened(_now());
     QCoro::Task<bool> replacing = _replace(account, conversation, unopened, opened);
-    co_await logged(discardResult(std::move(replacing)), QStringLiteral("save opened burn"));
+    co_await logTypeOnFailure(discardResult(std::move(replacing)), QStringLiteral("save opened burn failed: "));
   }
   _scheduleBurn(opened);
 }
@@ -36,7 +36,7 @@ void AppState::_scheduleBurn(const models::Message& message) {
 
 QCoro::Task<void> AppState::_burnSweep() {
   QCoro::Task<void> sweeping = burnDue();
-  co_await logged(std::move(sweeping), QStringLiteral("burn sweep"));
+  co_await logTypeOnFailure(std::move(sweeping), QStringLiteral("burn sweep failed: "));
 }
 
 QCoro::Task<void> AppState::burnDue() {
@@ -53,7 +53,7 @@ QCoro::Task<void> AppState::burnDue() {
         }
         for (const models::Message& message : burning) {
           QCoro::Task<void> ending = _burnOne(account, conversation, message, now);
-          if (co_await logged(std::move(ending), QStringLiteral("burn"))) continue;
+          if (co_await logTypeOnFailure(std::move(ending), QStringLiteral("burn failed: "))) continue;
           if (!_burnRetryTimer.isActive()) {
             _burnRetryTimer =
                 clock_.startTimer(burnRetryMs, [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
@@ -101,7 +101,7 @@ QCoro::Task<void> AppState::_sendBurnReceipts(AccountPtr account, ConversationPt
   const FriendPtr peer = conversation->peer;
   if (!account->friends.contains(peer)) co_return;
   QCoro::Task<void> sending = discardResult(direct().send.sendBurnedReceipt(account, peer, ids));
-  if (!co_await logged(std::move(sending), QStringLiteral("send burned receipt"))) co_return;
+  if (!co_await logTypeOnFailure(std::move(sending), QStringLiteral("send burned receipt failed: "))) co_return;
   const QSet<QString> delivered(ids.begin(), ids.end());
   for (models::Message& message : conversation->messages) {
     if (delivered.contains(message.id()) && message.receiptPending() && message.burned()) {
@@ -110,7 +110,7 @@ QCoro::Task<void> AppState::_sendBurnReceipts(AccountPtr account, ConversationPt
   }
   notifyListeners();
   QCoro::Task<void> rewriting = _rewrite(account, conversation);
-  co_await logged(std::move(rewriting), QStringLiteral("save burned receipts"));
+  co_await logTypeOnFailure(std::move(rewriting), QStringLiteral("save burned receipts failed: "));
 }
 
 QCoro::Task<void> AppState::retryBurnReceipts() {

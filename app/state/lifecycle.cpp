@@ -1,5 +1,7 @@
+#include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_engine.h"
+#include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
 
@@ -20,7 +22,8 @@ QCoro::Task<void> AppState::onResume() {
   co_await _burnSweep();
   co_await retryBurnReceipts();
   try {
-    co_await direct_->maintainAll();
+    // Only sub-accounts whose last maintenance is old enough.
+    co_await direct_->engine().maintenance.maintainAll();
   } catch (const std::exception& failure) {
     relayLog(QStringLiteral("maintain on resume failed: ") + logErr(failure));
   }
@@ -29,11 +32,7 @@ QCoro::Task<void> AppState::onResume() {
 QCoro::Task<void> AppState::shutdown() {
   // A log still missing a line is written whole now, or the line is lost.
   if (!_logRepairs.isEmpty()) co_await _repairLogs();
-  try {
-    co_await flush();
-  } catch (...) {
-    relayLog(QStringLiteral("save state failed: ") + logType(std::current_exception()));
-  }
+  co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));
   // Log deletions queued behind the save.
   co_await _saveChain.settled();
 }

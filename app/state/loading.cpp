@@ -46,9 +46,14 @@ QString typeOf(const std::exception_ptr& failure) { return logType(failure); }
 
 }  // namespace
 
-bool AppState::isLoaded(const models::MasterAccount& identity) const { return !unloaded_.contains(&identity); }
+bool AppState::isLoaded(const models::MasterAccount& identity) const {
+  return !unloaded_.contains(&identity);
+}
 
 QCoro::Task<void> AppState::load() {
+  // Once per process: a second load would add every identity again.
+  if (loaded_) co_return;
+  loaded_ = true;
   std::map<QString, SecretBytes> entries = co_await secrets.readAll();
   QList<MasterPtr> loaded;
   QList<std::int64_t> positions;
@@ -76,12 +81,13 @@ QCoro::Task<void> AppState::load() {
 
   startDetached(_burnSweep(), QStringLiteral("burn sweep"));
   if (!_underTest && !_burnSweepTimer.isActive()) {
-    _burnSweepTimer = clock_.startRepeating(burnSweepIntervalMs,
-                                            [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
+    _burnSweepTimer = clock_.startRepeating(
+        burnSweepIntervalMs, [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
   }
-  clearMediaTempLogged();
+  logTypeOnFailure(store.clearMediaTemp(), QStringLiteral("clear media temp failed: "));
   for (const MasterPtr& identity : masters) {
-    if (identity != master) startDetached(messenger->offlineIdentity(identity->id), QStringLiteral("offline identity"));
+    if (identity != master)
+      startDetached(messenger->offlineIdentity(identity->id), QStringLiteral("offline identity"));
   }
   QList<AccountPtr> resuming;
   QList<AccountPtr> open;
@@ -93,16 +99,8 @@ QCoro::Task<void> AppState::load() {
     }
   }
   _resumed = Pending<>::of(resumeAll(resuming));
-  for (const AccountPtr& account : open) startDetached(moments().refresh(account), QStringLiteral("refresh moments"));
-  loaded_ = true;
-}
-
-QCoro::Task<void> AppState::clearMediaTempLogged() {
-  try {
-    co_await store.clearMediaTemp();
-  } catch (...) {
-    relayLog(QStringLiteral("clear media temp failed: ") + typeOf(std::current_exception()));
-  }
+  for (const AccountPtr& account : open)
+    startDetached(moments().refresh(account), QStringLiteral("refresh moments"));
 }
 
 QCoro::Task<void> AppState::resumeAll(QList<AccountPtr> accounts) {
@@ -132,7 +130,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       co_await std::move(opening);
       dbOpen = true;
     } catch (...) {
-      relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") +
+               typeOf(std::current_exception()));
     }
   }
 
@@ -153,7 +152,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
           models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(_clock())));
     } catch (...) {
       stateFailure = std::current_exception();
-      relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(stateFailure));
+      relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
+               typeOf(stateFailure));
     }
   }
   if (!identity) identity = std::make_shared<models::MasterAccount>(id, copied(localKey));
@@ -161,7 +161,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   // saved, so that what is stored stays as it was.
   if (stateFailure || !dbOpen) {
     unloaded_.insert(identity.get());
-    loadFailures_.append({id, stateFailure ? errorText(stateFailure) : QStringLiteral("database did not open")});
+    loadFailures_.append(
+        {id, stateFailure ? errorText(stateFailure) : QStringLiteral("database did not open")});
     state.reset();
   }
 
@@ -232,7 +233,8 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     std::exception_ptr failure;
     try {
       if (!thread->hk) throw StateError(QStringLiteral("thread has no history key"));
-      QCoro::Task<QList<models::Json>> reading = store.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
+      QCoro::Task<QList<models::Json>> reading =
+          store.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
       const QList<models::Json> records = co_await std::move(reading);
       appendRecords(*thread, records);
     } catch (...) {
@@ -245,6 +247,8 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
 }
 
 void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& records) {
+  // Messages are large; growing the list one by one would leave up to half of it unused.
+  thread.messages.reserve(thread.messages.size() + records.size());
   for (const models::Json& record : records) {
     try {
       thread.messages.append(models::messageFromJson(record));
@@ -255,7 +259,8 @@ void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& 
   }
 }
 
-QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows) {
+QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group,
+                                      const std::map<QString, StoredGroup>& rows) {
   std::exception_ptr failure;
   try {
     const auto row = rows.find(group->gid);
@@ -273,7 +278,8 @@ QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group, const 
     failure = std::current_exception();
   }
   if (!failure) co_return;
-  relayLog(QStringLiteral("load group ") + logSid(group->gid) + QStringLiteral(" failed: ") + typeOf(failure));
+  relayLog(QStringLiteral("load group ") + logSid(group->gid) + QStringLiteral(" failed: ") +
+           typeOf(failure));
   group->status = models::GroupStatus::abnormal;
   Q_UNUSED(account);
 }

@@ -18,7 +18,7 @@ QCoro::Task<void> AppState::_persistLine(AccountPtr account, ThreadPtr thread, m
 
 QCoro::Task<void> AppState::_persistShown(AccountPtr account, ThreadPtr thread, models::Message message) {
   QCoro::Task<void> logging = _persistLine(account, thread, std::move(message));
-  if (co_await logged(std::move(logging), QStringLiteral("save message"))) co_return;
+  if (co_await logTypeOnFailure(std::move(logging), QStringLiteral("save message failed: "))) co_return;
   _logRepairs.mark(account, thread);
   _armLogRepair();
 }
@@ -35,7 +35,7 @@ QCoro::Task<void> AppState::_repairLogs() {
     const ThreadPtr thread = weakThread.lock();
     if (!account || !thread) continue;
     QCoro::Task<void> rewriting = _rewrite(account, thread);
-    if (co_await logged(std::move(rewriting), QStringLiteral("repair message log"))) _logRepairs.done(*thread);
+    if (co_await logTypeOnFailure(std::move(rewriting), QStringLiteral("repair message log failed: "))) _logRepairs.done(*thread);
   }
   if (!_logRepairs.isEmpty()) _armLogRepair();
 }

@@ -22,7 +22,7 @@ QCoro::Task<void> AppState::recallMessage(AccountPtr account, FriendPtr contact,
   // The recall has gone out: a failed save is only logged.
   const ThreadPtr thread = conversationWith(account, contact);
   QCoro::Task<void> applying = _applyRecall(account, thread, message);
-  co_await logged(std::move(applying), QStringLiteral("save recall"));
+  co_await logTypeOnFailure(std::move(applying), QStringLiteral("save recall failed: "));
   _recallInMultiSend(account, *contact, message);
   std::optional<MediaInfo> media = message.media();
   co_await _deleteRelayBlob(account, contact, std::move(media));
@@ -70,7 +70,7 @@ QCoro::Task<void> AppState::editMessage(AccountPtr account, FriendPtr contact, m
   const models::Message before = *now;
   const models::Message edited = before.toEdited({.text = text, .ts = tsMs, .op = op});
   QCoro::Task<bool> replacing = _replace(account, conversation, before, edited);
-  co_await logged(discardResult(std::move(replacing)), QStringLiteral("save edit"));
+  co_await logTypeOnFailure(discardResult(std::move(replacing)), QStringLiteral("save edit failed: "));
 }
 
 QCoro::Task<void> AppState::pinMessage(AccountPtr account, FriendPtr contact, models::Message message, bool pinned) {

@@ -1,5 +1,6 @@
 #include "models/accounts_json.h"
 #include "models/message_json.h"
+#include "runtime/detached.h"
 #include "runtime/log.h"
 #include "state/app_state.h"
 
@@ -8,15 +9,8 @@
 namespace velaro::app {
 
 void AppState::markDirty() {
-  _saveTimer = clock_.startTimer(saveDelayMs, [this] { timerSave(); });
-}
-
-QCoro::Task<void> AppState::timerSave() {
-  try {
-    co_await flush();
-  } catch (...) {
-    relayLog(QStringLiteral("save state failed: ") + logType(std::current_exception()));
-  }
+  _saveTimer = clock_.startTimer(
+      saveDelayMs, [this] { logTypeOnFailure(flush(), QStringLiteral("save state failed: ")); });
 }
 
 QCoro::Task<void> AppState::flush() {
@@ -61,8 +55,9 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
   models::Json json = models::masterToJson(*identity);
   json["order"] = position;
   json["active"] = identity == master;
-  json["current"] = current && &current->master() == identity.get() ? models::Json(current->keys.uid.toStdString())
-                                                                     : models::Json(nullptr);
+  json["current"] = current && &current->master() == identity.get()
+                        ? models::Json(current->keys.uid.toStdString())
+                        : models::Json(nullptr);
   SavedFriends& saved = _savedFriends.try_emplace(identity.get()).first->second;
   FriendSave friendSave = saved.diff(*identity, _underTest);
   std::exception_ptr failure;
@@ -74,7 +69,8 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
   }
   if (failure) {
     friendSave.rollback();
-    relayLog(QStringLiteral("save state ") + logSid(identity->id) + QStringLiteral(" failed: ") + logType(failure));
+    relayLog(QStringLiteral("save state ") + logSid(identity->id) + QStringLiteral(" failed: ") +
+             logType(failure));
   } else {
     friendSave.commit();
   }
@@ -94,11 +90,8 @@ QCoro::Task<void> AppState::_persist(AccountPtr account, ThreadPtr thread, model
 }
 
 QCoro::Task<void> AppState::_persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message) {
-  try {
-    co_await _persist(std::move(account), std::move(thread), std::move(message));
-  } catch (...) {
-    relayLog(QStringLiteral("save message failed: ") + logType(std::current_exception()));
-  }
+  QCoro::Task<void> persisting = _persist(std::move(account), std::move(thread), std::move(message));
+  co_await logTypeOnFailure(std::move(persisting), QStringLiteral("save message failed: "));
 }
 
 void AppState::_dropConversation(const models::SubAccount& account, models::Thread& thread) {
@@ -106,17 +99,16 @@ void AppState::_dropConversation(const models::SubAccount& account, models::Thre
   thread.hk.reset();
   _unsavedThreads.remove(&thread);
   _pendingSave.reset();
-  _saveChain = Pending<>::of(deleteLogAfter(_saveChain, account.master().id, account.keys.uid, thread.storeKey()));
+  _saveChain =
+      Pending<>::of(deleteLogAfter(_saveChain, account.master().id, account.keys.uid, thread.storeKey()));
 }
 
-QCoro::Task<void> AppState::deleteLogAfter(Pending<> previous, QString identity, QString uid, QString storeKey) {
+QCoro::Task<void> AppState::deleteLogAfter(Pending<> previous, QString identity, QString uid,
+                                           QString storeKey) {
   co_await previous.settled();
-  try {
-    QCoro::Task<void> deleting = store.deleteConversation(std::move(identity), std::move(uid), std::move(storeKey));
-    co_await std::move(deleting);
-  } catch (...) {
-    relayLog(QStringLiteral("delete conversation failed: ") + logType(std::current_exception()));
-  }
+  QCoro::Task<void> deleting =
+      store.deleteConversation(std::move(identity), std::move(uid), std::move(storeKey));
+  co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete conversation failed: "));
 }
 
 }  // namespace velaro::app

@@ -42,26 +42,31 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   co_await application->secureScreen.load();
   NetworkStatus::instance().start(std::move(options.connectivity));
 
-  application->secrets =
-      options.secretStore ? options.secretStore() : std::unique_ptr<SecretStore>(std::make_unique<LibsecretSecretStore>());
+  application->secrets = options.secretStore
+                             ? options.secretStore()
+                             : std::unique_ptr<SecretStore>(std::make_unique<LibsecretSecretStore>());
   application->sound = std::make_unique<media::NoMessageSound>();
   application->http = std::make_unique<QtHttpTransport>(options.relay);
   application->sockets = std::make_unique<QtWsConnector>(options.relay);
+  application->blobs = std::make_unique<QtBlobHttp>(options.relay);
   Clock& clock = options.clock ? *options.clock : application->systemClock;
-  application->state = std::make_unique<AppState>(*application->secrets, *application->sound, *application->store,
-                                                  AppStateOptions{.clock = clock,
-                                                                  .http = *application->http,
-                                                                  .sockets = *application->sockets,
-                                                                  .relayHost = options.relay.host,
-                                                                  .underTest = false,
-                                                                  .hasNetwork = {},
-                                                                  .micPermission = {},
-                                                                  .services = {}});
+  application->state =
+      std::make_unique<AppState>(*application->secrets, *application->sound, *application->store,
+                                 AppStateOptions{.clock = clock,
+                                                 .http = *application->http,
+                                                 .sockets = *application->sockets,
+                                                 .blobs = *application->blobs,
+                                                 .relayHost = options.relay.host,
+                                                 .underTest = false,
+                                                 .hasNetwork = {},
+                                                 .micPermission = {},
+                                                 .services = {}});
   co_await media::clearVoiceTemp();
   co_await application->state->load();
 
   AppState* state = application->state.get();
-  application->networkListener = NetworkStatus::instance().addListener([state](bool) { state->messenger->retryNow(); });
+  application->networkListener =
+      NetworkStatus::instance().addListener([state](bool) { state->messenger->retryNow(); });
   co_return application;
 }
 

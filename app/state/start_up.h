@@ -8,6 +8,7 @@
 
 #include "host_channels/host_channels.h"
 #include "l10n/language_preference.h"
+#include "media/qt_blob_http.h"
 #include "network/network_status.h"
 #include "preferences/display_preferences.h"
 #include "preferences/preference_folder.h"
@@ -61,6 +62,7 @@ class Application {
   std::unique_ptr<media::MessageSound> sound;
   std::unique_ptr<QtHttpTransport> http;
   std::unique_ptr<QtWsConnector> sockets;
+  std::unique_ptr<QtBlobHttp> blobs;
   std::unique_ptr<AppState> state;
   int networkListener = -1;
 };

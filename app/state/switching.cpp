@@ -25,7 +25,8 @@ QCoro::Task<void> AppState::resumeLogged(AccountPtr account) {
   try {
     co_await messenger->resume(account);
   } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") + logErr(failure));
+    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") +
+             logErr(failure));
   }
 }
 
@@ -39,15 +40,12 @@ void AppState::_openIfNone(MasterPtr identity, AccountPtr account, std::optional
 
 void AppState::_askMic() {
   _micAskPending = inBackground;
-  if (!inBackground) askMicNow();
-}
-
-QCoro::Task<void> AppState::askMicNow() {
-  try {
-    co_await _micPermission();
-  } catch (...) {
-    relayLog(QStringLiteral("mic permission failed: ") + logType(std::current_exception()));
-  }
+  if (inBackground) return;
+  // The answer is not needed: asking is what makes the platform show its prompt.
+  QCoro::Task<void> asking = [](calls::MicPermission ask) -> QCoro::Task<void> {
+    co_await ask();
+  }(_micPermission);
+  logTypeOnFailure(std::move(asking), QStringLiteral("mic permission failed: "));
 }
 
 QCoro::Task<void> AppState::requireNetwork() {

@@ -18,8 +18,9 @@ constexpr qint64 nudgeGapMs = 2'000;
 }  // namespace
 
 void AppState::_record(const std::exception_ptr& failure) {
-  relayLog(QStringLiteral("background send failed: ") + logErr(failure));
-  lastError = errorText(failure);
+  const QString text = errorText(failure);
+  relayLog(QStringLiteral("background send failed: ") + text);
+  lastError = text;
   notifyListeners();
 }
 
@@ -82,8 +83,8 @@ QCoro::Task<void> AppState::_rewrite(AccountPtr account, ThreadPtr thread) {
   QList<models::Json> records;
   records.reserve(thread->messages.size());
   for (const models::Message& message : thread->messages) records.append(models::messageToJson(message));
-  QCoro::Task<void> rewriting =
-      store.rewriteMessages(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, records);
+  QCoro::Task<void> rewriting = store.rewriteMessages(account->master().id, account->keys.uid,
+                                                      thread->storeKey(), *thread->hk, records);
   co_await std::move(rewriting);
 }
 

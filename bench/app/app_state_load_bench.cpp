@@ -4,7 +4,7 @@
 // - AppStateLoad: a new LocalStore and AppState over the folder, and
 //   AppState::load until it completes (the state is ready for the first
 //   screen). Counters: resident memory after the load (rss_mb), and before
-//   the first one (rss_before_mb).
+//   the first one (rss_before_mb), the saved identity made already.
 // - CoreOpen: the core calls that the same records need: opening the
 //   database, reading the state row and the friend rows, and opening every
 //   message record of the logs.
@@ -12,7 +12,6 @@
 // Run with TMPDIR=/dev/shm to leave the disk out.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,10 +19,10 @@
 #include <iostream>
 #include <memory>
 
-#include "bindings/core_lib.h"
 #include "bindings/db.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
+#include "fake_blob_http.h"
 #include "fake_transports.h"
 #include "models/base64url.h"
 #include "models/message.h"
@@ -70,6 +69,7 @@ struct Environment {
   VirtualClock clock;
   testing::FakeHttpTransport http;
   testing::FakeWsConnector sockets;
+  testing::FakeBlobHttp blobs{clock};
   media::NoMessageSound sound;
 
   std::unique_ptr<AppState> make(SecretStore& secrets, LocalStore& store) {
@@ -77,6 +77,7 @@ struct Environment {
                                       AppStateOptions{.clock = clock,
                                                       .http = http,
                                                       .sockets = sockets,
+                                                      .blobs = blobs,
                                                       .relayHost = QStringLiteral("relay.invalid"),
                                                       .underTest = false,
                                                       .hasNetwork = {},
@@ -93,7 +94,7 @@ struct SavedIdentity {
   struct Log {
     QString label;
     QByteArray hk;
-    QList<QByteArray> sealed;
+    QString path;
   };
   QList<Log> logs;
   QList<QString> uids;
@@ -103,14 +104,18 @@ struct SavedIdentity {
     LocalStore store(folder.path());
     auto state = environment.make(secrets, store);
     await(store.openDb(kIdentity, SecretBytes::copyOf(seed())));
-    auto identity = std::make_shared<models::MasterAccount>(kIdentity, localDbKey({.seed = SecretBytes::copyOf(seed())}));
+    auto identity =
+        std::make_shared<models::MasterAccount>(kIdentity, localDbKey({.seed = SecretBytes::copyOf(seed())}));
     for (int a = 0; a < kAccounts; ++a) {
       const QString uid = "uid-" + QString::number(a);
       uids.append(uid);
-      identity->subs.append(std::make_shared<models::SubAccount>(
-          SubAccountKeys{.sid = "sid-" + QString::number(a), .uid = uid, .username = "user" + QString::number(a),
-                         .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
-          *identity));
+      identity->subs.append(
+          std::make_shared<models::SubAccount>(SubAccountKeys{.sid = "sid-" + QString::number(a),
+                                                              .uid = uid,
+                                                              .username = "user" + QString::number(a),
+                                                              .ik_pub = QByteArray(32, 's'),
+                                                              .ik_seed = {}},
+                                               *identity));
     }
     for (int f = 0; f < kFriends; ++f) {
       auto contact = std::make_shared<models::Friend>("friend-sid-" + QString::number(f));
@@ -136,11 +141,12 @@ struct SavedIdentity {
         records.append(models::messageToJson(message));
       }
       await(state->flush());
-      await(store.rewriteMessages(kIdentity, account->keys.uid, conversation->storeKey(), *conversation->hk, records));
+      await(store.rewriteMessages(kIdentity, account->keys.uid, conversation->storeKey(), *conversation->hk,
+                                  records));
       logs.append({"msg\n" + account->keys.uid + "\n" + conversation->storeKey(),
                    conversation->hk->view().toByteArray(),
-                   sealedLines(store.identityDir(kIdentity) + "/msg_" +
-                               fileNameHash(account->keys.uid + "\n" + conversation->storeKey()) + ".log")});
+                   store.identityDir(kIdentity) + "/msg_" +
+                       fileNameHash(account->keys.uid + "\n" + conversation->storeKey()) + ".log"});
     }
     await(state->shutdown());
   }
@@ -171,7 +177,8 @@ void AppStateLoad(benchmark::State& state) {
     state.PauseTiming();
     std::int64_t messages = 0;
     for (const AccountPtr& account : loaded->masters.first()->subs) {
-      for (const ConversationPtr& conversation : account->conversations) messages += conversation->messages.size();
+      for (const ConversationPtr& conversation : account->conversations)
+        messages += conversation->messages.size();
     }
     expect(messages == kThreads * kMessages, "every message loads");
     state.counters["rss_mb"] = residentMb();
@@ -184,14 +191,18 @@ void AppStateLoad(benchmark::State& state) {
 void CoreOpen(benchmark::State& state) {
   SavedIdentity& identity = saved();
   const QString dbPath = LocalStore(identity.folder.path()).identityDir(kIdentity) + "/state.db";
+  // Read here, not kept with the identity: the load's memory figure leaves them out.
+  QList<QList<QByteArray>> sealed;
+  for (const auto& log : identity.logs) sealed.append(SavedIdentity::sealedLines(log.path));
   for (auto _ : state) {
     LocalDb db = await(openDb({.seed = SecretBytes::copyOf(seed()), .path = dbPath}));
     benchmark::DoNotOptimize(await(db.state()));
     for (const QString& uid : identity.uids) benchmark::DoNotOptimize(await(db.friends({.sub_uid = uid})));
     for (qsizetype t = 0; t < identity.logs.size(); ++t) {
-      for (const QByteArray& sealed : identity.logs[t].sealed) {
-        benchmark::DoNotOptimize(
-            openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk), .aad = identity.logs[t].label, .ciphertext = sealed}));
+      for (const QByteArray& line : sealed[t]) {
+        benchmark::DoNotOptimize(openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk),
+                                            .aad = identity.logs[t].label,
+                                            .ciphertext = line}));
       }
     }
     state.PauseTiming();
@@ -200,18 +211,9 @@ void CoreOpen(benchmark::State& state) {
   }
 }
 
-BENCHMARK(CoreOpen)->Unit(benchmark::kMillisecond);
+// The load first, so that its memory figure has none of CoreOpen's.
 BENCHMARK(AppStateLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoreOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velaro::app
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  velaro::testing::await(velaro::app::CoreLib::init());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -21,7 +21,6 @@
 // the store's own cost without the disk.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <iostream>
@@ -29,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "bindings/core_lib.h"
 #include "bindings/db.h"
 #include "bindings/storage.h"
 #include "models/accounts_json.h"
@@ -226,13 +224,3 @@ BENCHMARK(SaveDirect)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velaro::app
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  velaro::testing::await(velaro::app::CoreLib::init());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "bindings/account.h"
-#include "bindings/core_lib.h"
 #include "bindings/storage.h"
 #include "models/base64url.h"
 #include "secret_store/secret_entries.h"
@@ -16,12 +15,8 @@ namespace {
 
 using velaro::testing::await;
 
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-const auto* const coreEnvironment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
-const auto* const secretService = ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
+const auto* const secretService =
+    ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
 }  // namespace
 
@@ -68,15 +63,17 @@ AppStateE2E::Side& AppStateE2E::newSide(const QString& name) {
 
 void AppStateE2E::start(Side& side) {
   side.store = std::make_unique<LocalStore>(side.folder.path());
-  side.state = std::make_unique<AppState>(side.secrets, side.sound, *side.store,
-                                          AppStateOptions{.clock = clock_,
-                                                          .http = side.http,
-                                                          .sockets = side.sockets,
-                                                          .relayHost = endpoint_.host,
-                                                          .underTest = true,
-                                                          .hasNetwork = {},
-                                                          .micPermission = {},
-                                                          .services = {}});
+  side.state = std::make_unique<AppState>(
+      side.secrets, side.sound, *side.store,
+      AppStateOptions{.clock = clock_,
+                      .http = side.http,
+                      .sockets = side.sockets,
+                      .blobs = side.blobs,
+                      .relayHost = endpoint_.host,
+                      .underTest = true,
+                      .hasNetwork = {},
+                      .micPermission = {},
+                      .services = side.services ? side.services() : AppServices{}});
   await(side.state->load());
 }
 
@@ -90,11 +87,13 @@ void AppStateE2E::restart(Side& side) {
 CreatedIdentity AppStateE2E::createIdentity(Side& side, const QString& username) {
   const QStringList words = generateMnemonic();
   MasterAccountKeys keys = await(deriveMasterAccount({.words = words}));
-  await(side.secrets.write(masterKeyEntry(keys.id), SecretBytes::copyOf(models::toBase64Url(keys.key.view()))));
+  await(
+      side.secrets.write(masterKeyEntry(keys.id), SecretBytes::copyOf(models::toBase64Url(keys.key.view()))));
   await(side.store->openDb(keys.id, SecretBytes::copyOf(keys.key.view())));
-  auto identity = std::make_shared<models::MasterAccount>(keys.id, localDbKey({.seed = SecretBytes::copyOf(keys.key.view())}));
-  SubAccountKeys subKeys =
-      await(deriveSubAccount({.master_seed = SecretBytes::copyOf(keys.key.view()), .username = username, .password = {}}));
+  auto identity = std::make_shared<models::MasterAccount>(
+      keys.id, localDbKey({.seed = SecretBytes::copyOf(keys.key.view())}));
+  SubAccountKeys subKeys = await(deriveSubAccount(
+      {.master_seed = SecretBytes::copyOf(keys.key.view()), .username = username, .password = {}}));
   auto account = std::make_shared<models::SubAccount>(std::move(subKeys), *identity);
   identity->subs.append(account);
   side->masters.append(identity);

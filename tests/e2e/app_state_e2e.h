@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "media/qt_blob_http.h"
 #include "relay_client/qt_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_client/relay_endpoint.h"
@@ -49,7 +51,7 @@ class AppStateE2E : public ::testing::Test {
  public:
   struct Side {
     explicit Side(const QString& sideName, const RelayEndpoint& endpoint)
-        : name(sideName), secrets(sideName), http(endpoint), sockets(endpoint) {}
+        : name(sideName), secrets(sideName), http(endpoint), sockets(endpoint), blobs(endpoint) {}
     AppState& operator*() const { return *state; }
     AppState* operator->() const { return state.get(); }
 
@@ -59,8 +61,11 @@ class AppStateE2E : public ::testing::Test {
     media::NoMessageSound sound;
     QtHttpTransport http;
     QtWsConnector sockets;
+    QtBlobHttp blobs;
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AppState> state;
+    // Used by the next start: the services of later subsystems the test plays.
+    std::function<AppServices()> services;
   };
 
  protected:

@@ -26,8 +26,9 @@ TEST_F(AppStateE2E, AnIdentitySavedBeforeARestartComesBackWhole) {
   bob->demo = true;
   created.account->friends.append(bob);
   const ConversationPtr chat = alice->conversationWith(created.account, bob);
-  const models::Message hello(models::Message::Fields{
-      .id = "01890000-0000-7000-8000-000000000001", .at = models::timeFromSeconds(clock_.nowSeconds()), .text = "hello"});
+  const models::Message hello(models::Message::Fields{.id = "01890000-0000-7000-8000-000000000001",
+                                                      .at = models::timeFromSeconds(clock_.nowSeconds()),
+                                                      .text = "hello"});
   chat->messages.append(hello);
   await(alice->_persist(created.account, chat, hello));
   alice->notifyListeners();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "bindings/messaging_records.h"
 #include "models/accounts.h"

@@ -6,16 +6,14 @@
 #include <memory>
 
 #include "bindings/core_exceptions.h"
+#include "media/blob_client.h"
 #include "models/accounts.h"
 
 // Translation of message texts through the relay. Owned by AppState, main
 // thread only.
 namespace velaro::app::media {
 
-struct Translation {
-  QString source;  // the detected language
-  QString text;
-};
+using app::Translation;
 
 class TranslateError : public BindingsFailure {
  public:

@@ -1,6 +1,5 @@
-#include "services/moments/moment_services.h"
-
 #include "runtime/log.h"
+#include "services/moments/moment_services.h"
 
 namespace velaro::app::moments {
 

@@ -2,8 +2,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QString>
-
 #include <exception>
 #include <optional>
 #include <utility>
@@ -55,9 +53,5 @@ template <class T>
 QCoro::Task<void> discardResult(QCoro::Task<T> step) {
   co_await std::move(step);
 }
-
-// A background step whose failure is only logged, as what + " failed: " and
-// the failure's type. Whether it succeeded.
-QCoro::Task<bool> logged(QCoro::Task<void> step, QString what);
 
 }  // namespace velaro::app

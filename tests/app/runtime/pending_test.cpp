@@ -1,8 +1,9 @@
+#include "runtime/pending.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "runtime/pending.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
 

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 
-#include "bindings/core_lib.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
 #include "models/base64url.h"
@@ -10,19 +9,9 @@
 #include "secret_store/secret_entries.h"
 
 namespace velaro::app::testing {
-namespace {
 
-// The real libvelaro_core.so beside the test program.
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
-
-}  // namespace
-
-AppStateTest::AppStateTest() : store_(std::make_unique<LocalStore>(folder_.path(), files_)), state_(makeState()) {
+AppStateTest::AppStateTest()
+    : store_(std::make_unique<LocalStore>(folder_.path(), files_)), state_(makeState()) {
   await(state_->load());
 }
 
@@ -45,7 +34,9 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
     ScriptedCalls& to;
   };
   if (oneToOne_) {
-    services.calls = [this](AppState&, Messenger&, calls::TurnFetch) { return std::make_unique<Forward>(*oneToOne_); };
+    services.calls = [this](AppState&, Messenger&, calls::TurnFetch) {
+      return std::make_unique<Forward>(*oneToOne_);
+    };
   }
   if (groupCall_) {
     services.groupCalls = [this](AppState&, Messenger&, RelayClient&, calls::TurnFetch) {
@@ -57,6 +48,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
       AppStateOptions{.clock = clock_,
                       .http = http_,
                       .sockets = sockets_,
+                      .blobs = blobs_,
                       .relayHost = QStringLiteral("relay.invalid"),
                       .underTest = true,
                       .hasNetwork = [this]() -> QCoro::Task<bool> { co_return online_; },
@@ -91,14 +83,16 @@ void AppStateTest::addMasterEntry(const QString& id) {
 MasterPtr AppStateTest::addIdentity(const QString& id) {
   addMasterEntry(id);
   await(store_->openDb(id, SecretBytes::copyOf(seedOf(id))));
-  auto identity = std::make_shared<models::MasterAccount>(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))}));
+  auto identity =
+      std::make_shared<models::MasterAccount>(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))}));
   state_->masters.append(identity);
   return identity;
 }
 
 AccountPtr AppStateTest::addAccount(models::MasterAccount& identity, const QString& uid) {
   auto account = std::make_shared<models::SubAccount>(
-      SubAccountKeys{.sid = "S-" + uid, .uid = uid, .username = uid, .ik_pub = QByteArray(32, 3), .ik_seed = {}},
+      SubAccountKeys{
+          .sid = "S-" + uid, .uid = uid, .username = uid, .ik_pub = QByteArray(32, 3), .ik_seed = {}},
       identity);
   identity.subs.append(account);
   return account;

@@ -7,15 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "fake_blob_http.h"
 #include "fake_transports.h"
 #include "faulty_file_io.h"
 #include "runtime/virtual_clock.h"
-#include "support/secret_service/fake_secret_store.h"
 #include "services/calls/call_services.h"
 #include "services/media/message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
 #include "support/qt_await.h"
+#include "support/secret_service/fake_secret_store.h"
 
 // An application state over a temporary data folder with the real core, an
 // in-memory secret store, a virtual clock and a messenger whose relay never
@@ -34,7 +35,9 @@ class RecordingSound final : public media::MessageSound {
     bool vibrate;
     bool operator==(const Incoming&) const = default;
   };
-  void incoming(IncomingKind kind, bool sound, bool vibrate) override { incomings.push_back({kind, sound, vibrate}); }
+  void incoming(IncomingKind kind, bool sound, bool vibrate) override {
+    incomings.push_back({kind, sound, vibrate});
+  }
   void sent() override { ++sentTones; }
   void nudged(bool, bool) override {}
   std::vector<Incoming> incomings;
@@ -83,6 +86,7 @@ class AppStateTest : public ::testing::Test {
   VirtualClock clock_;
   FakeHttpTransport http_;
   FakeWsConnector sockets_;
+  FakeBlobHttp blobs_{clock_};
   bool online_ = true;
   std::unique_ptr<LocalStore> store_;
   std::unique_ptr<AppState> state_;

@@ -18,17 +18,19 @@ namespace {
 class LoadingTest : public AppStateTest {
  protected:
   static models::Message text(int n, const QString& body) {
-    return models::Message(models::Message::Fields{
-        .id = QString("01890000-0000-7000-8000-%1").arg(n, 12, 10, QChar('0')),
-        .at = models::timeFromSeconds(1'750'000'000 + n),
-        .text = body});
+    return models::Message(
+        models::Message::Fields{.id = QString("01890000-0000-7000-8000-%1").arg(n, 12, 10, QChar('0')),
+                                .at = models::timeFromSeconds(1'750'000'000 + n),
+                                .text = body});
   }
   QStringList loadedIds() const {
     QStringList ids;
     for (const MasterPtr& identity : state_->masters) ids << identity->id;
     return ids;
   }
-  QString identityFile(const QString& id, const QString& name) const { return store_->identityDir(id) + "/" + name; }
+  QString identityFile(const QString& id, const QString& name) const {
+    return store_->identityDir(id) + "/" + name;
+  }
   static void overwrite(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -201,7 +203,9 @@ class UnreadableState : public LoadingTest, public ::testing::WithParamInterface
         break;
       case Damage::accountDoesNotRead:
         await(store_->saveState(
-            "broken", models::Json{{"id", "broken"}, {"subs", models::Json::array({{{"uid", "u-broken"}, {"sid", 5}}})}},
+            "broken",
+            models::Json{{"id", "broken"},
+                         {"subs", models::Json::array({{{"uid", "u-broken"}, {"sid", 5}}})}},
             {}));
         break;
     }
@@ -216,9 +220,11 @@ TEST_P(UnreadableState, IsKeptOutOfEverySaveAndReported) {
   await(state().flush());
   damage();
   const auto stored = [this] {
-    if (GetParam() == Damage::databaseDoesNotOpen) return QString::fromLatin1(contentOf(identityFile("broken", "state.db")).toBase64());
+    if (GetParam() == Damage::databaseDoesNotOpen)
+      return QString::fromLatin1(contentOf(identityFile("broken", "state.db")).toBase64());
     // A handle of its own: the state's store has no database open for it.
-    LocalDb peek = await(openDb({.seed = SecretBytes::copyOf(seedOf("broken")), .path = identityFile("broken", "state.db")}));
+    LocalDb peek = await(
+        openDb({.seed = SecretBytes::copyOf(seedOf("broken")), .path = identityFile("broken", "state.db")}));
     return await(peek.state()).value_or(QString());
   };
   const QString before = stored();

@@ -25,13 +25,15 @@ QStringList friendSidsOf(const models::Json& state) {
   QStringList sids;
   if (!state.is_object()) return sids;
   for (const auto& sub : state["subs"]) {
-    for (const auto& contact : sub["friends"]) sids << QString::fromStdString(contact["sid"].get<std::string>());
+    for (const auto& contact : sub["friends"])
+      sids << QString::fromStdString(contact["sid"].get<std::string>());
   }
   return sids;
 }
 
 models::Message text(const QString& id, const QString& body) {
-  return models::Message(models::Message::Fields{.id = id, .at = models::timeFromSeconds(1'750'000'000), .text = body});
+  return models::Message(
+      models::Message::Fields{.id = id, .at = models::timeFromSeconds(1'750'000'000), .text = body});
 }
 
 // Runs the event loop until the queued save has started.
@@ -103,13 +105,15 @@ TEST_F(SaveCycleTest, AnIdentityThatCannotBeSavedDoesNotStopThePassForTheOthers)
   const MasterPtr first = addIdentity("m1");
   // The second one's database is not open: its saves fail.
   addMasterEntry("m2");
-  auto second = std::make_shared<models::MasterAccount>("m2", localDbKey({.seed = SecretBytes::copyOf(seedOf("m2"))}));
+  auto second =
+      std::make_shared<models::MasterAccount>("m2", localDbKey({.seed = SecretBytes::copyOf(seedOf("m2"))}));
   state().masters.append(second);
   const MasterPtr third = addIdentity("m3");
   for (const MasterPtr& identity : {first, second, third}) {
     addFriend(*addAccount(*identity, "u-" + identity->id), "S-friend-" + identity->id);
   }
-  const ConversationPtr unsaved = state().conversationWith(first->subs.first(), first->subs.first()->friends.first());
+  const ConversationPtr unsaved =
+      state().conversationWith(first->subs.first(), first->subs.first()->friends.first());
 
   velaro::testing::LogCapture log;
   EXPECT_THROW(await(state().flush()), StateError);
@@ -128,7 +132,8 @@ TEST_F(SaveCycleTest, AnIdentityThatCannotBeSavedDoesNotStopThePassForTheOthers)
 
 TEST_F(SaveCycleTest, ATimerSaveThatFailsIsLoggedAndTheNextChangeSavesAgain) {
   addMasterEntry("m1");
-  auto identity = std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seedOf("m1"))}));
+  auto identity =
+      std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seedOf("m1"))}));
   state().masters.append(identity);
   velaro::testing::LogCapture log;
   state().markDirty();
@@ -179,12 +184,14 @@ TEST_F(SaveCycleTest, AFailedAppendReachesPersistAndIsOnlyLoggedByPersistQuietly
 
 TEST_F(SaveCycleTest, AFailedFlushFailsTheFirstAppendOfANewThread) {
   addMasterEntry("m1");
-  auto identity = std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seedOf("m1"))}));
+  auto identity =
+      std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seedOf("m1"))}));
   state().masters.append(identity);
   const AccountPtr account = addAccount(*identity, "u1");
   const ConversationPtr conversation = state().conversationWith(account, addFriend(*account, "S-bob"));
-  EXPECT_THROW(await(state()._persist(account, conversation, text("01890000-0000-7000-8000-000000000004", "x"))),
-               StateError);
+  EXPECT_THROW(
+      await(state()._persist(account, conversation, text("01890000-0000-7000-8000-000000000004", "x"))),
+      StateError);
   // No log for a thread whose key the database lacks.
   EXPECT_FALSE(QFileInfo::exists(store_->identityDir("m1") + "/msg_" + fileNameHash("u1\nS-bob") + ".log"));
 }

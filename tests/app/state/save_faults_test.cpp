@@ -6,7 +6,8 @@ namespace velaro::app::testing {
 namespace {
 
 models::Message text(const QString& id, const QString& body) {
-  return models::Message(models::Message::Fields{.id = id, .at = models::timeFromSeconds(1'750'000'000), .text = body});
+  return models::Message(
+      models::Message::Fields{.id = id, .at = models::timeFromSeconds(1'750'000'000), .text = body});
 }
 
 bool succeeds(QCoro::Task<void> task) {

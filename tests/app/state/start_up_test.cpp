@@ -1,3 +1,5 @@
+#include "state/start_up.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -6,7 +8,6 @@
 #include "models/base64url.h"
 #include "runtime/virtual_clock.h"
 #include "secret_store/secret_entries.h"
-#include "state/start_up.h"
 #include "support/qt_await.h"
 #include "support/secret_service/fake_secret_store.h"
 
@@ -21,7 +22,9 @@ struct SharedSecrets final : SecretStore {
   explicit SharedSecrets(FakeSecretStore& store) : to(store) {}
   QCoro::Task<std::map<QString, SecretBytes>> readAll() override { return to.readAll(); }
   QCoro::Task<std::optional<SecretBytes>> read(QString key) override { return to.read(std::move(key)); }
-  QCoro::Task<void> write(QString key, SecretBytes value) override { return to.write(std::move(key), std::move(value)); }
+  QCoro::Task<void> write(QString key, SecretBytes value) override {
+    return to.write(std::move(key), std::move(value));
+  }
   QCoro::Task<void> remove(QString key) override { return to.remove(std::move(key)); }
   FakeSecretStore& to;
 };
@@ -29,13 +32,13 @@ struct SharedSecrets final : SecretStore {
 class StartUpTest : public ::testing::Test {
  protected:
   std::unique_ptr<Application> start() {
-    return await(startUp(StartUpOptions{
-        .relay = {.host = QStringLiteral("relay.invalid"), .caFile = {}},
-        .host = host_,
-        .dataFolder = folder_.path(),
-        .secretStore = [this] { return std::make_unique<SharedSecrets>(secrets_); },
-        .clock = &clock_,
-        .connectivity = {}}));
+    return await(
+        startUp(StartUpOptions{.relay = {.host = QStringLiteral("relay.invalid"), .caFile = {}},
+                               .host = host_,
+                               .dataFolder = folder_.path(),
+                               .secretStore = [this] { return std::make_unique<SharedSecrets>(secrets_); },
+                               .clock = &clock_,
+                               .connectivity = {}}));
   }
 
   QTemporaryDir folder_;
@@ -53,7 +56,8 @@ TEST_F(StartUpTest, StartsHeadlessAndFindsWhatTheLastRunSaved) {
   const QByteArray seed(64, 9);
   await(secrets_.write(masterKeyEntry("m1"), SecretBytes::copyOf(models::toBase64Url(seed))));
   await(first->store->openDb("m1", SecretBytes::copyOf(seed)));
-  auto identity = std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seed)}));
+  auto identity =
+      std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seed)}));
   identity->note = "kept";
   first->state->masters.append(identity);
   first->state->master = identity;

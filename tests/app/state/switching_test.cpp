@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "app_state_fixture.h"
+#include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "services/messaging/messenger.h"
 
@@ -105,6 +108,21 @@ TEST_F(SwitchingTest, WithoutANetworkCommandsThatNeedOneAreRefused) {
   } catch (const NoNetworkException& refusal) {
     EXPECT_EQ(refusal.message(), "请先连接网络");
   }
+}
+
+TEST_F(SwitchingTest, TheReturnMaintainsOnlyAccountsNotMaintainedFor600s) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr recent = onlineAccount(*identity, "u-recent");
+  const AccountPtr due = onlineAccount(*identity, "u-due");
+  const qint64 now = clock_.nowSeconds();
+  recent->lastMaintain = now - 599;
+  due->lastMaintain = now - 600;
+  state().master = identity;
+  // The relay never answers, so the return stays in the maintenance it started.
+  startDetached(state().onResume(), QStringLiteral("resume"));
+  while (due->lastMaintain != now && recent->lastMaintain != now) QCoreApplication::processEvents();
+  EXPECT_EQ(due->lastMaintain, now);
+  EXPECT_EQ(recent->lastMaintain, now - 599);
 }
 
 }  // namespace

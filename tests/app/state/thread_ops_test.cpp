@@ -19,10 +19,10 @@ class ThreadOpsTest : public AppStateTest {
     state().current = account;
   }
   static models::Message text(int n, const QString& body) {
-    return models::Message(models::Message::Fields{
-        .id = QString("01890000-0000-7000-8000-%1").arg(n, 12, 10, QChar('0')),
-        .at = models::timeFromSeconds(1'750'000'000 + n),
-        .text = body});
+    return models::Message(
+        models::Message::Fields{.id = QString("01890000-0000-7000-8000-%1").arg(n, 12, 10, QChar('0')),
+                                .at = models::timeFromSeconds(1'750'000'000 + n),
+                                .text = body});
   }
   QString logOf(const QString& sid) const {
     return store_->identityDir("m1") + "/msg_" + fileNameHash("u1\n" + sid) + ".log";
@@ -49,8 +49,10 @@ TEST_F(ThreadOpsTest, AConversationIsMadeOnceAtTheEndWithAFreshKeyAndNoNotificat
 }
 
 TEST_F(ThreadOpsTest, ASystemNoteIsAddedOncePerIdAndOnlyForAnUnblockedFriend) {
-  state().addSystemNote(account, bob, "nudged", std::nullopt, QString("01890000-0000-7000-8000-000000000009"));
-  state().addSystemNote(account, bob, "nudged again", std::nullopt, QString("01890000-0000-7000-8000-000000000009"));
+  state().addSystemNote(account, bob, "nudged", std::nullopt,
+                        QString("01890000-0000-7000-8000-000000000009"));
+  state().addSystemNote(account, bob, "nudged again", std::nullopt,
+                        QString("01890000-0000-7000-8000-000000000009"));
   const auto stranger = std::make_shared<models::Friend>("S-stranger");
   state().addSystemNote(account, stranger, "not a friend", std::nullopt, std::nullopt);
   const FriendPtr blocked = addFriend(*account, "S-blocked");
@@ -162,7 +164,9 @@ TEST_P(IncomingTone, FollowsTheSwitchesAndStaysQuietInCalls) {
   state().current = c.current ? loaded : nullptr;
   loaded->friends.first()->muted = c.muted;
   if (c.oneToOne) oneToOne.status = calls::CallStatus{.id = "c", .phase = *c.oneToOne, .ended = false};
-  if (c.groupCallEnded) group.status = calls::CallStatus{.id = "g", .phase = calls::CallPhase::active, .ended = *c.groupCallEnded};
+  if (c.groupCallEnded)
+    group.status =
+        calls::CallStatus{.id = "g", .phase = calls::CallPhase::active, .ended = *c.groupCallEnded};
 
   state()._ding(*loaded, IncomingKind::privateMessage, loaded->friends.first());
   if (!c.sound) {
@@ -176,14 +180,15 @@ TEST_P(IncomingTone, FollowsTheSwitchesAndStaysQuietInCalls) {
 
 INSTANTIATE_TEST_SUITE_P(
     ThreadOps, IncomingTone,
-    ::testing::Values(DingCase{"Current", true, true, false, false, {}, {}, true},
-                      DingCase{"OtherAccountSilent", false, true, false, false, {}, {}, false},
-                      DingCase{"OtherAccountSounds", false, true, true, false, {}, {}, true},
-                      DingCase{"SoundOffOnlyVibrates", true, false, true, false, {}, {}, false},
-                      DingCase{"MutedFriend", true, true, false, true, {}, {}, std::nullopt},
-                      DingCase{"RingingCall", true, true, false, false, calls::CallPhase::ringing, {}, std::nullopt},
-                      DingCase{"GroupCall", true, true, false, false, {}, false, std::nullopt},
-                      DingCase{"EndedGroupCall", true, true, false, false, {}, true, true}),
+    ::testing::Values(
+        DingCase{"Current", true, true, false, false, {}, {}, true},
+        DingCase{"OtherAccountSilent", false, true, false, false, {}, {}, false},
+        DingCase{"OtherAccountSounds", false, true, true, false, {}, {}, true},
+        DingCase{"SoundOffOnlyVibrates", true, false, true, false, {}, {}, false},
+        DingCase{"MutedFriend", true, true, false, true, {}, {}, std::nullopt},
+        DingCase{"RingingCall", true, true, false, false, calls::CallPhase::ringing, {}, std::nullopt},
+        DingCase{"GroupCall", true, true, false, false, {}, false, std::nullopt},
+        DingCase{"EndedGroupCall", true, true, false, false, {}, true, true}),
     [](const auto& dingCase) { return std::string(dingCase.param.name); });
 
 TEST_F(ThreadOpsTest, TheSentToneFollowsItsSwitchAndStaysQuietInACall) {

@@ -73,7 +73,7 @@ TEST_F(SendTest, AFriendRemovedWhileTheSendIsOnItsWayGetsNoLocalCopy) {
   EXPECT_EQ(state().lastError, std::nullopt);
 }
 
-TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersReachTheFileService) {
+TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersGoThroughTheFileTransfer) {
   await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
   EXPECT_EQ(state().lastError, "离线模式不能发送文件");
   EXPECT_THROW(await(state().sendUploadedFile(account_, peer_, MediaInfo{}, {})), StateError);
@@ -82,7 +82,8 @@ TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersReachTheFileService) {
   peer_->markChanged();
   state().lastError.reset();
   await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
-  EXPECT_EQ(state().lastError, "file transfer not available");
+  // The upload needs the account's device keys, which it has not.
+  EXPECT_EQ(state().lastError, "账号还没有注册到中继");
   EXPECT_TRUE(chat()->messages.isEmpty());
 }
 
