@@ -35,4 +35,14 @@ class ChatTest : public AppStateTest {
   FriendPtr peer_;
 };
 
+// The same with a demo friend: every command stays local, so each applies
+// without a relay.
+class DemoChatTest : public ChatTest {
+ protected:
+  DemoChatTest() {
+    peer_->demo = true;
+    peer_->markChanged();
+  }
+};
+
 }  // namespace velaro::app::testing

@@ -6,14 +6,8 @@
 namespace velaro::app::testing {
 namespace {
 
-// A demo friend keeps every command local, so each applies without a relay.
-class MessageOpsTest : public ChatTest {
+class MessageOpsTest : public DemoChatTest {
  protected:
-  MessageOpsTest() {
-    peer_->demo = true;
-    peer_->markChanged();
-  }
-
   models::Message sent(int n, const QString& text, std::chrono::seconds age = {}) {
     models::Message message({.id = idOf(n), .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()) - age,
                              .text = text});

@@ -7,13 +7,7 @@
 namespace velaro::app::testing {
 namespace {
 
-class SendTest : public ChatTest {
- protected:
-  SendTest() {
-    peer_->demo = true;
-    peer_->markChanged();
-  }
-};
+using SendTest = DemoChatTest;
 
 TEST_F(SendTest, ATextIsPinnedOnSendUnlessItBurnsAndADemoFriendAnswers) {
   await(state().sendText(account_, peer_, "hello", {.pin = true}));
