@@ -3,7 +3,8 @@
 #include "app_state_e2e.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/uuid_v7.h"
+#include "bindings/account.h"
+#include "invites/invite_link.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
 
@@ -22,24 +23,26 @@ class AppConversationTest : public AppStateE2E {
     const QString& sid() const { return account->sid(); }
   };
 
+  // A side with a new identity and one registered sub-account, on line.
   Person online(const QString& name) {
     Side& side = newSide(name);
-    const CreatedIdentity created = createIdentity(side, name);
-    await(side->direct().registration.registerAccount(created.account));
-    const QString identityId = created.identity->id;
+    const MasterPtr identity = await(side->addMaster(generateMnemonic(), name));
+    const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, name, {}));
+    const QString identityId = identity->id;
     EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identityId); })) << name.toStdString();
-    return {&side, created.account};
+    return {&side, added.account};
   }
 
-  // The inviter issues a token, the other sends a request with it, the
+  // The inviter's link, read and confirmed by the other, who asks; the
   // inviter accepts; both end holding keybooks of each other.
   void befriend(Person& inviter, Person& requester) {
-    const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
-    inviter.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
-    await(requester.state().direct().requests.sendFriendRequest(
-        requester.account, {.sid = inviter.sid(), .token = token}, QStringLiteral("hello"), QString(), false));
+    const QString text = inviter.state().createInvite(inviter.account, std::chrono::hours(24)).toUri();
+    const std::optional<invites::InviteLink> link = invites::InviteLink::tryParse(text);
+    ASSERT_TRUE(link);
+    const std::optional<QString> confirmed = await(requester.state().verifyInvite(*link));
+    await(requester.state().sendFriendRequest(requester.account, *link, "hello", confirmed, confirmed.has_value()));
     ASSERT_TRUE(waitFor([&] { return !inviter.account->requests.isEmpty(); }));
-    await(inviter.state().direct().requests.acceptRequest(inviter.account, inviter.account->requests.first()));
+    await(inviter.state().acceptRequest(inviter.account, inviter.account->requests.first()));
     ASSERT_TRUE(waitFor([&] {
       const FriendPtr one = friendOf(inviter, requester.sid());
       const FriendPtr other = friendOf(requester, inviter.sid());
@@ -170,6 +173,7 @@ TEST_F(AppConversationTest, TwoStatesHoldAConversationThroughTheRelayAndARestart
   EXPECT_EQ(find(bob, alice.sid(), guessed), nullptr);
 
   // Bob starts again from his data folder and finds every message and mark.
+  ASSERT_TRUE(waitFor([&] { return alice.state().messenger->framesIdle() && bob.state().messenger->framesIdle(); }));
   settle(*bob.side);
   const qsizetype count = chatOf(bob, alice.sid())->messages.size();
   restart(*bob.side);

@@ -34,7 +34,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   ASSERT_TRUE(waitFor([&] { return bob.socketConnected(); }));
   const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
   created.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
-  await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = created.account->sid(), .token = token},
+  await(bob.engine.requests.sendFriendRequest(bob.account, {.h = created.account->sid(), .t = token},
                                               "hi", "alice", false));
   ASSERT_TRUE(waitFor([&] { return !created.account->requests.isEmpty(); }));
   const FriendPtr bobAtAlice =
