@@ -302,6 +302,10 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   void rememberLink(models::SubAccount& account, const models::LinkPreset& preset,
                     const std::optional<models::LinkPreset>& replaced);
   void forgetLink(models::SubAccount& account, const models::LinkPreset& preset);
+  // The card with an invite to its owner when the owner is a friend the
+  // recipient can be referred to; else the card as it is.
+  CardInfo _withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
+                               const CardInfo& card) const;
 
  private:
   QCoro::Task<void> _sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime, QString name,

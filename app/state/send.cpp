@@ -191,6 +191,22 @@ void AppState::sendMediaBatch(AccountPtr account, media::OutboxTarget target, QL
   outbox().enqueue(std::move(account), std::move(target), std::move(picked), burnTtl, pin);
 }
 
+CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
+                                      const CardInfo& card) const {
+  if (!card.invite.isEmpty() || card.sid == recipient.sid) return card;
+  const bool referable = std::ranges::any_of(account.friends, [&](const FriendPtr& contact) {
+    return contact->sid == card.sid && contact->connected && !account.isBlocked(contact->sid) && !contact->demo;
+  });
+  if (!referable) return card;
+  invites::InviteLink link{.h = card.sid,
+                           .e = models::timeFromSeconds(clock_.nowSeconds() + 86'400),
+                           .t = identityService.inviteCode()};
+  if (!card.username.isEmpty()) link.u = card.username;
+  CardInfo referred = card;
+  referred.invite = link.toUri();
+  return referred;
+}
+
 LinkAuthInfo AppState::_linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
                                     std::int64_t sentMs) const {
   const std::int64_t exp = sentMs / 1000 + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
+#include "invites/invite_link.h"
 #include "runtime/errors.h"
 #include "support/log_capture.h"
 
@@ -79,6 +80,34 @@ TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersGoThroughTheFileTransfer) 
   // The upload needs the account's device keys, which it has not.
   EXPECT_EQ(state().lastError, "账号还没有注册到中继");
   EXPECT_TRUE(chat()->messages.isEmpty());
+}
+
+TEST_F(SendTest, ACardOfAFriendTheRecipientCanBeReferredToGetsAnInvite) {
+  const FriendPtr carol = addFriend(*account_, "S-carol");
+  const FriendPtr dave = addFriend(*account_, "S-dave");
+  dave->connected = false;
+  dave->markChanged();
+  const struct {
+    CardInfo card;
+    bool invited;
+  } cases[] = {
+      {{.sid = "S-carol", .username = "carol", .nickname = "C"}, true},
+      {{.sid = "S-carol", .invite = "im://add?v=1&h=S-carol&e=1&t=x"}, false},
+      {{.sid = "S-peer"}, false},   // the recipient's own card
+      {{.sid = "S-dave"}, false},   // a friend no longer connected
+      {{.sid = "S-erin"}, false},   // not a friend
+  };
+  for (const auto& [card, invited] : cases) {
+    const CardInfo sent = state()._withReferralInvite(*account_, *peer_, card);
+    EXPECT_EQ(sent.invite != card.invite, invited) << card.sid.toStdString();
+    EXPECT_EQ(sent.nickname, card.nickname);
+  }
+  const auto link = invites::InviteLink::tryParse(state()._withReferralInvite(*account_, *peer_, cases[0].card).invite);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->h, "S-carol");
+  EXPECT_EQ(link->u, "carol");
+  EXPECT_EQ(models::unixSeconds(link->e), clock_.nowSeconds() + 86'400);
+  EXPECT_FALSE(link->t.isEmpty());
 }
 
 TEST_F(SendTest, AnAuthorisedLinkRemembersItsRootTokenOnlyWhenSent) {
