@@ -421,7 +421,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   void changed();
 
  public:
-  // The data, in the order the state's description gives it.
+  // The state's data.
   // Over the state's own BlobClient; set by the constructor, never cleared.
   std::unique_ptr<FileTransfer> fileTransfer;
   media::MessageSound& sound;
@@ -478,7 +478,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> resumeLogged(AccountPtr account);
   QCoro::Task<void> loadIdentity(QString id, SecretBytes seed, QList<MasterPtr>& loaded,
                                  QList<std::int64_t>& positions);
-  QCoro::Task<void> loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows);
+  QCoro::Task<void> loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows);
   // Log records in order; one that does not read is skipped.
   static void appendRecords(models::Thread& thread, const QList<models::Json>& records);
   QCoro::Task<nlohmann::json> fetchTurn(AccountPtr account);

@@ -42,8 +42,6 @@ std::int64_t savedPosition(const models::Json& json) {
   return found != json.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
 }
 
-QString typeOf(const std::exception_ptr& failure) { return logType(failure); }
-
 }  // namespace
 
 bool AppState::isLoaded(const models::MasterAccount& identity) const {
@@ -121,7 +119,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       localKey = localDbKey({.seed = copied(seed)});
     } catch (...) {
       relayLog(QStringLiteral("load master key ") + logSid(id) + QStringLiteral(" failed: ") +
-               typeOf(std::current_exception()));
+               logType(std::current_exception()));
       loadFailures_.append({id, QStringLiteral("master key unreadable")});
       co_return;
     }
@@ -131,7 +129,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       dbOpen = true;
     } catch (...) {
       relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") +
-               typeOf(std::current_exception()));
+               logType(std::current_exception()));
     }
   }
 
@@ -142,7 +140,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     state = co_await std::move(reading);
   } catch (...) {
     stateFailure = std::current_exception();
-    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(stateFailure));
+    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
+             logType(stateFailure));
   }
 
   MasterPtr identity;
@@ -153,7 +152,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     } catch (...) {
       stateFailure = std::current_exception();
       relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
-               typeOf(stateFailure));
+               logType(stateFailure));
     }
   }
   if (!identity) identity = std::make_shared<models::MasterAccount>(id, copied(localKey));
@@ -180,7 +179,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       QCoro::Task<void> dropping = store.dropUntrackedGroups(id, tracked);
       co_await std::move(dropping);
     } catch (...) {
-      relayLog(QStringLiteral("drop untracked groups failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("drop untracked groups failed: ") + logType(std::current_exception()));
     }
   }
 
@@ -222,9 +221,9 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     QCoro::Task<std::map<QString, StoredGroup>> reading = store.loadGroups(identity, uid);
     rows = co_await std::move(reading);
   } catch (...) {
-    relayLog(QStringLiteral("load groups failed: ") + typeOf(std::current_exception()));
+    relayLog(QStringLiteral("load groups failed: ") + logType(std::current_exception()));
   }
-  for (const GroupPtr& group : account->groups) co_await loadGroup(account, group, rows);
+  for (const GroupPtr& group : account->groups) co_await loadGroup(group, rows);
 
   QList<ThreadPtr> threads;
   for (const ConversationPtr& conversation : account->conversations) threads.append(conversation);
@@ -242,7 +241,7 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     }
     if (!failure) continue;
     const bool recovered = co_await _loadWithPrevHk(account, thread);
-    if (!recovered) relayLog(QStringLiteral("load messages failed: ") + typeOf(failure));
+    if (!recovered) relayLog(QStringLiteral("load messages failed: ") + logType(failure));
   }
 }
 
@@ -254,13 +253,12 @@ void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& 
       thread.messages.append(models::messageFromJson(record));
     } catch (...) {
       // One record that does not read must not cost the thread its history.
-      relayLog(QStringLiteral("load message failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("load message failed: ") + logType(std::current_exception()));
     }
   }
 }
 
-QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group,
-                                      const std::map<QString, StoredGroup>& rows) {
+QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows) {
   std::exception_ptr failure;
   try {
     const auto row = rows.find(group->gid);
@@ -279,9 +277,8 @@ QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group,
   }
   if (!failure) co_return;
   relayLog(QStringLiteral("load group ") + logSid(group->gid) + QStringLiteral(" failed: ") +
-           typeOf(failure));
+           logType(failure));
   group->status = models::GroupStatus::abnormal;
-  Q_UNUSED(account);
 }
 
 QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread) {
@@ -299,7 +296,7 @@ QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread
     failure = std::current_exception();
   }
   if (!failure) co_return true;
-  relayLog(QStringLiteral("load messages with previous hk failed: ") + typeOf(failure));
+  relayLog(QStringLiteral("load messages with previous hk failed: ") + logType(failure));
   co_return false;
 }
 
@@ -312,7 +309,7 @@ QCoro::Task<void> AppState::_loadAvatars(AccountPtr account) {
     if (json) models::avatarsFromJson(*account, *json);
   } catch (...) {
     _avatarLoadFailed.insert(account->keys.uid);
-    relayLog(QStringLiteral("load avatars failed: ") + typeOf(std::current_exception()));
+    relayLog(QStringLiteral("load avatars failed: ") + logType(std::current_exception()));
   }
 }
 
