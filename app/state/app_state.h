@@ -237,7 +237,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
 
  private:
   std::vector<Timer> keyWipes_;
-  QCoro::Task<void> resumeReopened(AccountPtr account);
   QCoro::Task<void> registerOnRelay(AccountPtr account);
   void dropAccountData(models::SubAccount& account);
 

@@ -93,14 +93,6 @@ QCoro::Task<void> AppState::registerOnRelay(AccountPtr account) {
   co_await _relayCall(std::move(registering));
 }
 
-QCoro::Task<void> AppState::resumeReopened(AccountPtr account) {
-  try {
-    co_await messenger->resume(account);
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") + logErr(failure));
-  }
-}
-
 QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, QString note, QString username,
                                                           QString password) {
   co_await requireNetwork();
@@ -141,7 +133,7 @@ QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, 
     }
     account->keys.ik_seed = SecretBytes();
   } else if (wasClosed) {
-    resumeReopened(account);
+    resumeLogged(account);
   }
   keys.ik_seed = SecretBytes();
   _openIfNone(identity, account);

@@ -15,6 +15,7 @@
 #include "secret_store/secret_entries.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
+#include "state/seed_text.h"
 
 // Bringing every identity in from the secret store and the local store at
 // start-up.
@@ -24,18 +25,6 @@ namespace {
 const QString masterPrefix = masterKeyEntry({});
 
 SecretBytes copied(const SecretBytes& secret) { return SecretBytes::copyOf(secret.view()); }
-
-// The master seed from its unpadded base64url text; the decoded copy is wiped.
-SecretBytes seedOf(const SecretBytes& text) {
-  std::optional<QByteArray> decoded = models::fromBase64Url(text.view());
-  if (!decoded || decoded->size() != 64) {
-    if (decoded) models::wipeKey(&*decoded);
-    throw StateError(QStringLiteral("master key is not a 64-byte seed"));
-  }
-  SecretBytes seed = SecretBytes::copyOf(*decoded);
-  models::wipeKey(&*decoded);
-  return seed;
-}
 
 std::int64_t savedPosition(const models::Json& json) {
   const auto found = json.find("order");
@@ -115,7 +104,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   {
     SecretBytes seed;
     try {
-      seed = seedOf(entry);
+      seed = seedFromText(entry);
       localKey = localDbKey({.seed = copied(seed)});
     } catch (...) {
       relayLog(QStringLiteral("load master key ") + logSid(id) + QStringLiteral(" failed: ") +

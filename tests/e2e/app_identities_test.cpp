@@ -2,6 +2,7 @@
 
 #include "app_state_e2e.h"
 #include "bindings/account.h"
+#include "invites/contact_copy_code.h"
 #include "services/messaging/messenger.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
@@ -134,6 +135,41 @@ TEST_F(AppIdentitiesE2E, AnInviteLinkMakesFriendsOnBothSidesAndTheyStayAfterARes
                           << aliceSide->loadFailures().size();
   ASSERT_TRUE(friendOf(*aliceAgain, bob->sid()));
   EXPECT_TRUE(aliceAgain->invites.contains(link->t));
+}
+
+TEST_F(AppIdentitiesE2E, AContactCopyVouchesForItsSourceOnlyWhenTheCodesSignatureHolds) {
+  Side& sourceSide = newSide("erin");
+  Side& honestSide = newSide("frank");
+  Side& misledSide = newSide("grace");
+  const AccountPtr source = registeredAccount(sourceSide, "erin");
+  const AccountPtr honest = registeredAccount(honestSide, "frank");
+  const AccountPtr misled = registeredAccount(misledSide, "grace");
+
+  const QString code = sourceSide->createContactCopyCode(source);
+  EXPECT_TRUE(sourceSide->contactCopyPending(*source, code));
+  const auto link = invites::parseContactCopyCode(code);
+  ASSERT_TRUE(link);
+  invites::InviteLink renamed = *link;
+  renamed.u = QStringLiteral("someone-else");
+
+  await(honestSide->startContactCopy(honest, *link, {}));
+  ASSERT_TRUE(honest->copyIn);
+  EXPECT_EQ(honest->copyIn->from, source->sid());
+  EXPECT_EQ(honest->copyIn->name, "erin");
+  ASSERT_TRUE(waitFor([&] { return friendOf(*honest, source->sid()) != nullptr; }));
+  EXPECT_TRUE(friendOf(*honest, source->sid())->verified);
+  EXPECT_FALSE(sourceSide->contactCopyPending(*source, code)) << "the code is used up";
+
+  // The same token under a name its signature does not cover.
+  const QString second = sourceSide->createContactCopyCode(source);
+  renamed.t = invites::parseContactCopyCode(second)->t;
+  await(misledSide->startContactCopy(misled, renamed, {}));
+  ASSERT_TRUE(waitFor([&] { return friendOf(*misled, source->sid()) != nullptr; }));
+  EXPECT_FALSE(friendOf(*misled, source->sid())->verified);
+
+  // The source has no other contacts: each copy ends with nothing to send.
+  ASSERT_TRUE(waitFor([&] { return honest->copyIn->done && misled->copyIn && misled->copyIn->done; }));
+  EXPECT_EQ(honest->copyIn->sent, 0);
 }
 
 }  // namespace
