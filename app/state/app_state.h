@@ -150,7 +150,11 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> flush() override;
   Pending<> flushPending();
   QCoro::Task<void> _saveAll();
+  // Appends the message to its thread's log; a log that missed a line is
+  // written whole instead.
   QCoro::Task<void> _persist(AccountPtr account, ThreadPtr thread, models::Message message);
+  // The same for a message already shown: a failure is logged and the log is
+  // written whole later, so the message is not lost with its line.
   QCoro::Task<void> _persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message);
 
   // Identity switching and the shared checks
@@ -317,12 +321,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
                               std::optional<std::int64_t> pinAtMs, bool tone = true);
   void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
   QCoro::Task<void> _receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer);
-  // Appends the message to its log, or writes the whole log when an earlier
-  // line is missing from it.
-  QCoro::Task<void> _persistLine(AccountPtr account, ThreadPtr thread, models::Message message);
-  // The same for a message already shown: a failure is logged and the log is
-  // repaired later, so the message is not lost with it.
-  QCoro::Task<void> _persistShown(AccountPtr account, ThreadPtr thread, models::Message message);
   void _armLogRepair();
   QCoro::Task<void> _repairLogs();
   models::Time _now() const;

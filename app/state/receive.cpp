@@ -45,7 +45,7 @@ QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact
   conversation->messages.append(message);
   std::exception_ptr failure;
   try {
-    co_await _persistLine(account, conversation, message);
+    co_await _persist(account, conversation, message);
   } catch (...) {
     failure = std::current_exception();
   }

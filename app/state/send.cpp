@@ -35,7 +35,7 @@ QCoro::Task<void> AppState::_showSent(AccountPtr account, ConversationPtr conver
   _bringToTop(*account, conversation);
   notifyListeners();
   if (tone) _sentDing(*account);
-  co_await _persistShown(account, conversation, std::move(copy));
+  co_await _persistQuietly(account, conversation, std::move(copy));
 }
 
 QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text, TextSendOptions options) {
