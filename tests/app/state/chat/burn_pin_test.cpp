@@ -105,6 +105,31 @@ TEST_F(BurnTest, AReceiptFromAStrangerOrForAnUnknownMessageChangesNothing) {
   EXPECT_FALSE(chat()->messages[0].burned());
 }
 
+TEST_F(BurnTest, AReceiptDeletesTheRelayBlobOnceNothingElseUsesIt) {
+  account_->setDevice(
+      newDeviceKeys({.ik_seed = SecretBytes::copyOf(QByteArray(32, 2)), .sid = account_->sid(), .created = 1}));
+  MediaInfo photo;
+  photo.kind = "image";
+  photo.url = "https://relay.invalid/v1/blob/photo1";
+  const auto sentWith = [&](int n, std::int64_t burnTtl) {
+    chat()->messages.append(models::Message({.id = idOf(n), .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()),
+                                             .media = photo, .burnTtl = burnTtl}));
+  };
+  sentWith(1, 10);
+  sentWith(2, 0);  // the same attachment, sent again without burning
+  const auto deletes = [&] {
+    return std::ranges::count_if(blobs_.requests, [](const auto& sent) { return sent->request.method == "DELETE"; });
+  };
+  await(state().receiveBurned(account_, peer_, {idOf(1)}));
+  EXPECT_EQ(deletes(), 0);
+  chat()->messages.removeLast();
+  await(state().receiveBurned(account_, peer_, {idOf(1)}));
+  ASSERT_EQ(deletes(), 1);
+  EXPECT_TRUE(blobs_.requests.back()->request.url.path().endsWith("/photo1"));
+  // The sender's copy stays until its own day is up.
+  EXPECT_FALSE(chat()->messages[0].burned());
+}
+
 TEST_F(PinTest, FiveWrongPinsInARowEndTheMessageAndARightOneResetsTheCount) {
   await(state().receiveMessage(account_, peer_,
                                withFields(incoming(1), [](auto& f) {
