@@ -2,6 +2,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QList>
+#include <QString>
+#include <cstdint>
 #include <memory>
 
 #include "models/accounts.h"
@@ -9,6 +12,19 @@
 // Media sends that survive restarts: uploads queued per sub-account, then
 // sent. Owned by AppState, main thread only.
 namespace velaro::app::media {
+
+// Where an outbox entry goes: a friend or a group.
+struct OutboxTarget {
+  std::shared_ptr<models::Friend> contact;
+  std::shared_ptr<models::Group> group;
+};
+
+// A file the user picked to send.
+struct PickedMedia {
+  QString path;
+  QString mime;
+  QString name;
+};
 
 class MediaOutbox {
  public:
@@ -19,6 +35,9 @@ class MediaOutbox {
   virtual void retryNetworkFailures() = 0;
   // Removes the account's queued uploads with their files.
   virtual void dropAccount(const models::SubAccount& account) = 0;
+  // Queues each item (upload, then send) and saves the outbox.
+  virtual void enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target, QList<PickedMedia> media,
+                       std::int64_t burnTtl, bool pin) = 0;
 };
 
 // Until the outbox exists: nothing is queued, so nothing is restored.
@@ -27,6 +46,7 @@ class NoMediaOutbox final : public MediaOutbox {
   QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) override;
   void retryNetworkFailures() override {}
   void dropAccount(const models::SubAccount&) override {}
+  void enqueue(std::shared_ptr<models::SubAccount>, OutboxTarget, QList<PickedMedia>, std::int64_t, bool) override {}
 };
 
 }  // namespace velaro::app::media
