@@ -295,8 +295,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
                              FileSendOptions options = {});
   QCoro::Task<void> sendPinText(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
                                 QString hint, QString pin, QString replyTo);
-  void sendMediaBatch(AccountPtr account, media::OutboxTarget target, QList<media::PickedMedia> picked, bool pin,
-                      std::int64_t burnTtl = 0);
+  QCoro::Task<void> sendMediaBatch(AccountPtr account, media::OutboxTarget target, QList<media::PickedMedia> picked,
+                                   bool pin, std::int64_t burnTtl = 0);
   void _pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs, const QString& by);
   bool _alive(const models::SubAccount& account, const models::Friend& contact) const;
   LinkAuthInfo _linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,

@@ -38,11 +38,13 @@ QCoro::Task<void> AppState::_showSent(AccountPtr account, ConversationPtr conver
   co_await _persistQuietly(account, conversation, std::move(copy));
 }
 
-QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text, TextSendOptions options) {
+QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text,
+                                     TextSendOptions options) {
   const std::int64_t sentMs = clock_.nowMs();
   const bool pinWanted = options.pin && options.burnTtl == 0;
   std::optional<LinkAuthInfo> authorisation;
-  if (options.link) authorisation = options.linkAuth ? _linkAuthFor(*contact, *options.linkAuth, sentMs) : options.granted;
+  if (options.link)
+    authorisation = options.linkAuth ? _linkAuthFor(*contact, *options.linkAuth, sentMs) : options.granted;
   QString id;
   if (contact->demo) {
     id = messaging::uuidV7(sentMs);
@@ -62,7 +64,8 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
     if (!sent) co_return;
     id = *sent;
   }
-  if (options.link && options.linkAuth) _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
+  if (options.link && options.linkAuth)
+    _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
   if (!_alive(*account, *contact)) co_return;
   const ConversationPtr conversation = conversationWith(account, contact);
   const models::Message copy(models::Message::Fields{.id = id,
@@ -97,8 +100,8 @@ QCoro::Task<void> AppState::_receiveAsDemo(AccountPtr account, FriendPtr contact
 }
 
 QCoro::Task<std::optional<models::Message>> AppState::sendUploadedFile(AccountPtr account, FriendPtr contact,
-                                                                      MediaInfo media, QString noticeId,
-                                                                      MediaSendOptions options) {
+                                                                       MediaInfo media, QString noticeId,
+                                                                       MediaSendOptions options) {
   if (contact->demo) throw StateError(t("离线模式不能发送文件"));
   const std::int64_t sentMs = clock_.nowMs();
   const bool pinWanted = options.pin && options.burnTtl == 0;
@@ -130,7 +133,8 @@ QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByt
     notifyListeners();
     co_return;
   }
-  QCoro::Task<void> sending = _sendFile(account, contact, std::move(bytes), std::move(mime), std::move(name), options);
+  QCoro::Task<void> sending =
+      _sendFile(account, contact, std::move(bytes), std::move(mime), std::move(name), options);
   co_await recorded(std::move(sending), *this);
 }
 
@@ -154,17 +158,17 @@ QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QBy
   co_await sendUploadedFile(account, contact, std::move(media), options.noticeId, send);
 }
 
-QCoro::Task<void> AppState::sendPinText(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
-                                        QString hint, QString pin, QString replyTo) {
-  QCoro::Task<void> sending =
-      _sealAndSend(account, contact, std::move(text), burnTtl, std::move(hint), std::move(pin), std::move(replyTo));
+QCoro::Task<void> AppState::sendPinText(AccountPtr account, FriendPtr contact, QString text,
+                                        std::int64_t burnTtl, QString hint, QString pin, QString replyTo) {
+  QCoro::Task<void> sending = _sealAndSend(account, contact, std::move(text), burnTtl, std::move(hint),
+                                           std::move(pin), std::move(replyTo));
   co_await recorded(std::move(sending), *this);
 }
 
-QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
-                                         QString hint, QString pin, QString replyTo) {
-  const AppArgs<wire::api::SealPin> sealing{.text = std::move(text), .media = std::nullopt, .pin = std::move(pin),
-                                            .hint = hint};
+QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, QString text,
+                                         std::int64_t burnTtl, QString hint, QString pin, QString replyTo) {
+  const AppArgs<wire::api::SealPin> sealing{
+      .text = std::move(text), .media = std::nullopt, .pin = std::move(pin), .hint = hint};
   const QByteArray sealed = co_await sealPin(sealing);
   QString id;
   if (contact->demo) {
@@ -186,16 +190,17 @@ QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, 
   co_await _showSent(account, conversation, copy, std::nullopt, false);
 }
 
-void AppState::sendMediaBatch(AccountPtr account, media::OutboxTarget target, QList<media::PickedMedia> picked,
-                              bool pin, std::int64_t burnTtl) {
-  outbox().enqueue(std::move(account), std::move(target), std::move(picked), burnTtl, pin);
+QCoro::Task<void> AppState::sendMediaBatch(AccountPtr account, media::OutboxTarget target,
+                                           QList<media::PickedMedia> picked, bool pin, std::int64_t burnTtl) {
+  co_await outbox().enqueue(std::move(account), std::move(target), std::move(picked), burnTtl, pin);
 }
 
 CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
-                                      const CardInfo& card) const {
+                                       const CardInfo& card) const {
   if (!card.invite.isEmpty() || card.sid == recipient.sid) return card;
   const bool referable = std::ranges::any_of(account.friends, [&](const FriendPtr& contact) {
-    return contact->sid == card.sid && contact->connected && !account.isBlocked(contact->sid) && !contact->demo;
+    return contact->sid == card.sid && contact->connected && !account.isBlocked(contact->sid) &&
+           !contact->demo;
   });
   if (!referable) return card;
   invites::InviteLink link{.h = card.sid,
@@ -209,8 +214,11 @@ CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const 
 
 LinkAuthInfo AppState::_linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
                                     std::int64_t sentMs) const {
-  const std::int64_t exp = sentMs / 1000 + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
-  return LinkAuthInfo{.token = linkGenToken(draft.root, contact.sid, exp), .exp = exp, .callback = draft.cb,
+  const std::int64_t exp =
+      sentMs / 1000 + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
+  return LinkAuthInfo{.token = linkGenToken(draft.root, contact.sid, exp),
+                      .exp = exp,
+                      .callback = draft.cb,
                       .ext = draft.ext};
 }
 
@@ -226,7 +234,8 @@ void AppState::rememberLink(models::SubAccount& account, const models::LinkPrese
 }
 
 void AppState::forgetLink(models::SubAccount& account, const models::LinkPreset& preset) {
-  if (forgetLinkPreset(account.linkHistory, preset)) startDetached(flush(), QStringLiteral("save link history"));
+  if (forgetLinkPreset(account.linkHistory, preset))
+    startDetached(flush(), QStringLiteral("save link history"));
 }
 
 }  // namespace velaro::app

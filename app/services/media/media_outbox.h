@@ -7,24 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "media/outbox_entry.h"
+#include "media/outbox_target.h"
 #include "models/accounts.h"
 
 // Media sends that survive restarts: uploads queued per sub-account, then
 // sent. Owned by AppState, main thread only.
 namespace velaro::app::media {
-
-// Where an outbox entry goes: a friend or a group.
-struct OutboxTarget {
-  std::shared_ptr<models::Friend> contact;
-  std::shared_ptr<models::Group> group;
-};
-
-// A file the user picked to send.
-struct PickedMedia {
-  QString path;
-  QString mime;
-  QString name;
-};
 
 class MediaOutbox {
  public:
@@ -35,9 +24,10 @@ class MediaOutbox {
   virtual void retryNetworkFailures() = 0;
   // Removes the account's queued uploads with their files.
   virtual void dropAccount(const models::SubAccount& account) = 0;
-  // Queues each item (upload, then send) and saves the outbox.
-  virtual void enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target, QList<PickedMedia> media,
-                       std::int64_t burnTtl, bool pin) = 0;
+  // Queues each item (upload, then send) and saves the outbox; returns once
+  // the items are listed, uploads go on.
+  virtual QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
+                                    QList<PickedMedia> files, qint64 burnSeconds, bool pin) = 0;
 };
 
 // Until the outbox exists: nothing is queued, so nothing is restored.
@@ -46,7 +36,8 @@ class NoMediaOutbox final : public MediaOutbox {
   QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) override;
   void retryNetworkFailures() override {}
   void dropAccount(const models::SubAccount&) override {}
-  void enqueue(std::shared_ptr<models::SubAccount>, OutboxTarget, QList<PickedMedia>, std::int64_t, bool) override {}
+  QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
+                            QList<PickedMedia> files, qint64 burnSeconds, bool pin) override;
 };
 
 }  // namespace velaro::app::media
