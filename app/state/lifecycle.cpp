@@ -30,6 +30,10 @@ QCoro::Task<void> AppState::onResume() {
 }
 
 QCoro::Task<void> AppState::shutdown() {
+  // Nothing new comes in, and what came in is handled before the last save:
+  // a handler still running later would resume on a destroyed state.
+  co_await messenger->suspend();
+  co_await messenger->framesHandled();
   // A log still missing a line is written whole now, or the line is lost.
   if (!_logRepairs.isEmpty()) co_await _repairLogs();
   co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));

@@ -49,7 +49,6 @@ AppStateE2E::~AppStateE2E() {
   for (const auto& side : sides_) {
     if (!side->state) continue;
     await(side->state->shutdown());
-    await(side->state->messenger->suspend());
     side->state.reset();
   }
 }
@@ -79,7 +78,6 @@ void AppStateE2E::start(Side& side) {
 
 void AppStateE2E::restart(Side& side) {
   await(side.state->shutdown());
-  await(side.state->messenger->suspend());
   side.state.reset();
   start(side);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,7 +52,13 @@ class AppStateE2E : public ::testing::Test {
  public:
   struct Side {
     explicit Side(const QString& sideName, const RelayEndpoint& endpoint)
-        : name(sideName), secrets(sideName), http(endpoint), sockets(endpoint), blobs(endpoint) {}
+        // The tests of one program share the Secret Service: a side sees only
+        // its own entries, also when a later test reuses its name.
+        : name(sideName),
+          secrets(sideName + QLatin1Char('@') + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          http(endpoint),
+          sockets(endpoint),
+          blobs(endpoint) {}
     AppState& operator*() const { return *state; }
     AppState* operator->() const { return state.get(); }
 

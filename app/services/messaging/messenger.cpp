@@ -72,7 +72,8 @@ QCoro::Task<void> Messenger::resume(std::shared_ptr<models::SubAccount> account)
     try {
       std::optional<nlohmann::ordered_json> bundle = co_await relay_.getBundle(account->sid());
       if (!bundle) {
-        relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(": bundle missing, uploading again"));
+        relayLog(QStringLiteral("resume ") + logSid(account->sid()) +
+                 QStringLiteral(": bundle missing, uploading again"));
         co_await parts_.bundles.upload(account);
       } else {
         co_await foreignBundleFound(account, std::move(bundle));
@@ -123,10 +124,13 @@ std::unique_ptr<RelaySocket> Messenger::newSocket(const QString& identityId) {
       .buildAuth = [this, identityId](const QString& nonce) -> QCoro::Task<QList<AuthEntry>> {
         co_return authEntries(identityId, nonce);
       },
-      .groupPosition = [this, identityId](const QString& gid) { return parts_.groups.since(identityId, gid); },
+      .groupPosition = [this,
+                        identityId](const QString& gid) { return parts_.groups.since(identityId, gid); },
       .onError = [this, identityId](const Frame& frame) { onSocketError(identityId, frame); },
-      .onGroupFrame = [this, identityId](const Frame& frame) { parts_.groups.handleFrame(identityId, frame); },
-      .onMessage = [this](const Frame& frame) { startDetached(handleFrame(frame), QStringLiteral("msg frame")); },
+      .onGroupFrame = [this,
+                       identityId](const Frame& frame) { parts_.groups.handleFrame(identityId, frame); },
+      .onMessage =
+          [this](const Frame& frame) { startDetached(handleFrame(frame), QStringLiteral("msg frame")); },
       .onReady = [this, identityId](const Frame& frame) { onSocketReady(identityId, frame); },
   };
   return std::make_unique<RelaySocket>(host_, sockets_, clock_, relayClock_, std::move(callbacks), random_);
@@ -158,6 +162,11 @@ QCoro::Task<void> Messenger::handleFrame(Frame frame) {
   auto shared = std::make_shared<const Frame>(std::move(frame));
   auto job = [this, shared] { return parts_.inbox.handle(*shared); };
   co_await frames_.run(std::move(job));
+}
+
+QCoro::Task<void> Messenger::framesHandled() {
+  auto nothing = []() -> QCoro::Task<void> { co_return; };
+  co_await frames_.run(nothing);
 }
 
 QCoro::Task<void> Messenger::suspend() {

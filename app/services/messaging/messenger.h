@@ -61,6 +61,8 @@ class Messenger {
   QCoro::Task<void> handleFrame(Frame frame);
   // No inbox frame is being handled or waiting.
   bool framesIdle() const { return frames_.isIdle(); }
+  // Returns once every inbox frame received so far has been handled.
+  QCoro::Task<void> framesHandled();
 
   QCoro::Task<void> offlineIdentity(QString identityId);
   QCoro::Task<void> closeIdentity(QString identityId);

@@ -111,4 +111,10 @@ models::Json AppStateTest::storedState(const QString& id) {
 
 void AppStateTest::settle() { await(state_->_saveChain.settled()); }
 
+const int& AppStateTest::countNotifications() {
+  notifications_ = 0;
+  state_->addListener([this] { ++notifications_; });
+  return notifications_;
+}
+
 }  // namespace velaro::app::testing

@@ -71,6 +71,9 @@ class AppStateTest : public ::testing::Test {
   models::Json storedState(const QString& id);
   // Runs the event loop until the save chain is idle.
   void settle();
+  // Counts the state's notifications from now on; the count outlives the
+  // test body, so the notifications of the shutdown land in it too.
+  const int& countNotifications();
 
   // The seed of an identity made by addIdentity or addMasterEntry.
   static QByteArray seedOf(const QString& id);
@@ -90,6 +93,7 @@ class AppStateTest : public ::testing::Test {
   bool online_ = true;
   std::unique_ptr<LocalStore> store_;
   std::unique_ptr<AppState> state_;
+  int notifications_ = 0;
 
  private:
   std::unique_ptr<AppState> makeState();

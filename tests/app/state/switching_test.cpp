@@ -72,8 +72,7 @@ TEST_F(SwitchingTest, OpenIfNoneMakesTheAccountCurrentOnlyWhenNoneOfItsIdentityI
   const AccountPtr a2 = addAccount(*first, "a2");
   const MasterPtr second = addIdentity("m2");
   const AccountPtr b1 = addAccount(*second, "b1");
-  int notified = 0;
-  state().addListener([&] { ++notified; });
+  const int& notified = countNotifications();
 
   state()._openIfNone(first, a1);
   EXPECT_EQ(state().master, first);

@@ -36,8 +36,7 @@ class ThreadOpsTest : public AppStateTest {
 TEST_F(ThreadOpsTest, AConversationIsMadeOnceAtTheEndWithAFreshKeyAndNoNotification) {
   addFriend(*account, "S-amy");
   const ConversationPtr first = state().conversationWith(account, account->friends.last());
-  int notified = 0;
-  state().addListener([&] { ++notified; });
+  const int& notified = countNotifications();
   const ConversationPtr second = state().conversationWith(account, bob);
   EXPECT_EQ(account->conversations, (QList<ConversationPtr>{first, second}));
   EXPECT_EQ(state().conversationWith(account, bob), second);

@@ -34,36 +34,41 @@ QCoro::Task<void> MemoryMessagingState::receiveMessage(AccountPtr, FriendPtr con
   notifyListeners();
 }
 
-QCoro::Task<void> MemoryMessagingState::record(FriendPtr contact, ReceivedEvent event) {
+void MemoryMessagingState::record(const FriendPtr& contact, ReceivedEvent event) {
   if (std::exchange(failNextReceive, false)) throw PersistException(diskFull());
   events_[contact->sid].append(std::move(event));
   notifyListeners();
-  co_return;
 }
 
 QCoro::Task<void> MemoryMessagingState::receiveRecall(AccountPtr, FriendPtr contact, QString targetId, std::int64_t) {
-  co_await record(contact, {"recall", targetId});
+  record(contact, {"recall", targetId});
+  co_return;
 }
 
 QCoro::Task<void> MemoryMessagingState::receiveEdit(AccountPtr, FriendPtr contact, QString targetId, models::EditMark) {
-  co_await record(contact, {"edit", targetId});
+  record(contact, {"edit", targetId});
+  co_return;
 }
 
 QCoro::Task<void> MemoryMessagingState::receiveBurned(AccountPtr, FriendPtr contact, QList<QString> ids) {
-  co_await record(contact, {"burned", ids.join(',')});
+  record(contact, {"burned", ids.join(',')});
+  co_return;
 }
 
 QCoro::Task<void> MemoryMessagingState::receivePin(AccountPtr, FriendPtr contact, QString targetId, models::PinMark) {
-  co_await record(contact, {"pin", targetId});
+  record(contact, {"pin", targetId});
+  co_return;
 }
 
 QCoro::Task<void> MemoryMessagingState::receiveReaction(AccountPtr, FriendPtr contact, QString targetId, QString,
                                                         models::ReactionMark) {
-  co_await record(contact, {"reaction", targetId});
+  record(contact, {"reaction", targetId});
+  co_return;
 }
 
 QCoro::Task<void> MemoryMessagingState::receiveNudge(AccountPtr, FriendPtr contact, QString messageId) {
-  co_await record(contact, {"nudge", messageId});
+  record(contact, {"nudge", messageId});
+  co_return;
 }
 
 FriendPtr MemoryMessagingState::addFriend(AccountPtr account, QString sid, bool verified) {

@@ -60,7 +60,7 @@ class MemoryMessagingState : public messaging::MessagingAppState {
   bool failNextReceive = false;
 
  private:
-  QCoro::Task<void> record(FriendPtr contact, ReceivedEvent event);
+  void record(const FriendPtr& contact, ReceivedEvent event);
 
   std::vector<std::unique_ptr<models::MasterAccount>> identities_;
   QHash<QString, QList<models::Message>> messages_;

@@ -149,8 +149,7 @@ TEST_F(MessageOpsTest, AFailedSendChangesNothingAndLeavesItsReason) {
 }
 
 TEST_F(MessageOpsTest, CallLogsAndReadMarksNotifyOnlyWhenTheyChange) {
-  int notified = 0;
-  state().addListener([&] { ++notified; });
+  const int& notified = countNotifications();
   state().addCallLog(*account_, {.id = "c1"});
   state().addCallLog(*account_, {.id = "c1"});
   state().deleteCallLogs(*account_, QSet<QString>{"none"});
