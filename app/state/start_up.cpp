@@ -4,6 +4,10 @@
 #include <QStandardPaths>
 
 #include "bindings/core_lib.h"
+#include "media/blob_relay_translator.h"
+#include "media/host_message_sound.h"
+#include "media/local_sticker_service.h"
+#include "media/platform_speech_to_text.h"
 #include "runtime/errors.h"
 #include "secret_store/libsecret_secret_store.h"
 #include "services/media/voice_temp.h"
@@ -16,6 +20,22 @@ QString platformDataFolder() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   if (folder.isEmpty()) throw StateError(QStringLiteral("the application data folder is unknown"));
   return folder;
+}
+
+// The media services the host's channels and the relay carry.
+AppServices mediaServices(HostChannels& host, Clock& clock) {
+  return AppServices{
+      .stickers = [&clock](AppState& state) -> std::unique_ptr<media::StickerService> {
+        return std::make_unique<media::LocalStickerService>(state.store, clock,
+                                                            [&state] { state.notifyListeners(); });
+      },
+      .translator = [](FileTransfer& files) -> std::unique_ptr<media::RelayTranslator> {
+        return std::make_unique<media::BlobRelayTranslator>([&files] { return &files.blobs(); });
+      },
+      .speech = [&host]() -> std::unique_ptr<media::SpeechToText> {
+        return std::make_unique<media::PlatformSpeechToText>(host);
+      },
+  };
 }
 
 }  // namespace
@@ -45,11 +65,13 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   application->secrets = options.secretStore
                              ? options.secretStore()
                              : std::unique_ptr<SecretStore>(std::make_unique<LibsecretSecretStore>());
-  application->sound = std::make_unique<media::NoMessageSound>();
+  Clock& clock = options.clock ? *options.clock : application->systemClock;
+  Application* running = application.get();
+  application->sound = std::make_unique<media::HostMessageSound>(
+      options.host, clock, [running] { return !running->state || !running->state->inBackground; });
   application->http = std::make_unique<QtHttpTransport>(options.relay);
   application->sockets = std::make_unique<QtWsConnector>(options.relay);
   application->blobs = std::make_unique<QtBlobHttp>(options.relay);
-  Clock& clock = options.clock ? *options.clock : application->systemClock;
   application->state =
       std::make_unique<AppState>(*application->secrets, *application->sound, *application->store,
                                  AppStateOptions{.clock = clock,
@@ -60,7 +82,7 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .underTest = false,
                                                  .hasNetwork = {},
                                                  .micPermission = {},
-                                                 .services = {}});
+                                                 .services = mediaServices(options.host, clock)});
   co_await media::clearVoiceTemp();
   co_await application->state->load();
 
