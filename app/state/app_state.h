@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bindings/messaging_records.h"
 #include "media/blob_client.h"
@@ -19,6 +20,8 @@
 #include "media/file_transfer.h"
 #include "media/video_prober.h"
 #include "media/video_thumb_cache.h"
+#include "invites/identity_service.h"
+#include "invites/invite_link.h"
 #include "models/accounts.h"
 #include "models/groups.h"
 #include "preferences/incoming_kind.h"
@@ -189,13 +192,93 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   void _dropConversation(const models::SubAccount& account, models::Thread& thread);
 
   // Identities and sub-accounts
+  struct AddSubResult {
+    AccountPtr account;
+    bool existed = false;   // the same username and password were on this device
+    bool reopened = false;  // and that sub-account had been closed
+    bool sameSid = false;   // a new sub-account whose SID another one of the identity has
+  };
+  // The notification switches to change; an absent one stays as it is.
+  struct NotifySwitches {
+    std::optional<bool> messageSound;
+    std::optional<bool> otherAccountSound;
+    std::optional<bool> sentSound;
+    std::optional<bool> messageVibrate;
+    std::optional<bool> callRingtone;
+  };
+  QCoro::Task<MasterPtr> addMaster(QList<QString> words, QString note, bool keepMnemonic = false);
+  void enterMaster(MasterPtr identity);
+  void exitMaster();
+  QCoro::Task<void> exitMasterOnline();
+  QCoro::Task<std::optional<QList<QString>>> readMnemonic(MasterPtr identity);
+  // The caller owns the seed; it zero-fills itself when dropped.
+  QCoro::Task<SecretBytes> _readSeed(MasterPtr identity);
+  QCoro::Task<AddSubResult> addSubAccount(MasterPtr identity, QString note, QString username, QString password);
+  void setSubNickname(AccountPtr account, const QString& nickname);
+  void setSubAvatar(AccountPtr account, const QString& avatarId, std::optional<QByteArray> image = std::nullopt);
+  void setMasterNotify(models::MasterAccount& identity, NotifySwitches switches);
+  void setMasterNote(models::MasterAccount& identity, const QString& note);
+  void setAutoAcceptFriends(models::MasterAccount& identity, bool on);
+  void closeAccount(AccountPtr account);
+  QCoro::Task<void> closeAccountOnline(AccountPtr account);
+  void deleteAccount(AccountPtr account);
+  QCoro::Task<void> deleteAccountOnline(AccountPtr account);
+  QCoro::Task<void> deleteMaster(MasterPtr identity);
+  QCoro::Task<void> deleteMasterOnline(MasterPtr identity);
+  bool isLocalAccount(const QString& sid) const;
+  void switchTo(AccountPtr account);
+  bool relayDisconnected(const models::SubAccount& account) const;
+  QCoro::Task<void> _releasePush(QList<AccountPtr> accounts);
+  void _wipeSidStatesLater(std::vector<models::SidState> states);
+  // Runs the action keyWipeDelayMs from now.
+  void _later(std::function<void()> action);
+
+ private:
+  std::vector<Timer> keyWipes_;
+  QCoro::Task<void> resumeReopened(AccountPtr account);
+  QCoro::Task<void> registerOnRelay(AccountPtr account);
+  void dropAccountData(models::SubAccount& account);
+
+ public:
 
   // Friends and requests
   FriendPtr addFriend(AccountPtr account, QString sid, bool verified) override;
+  void removeFriend(AccountPtr account, FriendPtr contact);
+  void _wipeKeysLater(QList<FriendPtr> contacts);
+  void block(AccountPtr account, const QString& sid, const QString& name);
+  void unblock(AccountPtr account, const QString& sid);
+  void setFriendMuted(FriendPtr contact, bool muted);
+  void setFriendNote(FriendPtr contact, const QString& note);
+  void setFriendAvatar(FriendPtr contact, const QString& avatarId);
+  void setVerified(FriendPtr contact);
+  // A second call for a request whose acceptance runs gets the same result.
+  QCoro::Task<FriendPtr> acceptRequest(AccountPtr account, models::FriendRequest request);
+  QCoro::Task<FriendPtr> _accept(AccountPtr account, models::FriendRequest request);
+  QCoro::Task<void> acceptAllRecoveries(AccountPtr account);
+  void declineRequest(AccountPtr account, const models::FriendRequest& request);
+  QCoro::Task<bool> reapply(AccountPtr account, FriendPtr contact, QString note);
+  QCoro::Task<void> sendFriendRequest(AccountPtr account, invites::InviteLink link, QString greeting,
+                                      std::optional<QString> peerName, bool verified);
+  QCoro::Task<bool> requestReferred(AccountPtr account, CardInfo card, QString greeting);
   QCoro::Task<void> saveAvatars(AccountPtr account) override;
+  QCoro::Task<void> startContactCopy(AccountPtr account, invites::InviteLink link, QString name);
   QCoro::Task<void> runContactCopy(AccountPtr account) override;
 
+ private:
+  QCoro::Task<void> copyContacts(AccountPtr account);
+
+ public:
+  // The operation's result; a missing network, a transport failure or a
+  // time-out becomes NoNetworkException (defined in state/relay_call.h).
+  template <class T>
+  static QCoro::Task<T> _relayCall(QCoro::Task<T> call);
+
   // Invites and cards
+  invites::InviteLink createInvite(const AccountPtr& account, models::Duration validity);
+  void registerInvite(const AccountPtr& account, const QString& token, models::Time expires);
+  QCoro::Task<std::optional<QString>> verifyInvite(invites::InviteLink link);
+  QString createContactCopyCode(const AccountPtr& account);
+  bool contactCopyPending(const models::SubAccount& account, const QString& code) const;
 
   // Sending
 
@@ -278,6 +361,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   ValueNotifier<std::optional<ProposalAnnouncement>> proposalToast;
   // First frames of received videos that came without one.
   std::unique_ptr<VideoThumbCache> videoThumbs;
+  invites::IdentityService identityService;
 
  private:
   QCoro::Task<void> runQueuedSave(Pending<> previous, std::uint64_t saveId);

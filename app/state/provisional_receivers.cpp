@@ -1,7 +1,7 @@
 #include "runtime/log.h"
 #include "state/app_state.h"
 
-// Bodies that hold the place of receive operations and friend steps until
+// Bodies that hold the place of receive operations until
 // their command families are built; each logs and does the least.
 namespace velaro::app {
 namespace {
@@ -42,29 +42,6 @@ QCoro::Task<void> AppState::receiveReaction(AccountPtr, FriendPtr, QString, QStr
 
 QCoro::Task<void> AppState::receiveNudge(AccountPtr, FriendPtr, QString) {
   notYet("nudge");
-  co_return;
-}
-
-FriendPtr AppState::addFriend(AccountPtr account, QString sid, bool) {
-  for (const FriendPtr& contact : account->friends) {
-    if (contact->sid == sid) {
-      contact->connected = true;
-      contact->changed = true;
-      return contact;
-    }
-  }
-  auto contact = std::make_shared<models::Friend>(sid);
-  account->friends.append(contact);
-  return contact;
-}
-
-QCoro::Task<void> AppState::saveAvatars(AccountPtr) {
-  notYet("avatars");
-  co_return;
-}
-
-QCoro::Task<void> AppState::runContactCopy(AccountPtr) {
-  notYet("contact copy");
   co_return;
 }
 

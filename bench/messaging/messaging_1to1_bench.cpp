@@ -51,7 +51,7 @@ struct Pair {
     }
     const QString token = QStringLiteral("bench-token");
     alice.account->invites.insertOrAssign(token, models::timeFromSeconds(clock.nowSeconds() + 86'400));
-    await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.sid(), .token = token}, "hi", "alice",
+    await(bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.sid(), .t = token}, "hi", "alice",
                                                 false));
     testing::waitFor([&] { return !alice.account->requests.isEmpty(); });
     await(alice.engine.requests.acceptRequest(alice.account, alice.account->requests.first()));

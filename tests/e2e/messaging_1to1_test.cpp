@@ -93,7 +93,7 @@ TEST_F(MessagingE2E, FkAndEkRotateWhileMessagesAreInFlight) {
 
   // Carol asks alice while alice's EK is replaced.
   const QString token = issueInvite(alice);
-  await(carol.engine.requests.sendFriendRequest(carol.account, {.sid = alice.sid(), .token = token}, "hi", "alice",
+  await(carol.engine.requests.sendFriendRequest(carol.account, {.h = alice.sid(), .t = token}, "hi", "alice",
                                                 false));
   const QByteArray oldEk = alice.account->device()->ek_pub;
   await(alice.engine.bundles.replaceEk(alice.account, messaging::copyDeviceKeys(*alice.account->device()),
@@ -144,8 +144,8 @@ TEST_F(MessagingE2E, CrossingRequestsMakeOneFriendship) {
   await(bob.disconnect());
   const QString toAlice = issueInvite(alice);
   const QString toBob = issueInvite(bob);
-  await(alice.engine.requests.sendFriendRequest(alice.account, {.sid = bob.sid(), .token = toBob}, "hi", "bob", false));
-  await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.sid(), .token = toAlice}, "hi", "alice", false));
+  await(alice.engine.requests.sendFriendRequest(alice.account, {.h = bob.sid(), .t = toBob}, "hi", "bob", false));
+  await(bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.sid(), .t = toAlice}, "hi", "alice", false));
   alice.connect();
   bob.connect();
   ASSERT_TRUE(waitFor([&] {
@@ -167,14 +167,14 @@ TEST_F(MessagingE2E, RequestTimedOutAfterTheRelayTookItIsRepeatedOnce) {
   const QString token = issueInvite(alice);
   const std::string inbox = "/v1/" + alice.sid().toStdString() + "/inbox";
   const auto failure = timeOutWhileRelayWorks(
-      bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.sid(), .token = token}, "hi", "alice", false),
+      bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.sid(), .t = token}, "hi", "alice", false),
       "POST", inbox, [&] { return !bob.account->pending.isEmpty(); });
   ASSERT_TRUE(failure);
   ASSERT_EQ(bob.account->pending.size(), 1);
   const QString reqId = bob.account->pending.begin()->second.reqId;
 
   // Retried by the user: the same id, which the relay and alice take once.
-  await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.sid(), .token = token}, "hi", "alice",
+  await(bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.sid(), .t = token}, "hi", "alice",
                                               false));
   EXPECT_EQ(bob.account->pending.begin()->second.reqId, reqId);
   ASSERT_TRUE(waitFor([&] { return !alice.account->requests.isEmpty(); }));

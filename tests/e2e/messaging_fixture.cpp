@@ -63,7 +63,7 @@ QString MessagingE2E::issueInvite(DirectClient& inviter) {
 void MessagingE2E::befriend(DirectClient& inviter, DirectClient& requester) {
   const QString token = issueInvite(inviter);
   velaro::testing::await(requester.engine.requests.sendFriendRequest(
-      requester.account, {.sid = inviter.sid(), .token = token}, QStringLiteral("hello"), inviter.username, false));
+      requester.account, {.h = inviter.sid(), .t = token}, QStringLiteral("hello"), inviter.username, false));
   ASSERT_TRUE(waitFor([&] { return !inviter.account->requests.isEmpty(); }));
   velaro::testing::await(inviter.engine.requests.acceptRequest(inviter.account, inviter.account->requests.first()));
   ASSERT_TRUE(waitFor([&] {

@@ -238,7 +238,7 @@ class PendingExpiryE2E : public MaintenanceE2E, public ::testing::WithParamInter
 TEST_P(PendingExpiryE2E, AnUnansweredRequestIsDroppedWhenItsFkEnds) {
   auto& alice = onlineClient("alice");
   auto& carol = onlineClient("carol");
-  await(alice.engine.requests.sendFriendRequest(alice.account, {.sid = carol.sid()}, QStringLiteral("hi"),
+  await(alice.engine.requests.sendFriendRequest(alice.account, {.h = carol.sid()}, QStringLiteral("hi"),
                                                 carol.username, false));
   ASSERT_TRUE(alice.account->pending.find(carol.sid()));
   settle();

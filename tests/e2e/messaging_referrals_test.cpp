@@ -10,7 +10,7 @@ using messaging::TextSend;
 using velaro::testing::await;
 
 void request(DirectClient& from, const DirectClient& to, const QString& token = {}) {
-  await(from.engine.requests.sendFriendRequest(from.account, {.sid = to.sid(), .token = token},
+  await(from.engine.requests.sendFriendRequest(from.account, {.h = to.sid(), .t = token},
                                                QStringLiteral("hi"), to.username, false));
 }
 

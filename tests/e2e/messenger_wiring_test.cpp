@@ -50,7 +50,7 @@ TEST_F(MessagingE2E, TheOneToOneSideRunsInsideTheMessenger) {
 
   const QString token = QStringLiteral("wiring-token");
   alice.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
-  await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = alice.account->sid(), .token = token}, "hi",
+  await(bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.account->sid(), .t = token}, "hi",
                                               "alice", false));
   ASSERT_TRUE(waitFor([&] { return !alice.account->requests.isEmpty(); }));
   const auto contact = await(engine.requests.acceptRequest(alice.account, alice.account->requests.first()));

@@ -35,10 +35,10 @@ QString FriendRequests::requestKey(const SubAccount& account, const QString& id)
   return account.keys.uid + u'/' + id;
 }
 
-QCoro::Task<void> FriendRequests::sendFriendRequest(AccountPtr account, InviteFields link, QString greeting,
+QCoro::Task<void> FriendRequests::sendFriendRequest(AccountPtr account, invites::InviteLink link, QString greeting,
                                                     QString peerName, bool verified) {
-  RequestOptions options{.invite = link.token, .peerName = peerName};
-  co_await sendRequest(account, link.sid, greeting, verified, std::move(options));
+  RequestOptions options{.invite = link.t, .peerName = peerName};
+  co_await sendRequest(account, link.h, greeting, verified, std::move(options));
 }
 
 QCoro::Task<void> FriendRequests::requestGroupMember(AccountPtr account, QString sid, QString peerName,
@@ -230,6 +230,10 @@ QCoro::Task<FriendPtr> FriendRequests::acceptRequest(AccountPtr account, models:
   co_return contact;
 }
 
+void FriendRequests::forgetPrepared(const SubAccount& account, const models::FriendRequest& request) {
+  prepared_.erase(requestKey(account, request.reqId.value_or(QString())));
+}
+
 QCoro::Task<void> FriendRequests::sendAccept(AccountPtr account, QString sid, FkKeys fk, QByteArray peerFkPub,
                                              QString reqId, QString id) {
   const QByteArray body = encodeIntro({.kind = QStringLiteral("friend_accept"),
@@ -274,18 +278,18 @@ QCoro::Task<std::optional<QString>> FriendRequests::renewProblem(AccountPtr acco
   co_return QStringLiteral("fk_renew DK is not the current one");
 }
 
-QCoro::Task<std::optional<QString>> FriendRequests::verifyInvite(InviteFields link) {
-  if (link.username.isEmpty() || link.usernameSig.isEmpty()) co_return std::nullopt;
-  const auto bundle = co_await engine_.relay.getBundle(link.sid);
+QCoro::Task<std::optional<QString>> FriendRequests::verifyInvite(invites::InviteLink link) {
+  if (!link.u || !link.us || link.us->isEmpty()) co_return std::nullopt;
+  const auto bundle = co_await engine_.relay.getBundle(link.h);
   if (!bundle) co_return std::nullopt;
-  const PeerBundle verified = engine_.bundles.verifyBundle(link.sid, *bundle, engine_.nowSeconds());
+  const PeerBundle verified = engine_.bundles.verifyBundle(link.h, *bundle, engine_.nowSeconds());
   velaro::app::verifyInvite({.dk_pub = verified.dk_pub,
-                             .sid = link.sid,
-                             .uid = link.username,
-                             .expires = link.expires,
-                             .code = link.token,
-                             .sig = link.usernameSig});
-  co_return QString(link.username);
+                             .sid = link.h,
+                             .uid = *link.u,
+                             .expires = models::unixSeconds(link.e),
+                             .code = link.t,
+                             .sig = *link.us});
+  co_return QString(*link.u);
 }
 
 }  // namespace velaro::app::messaging

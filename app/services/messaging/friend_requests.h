@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "services/messaging/invite_fields.h"
+#include "invites/invite_link.h"
 #include "services/messaging/messaging_app_state.h"
 
 // Sending friend requests and answering them: the introduction, the per-SID
@@ -27,7 +27,7 @@ class FriendRequests {
  public:
   explicit FriendRequests(DirectMessaging& engine) : engine_(engine) {}
 
-  QCoro::Task<void> sendFriendRequest(AccountPtr account, InviteFields link, QString greeting, QString peerName,
+  QCoro::Task<void> sendFriendRequest(AccountPtr account, invites::InviteLink link, QString greeting, QString peerName,
                                       bool verified);
   QCoro::Task<void> requestGroupMember(AccountPtr account, QString sid, QString peerName, QString greeting);
   // Throws a state error with a text for the user, or the relay's or the
@@ -42,12 +42,14 @@ class FriendRequests {
   void expirePending(SubAccount& account, std::int64_t now);
 
   QCoro::Task<FriendPtr> acceptRequest(AccountPtr account, models::FriendRequest request);
+  // Drops the FK made for answering the request, if any (its seed zero-fills itself).
+  void forgetPrepared(const SubAccount& account, const models::FriendRequest& request);
   QCoro::Task<void> sendAccept(AccountPtr account, QString sid, FkKeys fk, QByteArray peerFkPub, QString reqId,
                                QString id);
   void setPeer(Friend& contact, const Intro& intro, FkKeys myFk);
   QCoro::Task<std::optional<QString>> renewProblem(AccountPtr account, Intro intro, std::int64_t now);
   // The verified username, or none.
-  QCoro::Task<std::optional<QString>> verifyInvite(InviteFields link);
+  QCoro::Task<std::optional<QString>> verifyInvite(invites::InviteLink link);
 
  private:
   // An acceptance that has not gone out yet: the FK and the message id that

@@ -8,7 +8,7 @@
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/failure_kinds.h"
 #include "services/messaging/friend_dispatch.h"
-#include "services/messaging/invite_fields.h"
+#include "invites/invite_link.h"
 
 namespace velaro::app::messaging {
 
@@ -37,9 +37,9 @@ QCoro::Task<void> Referrals::refer(AccountPtr account, CardInfo card, FriendPtr 
   if (!subject || subject->demo) co_return;
   Json payload = Json::object();
   payload["sid"] = utf8(receiver->sid);
-  if (const auto link = parseInvite(card.invite); !card.invite.isEmpty() && link && link->sid == card.sid) {
-    payload["t"] = utf8(link->token);
-    payload["e"] = link->expires;
+  if (const auto link = invites::InviteLink::tryParse(card.invite); link && link->h == card.sid) {
+    payload["t"] = utf8(link->t);
+    payload["e"] = models::unixSeconds(link->e);
   }
   const QByteArray body = QByteArray::fromStdString(payload.dump());
   co_await engine_.send.sendSystemByMk(account, subject, QStringLiteral("referral"), body);

@@ -1,0 +1,190 @@
+#include "l10n/localisation.h"
+#include "models/wipe_key.h"
+#include "network/error_text.h"
+#include "runtime/detached.h"
+#include "runtime/errors.h"
+#include "runtime/log.h"
+#include "secret_store/secret_entries.h"
+#include "services/messaging/direct_messaging.h"
+#include "services/messaging/messenger.h"
+#include "state/app_state.h"
+
+// Closing and deleting sub-accounts and identities, and the delayed wipes of
+// the keys they leave behind.
+namespace velaro::app {
+namespace {
+
+// One side file of the sub-account, deleted in the background.
+QCoro::Task<void> deleteSideFileLogged(LocalStore& store, SideFile file, QString identity, QString uid,
+                                       QString what) {
+  try {
+    co_await store.deleteSideFile(file, std::move(identity), std::move(uid));
+  } catch (...) {
+    relayLog(QStringLiteral("delete ") + what + QStringLiteral(" failed: ") + logType(std::current_exception()));
+  }
+}
+
+QCoro::Task<void> deleteGroupRowLogged(LocalStore& store, QString identity, QString uid, QString gid) {
+  try {
+    co_await store.deleteGroup(std::move(identity), std::move(uid), std::move(gid));
+  } catch (...) {
+    relayLog(QStringLiteral("delete group failed: ") + logType(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+void AppState::_later(std::function<void()> action) {
+  std::erase_if(keyWipes_, [](const Timer& timer) { return !timer.isActive(); });
+  keyWipes_.push_back(clock_.startTimer(keyWipeDelayMs, std::move(action)));
+}
+
+void AppState::_wipeSidStatesLater(std::vector<models::SidState> states) {
+  if (states.empty()) return;
+  auto held = std::make_shared<std::vector<models::SidState>>(std::move(states));
+  _later([held] {
+    for (models::SidState& state : *held) {
+      if (state.device) {
+        state.device->dk_seed = SecretBytes();
+        state.device->ek_seed = SecretBytes();
+      }
+      if (state.prevEk) state.prevEk->seed = SecretBytes();
+    }
+  });
+}
+
+void AppState::_wipeKeysLater(QList<FriendPtr> contacts) {
+  if (contacts.isEmpty()) return;
+  _later([contacts = std::move(contacts)] {
+    for (const FriendPtr& contact : contacts) contact->wipeAllKeys();
+  });
+}
+
+void AppState::closeAccount(AccountPtr account) {
+  account->closed = true;
+  messenger->dropAccount(*account);
+  if (current == account) current = nullptr;
+  notifyListeners();
+}
+
+QCoro::Task<void> AppState::closeAccountOnline(AccountPtr account) {
+  QList<AccountPtr> released{account};
+  co_await _releasePush(std::move(released));
+  closeAccount(account);
+}
+
+void AppState::dropAccountData(models::SubAccount& account) {
+  outbox().dropAccount(account);
+  for (const ConversationPtr& conversation : QList(account.conversations)) {
+    account.conversations.removeOne(conversation);
+    _dropConversation(account, *conversation);
+  }
+  for (const GroupPtr& group : QList(account.groups)) {
+    group->dropped = true;
+    account.groups.removeOne(group);
+    relock(*group);
+    deleteGroupRowLogged(store, account.master().id, account.keys.uid, group->gid);
+    _dropConversation(account, *group);
+  }
+  for (models::GroupInvite& invite : account.groupInvites) {
+    if (invite.kpState) models::wipeKey(&*invite.kpState);
+  }
+  account.groupInvites.clear();
+  account.groupDrafts.clear();
+  _wipeKeysLater(account.friends);
+  account.friends.clear();
+  account.backups.clear();
+  for (const auto& request : account.requests) direct().requests.forgetPrepared(account, request);
+  for (const auto& request : account.recoveries) direct().requests.forgetPrepared(account, request);
+  account.requests.clear();
+  account.recoveries.clear();
+  account.callLogs.clear();
+  account.moments.clear();
+  account.notices.clear();
+  account.unseen = 0;
+  deleteSideFileLogged(store, SideFile::moments, account.master().id, account.keys.uid, QStringLiteral("moments"));
+  account.favorites.clear();
+  deleteSideFileLogged(store, SideFile::favorites, account.master().id, account.keys.uid, QStringLiteral("favorites"));
+  stickers().forget(account);
+  deleteSideFileLogged(store, SideFile::stickers, account.master().id, account.keys.uid, QStringLiteral("stickers"));
+  account.setAvatarImage(std::nullopt);
+  deleteSideFileLogged(store, SideFile::avatars, account.master().id, account.keys.uid, QStringLiteral("avatars"));
+  // The FK seeds of the pending requests zero-fill themselves as they go.
+  account.pending.clear();
+  account.invites.clear();
+  account.requestLog.clear();
+  account.blocked.clear();
+  account.note.clear();
+}
+
+void AppState::deleteAccount(AccountPtr account) {
+  dropAccountData(*account);
+  models::MasterAccount& identity = account->master();
+  identity.subs.removeOne(account);
+  messenger->dropAccount(*account);
+  if (std::ranges::empty(identity.accountsOf(account->sid()))) {
+    std::vector<models::SidState> states;
+    if (models::SidState* state = identity.sids.find(account->sid())) states.push_back(std::move(*state));
+    identity.sids.remove(account->sid());
+    _wipeSidStatesLater(std::move(states));
+  }
+  if (current == account) current = nullptr;
+  notifyListeners();
+}
+
+QCoro::Task<void> AppState::deleteAccountOnline(AccountPtr account) {
+  QList<AccountPtr> released{account};
+  co_await _releasePush(std::move(released));
+  deleteAccount(account);
+}
+
+QCoro::Task<void> AppState::deleteMaster(MasterPtr identity) {
+  for (const AccountPtr& account : QList(identity->subs)) deleteAccount(account);
+  co_await messenger->closeIdentity(identity->id);
+  masters.removeOne(identity);
+  _savedFriends.erase(identity.get());
+  if (master == identity) {
+    master = nullptr;
+    current = nullptr;
+  }
+
+  std::exception_ptr failure;
+  try {
+    co_await secrets.remove(masterKeyEntry(identity->id));
+    co_await secrets.remove(mnemonicEntry(identity->id));
+    co_await flush();
+    co_await store.deleteIdentity(identity->id);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  std::vector<models::SidState> states;
+  for (auto& [sid, state] : identity->sids) states.push_back(std::move(state));
+  identity->sids.clear();
+  _wipeSidStatesLater(std::move(states));
+  identity->localKey = SecretBytes();
+  notifyListeners();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppState::deleteMasterOnline(MasterPtr identity) {
+  QList<AccountPtr> open;
+  for (const AccountPtr& account : identity->openAccounts()) open.append(account);
+  co_await _releasePush(std::move(open));
+  co_await deleteMaster(identity);
+}
+
+QCoro::Task<void> AppState::_releasePush(QList<AccountPtr> accounts) {
+  co_await requireNetwork();
+  if (!pushRelease) co_return;
+  bool released = true;
+  try {
+    pushRelease(std::move(accounts));
+  } catch (const std::exception& failure) {
+    relayLog(QStringLiteral("release push failed: ") + logErr(failure));
+    released = false;
+  }
+  if (!released) throw NoNetworkException(t(QStringLiteral("请先连接网络")));
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,219 @@
+#include <algorithm>
+
+#include "bindings/account.h"
+#include "bindings/storage.h"
+#include "l10n/localisation.h"
+#include "models/friends.h"
+#include "runtime/detached.h"
+#include "runtime/errors.h"
+#include "runtime/log.h"
+#include "secret_store/secret_entries.h"
+#include "services/messaging/direct_messaging.h"
+#include "services/messaging/messenger.h"
+#include "state/app_state.h"
+#include "state/relay_call.h"
+#include "state/seed_text.h"
+
+// Creating, selecting and setting up identities and their sub-accounts.
+namespace velaro::app {
+
+QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, bool keepMnemonic) {
+  QCoro::Task<MasterAccountKeys> deriving = deriveMasterAccount({.words = words});
+  MasterAccountKeys derived = co_await std::move(deriving);
+  for (const MasterPtr& identity : masters) {
+    if (identity->id != derived.id) continue;
+    identity->note = note.trimmed();
+    notifyListeners();
+    co_return MasterPtr(identity);
+  }
+
+  QCoro::Task<void> writingSeed = secrets.write(masterKeyEntry(derived.id), seedText(derived.key));
+  co_await std::move(writingSeed);
+  if (keepMnemonic) {
+    QCoro::Task<void> writingWords =
+        secrets.write(mnemonicEntry(derived.id), SecretBytes::copyOf(words.join(u' ').toUtf8()));
+    co_await std::move(writingWords);
+  }
+  SecretBytes localKey = localDbKey({.seed = SecretBytes::copyOf(derived.key.view())});
+  store.reopenIdentity(derived.id);
+  try {
+    QCoro::Task<void> opening = store.openDb(derived.id, std::move(derived.key));
+    co_await std::move(opening);
+  } catch (...) {
+    relayLog(QStringLiteral("open db ") + logSid(derived.id) + QStringLiteral(" failed: ") +
+             logType(std::current_exception()));
+  }
+
+  auto identity = std::make_shared<models::MasterAccount>(derived.id, std::move(localKey), note);
+  masters.append(identity);
+  _switchMaster(identity);
+  current = nullptr;
+  notifyListeners();
+  co_return identity;
+}
+
+void AppState::enterMaster(MasterPtr identity) {
+  _switchMaster(identity);
+  auto open = identity->openAccounts();
+  current = open.empty() ? nullptr : *open.begin();
+  notifyListeners();
+}
+
+void AppState::exitMaster() {
+  _switchMaster(nullptr);
+  current = nullptr;
+  notifyListeners();
+}
+
+QCoro::Task<void> AppState::exitMasterOnline() {
+  if (master) {
+    QList<AccountPtr> open;
+    for (const AccountPtr& account : master->openAccounts()) open.append(account);
+    co_await _releasePush(std::move(open));
+  }
+  exitMaster();
+}
+
+QCoro::Task<std::optional<QList<QString>>> AppState::readMnemonic(MasterPtr identity) {
+  QCoro::Task<std::optional<SecretBytes>> reading = secrets.read(mnemonicEntry(identity->id));
+  const std::optional<SecretBytes> words = co_await std::move(reading);
+  if (!words) co_return std::nullopt;
+  co_return QString::fromUtf8(words->view()).split(u' ');
+}
+
+QCoro::Task<SecretBytes> AppState::_readSeed(MasterPtr identity) {
+  QCoro::Task<std::optional<SecretBytes>> reading = secrets.read(masterKeyEntry(identity->id));
+  const std::optional<SecretBytes> text = co_await std::move(reading);
+  if (!text) throw StateError(t(QStringLiteral("本机没有这个身份的种子，请重新导入助记词")));
+  co_return seedFromText(*text);
+}
+
+QCoro::Task<void> AppState::registerOnRelay(AccountPtr account) {
+  QCoro::Task<void> registering = direct().registration.registerAccount(account);
+  co_await _relayCall(std::move(registering));
+}
+
+QCoro::Task<void> AppState::resumeReopened(AccountPtr account) {
+  try {
+    co_await messenger->resume(account);
+  } catch (const std::exception& failure) {
+    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") + logErr(failure));
+  }
+}
+
+QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, QString note, QString username,
+                                                          QString password) {
+  co_await requireNetwork();
+  SubAccountKeys keys;
+  {
+    SecretBytes seed = co_await _readSeed(identity);
+    // The seed goes into the call and is wiped with its argument buffer.
+    QCoro::Task<SubAccountKeys> deriving =
+        deriveSubAccount({.master_seed = std::move(seed), .username = username, .password = password});
+    keys = co_await std::move(deriving);
+  }
+
+  const auto sameUid = std::ranges::find_if(identity->subs, [&](const AccountPtr& sub) {
+    return sub->keys.uid == keys.uid;
+  });
+  if (sameUid == identity->subs.end()) {
+    const bool sameSid = !std::ranges::empty(identity->accountsOf(keys.sid));
+    auto account = std::make_shared<models::SubAccount>(std::move(keys), *identity, note);
+    co_await registerOnRelay(account);
+    account->keys.ik_seed = SecretBytes();
+    identity->subs.append(account);
+    _openIfNone(identity, account);
+    co_return AddSubResult{.account = account, .sameSid = sameSid};
+  }
+
+  const AccountPtr account = *sameUid;
+  const bool wasClosed = account->closed;
+  account->closed = false;
+  if (!account->device()) {
+    account->keys = std::move(keys);
+    try {
+      co_await registerOnRelay(account);
+    } catch (...) {
+      account->closed = wasClosed;
+      throw;
+    }
+    account->keys.ik_seed = SecretBytes();
+  } else if (wasClosed) {
+    resumeReopened(account);
+  }
+  keys.ik_seed = SecretBytes();
+  _openIfNone(identity, account);
+  co_return AddSubResult{.account = account, .existed = true, .reopened = wasClosed};
+}
+
+namespace {
+
+// The connected, real friends that still have to hear of the profile.
+void queueProfileFor(models::SubAccount& account) {
+  account.profileUnsent = {};
+  for (const FriendPtr& contact : account.connectedFriends()) {
+    if (!contact->demo) account.profileUnsent.insert(contact->sid);
+  }
+}
+
+}  // namespace
+
+void AppState::setSubNickname(AccountPtr account, const QString& nickname) {
+  const QString normalized = models::normalizeNickname(nickname);
+  if (normalized == account->nickname) return;
+  account->nickname = normalized;
+  queueProfileFor(*account);
+  notifyListeners();
+  startDetached(direct().profiles.sendProfileUpdates(account), QStringLiteral("profile updates"));
+}
+
+void AppState::setSubAvatar(AccountPtr account, const QString& avatarId, std::optional<QByteArray> image) {
+  const bool hadImage = account->avatarImage().has_value();
+  const bool hasImage = image.has_value();
+  account->avatar = hasImage ? QString() : avatarId;
+  account->setAvatarImage(std::move(image));
+  if (hasImage || hadImage) startDetached(saveAvatars(account), QStringLiteral("save avatars"));
+  queueProfileFor(*account);
+  notifyListeners();
+  startDetached(direct().profiles.sendProfileUpdates(account), QStringLiteral("profile updates"));
+}
+
+void AppState::setMasterNotify(models::MasterAccount& identity, NotifySwitches switches) {
+  if (switches.messageSound) identity.messageSound = *switches.messageSound;
+  if (switches.otherAccountSound) identity.otherAccountSound = *switches.otherAccountSound;
+  if (switches.sentSound) identity.sentSound = *switches.sentSound;
+  if (switches.messageVibrate) identity.messageVibrate = *switches.messageVibrate;
+  if (switches.callRingtone) identity.callRingtone = *switches.callRingtone;
+  notifyListeners();
+}
+
+void AppState::setMasterNote(models::MasterAccount& identity, const QString& note) {
+  identity.note = note.trimmed();
+  notifyListeners();
+}
+
+void AppState::setAutoAcceptFriends(models::MasterAccount& identity, bool on) {
+  identity.autoAcceptFriends = on;
+  notifyListeners();
+}
+
+bool AppState::isLocalAccount(const QString& sid) const {
+  return std::ranges::any_of(masters, [&](const MasterPtr& identity) {
+    return !std::ranges::empty(identity->accountsOf(sid));
+  });
+}
+
+void AppState::switchTo(AccountPtr account) {
+  for (const MasterPtr& identity : masters) {
+    if (identity.get() == &account->master()) _switchMaster(identity);
+  }
+  current = std::move(account);
+  notifyListeners();
+}
+
+bool AppState::relayDisconnected(const models::SubAccount& account) const {
+  if (!messenger->expectsConnection(account)) return false;
+  return !messenger->isConnected(account.master().id);
+}
+
+}  // namespace velaro::app

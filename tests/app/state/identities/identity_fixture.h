@@ -1,0 +1,74 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QCoreApplication>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "app_state_fixture.h"
+
+// The application state's fixture with what the identity, friend and invite
+// tests share: real device keys, requests that need the relay to answer, and
+// awaiting work while the silent relay's time limit passes in virtual time.
+namespace velaro::app::testing {
+
+class IdentityStateTest : public AppStateTest {
+ protected:
+  // Real device keys for the account's SID, as its registration leaves them.
+  static void giveDeviceKeys(models::SubAccount& account);
+  // A request whose answer has to go through the relay.
+  static models::FriendRequest introducedRequest(const QString& sid, const QString& reqId);
+  static models::FriendRequest plainRequest(const QString& sid, const QString& reqId);
+  // Runs the event loop until the condition holds, advancing the virtual
+  // clock by a second at a time while a relay request hangs; false when
+  // the condition does not hold within 120 s of virtual time.
+  bool runUntil(const std::function<bool()>& condition);
+  // The task's value, or its failure rethrown, with the clock moved on while
+  // it waits (so a silent relay's requests time out).
+  template <class T>
+  T awaitAdvancing(QCoro::Task<T> task);
+  // The relay requests whose path contains the text.
+  int requestsTo(const QString& pathPart) const;
+};
+
+template <class T>
+T IdentityStateTest::awaitAdvancing(QCoro::Task<T> task) {
+  std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+  std::exception_ptr failure;
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+      } else {
+        value.emplace(co_await std::move(task));
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done = true;
+  };
+  QCoro::Task<> running = run();
+  EXPECT_TRUE(runUntil([&] { return done; }));
+  if (failure) std::rethrow_exception(failure);
+  if constexpr (!std::is_void_v<T>) return std::move(*value);
+}
+
+// The message of the failure, or "" when it is not one of the app's.
+QString failureText(const std::exception_ptr& failure);
+// The class name of the app failure the call throws, or "none".
+template <class Call>
+QString thrownClass(Call&& call) {
+  try {
+    call();
+  } catch (const BindingsFailure& failure) {
+    return QString::fromLatin1(failure.className());
+  } catch (const std::exception& failure) {
+    return QString::fromLatin1(failure.what());
+  }
+  return QStringLiteral("none");
+}
+
+}  // namespace velaro::app::testing
