@@ -1,0 +1,20 @@
+#include "desktop/onboarding/onboarding_failure.h"
+
+#include "network/error_text.h"
+#include "runtime/errors.h"
+#include "ui/feedback.h"
+
+namespace velaro::app {
+
+void showOnboardingFailure(UiHost& ui, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const NoNetworkException& offline) {
+    // Its own text says what to do; the network wording would hide that.
+    showSnack(ui, offline.message(), 3000);
+  } catch (...) {
+    showSnack(ui, friendlyMessage(errorText(failure)), 3000);
+  }
+}
+
+}  // namespace velaro::app
