@@ -10,6 +10,8 @@ Column {
     signal submitted()
     spacing: 12
 
+    function focusUsername() { username.input.forceActiveFocus() }
+
     component Field: Column {
         id: field
         property string label
@@ -19,6 +21,7 @@ Column {
         property alias echoMode: input.echoMode
         property alias input: input
         property string key
+        property bool revealable: false
         width: form.width
         spacing: 4
         Text { text: field.label; color: AppTheme.onSurfaceVariant; font.pixelSize: 13 * AppTheme.textScale }
@@ -28,11 +31,21 @@ Column {
             width: parent.width
             font.pixelSize: 14 * AppTheme.textScale
             color: AppTheme.onSurface
+            rightPadding: field.revealable ? 40 : 8
             background: Rectangle {
                 radius: 8
                 color: AppTheme.desktopFilledField
                 border.width: field.error !== "" ? 1 : 0
                 border.color: AppTheme.error
+            }
+            DesktopTextButton {
+                objectName: field.key + "-eye"
+                visible: field.revealable
+                focusPolicy: Qt.NoFocus
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                implicitWidth: 36
+                text: form.fields.passwordsHidden ? "👁" : "🙈"
+                onClicked: form.fields.passwordsHidden = !form.fields.passwordsHidden
             }
         }
         Text {
@@ -46,13 +59,13 @@ Column {
     }
 
     Field {
+        id: username
         key: "account-username"
         label: L10n.t("用户名")
         help: L10n.t("3–100 位英文字母、数字、- 或 _，不区分大小写")
         error: form.fields.usernameError
         text: form.fields.username
         input.onTextEdited: { form.fields.username = input.text; input.text = form.fields.username }
-        Component.onCompleted: input.forceActiveFocus()
     }
     Field {
         key: "add-account-nickname"
@@ -69,14 +82,8 @@ Column {
         error: form.fields.passwordError
         text: form.fields.password
         echoMode: form.fields.passwordsHidden ? TextInput.Password : TextInput.Normal
+        revealable: true
         input.onTextEdited: form.fields.password = input.text
-        DesktopTextButton {
-            objectName: "account-password-eye"
-            anchors.right: parent.right
-            y: 18
-            text: form.fields.passwordsHidden ? "👁" : "🙈"
-            onClicked: form.fields.passwordsHidden = !form.fields.passwordsHidden
-        }
     }
     Field {
         key: "account-password-again"
@@ -84,6 +91,7 @@ Column {
         error: form.fields.passwordAgainError
         text: form.fields.passwordAgain
         echoMode: form.fields.passwordsHidden ? TextInput.Password : TextInput.Normal
+        revealable: true
         input.onTextEdited: form.fields.passwordAgain = input.text
     }
     Field {

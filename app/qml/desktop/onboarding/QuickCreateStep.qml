@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Sorvani.App
 
 // Quick creation: a new identity and its first account from one form.
@@ -18,7 +19,10 @@ OnboardingStep {
     }
     Component { id: createMaster; CreateMasterStep { appRoot: quick.appRoot; stack: quick.stack } }
 
+    StackView.onActivated: form.focusUsername()
+
     AccountFieldsForm {
+        id: form
         width: parent.width
         fields: quick.model.fields
         onSubmitted: quick.model.submit()
