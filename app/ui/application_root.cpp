@@ -72,7 +72,6 @@ QCoro::Task<void> ApplicationRoot::start() {
     if (lifecycle == Qt::ApplicationSuspended) startDetached(state_->onPause(), QStringLiteral("pausing"));
     if (lifecycle == Qt::ApplicationActive) startDetached(state_->onResume(), QStringLiteral("resuming"));
   });
-  qInfo().noquote() << "application started:" << (page_ == Home ? "home" : "onboarding");
 }
 
 QCoro::Task<void> ApplicationRoot::closeAndQuit() {
@@ -92,6 +91,7 @@ void ApplicationRoot::updatePage() {
   const Page next = state_ && state_->master ? Home : Onboarding;
   if (next == page_) return;
   page_ = next;
+  qInfo().noquote() << "application page:" << (page_ == Home ? "home" : "onboarding");
   emit pageChanged();
 }
 

@@ -14,6 +14,9 @@ Rectangle {
     default property alias body: content.data
     property alias topRight: topRightSlot.data
     color: AppTheme.desktopPanel
+    // People starting it from a terminal, and the test of the real program,
+    // see where the onboarding is.
+    StackView.onActivated: console.info("onboarding step shown:", objectName)
     Behavior on color { ColorAnimation { duration: 200 } }
 
     Flickable {
