@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 
 #include "desktop/desktop_ui_host.h"
+#include "desktop/home/account_switcher_model.h"
+#include "desktop/home/home_model.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
@@ -111,5 +113,15 @@ QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
 }
 
 QObject* ApplicationRoot::newImport() { return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr; }
+
+QObject* ApplicationRoot::newHome() { return state_ ? handOut(new HomeModel(*state_)) : nullptr; }
+
+QObject* ApplicationRoot::newAccountSwitcher() {
+  return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;
+}
+
+QObject* ApplicationRoot::newAddAccount() {
+  return state_ && state_->master ? handOut(new AddAccountModel(*state_, *ui_, state_->master)) : nullptr;
+}
 
 }  // namespace velaro::app

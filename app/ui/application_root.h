@@ -48,6 +48,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newQuickCreate();
   Q_INVOKABLE QObject* newRecordMnemonic(const QString& note);
   Q_INVOKABLE QObject* newImport();
+  // The view models of the home, owned by the caller (QML).
+  Q_INVOKABLE QObject* newHome();
+  Q_INVOKABLE QObject* newAccountSwitcher();
+  // For the current identity.
+  Q_INVOKABLE QObject* newAddAccount();
 
  signals:
   void pageChanged();
