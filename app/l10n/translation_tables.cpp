@@ -22,6 +22,19 @@ constexpr MainRow kMainRows[] = {
     {"复制译文", "Copy translation", "複製譯文"},
     {"发送失败：{p0}", "Send failed: {p0}", "傳送失敗：{p0}"},
     {"请先连接网络", "Please connect to the network first", "請先連接網路"},
+    // Identities, friends, invites and contact copy.
+    {"本机没有这个身份的种子，请重新导入助记词",
+     "This device does not hold this identity's seed; import the recovery phrase again",
+     "本機沒有這個身分的種子，請重新匯入助記詞"},
+    {"名片", "Contact card", "名片"},
+    {"{p0} 的名片", "{p0}'s contact card", "{p0} 的名片"},
+    {"不能复制给自己", "You cannot copy contacts to yourself", "不能複製給自己"},
+    {"二维码已过期", "The QR code has expired", "二維碼已過期"},
+    {"复制联系人", "Copy contacts", "複製聯絡人"},
+    {"我是 {p0} 的新账号", "I am the new account of {p0}", "我是 {p0} 的新帳號"},
+    {"已向 {p0} 个联系人发出好友申请", "Sent friend requests to {p0} contacts", "已向 {p0} 個聯絡人發出好友申請"},
+    {"已向 {p0} 个联系人发出好友申请，{p1} 个没发出去", "Sent friend requests to {p0} contacts; {p1} could not be sent",
+     "已向 {p0} 個聯絡人發出好友申請，{p1} 個沒發出去"},
 };
 
 struct OtherRow {

@@ -18,12 +18,14 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what) {
 
 }  // namespace
 
-QCoro::Task<void> logTypeOnFailure(QCoro::Task<void> task, QString failedLine) {
+QCoro::Task<bool> logTypeOnFailure(QCoro::Task<void> task, QString failedLine) {
   try {
     co_await std::move(task);
   } catch (...) {
     relayLog(failedLine + logType(std::current_exception()));
+    co_return false;
   }
+  co_return true;
 }
 
 void startDetached(QCoro::Task<void> task, QString what) {

@@ -11,7 +11,7 @@ namespace velaro::app {
 void startDetached(QCoro::Task<void> task, QString what);
 
 // Runs the task and logs its failure as failedLine followed by the failure's
-// type name, instead of passing it on.
-QCoro::Task<void> logTypeOnFailure(QCoro::Task<void> task, QString failedLine);
+// type name, instead of passing it on. Whether the task succeeded.
+QCoro::Task<bool> logTypeOnFailure(QCoro::Task<void> task, QString failedLine);
 
 }  // namespace velaro::app

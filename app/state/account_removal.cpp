@@ -1,6 +1,5 @@
 #include "l10n/localisation.h"
 #include "models/wipe_key.h"
-#include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "runtime/log.h"
@@ -15,21 +14,9 @@ namespace velaro::app {
 namespace {
 
 // One side file of the sub-account, deleted in the background.
-QCoro::Task<void> deleteSideFileLogged(LocalStore& store, SideFile file, QString identity, QString uid,
-                                       QString what) {
-  try {
-    co_await store.deleteSideFile(file, std::move(identity), std::move(uid));
-  } catch (...) {
-    relayLog(QStringLiteral("delete ") + what + QStringLiteral(" failed: ") + logType(std::current_exception()));
-  }
-}
-
-QCoro::Task<void> deleteGroupRowLogged(LocalStore& store, QString identity, QString uid, QString gid) {
-  try {
-    co_await store.deleteGroup(std::move(identity), std::move(uid), std::move(gid));
-  } catch (...) {
-    relayLog(QStringLiteral("delete group failed: ") + logType(std::current_exception()));
-  }
+void deleteSideFileLater(LocalStore& store, SideFile file, const models::SubAccount& account, const char* what) {
+  logTypeOnFailure(store.deleteSideFile(file, account.master().id, account.keys.uid),
+                   QStringLiteral("delete %1 failed: ").arg(QLatin1String(what)));
 }
 
 }  // namespace
@@ -83,7 +70,8 @@ void AppState::dropAccountData(models::SubAccount& account) {
     group->dropped = true;
     account.groups.removeOne(group);
     relock(*group);
-    deleteGroupRowLogged(store, account.master().id, account.keys.uid, group->gid);
+    logTypeOnFailure(store.deleteGroup(account.master().id, account.keys.uid, group->gid),
+                     QStringLiteral("delete group failed: "));
     _dropConversation(account, *group);
   }
   for (models::GroupInvite& invite : account.groupInvites) {
@@ -102,13 +90,13 @@ void AppState::dropAccountData(models::SubAccount& account) {
   account.moments.clear();
   account.notices.clear();
   account.unseen = 0;
-  deleteSideFileLogged(store, SideFile::moments, account.master().id, account.keys.uid, QStringLiteral("moments"));
+  deleteSideFileLater(store, SideFile::moments, account, "moments");
   account.favorites.clear();
-  deleteSideFileLogged(store, SideFile::favorites, account.master().id, account.keys.uid, QStringLiteral("favorites"));
+  deleteSideFileLater(store, SideFile::favorites, account, "favorites");
   stickers().forget(account);
-  deleteSideFileLogged(store, SideFile::stickers, account.master().id, account.keys.uid, QStringLiteral("stickers"));
+  deleteSideFileLater(store, SideFile::stickers, account, "stickers");
   account.setAvatarImage(std::nullopt);
-  deleteSideFileLogged(store, SideFile::avatars, account.master().id, account.keys.uid, QStringLiteral("avatars"));
+  deleteSideFileLater(store, SideFile::avatars, account, "avatars");
   // The FK seeds of the pending requests zero-fill themselves as they go.
   account.pending.clear();
   account.invites.clear();

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "bindings/messaging_records.h"
+#include "invites/identity_service.h"
+#include "invites/invite_link.h"
 #include "media/blob_client.h"
 #include "media/blob_http.h"
 #include "media/file_transfer.h"
 #include "media/video_prober.h"
 #include "media/video_thumb_cache.h"
-#include "invites/identity_service.h"
-#include "invites/invite_link.h"
 #include "models/accounts.h"
 #include "models/groups.h"
 #include "preferences/incoming_kind.h"
@@ -39,6 +39,8 @@
 #include "services/media/sticker_service.h"
 #include "services/messaging/messaging_app_state.h"
 #include "services/moments/moment_services.h"
+#include "state/conversations/log_repairs.h"
+#include "state/conversations/send_options.h"
 #include "state/thread_set.h"
 #include "state/value_notifier.h"
 #include "store/local_store.h"
@@ -148,7 +150,11 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> flush() override;
   Pending<> flushPending();
   QCoro::Task<void> _saveAll();
+  // Appends the message to its thread's log; a log that missed a line is
+  // written whole instead.
   QCoro::Task<void> _persist(AccountPtr account, ThreadPtr thread, models::Message message);
+  // The same for a message already shown: a failure is logged and the log is
+  // written whole later, so the message is not lost with its line.
   QCoro::Task<void> _persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message);
 
   // Identity switching and the shared checks
@@ -235,7 +241,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
 
  private:
   std::vector<Timer> keyWipes_;
-  QCoro::Task<void> resumeReopened(AccountPtr account);
   QCoro::Task<void> registerOnRelay(AccountPtr account);
   void dropAccountData(models::SubAccount& account);
 
@@ -281,6 +286,49 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   bool contactCopyPending(const models::SubAccount& account, const QString& code) const;
 
   // Sending
+  QCoro::Task<void> sendText(AccountPtr account, FriendPtr contact, QString text, TextSendOptions options = {});
+  // The local copy, or none when the account or friend went away meanwhile;
+  // a failed send is thrown.
+  QCoro::Task<std::optional<models::Message>> sendUploadedFile(AccountPtr account, FriendPtr contact, MediaInfo media,
+                                                              QString noticeId, MediaSendOptions options = {});
+  QCoro::Task<void> sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime, QString name,
+                             FileSendOptions options = {});
+  QCoro::Task<void> sendPinText(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
+                                QString hint, QString pin, QString replyTo);
+  QCoro::Task<void> sendMediaBatch(AccountPtr account, media::OutboxTarget target, QList<media::PickedMedia> picked,
+                                   bool pin, std::int64_t burnTtl = 0);
+  void _pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs, const QString& by);
+  bool _alive(const models::SubAccount& account, const models::Friend& contact) const;
+  LinkAuthInfo _linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
+                            std::int64_t sentMs) const;
+  void _rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life);
+  void rememberLink(models::SubAccount& account, const models::LinkPreset& preset,
+                    const std::optional<models::LinkPreset>& replaced);
+  void forgetLink(models::SubAccount& account, const models::LinkPreset& preset);
+  // The card with an invite to its owner when the owner is a friend the
+  // recipient can be referred to; else the card as it is.
+  CardInfo _withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
+                               const CardInfo& card) const;
+
+ private:
+  QCoro::Task<void> _sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime, QString name,
+                              FileSendOptions options);
+  QCoro::Task<void> _sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
+                                 QString hint, QString pin, QString replyTo);
+  // Shows a sent message in its chat (pinned at the send time when asked),
+  // then logs it.
+  QCoro::Task<void> _showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+                              std::optional<std::int64_t> pinAtMs, bool tone = true);
+  void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
+  QCoro::Task<void> _receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer);
+  void _armLogRepair();
+  QCoro::Task<void> _repairLogs();
+  models::Time _now() const;
+  std::map<QString, Timer> _demoAnswers;
+  LogRepairs _logRepairs;
+  Timer _logRepairTimer;
+
+ public:
 
   // Receiving
   QCoro::Task<void> receiveMessage(AccountPtr account, FriendPtr contact, models::Message message,
@@ -295,12 +343,64 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> receiveReaction(AccountPtr account, FriendPtr contact, QString targetId, QString emoji,
                                     models::ReactionMark mark) override;
   QCoro::Task<void> receiveNudge(AccountPtr account, FriendPtr contact, QString messageId) override;
+  QCoro::Task<void> _receiveReaction(ThreadPtr thread, QString targetId, QString emoji, QString sid,
+                                     models::ReactionMark mark);
+  QCoro::Task<void> _receivePin(ThreadPtr thread, QString targetId, models::PinMark mark);
+  QCoro::Task<void> _applyRecall(AccountPtr account, ThreadPtr thread, models::Message message);
+  // Whether the blob behind the URL is still used by another message or item
+  // of the account's identity.
+  bool _blobInUse(const models::SubAccount& account, const QString& url, const QString& exceptId = {}) const;
+  QCoro::Task<void> _deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media);
+
+ private:
+  // A known friend of the account that it has not blocked.
+  static bool _fromFriend(const models::SubAccount& account, const FriendPtr& contact);
+  static ConversationPtr _conversationOf(const models::SubAccount& account, const FriendPtr& contact);
+  QCoro::Task<void> _applyReceivedEdit(AccountPtr account, FriendPtr contact, QString targetId,
+                                       models::EditMark mark);
+  QCoro::Task<void> _applyReceivedRecall(AccountPtr account, FriendPtr contact, QString targetId, std::int64_t tsMs);
+  std::optional<PinOpened> _takePinOpened(const QString& messageId);
+
+ public:
 
   // Message operations
+  QCoro::Task<void> recallMessage(AccountPtr account, FriendPtr contact, models::Message message);
+  QCoro::Task<void> editMessage(AccountPtr account, FriendPtr contact, models::Message message, QString text);
+  QCoro::Task<void> pinMessage(AccountPtr account, FriendPtr contact, models::Message message, bool pinned);
+  QCoro::Task<void> reactToMessage(AccountPtr account, FriendPtr contact, models::Message message, QString reaction,
+                                   bool on);
+  QCoro::Task<void> nudgeFriend(AccountPtr account, FriendPtr contact);
+  QCoro::Task<void> deleteMessagesLocal(AccountPtr account, ThreadPtr thread, QList<models::Message> messages);
+  QCoro::Task<void> deleteMessageLocal(AccountPtr account, ThreadPtr thread, models::Message message);
+  QCoro::Task<void> deletePrivateMessages(AccountPtr account, ConversationPtr conversation);
+  void markRead(models::Thread& thread);
+  void markNoticeRead(models::Conversation& conversation, const QString& noticeId);
+  void addCallLog(models::SubAccount& account, const models::CallLog& entry);
+  void deleteCallLog(models::SubAccount& account, const models::CallLog& entry);
+  void deleteCallLogs(models::SubAccount& account, const std::optional<QSet<QString>>& ids = std::nullopt);
+  void setBurnTtl(models::Conversation& conversation, std::int64_t seconds);
+  void openChat(AccountPtr account, FriendPtr contact);
+  // Marks the friend's copy of a multi-send recalled; the whole job once no
+  // copy that went out is left.
+  void _recallInMultiSend(const AccountPtr& account, const models::Friend& contact, const models::Message& message);
 
   // Burn after reading and PIN-sealed messages
+  QCoro::Task<void> openBurn(AccountPtr account, FriendPtr contact, models::Message message);
+  void _scheduleBurn(const models::Message& message);
+  QCoro::Task<void> burnDue();
   QCoro::Task<void> _burnSweep();
+  QCoro::Task<void> _burnOne(AccountPtr account, ConversationPtr conversation, models::Message message,
+                             models::Time now);
+  QCoro::Task<void> _burnLocal(AccountPtr account, ThreadPtr thread, models::Message message, models::BurnEnd end,
+                               bool receiptPending = false);
+  QCoro::Task<void> _sendBurnReceipts(AccountPtr account, ConversationPtr conversation);
   QCoro::Task<void> retryBurnReceipts();
+  // The relay's copy of the attachment, unless something else still uses it.
+  QCoro::Task<void> _deleteRelayBlob(AccountPtr account, FriendPtr contact, std::optional<MediaInfo> media,
+                                     QString exceptId = {});
+  QCoro::Task<models::PinResult> unlockPin(AccountPtr account, ThreadPtr thread, models::Message message, QString pin);
+  models::Message revealed(const models::Message& message) const;
+  bool isUnlocked(const models::Message& message) const;
 
   // The 1:1 side of the messaging engine (registration, requests, sends).
   messaging::DirectMessaging& direct();
@@ -318,7 +418,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   void changed();
 
  public:
-  // The data, in the order the state's description gives it.
+  // The state's data.
   // Over the state's own BlobClient; set by the constructor, never cleared.
   std::unique_ptr<FileTransfer> fileTransfer;
   media::MessageSound& sound;
@@ -344,7 +444,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   AccountPtr current;
   calls::MicPermission _micPermission;
   bool _micAskPending = false;
-  std::map<QString, Pending<FriendPtr>> _accepting;  // by the requester's SID
+  std::map<QString, Pending<FriendPtr>> _accepting;  // by uid, requester SID and request id
   QSet<QString> _contactCopyRunning;
   bool inBackground = false;
   QSet<QString> _avatarLoadFailed;
@@ -375,7 +475,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> resumeLogged(AccountPtr account);
   QCoro::Task<void> loadIdentity(QString id, SecretBytes seed, QList<MasterPtr>& loaded,
                                  QList<std::int64_t>& positions);
-  QCoro::Task<void> loadGroup(AccountPtr account, GroupPtr group, const std::map<QString, StoredGroup>& rows);
+  QCoro::Task<void> loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows);
   // Log records in order; one that does not read is skipped.
   static void appendRecords(models::Thread& thread, const QList<models::Json>& records);
   QCoro::Task<nlohmann::json> fetchTurn(AccountPtr account);

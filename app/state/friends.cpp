@@ -1,5 +1,5 @@
 #include "models/accounts_json.h"
-#include "runtime/log.h"
+#include "runtime/detached.h"
 #include "services/messaging/direct_messaging.h"
 #include "state/app_state.h"
 
@@ -84,14 +84,10 @@ void AppState::setVerified(FriendPtr contact) {
 QCoro::Task<void> AppState::saveAvatars(AccountPtr account) {
   // A side file that did not load is not overwritten with what little is known.
   if (_avatarLoadFailed.contains(account->keys.uid)) co_return;
-  try {
-    const models::Json json = models::avatarsToJson(*account);
-    QCoro::Task<void> saving = store.saveSideFile(SideFile::avatars, account->master().id, account->keys.uid,
-                                                  account->master().localKey, json);
-    co_await std::move(saving);
-  } catch (...) {
-    relayLog(QStringLiteral("save avatars failed: ") + logType(std::current_exception()));
-  }
+  const models::Json json = models::avatarsToJson(*account);
+  QCoro::Task<void> saving = store.saveSideFile(SideFile::avatars, account->master().id, account->keys.uid,
+                                                account->master().localKey, json);
+  co_await logTypeOnFailure(std::move(saving), QStringLiteral("save avatars failed: "));
 }
 
 }  // namespace velaro::app

@@ -36,13 +36,9 @@ QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, b
   }
   SecretBytes localKey = localDbKey({.seed = SecretBytes::copyOf(derived.key.view())});
   store.reopenIdentity(derived.id);
-  try {
-    QCoro::Task<void> opening = store.openDb(derived.id, std::move(derived.key));
-    co_await std::move(opening);
-  } catch (...) {
-    relayLog(QStringLiteral("open db ") + logSid(derived.id) + QStringLiteral(" failed: ") +
-             logType(std::current_exception()));
-  }
+  QCoro::Task<void> opening = store.openDb(derived.id, std::move(derived.key));
+  co_await logTypeOnFailure(std::move(opening), QStringLiteral("open db ") + logSid(derived.id) +
+                                                    QStringLiteral(" failed: "));
 
   auto identity = std::make_shared<models::MasterAccount>(derived.id, std::move(localKey), note);
   masters.append(identity);
@@ -93,14 +89,6 @@ QCoro::Task<void> AppState::registerOnRelay(AccountPtr account) {
   co_await _relayCall(std::move(registering));
 }
 
-QCoro::Task<void> AppState::resumeReopened(AccountPtr account) {
-  try {
-    co_await messenger->resume(account);
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") + logErr(failure));
-  }
-}
-
 QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, QString note, QString username,
                                                           QString password) {
   co_await requireNetwork();
@@ -122,6 +110,8 @@ QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, 
     co_await registerOnRelay(account);
     account->keys.ik_seed = SecretBytes();
     identity->subs.append(account);
+    // Registering could not put it on the identity's socket before it was listed.
+    messenger->subscribe(account);
     _openIfNone(identity, account);
     co_return AddSubResult{.account = account, .sameSid = sameSid};
   }
@@ -139,7 +129,7 @@ QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, 
     }
     account->keys.ik_seed = SecretBytes();
   } else if (wasClosed) {
-    resumeReopened(account);
+    resumeLogged(account);
   }
   keys.ik_seed = SecretBytes();
   _openIfNone(identity, account);

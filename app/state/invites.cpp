@@ -1,5 +1,6 @@
 #include "bindings/messaging.h"
 #include "invites/contact_copy_code.h"
+#include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/key_copies.h"
@@ -8,18 +9,6 @@
 
 // Our invite links, our card and the codes that hand our contacts over.
 namespace velaro::app {
-namespace {
-
-QCoro::Task<void> flushLogged(AppState& state, QString what) {
-  try {
-    co_await state.flush();
-  } catch (...) {
-    relayLog(what + QStringLiteral(" failed: ") + logType(std::current_exception()));
-  }
-}
-
-}  // namespace
-
 invites::InviteLink AppState::createInvite(const AccountPtr& account, models::Duration validity) {
   // The link's text keeps whole seconds; so does the token's registered expiry.
   const models::Time expires = std::chrono::floor<std::chrono::seconds>(
@@ -40,7 +29,7 @@ invites::InviteLink AppState::createInvite(const AccountPtr& account, models::Du
 
 void AppState::registerInvite(const AccountPtr& account, const QString& token, models::Time expires) {
   account->invites.insertOrAssign(token, expires);
-  flushLogged(*this, QStringLiteral("save invite"));
+  logTypeOnFailure(flush(), QStringLiteral("save invite failed: "));
 }
 
 QCoro::Task<std::optional<QString>> AppState::verifyInvite(invites::InviteLink link) {

@@ -30,6 +30,8 @@ QCoro::Task<void> AppState::onResume() {
 }
 
 QCoro::Task<void> AppState::shutdown() {
+  // A log still missing a line is written whole now, or the line is lost.
+  if (!_logRepairs.isEmpty()) co_await _repairLogs();
   co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));
   // Log deletions queued behind the save.
   co_await _saveChain.settled();

@@ -15,6 +15,7 @@
 #include "secret_store/secret_entries.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
+#include "state/seed_text.h"
 
 // Bringing every identity in from the secret store and the local store at
 // start-up.
@@ -25,24 +26,10 @@ const QString masterPrefix = masterKeyEntry({});
 
 SecretBytes copied(const SecretBytes& secret) { return SecretBytes::copyOf(secret.view()); }
 
-// The master seed from its unpadded base64url text; the decoded copy is wiped.
-SecretBytes seedOf(const SecretBytes& text) {
-  std::optional<QByteArray> decoded = models::fromBase64Url(text.view());
-  if (!decoded || decoded->size() != 64) {
-    if (decoded) models::wipeKey(&*decoded);
-    throw StateError(QStringLiteral("master key is not a 64-byte seed"));
-  }
-  SecretBytes seed = SecretBytes::copyOf(*decoded);
-  models::wipeKey(&*decoded);
-  return seed;
-}
-
 std::int64_t savedPosition(const models::Json& json) {
   const auto found = json.find("order");
   return found != json.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
 }
-
-QString typeOf(const std::exception_ptr& failure) { return logType(failure); }
 
 }  // namespace
 
@@ -117,11 +104,11 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   {
     SecretBytes seed;
     try {
-      seed = seedOf(entry);
+      seed = seedFromText(entry);
       localKey = localDbKey({.seed = copied(seed)});
     } catch (...) {
       relayLog(QStringLiteral("load master key ") + logSid(id) + QStringLiteral(" failed: ") +
-               typeOf(std::current_exception()));
+               logType(std::current_exception()));
       loadFailures_.append({id, QStringLiteral("master key unreadable")});
       co_return;
     }
@@ -131,7 +118,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       dbOpen = true;
     } catch (...) {
       relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") +
-               typeOf(std::current_exception()));
+               logType(std::current_exception()));
     }
   }
 
@@ -142,7 +129,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     state = co_await std::move(reading);
   } catch (...) {
     stateFailure = std::current_exception();
-    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") + typeOf(stateFailure));
+    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
+             logType(stateFailure));
   }
 
   MasterPtr identity;
@@ -153,7 +141,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     } catch (...) {
       stateFailure = std::current_exception();
       relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
-               typeOf(stateFailure));
+               logType(stateFailure));
     }
   }
   if (!identity) identity = std::make_shared<models::MasterAccount>(id, copied(localKey));
@@ -180,7 +168,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       QCoro::Task<void> dropping = store.dropUntrackedGroups(id, tracked);
       co_await std::move(dropping);
     } catch (...) {
-      relayLog(QStringLiteral("drop untracked groups failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("drop untracked groups failed: ") + logType(std::current_exception()));
     }
   }
 
@@ -222,9 +210,9 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     QCoro::Task<std::map<QString, StoredGroup>> reading = store.loadGroups(identity, uid);
     rows = co_await std::move(reading);
   } catch (...) {
-    relayLog(QStringLiteral("load groups failed: ") + typeOf(std::current_exception()));
+    relayLog(QStringLiteral("load groups failed: ") + logType(std::current_exception()));
   }
-  for (const GroupPtr& group : account->groups) co_await loadGroup(account, group, rows);
+  for (const GroupPtr& group : account->groups) co_await loadGroup(group, rows);
 
   QList<ThreadPtr> threads;
   for (const ConversationPtr& conversation : account->conversations) threads.append(conversation);
@@ -242,7 +230,7 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     }
     if (!failure) continue;
     const bool recovered = co_await _loadWithPrevHk(account, thread);
-    if (!recovered) relayLog(QStringLiteral("load messages failed: ") + typeOf(failure));
+    if (!recovered) relayLog(QStringLiteral("load messages failed: ") + logType(failure));
   }
 }
 
@@ -254,13 +242,12 @@ void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& 
       thread.messages.append(models::messageFromJson(record));
     } catch (...) {
       // One record that does not read must not cost the thread its history.
-      relayLog(QStringLiteral("load message failed: ") + typeOf(std::current_exception()));
+      relayLog(QStringLiteral("load message failed: ") + logType(std::current_exception()));
     }
   }
 }
 
-QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group,
-                                      const std::map<QString, StoredGroup>& rows) {
+QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows) {
   std::exception_ptr failure;
   try {
     const auto row = rows.find(group->gid);
@@ -279,9 +266,8 @@ QCoro::Task<void> AppState::loadGroup(AccountPtr account, GroupPtr group,
   }
   if (!failure) co_return;
   relayLog(QStringLiteral("load group ") + logSid(group->gid) + QStringLiteral(" failed: ") +
-           typeOf(failure));
+           logType(failure));
   group->status = models::GroupStatus::abnormal;
-  Q_UNUSED(account);
 }
 
 QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread) {
@@ -299,7 +285,7 @@ QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread
     failure = std::current_exception();
   }
   if (!failure) co_return true;
-  relayLog(QStringLiteral("load messages with previous hk failed: ") + typeOf(failure));
+  relayLog(QStringLiteral("load messages with previous hk failed: ") + logType(failure));
   co_return false;
 }
 
@@ -312,7 +298,7 @@ QCoro::Task<void> AppState::_loadAvatars(AccountPtr account) {
     if (json) models::avatarsFromJson(*account, *json);
   } catch (...) {
     _avatarLoadFailed.insert(account->keys.uid);
-    relayLog(QStringLiteral("load avatars failed: ") + typeOf(std::current_exception()));
+    relayLog(QStringLiteral("load avatars failed: ") + logType(std::current_exception()));
   }
 }
 

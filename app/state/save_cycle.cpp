@@ -79,6 +79,12 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
 
 QCoro::Task<void> AppState::_persist(AccountPtr account, ThreadPtr thread, models::Message message) {
   if (!thread->hk) co_return;
+  if (_logRepairs.needs(*thread)) {
+    // An earlier line is missing: the whole log, which holds this message too.
+    co_await _rewrite(account, thread);
+    _logRepairs.done(*thread);
+    co_return;
+  }
   // The state that lists the thread and its key goes first: no log without its key.
   if (_unsavedThreads.contains(thread.get())) co_await flush();
   // Dropped while the state was being saved.
@@ -90,8 +96,11 @@ QCoro::Task<void> AppState::_persist(AccountPtr account, ThreadPtr thread, model
 }
 
 QCoro::Task<void> AppState::_persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message) {
-  QCoro::Task<void> persisting = _persist(std::move(account), std::move(thread), std::move(message));
-  co_await logTypeOnFailure(std::move(persisting), QStringLiteral("save message failed: "));
+  QCoro::Task<void> persisting = _persist(account, thread, std::move(message));
+  if (co_await logTypeOnFailure(std::move(persisting), QStringLiteral("save message failed: "))) co_return;
+  // The message stays shown; its log is written whole later.
+  _logRepairs.mark(account, thread);
+  _armLogRepair();
 }
 
 void AppState::_dropConversation(const models::SubAccount& account, models::Thread& thread) {

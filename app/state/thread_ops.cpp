@@ -148,6 +148,9 @@ void AppState::removeConversation(const AccountPtr& account, const ConversationP
   account->conversations.removeOne(conversation);
   relock(*conversation);
   _dropConversation(*account, *conversation);
+  for (const models::Message& message : conversation->messages) {
+    startDetached(_deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
+  }
   notifyListeners();
 }
 

@@ -12,6 +12,10 @@ void add_fault_routes(RelayContext& ctx) {
     ctx.faults.configure(json_input::parse_object(request.body));
     return Response::ok();
   });
+  // Lets a test wait until a request has reached the relay and taken its fault.
+  ctx.router.add("GET", "/test/faults", [&ctx](const Request&, const PathParams&) {
+    return Response::json(200, OrderedJson{{"http_armed", ctx.faults.armed_http()}});
+  });
   ctx.router.add("DELETE", "/test/faults", [&ctx](const Request&, const PathParams&) {
     ctx.faults.clear();
     return Response::ok();

@@ -30,7 +30,8 @@ HttpFault parse_http_fault(const Json& item) {
   }
   if (item.contains("status")) f.status = static_cast<int>(in::integer(item, "status", 100, 599));
   f.body = in::optional_text(item, "body", 16).value_or("json");
-  if (f.body != "json" && f.body != "html" && f.body != "empty") in::refuse("body", "must be json, html or empty");
+  if (f.body != "json" && f.body != "html" && f.body != "empty")
+    in::refuse("body", "must be json, html or empty");
   f.code = in::optional_text(item, "code", 64).value_or("");
   f.message = in::optional_text(item, "message", 256).value_or("");
   if (item.contains("current_epoch")) f.current_epoch = in::integer(item, "current_epoch", 0, INT64_MAX);
@@ -62,7 +63,8 @@ SocketFaults parse_socket_faults(const Json& item) {
     }
   }
   s.sub_failure_code = in::optional_text(item, "sub_failure_code", 64).value_or("");
-  if (item.contains("sub_failures")) s.sub_failures = static_cast<int>(in::integer(item, "sub_failures", 0, 1000));
+  if (item.contains("sub_failures"))
+    s.sub_failures = static_cast<int>(in::integer(item, "sub_failures", 0, 1000));
   s.connection_error = in::optional_text(item, "connection_error", 64).value_or("");
   return s;
 }
@@ -90,12 +92,14 @@ Response HttpFault::answer() const {
 void Faults::configure(const Json& description) {
   std::vector<HttpFault> http;
   if (description.contains("http")) {
-    for (const Json& item : in::array(description, "http", kMaxFaults)) http.push_back(parse_http_fault(item));
+    for (const Json& item : in::array(description, "http", kMaxFaults))
+      http.push_back(parse_http_fault(item));
   }
   SocketFaults socket;
   if (description.contains("socket")) socket = parse_socket_faults(in::object(description, "socket"));
-  const std::int64_t skew =
-      description.contains("clock_skew") ? in::integer(description, "clock_skew", -86400 * 365, 86400 * 365) : 0;
+  const std::int64_t skew = description.contains("clock_skew")
+                                ? in::integer(description, "clock_skew", -86400 * 365, 86400 * 365)
+                                : 0;
 
   std::lock_guard lock(mutex_);
   http_ = std::move(http);
@@ -108,6 +112,11 @@ void Faults::clear() {
   http_.clear();
   socket_ = SocketFaults();
   clock_.set_skew(0);
+}
+
+std::size_t Faults::armed_http() const {
+  std::lock_guard lock(mutex_);
+  return http_.size();
 }
 
 std::optional<HttpFault> Faults::take_http(const std::string& method, const std::string& path) {

@@ -55,6 +55,8 @@ class Faults {
   // Replaces every fault by the ones described; ApiError 400 on a bad description.
   void configure(const Json& description);
   void clear();
+  // HTTP faults still armed; one that a request took is gone.
+  std::size_t armed_http() const;
 
   std::optional<HttpFault> take_http(const std::string& method, const std::string& path);
 
@@ -65,7 +67,7 @@ class Faults {
 
  private:
   RelayClock& clock_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<HttpFault> http_;
   SocketFaults socket_;
 };

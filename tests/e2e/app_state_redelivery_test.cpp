@@ -15,8 +15,8 @@ namespace {
 
 using velaro::testing::await;
 
-// Lines that mark an item reaching Alice's state: first as a new message,
-// then as one already seen.
+// Lines that mark an item reaching Alice's state again as one already seen,
+// and a failed save before its acknowledgement.
 int linesWith(const velaro::testing::LogCapture& log, const QString& text) {
   return static_cast<int>(log.lines().filter(text).size());
 }
@@ -34,7 +34,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   ASSERT_TRUE(waitFor([&] { return bob.socketConnected(); }));
   const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
   created.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
-  await(bob.engine.requests.sendFriendRequest(bob.account, {.sid = created.account->sid(), .token = token},
+  await(bob.engine.requests.sendFriendRequest(bob.account, {.h = created.account->sid(), .t = token},
                                               "hi", "alice", false));
   ASSERT_TRUE(waitFor([&] { return !created.account->requests.isEmpty(); }));
   const FriendPtr bobAtAlice =
@@ -44,6 +44,10 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
     return aliceAtBob && !aliceAtBob->peerBooks.isEmpty() && !bobAtAlice->peerBooks.isEmpty() &&
            bob.chainIdle();
   }));
+  // The chat exists and is saved, so the message's log line needs no state save.
+  const ConversationPtr chat = alice->conversationWith(created.account, bobAtAlice);
+  const qsizetype notes = chat->messages.size();
+  await(alice->flush());
   settle(alice);
 
   // An identity without a database: every save of Alice's state now fails.
@@ -52,7 +56,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   velaro::testing::LogCapture log;
   await(bob.engine.send.sendText(bob.account, bob.friendOf(created.account->sid()),
                                  messaging::TextSend{.text = "kept on the relay"}));
-  ASSERT_TRUE(waitFor([&] { return linesWith(log, "not handled yet: message") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return chat->messages.size() == notes + 1; }));
   clock_.advance(200);
   ASSERT_TRUE(waitFor([&] { return linesWith(log, "save state before ack failed") == 1; }));
 
@@ -69,7 +73,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   // A probe item sent after it arrives alone: the first one is gone from the relay.
   await(bob.engine.send.sendText(bob.account, bob.friendOf(created.account->sid()),
                                  messaging::TextSend{.text = "probe"}));
-  ASSERT_TRUE(waitFor([&] { return linesWith(log, "not handled yet: message") == 2; }));
+  ASSERT_TRUE(waitFor([&] { return chat->messages.size() == notes + 2; }));
   clock_.advance(200);
   settle(alice);
   EXPECT_EQ(linesWith(log, "duplicate, dropped"), 1);

@@ -16,6 +16,7 @@
 #include "relay_client/relay_exception.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
+#include "support/blob_relay_test.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"
 #include "test_video.h"
@@ -34,22 +35,8 @@ QByteArray bytesOf(qsizetype size, int seed = 1) {
   return out;
 }
 
-class BlobClientE2E : public ::testing::Test {
+class BlobClientE2E : public testing::BlobRelayTest {
  protected:
-  BlobClientE2E()
-      : relay_(VELARO_RELAY_BINARY, relay_client::RelayProcess::Options{}),
-        endpoint_{QStringLiteral("localhost:%1").arg(relay_.port()), QString::fromStdString(relay_.ca_file().string())},
-        clock_(QDateTime::currentMSecsSinceEpoch()),
-        client_(endpoint_, clock_, QStringLiteral("blob")),
-        http_(endpoint_),
-        blobs_(http_, clock_, client_.relayClock, endpoint_.host),
-        transfer_(blobs_, prober_) {}
-
-  void SetUp() override {
-    await(client_.createIdentity());
-    await(client_.engine.registration.registerAccount(client_.account));
-  }
-
   models::SubAccount& account() { return *client_.account; }
   const QString& sid() const { return client_.sid(); }
   const SecretBytes& seed() const { return client_.account->device()->dk_seed; }
@@ -63,14 +50,6 @@ class BlobClientE2E : public ::testing::Test {
     return relay_.data_dir() / "blobs" / downloadUrl.section('/', -1).toStdString();
   }
 
-  relay_client::RelayProcess relay_;
-  RelayEndpoint endpoint_;
-  VirtualClock clock_;
-  testing::DirectClient client_;
-  QtBlobHttp http_;
-  BlobClient blobs_;
-  FfmpegVideoProber prober_;
-  FileTransfer transfer_;
 };
 
 TEST_F(BlobClientE2E, SingleUploadDownloadsBackAndIsGoneAfterDelete) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "messaging_fixture.h"
+#include "runtime/log.h"
 #include "services/messaging/bundle_json.h"
 #include "services/messaging/key_copies.h"
-#include "runtime/log.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -35,7 +35,8 @@ TEST_F(MessagingE2E, RegistersBecomesFriendsByInviteAndTextsBothWays) {
   sendText(alice, bob, "hi bob");
   sendText(bob, alice, "hi alice");
   sendText(bob, alice, "how are you");
-  ASSERT_TRUE(waitFor([&] { return texts(alice, bob.sid()).size() == 2 && texts(bob, alice.sid()).size() == 1; }));
+  ASSERT_TRUE(
+      waitFor([&] { return texts(alice, bob.sid()).size() == 2 && texts(bob, alice.sid()).size() == 1; }));
   EXPECT_EQ(texts(alice, bob.sid()), QStringList({"hi alice", "how are you"}));
   EXPECT_EQ(texts(bob, alice.sid()), QStringList({"hi bob"}));
 
@@ -67,7 +68,8 @@ TEST_F(MessagingE2E, KeybookRunsOutFallsBackToTheFkAndIsRefilled) {
   EXPECT_TRUE(aliceAtBob->ready(clock_.nowSeconds()));
   sendText(bob, alice, "from the new book");
   ASSERT_TRUE(waitFor([&] { return texts(alice, bob.sid()).size() == 3; }));
-  EXPECT_EQ(texts(alice, bob.sid()), QStringList({"last one-time key", "sealed to the FK", "from the new book"}));
+  EXPECT_EQ(texts(alice, bob.sid()),
+            QStringList({"last one-time key", "sealed to the FK", "from the new book"}));
 }
 
 TEST_F(MessagingE2E, FkAndEkRotateWhileMessagesAreInFlight) {
@@ -112,7 +114,8 @@ TEST_F(MessagingE2E, FkAndEkRotateWhileMessagesAreInFlight) {
 
   sendText(bob, alice, "after the rotation");
   sendText(alice, bob, "new keys both ways");
-  ASSERT_TRUE(waitFor([&] { return texts(alice, bob.sid()).size() == 3 && texts(bob, alice.sid()).size() == 1; }));
+  ASSERT_TRUE(
+      waitFor([&] { return texts(alice, bob.sid()).size() == 3 && texts(bob, alice.sid()).size() == 1; }));
   const auto bundle = await(bob.relay.getBundle(alice.sid()));
   EXPECT_TRUE(alice.engine.bundles.ownBundle(*alice.account, *bundle));
 }
@@ -158,7 +161,8 @@ TEST_F(MessagingE2E, CrossingRequestsMakeOneFriendship) {
   EXPECT_TRUE(bob.account->requests.isEmpty());
   sendText(alice, bob, "crossed");
   sendText(bob, alice, "and met");
-  ASSERT_TRUE(waitFor([&] { return texts(alice, bob.sid()).size() == 1 && texts(bob, alice.sid()).size() == 1; }));
+  ASSERT_TRUE(
+      waitFor([&] { return texts(alice, bob.sid()).size() == 1 && texts(bob, alice.sid()).size() == 1; }));
 }
 
 TEST_F(MessagingE2E, RequestTimedOutAfterTheRelayTookItIsRepeatedOnce) {
@@ -167,7 +171,10 @@ TEST_F(MessagingE2E, RequestTimedOutAfterTheRelayTookItIsRepeatedOnce) {
   const QString token = issueInvite(alice);
   const std::string inbox = "/v1/" + alice.sid().toStdString() + "/inbox";
   const auto failure = timeOutWhileRelayWorks(
-      bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.sid(), .t = token}, "hi", "alice", false),
+      [&] {
+        return bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.sid(), .t = token}, "hi",
+                                                     "alice", false);
+      },
       "POST", inbox, [&] { return !bob.account->pending.isEmpty(); });
   ASSERT_TRUE(failure);
   ASSERT_EQ(bob.account->pending.size(), 1);
@@ -196,8 +203,8 @@ TEST_F(MessagingE2E, KeybookAndEkUploadsThatTimedOutKeepTheirKeys) {
   const qsizetype books = bobAtAlice->ownBooks.size();
   const std::string bobInbox = "/v1/" + bob.sid().toStdString() + "/inbox";
   const auto keybookFailure =
-      timeOutWhileRelayWorks(alice.engine.keybooks.sendKeybook(alice.account, bobAtAlice), "POST", bobInbox,
-                             [&] { return bobAtAlice->ownBooks.size() > books; });
+      timeOutWhileRelayWorks([&] { return alice.engine.keybooks.sendKeybook(alice.account, bobAtAlice); },
+                             "POST", bobInbox, [&] { return bobAtAlice->ownBooks.size() > books; });
   EXPECT_TRUE(keybookFailure);
   EXPECT_EQ(bobAtAlice->ownBooks.size(), books + 1);
   ASSERT_TRUE(waitFor([&] { return aliceAtBob->peerKeybookSeq > seq && bob.chainIdle(); }));
@@ -212,8 +219,10 @@ TEST_F(MessagingE2E, KeybookAndEkUploadsThatTimedOutKeepTheirKeys) {
   const std::string bundlePath = "/v1/" + alice.sid().toStdString() + "/bundle";
   const QByteArray oldEk = alice.account->device()->ek_pub;
   const auto ekFailure = timeOutWhileRelayWorks(
-      alice.engine.bundles.replaceEk(alice.account, messaging::copyDeviceKeys(*alice.account->device()),
-                                     clock_.nowSeconds()),
+      [&] {
+        return alice.engine.bundles.replaceEk(
+            alice.account, messaging::copyDeviceKeys(*alice.account->device()), clock_.nowSeconds());
+      },
       "PUT", bundlePath, [&] { return alice.account->device()->ek_pub != oldEk; });
   if (ekFailure) relayLog(QStringLiteral("EK upload reported: ") + logErr(ekFailure));
   EXPECT_NE(alice.account->device()->ek_pub, oldEk);

@@ -1,5 +1,8 @@
 #include "messaging_fixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "bindings/core_lib.h"
 #include "runtime/log.h"
 #include "services/messaging/uuid_v7.h"
@@ -17,8 +20,8 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesi
 
 }  // namespace
 
-nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status, const std::string& code,
-                             int times) {
+nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status,
+                             const std::string& code, int times) {
   return {{"method", method},
           {"path", ("/v1/" + sid + "/bundle").toStdString()},
           {"status", status},
@@ -45,7 +48,8 @@ DirectClient& MessagingE2E::newClient(const QString& username) {
 
 void MessagingE2E::bringOnline(DirectClient& client) {
   velaro::testing::await(client.engine.registration.registerAccount(client.account));
-  ASSERT_TRUE(waitFor([&] { return client.socketConnected(); })) << "socket of " << client.username.toStdString();
+  ASSERT_TRUE(waitFor([&] { return client.socketConnected(); }))
+      << "socket of " << client.username.toStdString();
 }
 
 DirectClient& MessagingE2E::onlineClient(const QString& username) {
@@ -65,7 +69,8 @@ void MessagingE2E::befriend(DirectClient& inviter, DirectClient& requester) {
   velaro::testing::await(requester.engine.requests.sendFriendRequest(
       requester.account, {.h = inviter.sid(), .t = token}, QStringLiteral("hello"), inviter.username, false));
   ASSERT_TRUE(waitFor([&] { return !inviter.account->requests.isEmpty(); }));
-  velaro::testing::await(inviter.engine.requests.acceptRequest(inviter.account, inviter.account->requests.first()));
+  velaro::testing::await(
+      inviter.engine.requests.acceptRequest(inviter.account, inviter.account->requests.first()));
   ASSERT_TRUE(waitFor([&] {
     const auto one = inviter.friendOf(requester.sid());
     const auto other = requester.friendOf(inviter.sid());
@@ -93,12 +98,16 @@ void MessagingE2E::setFaults(const nlohmann::json& faults) {
   ASSERT_EQ(reply.status, 200);
 }
 
-std::exception_ptr MessagingE2E::timeOutWhileRelayWorks(QCoro::Task<void> task, const std::string& method,
-                                                        const std::string& path,
+std::exception_ptr MessagingE2E::timeOutWhileRelayWorks(const std::function<QCoro::Task<void>()>& start,
+                                                        const std::string& method, const std::string& path,
                                                         const std::function<bool()>& inFlight) {
-  setFaults({{"http", {{{"method", method}, {"path", path}, {"action", "delay"}, {"delay_ms", 1'500}}}}});
+  // Long enough that the relay still holds the answer when the client's limit
+  // runs out on the virtual clock, on a loaded machine too.
+  setFaults({{"http", {{{"method", method}, {"path", path}, {"action", "delay"}, {"delay_ms", 4'000}}}}});
   std::exception_ptr failure;
   bool done = false;
+  // Started only now: a task runs at once, and its request must find the fault armed.
+  QCoro::Task<void> task = start();
   auto run = [&]() -> QCoro::Task<void> {
     try {
       co_await std::move(task);
@@ -109,9 +118,17 @@ std::exception_ptr MessagingE2E::timeOutWhileRelayWorks(QCoro::Task<void> task, 
   };
   QCoro::Task<void> running = run();
   EXPECT_TRUE(waitFor(inFlight));
+  // The client's limit may only run out once the request has reached the relay.
+  EXPECT_TRUE(waitFor([&] { return armedHttpFaults() == 0; }));
   clock_.advance(16'000);
   EXPECT_TRUE(waitFor([&] { return done; }));
   return failure;
+}
+
+int MessagingE2E::armedHttpFaults() {
+  auto& client = *clients_.front();
+  const auto reply = velaro::testing::await(client.relay.send("GET", QStringLiteral("/test/faults")));
+  return QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("http_armed")).toInt(-1);
 }
 
 void MessagingE2E::clearFaults() {

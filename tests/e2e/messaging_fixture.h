@@ -19,8 +19,8 @@ namespace velaro::app::testing {
 
 // A fault for setFaults: the relay answers the next times requests of the
 // method to the SID's bundle with the status and error code.
-nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status, const std::string& code,
-                             int times = 1);
+nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status,
+                             const std::string& code, int times = 1);
 
 class MessagingE2E : public ::testing::Test {
  protected:
@@ -43,9 +43,12 @@ class MessagingE2E : public ::testing::Test {
   // path back for a while: once inFlight holds, the client's 15 s limit
   // passes, so the request fails with a time-out although the relay carries
   // it out afterwards. The task's failure.
-  std::exception_ptr timeOutWhileRelayWorks(QCoro::Task<void> task, const std::string& method, const std::string& path,
+  std::exception_ptr timeOutWhileRelayWorks(const std::function<QCoro::Task<void>()>& start,
+                                            const std::string& method, const std::string& path,
                                             const std::function<bool()>& inFlight);
   void clearFaults();
+  // HTTP faults the relay still holds armed.
+  int armedHttpFaults();
   QStringList texts(const DirectClient& client, const QString& from) const;
 
   relay_client::RelayProcess relay_;

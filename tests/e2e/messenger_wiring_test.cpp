@@ -3,7 +3,7 @@
 #include "messaging_fixture.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
-#include "services/messaging/no_engine_parts.h"
+#include "services/messaging/group/group_messenger.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -17,17 +17,17 @@ struct MessengerClient {
       : keysFrom(endpoint, clock, username),
         http(endpoint),
         sockets(endpoint),
-        messenger(state, clock, http, sockets, endpoint.host, direct.parts(groupQueues)) {
+        groups(state, clock, direct, nullptr),
+        messenger(state, clock, http, sockets, endpoint.host, direct.parts(groups)) {
     direct.attach(messenger, state, clock, groups);
   }
 
   DirectClient keysFrom;  // only for making the identity
-  MemoryMessagingState state;
+  MemoryGroupState state;
   QtHttpTransport http;
   QtWsConnector sockets;
-  NoGroupQueues groupQueues;
-  messaging::NoGroupSystemInbox groups;
   messaging::DirectEngine direct;
+  messaging::GroupMessenger groups;
   Messenger messenger;
   AccountPtr account;
 };

@@ -13,13 +13,20 @@ TEST_F(FaultTest, AnswersAsArmedThenNormallyAgain) {
   const TestAccount account = registered_account();
   const std::string path = "/v1/" + account.sid() + "/bundle";
   ASSERT_EQ(set_faults({{"http",
-                         {{{"method", "GET"}, {"path", path}, {"status", 429}, {"code", "rate_limited"},
+                         {{{"method", "GET"},
+                           {"path", path},
+                           {"status", 429},
+                           {"code", "rate_limited"},
                            {"retry_after", "30"}},
                           {{"method", "GET"}, {"path", path}, {"status", 502}, {"body", "html"}},
-                          {{"method", "GET"}, {"path", path}, {"status", 503}, {"body", "empty"},
+                          {{"method", "GET"},
+                           {"path", path},
+                           {"status", 503},
+                           {"body", "empty"},
                            {"retry_after", "Wed, 21 Oct 2015 07:28:00 GMT"}}}}})
                 .status,
             200);
+  EXPECT_EQ(Json::parse(http_->request("GET", "/test/faults").body)["http_armed"], 3);
   // The first matching fault answers each time, then the next.
   const HttpReply limited = http_->request("GET", path);
   EXPECT_EQ(limited.status, 429);
@@ -32,16 +39,18 @@ TEST_F(FaultTest, AnswersAsArmedThenNormallyAgain) {
   EXPECT_EQ(empty.status, 503);
   EXPECT_TRUE(empty.body.empty());
   EXPECT_EQ(empty.header("retry-after"), "Wed, 21 Oct 2015 07:28:00 GMT");
+  EXPECT_EQ(Json::parse(http_->request("GET", "/test/faults").body)["http_armed"], 0);
   EXPECT_EQ(http_->request("GET", path).status, 200);
 }
 
 TEST_F(FaultTest, GroupConflictsWithAndWithoutCurrentEpoch) {
-  ASSERT_EQ(set_faults({{"http",
-                         {{{"path", "/v1/group/"}, {"status", 409}, {"code", "conflict"}, {"current_epoch", 7}},
-                          {{"path", "/v1/group/"}, {"status", 409}, {"code", "conflict"}},
-                          {{"path", "/v1/group/"}, {"status", 401}, {"code", "unauthorized"}}}}})
-                .status,
-            200);
+  ASSERT_EQ(
+      set_faults({{"http",
+                   {{{"path", "/v1/group/"}, {"status", 409}, {"code", "conflict"}, {"current_epoch", 7}},
+                    {{"path", "/v1/group/"}, {"status", 409}, {"code", "conflict"}},
+                    {{"path", "/v1/group/"}, {"status", 401}, {"code", "unauthorized"}}}}})
+          .status,
+      200);
   const std::string path = "/v1/group/" + base64url_encode(crypto::random_bytes(32)) + "/msg";
   const HttpReply with_epoch = http_->request("POST", path, "{}");
   EXPECT_EQ(with_epoch.status, 409);
@@ -61,7 +70,8 @@ TEST_F(FaultTest, ADelayOutlastsTheClientAndADroppedAnswerStillStores) {
                 .status,
             200);
   const Json delayed = envelope();
-  EXPECT_THROW(http_->request("POST", path, delayed.dump(), {}, std::chrono::milliseconds(300)), RequestTimeout);
+  EXPECT_THROW(http_->request("POST", path, delayed.dump(), {}, std::chrono::milliseconds(300)),
+               RequestTimeout);
   const Json dropped = envelope();
   EXPECT_THROW(http_->request("POST", path, dropped.dump()), std::runtime_error);
 
@@ -112,7 +122,8 @@ TEST_F(FaultTest, DuplicatedAndReversedInboxItems) {
   auto socket = logged_in({&account});
   std::vector<std::string> got;
   for (int i = 0; i < 6; ++i) got.push_back(socket->expect("msg")["id"]);
-  EXPECT_EQ(got, (std::vector<std::string>{posted[2], posted[2], posted[1], posted[1], posted[0], posted[0]}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{posted[2], posted[2], posted[1], posted[1], posted[0], posted[0]}));
 }
 
 TEST_F(FaultTest, GroupItemsWithGapsAndReordering) {
@@ -134,7 +145,8 @@ TEST_F(FaultTest, ClockSkewShowsInServerTimesAndInTheSignatureWindow) {
   const TestAccount account = registered_account();
   ASSERT_EQ(set_faults({{"clock_skew", 3600}}).status, 200);
   auto socket = new_socket();
-  EXPECT_NEAR(socket->expect("challenge")["server_ts"].get<double>(), static_cast<double>(unix_now() + 3600), 5);
+  EXPECT_NEAR(socket->expect("challenge")["server_ts"].get<double>(), static_cast<double>(unix_now() + 3600),
+              5);
   socket->send({{"type", "ping"}, {"ts", 0}});
   EXPECT_NEAR(socket->expect("pong")["server_ts"].get<double>(), static_cast<double>(unix_now() + 3600), 5);
   const std::string body = R"({"text":"a","target":"en"})";
@@ -144,15 +156,18 @@ TEST_F(FaultTest, ClockSkewShowsInServerTimesAndInTheSignatureWindow) {
 
 TEST_F(FaultTest, RefusedLoginsAndAConnectionLevelRateLimit) {
   const TestAccount account = registered_account();
-  ASSERT_EQ(set_faults({{"socket", {{"sub_failure_code", "rate_limited"}, {"sub_failures", 1},
-                                    {"connection_error", "rate_limited"}}}})
+  ASSERT_EQ(set_faults({{"socket",
+                         {{"sub_failure_code", "rate_limited"},
+                          {"sub_failures", 1},
+                          {"connection_error", "rate_limited"}}}})
                 .status,
             200);
   Json ready;
   auto socket = new_socket();
   const std::string nonce = socket->expect("challenge")["nonce"];
   const Json error = socket->next().value();
-  EXPECT_EQ(error, Json({{"type", "error"}, {"code", "rate_limited"}, {"message", "refused by fault injection"}}));
+  EXPECT_EQ(error,
+            Json({{"type", "error"}, {"code", "rate_limited"}, {"message", "refused by fault injection"}}));
   socket->send({{"type", "auth"}, {"subs", {account.ws_auth(nonce, unix_now())}}});
   EXPECT_EQ(socket->expect("ready")["failed"],
             Json::array({{{"sid", account.sid()}, {"code", "rate_limited"}}}));

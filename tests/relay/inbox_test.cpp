@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "encoding/base58.h"
 #include "encoding/base64url.h"
 #include "relay_fixture.h"
 
@@ -46,7 +47,9 @@ TEST_F(InboxTest, UnknownAndMalformedSidsAreRefused) {
   const TestAccount stranger(unix_now());
   EXPECT_EQ(post_envelope(stranger.sid(), envelope()).status, 404);
   EXPECT_EQ(post_envelope("0OIl", envelope()).status, 400);
-  EXPECT_EQ(post_envelope(stranger.sid() + "1", envelope()).status, 400);
+  // Base58 of 33 bytes: well-formed text, but not a 32-byte key.
+  const std::vector<std::uint8_t> tooLong(33, 0xff);
+  EXPECT_EQ(post_envelope(base58_encode(tooLong), envelope()).status, 400);
 }
 
 TEST_F(InboxTest, BacklogComesAfterReadyInArrivalOrderThenLiveItems) {

@@ -2,8 +2,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QList>
+#include <QString>
+#include <cstdint>
 #include <memory>
 
+#include "media/outbox_entry.h"
+#include "media/outbox_target.h"
 #include "models/accounts.h"
 
 // Media sends that survive restarts: uploads queued per sub-account, then
@@ -19,6 +24,10 @@ class MediaOutbox {
   virtual void retryNetworkFailures() = 0;
   // Removes the account's queued uploads with their files.
   virtual void dropAccount(const models::SubAccount& account) = 0;
+  // Queues each item (upload, then send) and saves the outbox; returns once
+  // the items are listed, uploads go on.
+  virtual QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
+                                    QList<PickedMedia> files, qint64 burnSeconds, bool pin) = 0;
 };
 
 // Until the outbox exists: nothing is queued, so nothing is restored.
@@ -27,6 +36,8 @@ class NoMediaOutbox final : public MediaOutbox {
   QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) override;
   void retryNetworkFailures() override {}
   void dropAccount(const models::SubAccount&) override {}
+  QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
+                            QList<PickedMedia> files, qint64 burnSeconds, bool pin) override;
 };
 
 }  // namespace velaro::app::media

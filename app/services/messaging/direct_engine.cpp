@@ -68,4 +68,19 @@ bool DirectEngine::ack(const QString& identityId, const QString& sid, const QLis
   return messenger_ && messenger_->ack(identityId, sid, QStringList(ids));
 }
 
+RelayClient& DirectEngine::relayClient() { return messenger_->relay(); }
+
+RelaySocket* DirectEngine::groupLinkOf(const QString& identityId) const {
+  return messenger_ ? messenger_->groupLinkOf(identityId) : nullptr;
+}
+
+bool DirectEngine::isOffline(const QString& identityId) const { return messenger_ && messenger_->isOffline(identityId); }
+
+QCoro::Task<QString> DirectEngine::sendSystemByMk(AccountPtr account, FriendPtr contact, QString kind,
+                                                  QByteArray payload) {
+  if (!engine_) throw StateError(QStringLiteral("the 1:1 engine is not attached"));
+  co_return co_await engine_->send.sendSystemByMk(std::move(account), std::move(contact), std::move(kind),
+                                                  std::move(payload));
+}
+
 }  // namespace velaro::app::messaging

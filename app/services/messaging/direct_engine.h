@@ -5,18 +5,20 @@
 #include "services/messaging/connection_links.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/engine_parts.h"
+#include "services/messaging/group/group_links.h"
 #include "services/messaging/messenger.h"
 
 // Wires the 1:1 side into the Messenger: the parts the connections hand work
-// to (inbox items, the own bundle, maintenance) and the links the 1:1 side
-// uses back (acks, subscriptions, marks). Owned next to the Messenger by the
+// to (inbox items, the own bundle, maintenance), the links the 1:1 side uses
+// back (acks, subscriptions, marks) and those the group engine uses (relay
+// client, sockets, 1:1 system sends). Owned next to the Messenger by the
 // application state, main thread only. The Messenger is made with parts()
 // first; attach() then builds the 1:1 side on its relay client. Items that
 // arrive before attach() stay on the relay.
 namespace velaro::app::messaging {
 
 class DirectEngine final : public velaro::app::InboxReceiver, public BundleKeeper, public MessagingMaintenance,
-                           public ConnectionLinks {
+                           public ConnectionLinks, public GroupLinks {
  public:
   DirectEngine() = default;
   DirectEngine(const DirectEngine&) = delete;
@@ -44,6 +46,12 @@ class DirectEngine final : public velaro::app::InboxReceiver, public BundleKeepe
   void startMaintainTimer() override;
   void markInUseElsewhere(models::SubAccount& account) override;
   bool ack(const QString& identityId, const QString& sid, const QList<QString>& ids) override;
+  // GroupLinks (valid once attached)
+  RelayClient& relayClient() override;
+  RelaySocket* groupLinkOf(const QString& identityId) const override;
+  bool isOffline(const QString& identityId) const override;
+  QCoro::Task<QString> sendSystemByMk(AccountPtr account, FriendPtr contact, QString kind,
+                                      QByteArray payload) override;
 
  private:
   Messenger* messenger_ = nullptr;

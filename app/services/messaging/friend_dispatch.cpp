@@ -5,6 +5,7 @@
 
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
+#include "services/messaging/reactions.h"
 #include "services/messaging/uuid_v7.h"
 
 namespace velaro::app::messaging {
@@ -20,7 +21,6 @@ const QSet<QString> groupKinds{"group_invite", "group_invite_accept", "group_inv
                                "group_ref"};
 const QSet<QString> feedKinds{"feed_req", "feed"};
 const QSet<QString> profileKinds{"profile", "profile_req", "referral", "contact_copy"};
-const QSet<QString> allowedReactions{"OK", "👍", "GOT IT", "🤝", "😭", "😊"};
 
 // Milliseconds that a date-time can hold: years 1 to 9999.
 constexpr std::int64_t minTimeMs = -62'135'596'800'000;
@@ -165,8 +165,8 @@ QCoro::Task<bool> FriendDispatch::deliverChat(AccountPtr account, FriendPtr cont
     if (inner.target_id.isEmpty() || inner.text.isEmpty()) {
       co_return ignoreItem(QStringLiteral("edit without target or text"));
     }
-    co_await engine_.state.receiveEdit(account, contact, inner.target_id,
-                                       {.text = inner.text, .ts = inner.ts, .op = inner.id});
+    models::EditMark mark{.text = inner.text, .ts = inner.ts, .op = inner.id};
+    co_await engine_.state.receiveEdit(account, contact, inner.target_id, std::move(mark));
   } else if (kind == u"receipt") {
     if (inner.receipt_kind != u"burned") co_return ignoreItem(QStringLiteral("receipt ") + inner.receipt_kind);
     if (!std::ranges::all_of(inner.receipt_ids, isMessageId)) {
@@ -175,12 +175,12 @@ QCoro::Task<bool> FriendDispatch::deliverChat(AccountPtr account, FriendPtr cont
     co_await engine_.state.receiveBurned(account, contact, inner.receipt_ids);
   } else if (kind == u"pin") {
     if (inner.target_id.isEmpty()) co_return ignoreItem(QStringLiteral("pin without target"));
-    co_await engine_.state.receivePin(account, contact, inner.target_id,
-                                      {.on = inner.pinned, .ts = inner.ts, .op = inner.id, .by = contact->sid});
+    models::PinMark mark{.on = inner.pinned, .ts = inner.ts, .op = inner.id, .by = contact->sid};
+    co_await engine_.state.receivePin(account, contact, inner.target_id, std::move(mark));
   } else if (kind == u"reaction") {
-    if (!allowedReactions.contains(inner.emoji)) co_return ignoreItem(QStringLiteral("unknown reaction"));
-    co_await engine_.state.receiveReaction(account, contact, inner.target_id, inner.emoji,
-                                           {.on = !inner.remove, .ts = inner.ts, .op = inner.id});
+    if (!isAcceptedReaction(inner.emoji)) co_return ignoreItem(QStringLiteral("unknown reaction"));
+    models::ReactionMark mark{.on = !inner.remove, .ts = inner.ts, .op = inner.id};
+    co_await engine_.state.receiveReaction(account, contact, inner.target_id, inner.emoji, std::move(mark));
   } else if (kind == u"nudge") {
     co_await engine_.state.receiveNudge(account, contact, inner.id);
   } else if (kind == u"screenshot") {
@@ -207,7 +207,8 @@ QCoro::Task<bool> FriendDispatch::deliverChat(AccountPtr account, FriendPtr cont
     }
     fields.notice = inner.notice_id;
     fields.reply = inner.reply_to;
-    co_await engine_.state.receiveMessage(account, contact, models::Message(std::move(fields)), inner.pinned);
+    models::Message message(std::move(fields));
+    co_await engine_.state.receiveMessage(account, contact, std::move(message), inner.pinned);
   }
   co_return true;
 }

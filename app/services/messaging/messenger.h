@@ -59,6 +59,8 @@ class Messenger {
 
   // Handles "msg" frames one at a time in arrival order, across identities.
   QCoro::Task<void> handleFrame(Frame frame);
+  // No inbox frame is being handled or waiting.
+  bool framesIdle() const { return frames_.isIdle(); }
 
   QCoro::Task<void> offlineIdentity(QString identityId);
   QCoro::Task<void> closeIdentity(QString identityId);

@@ -16,19 +16,10 @@
 #include "media/media_kinds.h"
 #include "media/safe_file_name.h"
 #include "support/qt_await.h"
+#include "test_image.h"
 
 namespace velaro::app::testing {
 namespace {
-
-QByteArray pngOf(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::darkGreen);
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return out;
-}
 
 // Remembers the files it is asked to probe and answers with its facts.
 class RecordingProber final : public VideoProber {

@@ -15,6 +15,10 @@ DirectClient::DirectClient(const RelayEndpoint& endpoint, Clock& timeSource, QSt
       http(endpoint),
       sockets(endpoint),
       relay(http, timeSource, relayClock),
+      blobHttp(endpoint),
+      blobClient(blobHttp, timeSource, relayClock, endpoint.host),
+      blobs(blobClient),
+      groups(state, timeSource, *this, &blobs),
       engine(state, relay, *this, timeSource, groups),
       host(endpoint.host) {}
 
@@ -33,9 +37,13 @@ void DirectClient::connect() {
   if (!socket_) {
     RelaySocketCallbacks callbacks{
         .buildAuth = [this](const QString& nonce) -> QCoro::Task<QList<AuthEntry>> { co_return authEntries(nonce); },
-        .groupPosition = [](const QString&) { return qint64(0); },
+        .groupPosition = [this](const QString& gid) { return groups.since(account->master().id, gid); },
         .onError = [](const Frame&) {},
-        .onGroupFrame = [](const Frame&) {},
+        .onGroupFrame =
+            [this](const Frame& frame) {
+              if (groupFrameTap) groupFrameTap(frame);
+              groups.handleFrame(account->master().id, frame);
+            },
         .onMessage =
             [this](const Frame& frame) {
               ++framesReceived;
@@ -80,6 +88,14 @@ bool DirectClient::ack(const QString&, const QString& sid, const QList<QString>&
   acked += static_cast<int>(ids.size());
   socket_->ack(sid, QStringList(ids));
   return true;
+}
+
+RelaySocket* DirectClient::groupLinkOf(const QString&) const { return socket_.get(); }
+
+QCoro::Task<QString> DirectClient::sendSystemByMk(AccountPtr subAccount, FriendPtr contact, QString kind,
+                                                  QByteArray payload) {
+  co_return co_await engine.send.sendSystemByMk(std::move(subAccount), std::move(contact), std::move(kind),
+                                                std::move(payload));
 }
 
 QList<AuthEntry> DirectClient::authEntries(const QString& nonce) const {

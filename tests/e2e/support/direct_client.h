@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "memory_messaging_state.h"
+#include "media/blob_client.h"
+#include "media/qt_blob_http.h"
+#include "memory_group_state.h"
 #include "relay_client/qt_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_client/relay_client.h"
@@ -14,14 +16,18 @@
 #include "runtime/clock.h"
 #include "runtime/serial_queue.h"
 #include "services/messaging/direct_messaging.h"
+#include "services/messaging/group/blob_client_store.h"
+#include "services/messaging/group/group_messenger.h"
 
 // One client of the end-to-end tests: its own identity and sub-account, its
-// in-memory application state, a relay client and socket over real HTTPS and
-// WebSocket, and the 1:1 engine. The socket's "msg" frames go through one
-// serial chain into the engine, as the messenger's connections hand them on.
+// in-memory application state, a relay client, blob client and socket over
+// real HTTPS and WebSocket, the 1:1 engine and the group engine. The socket's
+// "msg" frames go through one serial chain into the 1:1 engine, as the
+// messenger's connections hand them on; its group frames go to the group
+// engine.
 namespace velaro::app::testing {
 
-class DirectClient final : public messaging::ConnectionLinks {
+class DirectClient final : public messaging::ConnectionLinks, public messaging::GroupLinks {
  public:
   DirectClient(const RelayEndpoint& endpoint, Clock& clock, QString username);
   ~DirectClient() override;
@@ -43,19 +49,29 @@ class DirectClient final : public messaging::ConnectionLinks {
   void markInUseElsewhere(models::SubAccount& subAccount) override;
   bool ack(const QString& identityId, const QString& sid, const QList<QString>& ids) override;
 
+  RelayClient& relayClient() override { return relay; }
+  RelaySocket* groupLinkOf(const QString& identityId) const override;
+  bool isOffline(const QString&) const override { return identityOffline; }
+  QCoro::Task<QString> sendSystemByMk(AccountPtr subAccount, FriendPtr contact, QString kind,
+                                      QByteArray payload) override;
+
   QString username;
   Clock& clock;
-  MemoryMessagingState state;
+  MemoryGroupState state;
   AccountPtr account;
   RelayClock relayClock;
   QtHttpTransport http;
   QtWsConnector sockets;
   RelayClient relay;
-  messaging::NoGroupSystemInbox groups;
+  QtBlobHttp blobHttp;
+  BlobClient blobClient;
+  messaging::BlobClientStore blobs;
+  messaging::GroupMessenger groups;
   messaging::DirectMessaging engine;
   QString host;
 
   std::function<void(const Frame&)> frameTap;  // sees each "msg" frame first
+  std::function<void(const Frame&)> groupFrameTap;  // sees each group frame first
   int framesReceived = 0;
   double handlingSeconds = 0;  // summed time of the engine's item handling
   int acked = 0;

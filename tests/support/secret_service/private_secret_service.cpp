@@ -20,36 +20,6 @@ constexpr int kStartTimeoutMs = 30'000;
 constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
 constexpr const char* kTestPassword = "velaro test keyring password";
 
-// A session bus that listens only in the test's folder and activates no
-// services, so nothing but the daemon started here can answer for the
-// Secret Service.
-QByteArray busConfig(const QString& socketFolder) {
-  return QByteArrayLiteral(
-             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-             "<busconfig>\n"
-             "  <type>session</type>\n"
-             "  <listen>unix:dir=") +
-         socketFolder.toUtf8() +
-         QByteArrayLiteral(
-             "</listen>\n"
-             "  <auth>EXTERNAL</auth>\n"
-             "  <policy context=\"default\">\n"
-             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-             "    <allow eavesdrop=\"true\"/>\n"
-             "    <allow own=\"*\"/>\n"
-             "  </policy>\n"
-             "</busconfig>\n");
-}
-
-// The daemons write their diagnostics to a log file, so that a full pipe
-// never stops them; a failure to start quotes it.
-[[noreturn]] void fail(const QString& what, const QString& logPath) {
-  QFile log(logPath);
-  const QByteArray output = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray("(no log)");
-  throw std::runtime_error((what + QStringLiteral(":\n")).toStdString() + output.toStdString());
-}
-
 // Waits, on a GLib context of its own, until the name has an owner on the bus.
 bool waitForName(const QByteArray& address, const char* name) {
   struct Wait {
@@ -92,21 +62,10 @@ bool waitForName(const QByteArray& address, const char* name) {
   return wait.appeared;
 }
 
-void endProcess(QProcess& process) {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(10'000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-}
-
 }  // namespace
 
 PrivateSecretService::PrivateSecretService() {
-  if (!folder_.isValid()) throw std::runtime_error("no temporary folder for the secret service");
   try {
-    startBus();
     startKeyring();
   } catch (...) {
     stop();
@@ -116,79 +75,45 @@ PrivateSecretService::PrivateSecretService() {
 
 PrivateSecretService::~PrivateSecretService() { stop(); }
 
-void PrivateSecretService::startBus() {
-  const QString config = folder_.filePath("bus.conf");
-  QFile file(config);
-  if (!file.open(QIODevice::WriteOnly) || file.write(busConfig(folder_.path())) < 0) {
-    throw std::runtime_error("cannot write the bus configuration");
-  }
-  file.close();
-  const QString log = folder_.filePath("dbus-daemon.log");
-  bus_.setStandardErrorFile(log);
-  bus_.setProgram("dbus-daemon");
-  bus_.setArguments({"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
-  bus_.start();
-  if (!bus_.waitForStarted()) fail("dbus-daemon did not start", log);
-  while (!bus_.canReadLine()) {
-    if (!bus_.waitForReadyRead(kStartTimeoutMs)) fail("dbus-daemon printed no address", log);
-  }
-  address_ = bus_.readLine().trimmed();
-  previousAddress_ = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
-                         ? std::optional(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
-                         : std::nullopt;
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address_);
-}
-
 void PrivateSecretService::startKeyring() {
-  QDir root(folder_.path());
+  QDir root(bus_.folder());
   for (const char* sub : {"data", "config", "run"}) root.mkpath(sub);
-  QFile::setPermissions(folder_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(bus_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // No display: the keyring must never show a prompt, and headless CI has none.
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"}) {
     environment.remove(name);
   }
-  environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address_));
-  environment.insert("HOME", folder_.path());
-  environment.insert("XDG_DATA_HOME", folder_.filePath("data"));
-  environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
-  environment.insert("XDG_RUNTIME_DIR", folder_.filePath("run"));
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus_.address()));
+  environment.insert("HOME", bus_.folder());
+  environment.insert("XDG_DATA_HOME", bus_.filePath("data"));
+  environment.insert("XDG_CONFIG_HOME", bus_.filePath("config"));
+  environment.insert("XDG_RUNTIME_DIR", bus_.filePath("run"));
   keyring_.setProcessEnvironment(environment);
-  const QString log = folder_.filePath("gnome-keyring-daemon.log");
+  const QString log = bus_.filePath("gnome-keyring-daemon.log");
   keyring_.setStandardOutputFile(log);
   keyring_.setStandardErrorFile(log, QIODevice::Append);
   keyring_.setProgram("gnome-keyring-daemon");
   keyring_.setArguments({"--foreground", "--components=secrets", "--unlock"});
   keyring_.start();
-  if (!keyring_.waitForStarted()) fail("gnome-keyring-daemon did not start", log);
+  if (!keyring_.waitForStarted()) failWithLog("gnome-keyring-daemon did not start", log);
   // --unlock reads the login keyring's password from standard input up to its end.
   keyring_.write(kTestPassword);
   keyring_.waitForBytesWritten();
   keyring_.closeWriteChannel();
-  if (!waitForName(address_, kSecretServiceName)) fail("gnome-keyring-daemon did not take the Secret Service", log);
+  if (!waitForName(bus_.address(), kSecretServiceName)) failWithLog("gnome-keyring-daemon did not take the Secret Service", log);
 }
 
 void PrivateSecretService::stop() {
-  if (!address_.isEmpty()) {
-    // Drop libsecret's connection to the bus, and keep GLib's shared one from
-    // ending the process when the bus goes away.
-    secret_service_disconnect();
-    if (GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-      g_dbus_connection_set_exit_on_close(session, FALSE);
-      g_object_unref(session);
-    }
+  // Drop libsecret's connection to the bus, and keep GLib's shared one from
+  // ending the process when the bus goes away.
+  secret_service_disconnect();
+  if (GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    g_dbus_connection_set_exit_on_close(session, FALSE);
+    g_object_unref(session);
   }
   endProcess(keyring_);
-  endProcess(bus_);
-  if (!address_.isEmpty()) {
-    if (previousAddress_) {
-      qputenv("DBUS_SESSION_BUS_ADDRESS", *previousAddress_);
-    } else {
-      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    address_.clear();
-  }
 }
 
 void SecretServiceEnvironment::SetUp() {

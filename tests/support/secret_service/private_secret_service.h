@@ -4,9 +4,9 @@
 
 #include <QByteArray>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <memory>
-#include <optional>
+
+#include "support/session_bus/private_session_bus.h"
 
 namespace velaro::testing {
 
@@ -27,18 +27,14 @@ class PrivateSecretService {
   PrivateSecretService(const PrivateSecretService&) = delete;
   PrivateSecretService& operator=(const PrivateSecretService&) = delete;
 
-  const QByteArray& busAddress() const { return address_; }
+  const QByteArray& busAddress() const { return bus_.address(); }
 
  private:
-  void startBus();
   void startKeyring();
   void stop();
 
-  QTemporaryDir folder_;
-  QProcess bus_;
+  PrivateSessionBus bus_;
   QProcess keyring_;
-  QByteArray address_;
-  std::optional<QByteArray> previousAddress_;
 };
 
 // Runs one PrivateSecretService around all the tests of a program:

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app_state_fixture.h"
+#include "runtime/pending.h"
 
 // The application state's fixture with what the identity, friend and invite
 // tests share: real device keys, requests that need the relay to answer, and
@@ -35,25 +36,9 @@ class IdentityStateTest : public AppStateTest {
 
 template <class T>
 T IdentityStateTest::awaitAdvancing(QCoro::Task<T> task) {
-  std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-  std::exception_ptr failure;
-  bool done = false;
-  auto run = [&]() -> QCoro::Task<> {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await std::move(task);
-      } else {
-        value.emplace(co_await std::move(task));
-      }
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    done = true;
-  };
-  QCoro::Task<> running = run();
-  EXPECT_TRUE(runUntil([&] { return done; }));
-  if (failure) std::rethrow_exception(failure);
-  if constexpr (!std::is_void_v<T>) return std::move(*value);
+  const Pending<T> pending = Pending<T>::of(std::move(task));
+  EXPECT_TRUE(runUntil([&] { return pending.isDone(); }));
+  return await(pending.result());
 }
 
 // The message of the failure, or "" when it is not one of the app's.

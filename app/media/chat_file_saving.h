@@ -1,0 +1,25 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Saving chat files where the user chooses. The platform's save dialog is
+// behind a picker: it proposes a name and gives the chosen path, or none
+// when the user cancelled. Main thread only.
+namespace velaro::app::media {
+
+using SaveTargetPicker = std::function<QCoro::Task<std::optional<QString>>(QString proposedName)>;
+
+// Copies the file to the chosen path, replacing what is there only once the
+// copy is whole. False when the user cancelled.
+QCoro::Task<bool> saveFileAs(QString file, QString name, SaveTargetPicker pick);
+
+// The desktop "download" action: getFile decrypts the attachment into a
+// folder of its own, which is deleted afterwards whatever happened.
+QCoro::Task<bool> downloadChatMedia(std::function<QCoro::Task<QString>()> getFile, QString name,
+                                    SaveTargetPicker pick);
+
+}  // namespace velaro::app::media

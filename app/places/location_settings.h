@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace velaro::app {
+
+// The outside services of location sharing. No host is built in: an empty
+// origin leaves its service unused (no place, no list, no web map page).
+struct LocationSettings {
+  // The web map page that shows a marked point (an OpenStreetMap website).
+  QString webMapPageOrigin;
+  // A public web map that takes a "q" query of latitude,longitude: the plain
+  // text form of a location.
+  QString webMapSearchOrigin;
+  // A Nominatim-type reverse geocoder and a Photon-type search service.
+  QString reverseGeocoderBaseUrl;
+  QString searchServiceBaseUrl;
+  // The reverse-domain identifier the user agent names.
+  QString applicationId;
+  // Lets the services sit on loopback, for local test servers.
+  bool allowLoopback = false;
+};
+
+// The shortest decimal that reads back as the same double, always with a
+// fraction part: 20 gives "20.0", 116.3975 stays "116.3975".
+QString shortestDecimal(double value);
+
+}  // namespace velaro::app

@@ -1,0 +1,193 @@
+#include "runtime/log.h"
+#include "services/messaging/group/group_messenger.h"
+#include "services/messaging/group/process_outcome.h"
+
+// Feeding one queue item through the native processing and storing what it
+// did together with the seq.
+namespace velaro::app::messaging {
+
+namespace {
+
+constexpr qsizetype minMembers = 3;
+
+std::int64_t integerOf(const Frame& item, const char* key) {
+  const auto found = item.find(key);
+  if (found == item.end() || !found->is_number_integer()) {
+    throw StateError(QStringLiteral("group item without an integer ") + QString::fromLatin1(key));
+  }
+  return found->get<std::int64_t>();
+}
+
+QueueItemFacts factsOf(const Frame& item) {
+  const auto kind = item.find("kind");
+  const auto gone = item.find("gone");
+  return {.kind = kind != item.end() && kind->is_string() ? QString::fromStdString(kind->get<std::string>()) : QString(),
+          .epoch = integerOf(item, "epoch"),
+          .gone = gone != item.end() && gone->is_boolean() && gone->get<bool>()};
+}
+
+// A failed save, or a payload to fetch later: the item stays unprocessed.
+bool keepsItem(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const PersistException&) {
+    return true;
+  } catch (const FetchLater&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, Frame item) {
+  const std::int64_t seq = integerOf(item, "seq");
+  const QueueItemFacts facts = factsOf(item);
+  const QString at = QStringLiteral("group %1 seq=%2").arg(logSid(group->gid)).arg(seq);
+  QByteArray newState = group->mls;
+  std::optional<GroupInfo> info;
+  bool removed = false;
+  QString commitKind;
+
+  if (!skippedUnprocessed(facts, group->joinEpoch)) {
+    auto fetching = _dataOf(account, group, item);
+    const std::optional<QByteArray> data = co_await std::move(fetching);
+    std::optional<GroupProcessed> processed;
+    if (data) {
+      try {
+        auto processing = groupProcess({.state = group->mls, .message = *data});
+        processed = co_await std::move(processing);
+      } catch (const std::exception& failure) {
+        relayLog(at + QStringLiteral(" not processed: kind=%1 msgEpoch=%2 myEpoch=%3 ")
+                          .arg(facts.kind)
+                          .arg(facts.epoch)
+                          .arg(group->epoch) +
+                 logErr(failure));
+      }
+    }
+    const auto outcome = outcomeOf(processed ? std::optional(processed->kind) : std::nullopt, facts.epoch, group->epoch);
+    switch (actionFor(facts.kind, outcome)) {
+      case ProcessAction::handApp: {
+        std::exception_ptr failure;
+        try {
+          auto handing = _app(account, group, *processed);
+          co_await std::move(handing);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (failure && keepsItem(failure)) std::rethrow_exception(failure);
+        if (failure) {
+          relayLog(at + QStringLiteral(" app message dropped: msgEpoch=%1 myEpoch=%2 ").arg(facts.epoch).arg(group->epoch) +
+                   logErr(failure));
+        }
+        newState = processed->state;
+        break;
+      }
+      case ProcessAction::leaveProposal:
+        _onLeaveProposal(account, group, processed->sender);
+        newState = processed->state;
+        break;
+      case ProcessAction::applyCommit:
+        newState = processed->state;
+        info = processed->info;
+        commitKind = processed->commit_kind;
+        removed = processed->self_removed;
+        group->pendingWelcome.reset();
+        if (!processed->proposal.isEmpty()) co_await _noteCommitter(account, group, processed->proposal, processed->sender);
+        break;
+      case ProcessAction::mergeOwn: {
+        auto merging = _mergeOwn(group->mls, facts.epoch);
+        const auto merged = co_await std::move(merging);
+        if (!merged) {
+          relayLog(at + QStringLiteral(" own commit is not pending"));
+          EndOptions atSeq{.seq = seq};
+          co_await _end(account, group, models::GroupStatus::abnormal, std::move(atSeq));
+          co_return;
+        }
+        newState = merged->first;
+        info = merged->second;
+        co_await _takeWelcome(account, group, *info);
+        commitKind = QStringLiteral("own");
+        break;
+      }
+      case ProcessAction::endAbnormal: {
+        relayLog(at + QStringLiteral(" invalid commit"));
+        EndOptions atSeq{.seq = seq};
+        co_await _end(account, group, models::GroupStatus::abnormal, std::move(atSeq));
+        co_return;
+      }
+      case ProcessAction::keep:
+        break;
+    }
+  }
+
+  if (info && removed) {
+    const auto status = commitKind == QStringLiteral("leave") ? models::GroupStatus::left : models::GroupStatus::removed;
+    EndOptions withState{.newState = newState, .seq = seq};
+    co_await _end(account, group, status, std::move(withState));
+    group->applyInfo(*info);
+    co_return;
+  }
+  if (info) _dropExecuted(account, group, info->executed);
+  const models::OrderedSet<QString> admins = info ? group->admins() : group->prevAdmins;
+  GroupRowChange withAdmins{.prevAdmins = admins};
+  co_await state_.saveGroup(account, group, newState, seq, std::move(withAdmins));
+  group->mls = newState;
+  group->seq = seq;
+  group->prevAdmins = admins;
+  if (!info) co_return;
+
+  const models::OrderedMap<QString, QString> names = _memberNames(account, group);
+  group->applyInfo(*info);
+  co_await _noteMembers(account, group, names, commitKind);
+  relayLog(QStringLiteral("group %1 commit %2 epoch=%3").arg(logSid(group->gid), commitKind).arg(group->epoch));
+  _updateToken(account, group);
+  if (commitKind == QStringLiteral("own")) co_await _sendAdded(account, group);
+  state_.notifyListeners();
+  pendingLeaves_.remove(group->gid);
+  if (group->leaveSentAt != 0) {
+    _spawn(QStringLiteral("resend leave"), [this, account, group]() { return leave(account, group); });
+  }
+  co_await _proposeLate(account, group);
+  if (group->members.size() < minMembers) co_await _underMin(account, group);
+}
+
+QCoro::Task<std::optional<std::pair<QByteArray, GroupInfo>>> GroupMessenger::_mergeOwn(QByteArray state,
+                                                                                       std::int64_t epoch) {
+  std::optional<std::pair<QByteArray, GroupInfo>> result;
+  try {
+    auto merging = groupMergePending({.state = state});
+    QByteArray merged = co_await std::move(merging);
+    auto reading = groupInfo({.state = merged});
+    GroupInfo info = co_await std::move(reading);
+    if (info.epoch == epoch + 1) result = std::pair{std::move(merged), std::move(info)};
+  } catch (const std::exception&) {
+    result.reset();
+  }
+  co_return result;
+}
+
+QCoro::Task<void> GroupMessenger::_noteCommitter(AccountPtr, GroupPtr group, QByteArray proposal, QString committer) {
+  const GroupPayload decoded = decodeGroupPayload({.kind = QStringLiteral("admin_proposal"), .data = proposal});
+  for (models::MemberInvite& invite : group->invites) {
+    if (invite.proposalId != decoded.proposal_id) continue;
+    invite.committer = committer;
+    co_await state_.flush();
+    co_return;
+  }
+}
+
+void GroupMessenger::_onLeaveProposal(const AccountPtr& account, const GroupPtr& group, const QString& leaver) {
+  pendingLeaves_.insert(group->gid, {leaver, clock_.nowSeconds()});
+  for (const GroupMember& member : group->members) {
+    if (member.sid == leaver) continue;
+    if (member.sid == account->sid()) {
+      _spawn(QStringLiteral("commit leave"), [this, account, group]() { return _commitLeave(account, group); });
+    }
+    break;
+  }
+  _recheckLater(account, group);
+}
+
+}  // namespace velaro::app::messaging

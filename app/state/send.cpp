@@ -1,0 +1,241 @@
+#include <algorithm>
+
+#include "bindings/messaging.h"
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+#include "runtime/errors.h"
+#include "services/messaging/direct_messaging.h"
+#include "services/messaging/uuid_v7.h"
+#include "state/app_state.h"
+#include "state/conversations/failure_scopes.h"
+#include "state/conversations/link_lists.h"
+
+// Sending to a friend: the engine seals and posts first; the local copy
+// appears only once it returned the message's id.
+namespace velaro::app {
+
+models::Time AppState::_now() const { return models::timeFromMilliseconds(clock_.nowMs()); }
+
+bool AppState::_alive(const models::SubAccount& account, const models::Friend& contact) const {
+  const models::MasterAccount& identity = account.master();
+  return std::ranges::any_of(masters, [&](const MasterPtr& held) { return held.get() == &identity; }) &&
+         std::ranges::any_of(identity.subs, [&](const AccountPtr& sub) { return sub.get() == &account; }) &&
+         std::ranges::any_of(account.friends, [&](const FriendPtr& held) { return held.get() == &contact; });
+}
+
+void AppState::_pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs,
+                          const QString& by) {
+  if (message.canPin()) thread.applyPin(message.id(), _pinMark(message, tsMs, by));
+}
+
+QCoro::Task<void> AppState::_showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+                                      std::optional<std::int64_t> pinAtMs, bool tone) {
+  conversation->messages.append(copy);
+  if (pinAtMs) _pinOnSend(*conversation, copy, *pinAtMs, account->sid());
+  _bringToTop(*account, conversation);
+  notifyListeners();
+  if (tone) _sentDing(*account);
+  co_await _persistQuietly(account, conversation, std::move(copy));
+}
+
+QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text,
+                                     TextSendOptions options) {
+  const std::int64_t sentMs = clock_.nowMs();
+  const bool pinWanted = options.pin && options.burnTtl == 0;
+  std::optional<LinkAuthInfo> authorisation;
+  if (options.link)
+    authorisation = options.linkAuth ? _linkAuthFor(*contact, *options.linkAuth, sentMs) : options.granted;
+  QString id;
+  if (contact->demo) {
+    id = messaging::uuidV7(sentMs);
+  } else {
+    messaging::TextSend send{.text = text,
+                             .card = options.card,
+                             .link = options.link,
+                             .linkAuth = authorisation,
+                             .location = options.location,
+                             .noticeId = options.noticeId,
+                             .pin = pinWanted,
+                             .tsMs = sentMs,
+                             .burnTtl = options.burnTtl,
+                             .replyTo = options.replyTo};
+    QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
+    const std::optional<QString> sent = co_await recorded(std::move(sending), *this);
+    if (!sent) co_return;
+    id = *sent;
+  }
+  if (options.link && options.linkAuth)
+    _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
+  if (!_alive(*account, *contact)) co_return;
+  const ConversationPtr conversation = conversationWith(account, contact);
+  const models::Message copy(models::Message::Fields{.id = id,
+                                                     .out = true,
+                                                     .at = _now(),
+                                                     .text = text,
+                                                     .burnTtl = options.burnTtl,
+                                                     .notice = options.noticeId,
+                                                     .reply = options.replyTo,
+                                                     .location = options.location,
+                                                     .link = options.link,
+                                                     .card = options.card});
+  co_await _showSent(account, conversation, copy, pinWanted ? std::optional(sentMs) : std::nullopt);
+  if (contact->demo) _answerAsDemo(account, contact, text, options.noticeId);
+}
+
+void AppState::_answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId) {
+  const QString key = messaging::uuidV7(clock_.nowMs());
+  _demoAnswers[key] = clock_.startTimer(1'000, [this, key, account, contact, text, noticeId] {
+    models::Message answer(models::Message::Fields{.id = messaging::uuidV7(clock_.nowMs()),
+                                                   .at = _now(),
+                                                   .text = t("收到：{p0}", {{"p0", text}}),
+                                                   .notice = noticeId});
+    startDetached(_receiveAsDemo(account, contact, std::move(answer)), QStringLiteral("demo answer"));
+    _demoAnswers.erase(key);
+  });
+}
+
+QCoro::Task<void> AppState::_receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer) {
+  QCoro::Task<void> receiving = receiveMessage(account, contact, std::move(answer), false);
+  co_await recorded(std::move(receiving), *this);
+}
+
+QCoro::Task<std::optional<models::Message>> AppState::sendUploadedFile(AccountPtr account, FriendPtr contact,
+                                                                       MediaInfo media, QString noticeId,
+                                                                       MediaSendOptions options) {
+  if (contact->demo) throw StateError(t("离线模式不能发送文件"));
+  const std::int64_t sentMs = clock_.nowMs();
+  const bool pinWanted = options.pin && options.burnTtl == 0;
+  messaging::MediaSend send{.media = media,
+                            .tsMs = sentMs,
+                            .burnTtl = options.burnTtl,
+                            .noticeId = noticeId,
+                            .pin = pinWanted,
+                            .replyTo = options.replyTo};
+  QCoro::Task<QString> sending = direct().send.sendMedia(account, contact, std::move(send));
+  const QString id = co_await std::move(sending);
+  if (!_alive(*account, *contact)) co_return std::nullopt;
+  const ConversationPtr conversation = conversationWith(account, contact);
+  const models::Message copy(models::Message::Fields{.id = id,
+                                                     .out = true,
+                                                     .at = _now(),
+                                                     .media = media,
+                                                     .burnTtl = options.burnTtl,
+                                                     .notice = noticeId,
+                                                     .reply = options.replyTo});
+  co_await _showSent(account, conversation, copy, pinWanted ? std::optional(sentMs) : std::nullopt);
+  co_return models::Message(copy);
+}
+
+QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
+                                     QString name, FileSendOptions options) {
+  if (contact->demo) {
+    lastError = t("离线模式不能发送文件");
+    notifyListeners();
+    co_return;
+  }
+  QCoro::Task<void> sending =
+      _sendFile(account, contact, std::move(bytes), std::move(mime), std::move(name), options);
+  co_await recorded(std::move(sending), *this);
+}
+
+QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
+                                      QString name, FileSendOptions options) {
+  // A burning file goes without a thumbnail, which would outlive it. The
+  // ciphertext goes into the blob cache, so the sender need not fetch it.
+  auto uploaded = std::make_shared<QByteArray>();
+  UploadOptions upload{.durationMs = options.durationMs,
+                       .onUploaded = [uploaded](const QByteArray& ct) { *uploaded = ct; },
+                       .thumbnail = options.burnTtl == 0};
+  QCoro::Task<MediaInfo> uploading =
+      fileTransfer->upload(*account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
+  MediaInfo media = co_await std::move(uploading);
+  if (!uploaded->isEmpty()) {
+    QCoro::Task<void> caching = discardResult(store.saveBlob(account->master().id, media.url, *uploaded));
+    co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
+  }
+  if (options.sticker) media.sticker = true;
+  const MediaSendOptions send{.burnTtl = options.burnTtl, .pin = options.pin, .replyTo = options.replyTo};
+  co_await sendUploadedFile(account, contact, std::move(media), options.noticeId, send);
+}
+
+QCoro::Task<void> AppState::sendPinText(AccountPtr account, FriendPtr contact, QString text,
+                                        std::int64_t burnTtl, QString hint, QString pin, QString replyTo) {
+  QCoro::Task<void> sending = _sealAndSend(account, contact, std::move(text), burnTtl, std::move(hint),
+                                           std::move(pin), std::move(replyTo));
+  co_await recorded(std::move(sending), *this);
+}
+
+QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, QString text,
+                                         std::int64_t burnTtl, QString hint, QString pin, QString replyTo) {
+  const AppArgs<wire::api::SealPin> sealing{
+      .text = std::move(text), .media = std::nullopt, .pin = std::move(pin), .hint = hint};
+  const QByteArray sealed = co_await sealPin(sealing);
+  QString id;
+  if (contact->demo) {
+    id = messaging::uuidV7(clock_.nowMs());
+  } else {
+    QCoro::Task<QString> sending = direct().send.sendSealed(account, contact, sealed, burnTtl, replyTo);
+    id = co_await std::move(sending);
+  }
+  if (!_alive(*account, *contact)) co_return;
+  const ConversationPtr conversation = conversationWith(account, contact);
+  const models::Message copy(models::Message::Fields{.id = id,
+                                                     .out = true,
+                                                     .at = _now(),
+                                                     .burnTtl = burnTtl,
+                                                     .sealed = sealed,
+                                                     .pinHint = hint.trimmed(),
+                                                     .reply = replyTo});
+  // Never pinned, and silent.
+  co_await _showSent(account, conversation, copy, std::nullopt, false);
+}
+
+QCoro::Task<void> AppState::sendMediaBatch(AccountPtr account, media::OutboxTarget target,
+                                           QList<media::PickedMedia> picked, bool pin, std::int64_t burnTtl) {
+  co_await outbox().enqueue(std::move(account), std::move(target), std::move(picked), burnTtl, pin);
+}
+
+CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
+                                       const CardInfo& card) const {
+  if (!card.invite.isEmpty() || card.sid == recipient.sid) return card;
+  const bool referable = std::ranges::any_of(account.friends, [&](const FriendPtr& contact) {
+    return contact->sid == card.sid && contact->connected && !account.isBlocked(contact->sid) &&
+           !contact->demo;
+  });
+  if (!referable) return card;
+  invites::InviteLink link{.h = card.sid,
+                           .e = models::timeFromSeconds(clock_.nowSeconds() + 86'400),
+                           .t = identityService.inviteCode()};
+  if (!card.username.isEmpty()) link.u = card.username;
+  CardInfo referred = card;
+  referred.invite = link.toUri();
+  return referred;
+}
+
+LinkAuthInfo AppState::_linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
+                                    std::int64_t sentMs) const {
+  const std::int64_t exp =
+      sentMs / 1000 + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
+  return LinkAuthInfo{.token = linkGenToken(draft.root, contact.sid, exp),
+                      .exp = exp,
+                      .callback = draft.cb,
+                      .ext = draft.ext};
+}
+
+void AppState::_rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life) {
+  rememberRootToken(account, root, life);
+  startDetached(flush(), QStringLiteral("save root token"));
+}
+
+void AppState::rememberLink(models::SubAccount& account, const models::LinkPreset& preset,
+                            const std::optional<models::LinkPreset>& replaced) {
+  rememberLinkPreset(account.linkHistory, preset, replaced);
+  startDetached(flush(), QStringLiteral("save link history"));
+}
+
+void AppState::forgetLink(models::SubAccount& account, const models::LinkPreset& preset) {
+  if (forgetLinkPreset(account.linkHistory, preset))
+    startDetached(flush(), QStringLiteral("save link history"));
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,131 @@
+#include "places/location_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "drive.h"
+#include "relay_client/one_shot.h"
+
+namespace velaro::app {
+namespace {
+
+// A facility the test scripts; a current position that is none never comes.
+class ScriptedFacility final : public GeolocationFacility {
+ public:
+  QCoro::Task<bool> servicesEnabled() override { co_return enabled; }
+  QCoro::Task<LocationPermission> checkPermission() override {
+    ++checks;
+    co_return permission;
+  }
+  QCoro::Task<LocationPermission> requestPermission() override {
+    ++requests;
+    co_return onRequest;
+  }
+  QCoro::Task<bool> reducedAccuracy() override { co_return reduced; }
+  QCoro::Task<std::optional<RawPosition>> currentPosition() override {
+    if (current) co_return current;
+    OneShot<bool> never;
+    co_await never;
+    co_return std::nullopt;
+  }
+  QCoro::Task<std::optional<RawPosition>> lastKnownPosition() override { co_return lastKnown; }
+  void openAppSettings() override {}
+  void openLocationSettings() override {}
+
+  bool enabled = true;
+  LocationPermission permission = LocationPermission::whileInUse;
+  LocationPermission onRequest = LocationPermission::denied;
+  bool reduced = false;
+  std::optional<RawPosition> current;
+  std::optional<RawPosition> lastKnown;
+  int checks = 0;
+  int requests = 0;
+};
+
+std::optional<LocationFailure> failureOf(ScriptedFacility& facility, VirtualClock& clock) {
+  DeviceLocationSource source(facility, clock);
+  try {
+    testing::drive(source.current(), clock);
+    return std::nullopt;
+  } catch (const LocationFailed& failed) {
+    return failed.failure();
+  }
+}
+
+TEST(LocationSourceTest, Refusals) {
+  const struct {
+    const char* what;
+    bool enabled;
+    LocationPermission permission;
+    LocationPermission onRequest;
+    std::optional<LocationFailure> failure;
+  } cases[] = {
+      {"services off", false, LocationPermission::whileInUse, LocationPermission::whileInUse, LocationFailure::servicesOff},
+      {"granted on request", true, LocationPermission::denied, LocationPermission::whileInUse, std::nullopt},
+      {"refused again", true, LocationPermission::denied, LocationPermission::denied, LocationFailure::denied},
+      {"refused for good", true, LocationPermission::denied, LocationPermission::deniedForever,
+       LocationFailure::deniedForever},
+      {"already refused for good", true, LocationPermission::deniedForever, LocationPermission::always,
+       LocationFailure::deniedForever},
+      {"undetermined", true, LocationPermission::unableToDetermine, LocationPermission::always, LocationFailure::denied},
+  };
+  for (const auto& c : cases) {
+    VirtualClock clock;
+    ScriptedFacility facility;
+    facility.enabled = c.enabled;
+    facility.permission = c.permission;
+    facility.onRequest = c.onRequest;
+    facility.current = RawPosition{1, 2, 5};
+    EXPECT_EQ(failureOf(facility, clock), c.failure) << c.what;
+  }
+  EXPECT_EQ(LocationFailed(LocationFailure::timeout).what(), std::string("LocationFailed(timeout)"));
+  EXPECT_EQ(locationFailureText(LocationFailure::deniedForever), QStringLiteral("LocationFailure.deniedForever"));
+}
+
+TEST(LocationSourceTest, FixesAndTheirAccuracy) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const auto& [given, kept] : {std::pair{12.5, 12.5}, {nan, 0.0}, {inf, 0.0}, {0.0, 0.0}, {-3.0, 0.0}}) {
+    VirtualClock clock;
+    ScriptedFacility facility;
+    facility.reduced = true;
+    facility.current = RawPosition{39.9, 116.4, given};
+    DeviceLocationSource source(facility, clock);
+    EXPECT_EQ(testing::drive(source.current(), clock), (LocationFix{39.9, 116.4, kept, true})) << given;
+  }
+}
+
+TEST(LocationSourceTest, LastKnownPositionAfterTheTimeLimit) {
+  VirtualClock clock;
+  ScriptedFacility facility;
+  facility.lastKnown = RawPosition{1, 2, 30};
+  DeviceLocationSource source(facility, clock);
+  const qint64 started = clock.nowMs();
+  EXPECT_EQ(testing::drive(source.current(), clock, 1'000), (LocationFix{1, 2, 30, false}));
+  EXPECT_EQ(clock.nowMs() - started, 15'000);
+  facility.lastKnown.reset();
+  EXPECT_EQ(failureOf(facility, clock), LocationFailure::timeout);
+}
+
+TEST(LocationSourceTest, PeekNeverAsksAndNeverFails) {
+  VirtualClock clock;
+  ScriptedFacility facility;
+  facility.permission = LocationPermission::denied;
+  facility.onRequest = LocationPermission::always;
+  facility.current = RawPosition{1, 2, 3};
+  DeviceLocationSource source(facility, clock);
+  EXPECT_FALSE(testing::drive(source.peek(), clock));
+  EXPECT_EQ(facility.requests, 0);
+  facility.permission = LocationPermission::always;
+  EXPECT_EQ(testing::drive(source.peek(), clock), (LocationFix{1, 2, 3, false}));
+
+  NoGeolocationFacility none;
+  DeviceLocationSource desktop(none, clock);
+  EXPECT_FALSE(testing::drive(desktop.peek(), clock));
+  EXPECT_THROW(testing::drive(desktop.current(), clock), GeolocationUnavailable);
+}
+
+}  // namespace
+}  // namespace velaro::app

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "app_state_e2e.h"
+#include "services/messaging/direct_messaging.h"
+#include "services/messaging/messenger.h"
+#include "bindings/account.h"
+#include "invites/invite_link.h"
+#include "support/qt_await.h"
+#include "support/wait_for.h"
+
+namespace velaro::app::testing {
+namespace {
+
+using velaro::testing::await;
+using models::Message;
+
+class AppConversationTest : public AppStateE2E {
+ protected:
+  struct Person {
+    Side* side = nullptr;
+    AccountPtr account;
+    AppState& state() const { return **side; }
+    const QString& sid() const { return account->sid(); }
+  };
+
+  // A side with a new identity and one registered sub-account, on line.
+  Person online(const QString& name) {
+    Side& side = newSide(name);
+    const MasterPtr identity = await(side->addMaster(generateMnemonic(), name));
+    const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, name, {}));
+    const QString identityId = identity->id;
+    EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identityId); })) << name.toStdString();
+    return {&side, added.account};
+  }
+
+  // The inviter's link, read and confirmed by the other, who asks; the
+  // inviter accepts; both end holding keybooks of each other.
+  void befriend(Person& inviter, Person& requester) {
+    const QString text = inviter.state().createInvite(inviter.account, std::chrono::hours(24)).toUri();
+    const std::optional<invites::InviteLink> link = invites::InviteLink::tryParse(text);
+    ASSERT_TRUE(link);
+    const std::optional<QString> confirmed = await(requester.state().verifyInvite(*link));
+    await(requester.state().sendFriendRequest(requester.account, *link, "hello", confirmed, confirmed.has_value()));
+    ASSERT_TRUE(waitFor([&] { return !inviter.account->requests.isEmpty(); }));
+    await(inviter.state().acceptRequest(inviter.account, inviter.account->requests.first()));
+    ASSERT_TRUE(waitFor([&] {
+      const FriendPtr one = friendOf(inviter, requester.sid());
+      const FriendPtr other = friendOf(requester, inviter.sid());
+      return one && other && !one->peerBooks.isEmpty() && !other->peerBooks.isEmpty();
+    }));
+  }
+
+  static FriendPtr friendOf(const Person& person, const QString& sid) {
+    for (const FriendPtr& contact : person.account->friends) {
+      if (contact->sid == sid) return contact;
+    }
+    return nullptr;
+  }
+
+  static ConversationPtr chatOf(const Person& person, const QString& sid) {
+    for (const ConversationPtr& conversation : person.account->conversations) {
+      if (conversation->peer->sid == sid) return conversation;
+    }
+    return nullptr;
+  }
+
+  static const Message* find(const Person& person, const QString& sid, const QString& id) {
+    const ConversationPtr chat = chatOf(person, sid);
+    if (!chat) return nullptr;
+    for (const Message& message : chat->messages) {
+      if (message.id() == id) return &message;
+    }
+    return nullptr;
+  }
+
+  // Waits until the message is in the other's chat and satisfies the test.
+  static bool arrives(const Person& person, const QString& from, const QString& id,
+                      const std::function<bool(const Message&)>& test = {}) {
+    return waitFor([&] {
+      const Message* message = find(person, from, id);
+      return message && (!test || test(*message));
+    });
+  }
+
+  // The id of the last message of the chat; empty without one.
+  static QString lastId(const Person& person, const QString& sid) {
+    const ConversationPtr chat = chatOf(person, sid);
+    return chat && !chat->messages.isEmpty() ? chat->messages.last().id() : QString();
+  }
+
+  // Sends a text and gives its id; the send must succeed.
+  QString say(Person& from, const Person& to, const QString& text, TextSendOptions options = {}) {
+    from.state().lastError.reset();
+    await(from.state().sendText(from.account, friendOf(from, to.sid()), text, std::move(options)));
+    EXPECT_EQ(from.state().lastError, std::nullopt) << text.toStdString();
+    return lastId(from, to.sid());
+  }
+};
+
+TEST_F(AppConversationTest, TwoStatesHoldAConversationThroughTheRelayAndARestartLosesNothing) {
+  Person alice = online("alice");
+  Person bob = online("bob");
+  befriend(alice, bob);
+  const FriendPtr bobAtAlice = friendOf(alice, bob.sid());
+
+  // Text both ways.
+  const QString hello = say(alice, bob, "hello bob");
+  ASSERT_TRUE(arrives(bob, alice.sid(), hello, [](const Message& m) { return m.text() == "hello bob"; }));
+  const QString reply = say(bob, alice, "hi alice");
+  ASSERT_TRUE(arrives(alice, bob.sid(), reply));
+
+  // Edit, pin and a reaction: both sides end with the same marks.
+  await(alice.state().editMessage(alice.account, bobAtAlice, *find(alice, bob.sid(), hello), "hello, bob"));
+  ASSERT_TRUE(arrives(bob, alice.sid(), hello, [](const Message& m) { return m.text() == "hello, bob"; }));
+  await(alice.state().pinMessage(alice.account, bobAtAlice, *find(alice, bob.sid(), hello), true));
+  ASSERT_TRUE(waitFor([&] { return chatOf(bob, alice.sid())->isPinned(hello); }));
+  EXPECT_TRUE(chatOf(alice, bob.sid())->isPinned(hello));
+  EXPECT_EQ(chatOf(alice, bob.sid())->pins.find(hello)->ts, chatOf(bob, alice.sid())->pins.find(hello)->ts);
+  await(bob.state().reactToMessage(bob.account, friendOf(bob, alice.sid()), *find(bob, alice.sid(), hello), "👍",
+                                   true));
+  const models::Thread::ReactionList thumbs{{"👍", {bob.sid()}}};
+  ASSERT_TRUE(waitFor([&] { return chatOf(alice, bob.sid())->reactionsOf(hello) == thumbs; }));
+
+  // A nudge: one note on each side under the same id.
+  await(alice.state().nudgeFriend(alice.account, bobAtAlice));
+  const QString nudge = lastId(alice, bob.sid());
+  ASSERT_TRUE(nudge.startsWith("nudge-"));
+  ASSERT_TRUE(arrives(bob, alice.sid(), nudge, [](const Message& m) { return m.system(); }));
+
+  // A recall.
+  const QString oops = say(alice, bob, "oops");
+  ASSERT_TRUE(arrives(bob, alice.sid(), oops));
+  await(alice.state().recallMessage(alice.account, bobAtAlice, *find(alice, bob.sid(), oops)));
+  ASSERT_TRUE(arrives(bob, alice.sid(), oops, [](const Message& m) { return m.recalled() && m.text().isEmpty(); }));
+  EXPECT_TRUE(find(alice, bob.sid(), oops)->recalled());
+
+  // Burn after reading: nothing happens until bob opens it; ten seconds later
+  // it is a stub on bob's side and the receipt has gone back.
+  const QString burning = say(alice, bob, "read once", {.burnTtl = 10});
+  ASSERT_TRUE(arrives(bob, alice.sid(), burning));
+  clock_.advance(30'000);
+  EXPECT_FALSE(find(bob, alice.sid(), burning)->burned());
+  await(bob.state().openBurn(bob.account, friendOf(bob, alice.sid()), *find(bob, alice.sid(), burning)));
+  clock_.advance(9'999);
+  EXPECT_FALSE(find(bob, alice.sid(), burning)->burned());
+  clock_.advance(1);
+  ASSERT_TRUE(arrives(bob, alice.sid(), burning, [](const Message& m) {
+    return m.burned() == models::BurnEnd::viewed && !m.receiptPending() && m.text().isEmpty();
+  }));
+  // The sender keeps its copy until its own day is up.
+  EXPECT_FALSE(find(alice, bob.sid(), burning)->burned());
+
+  // PIN-sealed messages: one opened with the right PIN, one ended by the fifth wrong one.
+  await(alice.state().sendPinText(alice.account, bobAtAlice, "the code is 42", 0, "our year", "2468", {}));
+  const QString opened = lastId(alice, bob.sid());
+  await(alice.state().sendPinText(alice.account, bobAtAlice, "never seen", 0, "guess", "1357", {}));
+  const QString guessed = lastId(alice, bob.sid());
+  ASSERT_TRUE(arrives(bob, alice.sid(), guessed, [](const Message& m) { return m.sealed().has_value(); }));
+  ASSERT_TRUE(arrives(bob, alice.sid(), opened));
+  const ConversationPtr bobChat = chatOf(bob, alice.sid());
+  EXPECT_EQ(find(bob, alice.sid(), opened)->pinHint(), "our year");
+  EXPECT_EQ(await(bob.state().unlockPin(bob.account, bobChat, *find(bob, alice.sid(), opened), "2468")),
+            models::PinResult::ok);
+  EXPECT_EQ(bob.state().revealed(*find(bob, alice.sid(), opened)).text(), "the code is 42");
+  for (int attempt = 1; attempt < 5; ++attempt) {
+    EXPECT_EQ(await(bob.state().unlockPin(bob.account, bobChat, *find(bob, alice.sid(), guessed), "0000")),
+              models::PinResult::wrong)
+        << attempt;
+  }
+  EXPECT_EQ(find(bob, alice.sid(), guessed)->pinFails(), 4);
+  EXPECT_EQ(await(bob.state().unlockPin(bob.account, bobChat, *find(bob, alice.sid(), guessed), "0000")),
+            models::PinResult::deleted);
+  EXPECT_EQ(find(bob, alice.sid(), guessed), nullptr);
+
+  // Bob starts again from his data folder and finds every message and mark.
+  ASSERT_TRUE(waitFor([&] { return alice.state().messenger->framesIdle() && bob.state().messenger->framesIdle(); }));
+  settle(*bob.side);
+  const qsizetype count = chatOf(bob, alice.sid())->messages.size();
+  restart(*bob.side);
+  ASSERT_EQ(bob.state().masters.size(), 1);
+  bob.account = bob.state().masters.first()->subs.first();
+  const ConversationPtr again = chatOf(bob, alice.sid());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->messages.size(), count);
+  EXPECT_EQ(find(bob, alice.sid(), hello)->text(), "hello, bob");
+  EXPECT_TRUE(again->isPinned(hello));
+  EXPECT_EQ(again->reactionsOf(hello), thumbs);
+  EXPECT_TRUE(find(bob, alice.sid(), reply)->out());
+  EXPECT_TRUE(find(bob, alice.sid(), nudge)->system());
+  EXPECT_TRUE(find(bob, alice.sid(), oops)->recalled());
+  EXPECT_EQ(find(bob, alice.sid(), burning)->burned(), models::BurnEnd::viewed);
+  EXPECT_FALSE(find(bob, alice.sid(), burning)->receiptPending());
+  EXPECT_EQ(find(bob, alice.sid(), guessed), nullptr);
+  // Opened content lives in memory only: sealed again after the restart.
+  ASSERT_TRUE(find(bob, alice.sid(), opened));
+  EXPECT_FALSE(bob.state().isUnlocked(*find(bob, alice.sid(), opened)));
+  EXPECT_EQ(again->unread, 5);  // every message alice sent; nothing was marked read
+
+  // And the conversation goes on after the restart.
+  const QString after = say(alice, bob, "still there?");
+  EXPECT_TRUE(arrives(bob, alice.sid(), after));
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
