@@ -5,16 +5,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "program_output.h"
+
 namespace {
 
-// Reads the program's diagnostic output until a line holds the text.
-bool waitForLine(QProcess& process, const QString& text, QString& seen) {
-  while (!seen.contains(text)) {
-    if (!process.waitForReadyRead(20000)) return false;
-    seen += QString::fromUtf8(process.readAll());
-  }
-  return true;
-}
+using velaro::testing::waitForLine;
 
 QString windowInfo(const QString& title) {
   QProcess xwininfo;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "program_output.h"
 #include "relay_process.h"
 #include "secret_store/libsecret_secret_store.h"
 #include "support/qt_await.h"
@@ -18,14 +19,7 @@ namespace {
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
-// Reads the program's diagnostic output until a line holds the text.
-bool waitForLine(QProcess& process, const QString& text, QString& seen) {
-  while (!seen.contains(text)) {
-    if (!process.waitForReadyRead(30000)) return false;
-    seen += QString::fromUtf8(process.readAll());
-  }
-  return true;
-}
+using velaro::testing::waitForLine;
 
 void xdotool(const QStringList& arguments) {
   QProcess tool;

@@ -4,11 +4,9 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "bindings/core_exceptions.h"
 #include "desktop/onboarding/onboarding_failure.h"
 #include "l10n/localisation.h"
 #include "models/friends.h"
-#include "network/error_text.h"
 #include "runtime/detached.h"
 #include "ui/feedback.h"
 
@@ -91,15 +89,8 @@ QCoro::Task<void> AddAccountModel::submitTask() {
     } else {
       result = {QStringLiteral("创建成功"), 1000};
     }
-  } catch (const CoreException& failure) {
-    showSnack(ui, failure.message(), 3000);
   } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
-    if (isConnectionError(failure)) {
-      showSnack(ui, QStringLiteral("请先连接网络"), 3000);
-    } else {
-      showOnboardingFailure(ui, failure);
-    }
+    showAccountFailure(ui, std::current_exception());
   }
   if (!alive) co_return;
   setBusy(false);

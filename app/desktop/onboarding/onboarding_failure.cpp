@@ -1,5 +1,6 @@
 #include "desktop/onboarding/onboarding_failure.h"
 
+#include "bindings/core_exceptions.h"
 #include "network/error_text.h"
 #include "runtime/errors.h"
 #include "ui/feedback.h"
@@ -14,6 +15,20 @@ void showOnboardingFailure(UiHost& ui, const std::exception_ptr& failure) {
     showSnack(ui, offline.message(), 3000);
   } catch (...) {
     showSnack(ui, friendlyMessage(errorText(failure)), 3000);
+  }
+}
+
+void showAccountFailure(UiHost& ui, const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const CoreException& coreFailure) {
+    showSnack(ui, coreFailure.message(), 3000);
+  } catch (...) {
+    if (isConnectionError(failure)) {
+      showSnack(ui, QStringLiteral("请先连接网络"), 3000);
+    } else {
+      showOnboardingFailure(ui, failure);
+    }
   }
 }
 

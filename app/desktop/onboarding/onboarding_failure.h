@@ -10,4 +10,8 @@ namespace velaro::app {
 // the network wording, localised, for 3 s.
 void showOnboardingFailure(UiHost& ui, const std::exception_ptr& failure);
 
+// A new account that could not be made: the core's own text as it is,
+// "请先连接网络" for a connection failure, else as above.
+void showAccountFailure(UiHost& ui, const std::exception_ptr& failure);
+
 }  // namespace velaro::app

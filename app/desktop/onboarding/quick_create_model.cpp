@@ -3,10 +3,8 @@
 #include <QPointer>
 
 #include "bindings/account.h"
-#include "bindings/core_exceptions.h"
 #include "desktop/onboarding/onboarding_failure.h"
 #include "models/friends.h"
-#include "network/error_text.h"
 #include "runtime/detached.h"
 #include "ui/feedback.h"
 
@@ -58,15 +56,8 @@ QCoro::Task<void> QuickCreateModel::submitTask() {
     } else {
       showSnack(ui, QStringLiteral("创建成功"), 1000);
     }
-  } catch (const CoreException& coreFailure) {
-    showSnack(ui, coreFailure.message(), 3000);
   } catch (...) {
-    const std::exception_ptr accountFailure = std::current_exception();
-    if (isConnectionError(accountFailure)) {
-      showSnack(ui, QStringLiteral("请先连接网络"), 3000);
-    } else {
-      showOnboardingFailure(ui, accountFailure);
-    }
+    showAccountFailure(ui, std::current_exception());
   }
 }
 

@@ -1,5 +1,5 @@
-// The onboarding tests render text (the saved image, the screens): they need
-// a GUI application, offscreen.
+// The main of tests that render text or screens: a GUI application on the
+// offscreen platform with Qt Quick's software renderer.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
