@@ -33,13 +33,8 @@ TEST(OnboardingBinary, ACreatedIdentityIsInTheSecretStoreAndTheDataFolder) {
   velaro::relay_client::RelayProcess relay(VELARO_RELAY_BINARY, {});
   QTemporaryDir runtime;
   QTemporaryDir data;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-
   QProcess app;
-  app.setProcessEnvironment(environment);
-  app.setProcessChannelMode(QProcess::MergedChannels);
+  velaro::testing::keepInside(app, runtime.path());
   app.start(QStringLiteral(SORVANI_CHAT_BINARY),
             {QStringLiteral("--data-dir"), data.path(), QStringLiteral("--relay"),
              QStringLiteral("localhost:%1").arg(relay.port()), QStringLiteral("--relay-ca"),
