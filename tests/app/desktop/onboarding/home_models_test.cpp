@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_state_fixture.h"
+#include "scripted_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
 
@@ -99,6 +100,31 @@ TEST_F(Home, TheSwitcherPutsTheCurrentAccountFirstAndSwitches) {
   switcher.choose(1);
   EXPECT_EQ(state().current, alice);
   EXPECT_EQ(switcher.rows()[0].toMap().value("username"), alice->username());
+}
+
+TEST_F(Home, AFailedAddAccountKeepsTheFormOpenAndFilled) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  ScriptedUiHost ui;
+  AddAccountModel add(state(), ui, identity);
+  bool done = false;
+  QObject::connect(&add, &AddAccountModel::done, [&] { done = true; });
+
+  add.fields().setUsername("bob");
+  add.fields().setPasswordAgain("x");
+  await(add.submitTask());
+  EXPECT_EQ(add.fields().passwordAgainError(), "两次输入的密码不一致");
+  EXPECT_TRUE(ui.snacks.isEmpty());
+
+  add.fields().setPasswordAgain("");
+  online_ = false;
+  await(add.submitTask());
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(add.busy());
+  ASSERT_EQ(ui.snacks.size(), 1);
+  EXPECT_EQ(ui.snacks[0].first, "请先连接网络");
+  EXPECT_EQ(add.fields().username(), "bob");
+  EXPECT_TRUE(identity->subs.isEmpty());
 }
 
 }  // namespace
