@@ -1,8 +1,10 @@
-// SorvaniChat: the process of the whole app. One copy per user; a second
-// start brings the first copy's window forward and exits 0.
+// SorvaniChat: the process of the whole app. One copy per data folder; a
+// second start with the same folder brings the first copy's window forward
+// and exits 0.
 #include <QApplication>
 #include <QDir>
 
+#include "launch_options.h"
 #include "main_window.h"
 #include "platform/single_instance.h"
 
@@ -11,11 +13,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("SorvaniChat"));
   QApplication::setApplicationDisplayName(QStringLiteral("Sorvani Chat"));
 
-  velaro::host::SingleInstance instance(velaro::host::SingleInstance::defaultSocketPath());
+  const velaro::app::LaunchSettings settings = velaro::host::parseLaunchOptions(QApplication::arguments());
+  velaro::host::SingleInstance instance(
+      velaro::host::SingleInstance::socketPathFor(velaro::host::effectiveDataFolder(settings)));
   if (instance.askRunningInstanceToRaise()) return 0;
   instance.listen();
 
-  velaro::host::MainWindow window(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data")));
+  velaro::host::MainWindow window(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data")), settings);
   if (!window.create()) return 1;
   QObject::connect(&instance, &velaro::host::SingleInstance::raiseRequested, [&window] { window.raise(); });
   return QApplication::exec();

@@ -7,7 +7,6 @@
 #include "channels/sound_channel.h"
 #include "channels/speech_channel.h"
 #include "platform/title_bar_theme.h"
-#include "ui/host_handover.h"
 
 namespace velaro::host {
 namespace {
@@ -18,8 +17,8 @@ const QSize kMinimumSize(800, 560);
 
 }  // namespace
 
-MainWindow::MainWindow(const QDir& dataFolder)
-    : dataFolder_(dataFolder), soundPlayers_(dataFolder.filePath(QStringLiteral("sounds")), soundOutput_) {
+MainWindow::MainWindow(const QDir& dataFolder, app::LaunchSettings settings)
+    : dataFolder_(dataFolder), settings_(std::move(settings)), soundPlayers_(dataFolder.filePath(QStringLiteral("sounds")), soundOutput_) {
   channels_.add(app::kSecureChannelName, std::make_unique<SecureChannel>());
   channels_.add(kSoundChannelName, std::make_unique<SoundChannel>(soundPlayers_));
   channels_.add(kCallChannelName, std::make_unique<CallChannel>(soundPlayers_, keepAwake_));
@@ -37,6 +36,7 @@ bool MainWindow::create() {
   engine_ = std::make_unique<QQmlEngine>();
   engine_->addImportPath(dataFolder_.filePath(QStringLiteral("qml")));
   app::handOverHostChannels(*engine_, channels_);
+  app::handOverLaunchSettings(*engine_, settings_);
   QObject::connect(engine_.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
 
   QQmlComponent root(engine_.get());

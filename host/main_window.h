@@ -10,16 +10,17 @@
 #include "platform/keep_awake.h"
 #include "platform/sound_output.h"
 #include "platform/speech_recognizer.h"
+#include "ui/host_handover.h"
 
 namespace velaro::host {
 
 // The main window "Sorvani Chat": 1100 x 720 logical pixels at (10, 10), no
 // smaller than 800 x 560 (Qt scales logical pixels to the screen), showing
 // the app module's root from the data folder, with the host's channels
-// handed to the module.
+// handed to the module with the launch settings.
 class MainWindow {
  public:
-  explicit MainWindow(const QDir& dataFolder);
+  MainWindow(const QDir& dataFolder, app::LaunchSettings settings);
   ~MainWindow();
 
   // Loads the app module and shows the window; false (with the engine's
@@ -30,6 +31,7 @@ class MainWindow {
 
  private:
   QDir dataFolder_;
+  app::LaunchSettings settings_;
   MultimediaSoundOutput soundOutput_;
   DBusKeepAwake keepAwake_;
   NoSpeechRecognizer recognizer_;

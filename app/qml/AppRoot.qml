@@ -1,20 +1,40 @@
 import QtQuick
 import Sorvani.App
 
-// The window's root: the theme, the placeholder page until the application
-// state arrives, and the overlays above every page.
+// The window's root: the theme, onboarding while there is no current
+// identity and the home once there is one, and the overlays above both.
 Rectangle {
     id: root
     objectName: "app-root"
     color: AppTheme.desktopPanel
+    property alias appRoot: application
 
     AppShell { id: shell }
+    ApplicationRoot { id: application }
 
     DesktopEmpty {
         objectName: "placeholder"
+        visible: application.page === ApplicationRoot.Starting
         anchors.centerIn: parent
         icon: "💬"
         text: "Sorvani Chat"
+    }
+    DesktopEmpty {
+        objectName: "start-up-failed"
+        visible: application.page === ApplicationRoot.Failed
+        anchors.centerIn: parent
+        icon: "⚠"
+        text: application.failure
+    }
+    Loader {
+        anchors.fill: parent
+        active: application.page === ApplicationRoot.Onboarding
+        sourceComponent: OnboardingFrame { appRoot: application }
+    }
+    Loader {
+        anchors.fill: parent
+        active: application.page === ApplicationRoot.Home
+        sourceComponent: DesktopHome { appRoot: application }
     }
 
     DialogLayer { anchors.fill: parent }

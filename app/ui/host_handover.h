@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 #include <QVariant>
+#include <optional>
 
 #include "host_channels/host_channels.h"
 
@@ -9,11 +10,12 @@ Q_DECLARE_METATYPE(velaro::app::HostChannels*)
 
 namespace velaro::app {
 
-// How the host program hands its channels to the app module: before it loads
-// the module, it stores them as a property of the QML engine; the module
-// reads them from the engine its objects live in. Header-only, so that host
-// and module share no code but this.
+// How the host program hands its channels and its launch settings to the app
+// module: before it loads the module, it stores them as properties of the
+// QML engine; the module reads them from the engine its objects live in.
+// Header-only, so that host and module share no code but this.
 inline constexpr char kHostChannelsProperty[] = "sorvaniHostChannels";
+inline constexpr char kLaunchSettingsProperty[] = "sorvaniLaunchSettings";
 
 inline void handOverHostChannels(QQmlEngine& engine, HostChannels& channels) {
   engine.setProperty(kHostChannelsProperty, QVariant::fromValue(&channels));
@@ -22,6 +24,31 @@ inline void handOverHostChannels(QQmlEngine& engine, HostChannels& channels) {
 // The channels the host handed over, or nullptr (an engine of a test).
 inline HostChannels* handedOverHostChannels(const QQmlEngine& engine) {
   return engine.property(kHostChannelsProperty).value<HostChannels*>();
+}
+
+// Where the app keeps its data and which relay it talks to. An empty data
+// folder means the platform's; an empty CA file means the system's trust.
+struct LaunchSettings {
+  QString dataFolder;
+  QString relayHost;
+  QString relayCaFile;
+};
+
+inline void handOverLaunchSettings(QQmlEngine& engine, const LaunchSettings& settings) {
+  engine.setProperty(kLaunchSettingsProperty,
+                     QVariantMap{{QStringLiteral("dataFolder"), settings.dataFolder},
+                                 {QStringLiteral("relayHost"), settings.relayHost},
+                                 {QStringLiteral("relayCaFile"), settings.relayCaFile}});
+}
+
+// The settings the host handed over; none in an engine of a test.
+inline std::optional<LaunchSettings> handedOverLaunchSettings(const QQmlEngine& engine) {
+  const QVariant value = engine.property(kLaunchSettingsProperty);
+  if (!value.isValid()) return std::nullopt;
+  const QVariantMap map = value.toMap();
+  return LaunchSettings{.dataFolder = map.value(QStringLiteral("dataFolder")).toString(),
+                        .relayHost = map.value(QStringLiteral("relayHost")).toString(),
+                        .relayCaFile = map.value(QStringLiteral("relayCaFile")).toString()};
 }
 
 }  // namespace velaro::app

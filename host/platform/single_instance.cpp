@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -12,9 +13,12 @@ const QByteArray kRaiseRequest = "raise\n";
 
 }  // namespace
 
-QString SingleInstance::defaultSocketPath() {
+QString SingleInstance::socketPathFor(const QString& dataFolder) {
+  // The folder's path can be long and hold anything; its hash names the socket.
+  const QByteArray folder = QDir(dataFolder).absolutePath().toUtf8();
+  const QString tag = QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
   return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-      .filePath(QStringLiteral("SorvaniChat.SingleInstance"));
+      .filePath(QStringLiteral("SorvaniChat.%1.SingleInstance").arg(tag));
 }
 
 SingleInstance::SingleInstance(QString socketPath) : socketPath_(std::move(socketPath)) {

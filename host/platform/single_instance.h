@@ -6,15 +6,17 @@
 
 namespace velaro::host {
 
-// One running copy per user: the first start listens on a local socket in the
-// user's runtime folder; a later start connects, asks it to raise its window
-// and exits. A socket left behind by a copy that died is taken over.
+// One running copy per data folder: the first start listens on a local socket
+// in the user's runtime folder; a later start with the same folder connects,
+// asks it to raise its window and exits. A socket left behind by a copy that
+// died is taken over.
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  // The socket for this user: "SorvaniChat.SingleInstance" in the runtime folder.
-  static QString defaultSocketPath();
+  // The socket of a data folder: "SorvaniChat.<hash of the folder>.SingleInstance"
+  // in the runtime folder.
+  static QString socketPathFor(const QString& dataFolder);
 
   explicit SingleInstance(QString socketPath);
 

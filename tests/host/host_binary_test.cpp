@@ -5,16 +5,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "program_output.h"
+
 namespace {
 
-// Reads the program's diagnostic output until a line holds the text.
-bool waitForLine(QProcess& process, const QString& text, QString& seen) {
-  while (!seen.contains(text)) {
-    if (!process.waitForReadyRead(20000)) return false;
-    seen += QString::fromUtf8(process.readAll());
-  }
-  return true;
-}
+using velaro::testing::waitForLine;
 
 QString windowInfo(const QString& title) {
   QProcess xwininfo;
@@ -31,13 +26,8 @@ int field(const QString& info, const QString& name) {
 TEST(HostBinary, OpensTheWindowAndASecondStartRaisesItAndExitsZero) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
   QTemporaryDir runtime;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-
   QProcess first;
-  first.setProcessEnvironment(environment);
-  first.setProcessChannelMode(QProcess::MergedChannels);
+  velaro::testing::keepInside(first, runtime.path());
   first.start(QStringLiteral(SORVANI_CHAT_BINARY), {});
   QString firstOutput;
   ASSERT_TRUE(waitForLine(first, QStringLiteral("window shown:"), firstOutput)) << firstOutput.toStdString();
@@ -50,8 +40,7 @@ TEST(HostBinary, OpensTheWindowAndASecondStartRaisesItAndExitsZero) {
   EXPECT_TRUE(info.contains(QStringLiteral("IsViewable")));
 
   QProcess second;
-  second.setProcessEnvironment(environment);
-  second.setProcessChannelMode(QProcess::MergedChannels);
+  velaro::testing::keepInside(second, runtime.path());
   second.start(QStringLiteral(SORVANI_CHAT_BINARY), {QStringLiteral("ignored-argument")});
   ASSERT_TRUE(second.waitForFinished(20000));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

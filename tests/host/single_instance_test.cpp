@@ -39,5 +39,11 @@ TEST(SingleInstance, ASocketLeftByADeadCopyIsTakenOver) {
   EXPECT_TRUE(SingleInstance(socket).askRunningInstanceToRaise());
 }
 
+TEST(SingleInstance, EachDataFolderHasItsOwnSocket) {
+  EXPECT_EQ(SingleInstance::socketPathFor("/data/first"), SingleInstance::socketPathFor("/data/./second/../first/"));
+  EXPECT_NE(SingleInstance::socketPathFor("/data/first"), SingleInstance::socketPathFor("/data/second"));
+  EXPECT_FALSE(SingleInstance::socketPathFor("/data/first").contains("first"));
+}
+
 }  // namespace
 }  // namespace velaro::host

@@ -141,11 +141,3 @@ TEST(Fonts, ChineseAndEmojiHaveGlyphs) {
 
 }  // namespace
 }  // namespace velaro::app
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,0 +1,11 @@
+#include "desktop/home/pane_key.h"
+
+namespace velaro::app {
+
+bool PaneKey::isWide() const {
+  if (parts.size() == 3) return parts[0] == QLatin1String("chat");
+  if (parts.size() == 2) return parts[0] == QLatin1String("group") || parts[0] == QLatin1String("broadcast");
+  return false;
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The account switcher: the identity's open accounts beside the rail.
+Popup {
+    id: popup
+    objectName: "account-switcher"
+    required property ApplicationRoot appRoot
+    signal addAccount()
+    property QtObject model: null
+    onAboutToShow: model = appRoot.newAccountSwitcher()
+    x: 72 - 64
+    y: parent ? parent.height - height - 16 : 0
+    width: 340
+    height: Math.min(560, column.implicitHeight)
+    padding: 0
+    modal: true
+    background: Rectangle { radius: 12; color: AppTheme.desktopDialog; clip: true }
+
+    Column {
+        id: column
+        width: parent.width
+        Column {
+            padding: 20; topPadding: 18; bottomPadding: 10
+            Text { text: L10n.t("身份"); font.pixelSize: 12.5 * AppTheme.textScale; color: AppTheme.outline }
+            Text {
+                width: 300
+                text: popup.model ? popup.model.identityNote : ""
+                font.pixelSize: 17 * AppTheme.textScale; font.bold: true
+                elide: Text.ElideRight
+                color: AppTheme.onSurface
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
+        Repeater {
+            model: popup.model ? popup.model.rows : []
+            delegate: DesktopRow {
+                required property var modelData
+                required property int index
+                width: column.width
+                title: modelData.username
+                subtitle: modelData.note
+                unread: modelData.current ? 0 : modelData.unread
+                trailingText: modelData.current ? "✓" : ""
+                onTapped: { popup.model.choose(index); popup.close() }
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
+        DesktopTextButton {
+            objectName: "switcher-add-account"
+            width: parent.width
+            text: "＋ " + L10n.t("添加账号")
+            onClicked: { popup.close(); popup.addAccount() }
+        }
+    }
+}

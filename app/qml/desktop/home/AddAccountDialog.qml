@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// "添加账号": the account form for the current identity.
+Popup {
+    id: popup
+    objectName: "add-account"
+    required property ApplicationRoot appRoot
+    property QtObject model: null
+    onAboutToShow: model = appRoot.newAddAccount()
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    width: 388
+    height: Math.min(640, column.implicitHeight + 40)
+    modal: true
+    closePolicy: model && model.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle { radius: 12; color: AppTheme.desktopDialog }
+
+    Connections {
+        target: popup.model
+        function onDone() { popup.close() }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight
+        clip: true
+        Column {
+            id: column
+            width: 340
+            spacing: 16
+            Text { text: L10n.t("添加账号"); font.pixelSize: 18 * AppTheme.textScale; font.bold: true; color: AppTheme.onSurface }
+            Loader {
+                width: parent.width
+                active: popup.model !== null
+                sourceComponent: AccountFieldsForm { fields: popup.model.fields; onSubmitted: popup.model.submit() }
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                DesktopTextButton {
+                    objectName: "add-account-cancel"
+                    text: L10n.t("取消")
+                    enabled: !(popup.model && popup.model.busy)
+                    onClicked: popup.close()
+                }
+                DesktopConfirmButton {
+                    objectName: "add-account-create"
+                    text: popup.model && popup.model.busy ? "…" : L10n.t("创建")
+                    enabled: !(popup.model && popup.model.busy)
+                    onClicked: popup.model.submit()
+                }
+            }
+        }
+    }
+}

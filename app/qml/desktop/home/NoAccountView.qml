@@ -1,0 +1,43 @@
+import QtQuick
+import Sorvani.App
+
+// The home while the identity has no open account.
+Rectangle {
+    objectName: "no-account"
+    signal addAccount()
+    color: AppTheme.desktopRail
+    Column {
+        anchors.centerIn: parent
+        spacing: 8
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 84; height: 84; radius: 42
+            color: AppTheme.dark ? AppTheme.surfaceContainerHighest : "#E4E6E9"
+            Text { anchors.centerIn: parent; text: "👤"; font.pixelSize: 48 }
+        }
+        Item { width: 1; height: 8 }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.t("还没有账号")
+            font.pixelSize: 20 * AppTheme.textScale
+            font.bold: true
+            color: AppTheme.onSurface
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.t("添加账号以开始聊天")
+            font.pixelSize: 14 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+        Item { width: 1; height: 20 }
+        DesktopConfirmButton {
+            objectName: "no-account-add"
+            anchors.horizontalCenter: parent.horizontalCenter
+            implicitWidth: 200; implicitHeight: 50
+            text: "＋ " + L10n.t("添加账号")
+            font.pixelSize: 16 * AppTheme.textScale
+            font.bold: true
+            onClicked: parent.parent.addAccount()
+        }
+    }
+}

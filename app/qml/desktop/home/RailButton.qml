@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// One square of the rail: icon, tooltip, badge.
+Rectangle {
+    id: button
+    property string icon
+    property string label
+    property int badge: 0
+    property bool selected: false
+    signal tapped()
+    width: 44; height: 44
+    radius: 12
+    color: selected ? (AppTheme.dark ? AppTheme.surfaceContainerHighest : "#D9DBDF") : "transparent"
+    Behavior on color { ColorAnimation { duration: 200 } }
+    Text {
+        anchors.centerIn: parent
+        text: button.icon
+        font.pixelSize: 22
+        opacity: button.selected ? 1 : 0.7
+    }
+    UnreadBadge {
+        anchors { right: parent.right; top: parent.top }
+        count: button.badge
+        visible: button.badge > 0
+    }
+    HoverHandler { id: hover }
+    TapHandler { onTapped: button.tapped() }
+    ToolTip.visible: hover.hovered
+    ToolTip.text: button.label
+}

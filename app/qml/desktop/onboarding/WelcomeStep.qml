@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The welcome step: create or import an identity, after agreeing.
+OnboardingStep {
+    id: welcome
+    objectName: "welcome"
+    required property ApplicationRoot appRoot
+    required property QtObject model
+    title: "Sorvani Chat"
+    subtitle: L10n.t("身份是 24 个随机助记词，不能加好友和聊天，用来派生账号、隔离本机加密数据。")
+    maxContentWidth: 440
+
+    Connections {
+        target: welcome.model
+        function onOpen(step) {
+            if (step === "create") welcome.stack.push(quickCreate, { model: welcome.appRoot.newQuickCreate() })
+            else welcome.stack.push(importStep, { model: welcome.appRoot.newImport() })
+        }
+    }
+    Component { id: quickCreate; QuickCreateStep { appRoot: welcome.appRoot; stack: welcome.stack } }
+    Component { id: importStep; ImportStep { stack: welcome.stack } }
+
+    BigButton {
+        objectName: "welcome-create"
+        text: L10n.t("创建身份")
+        onClicked: welcome.model.go("create")
+    }
+    BigButton {
+        objectName: "welcome-import"
+        outlined: true
+        text: L10n.t("导入身份")
+        onClicked: welcome.model.go("import")
+    }
+    Row {
+        spacing: 4
+        CheckBox {
+            objectName: "welcome-agree"
+            checked: welcome.model.agreed
+            onToggled: welcome.model.agreed = checked
+            padding: 0
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.StyledText
+            font.pixelSize: 13 * AppTheme.textScale
+            color: AppTheme.onSurfaceVariant
+            linkColor: AppTheme.primary
+            text: L10n.t("我已阅读并同意") + "<a href=\"terms\">" + L10n.t("《用户协议》") + "</a>" + L10n.t("和")
+                  + "<a href=\"privacy\">" + L10n.t("《隐私协议》") + "</a>"
+            onLinkActivated: link => Qt.openUrlExternally(link === "terms" ? "https://sorvani.chat/terms" : "https://sorvani.chat/privacy")
+            HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor }
+        }
+    }
+}

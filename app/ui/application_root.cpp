@@ -1,0 +1,127 @@
+#include "ui/application_root.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "desktop/desktop_ui_host.h"
+#include "desktop/home/account_switcher_model.h"
+#include "desktop/home/home_model.h"
+#include "desktop/onboarding/import_model.h"
+#include "desktop/onboarding/quick_create_model.h"
+#include "desktop/onboarding/record_mnemonic_model.h"
+#include "desktop/onboarding/welcome_model.h"
+#include "network/error_text.h"
+#include "runtime/detached.h"
+#include "runtime/log.h"
+#include "state/start_up.h"
+#include "ui/host_handover.h"
+
+namespace velaro::app {
+
+ApplicationRoot::ApplicationRoot(QObject* parent) : QObject(parent) {}
+
+ApplicationRoot::~ApplicationRoot() {
+  if (state_ && listener_ >= 0) state_->removeListener(listener_);
+}
+
+void ApplicationRoot::componentComplete() {
+  QQmlEngine* engine = qmlEngine(this);
+  if (!engine) return;
+  if (!handedOverLaunchSettings(*engine)) return;
+  startDetached(start(), QStringLiteral("start-up"));
+}
+
+QCoro::Task<void> ApplicationRoot::start() {
+  QQmlEngine* engine = qmlEngine(this);
+  const LaunchSettings settings = *handedOverLaunchSettings(*engine);
+  HostChannels* host = handedOverHostChannels(*engine);
+  QPointer<ApplicationRoot> alive(this);
+  StartUpOptions options{.relay = RelayEndpoint{.host = settings.relayHost, .caFile = settings.relayCaFile},
+                         .host = host ? *host : noHost_,
+                         .dataFolder = settings.dataFolder,
+                         .secretStore = {},
+                         .clock = nullptr,
+                         .connectivity = {}};
+  std::unique_ptr<Application> application;
+  std::exception_ptr failure;
+  try {
+    application = co_await startUp(std::move(options));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive) co_return;
+  if (failure) {
+    failure_ = errorText(failure);
+    qCritical().noquote() << "start-up failed:" << failure_;
+    page_ = Failed;
+    emit pageChanged();
+    co_return;
+  }
+  application_ = std::move(application);
+  attach(*application_->state, DesktopUiHost::of(*engine));
+
+  // The window closing ends the process only after the final save.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  connect(qGuiApp, &QGuiApplication::lastWindowClosed, this,
+          [this] { startDetached(closeAndQuit(), QStringLiteral("closing")); });
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
+    if (!state_) return;
+    if (lifecycle == Qt::ApplicationInactive || lifecycle == Qt::ApplicationHidden ||
+        lifecycle == Qt::ApplicationSuspended) {
+      startDetached(state_->flush(), QStringLiteral("saving"));
+    }
+    if (lifecycle == Qt::ApplicationSuspended) startDetached(state_->onPause(), QStringLiteral("pausing"));
+    if (lifecycle == Qt::ApplicationActive) startDetached(state_->onResume(), QStringLiteral("resuming"));
+  });
+}
+
+QCoro::Task<void> ApplicationRoot::closeAndQuit() {
+  if (application_) co_await application_->close();
+  QCoreApplication::quit();
+}
+
+void ApplicationRoot::attach(AppState& state, UiHost& ui) {
+  if (state_ && listener_ >= 0) state_->removeListener(listener_);
+  state_ = &state;
+  ui_ = &ui;
+  listener_ = state.addListener([this] { updatePage(); });
+  updatePage();
+}
+
+void ApplicationRoot::updatePage() {
+  const Page next = state_ && state_->master ? Home : Onboarding;
+  if (next == page_) return;
+  page_ = next;
+  qInfo().noquote() << "application page:" << (page_ == Home ? "home" : "onboarding");
+  emit pageChanged();
+}
+
+QObject* ApplicationRoot::handOut(QObject* model) {
+  QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+  return model;
+}
+
+QObject* ApplicationRoot::newWelcome() { return ui_ ? handOut(new WelcomeModel(*ui_)) : nullptr; }
+
+QObject* ApplicationRoot::newQuickCreate() {
+  return state_ ? handOut(new QuickCreateModel(*state_, *ui_)) : nullptr;
+}
+
+QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
+  return state_ ? handOut(new RecordMnemonicModel(*state_, *ui_, clipboard_, saveDialog_, note)) : nullptr;
+}
+
+QObject* ApplicationRoot::newImport() { return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr; }
+
+QObject* ApplicationRoot::newHome() { return state_ ? handOut(new HomeModel(*state_)) : nullptr; }
+
+QObject* ApplicationRoot::newAccountSwitcher() {
+  return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;
+}
+
+QObject* ApplicationRoot::newAddAccount() {
+  return state_ && state_->master ? handOut(new AddAccountModel(*state_, *ui_, state_->master)) : nullptr;
+}
+
+}  // namespace velaro::app

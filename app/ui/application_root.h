@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+#include "desktop/onboarding/desktop_files.h"
+#include "host_channels/host_channels.h"
+#include "state/app_state.h"
+#include "ui/ui_host.h"
+
+namespace velaro::app {
+
+class Application;
+
+// The top of the UI: starts the application with what the host handed over,
+// then shows onboarding while there is no current identity and the home once
+// there is one. It saves when the window goes to the background, and awaits
+// the final save before the process quits. Made by the root QML; engines
+// without launch settings (tests) attach a state themselves.
+class ApplicationRoot : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  QML_ELEMENT
+  Q_PROPERTY(Page page READ page NOTIFY pageChanged)
+  Q_PROPERTY(QString failure READ failure NOTIFY pageChanged)
+
+ public:
+  enum Page { Starting, Onboarding, Home, Failed };
+  Q_ENUM(Page)
+
+  explicit ApplicationRoot(QObject* parent = nullptr);
+  ~ApplicationRoot() override;
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+  Page page() const { return page_; }
+  QString failure() const { return failure_; }
+
+  // Shows the pages of this state (which outlives the root) through this UI host.
+  void attach(AppState& state, UiHost& ui);
+  AppState* state() const { return state_; }
+
+  // The view models of the onboarding steps, owned by the caller (QML).
+  Q_INVOKABLE QObject* newWelcome();
+  Q_INVOKABLE QObject* newQuickCreate();
+  Q_INVOKABLE QObject* newRecordMnemonic(const QString& note);
+  Q_INVOKABLE QObject* newImport();
+  // The view models of the home, owned by the caller (QML).
+  Q_INVOKABLE QObject* newHome();
+  Q_INVOKABLE QObject* newAccountSwitcher();
+  // For the current identity.
+  Q_INVOKABLE QObject* newAddAccount();
+
+ signals:
+  void pageChanged();
+
+ private:
+  QCoro::Task<void> start();
+  QCoro::Task<void> closeAndQuit();
+  void updatePage();
+  QObject* handOut(QObject* model);
+
+  AppState* state_ = nullptr;
+  UiHost* ui_ = nullptr;
+  int listener_ = -1;
+  Page page_ = Starting;
+  QString failure_;
+  std::unique_ptr<Application> application_;
+  NoHostChannels noHost_;
+  SystemClipboard clipboard_;
+  SystemSaveFileDialog saveDialog_;
+};
+
+}  // namespace velaro::app

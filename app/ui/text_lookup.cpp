@@ -1,0 +1,13 @@
+#include "ui/text_lookup.h"
+
+#include "l10n/localisation.h"
+
+namespace velaro::app {
+
+QString TextLookup::t(const QString& key, const QVariantMap& args) {
+  Placeholders placeholders;
+  for (auto it = args.begin(); it != args.end(); ++it) placeholders.append({it.key(), it.value().toString()});
+  return app::t(key, placeholders);
+}
+
+}  // namespace velaro::app

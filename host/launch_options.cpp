@@ -1,0 +1,47 @@
+#include "launch_options.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace velaro::host {
+namespace {
+
+const QString kDefaultRelayHost = QStringLiteral("localhost:8443");
+
+QString localRelayCa() {
+  const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", QDir::home().filePath(QStringLiteral(".local/share")));
+  const QString ca = QDir(dataHome).filePath(QStringLiteral("sorvani/relay/tls/ca.pem"));
+  return QFileInfo::exists(ca) ? ca : QString();
+}
+
+}  // namespace
+
+app::LaunchSettings parseLaunchOptions(const QStringList& arguments) {
+  QCommandLineParser parser;
+  const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
+  const QCommandLineOption relay(QStringLiteral("relay"), QString(), QStringLiteral("HOST"));
+  const QCommandLineOption relayCa(QStringLiteral("relay-ca"), QString(), QStringLiteral("FILE"));
+  parser.addOptions({dataDir, relay, relayCa});
+  // Unknown options and stray arguments are no reason not to start.
+  parser.parse(arguments);
+
+  app::LaunchSettings settings{.dataFolder = parser.value(dataDir),
+                               .relayHost = parser.value(relay),
+                               .relayCaFile = parser.value(relayCa)};
+  if (!settings.dataFolder.isEmpty()) settings.dataFolder = QDir(settings.dataFolder).absolutePath();
+  if (settings.relayHost.isEmpty()) {
+    settings.relayHost = kDefaultRelayHost;
+    if (settings.relayCaFile.isEmpty()) settings.relayCaFile = localRelayCa();
+  }
+  if (!settings.relayCaFile.isEmpty()) settings.relayCaFile = QFileInfo(settings.relayCaFile).absoluteFilePath();
+  return settings;
+}
+
+QString effectiveDataFolder(const app::LaunchSettings& settings) {
+  if (!settings.dataFolder.isEmpty()) return settings.dataFolder;
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace velaro::host

@@ -1,0 +1,99 @@
+// Renders the onboarding steps and the home offscreen, light and dark, and
+// saves the pictures as PNGs in the build folder (screens/).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include "app_state_fixture.h"
+#include "bindings/account.h"
+#include "desktop/desktop_ui_host.h"
+#include "desktop/onboarding/import_model.h"
+#include "desktop/onboarding/quick_create_model.h"
+#include "desktop/onboarding/record_mnemonic_model.h"
+#include "scripted_files.h"
+#include "ui/app_theme.h"
+#include "ui/application_root.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class OnboardingScreens : public AppStateTest {
+ protected:
+  OnboardingScreens() {
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1100, 720);
+    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  }
+
+  // Shows "import Sorvani.App; <type> {}" with the given properties, in
+  // light and dark.
+  void shoot(const QString& name, const QString& type, const QVariantMap& properties) {
+    QQmlComponent component(&engine);
+    component.setData(("import Sorvani.App\n" + type + " {}\n").toUtf8(), QUrl());
+    QObject* item = component.createWithInitialProperties(properties);
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    for (const bool dark : {false, true}) {
+      AppTheme::of(engine).setDark(dark);
+      QCoreApplication::processEvents();
+      const QImage image = view.grabWindow();
+      ASSERT_FALSE(image.isNull());
+      const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+      ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+    }
+  }
+
+  static QVariant object(QObject* value) { return QVariant::fromValue(value); }
+
+  VirtualClock uiClock;
+  DesktopUiHost ui{uiClock};
+  MemoryClipboard clipboard;
+  ScriptedSaveDialog saveDialog;
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+TEST_F(OnboardingScreens, EachStepLightAndDark) {
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  shoot(QStringLiteral("onboarding-welcome"), QStringLiteral("OnboardingFrame"), {{"appRoot", object(&root)}});
+
+  QuickCreateModel quick(state(), ui);
+  quick.fields().setUsername(QStringLiteral("al"));
+  quick.fields().setPassword(QStringLiteral("short"));
+  quick.fields().validate();
+  shoot(QStringLiteral("onboarding-quick-create"), QStringLiteral("QuickCreateStep"),
+        {{"appRoot", object(&root)}, {"model", object(&quick)}});
+
+  RecordMnemonicModel record(state(), ui, clipboard, saveDialog, QStringLiteral("laptop"));
+  shoot(QStringLiteral("onboarding-record"), QStringLiteral("RecordMnemonicStep"), {{"model", object(&record)}});
+
+  ImportModel import(state(), ui, clipboard);
+  QStringList words = generateMnemonic();
+  words[4] = QStringLiteral("notaword");
+  clipboard.contents = words.mid(0, 20).join(QLatin1Char(' '));
+  import.paste();
+  import.edit(2, QStringLiteral("notaword"));
+  velaro::testing::await(import.importTask());
+  shoot(QStringLiteral("onboarding-import"), QStringLiteral("ImportStep"), {{"model", object(&import)}});
+}
+
+TEST_F(OnboardingScreens, TheHomeWithAndWithoutAnAccount) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  shoot(QStringLiteral("home-no-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
+  state().switchTo(addAccount(*identity, "u1"));
+  shoot(QStringLiteral("home"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
+}
+
+}  // namespace
+}  // namespace velaro::app::testing

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include "desktop/onboarding/desktop_files.h"
+
+namespace velaro::app::testing {
+
+// A clipboard in memory.
+class MemoryClipboard final : public TextClipboard {
+ public:
+  QString text() const override { return contents; }
+  void setText(const QString& text) override { contents = text; }
+  QString contents;
+};
+
+// A save dialog that answers with a set path (nullopt: cancelled) and
+// counts how often it was opened.
+class ScriptedSaveDialog final : public SaveFileDialog {
+ public:
+  QCoro::Task<std::optional<QString>> chooseFile(QString defaultName) override {
+    askedName = defaultName;
+    ++opened;
+    co_return std::optional<QString>(answer);
+  }
+  std::optional<QString> answer;
+  QString askedName;
+  int opened = 0;
+};
+
+}  // namespace velaro::app::testing
