@@ -30,6 +30,8 @@ QCoro::Task<void> AppState::onResume() {
 }
 
 QCoro::Task<void> AppState::shutdown() {
+  // The resumption would open sockets again after they were closed.
+  co_await _resumed.settled();
   // Nothing new comes in, and what came in is handled before the last save:
   // a handler still running later would resume on a destroyed state.
   co_await messenger->suspend();
