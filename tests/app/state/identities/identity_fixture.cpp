@@ -1,6 +1,8 @@
 #include "identity_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 
 #include "bindings/messaging.h"
@@ -36,17 +38,21 @@ bool IdentityStateTest::runUntil(const std::function<bool()>& condition) {
     return std::ranges::any_of(http_.requests, [](const auto& pending) { return !pending->answer.isDone(); });
   };
   qint64 advancedMs = 0;
-  int idleTurns = 0;
+  // Core calls end on worker threads; a slow machine may take long, so the
+  // guard against a hang is real time, not a count of turns.
+  const QDeadlineTimer giveUp(60'000);
   while (!condition()) {
-    // Waits for events, such as a core call's result; the clock moves only
-    // while the relay keeps a request unanswered.
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // Blocks until an event comes (a core call's result, say), at most 5 ms.
+    QEventLoop wait;
+    QTimer::singleShot(5, &wait, &QEventLoop::quit);
+    wait.processEvents(QEventLoop::WaitForMoreEvents);
     if (condition()) break;
     if (hanging()) {
+      // The clock moves only while the relay keeps a request unanswered.
       if (advancedMs >= 120'000) return false;
       clock_.advance(1'000);
       advancedMs += 1'000;
-    } else if (++idleTurns > 20'000) {
+    } else if (giveUp.hasExpired()) {
       return false;
     }
   }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "app_state_fixture.h"
 #include "runtime/pending.h"
@@ -37,7 +38,8 @@ class IdentityStateTest : public AppStateTest {
 template <class T>
 T IdentityStateTest::awaitAdvancing(QCoro::Task<T> task) {
   const Pending<T> pending = Pending<T>::of(std::move(task));
-  EXPECT_TRUE(runUntil([&] { return pending.isDone(); }));
+  // Awaiting a task that never ends would hang the test instead of failing it.
+  if (!runUntil([&] { return pending.isDone(); })) throw std::runtime_error("the task did not end");
   return await(pending.result());
 }
 
