@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "desktop/chat/chat_list_model.h"
+#include "desktop/chat/chat_page_hooks.h"
+#include "desktop/chat/chat_pane_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -114,7 +117,12 @@ QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
 
 QObject* ApplicationRoot::newImport() { return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr; }
 
-QObject* ApplicationRoot::newHome() { return state_ ? handOut(new HomeModel(*state_)) : nullptr; }
+QObject* ApplicationRoot::newHome() {
+  if (!state_) return nullptr;
+  auto* home = new HomeModel(*state_);
+  new HomeChatPages(*home);
+  return handOut(home);
+}
 
 QObject* ApplicationRoot::newAccountSwitcher() {
   return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;
@@ -122,6 +130,20 @@ QObject* ApplicationRoot::newAccountSwitcher() {
 
 QObject* ApplicationRoot::newAddAccount() {
   return state_ && state_->master ? handOut(new AddAccountModel(*state_, *ui_, state_->master)) : nullptr;
+}
+
+QObject* ApplicationRoot::newChatList(QObject* home) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel) return nullptr;
+  return handOut(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current));
+}
+
+QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId) {
+  if (!state_ || !state_->current) return nullptr;
+  for (const FriendPtr& contact : state_->current->friends) {
+    if (contact->sid == sid) return handOut(new ChatPaneModel(*state_, *clock_, state_->current, contact, noticeId));
+  }
+  return nullptr;
 }
 
 }  // namespace velaro::app

@@ -42,6 +42,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Shows the pages of this state (which outlives the root) through this UI host.
   void attach(AppState& state, UiHost& ui);
   AppState* state() const { return state_; }
+  // The clock of the screens' timers; the system clock unless set.
+  void setClock(Clock& clock) { clock_ = &clock; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -53,6 +55,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newAccountSwitcher();
   // For the current identity.
   Q_INVOKABLE QObject* newAddAccount();
+  // The chat list of the current sub-account, beside the home's pane.
+  Q_INVOKABLE QObject* newChatList(QObject* home);
+  // The pane of a 1:1 thread of the current sub-account; none when the
+  // friend is not one of its friends.
+  Q_INVOKABLE QObject* newChatPane(const QString& sid, const QString& noticeId);
 
  signals:
   void pageChanged();
@@ -70,6 +77,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QString failure_;
   std::unique_ptr<Application> application_;
   NoHostChannels noHost_;
+  SystemClock systemClock_;
+  Clock* clock_ = &systemClock_;
   SystemClipboard clipboard_;
   SystemSaveFileDialog saveDialog_;
 };

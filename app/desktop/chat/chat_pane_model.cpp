@@ -1,0 +1,145 @@
+#include "desktop/chat/chat_pane_model.h"
+
+#include <QPointer>
+
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+namespace {
+
+QString unknownUser() { return t(QStringLiteral("未知用户")); }
+
+}  // namespace
+
+ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, AccountPtr account, FriendPtr contact, QString noticeId,
+                             QObject* parent)
+    : QObject(parent),
+      state_(state),
+      clock_(clock),
+      account_(std::move(account)),
+      friend_(std::move(contact)),
+      noticeId_(std::move(noticeId)),
+      conversation_(state_.conversationWith(account_, friend_)),
+      messages_(state_, clock_, account_, conversation_, noticeId_) {
+  state_.openChat(account_, friend_);
+  connect(&pinned_, &PinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
+  connect(&pinned_, &PinnedBarModel::unpin, this, [this](const QString& id) {
+    for (const models::Message& message : conversation_->messages) {
+      if (message.id() == id) {
+        startDetached(state_.pinMessage(account_, friend_, message, false), QStringLiteral("unpin"));
+        return;
+      }
+    }
+  });
+  listener_ = state_.addListener([this] { onStateChanged(); });
+  updatePins();
+  markReadLater();
+}
+
+ChatPaneModel::~ChatPaneModel() {
+  state_.removeListener(listener_);
+  state_.relock(*conversation_);
+}
+
+void ChatPaneModel::onStateChanged() {
+  updatePins();
+  markReadLater();
+  emit changed();
+}
+
+void ChatPaneModel::markReadLater() {
+  // After the frame that shows the new messages, not inside the notification.
+  markRead_ = clock_.startTimer(0, [this] {
+    if (noticeId_.isEmpty()) {
+      state_.markRead(*conversation_);
+    } else {
+      state_.markNoticeRead(*conversation_, noticeId_);
+    }
+  });
+}
+
+void ChatPaneModel::updatePins() {
+  const QString ownName = account_->nickname.isEmpty() ? account_->username() : account_->nickname;
+  QList<PinnedEntry> entries;
+  for (const models::Message& message : conversation_->pinned()) {
+    if (message.notice() != noticeId_) continue;
+    const models::PinMark* mark = conversation_->pins.find(message.id());
+    const QString by = mark ? mark->by : QString();
+    const QString pinner = by.isEmpty()                ? QString()
+                           : by == account_->sid()     ? ownName
+                                                       : friend_->displayName(unknownUser());
+    entries.append({.id = message.id(), .text = state_.revealed(message).text(), .pinner = pinner, .canUnpin = true});
+  }
+  pinned_.setEntries(std::move(entries));
+}
+
+QString ChatPaneModel::title() const { return friend_->displayName(unknownUser()); }
+
+QString ChatPaneModel::initial() const {
+  const QString name = title();
+  return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+QString ChatPaneModel::tag() const { return noticeId_.isEmpty() ? QString() : t(QStringLiteral("通知")); }
+
+QStringList ChatPaneModel::banners() const {
+  QStringList banners;
+  if (!friend_->demo && state_.messenger && !friend_->peerFkPub) {
+    banners.append(t(QStringLiteral("正在和对方交换密钥，暂时不能发消息")));
+  }
+  if (account_->inUseElsewhere()) {
+    banners.append(t(QStringLiteral("这个账号已在另一台设备上使用，本机收不到新消息")));
+  } else if (account_->relayError() == QStringLiteral("not_found")) {
+    banners.append(t(QStringLiteral("中继上已没有这个账号（可能已在别处删除），本机收不到新消息")));
+  }
+  if (friend_->relayMissing) banners.append(t(QStringLiteral("对方已不在此中继")));
+  return banners;
+}
+
+bool ChatPaneModel::canCall() const { return state_.calls && !friend_->demo && noticeId_.isEmpty(); }
+
+bool ChatPaneModel::canNudge() const { return !friend_->demo && noticeId_.isEmpty(); }
+
+QString ChatPaneModel::infoTooltip() const { return showInfo_ ? t(QStringLiteral("关闭")) : t(QStringLiteral("信息")); }
+
+QString ChatPaneModel::localOnlyNotice() { return t(QStringLiteral("消息只保存在本机，换设备不会恢复")); }
+
+QString ChatPaneModel::composerHint() const { return noticeId_.isEmpty() ? QString() : t(QStringLiteral("回复通知")); }
+
+void ChatPaneModel::toggleInfo() {
+  showInfo_ = !showInfo_;
+  emit changed();
+}
+
+void ChatPaneModel::closeInfo() {
+  if (!showInfo_) return;
+  showInfo_ = false;
+  emit changed();
+}
+
+void ChatPaneModel::jumpTo(const QString& id) {
+  const int row = messages_.rowOf(id);
+  if (row < 0) return;
+  messages_.highlight(id);
+  emit jumpRequested(row, false);
+}
+
+void ChatPaneModel::sendText(const QString& text) { startDetached(sendTextTask(text), QStringLiteral("send text")); }
+
+QCoro::Task<void> ChatPaneModel::sendTextTask(QString text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) co_return;
+  QPointer<ChatPaneModel> alive(this);
+  state_.lastError.reset();
+  TextSendOptions options{.burnTtl = noticeId_.isEmpty() ? conversation_->burnTtl : 0, .noticeId = noticeId_};
+  co_await state_.sendText(account_, friend_, trimmed, std::move(options));
+  if (!alive || !state_.lastError) co_return;
+  emit sendFailed(text, t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *state_.lastError}}));
+}
+
+void ChatPaneModel::nudge() {
+  if (canNudge()) startDetached(state_.nudgeFriend(account_, friend_), QStringLiteral("nudge"));
+}
+
+}  // namespace velaro::app

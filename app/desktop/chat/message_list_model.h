@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "desktop/chat/keyed_list_model.h"
+#include "runtime/clock.h"
+#include "state/app_state.h"
+
+namespace velaro::app {
+
+// One row of a conversation's message list.
+struct MessageRow {
+  QString key;              // the message id
+  models::Message message;  // as shown: a PIN-sealed message opened here shows its content
+  std::string content;      // the message's stored form, to tell a changed row
+  models::Thread::ReactionList reactions;
+  bool pinned = false;
+  bool divider = false;  // the unread divider stands above this row
+  bool highlighted = false;
+  bool operator==(const MessageRow& other) const;
+};
+
+// The messages of one 1:1 thread (the private chat or one notice thread),
+// newest first (row 0 at the bottom of a reversed view). Virtual and keyed:
+// it holds the newest screen at first and older rows as the view scrolls to
+// the top (fetchMore); an incoming message, an edit, a read mark, a pin or a
+// reaction changes single rows, never resets. Main thread only; owned by its
+// pane.
+class MessageListModel : public KeyedListModel {
+  Q_OBJECT
+  Q_PROPERTY(int total READ total NOTIFY totalChanged)
+  Q_PROPERTY(QString highlightedId READ highlightedId NOTIFY highlightChanged)
+
+ public:
+  // Rows of the first screen, and of each older page.
+  static constexpr qsizetype kFirstScreen = 40;
+  static constexpr qsizetype kPage = 60;
+  static constexpr qint64 kHighlightMs = 1200;
+
+  enum Role {
+    IdRole = Qt::UserRole + 1,  // the message id
+    OutRole,                    // bool: sent by this account
+    SystemRole,                 // bool: a system note, centred
+    TextRole,                   // the text, shown as plain text
+    TimeRole,                   // "HH:mm"
+    RecalledRole,               // bool
+    ReactionsRole,              // list of {value, count}
+    PinnedRole,                 // bool
+    DividerRole,                // bool: the unread divider stands above the row
+    HighlightedRole,            // bool: tinted after a jump
+  };
+  Q_ENUM(Role)
+
+  MessageListModel(AppState& state, Clock& clock, AccountPtr account, ConversationPtr conversation, QString noticeId,
+                   QObject* parent = nullptr);
+  ~MessageListModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+  // Messages of the thread, loaded or not.
+  int total() const { return static_cast<int>(shownCount_); }
+  const QList<MessageRow>& rows() const { return rows_; }
+  QString highlightedId() const { return highlightedId_; }
+
+  // The row above which the unread divider stands (none: no divider).
+  void setDividerAnchor(std::optional<QString> id);
+  // Loads older rows until the message is among them; its row, or -1 when
+  // the thread does not hold it.
+  Q_INVOKABLE int rowOf(const QString& id);
+  // Tints the message's row for a while.
+  Q_INVOKABLE void highlight(const QString& id);
+  Q_INVOKABLE void loadOlder() { fetchMore(QModelIndex()); }
+
+ signals:
+  void totalChanged();
+  void highlightChanged();
+
+ private:
+  // The thread's messages, newest first.
+  QList<const models::Message*> shownMessages() const;
+  MessageRow rowOf(const models::Message& message) const;
+  // Rebuilds the loaded window from the state: the newest messages down to
+  // the oldest one loaded so far, plus extra older ones.
+  void refresh(qsizetype extra = 0);
+
+  AppState& state_;
+  Clock& clock_;
+  AccountPtr account_;
+  ConversationPtr conversation_;
+  QString noticeId_;
+  int listener_ = -1;
+  QList<MessageRow> rows_;
+  qsizetype shownCount_ = 0;
+  std::optional<QString> dividerAnchor_;
+  QString highlightedId_;
+  Timer highlightTimer_;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The right-pane view of one 1:1 thread: the frame with the friend's header,
+// the banners and pins, the message list and the composer.
+DesktopChatFrame {
+    id: screen
+    objectName: "chat-screen"
+    required property QtObject pane
+    title: pane.title
+    tag: pane.tag
+    panelShown: pane.showInfo
+    infoTooltip: pane.infoTooltip
+    onInfo: pane.toggleInfo()
+    // The pane's model stops listening with the page, not when it is collected.
+    Component.onDestruction: pane.destroy()
+
+    avatar: ChatAvatar {
+        objectName: "chat-avatar"
+        initial: screen.pane.initial
+        radiusSize: 20
+        TapHandler { onTapped: screen.pane.toggleInfo() }
+        TapHandler {
+            enabled: screen.pane.canNudge
+            onDoubleTapped: screen.pane.nudge()
+        }
+    }
+    actions: [
+        ToolButton {
+            objectName: "chat-video-call"
+            visible: screen.pane.canCall
+            text: "🎥"
+            ToolTip.visible: hovered
+            ToolTip.text: L10n.t("视频通话")
+        },
+        ToolButton {
+            objectName: "chat-voice-call"
+            visible: screen.pane.canCall
+            text: "📞"
+            ToolTip.visible: hovered
+            ToolTip.text: L10n.t("发起语音通话")
+        }
+    ]
+    banners: [
+        Repeater {
+            model: screen.pane.banners
+            delegate: ChatBanner {
+                required property string modelData
+                width: screen.width - (screen.panelShown ? 361 : 0)
+                text: modelData
+            }
+        },
+        DesktopPinnedBar {
+            visible: model.visible
+            width: screen.width - (screen.panelShown ? 361 : 0)
+            height: visible ? implicitHeight : 0
+            model: screen.pane.pinned
+        }
+    ]
+    body: [
+        Text {
+            objectName: "chat-local-only"
+            visible: !screen.pane.hasMessages
+            anchors.centerIn: parent
+            width: parent.width - 120
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: screen.pane.localOnlyNotice
+            color: AppTheme.outline
+        },
+        ChatMessageList {
+            id: messages
+            visible: screen.pane.hasMessages
+            anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+            width: Math.min(parent.width, 920)
+            model: screen.pane.messages
+        }
+    ]
+    composer: PlainComposer { width: screen.width - (screen.panelShown ? 361 : 0); pane: screen.pane }
+    panel: Rectangle {
+        anchors.fill: parent
+        color: AppTheme.desktopPanel
+        DesktopPanelHeader {
+            id: panelHeader
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            title: L10n.t("联系人信息")
+            canClose: true
+            onClose: screen.pane.closeInfo()
+        }
+        Text {
+            anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; margins: 20 }
+            text: screen.pane.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 18 * AppTheme.textScale
+            color: AppTheme.onSurface
+        }
+    }
+
+    Connections {
+        target: screen.pane
+        function onJumpRequested(row, reveal) {
+            messages.positionViewAtIndex(row, reveal ? ListView.Contain : ListView.Center)
+        }
+    }
+}
