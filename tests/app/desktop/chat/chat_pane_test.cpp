@@ -1,0 +1,148 @@
+// The 1:1 pane over a real application state: its header and banners,
+// marking read while shown, the pins it offers and sending.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "chat_builders.h"
+#include "desktop/chat/chat_pane_model.h"
+#include "model_signals.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class ChatPane : public DesktopChatTest {
+ protected:
+  std::unique_ptr<ChatPaneModel> open(const FriendPtr& contact, const QString& notice = {}) {
+    return std::make_unique<ChatPaneModel>(state(), clock_, account_, contact, notice);
+  }
+};
+
+TEST_F(ChatPane, BannersTellWhyMessagesCannotGoOrCome) {
+  struct Case {
+    const char* name;
+    bool demo = false;
+    bool keys = true;
+    bool inUseElsewhere = false;
+    QString relayError;
+    bool relayMissing = false;
+    QStringList banners;
+  };
+  const QString keys = "正在和对方交换密钥，暂时不能发消息";
+  const QString elsewhere = "这个账号已在另一台设备上使用，本机收不到新消息";
+  const QString gone = "中继上已没有这个账号（可能已在别处删除），本机收不到新消息";
+  const QString missing = "对方已不在此中继";
+  const Case cases[] = {
+      {.name = "all is well"},
+      {.name = "no friend key yet", .keys = false, .banners = {keys}},
+      {.name = "a demo friend never waits for keys", .demo = true, .keys = false},
+      {.name = "in use elsewhere", .inUseElsewhere = true, .banners = {elsewhere}},
+      {.name = "gone from the relay", .relayError = "not_found", .banners = {gone}},
+      {.name = "in use elsewhere hides gone", .inUseElsewhere = true, .relayError = "not_found", .banners = {elsewhere}},
+      {.name = "another relay error", .relayError = "rate_limited"},
+      {.name = "the friend left the relay", .relayMissing = true, .banners = {missing}},
+      {.name = "everything at once", .keys = false, .inUseElsewhere = true, .relayMissing = true,
+       .banners = {keys, elsewhere, missing}},
+  };
+  for (const Case& test : cases) {
+    const FriendPtr contact = addFriend(*account_, QString("S-%1").arg(test.name));
+    contact->demo = test.demo;
+    if (test.keys) contact->peerFkPub = QByteArray(32, 'k');
+    contact->relayMissing = test.relayMissing;
+    contact->markChanged();
+    account_->net().inUseElsewhere = test.inUseElsewhere;
+    account_->setRelayError(test.relayError.isEmpty() ? std::nullopt : std::optional<QString>(test.relayError));
+    EXPECT_EQ(open(contact)->banners(), test.banners) << test.name;
+  }
+}
+
+TEST_F(ChatPane, ANoticeThreadHasItsTagAndNoCallsOrNudges) {
+  const auto privateChat = open(peer_);
+  EXPECT_EQ(privateChat->title(), "Bob");
+  EXPECT_EQ(privateChat->tag(), "");
+  EXPECT_TRUE(privateChat->canNudge());
+  EXPECT_TRUE(privateChat->canCall());
+  const auto notice = open(peer_, "B1");
+  EXPECT_EQ(notice->tag(), "通知");
+  EXPECT_EQ(notice->composerHint(), "回复通知");
+  EXPECT_FALSE(notice->canNudge());
+  EXPECT_FALSE(notice->canCall());
+  peer_->demo = true;
+  peer_->markChanged();
+  EXPECT_FALSE(open(peer_)->canCall());
+  EXPECT_FALSE(open(peer_)->canNudge());
+}
+
+TEST_F(ChatPane, AShownThreadIsMarkedReadAfterEachChangeAndOnlyThatThread) {
+  receive(peer_, 1, "private");
+  receive(peer_, 2, "notice", "B1");
+  receive(peer_, 3, "other notice", "B2");
+  const ConversationPtr conversation = chat();
+  {
+    const auto pane = open(peer_, "B1");
+    EXPECT_EQ(*conversation->noticeUnread.find("B1"), 1) << "not inside the opening itself";
+    clock_.advance(0);
+    EXPECT_EQ(conversation->noticeUnread.find("B1"), nullptr);
+    EXPECT_EQ(*conversation->noticeUnread.find("B2"), 1);
+    EXPECT_EQ(conversation->unread, 1);
+  }
+  const auto pane = open(peer_);
+  clock_.advance(0);
+  EXPECT_EQ(conversation->unread, 0);
+  receive(peer_, 4, "while shown");
+  clock_.advance(0);
+  EXPECT_EQ(conversation->unread, 0) << "arriving messages are read at once";
+  EXPECT_EQ(*conversation->noticeUnread.find("B2"), 1);
+}
+
+TEST_F(ChatPane, PinsOfTheThreadWithWhoPinnedThem) {
+  receive(peer_, 1, "mine pinned");
+  receive(peer_, 2, "bob pinned");
+  receive(peer_, 3, "nobody recorded");
+  receive(peer_, 4, "a notice pin", "B1");
+  const ConversationPtr conversation = chat();
+  const auto pin = [&](int n, const QString& by, qint64 ts) {
+    conversation->applyPin(idOf(n), models::PinMark{.on = true, .ts = ts, .op = idOf(100 + n), .by = by});
+  };
+  account_->nickname = "Me";
+  pin(1, account_->sid(), 10);
+  pin(2, peer_->sid, 20);
+  pin(3, {}, 30);
+  pin(4, peer_->sid, 40);
+  const auto pane = open(peer_);
+  QStringList lines;
+  for (const PinnedEntry& entry : pane->pinned().entries()) lines << entry.text + "|" + entry.pinner;
+  EXPECT_EQ(lines, (QStringList{"nobody recorded|", "bob pinned|Bob", "mine pinned|Me"})) << "newest pin first";
+  EXPECT_EQ(open(peer_, "B1")->pinned().entries().size(), 1) << "a notice thread shows only its own pins";
+
+  ModelSignals signalLines(pane->messages());
+  pane->pinned().click();
+  EXPECT_EQ(pane->messages().highlightedId(), idOf(3)) << "a click on the bar jumps to the shown pin";
+}
+
+TEST_F(ChatPane, ATextToADemoFriendShowsAtTheBottomOfTheList) {
+  peer_->demo = true;
+  peer_->markChanged();
+  const auto pane = open(peer_);
+  EXPECT_FALSE(pane->hasMessages());
+  ModelSignals signalLines(pane->messages());
+  QSignalSpy failures(pane.get(), &ChatPaneModel::sendFailed);
+  await(pane->sendTextTask("  hello  "));
+  EXPECT_TRUE(failures.isEmpty());
+  EXPECT_TRUE(pane->hasMessages());
+  ASSERT_FALSE(signalLines.lines.isEmpty());
+  EXPECT_EQ(signalLines.lines.first(), "insert 0-0");
+  EXPECT_EQ(pane->messages().rows().first().message.text(), "hello");
+}
+
+TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
+  const auto pane = open(peer_);
+  QSignalSpy failures(pane.get(), &ChatPaneModel::sendFailed);
+  await(pane->sendTextTask("hello"));
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_EQ(failures[0][0].toString(), "hello");
+  EXPECT_TRUE(failures[0][1].toString().startsWith("发送失败：")) << failures[0][1].toString().toStdString();
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
