@@ -25,7 +25,10 @@ QList<NudgePiece> nudgePieces(const QString& storedText, const QList<QString>& p
     key = QStringLiteral("{p0}拍了拍{p1}");
     names = {nudger, nudged};
   }
-  const QString line = t(key);
+  return templatePieces(t(key), names, nameOf);
+}
+
+QList<NudgePiece> templatePieces(const QString& line, const QList<QString>& names, const NameOf& nameOf) {
   static const QRegularExpression placeholder(QStringLiteral("\\{p(\\d)\\}"));
   QList<NudgePiece> pieces;
   qsizetype from = 0;

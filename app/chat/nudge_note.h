@@ -24,6 +24,10 @@ using NameOf = std::function<QString(const QString& sid)>;
 QList<NudgePiece> nudgePieces(const QString& storedText, const QList<QString>& participants,
                               const QString& viewerSid, const NameOf& nameOf);
 
+// A line's template cut at each "{pN}" into text and the name of the N-th
+// SID of names, in the template's own order.
+QList<NudgePiece> templatePieces(const QString& line, const QList<QString>& names, const NameOf& nameOf);
+
 // How long an avatar shakes after a nudge.
 inline constexpr qint64 nudgeShakeMs = 450;
 // The avatar's turn about its bottom centre, in radians, at progress 0..1:

@@ -108,6 +108,14 @@ TEST(NudgePieces, NamesWhoNudgedWhom) {
   EXPECT_EQ(nudgePieces("stored", {"me", "bob"}, "me", {}), stored);
 }
 
+TEST(NudgePieces, ATranslationMayNameThePeopleInItsOwnOrder) {
+  using Pieces = QList<NudgePiece>;
+  EXPECT_EQ(templatePieces("{p1} was nudged by {p0}", {"ann", "bob"}, names()),
+            (Pieces{{"名bob", "bob"}, {" was nudged by ", {}}, {"名ann", "ann"}}));
+  EXPECT_EQ(templatePieces("{p0}{p0} {p7}", {"ann"}, names()),
+            (Pieces{{"名ann", "ann"}, {"名ann", "ann"}, {" ", {}}, {"{p7}", {}}}));
+}
+
 TEST(NudgeShake, TwoSwingsThatDieAway) {
   EXPECT_DOUBLE_EQ(nudgeShakeAngle(0), 0);
   EXPECT_NEAR(nudgeShakeAngle(0.125), 0.25 * 0.875, 1e-12);
