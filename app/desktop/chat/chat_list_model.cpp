@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include "chat/message_summaries.h"
 #include "desktop/chat/time_label.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -13,9 +14,6 @@ namespace {
 QString joinedKey(const QStringList& parts) { return parts.join(QLatin1Char('\n')); }
 
 QString initialOf(const QString& name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
-
-// The first line of the message's text, as the list shows it.
-QString previewOf(const models::Message& message) { return message.text().section(QLatin1Char('\n'), 0, 0); }
 
 }  // namespace
 
@@ -112,7 +110,7 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.kind = friendThread->noticeId.isEmpty() ? QStringLiteral("chat") : QStringLiteral("notice");
     row.title = peer.displayName(t(QStringLiteral("未知用户")));
     row.tag = friendThread->noticeId.isEmpty() ? QString() : t(QStringLiteral("通知"));
-    row.preview = previewOf(friendThread->last);
+    row.preview = chat::messagePreview(friendThread->last);
     row.time = formatTime(friendThread->last.at(), now);
     row.unread = friendThread->unread;
     row.muted = peer.muted;
@@ -123,7 +121,7 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.title = group.name;
     row.tag = t(QStringLiteral("群组"));
     if (const models::Message* last = group.last()) {
-      row.preview = previewOf(*last);
+      row.preview = chat::messagePreview(*last);
       row.time = formatTime(last->at(), now);
     }
     row.previewAlert = group.status != models::GroupStatus::active || group.deletePending.has_value();

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include "chat/message_summaries.h"
+#include "chat/unread_divider.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -23,8 +25,8 @@ ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, AccountPtr account, 
       conversation_(state_.conversationWith(account_, friend_)),
       messages_(state_, clock_, account_, conversation_, noticeId_) {
   state_.openChat(account_, friend_);
-  connect(&pinned_, &PinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
-  connect(&pinned_, &PinnedBarModel::unpin, this, [this](const QString& id) {
+  connect(&pinned_, &DesktopPinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
+  connect(&pinned_, &DesktopPinnedBarModel::unpin, this, [this](const QString& id) {
     for (const models::Message& message : conversation_->messages) {
       if (message.id() == id) {
         startDetached(state_.pinMessage(account_, friend_, message, false), QStringLiteral("unpin"));
@@ -32,9 +34,23 @@ ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, AccountPtr account, 
       }
     }
   });
+  if (noticeId_.isEmpty()) {
+    // Decided once: the divider stays while the pane lives, though the
+    // thread is read right after the first frame.
+    QList<models::Message> privateMessages;
+    for (const models::Message& message : conversation_->privateMessages()) privateMessages.append(message);
+    firstUnread_ = chat::firstUnreadId(privateMessages, conversation_->unread);
+    messages_.setDividerAnchor(firstUnread_);
+  }
   listener_ = state_.addListener([this] { onStateChanged(); });
   updatePins();
   markReadLater();
+  if (firstUnread_) {
+    reveal_ = clock_.startTimer(0, [this] {
+      const int row = messages_.rowOf(*firstUnread_);
+      if (row >= 0) emit jumpRequested(row, true);
+    });
+  }
 }
 
 ChatPaneModel::~ChatPaneModel() {
@@ -69,7 +85,7 @@ void ChatPaneModel::updatePins() {
     const QString pinner = by.isEmpty()                ? QString()
                            : by == account_->sid()     ? ownName
                                                        : friend_->displayName(unknownUser());
-    entries.append({.id = message.id(), .text = state_.revealed(message).text(), .pinner = pinner, .canUnpin = true});
+    entries.append({.id = message.id(), .text = chat::messageSummary(state_.revealed(message)), .pinnedBy = pinner, .canUnpin = true});
   }
   pinned_.setEntries(std::move(entries));
 }
@@ -105,7 +121,13 @@ QString ChatPaneModel::infoTooltip() const { return showInfo_ ? t(QStringLiteral
 
 QString ChatPaneModel::localOnlyNotice() { return t(QStringLiteral("消息只保存在本机，换设备不会恢复")); }
 
-QString ChatPaneModel::composerHint() const { return noticeId_.isEmpty() ? QString() : t(QStringLiteral("回复通知")); }
+QString ChatPaneModel::subtitle() const {
+  const std::int64_t burnTtl = noticeId_.isEmpty() ? conversation_->burnTtl : 0;
+  if (burnTtl < 1) return {};
+  return t(QStringLiteral("阅后即焚（{p0}）"), {{QStringLiteral("p0"), chat::burnTtlLabel(burnTtl)}});
+}
+
+QString ChatPaneModel::composerHint() const { return noticeId_.isEmpty() ? subtitle() : t(QStringLiteral("回复通知")); }
 
 void ChatPaneModel::toggleInfo() {
   showInfo_ = !showInfo_;

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "desktop/chat/message_list_model.h"
-#include "desktop/chat/pinned_bar_model.h"
+#include "desktop/chat/desktop_pinned_bar_model.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 
@@ -23,6 +23,7 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString initial READ initial NOTIFY changed)
   Q_PROPERTY(QString tag READ tag CONSTANT)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(QStringList banners READ banners NOTIFY changed)
   Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
   Q_PROPERTY(bool canNudge READ canNudge NOTIFY changed)
@@ -30,7 +31,7 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(QString infoTooltip READ infoTooltip NOTIFY changed)
   Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY changed)
   Q_PROPERTY(QString localOnlyNotice READ localOnlyNotice CONSTANT)
-  Q_PROPERTY(QString composerHint READ composerHint CONSTANT)
+  Q_PROPERTY(QString composerHint READ composerHint NOTIFY changed)
   Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
 
@@ -42,6 +43,8 @@ class ChatPaneModel : public QObject {
   QString title() const;
   QString initial() const;
   QString tag() const;
+  // "阅后即焚（…）" while the burn time is set; else empty.
+  QString subtitle() const;
   // In the order shown under the header.
   QStringList banners() const;
   bool canCall() const;
@@ -53,7 +56,7 @@ class ChatPaneModel : public QObject {
   QString composerHint() const;
   MessageListModel& messages() { return messages_; }
   QObject* messagesObject() { return &messages_; }
-  PinnedBarModel& pinned() { return pinned_; }
+  DesktopPinnedBarModel& pinned() { return pinned_; }
   QObject* pinnedObject() { return &pinned_; }
   const ConversationPtr& conversation() const { return conversation_; }
   // The first unread message, decided when the pane opened.
@@ -87,7 +90,7 @@ class ChatPaneModel : public QObject {
   QString noticeId_;
   ConversationPtr conversation_;
   MessageListModel messages_;
-  PinnedBarModel pinned_;
+  DesktopPinnedBarModel pinned_;
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;
   int listener_ = -1;

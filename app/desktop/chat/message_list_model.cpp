@@ -4,7 +4,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "l10n/localisation.h"
+#include "chat/message_summaries.h"
 #include "models/message_json.h"
 
 namespace velaro::app {
@@ -40,7 +40,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case IdRole: return message.id();
     case OutRole: return message.out();
     case SystemRole: return message.system();
-    case TextRole: return message.recalled() ? t(QStringLiteral("消息已撤回")) : message.text();
+    case TextRole: return message.recalled() ? chat::recalledNote(message) : message.text();
     case TimeRole:
       return QDateTime::fromMSecsSinceEpoch(models::unixMilliseconds(message.at())).toString(QStringLiteral("HH:mm"));
     case RecalledRole: return message.recalled();

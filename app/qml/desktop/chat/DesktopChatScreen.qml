@@ -10,6 +10,7 @@ DesktopChatFrame {
     required property QtObject pane
     title: pane.title
     tag: pane.tag
+    subtitle: pane.subtitle
     panelShown: pane.showInfo
     infoTooltip: pane.infoTooltip
     onInfo: pane.toggleInfo()

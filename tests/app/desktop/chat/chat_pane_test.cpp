@@ -111,7 +111,7 @@ TEST_F(ChatPane, PinsOfTheThreadWithWhoPinnedThem) {
   pin(4, peer_->sid, 40);
   const auto pane = open(peer_);
   QStringList lines;
-  for (const PinnedEntry& entry : pane->pinned().entries()) lines << entry.text + "|" + entry.pinner;
+  for (const PinnedEntry& entry : pane->pinned().entries()) lines << entry.text + "|" + entry.pinnedBy;
   EXPECT_EQ(lines, (QStringList{"nobody recorded|", "bob pinned|Bob", "mine pinned|Me"})) << "newest pin first";
   EXPECT_EQ(open(peer_, "B1")->pinned().entries().size(), 1) << "a notice thread shows only its own pins";
 
@@ -142,6 +142,38 @@ TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
   ASSERT_EQ(failures.size(), 1);
   EXPECT_EQ(failures[0][0].toString(), "hello");
   EXPECT_TRUE(failures[0][1].toString().startsWith("发送失败：")) << failures[0][1].toString().toStdString();
+}
+
+TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
+  const ConversationPtr conversation = chat();
+  for (int i = 1; i <= 20; ++i) {
+    models::Message::Fields fields{.id = idOf(i), .out = i % 2 == 0, .at = models::timeFromMilliseconds(clock_.nowMs() + i),
+                                   .text = QString("m%1").arg(i)};
+    conversation->messages.append(models::Message(fields));
+  }
+  conversation->unread = 5;
+  const auto pane = open(peer_);
+  QSignalSpy jumps(pane.get(), &ChatPaneModel::jumpRequested);
+  // Received are the odd ones; the fifth newest of them is m11, row 9.
+  EXPECT_EQ(pane->firstUnreadId(), idOf(11));
+  ASSERT_TRUE(pane->messages().rows()[9].divider);
+  clock_.advance(0);
+  EXPECT_EQ(conversation->unread, 0);
+  ASSERT_EQ(jumps.size(), 1);
+  EXPECT_EQ(jumps[0][0].toInt(), 9);
+  EXPECT_TRUE(jumps[0][1].toBool()) << "revealed, not centred";
+  receive(peer_, 30, "later");
+  EXPECT_TRUE(pane->messages().rows()[10].divider) << "the divider stays above the same message";
+  EXPECT_FALSE(open(peer_, "B1")->firstUnreadId()) << "no divider in a notice thread";
+}
+
+TEST_F(ChatPane, ABurnTimeShowsInTheSubtitleAndTheHintButNotInANoticeThread) {
+  state().setBurnTtl(*chat(), 30);
+  EXPECT_EQ(open(peer_)->subtitle(), "阅后即焚（30 秒）");
+  EXPECT_EQ(open(peer_)->composerHint(), "阅后即焚（30 秒）");
+  EXPECT_EQ(open(peer_, "B1")->subtitle(), "");
+  state().setBurnTtl(*chat(), 0);
+  EXPECT_EQ(open(peer_)->subtitle(), "");
 }
 
 }  // namespace

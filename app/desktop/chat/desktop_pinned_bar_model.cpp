@@ -1,4 +1,4 @@
-#include "desktop/chat/pinned_bar_model.h"
+#include "desktop/chat/desktop_pinned_bar_model.h"
 
 #include <QVariantMap>
 #include <algorithm>
@@ -7,34 +7,34 @@
 
 namespace velaro::app {
 
-PinnedBarModel::PinnedBarModel(QObject* parent) : QObject(parent) {}
+DesktopPinnedBarModel::DesktopPinnedBarModel(QObject* parent) : QObject(parent) {}
 
-void PinnedBarModel::setEntries(QList<PinnedEntry> entries) {
+void DesktopPinnedBarModel::setEntries(QList<PinnedEntry> entries) {
   if (entries == entries_) return;
   entries_ = std::move(entries);
   emit changed();
 }
 
-int PinnedBarModel::current() const {
+int DesktopPinnedBarModel::current() const {
   const int count = static_cast<int>(entries_.size());
   return count == 0 ? 0 : ((index_ % count) + count) % count;
 }
 
-QString PinnedBarModel::title() const {
+QString DesktopPinnedBarModel::title() const {
   const QString title = t(QStringLiteral("置顶消息"));
   if (entries_.size() <= 1) return title;
   return QStringLiteral("%1 %2/%3").arg(title).arg(current() + 1).arg(entries_.size());
 }
 
-QString PinnedBarModel::line() const {
+QString DesktopPinnedBarModel::line() const {
   if (entries_.isEmpty()) return {};
   const PinnedEntry& entry = entries_[current()];
-  return entry.pinner.isEmpty() ? entry.text : entry.text + QStringLiteral(" · ") + entry.pinner;
+  return entry.pinnedBy.isEmpty() ? entry.text : entry.text + QStringLiteral(" · ") + entry.pinnedBy;
 }
 
-bool PinnedBarModel::canUnpin() const { return !entries_.isEmpty() && entries_[current()].canUnpin; }
+bool DesktopPinnedBarModel::canUnpin() const { return !entries_.isEmpty() && entries_[current()].canUnpin; }
 
-QVariantList PinnedBarModel::ticks() const {
+QVariantList DesktopPinnedBarModel::ticks() const {
   const int count = std::min(static_cast<int>(entries_.size()), kMaxTicks);
   const int marked = std::min(current(), kMaxTicks - 1);
   QVariantList ticks;
@@ -45,7 +45,7 @@ QVariantList PinnedBarModel::ticks() const {
   return ticks;
 }
 
-QVariantList PinnedBarModel::menuEntries() const {
+QVariantList DesktopPinnedBarModel::menuEntries() const {
   QVariantList items;
   for (const PinnedEntry& entry : entries_) {
     items.append(QVariantMap{{QStringLiteral("label"), entry.text},
@@ -55,7 +55,7 @@ QVariantList PinnedBarModel::menuEntries() const {
   return items;
 }
 
-void PinnedBarModel::click() {
+void DesktopPinnedBarModel::click() {
   if (entries_.isEmpty()) return;
   const int shown = current();
   index_ = (shown + 1) % static_cast<int>(entries_.size());
@@ -63,14 +63,14 @@ void PinnedBarModel::click() {
   emit changed();
 }
 
-void PinnedBarModel::choose(int index) {
+void DesktopPinnedBarModel::choose(int index) {
   if (index < 0 || index >= entries_.size()) return;
   index_ = index;
   emit changed();
   emit jump(entries_[index].id);
 }
 
-void PinnedBarModel::unpinShown() {
+void DesktopPinnedBarModel::unpinShown() {
   if (canUnpin()) emit unpin(entries_[current()].id);
 }
 

@@ -6,21 +6,16 @@
 #include <QVariantList>
 #include <functional>
 
+#include "chat/pinned_bar.h"
+
 namespace velaro::app {
 
-// One pinned message as the bar shows it.
-struct PinnedEntry {
-  QString id;
-  QString text;    // the message's one-line summary
-  QString pinner;  // who pinned it; empty when not recorded
-  bool canUnpin = false;
-  bool operator==(const PinnedEntry&) const = default;
-};
+using chat::PinnedEntry;
 
-// The bar of pinned messages above a conversation: one pin at a time; a
+// The desktop bar of pinned messages above a conversation: one pin at a time; a
 // click jumps to it and moves on to the next, so clicks walk through all
 // pins. The position survives new lists and is taken modulo their length.
-class PinnedBarModel : public QObject {
+class DesktopPinnedBarModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool visible READ visible NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -35,7 +30,7 @@ class PinnedBarModel : public QObject {
   static constexpr double kTicksHeight = 32;
   static constexpr int kMaxTicks = 4;
 
-  explicit PinnedBarModel(QObject* parent = nullptr);
+  explicit DesktopPinnedBarModel(QObject* parent = nullptr);
 
   void setEntries(QList<PinnedEntry> entries);
   const QList<PinnedEntry>& entries() const { return entries_; }

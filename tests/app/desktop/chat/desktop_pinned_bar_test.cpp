@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "desktop/chat/pinned_bar_model.h"
+#include "desktop/chat/desktop_pinned_bar_model.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -15,13 +15,13 @@ QList<PinnedEntry> pins(int n) {
   return entries;
 }
 
-QList<double> tickHeights(const PinnedBarModel& bar) {
+QList<double> tickHeights(const DesktopPinnedBarModel& bar) {
   QList<double> heights;
   for (const QVariant& tick : bar.ticks()) heights.append(tick.toMap().value("height").toDouble());
   return heights;
 }
 
-int markedTick(const PinnedBarModel& bar) {
+int markedTick(const DesktopPinnedBarModel& bar) {
   const QVariantList ticks = bar.ticks();
   for (int i = 0; i < ticks.size(); ++i) {
     if (ticks[i].toMap().value("marked").toBool()) return i;
@@ -29,24 +29,24 @@ int markedTick(const PinnedBarModel& bar) {
   return -1;
 }
 
-TEST(PinnedBar, TicksFillTheirHeightForUpToFourPins) {
+TEST(DesktopPinnedBar, TicksFillTheirHeightForUpToFourPins) {
   struct Case {
     int pins;
     QList<double> heights;
   };
   const Case cases[] = {{1, {30}}, {2, {14, 14}}, {3, {26.0 / 3, 26.0 / 3, 26.0 / 3}}, {7, {6, 6, 6, 6}}};
   for (const Case& test : cases) {
-    PinnedBarModel bar;
+    DesktopPinnedBarModel bar;
     bar.setEntries(pins(test.pins));
     EXPECT_EQ(tickHeights(bar), test.heights) << test.pins;
     EXPECT_EQ(bar.hasAll(), test.pins > 1);
   }
 }
 
-TEST(PinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
-  PinnedBarModel bar;
+TEST(DesktopPinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
+  DesktopPinnedBarModel bar;
   bar.setEntries(pins(3));
-  QSignalSpy jumps(&bar, &PinnedBarModel::jump);
+  QSignalSpy jumps(&bar, &DesktopPinnedBarModel::jump);
   QStringList titles;
   for (int click = 0; click < 4; ++click) {
     titles << bar.title();
@@ -64,8 +64,8 @@ TEST(PinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
   EXPECT_EQ(jumps.last()[0].toString(), "p3");
 }
 
-TEST(PinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) {
-  PinnedBarModel bar;
+TEST(DesktopPinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) {
+  DesktopPinnedBarModel bar;
   bar.setEntries(pins(7));
   bar.choose(5);
   EXPECT_EQ(markedTick(bar), 3);
@@ -77,10 +77,10 @@ TEST(PinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) {
   EXPECT_EQ(bar.line(), "pin 1");
 }
 
-TEST(PinnedBar, ThePinnerFollowsTheTextOnlyWhenRecordedAndUnpinOnlyWhereAllowed) {
-  PinnedBarModel bar;
-  bar.setEntries({{.id = "a", .text = "hello", .pinner = "Bob", .canUnpin = true}, {.id = "b", .text = "bye"}});
-  QSignalSpy unpins(&bar, &PinnedBarModel::unpin);
+TEST(DesktopPinnedBar, ThePinnerFollowsTheTextOnlyWhenRecordedAndUnpinOnlyWhereAllowed) {
+  DesktopPinnedBarModel bar;
+  bar.setEntries({{.id = "a", .text = "hello", .pinnedBy = "Bob", .canUnpin = true}, {.id = "b", .text = "bye"}});
+  QSignalSpy unpins(&bar, &DesktopPinnedBarModel::unpin);
   EXPECT_EQ(bar.line(), "hello · Bob");
   EXPECT_TRUE(bar.canUnpin());
   bar.unpinShown();
