@@ -132,16 +132,24 @@ QObject* ApplicationRoot::newAddAccount() {
   return state_ && state_->master ? handOut(new AddAccountModel(*state_, *ui_, state_->master)) : nullptr;
 }
 
-QObject* ApplicationRoot::newChatList(QObject* home) {
-  auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel) return nullptr;
-  return handOut(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current));
+QObject* ApplicationRoot::handTo(QObject* model, QObject* page) {
+  QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+  model->setParent(page);
+  return model;
 }
 
-QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId) {
-  if (!state_ || !state_->current) return nullptr;
+QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+}
+
+QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
+  if (!state_ || !state_->current || !page) return nullptr;
   for (const FriendPtr& contact : state_->current->friends) {
-    if (contact->sid == sid) return handOut(new ChatPaneModel(*state_, *clock_, state_->current, contact, noticeId));
+    if (contact->sid == sid) {
+      return handTo(new ChatPaneModel(*state_, *clock_, state_->current, contact, noticeId), page);
+    }
   }
   return nullptr;
 }

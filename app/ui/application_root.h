@@ -55,11 +55,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newAccountSwitcher();
   // For the current identity.
   Q_INVOKABLE QObject* newAddAccount();
-  // The chat list of the current sub-account, beside the home's pane.
-  Q_INVOKABLE QObject* newChatList(QObject* home);
-  // The pane of a 1:1 thread of the current sub-account; none when the
-  // friend is not one of its friends.
-  Q_INVOKABLE QObject* newChatPane(const QString& sid, const QString& noticeId);
+  // The chat list of the current sub-account, beside the home's pane;
+  // owned by the page, so that it stops listening when the page goes.
+  Q_INVOKABLE QObject* newChatList(QObject* home, QObject* page);
+  // The pane of a 1:1 thread of the current sub-account, owned by the page;
+  // none when the friend is not one of its friends.
+  Q_INVOKABLE QObject* newChatPane(const QString& sid, const QString& noticeId, QObject* page);
 
  signals:
   void pageChanged();
@@ -69,6 +70,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QCoro::Task<void> closeAndQuit();
   void updatePage();
   QObject* handOut(QObject* model);
+  static QObject* handTo(QObject* model, QObject* page);
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;

@@ -8,8 +8,6 @@ Item {
     objectName: "chat-list"
     required property QtObject model
     function focusSearch() { search.focusField() }
-    // The model stops listening with the column, not when it is collected.
-    Component.onDestruction: model.destroy()
 
     DesktopListHeader {
         id: header

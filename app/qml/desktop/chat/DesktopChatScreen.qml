@@ -14,8 +14,6 @@ DesktopChatFrame {
     panelShown: pane.showInfo
     infoTooltip: pane.infoTooltip
     onInfo: pane.toggleInfo()
-    // The pane's model stops listening with the page, not when it is collected.
-    Component.onDestruction: pane.destroy()
 
     avatar: ChatAvatar {
         objectName: "chat-avatar"

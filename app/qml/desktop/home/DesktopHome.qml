@@ -89,7 +89,7 @@ Rectangle {
                     sourceComponent: chatListPage
                     Component {
                         id: chatListPage
-                        DesktopChatList { model: home.appRoot.newChatList(home.model) }
+                        DesktopChatList { id: chatListColumn; model: home.appRoot.newChatList(home.model, chatListColumn) }
                     }
                 }
                 // The other sections' screens come later; each shows its empty list.
@@ -118,7 +118,10 @@ Rectangle {
                     sourceComponent: chatPage
                     Component {
                         id: chatPage
-                        DesktopChatScreen { pane: home.appRoot.newChatPane(home.model.paneKey[1], home.model.paneKey[2]) }
+                        DesktopChatScreen {
+                            id: chatScreen
+                            pane: home.appRoot.newChatPane(home.model.paneKey[1], home.model.paneKey[2], chatScreen)
+                        }
                     }
                 }
             }
