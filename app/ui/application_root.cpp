@@ -148,7 +148,7 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
   if (!state_ || !state_->current || !page) return nullptr;
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid) {
-      return handTo(new ChatPaneModel(*state_, *clock_, state_->current, contact, noticeId), page);
+      return handTo(new ChatPaneModel(*state_, *clock_, *outbox_, state_->current, contact, noticeId), page);
     }
   }
   return nullptr;

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "desktop/chat/pane_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
@@ -44,6 +45,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   AppState* state() const { return state_; }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock) { clock_ = &clock; }
+  // Where the panes find pending uploads; none unless set.
+  void setOutbox(PaneOutbox& outbox) { outbox_ = &outbox; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -79,6 +82,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QString failure_;
   std::unique_ptr<Application> application_;
   NoHostChannels noHost_;
+  NoPaneOutbox noOutbox_;
+  PaneOutbox* outbox_ = &noOutbox_;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   SystemClipboard clipboard_;

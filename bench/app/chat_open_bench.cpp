@@ -56,6 +56,7 @@ struct Scene {
   testing::FakeWsConnector sockets;
   testing::FakeBlobHttp blobs{clock};
   media::NoMessageSound sound;
+  NoPaneOutbox outbox;
   LocalStore store{folder.path()};
   std::unique_ptr<AppState> state;
   AccountPtr account;
@@ -106,7 +107,7 @@ struct Scene {
 
   std::unique_ptr<ChatPaneModel> openModel() {
     conversation()->unread = kUnread;
-    auto pane = std::make_unique<ChatPaneModel>(*state, clock, account, peer, QString());
+    auto pane = std::make_unique<ChatPaneModel>(*state, clock, outbox, account, peer, QString());
     expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
     expect(pane->firstUnreadId().has_value(), "the divider is placed");
     return pane;

@@ -14,8 +14,8 @@ QString unknownUser() { return t(QStringLiteral("未知用户")); }
 
 }  // namespace
 
-ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, AccountPtr account, FriendPtr contact, QString noticeId,
-                             QObject* parent)
+ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account, FriendPtr contact,
+                             QString noticeId, QObject* parent)
     : QObject(parent),
       state_(state),
       clock_(clock),
@@ -23,7 +23,7 @@ ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, AccountPtr account, 
       friend_(std::move(contact)),
       noticeId_(std::move(noticeId)),
       conversation_(state_.conversationWith(account_, friend_)),
-      messages_(state_, clock_, account_, conversation_, noticeId_) {
+      messages_(state_, clock_, outbox, account_, conversation_, noticeId_) {
   state_.openChat(account_, friend_);
   connect(&pinned_, &DesktopPinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
   connect(&pinned_, &DesktopPinnedBarModel::unpin, this, [this](const QString& id) {

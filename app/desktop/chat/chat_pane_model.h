@@ -36,8 +36,8 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
 
  public:
-  ChatPaneModel(AppState& state, Clock& clock, AccountPtr account, FriendPtr contact, QString noticeId,
-                QObject* parent = nullptr);
+  ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account, FriendPtr contact,
+                QString noticeId, QObject* parent = nullptr);
   ~ChatPaneModel() override;
 
   QString title() const;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "chat/message_summaries.h"
+#include "desktop/chat/outbox_row_layout.h"
+#include "media/outbox_target.h"
 #include "models/message_json.h"
 
 namespace velaro::app {
@@ -14,19 +16,25 @@ bool MessageRow::operator==(const MessageRow& other) const {
          divider == other.divider && highlighted == other.highlighted;
 }
 
-MessageListModel::MessageListModel(AppState& state, Clock& clock, AccountPtr account, ConversationPtr conversation,
-                                   QString noticeId, QObject* parent)
+MessageListModel::MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account,
+                                   ConversationPtr conversation, QString noticeId, QObject* parent)
     : KeyedListModel(parent),
       state_(state),
       clock_(clock),
+      outbox_(outbox),
       account_(std::move(account)),
       conversation_(std::move(conversation)),
       noticeId_(std::move(noticeId)) {
+  outboxKey_ = media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_);
   listener_ = state_.addListener([this] { refresh(); });
+  outboxListener_ = outbox_.addListener([this] { refresh(); });
   refresh();
 }
 
-MessageListModel::~MessageListModel() { state_.removeListener(listener_); }
+MessageListModel::~MessageListModel() {
+  outbox_.removeListener(outboxListener_);
+  state_.removeListener(listener_);
+}
 
 int MessageListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -36,8 +44,10 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const MessageRow& row = rows_[index.row()];
   const models::Message& message = row.message;
+  if (role == IdRole) return row.key;
+  if (role == KindRole) return row.uploads.isEmpty() ? QStringLiteral("message") : QStringLiteral("outbox");
+  if (role == OutboxRole) return row.uploads.isEmpty() ? QVariantMap() : outboxRowMap(outboxRowLayout(row.uploads));
   switch (role) {
-    case IdRole: return message.id();
     case OutRole: return message.out();
     case SystemRole: return message.system();
     case TextRole: return message.recalled() ? chat::recalledNote(message) : message.text();
@@ -59,14 +69,15 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> MessageListModel::roleNames() const {
-  return {{IdRole, "messageId"},         {OutRole, "out"},         {SystemRole, "system"},
+  return {{IdRole, "messageId"},         {KindRole, "kind"},       {OutboxRole, "outbox"},
+          {OutRole, "out"},              {SystemRole, "system"},
           {TextRole, "text"},            {TimeRole, "time"},       {RecalledRole, "recalled"},
           {ReactionsRole, "reactions"},  {PinnedRole, "pinned"},   {DividerRole, "divider"},
           {HighlightedRole, "highlighted"}};
 }
 
 bool MessageListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && rows_.size() < shownCount_;
+  return !parent.isValid() && rows_.size() - uploadRows_ < shownCount_;
 }
 
 void MessageListModel::fetchMore(const QModelIndex& parent) {
@@ -93,12 +104,31 @@ MessageRow MessageListModel::rowOf(const models::Message& message) const {
   return row;
 }
 
+QList<MessageRow> MessageListModel::pendingUploadRows() const {
+  const QList<chat::OutboxRow> grouped = chat::groupOutbox(outbox_.itemsFor(outboxKey_));
+  QList<MessageRow> rows;
+  for (auto it = grouped.crbegin(); it != grouped.crend(); ++it) {
+    MessageRow row{.key = QStringLiteral("outbox-") + it->first().id, .uploads = *it};
+    for (const media::OutboxItem& item : *it) {
+      row.content += QStringLiteral("%1|%2|%3|%4\n")
+                         .arg(item.id)
+                         .arg(static_cast<int>(item.state))
+                         .arg(item.progress.value_or(-1))
+                         .arg(item.error)
+                         .toStdString();
+    }
+    rows.append(std::move(row));
+  }
+  return rows;
+}
+
 void MessageListModel::refresh(qsizetype extra) {
   const QList<const models::Message*> shown = shownMessages();
   qsizetype count = kFirstScreen;
-  if (!rows_.isEmpty()) {
-    // Keep everything down to the oldest row loaded so far.
-    count = rows_.size();
+  const qsizetype loaded = rows_.size() - uploadRows_;
+  if (loaded > 0) {
+    // Keep everything down to the oldest message loaded so far.
+    count = loaded;
     const QString& oldest = rows_.last().key;
     for (qsizetype i = 0; i < shown.size(); ++i) {
       if (shown[i]->id() == oldest) {
@@ -108,9 +138,11 @@ void MessageListModel::refresh(qsizetype extra) {
     }
   }
   count = std::min(count + extra, shown.size());
-  QList<MessageRow> next;
-  next.reserve(count);
+  QList<MessageRow> next = pendingUploadRows();
+  const qsizetype uploads = next.size();
+  next.reserve(uploads + count);
   for (qsizetype i = 0; i < count; ++i) next.append(rowOf(*shown[i]));
+  uploadRows_ = uploads;
   applyRows(rows_, std::move(next));
   if (shownCount_ != shown.size()) {
     shownCount_ = shown.size();
@@ -128,9 +160,10 @@ int MessageListModel::rowOf(const QString& id) {
   const QList<const models::Message*> shown = shownMessages();
   const auto at = std::ranges::find_if(shown, [&](const models::Message* message) { return message->id() == id; });
   if (at == shown.end()) return -1;
-  const qsizetype row = at - shown.begin();
-  if (row >= rows_.size()) refresh(row + 1 - rows_.size());
-  return static_cast<int>(row);
+  const qsizetype position = at - shown.begin();
+  const qsizetype loaded = rows_.size() - uploadRows_;
+  if (position >= loaded) refresh(position + 1 - loaded);
+  return static_cast<int>(uploadRows_ + position);
 }
 
 void MessageListModel::highlight(const QString& id) {
@@ -142,6 +175,31 @@ void MessageListModel::highlight(const QString& id) {
     emit highlightChanged();
     refresh();
   });
+}
+
+QVariantList MessageListModel::outboxMenu(int row) const {
+  QVariantList entries;
+  if (row < 0 || row >= rows_.size()) return entries;
+  for (const MenuEntry& entry : velaro::app::outboxMenu(rows_[row].uploads)) {
+    entries.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                               {QStringLiteral("icon"), entry.icon},
+                               {QStringLiteral("destructive"), entry.destructive}});
+  }
+  return entries;
+}
+
+void MessageListModel::chooseOutboxMenu(int row, int entry) {
+  if (row < 0 || row >= rows_.size() || outboxMenu(row).size() <= entry) return;
+  // Copied: each call may change the rows.
+  const chat::OutboxRow uploads = rows_[row].uploads;
+  const QStringList ids = entry == 0 ? outboxRetryIds(uploads) : outboxRemoveIds(uploads);
+  for (const QString& id : ids) {
+    if (entry == 0) {
+      outbox_.retry(id);
+    } else {
+      outbox_.remove(id);
+    }
+  }
 }
 
 }  // namespace velaro::app

@@ -4,17 +4,21 @@
 #include <QString>
 #include <optional>
 
+#include "chat/outbox_rows.h"
 #include "desktop/chat/keyed_list_model.h"
+#include "desktop/chat/pane_outbox.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 
 namespace velaro::app {
 
-// One row of a conversation's message list.
+// One row of a conversation's message list: a message, or a row of uploads
+// still pending.
 struct MessageRow {
-  QString key;              // the message id
+  QString key;              // the message id, or "outbox-" and the first upload's id
   models::Message message;  // as shown: a PIN-sealed message opened here shows its content
-  std::string content;      // the message's stored form, to tell a changed row
+  chat::OutboxRow uploads;  // empty for a message
+  std::string content;      // the message's stored form or the uploads' states, to tell a changed row
   models::Thread::ReactionList reactions;
   bool pinned = false;
   bool divider = false;  // the unread divider stands above this row
@@ -23,7 +27,8 @@ struct MessageRow {
 };
 
 // The messages of one 1:1 thread (the private chat or one notice thread),
-// newest first (row 0 at the bottom of a reversed view). Virtual and keyed:
+// newest first (row 0 at the bottom of a reversed view), below them the rows
+// of its pending uploads, the latest queued lowest. Virtual and keyed:
 // it holds the newest screen at first and older rows as the view scrolls to
 // the top (fetchMore); an incoming message, an edit, a read mark, a pin or a
 // reaction changes single rows, never resets. Main thread only; owned by its
@@ -40,7 +45,9 @@ class MessageListModel : public KeyedListModel {
   static constexpr qint64 kHighlightMs = 1200;
 
   enum Role {
-    IdRole = Qt::UserRole + 1,  // the message id
+    IdRole = Qt::UserRole + 1,  // the row's key: the message id, or "outbox-" and an upload's id
+    KindRole,                   // "message" or "outbox"
+    OutboxRole,                 // the upload row's layout (see outboxRowMap)
     OutRole,                    // bool: sent by this account
     SystemRole,                 // bool: a system note, centred
     TextRole,                   // the text, shown as plain text
@@ -53,8 +60,8 @@ class MessageListModel : public KeyedListModel {
   };
   Q_ENUM(Role)
 
-  MessageListModel(AppState& state, Clock& clock, AccountPtr account, ConversationPtr conversation, QString noticeId,
-                   QObject* parent = nullptr);
+  MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account, ConversationPtr conversation,
+                   QString noticeId, QObject* parent = nullptr);
   ~MessageListModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -63,8 +70,9 @@ class MessageListModel : public KeyedListModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
-  // Messages of the thread, loaded or not.
+  // Messages of the thread, loaded or not; uploads do not count.
   int total() const { return static_cast<int>(shownCount_); }
+  int uploadRows() const { return static_cast<int>(uploadRows_); }
   const QList<MessageRow>& rows() const { return rows_; }
   QString highlightedId() const { return highlightedId_; }
 
@@ -76,6 +84,11 @@ class MessageListModel : public KeyedListModel {
   // Tints the message's row for a while.
   Q_INVOKABLE void highlight(const QString& id);
   Q_INVOKABLE void loadOlder() { fetchMore(QModelIndex()); }
+  // The upload row's right-click menu (label, icon, destructive); empty
+  // unless an item failed.
+  Q_INVOKABLE QVariantList outboxMenu(int row) const;
+  Q_INVOKABLE void chooseOutboxMenu(int row, int entry);
+  Q_INVOKABLE void cancelUpload(const QString& id) { outbox_.remove(id); }
 
  signals:
   void totalChanged();
@@ -85,18 +98,23 @@ class MessageListModel : public KeyedListModel {
   // The thread's messages, newest first.
   QList<const models::Message*> shownMessages() const;
   MessageRow rowOf(const models::Message& message) const;
+  QList<MessageRow> pendingUploadRows() const;
   // Rebuilds the loaded window from the state: the newest messages down to
   // the oldest one loaded so far, plus extra older ones.
   void refresh(qsizetype extra = 0);
 
   AppState& state_;
   Clock& clock_;
+  PaneOutbox& outbox_;
   AccountPtr account_;
   ConversationPtr conversation_;
   QString noticeId_;
+  QString outboxKey_;
   int listener_ = -1;
+  int outboxListener_ = -1;
   QList<MessageRow> rows_;
   qsizetype shownCount_ = 0;
+  qsizetype uploadRows_ = 0;
   std::optional<QString> dividerAnchor_;
   QString highlightedId_;
   Timer highlightTimer_;

@@ -28,6 +28,8 @@ ListView {
         id: row
         required property int index
         required property string messageId
+        required property string kind
+        required property var outbox
         required property bool out
         required property bool system
         required property string text
@@ -36,9 +38,26 @@ ListView {
         required property var reactions
         required property bool divider
         required property bool highlighted
-        objectName: "message-" + messageId
+        objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-        height: column.implicitHeight
+        height: kind === "message" ? column.implicitHeight : uploads.implicitHeight
+
+        Loader {
+            id: uploads
+            active: row.kind === "outbox"
+            width: parent.width
+            sourceComponent: DesktopOutboxRow {
+                layout: row.outbox
+                rowKey: row.messageId
+                onCancel: (id) => list.model.cancelUpload(id)
+                onRetry: list.model.chooseOutboxMenu(row.index, 0)
+                onRemove: list.model.chooseOutboxMenu(row.index, 1)
+                onMenuAsked: (x, y) => {
+                    const menu = DesktopUi.openMenu(x, y, list.model.outboxMenu(row.index))
+                    if (menu) menu.chosen.connect(entry => list.model.chooseOutboxMenu(row.index, entry))
+                }
+            }
+        }
 
         Rectangle {
             anchors.fill: parent
@@ -49,6 +68,7 @@ ListView {
         }
         Column {
             id: column
+            visible: row.kind === "message"
             width: parent.width
             spacing: 6
             Rectangle {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat_fixture.h"
+#include "fake_pane_outbox.h"
 
 // Messages of a friend for the desktop chat's tests, received through the
 // state as the engine hands them over.
@@ -28,6 +29,7 @@ class DesktopChatTest : public ChatTest {
   }
 
   FriendPtr amy_;
+  FakePaneOutbox outbox_;
 };
 
 }  // namespace velaro::app::testing

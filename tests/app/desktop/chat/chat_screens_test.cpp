@@ -77,8 +77,15 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
 
   root.attach(state(), ui);
   root.setClock(clock_);
+  root.setOutbox(outbox_);
+  media::OutboxItem failed{.id = "up1", .name = "季度报告.pdf", .mime = "application/pdf", .size = 1'536'000,
+                           .state = media::OutboxState::failed, .error = "网络不可用"};
+  media::OutboxItem uploading{.id = "up2", .name = "photo.jpg", .mime = "image/jpeg", .size = 2'000'000, .aspect = 1.5,
+                              .state = media::OutboxState::uploading, .progress = 0.42};
+  outbox_.items[account_->keys.uid + "/f:" + peer_->sid] = {failed, uploading};
   QQmlComponent component(&engine);
   component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+  ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
   QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
   ASSERT_NE(item, nullptr) << component.errorString().toStdString();
   view.setContent(QUrl(), &component, item);
@@ -96,6 +103,8 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   ASSERT_NE(find("chat-screen"), nullptr);
   ASSERT_NE(find("message-" + idOf(2)), nullptr);
   EXPECT_TRUE(find("pinned-bar")->isVisible());
+  ASSERT_NE(find("outbox-up1"), nullptr) << "the upload rows are keyed by their first item";
+  ASSERT_NE(find("outbox-percent-up2"), nullptr);
   shoot(QStringLiteral("home-chat-pane"));
 }
 
