@@ -52,6 +52,12 @@ QString burnName(TimeLine::Burn burn) {
   return {};
 }
 
+// The embedded thumbnail as an address the image element can load.
+QString thumbUrl(const QByteArray& thumb) {
+  if (thumb.isEmpty()) return {};
+  return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(thumb.toBase64());
+}
+
 models::Time nowOf(const Clock& clock) { return models::timeFromMilliseconds(clock.nowMs()); }
 
 }  // namespace
@@ -134,6 +140,7 @@ QVariantMap MessageBubbleModel::media() const {
           {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
           {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
           {QStringLiteral("caption"), media->caption.trimmed()},
+          {QStringLiteral("thumb"), thumbUrl(media->thumb)},
           {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
 }
 
@@ -180,10 +187,17 @@ QColor MessageBubbleModel::nameColor() const {
   return desktopNameColor(input_.senderSid.isEmpty() ? input_.message.from() : input_.senderSid);
 }
 
+QString MessageBubbleModel::avatarLetter() const {
+  const QString name = input_.sender.trimmed();
+  return name.isEmpty() ? QStringLiteral("?") : name.left(name.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+}
+
 QVariantMap MessageBubbleModel::quote() const {
   if (!input_.quote) return {};
   const QuoteView view = quoteView(*input_.quote, input_.quoteSummary);
+  const auto* media = view.thumbKind.isEmpty() ? nullptr : replyMedia(input_.quote->quoted);
   return {{QStringLiteral("label"), view.label},
+          {QStringLiteral("thumb"), media ? thumbUrl((*media)->thumb) : QString()},
           {QStringLiteral("text"), view.text},
           {QStringLiteral("thumbKind"), view.thumbKind},
           {QStringLiteral("tappable"), input_.quote->tappable}};
@@ -194,7 +208,8 @@ QVariantList MessageBubbleModel::reactions() const {
   for (const auto& [reaction, sids] : input_.reactions) {
     list.append(QVariantMap{{QStringLiteral("value"), reaction},
                             {QStringLiteral("count"), sids.size()},
-                            {QStringLiteral("mine"), !input_.mySid.isEmpty() && sids.contains(input_.mySid)}});
+                            {QStringLiteral("mine"), !input_.mySid.isEmpty() && sids.contains(input_.mySid)},
+                            {QStringLiteral("word"), isWordReaction(reaction)}});
   }
   return list;
 }
@@ -237,7 +252,8 @@ QVariantMap MessageBubbleModel::hoverBarMap() const {
   QVariantList reactions;
   for (const QString& reaction : hover.reactions) {
     reactions.append(QVariantMap{{QStringLiteral("value"), reaction},
-                                 {QStringLiteral("mine"), input_.options && input_.options->mine.contains(reaction)}});
+                                 {QStringLiteral("mine"), input_.options && input_.options->mine.contains(reaction)},
+                                 {QStringLiteral("word"), isWordReaction(reaction)}});
   }
   return {{QStringLiteral("reactions"), reactions},
           {QStringLiteral("reply"), hover.reply},
@@ -255,11 +271,16 @@ void MessageBubbleModel::tap() {
   }
 }
 
-void MessageBubbleModel::openMedia() {
-  if (content_ == BubbleContent::link) {
-    if (input_.handlers.openLink && input_.message.linkAuth()) emit openLinkRequested();
+void MessageBubbleModel::openLink() {
+  if (content_ != BubbleContent::link) return;
+  if (input_.message.linkAuth()) {
+    if (input_.handlers.openLink) emit openLinkRequested();
     return;
   }
+  emit openAddressRequested(text());
+}
+
+void MessageBubbleModel::openMedia() {
   if (input_.handlers.openMedia && viewableMedia(input_.message)) emit openMediaRequested();
 }
 
@@ -353,6 +374,14 @@ void MessageBubbleModel::leave() {
 }
 
 int MessageBubbleModel::maxWidth(int windowWidth) { return bubbleMaxWidth(windowWidth); }
+
+QVariantMap MessageBubbleModel::colors(bool dark) {
+  const BubbleColors look = desktopBubbleColors(dark);
+  return {{QStringLiteral("text"), look.text},
+          {QStringLiteral("secondaryText"), look.secondaryText},
+          {QStringLiteral("outgoing"), look.outgoing},
+          {QStringLiteral("incoming"), look.incoming}};
+}
 
 QPointF MessageBubbleModel::barAnchor(qreal x, qreal y, qreal width, qreal height) const {
   return hoverBarAnchor(QRectF(x, y, width, height), out());

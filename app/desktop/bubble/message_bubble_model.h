@@ -68,6 +68,7 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QVariantMap timeLine READ timeLineMap NOTIFY changed)
   Q_PROPERTY(QString sender READ sender NOTIFY changed)
   Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
+  Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY changed)
   Q_PROPERTY(QString header READ header NOTIFY changed)
   Q_PROPERTY(QVariantMap quote READ quote NOTIFY changed)
   Q_PROPERTY(QVariantList reactions READ reactions NOTIFY changed)
@@ -103,6 +104,8 @@ class MessageBubbleModel : public QObject {
   // Empty for own messages and in 1:1 chats.
   QString sender() const;
   QColor nameColor() const;
+  // The first letter of the sender's name on the sender's avatar.
+  QString avatarLetter() const;
   QString header() const { return input_.header; }
   QVariantMap quote() const;
   QVariantList reactions() const;
@@ -115,6 +118,8 @@ class MessageBubbleModel : public QObject {
   // A click on the bubble body.
   Q_INVOKABLE void tap();
   Q_INVOKABLE void openMedia();
+  // A click on a link: its authorised opener, else the address itself.
+  Q_INVOKABLE void openLink();
   Q_INVOKABLE void openAlbumItem(int index);
   Q_INVOKABLE void tapQuote();
   Q_INVOKABLE void tapAvatar();
@@ -138,6 +143,8 @@ class MessageBubbleModel : public QObject {
   Q_INVOKABLE void leave();
 
   Q_INVOKABLE static int maxWidth(int windowWidth);
+  // "text", "secondaryText", "outgoing", "incoming".
+  Q_INVOKABLE static QVariantMap colors(bool dark);
   // The hover bar's anchored corner for the bubble box at (x, y, w, h).
   Q_INVOKABLE QPointF barAnchor(qreal x, qreal y, qreal width, qreal height) const;
 
@@ -150,6 +157,7 @@ class MessageBubbleModel : public QObject {
   void openBurnRequested();
   void openMediaRequested();
   void openLinkRequested();
+  void openAddressRequested(const QString& address);
   void openLocationRequested();
   void albumItemOpened(int index);
   void quoteTapped();

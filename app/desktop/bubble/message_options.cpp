@@ -19,7 +19,7 @@ MessageAction favoriteEntry(bool favorited) {
 }
 
 MessageAction downloadEntry(const Message& message) {
-  return entry(u"download", "⤓", message.media()->kind == u"image" ? "下载原图" : "下载");
+  return entry(u"download", "⬇", message.media()->kind == u"image" ? "下载原图" : "下载");
 }
 
 MessageAction pinEntry(bool pinned) { return entry(u"pin", "📌", pinned ? "取消置顶" : "置顶"); }
@@ -32,7 +32,7 @@ void addTranslateEntry(QList<MessageAction>& actions, const Message& message, bo
   if (message.tr().isEmpty()) {
     if (!running) actions.append(entry(u"translate", "文", "翻译"));
   } else if (message.burnTtl() < 1) {
-    actions.append(entry(u"copyTranslation", "⧉", "复制译文"));
+    actions.append(entry(u"copyTranslation", "📋", "复制译文"));
   }
 }
 
@@ -41,7 +41,7 @@ void addTranscriptEntry(QList<MessageAction>& actions, const Message& message, b
   if (message.stt().isEmpty()) {
     if (!running) actions.append(entry(u"transcribe", "✍", "转文字"));
   } else if (message.burnTtl() < 1) {
-    actions.append(entry(u"copyTranscript", "⧉", "复制文字"));
+    actions.append(entry(u"copyTranscript", "📋", "复制文字"));
   }
 }
 
@@ -51,16 +51,16 @@ MessageOptions singleOptions(const Message& message, const MenuFacts& facts) {
   const bool copyable = !message.text().isEmpty() && !message.media() && !message.sealed() && message.burnTtl() < 1;
   QList<MessageAction> actions;
   if (facts.chat != Chat::notice && canReplyTo(message)) actions.append(entry(u"reply", "↩", "回复"));
-  if (message.canEdit()) actions.append(entry(u"edit", "✎", "编辑"));
-  if (copyable) actions.append(entry(u"copy", "⧉", "复制"));
+  if (message.canEdit()) actions.append(entry(u"edit", "✏", "编辑"));
+  if (copyable) actions.append(entry(u"copy", "📋", "复制"));
   addTranslateEntry(actions, message, facts.translating);
   addTranscriptEntry(actions, message, facts.transcribing);
   if (message.canForward()) actions.append(entry(u"forward", "↪", "转发"));
   if (message.canFavorite()) actions.append(favoriteEntry(facts.favorited));
-  if (canAddSticker(message)) actions.append(entry(u"sticker", "☺", "添加到表情"));
+  if (canAddSticker(message)) actions.append(entry(u"sticker", "😀", "添加到表情"));
   if (message.canForward() && message.media()) actions.append(downloadEntry(message));
   if (message.canPin()) actions.append(pinEntry(facts.pinned));
-  if (message.canRecall(facts.now)) actions.append(entry(u"recall", "⟲", "撤回"));
+  if (message.canRecall(facts.now)) actions.append(entry(u"recall", "↶", "撤回"));
   actions.append(deleteEntry());
   return {actions, reactable(message) ? quickReactions() : QStringList(), facts.mine};
 }
@@ -71,18 +71,18 @@ MessageOptions groupOptions(const Message& message, const MenuFacts& facts) {
   const bool canForward = message.canForward() && !facts.senderBlocked;
   QList<MessageAction> actions;
   if (open && canReplyTo(message)) actions.append(entry(u"reply", "↩", "回复"));
-  if (canCopy) actions.append(entry(u"copy", "⧉", "复制"));
+  if (canCopy) actions.append(entry(u"copy", "📋", "复制"));
   if (!facts.senderBlocked) {
     addTranscriptEntry(actions, message, facts.transcribing);
     addTranslateEntry(actions, message, facts.translating);
   }
   if (canForward) actions.append(entry(u"forward", "↪", "转发"));
   if (message.canFavorite() && !facts.senderBlocked) actions.append(favoriteEntry(facts.favorited));
-  if (canAddSticker(message)) actions.append(entry(u"sticker", "☺", "添加到表情"));
+  if (canAddSticker(message)) actions.append(entry(u"sticker", "😀", "添加到表情"));
   if (canForward && message.media()) actions.append(downloadEntry(message));
   if (facts.admin && message.canPin() && facts.groupUsable) actions.append(pinEntry(facts.pinned));
-  if (message.canRecall(facts.now) && facts.groupUsable) actions.append(entry(u"recall", "⟲", "撤回"));
-  if (!message.out() && !message.from().isEmpty()) actions.append(entry(u"report", "⚑", "举报"));
+  if (message.canRecall(facts.now) && facts.groupUsable) actions.append(entry(u"recall", "↶", "撤回"));
+  if (!message.out() && !message.from().isEmpty()) actions.append(entry(u"report", "⚠", "举报"));
   actions.append(deleteEntry());
   const bool canReact = open && !message.system() && !message.recalled();
   return {actions, canReact ? quickReactions() : QStringList(), facts.mine};
@@ -103,6 +103,10 @@ QStringList MessageOptions::ids() const {
 QStringList quickReactions() {
   return {QStringLiteral("OK"), QStringLiteral("👍"), QStringLiteral("GOT IT"),
           QStringLiteral("🤝"), QStringLiteral("😭"), QStringLiteral("😊")};
+}
+
+bool isWordReaction(const QString& reaction) {
+  return !reaction.isEmpty() && std::ranges::all_of(reaction, [](QChar c) { return c.isLetter() || c == u' '; });
 }
 
 QString reactKey(const QString& reaction) { return QString::fromUtf16(kReactPrefix) + reaction; }
@@ -130,7 +134,7 @@ MessageOptions albumOptions(const QList<Message>& messages, const MenuFacts& fac
   if (canReply) actions.append(entry(u"reply", "↩", "回复"));
   if (forwardable) actions.append(entry(u"forward", "↪", "转发"));
   if (canFavorite) actions.append(favoriteEntry(facts.favorited));
-  if (group && !first.out() && !first.from().isEmpty()) actions.append(entry(u"report", "⚑", "举报"));
+  if (group && !first.out() && !first.from().isEmpty()) actions.append(entry(u"report", "⚠", "举报"));
   actions.append(deleteEntry());
   const bool reactions = !group || facts.groupUsable;
   return {actions, reactions ? quickReactions() : QStringList(), facts.mine};

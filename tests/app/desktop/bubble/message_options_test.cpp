@@ -129,6 +129,16 @@ TEST(MessageOptions, LabelsAndTheDestructiveEntry) {
   EXPECT_FALSE(received.has("edit"));
 }
 
+TEST(MessageOptions, WordReactionsAreTheLetterOnes) {
+  QStringList words;
+  for (const QString& reaction : quickReactions()) {
+    if (isWordReaction(reaction)) words.append(reaction);
+  }
+  EXPECT_EQ(words, (QStringList{"OK", "GOT IT"}));
+  EXPECT_FALSE(isWordReaction(""));
+  EXPECT_FALSE(isWordReaction("OK!"));
+}
+
 TEST(MessageOptions, Albums) {
   const QList<Message> pictures{message(image), message(image), message(image)};
   const MessageOptions mine = albumOptions(pictures, facts([](MenuFacts& f) {
