@@ -1,5 +1,6 @@
 #include "desktop/bubble/bubble_content.h"
 
+#include "chat/link_rules.h"
 #include "models/sticker.h"
 
 namespace velaro::app {
@@ -22,7 +23,7 @@ BubbleContent bubbleContent(const models::Message& message, const ContentFacts& 
   if (message.location()) return BubbleContent::location;
   if (message.sealed() && message.text().isEmpty()) return BubbleContent::sealed;
   if (facts.richText) return BubbleContent::richText;
-  if (facts.isLinkMessage && facts.isLinkMessage(message.text())) return BubbleContent::link;
+  if (chat::isLinkMessage(message.text())) return BubbleContent::link;
   return BubbleContent::text;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "models/message.h"
 
 namespace velaro::app {
@@ -33,7 +31,6 @@ struct ContentFacts {
   bool playback = false;  // the list can play voice
   bool cardValid = true;  // the card's invite matches it
   bool richText = false;  // the pane draws the text itself (mentions)
-  std::function<bool(const QString&)> isLinkMessage;
 };
 
 // A received burn-after-reading message that was opened and is counting down.

@@ -1,16 +1,14 @@
 #include "desktop/bubble/bubble_form.h"
 
+#include "chat/message_summaries.h"
+#include "chat/message_tests.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
 
-bool isNudgeNote(const models::Message& message) {
-  return message.system() && message.id().startsWith(u"nudge-");
-}
-
 BubbleForm bubbleForm(const models::Message& message, bool blocked, bool namesKnown) {
   if (message.call() && !blocked) return BubbleForm::callNote;
-  if (isNudgeNote(message) && !blocked && namesKnown) return BubbleForm::nudgeNote;
+  if (chat::isNudgeNote(message) && !blocked && namesKnown) return BubbleForm::nudgeNote;
   if (message.system() || message.recalled() || message.burned() || blocked) return BubbleForm::notice;
   return BubbleForm::regular;
 }
@@ -19,11 +17,10 @@ QString noticeText(const models::Message& message, bool blocked, const QString& 
   if (message.system()) return message.text();
   if (message.recalled()) {
     if (blocked) return t(QStringLiteral("已屏蔽的消息"));
-    if (message.out()) return t(QStringLiteral("你撤回了一条消息"));
-    if (sender.isEmpty()) return t(QStringLiteral("对方撤回了一条消息"));
+    if (message.out() || sender.isEmpty()) return chat::recalledNote(message);
     return t(QStringLiteral("{p0} 撤回了一条消息"), {{QStringLiteral("p0"), sender}});
   }
-  if (message.burned() && !blocked) return t(QStringLiteral("阅后即焚消息已销毁"));
+  if (message.burned() && !blocked) return chat::burnedNote();
   return t(QStringLiteral("已屏蔽的消息"));
 }
 

@@ -9,9 +9,6 @@ namespace velaro::app {
 // How a message shows in a desktop conversation.
 enum class BubbleForm { callNote, nudgeNote, notice, regular };
 
-// A system message whose id starts with "nudge-".
-bool isNudgeNote(const models::Message& message);
-
 // namesKnown: the list can name the people in a nudge note.
 BubbleForm bubbleForm(const models::Message& message, bool blocked, bool namesKnown);
 

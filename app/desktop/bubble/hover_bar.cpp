@@ -18,8 +18,4 @@ HoverBar hoverBar(const std::optional<MessageOptions>& options, bool canForward)
   return bar;
 }
 
-bool hasForwardButton(const models::Message& message, bool isLink) {
-  return message.canForward() && !message.system() && !message.recalled() && (message.media() || isLink);
-}
-
 }  // namespace velaro::app

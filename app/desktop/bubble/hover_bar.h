@@ -19,8 +19,4 @@ struct HoverBar {
 // message can be forwarded.
 HoverBar hoverBar(const std::optional<MessageOptions>& options, bool canForward);
 
-// Whether a message without options gets the forward button: forwardable
-// media or a link.
-bool hasForwardButton(const models::Message& message, bool isLink);
-
 }  // namespace velaro::app

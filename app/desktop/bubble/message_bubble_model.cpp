@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "chat/message_tests.h"
 #include "desktop/bubble/bubble_look.h"
 #include "desktop/bubble/call_note.h"
 #include "desktop/bubble/media_text.h"
@@ -78,8 +79,7 @@ void MessageBubbleModel::update(BubbleInput input) {
 void MessageBubbleModel::decide() {
   const models::Message& message = input_.message;
   form_ = velaro::app::bubbleForm(message, input_.blocked, input_.namesKnown);
-  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback, input_.cardValid, false,
-                     input_.isLinkMessage};
+  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback, input_.cardValid, false};
   content_ = velaro::app::bubbleContent(message, facts);
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
@@ -194,10 +194,10 @@ QString MessageBubbleModel::avatarLetter() const {
 
 QVariantMap MessageBubbleModel::quote() const {
   if (!input_.quote) return {};
-  const QuoteView view = quoteView(*input_.quote, input_.quoteSummary);
-  const auto* media = view.thumbKind.isEmpty() ? nullptr : replyMedia(input_.quote->quoted);
+  const QuoteView view = quoteView(*input_.quote);
+  const std::optional<MediaInfo> media = quoteThumbMedia(*input_.quote);
   return {{QStringLiteral("label"), view.label},
-          {QStringLiteral("thumb"), media ? thumbUrl((*media)->thumb) : QString()},
+          {QStringLiteral("thumb"), media ? thumbUrl(media->thumb) : QString()},
           {QStringLiteral("text"), view.text},
           {QStringLiteral("thumbKind"), view.thumbKind},
           {QStringLiteral("tappable"), input_.quote->tappable}};
@@ -241,7 +241,7 @@ HoverBar MessageBubbleModel::bar() const {
   bool canForward = false;
   if (input_.handlers.forward) {
     canForward = input_.album.isEmpty()
-                     ? hasForwardButton(input_.message, content_ == BubbleContent::link)
+                     ? chat::hasForwardButton(input_.message)
                      : std::ranges::any_of(input_.album, &models::Message::canForward);
   }
   return hoverBar(input_.options, canForward);

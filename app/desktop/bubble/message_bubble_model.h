@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointF>
 #include <QVariantList>
-#include <functional>
 #include <optional>
 
 #include "desktop/bubble/bubble_content.h"
@@ -36,11 +35,9 @@ struct BubbleInput {
   bool translating = false;
   bool transcribing = false;
   std::optional<ReplyQuote> quote;
-  QuoteSummary quoteSummary;
   models::Thread::ReactionList reactions;  // the chips under the content
   QString mySid;
   std::optional<MessageOptions> options;  // none: the pane opens its own menu
-  std::function<bool(const QString&)> isLinkMessage;
   // The taps the pane handles; the others do nothing and show no hand cursor.
   struct Handlers {
     bool call = false, openPin = false, openBurn = false, openMedia = false, openLink = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/message_tests.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -50,7 +51,7 @@ bool reactable(const Message& message) { return !message.system() && !message.re
 MessageOptions singleOptions(const Message& message, const MenuFacts& facts) {
   const bool copyable = !message.text().isEmpty() && !message.media() && !message.sealed() && message.burnTtl() < 1;
   QList<MessageAction> actions;
-  if (facts.chat != Chat::notice && canReplyTo(message)) actions.append(entry(u"reply", "↩", "回复"));
+  if (facts.chat != Chat::notice && chat::canReplyTo(message)) actions.append(entry(u"reply", "↩", "回复"));
   if (message.canEdit()) actions.append(entry(u"edit", "✏", "编辑"));
   if (copyable) actions.append(entry(u"copy", "📋", "复制"));
   addTranslateEntry(actions, message, facts.translating);
@@ -70,7 +71,7 @@ MessageOptions groupOptions(const Message& message, const MenuFacts& facts) {
   const bool canCopy = !message.text().isEmpty() && (!message.sealed() || facts.unlocked);
   const bool canForward = message.canForward() && !facts.senderBlocked;
   QList<MessageAction> actions;
-  if (open && canReplyTo(message)) actions.append(entry(u"reply", "↩", "回复"));
+  if (open && chat::canReplyTo(message)) actions.append(entry(u"reply", "↩", "回复"));
   if (canCopy) actions.append(entry(u"copy", "📋", "复制"));
   if (!facts.senderBlocked) {
     addTranscriptEntry(actions, message, facts.transcribing);
@@ -111,10 +112,6 @@ bool isWordReaction(const QString& reaction) {
 
 QString reactKey(const QString& reaction) { return QString::fromUtf16(kReactPrefix) + reaction; }
 
-bool canReplyTo(const Message& message) {
-  return !message.system() && !message.recalled() && !message.burned() && message.burnTtl() < 1;
-}
-
 bool canAddSticker(const Message& message) {
   return message.media() && message.media()->kind == u"image" && message.burnTtl() < 1 && !message.sealed() &&
          !message.recalled() && !message.burned() && !message.system();
@@ -128,7 +125,7 @@ MessageOptions albumOptions(const QList<Message>& messages, const MenuFacts& fac
   const Message& first = messages.first();
   const bool group = facts.chat == Chat::group;
   const bool forwardable = std::ranges::any_of(messages, &Message::canForward);
-  const bool canReply = group ? facts.groupUsable && canReplyTo(first) : facts.chat != Chat::notice && canReplyTo(first);
+  const bool canReply = group ? facts.groupUsable && chat::canReplyTo(first) : facts.chat != Chat::notice && chat::canReplyTo(first);
   const bool canFavorite = group ? forwardable && !facts.senderBlocked : forwardable;
   QList<MessageAction> actions;
   if (canReply) actions.append(entry(u"reply", "↩", "回复"));

@@ -58,8 +58,6 @@ struct MenuFacts {
   bool unlocked = false;  // a PIN message opened on this device
 };
 
-// Messages that can be answered: not system, recalled, burned or burning.
-bool canReplyTo(const models::Message& message);
 // An image that can become a sticker.
 bool canAddSticker(const models::Message& message);
 

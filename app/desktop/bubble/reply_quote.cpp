@@ -1,5 +1,6 @@
 #include "desktop/bubble/reply_quote.h"
 
+#include "chat/message_tests.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -12,31 +13,24 @@ QString label(const QString& sender) {
          (chinese ? QStringLiteral("：") : QStringLiteral(": "));
 }
 
+const models::Message* quotedOf(const ReplyQuote& quote) { return quote.quoted ? &*quote.quoted : nullptr; }
+
 }  // namespace
 
-const std::optional<MediaInfo>* replyMedia(const std::optional<models::Message>& quoted) {
-  if (!quoted || quoted->recalled() || quoted->burned() || quoted->burnTtl() > 0 || quoted->sealed() ||
-      !quoted->media()) {
-    return nullptr;
-  }
-  return &quoted->media();
+std::optional<MediaInfo> quoteThumbMedia(const ReplyQuote& quote) {
+  if (quote.summary) return std::nullopt;
+  std::optional<MediaInfo> media = chat::replyMedia(quotedOf(quote));
+  if (!media || (media->kind != u"image" && media->kind != u"video")) return std::nullopt;
+  return media;
 }
 
-QuoteView quoteView(const ReplyQuote& quote, const QuoteSummary& summaryOf) {
+QuoteView quoteView(const ReplyQuote& quote) {
   QuoteView view{label(quote.sender), {}, {}};
-  if (!quote.summary) {
-    if (const auto* media = replyMedia(quote.quoted); media && ((*media)->kind == u"image" || (*media)->kind == u"video")) {
-      view.thumbKind = (*media)->kind;
-      return view;
-    }
+  if (const std::optional<MediaInfo> media = quoteThumbMedia(quote)) {
+    view.thumbKind = media->kind;
+    return view;
   }
-  if (quote.summary) {
-    view.text = *quote.summary;
-  } else if (!quote.quoted) {
-    view.text = t(QStringLiteral("原消息已删除"));
-  } else {
-    view.text = summaryOf ? summaryOf(*quote.quoted) : quote.quoted->text();
-  }
+  view.text = quote.summary ? *quote.summary : chat::replySummary(quotedOf(quote));
   return view;
 }
 

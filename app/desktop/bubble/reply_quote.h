@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include "models/message.h"
@@ -16,9 +15,6 @@ struct ReplyQuote {
   bool tappable = false;                  // the pane can scroll to it
 };
 
-// The one-line summary of a quoted message.
-using QuoteSummary = std::function<QString(const models::Message&)>;
-
 // What the quote shows: a label and either a thumbnail or a text.
 struct QuoteView {
   QString label;
@@ -27,10 +23,8 @@ struct QuoteView {
   bool operator==(const QuoteView&) const = default;
 };
 
-// The media of a quoted message that may be shown: not recalled, burned,
-// burning or PIN-sealed.
-const std::optional<MediaInfo>* replyMedia(const std::optional<models::Message>& quoted);
-
-QuoteView quoteView(const ReplyQuote& quote, const QuoteSummary& summaryOf);
+QuoteView quoteView(const ReplyQuote& quote);
+// The thumbnail's media when the quote shows one.
+std::optional<MediaInfo> quoteThumbMedia(const ReplyQuote& quote);
 
 }  // namespace velaro::app

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
+#include "chat/message_summaries.h"
 #include "desktop/bubble/bubble_content.h"
-#include "l10n/localisation.h"
 
 namespace velaro::app {
 namespace {
@@ -23,11 +23,6 @@ QString formatMessageTime(models::Time at, models::Time now) {
   return day + u' ' + when.toString(QStringLiteral("HH:mm"));
 }
 
-QString burnTtlLabel(std::int64_t seconds) {
-  if (seconds % 60 != 0) return t(QStringLiteral("{p0} 秒"), {{QStringLiteral("p0"), QString::number(seconds)}});
-  return t(QStringLiteral("{p0} 分钟"), {{QStringLiteral("p0"), QString::number(seconds / 60)}});
-}
-
 TimeLine timeLine(const models::Message& message, bool favorited, bool bare, models::Time now) {
   TimeLine line;
   if (!bare) {
@@ -35,7 +30,7 @@ TimeLine timeLine(const models::Message& message, bool favorited, bool bare, mod
       line.burn = TimeLine::Burn::countdown;
     } else if (message.out() && message.burnTtl() > 0) {
       line.burn = TimeLine::Burn::ttl;
-      line.burnLabel = burnTtlLabel(message.burnTtl());
+      line.burnLabel = chat::burnTtlLabel(message.burnTtl());
     }
     line.edited = message.editTs() > 0;
   }

@@ -10,9 +10,6 @@ namespace velaro::app {
 // between. Local time.
 QString formatMessageTime(models::Time at, models::Time now);
 
-// "{p0} 秒", or "{p0} 分钟" for whole minutes.
-QString burnTtlLabel(std::int64_t seconds);
-
 // The small line under a bubble's content, left to right.
 struct TimeLine {
   enum class Burn { none, countdown, ttl };

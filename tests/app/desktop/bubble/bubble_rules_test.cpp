@@ -68,7 +68,6 @@ TEST(BubbleForm, ChoiceAndNoticeText) {
 }
 
 TEST(BubbleContent, KindsAndTaps) {
-  const auto isLink = [](const QString& text) { return text.trimmed().startsWith(u"https://"); };
   struct Case {
     const char* name;
     std::function<void(F&)> edit;
@@ -106,9 +105,8 @@ TEST(BubbleContent, KindsAndTaps) {
       {"sealed without text", [](F& f) { f.sealed = QByteArray("x"); f.text.clear(); }, {}, BubbleContent::sealed,
        BubbleTap::none},
       {"rich text", {}, {.richText = true}, BubbleContent::richText, BubbleTap::none},
-      {"link", [](F& f) { f.text = " https://example.com "; }, {.isLinkMessage = isLink}, BubbleContent::link,
-       BubbleTap::none},
-      {"text without link parsing", [](F& f) { f.text = "https://example.com"; }, {}, BubbleContent::text,
+      {"link", [](F& f) { f.text = "https://example.com/a "; }, {}, BubbleContent::link, BubbleTap::none},
+      {"text around a link", [](F& f) { f.text = "看 https://example.com"; }, {}, BubbleContent::text,
        BubbleTap::none},
   };
   for (const Case& c : cases) {
@@ -289,16 +287,9 @@ TEST(HoverBar, ButtonsFromTheOptions) {
       {"backup view", std::nullopt, false, {{}, false, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(hoverBar(c.options, c.canForward), c.bar) << c.name;
-
-  EXPECT_TRUE(hasForwardButton(message([](F& f) { f.media = media("image"); }), false));
-  EXPECT_TRUE(hasForwardButton(message(), true)) << "a link";
-  EXPECT_FALSE(hasForwardButton(message(), false)) << "plain text";
-  EXPECT_FALSE(hasForwardButton(message([](F& f) { f.media = media("audio"); f.media->duration_ms = 3000; }), false))
-      << "voice";
 }
 
 TEST(ReplyQuote, LabelThumbnailOrText) {
-  const auto summary = [](const Message& m) { return QStringLiteral("[摘要] ") + m.text(); };
   const Message image = message([](F& f) { f.media = media("image"); });
   struct Case {
     const char* name;
@@ -307,20 +298,22 @@ TEST(ReplyQuote, LabelThumbnailOrText) {
   };
   const Case cases[] = {
       {"gone", {"Ann", std::nullopt, std::nullopt, false}, {"回复 Ann：", "原消息已删除", ""}},
-      {"text", {"我", message(), std::nullopt, true}, {"回复 我：", "[摘要] 你好 hello", ""}},
+      {"text", {"我", message(), std::nullopt, true}, {"回复 我：", "你好 hello", ""}},
       {"image", {"Ann", image, std::nullopt, true}, {"回复 Ann：", "", "image"}},
       {"video", {"Ann", message([](F& f) { f.media = media("video"); }), std::nullopt, true}, {"回复 Ann：", "", "video"}},
       {"file", {"Ann", message([](F& f) { f.media = media("file"); f.text.clear(); }), std::nullopt, true},
-       {"回复 Ann：", "[摘要] ", ""}},
-      {"recalled image", {"Ann", image.toRecalled(), std::nullopt, true}, {"回复 Ann：", "[摘要] ", ""}},
+       {"回复 Ann：", "[文件]", ""}},
+      {"recalled image", {"Ann", image.toRecalled(), std::nullopt, true}, {"回复 Ann：", "对方撤回了一条消息", ""}},
+      {"burn-after-reading image", {"Ann", message([](F& f) { f.media = media("image"); f.burnTtl = 5; }), std::nullopt, true},
+       {"回复 Ann：", "[阅后即焚]", ""}},
       {"blocked sender", {"Ann", image, QStringLiteral("已屏蔽的消息"), true}, {"回复 Ann：", "已屏蔽的消息", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(quoteView(c.quote, summary), c.view) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(quoteView(c.quote), c.view) << c.name;
 
   setCurrentLang(Lang::en);
-  EXPECT_TRUE(quoteView({"Ann", message(), std::nullopt, false}, summary).label.endsWith(": "));
+  EXPECT_TRUE(quoteView({"Ann", message(), std::nullopt, false}).label.endsWith(": "));
   setCurrentLang(Lang::hant);
-  EXPECT_TRUE(quoteView({"Ann", message(), std::nullopt, false}, summary).label.endsWith(u"："));
+  EXPECT_TRUE(quoteView({"Ann", message(), std::nullopt, false}).label.endsWith(u"："));
   setCurrentLang(Lang::hans);
 }
 

@@ -164,8 +164,7 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   BubbleInput locked{.message = at(30, [](F& f) { f.sealed = QByteArray("x"); f.text.clear(); f.pinHint = "我的生日"; }),
                      .locked = true};
   add(locked);
-  add({.message = at(29, [](F& f) { f.text = "https://example.com/welcome"; }),
-       .isLinkMessage = [](const QString& text) { return text.startsWith(u"https://"); }});
+  add({.message = at(29, [](F& f) { f.text = "https://example.com/welcome"; })});
   add({.message = at(20, [](F& f) { f.out = true; f.call = models::CallNote{true, false, models::CallNoteStatus::talked, 3'725'000}; })});
   add({.message = at(19, [](F& f) { f.call = models::CallNote{false, true, models::CallNoteStatus::missed, 0}; })});
   add({.message = at(10, [](F& f) { f.recalled = true; f.text.clear(); })});
