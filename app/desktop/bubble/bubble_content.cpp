@@ -29,10 +29,14 @@ BubbleContent bubbleContent(const models::Message& message, const ContentFacts& 
 
 BubbleTap bubbleTap(BubbleContent content) {
   switch (content) {
-    case BubbleContent::locked: return BubbleTap::openPin;
-    case BubbleContent::burnClosed: return BubbleTap::openBurn;
-    case BubbleContent::location: return BubbleTap::openLocation;
-    default: return BubbleTap::none;
+    case BubbleContent::locked:
+      return BubbleTap::openPin;
+    case BubbleContent::burnClosed:
+      return BubbleTap::openBurn;
+    case BubbleContent::location:
+      return BubbleTap::openLocation;
+    default:
+      return BubbleTap::none;
   }
 }
 

@@ -8,7 +8,8 @@ namespace velaro::app {
 
 QString formatSize(std::int64_t bytes) {
   if (bytes < 1024) return QStringLiteral("%1 B").arg(bytes);
-  if (bytes >= 1'048'576) return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1'048'576.0, 0, 'f', 1);
+  if (bytes >= 1'048'576)
+    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / 1'048'576.0, 0, 'f', 1);
   return QStringLiteral("%1 KB").arg(static_cast<double>(bytes) / 1024.0, 0, 'f', 1);
 }
 
@@ -27,7 +28,8 @@ QSizeF mediaDisplaySize(const MediaInfo& media) {
 bool viewableMedia(const models::Message& message) {
   const auto& media = message.media();
   return media && (media->kind == u"image" || media->kind == u"video") && !models::isStickerMedia(media) &&
-         message.burnTtl() < 1 && !message.burned() && !message.sealed() && !message.recalled() && !message.system();
+         message.burnTtl() < 1 && !message.burned() && !message.sealed() && !message.recalled() &&
+         !message.system();
 }
 
 }  // namespace velaro::app

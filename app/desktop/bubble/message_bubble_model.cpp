@@ -17,38 +17,58 @@ constexpr qint64 kHideDelayMs = 150;
 
 QString formName(BubbleForm form) {
   switch (form) {
-    case BubbleForm::callNote: return QStringLiteral("callNote");
-    case BubbleForm::nudgeNote: return QStringLiteral("nudgeNote");
-    case BubbleForm::notice: return QStringLiteral("notice");
-    case BubbleForm::regular: return QStringLiteral("regular");
+    case BubbleForm::callNote:
+      return QStringLiteral("callNote");
+    case BubbleForm::nudgeNote:
+      return QStringLiteral("nudgeNote");
+    case BubbleForm::notice:
+      return QStringLiteral("notice");
+    case BubbleForm::regular:
+      return QStringLiteral("regular");
   }
   return {};
 }
 
 QString contentName(BubbleContent content) {
   switch (content) {
-    case BubbleContent::album: return QStringLiteral("album");
-    case BubbleContent::locked: return QStringLiteral("locked");
-    case BubbleContent::burnContent: return QStringLiteral("burnContent");
-    case BubbleContent::burnClosed: return QStringLiteral("burnClosed");
-    case BubbleContent::voice: return QStringLiteral("voice");
-    case BubbleContent::sticker: return QStringLiteral("sticker");
-    case BubbleContent::media: return QStringLiteral("media");
-    case BubbleContent::card: return QStringLiteral("card");
-    case BubbleContent::location: return QStringLiteral("location");
-    case BubbleContent::sealed: return QStringLiteral("sealed");
-    case BubbleContent::richText: return QStringLiteral("richText");
-    case BubbleContent::link: return QStringLiteral("link");
-    case BubbleContent::text: return QStringLiteral("text");
+    case BubbleContent::album:
+      return QStringLiteral("album");
+    case BubbleContent::locked:
+      return QStringLiteral("locked");
+    case BubbleContent::burnContent:
+      return QStringLiteral("burnContent");
+    case BubbleContent::burnClosed:
+      return QStringLiteral("burnClosed");
+    case BubbleContent::voice:
+      return QStringLiteral("voice");
+    case BubbleContent::sticker:
+      return QStringLiteral("sticker");
+    case BubbleContent::media:
+      return QStringLiteral("media");
+    case BubbleContent::card:
+      return QStringLiteral("card");
+    case BubbleContent::location:
+      return QStringLiteral("location");
+    case BubbleContent::sealed:
+      return QStringLiteral("sealed");
+    case BubbleContent::richText:
+      return QStringLiteral("richText");
+    case BubbleContent::link:
+      return QStringLiteral("link");
+    case BubbleContent::text:
+      return QStringLiteral("text");
   }
   return {};
 }
 
 QString burnName(TimeLine::Burn burn) {
   switch (burn) {
-    case TimeLine::Burn::none: return QStringLiteral("none");
-    case TimeLine::Burn::countdown: return QStringLiteral("countdown");
-    case TimeLine::Burn::ttl: return QStringLiteral("ttl");
+    case TimeLine::Burn::none:
+      return QStringLiteral("none");
+    case TimeLine::Burn::countdown:
+      return QStringLiteral("countdown");
+    case TimeLine::Burn::ttl:
+      return QStringLiteral("ttl");
   }
   return {};
 }
@@ -63,7 +83,8 @@ models::Time nowOf(const Clock& clock) { return models::timeFromMilliseconds(clo
 
 }  // namespace
 
-MessageBubbleModel::MessageBubbleModel(BubbleInput input, Clock& clock, MessageMenuHost* menus, QObject* parent)
+MessageBubbleModel::MessageBubbleModel(BubbleInput input, Clock& clock, MessageMenuHost* menus,
+                                       QObject* parent)
     : QObject(parent), input_(std::move(input)), clock_(clock), menus_(menus) {
   decide();
 }
@@ -93,7 +114,8 @@ void MessageBubbleModel::decide() {
 QString MessageBubbleModel::form() const { return formName(form_); }
 
 QString MessageBubbleModel::noticeText() const {
-  if (form_ == BubbleForm::notice) return velaro::app::noticeText(input_.message, input_.blocked, input_.sender);
+  if (form_ == BubbleForm::notice)
+    return velaro::app::noticeText(input_.message, input_.blocked, input_.sender);
   if (form_ == BubbleForm::nudgeNote) return input_.message.text();
   return {};
 }
@@ -101,17 +123,21 @@ QString MessageBubbleModel::noticeText() const {
 QString MessageBubbleModel::content() const { return contentName(content_); }
 
 bool MessageBubbleModel::voicePill() const {
-  return isVoicePill(input_.message, content_, !sender().isEmpty(), input_.quote.has_value(), !input_.reactions.isEmpty(),
-                     input_.transcribing);
+  return isVoicePill(input_.message, content_, !sender().isEmpty(), input_.quote.has_value(),
+                     !input_.reactions.isEmpty(), input_.transcribing);
 }
 
 bool MessageBubbleModel::tappable() const {
   if (form_ != BubbleForm::regular) return false;
   switch (bubbleTap(content_)) {
-    case BubbleTap::openPin: return input_.handlers.openPin;
-    case BubbleTap::openBurn: return input_.handlers.openBurn;
-    case BubbleTap::openLocation: return input_.handlers.openLocation;
-    case BubbleTap::none: return false;
+    case BubbleTap::openPin:
+      return input_.handlers.openPin;
+    case BubbleTap::openBurn:
+      return input_.handlers.openBurn;
+    case BubbleTap::openLocation:
+      return input_.handlers.openLocation;
+    case BubbleTap::none:
+      return false;
   }
   return false;
 }
@@ -119,14 +145,21 @@ bool MessageBubbleModel::tappable() const {
 QString MessageBubbleModel::text() const {
   const models::Message& message = input_.message;
   switch (content_) {
-    case BubbleContent::link: return message.text().trimmed();
+    case BubbleContent::link:
+      return message.text().trimmed();
     case BubbleContent::text:
-    case BubbleContent::burnContent: return message.text();
-    case BubbleContent::locked: return t(QStringLiteral("带 PIN 码的消息，点击输入"));
-    case BubbleContent::burnClosed: return t(QStringLiteral("阅后即焚消息，点击查看"));
-    case BubbleContent::sealed: return t(QStringLiteral("带 PIN 码的消息"));
-    case BubbleContent::card: return {};
-    default: return message.media() ? message.media()->caption : message.text();
+    case BubbleContent::burnContent:
+      return message.text();
+    case BubbleContent::locked:
+      return t(QStringLiteral("带 PIN 码的消息，点击输入"));
+    case BubbleContent::burnClosed:
+      return t(QStringLiteral("阅后即焚消息，点击查看"));
+    case BubbleContent::sealed:
+      return t(QStringLiteral("带 PIN 码的消息"));
+    case BubbleContent::card:
+      return {};
+    default:
+      return message.media() ? message.media()->caption : message.text();
   }
 }
 
@@ -136,7 +169,8 @@ QVariantMap MessageBubbleModel::media() const {
   return {{QStringLiteral("kind"), media->kind},
           {QStringLiteral("name"), media->name},
           {QStringLiteral("size"), formatSize(media->size)},
-          {QStringLiteral("duration"), media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()},
+          {QStringLiteral("duration"),
+           media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()},
           {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
           {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
           {QStringLiteral("caption"), media->caption.trimmed()},
@@ -147,19 +181,23 @@ QVariantMap MessageBubbleModel::media() const {
 QVariantMap MessageBubbleModel::details() const {
   const models::Message& message = input_.message;
   QVariantMap map{{QStringLiteral("burnFlame"), message.burnTtl() > 0},
-                  {QStringLiteral("pinHint"), message.pinHint().isEmpty()
-                                                  ? QString()
-                                                  : t(QStringLiteral("提示：{p0}"), {{QStringLiteral("p0"), message.pinHint()}})},
+                  {QStringLiteral("pinHint"),
+                   message.pinHint().isEmpty()
+                       ? QString()
+                       : t(QStringLiteral("提示：{p0}"), {{QStringLiteral("p0"), message.pinHint()}})},
                   {QStringLiteral("translation"), message.tr()},
                   {QStringLiteral("translating"), input_.translating},
                   {QStringLiteral("transcript"), message.stt()},
                   {QStringLiteral("transcribing"), input_.transcribing}};
   if (const auto& card = message.card()) {
-    map.insert(QStringLiteral("cardName"), card->nickname.trimmed().isEmpty() ? card->username : card->nickname.trimmed());
-    map.insert(QStringLiteral("cardUser"), card->username.isEmpty() ? QString() : QStringLiteral("ID: ") + card->username);
+    map.insert(QStringLiteral("cardName"),
+               card->nickname.trimmed().isEmpty() ? card->username : card->nickname.trimmed());
+    map.insert(QStringLiteral("cardUser"),
+               card->username.isEmpty() ? QString() : QStringLiteral("ID: ") + card->username);
   }
   if (const auto& location = message.location()) {
-    map.insert(QStringLiteral("placeName"), location->name.isEmpty() ? t(QStringLiteral("位置")) : location->name);
+    map.insert(QStringLiteral("placeName"),
+               location->name.isEmpty() ? t(QStringLiteral("位置")) : location->name);
     map.insert(QStringLiteral("placeAddress"), location->addr);
   }
   return map;
@@ -173,9 +211,10 @@ QVariantMap MessageBubbleModel::timeLineMap() const {
   const TimeLine line = timeLine();
   return {{QStringLiteral("burn"), burnName(line.burn)},
           {QStringLiteral("burnLabel"), line.burnLabel},
-          {QStringLiteral("countdown"), line.burn == TimeLine::Burn::countdown
-                                            ? QStringLiteral("%1s").arg(burnSecondsLeft(input_.message, nowOf(clock_)))
-                                            : QString()},
+          {QStringLiteral("countdown"),
+           line.burn == TimeLine::Burn::countdown
+               ? QStringLiteral("%1s").arg(burnSecondsLeft(input_.message, nowOf(clock_)))
+               : QString()},
           {QStringLiteral("star"), line.star},
           {QStringLiteral("edited"), line.edited ? t(QStringLiteral("已编辑")) : QString()},
           {QStringLiteral("time"), line.time}};
@@ -217,22 +256,20 @@ QVariantList MessageBubbleModel::reactions() const {
 QVariantMap MessageBubbleModel::callNote() const {
   const auto& call = input_.message.call();
   if (!call) return {};
-  return {{QStringLiteral("title"), callNoteTitle(*call)},
-          {QStringLiteral("detail"), callNoteDetail(*call)},
-          {QStringLiteral("missed"), isMissedCall(*call)},
-          {QStringLiteral("video"), call->video},
-          {QStringLiteral("placed"), call->out},
-          {QStringLiteral("clickable"), input_.handlers.call}};
+  return {
+      {QStringLiteral("title"), callNoteTitle(*call)}, {QStringLiteral("detail"), callNoteDetail(*call)},
+      {QStringLiteral("missed"), isMissedCall(*call)}, {QStringLiteral("video"), call->video},
+      {QStringLiteral("placed"), call->out},           {QStringLiteral("clickable"), input_.handlers.call}};
 }
 
 QVariantList MessageBubbleModel::album() const {
   QVariantList list;
   for (const models::Message& message : input_.album) {
     const auto& media = message.media();
-    list.append(QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
-                            {QStringLiteral("duration"), media && media->duration_ms > 0
-                                                             ? formatCallDuration(media->duration_ms)
-                                                             : QString()}});
+    list.append(
+        QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
+                    {QStringLiteral("duration"),
+                     media && media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()}});
   }
   return list;
 }
@@ -240,9 +277,8 @@ QVariantList MessageBubbleModel::album() const {
 HoverBar MessageBubbleModel::bar() const {
   bool canForward = false;
   if (input_.handlers.forward) {
-    canForward = input_.album.isEmpty()
-                     ? chat::hasForwardButton(input_.message)
-                     : std::ranges::any_of(input_.album, &models::Message::canForward);
+    canForward = input_.album.isEmpty() ? chat::hasForwardButton(input_.message)
+                                        : std::ranges::any_of(input_.album, &models::Message::canForward);
   }
   return hoverBar(input_.options, canForward);
 }
@@ -251,9 +287,10 @@ QVariantMap MessageBubbleModel::hoverBarMap() const {
   const HoverBar hover = bar();
   QVariantList reactions;
   for (const QString& reaction : hover.reactions) {
-    reactions.append(QVariantMap{{QStringLiteral("value"), reaction},
-                                 {QStringLiteral("mine"), input_.options && input_.options->mine.contains(reaction)},
-                                 {QStringLiteral("word"), isWordReaction(reaction)}});
+    reactions.append(
+        QVariantMap{{QStringLiteral("value"), reaction},
+                    {QStringLiteral("mine"), input_.options && input_.options->mine.contains(reaction)},
+                    {QStringLiteral("word"), isWordReaction(reaction)}});
   }
   return {{QStringLiteral("reactions"), reactions},
           {QStringLiteral("reply"), hover.reply},
@@ -264,10 +301,17 @@ QVariantMap MessageBubbleModel::hoverBarMap() const {
 void MessageBubbleModel::tap() {
   if (!tappable()) return;
   switch (bubbleTap(content_)) {
-    case BubbleTap::openPin: emit openPinRequested(); break;
-    case BubbleTap::openBurn: emit openBurnRequested(); break;
-    case BubbleTap::openLocation: emit openLocationRequested(); break;
-    case BubbleTap::none: break;
+    case BubbleTap::openPin:
+      emit openPinRequested();
+      break;
+    case BubbleTap::openBurn:
+      emit openBurnRequested();
+      break;
+    case BubbleTap::openLocation:
+      emit openLocationRequested();
+      break;
+    case BubbleTap::none:
+      break;
   }
 }
 

@@ -21,7 +21,7 @@ class MessageMenuHost;
 
 // Everything a bubble shows besides the message comes from its pane.
 struct BubbleInput {
-  models::Message message;  // the opened form when a PIN message is unlocked
+  models::Message message;       // the opened form when a PIN message is unlocked
   QList<models::Message> album;  // empty for one message; else message is its first
   bool locked = false;
   bool favorited = false;

@@ -8,7 +8,8 @@ MessageMenuModel::MessageMenuModel(QPointF at, MessageOptions options, QObject* 
 QVariantList MessageMenuModel::reactions() const {
   QVariantList list;
   for (const QString& reaction : options_.reactions) {
-    list.append(QVariantMap{{QStringLiteral("value"), reaction}, {QStringLiteral("mine"), options_.mine.contains(reaction)},
+    list.append(QVariantMap{{QStringLiteral("value"), reaction},
+                            {QStringLiteral("mine"), options_.mine.contains(reaction)},
                             {QStringLiteral("word"), isWordReaction(reaction)}});
   }
   return list;

@@ -46,10 +46,13 @@ void addTranscriptEntry(QList<MessageAction>& actions, const Message& message, b
   }
 }
 
-bool reactable(const Message& message) { return !message.system() && !message.recalled() && !message.burned(); }
+bool reactable(const Message& message) {
+  return !message.system() && !message.recalled() && !message.burned();
+}
 
 MessageOptions singleOptions(const Message& message, const MenuFacts& facts) {
-  const bool copyable = !message.text().isEmpty() && !message.media() && !message.sealed() && message.burnTtl() < 1;
+  const bool copyable =
+      !message.text().isEmpty() && !message.media() && !message.sealed() && message.burnTtl() < 1;
   QList<MessageAction> actions;
   if (facts.chat != Chat::notice && chat::canReplyTo(message)) actions.append(entry(u"reply", "↩", "回复"));
   if (message.canEdit()) actions.append(entry(u"edit", "✏", "编辑"));
@@ -102,12 +105,13 @@ QStringList MessageOptions::ids() const {
 }
 
 QStringList quickReactions() {
-  return {QStringLiteral("OK"), QStringLiteral("👍"), QStringLiteral("GOT IT"),
+  return {QStringLiteral("OK"),   QStringLiteral("👍"), QStringLiteral("GOT IT"),
           QStringLiteral("🤝"), QStringLiteral("😭"), QStringLiteral("😊")};
 }
 
 bool isWordReaction(const QString& reaction) {
-  return !reaction.isEmpty() && std::ranges::all_of(reaction, [](QChar c) { return c.isLetter() || c == u' '; });
+  return !reaction.isEmpty() &&
+         std::ranges::all_of(reaction, [](QChar c) { return c.isLetter() || c == u' '; });
 }
 
 QString reactKey(const QString& reaction) { return QString::fromUtf16(kReactPrefix) + reaction; }
@@ -125,7 +129,8 @@ MessageOptions albumOptions(const QList<Message>& messages, const MenuFacts& fac
   const Message& first = messages.first();
   const bool group = facts.chat == Chat::group;
   const bool forwardable = std::ranges::any_of(messages, &Message::canForward);
-  const bool canReply = group ? facts.groupUsable && chat::canReplyTo(first) : facts.chat != Chat::notice && chat::canReplyTo(first);
+  const bool canReply = group ? facts.groupUsable && chat::canReplyTo(first)
+                              : facts.chat != Chat::notice && chat::canReplyTo(first);
   const bool canFavorite = group ? forwardable && !facts.senderBlocked : forwardable;
   QList<MessageAction> actions;
   if (canReply) actions.append(entry(u"reply", "↩", "回复"));

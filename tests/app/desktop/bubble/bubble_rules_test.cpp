@@ -46,11 +46,24 @@ TEST(BubbleForm, ChoiceAndNoticeText) {
       {"call of a blocked sender", call, true, false, "", BubbleForm::notice, "已屏蔽的消息"},
       {"nudge with names", nudge, false, true, "", BubbleForm::nudgeNote, ""},
       {"nudge without names", nudge, false, false, "", BubbleForm::notice, "A 拍了拍 B"},
-      {"system", [](F& f) { f.system = true; f.text = "群名已修改"; }, false, true, "", BubbleForm::notice, "群名已修改"},
-      {"blocked system keeps its text", [](F& f) { f.system = true; f.text = "群名已修改"; }, true, true, "",
-       BubbleForm::notice, "群名已修改"},
-      {"own recall", [](F& f) { f.recalled = true; f.out = true; }, false, false, "", BubbleForm::notice,
-       "你撤回了一条消息"},
+      {"system",
+       [](F& f) {
+         f.system = true;
+         f.text = "群名已修改";
+       },
+       false, true, "", BubbleForm::notice, "群名已修改"},
+      {"blocked system keeps its text",
+       [](F& f) {
+         f.system = true;
+         f.text = "群名已修改";
+       },
+       true, true, "", BubbleForm::notice, "群名已修改"},
+      {"own recall",
+       [](F& f) {
+         f.recalled = true;
+         f.out = true;
+       },
+       false, false, "", BubbleForm::notice, "你撤回了一条消息"},
       {"peer recall in 1:1", recalled, false, false, "", BubbleForm::notice, "对方撤回了一条消息"},
       {"member recall", recalled, false, true, "Ann", BubbleForm::notice, "Ann 撤回了一条消息"},
       {"blocked member recall", recalled, true, true, "Ann", BubbleForm::notice, "已屏蔽的消息"},
@@ -81,32 +94,83 @@ TEST(BubbleContent, KindsAndTaps) {
   };
   const Case cases[] = {
       {"album", {}, {.album = true}, BubbleContent::album, BubbleTap::none},
-      {"locked", [](F& f) { f.sealed = QByteArray("x"); f.text.clear(); }, {.locked = true}, BubbleContent::locked,
+      {"locked",
+       [](F& f) {
+         f.sealed = QByteArray("x");
+         f.text.clear();
+       },
+       {.locked = true},
+       BubbleContent::locked,
        BubbleTap::openPin},
       {"burning with a player", opened, {.playback = true}, BubbleContent::burnContent, BubbleTap::none},
       {"burning without a player", opened, {}, BubbleContent::burnClosed, BubbleTap::openBurn},
-      {"burn not opened", [](F& f) { f.burnTtl = 10; }, {.playback = true}, BubbleContent::burnClosed,
+      {"burn not opened",
+       [](F& f) { f.burnTtl = 10; },
+       {.playback = true},
+       BubbleContent::burnClosed,
        BubbleTap::openBurn},
-      {"own burn shows its text", [](F& f) { f.burnTtl = 10; f.out = true; }, {}, BubbleContent::text,
+      {"own burn shows its text",
+       [](F& f) {
+         f.burnTtl = 10;
+         f.out = true;
+       },
+       {},
+       BubbleContent::text,
        BubbleTap::none},
-      {"voice with a player", [](F& f) { f.media = media("audio"); }, {.playback = true}, BubbleContent::voice,
+      {"voice with a player",
+       [](F& f) { f.media = media("audio"); },
+       {.playback = true},
+       BubbleContent::voice,
        BubbleTap::none},
-      {"voice without a player is media", [](F& f) { f.media = media("audio"); }, {}, BubbleContent::media,
+      {"voice without a player is media",
+       [](F& f) { f.media = media("audio"); },
+       {},
+       BubbleContent::media,
        BubbleTap::none},
-      {"sticker", [](F& f) { f.media = media("image"); f.media->sticker = true; }, {}, BubbleContent::sticker,
+      {"sticker",
+       [](F& f) {
+         f.media = media("image");
+         f.media->sticker = true;
+       },
+       {},
+       BubbleContent::sticker,
        BubbleTap::none},
       {"file", [](F& f) { f.media = media("file"); }, {}, BubbleContent::media, BubbleTap::none},
-      {"card", [](F& f) { f.card = CardInfo{"sid", "ann", "", "", "Ann"}; }, {}, BubbleContent::card,
+      {"card",
+       [](F& f) {
+         f.card = CardInfo{"sid", "ann", "", "", "Ann"};
+       },
+       {},
+       BubbleContent::card,
        BubbleTap::none},
-      {"invalid card shows its text", [](F& f) { f.card = CardInfo{"sid", "ann", "", "", "Ann"}; },
-       {.cardValid = false}, BubbleContent::text, BubbleTap::none},
-      {"location", [](F& f) { f.location = LocationInfo{1, 2, 3, "Home", "Street 1"}; }, {},
-       BubbleContent::location, BubbleTap::openLocation},
-      {"sealed without text", [](F& f) { f.sealed = QByteArray("x"); f.text.clear(); }, {}, BubbleContent::sealed,
+      {"invalid card shows its text",
+       [](F& f) {
+         f.card = CardInfo{"sid", "ann", "", "", "Ann"};
+       },
+       {.cardValid = false},
+       BubbleContent::text,
+       BubbleTap::none},
+      {"location",
+       [](F& f) {
+         f.location = LocationInfo{1, 2, 3, "Home", "Street 1"};
+       },
+       {},
+       BubbleContent::location,
+       BubbleTap::openLocation},
+      {"sealed without text",
+       [](F& f) {
+         f.sealed = QByteArray("x");
+         f.text.clear();
+       },
+       {},
+       BubbleContent::sealed,
        BubbleTap::none},
       {"rich text", {}, {.richText = true}, BubbleContent::richText, BubbleTap::none},
       {"link", [](F& f) { f.text = "https://example.com/a "; }, {}, BubbleContent::link, BubbleTap::none},
-      {"text around a link", [](F& f) { f.text = "看 https://example.com"; }, {}, BubbleContent::text,
+      {"text around a link",
+       [](F& f) { f.text = "看 https://example.com"; },
+       {},
+       BubbleContent::text,
        BubbleTap::none},
   };
   for (const Case& c : cases) {
@@ -132,8 +196,13 @@ TEST(BubbleContent, BareOrFramed) {
       {"album", {}, true, false, false, true},
       {"reactions force the frame", [](F& f) { f.media = media("image"); }, false, false, true, false},
       {"a quote forces the frame", [](F& f) { f.media = media("image"); }, false, true, false, false},
-      {"own burn-after-reading image", [](F& f) { f.media = media("image"); f.out = true; f.burnTtl = 5; }, false,
-       false, false, false},
+      {"own burn-after-reading image",
+       [](F& f) {
+         f.media = media("image");
+         f.out = true;
+         f.burnTtl = 5;
+       },
+       false, false, false, false},
       {"text", {}, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -188,16 +257,47 @@ TEST(TimeLine, MarksInOrder) {
   using B = TimeLine::Burn;
   const Case cases[] = {
       {"plain", {}, false, false, {B::none, "", false, false, "09:30"}},
-      {"own burn in seconds", [](F& f) { f.out = true; f.burnTtl = 30; }, false, false,
+      {"own burn in seconds",
+       [](F& f) {
+         f.out = true;
+         f.burnTtl = 30;
+       },
+       false,
+       false,
        {B::ttl, "30 秒", false, false, "09:30"}},
-      {"own burn in minutes", [](F& f) { f.out = true; f.burnTtl = 300; }, false, false,
+      {"own burn in minutes",
+       [](F& f) {
+         f.out = true;
+         f.burnTtl = 300;
+       },
+       false,
+       false,
        {B::ttl, "5 分钟", false, false, "09:30"}},
-      {"own burn of 90 s", [](F& f) { f.out = true; f.burnTtl = 90; }, false, false,
+      {"own burn of 90 s",
+       [](F& f) {
+         f.out = true;
+         f.burnTtl = 90;
+       },
+       false,
+       false,
        {B::ttl, "90 秒", false, false, "09:30"}},
-      {"received burning", [](F& f) { f.burnTtl = 30; f.openedAt = f.at; }, false, false,
+      {"received burning",
+       [](F& f) {
+         f.burnTtl = 30;
+         f.openedAt = f.at;
+       },
+       false,
+       false,
        {B::countdown, "", false, false, "09:30"}},
       {"edited and favourite", [](F& f) { f.editTs = 5; }, true, false, {B::none, "", true, true, "09:30"}},
-      {"bare keeps the star only", [](F& f) { f.editTs = 5; f.out = true; f.burnTtl = 30; }, true, true,
+      {"bare keeps the star only",
+       [](F& f) {
+         f.editTs = 5;
+         f.out = true;
+         f.burnTtl = 30;
+       },
+       true,
+       true,
        {B::none, "", true, false, "09:30"}},
   };
   for (const Case& c : cases) {
@@ -229,7 +329,8 @@ TEST(BubbleLook, WidthColoursAndBarPlace) {
   EXPECT_EQ(desktopBubbleColors(true).outgoing, QColor(0xFF144D37));
   EXPECT_EQ(desktopBubbleColors(false).incoming, QColor(0xFFFFFFFF));
 
-  const QSet<QRgb> palette{0xFF1FA463, 0xFF3B82F6, 0xFFE5484D, 0xFFD97706, 0xFF8B5CF6, 0xFF0EA5E9, 0xFFDB2777, 0xFF059669};
+  const QSet<QRgb> palette{0xFF1FA463, 0xFF3B82F6, 0xFFE5484D, 0xFFD97706,
+                           0xFF8B5CF6, 0xFF0EA5E9, 0xFFDB2777, 0xFF059669};
   QSet<QRgb> seen;
   for (int i = 0; i < 64; ++i) {
     const QString sid = QStringLiteral("sid-%1").arg(i);
@@ -277,10 +378,14 @@ TEST(HoverBar, ButtonsFromTheOptions) {
     HoverBar bar;
   };
   const Case cases[] = {
-      {"all", optionsWith({"reply", "copy", "forward", "delete"}, quick), false,
+      {"all",
+       optionsWith({"reply", "copy", "forward", "delete"}, quick),
+       false,
        {{"👍", "OK", "GOT IT", "🤝", "😭", "😊"}, true, true}},
       {"no reactions", optionsWith({"reply", "delete"}, {}), false, {{}, true, false}},
-      {"burn-after-reading: no reply", optionsWith({"delete"}, quick), false,
+      {"burn-after-reading: no reply",
+       optionsWith({"delete"}, quick),
+       false,
        {{"👍", "OK", "GOT IT", "🤝", "😭", "😊"}, false, false}},
       {"without thumbs-up", optionsWith({"delete"}, {"OK", "😊"}), false, {{"OK", "😊"}, false, false}},
       {"broadcast with forward", std::nullopt, true, {{}, false, true}},
@@ -300,13 +405,29 @@ TEST(ReplyQuote, LabelThumbnailOrText) {
       {"gone", {"Ann", std::nullopt, std::nullopt, false}, {"回复 Ann：", "原消息已删除", ""}},
       {"text", {"我", message(), std::nullopt, true}, {"回复 我：", "你好 hello", ""}},
       {"image", {"Ann", image, std::nullopt, true}, {"回复 Ann：", "", "image"}},
-      {"video", {"Ann", message([](F& f) { f.media = media("video"); }), std::nullopt, true}, {"回复 Ann：", "", "video"}},
-      {"file", {"Ann", message([](F& f) { f.media = media("file"); f.text.clear(); }), std::nullopt, true},
+      {"video",
+       {"Ann", message([](F& f) { f.media = media("video"); }), std::nullopt, true},
+       {"回复 Ann：", "", "video"}},
+      {"file",
+       {"Ann", message([](F& f) {
+          f.media = media("file");
+          f.text.clear();
+        }),
+        std::nullopt, true},
        {"回复 Ann：", "[文件]", ""}},
-      {"recalled image", {"Ann", image.toRecalled(), std::nullopt, true}, {"回复 Ann：", "对方撤回了一条消息", ""}},
-      {"burn-after-reading image", {"Ann", message([](F& f) { f.media = media("image"); f.burnTtl = 5; }), std::nullopt, true},
+      {"recalled image",
+       {"Ann", image.toRecalled(), std::nullopt, true},
+       {"回复 Ann：", "对方撤回了一条消息", ""}},
+      {"burn-after-reading image",
+       {"Ann", message([](F& f) {
+          f.media = media("image");
+          f.burnTtl = 5;
+        }),
+        std::nullopt, true},
        {"回复 Ann：", "[阅后即焚]", ""}},
-      {"blocked sender", {"Ann", image, QStringLiteral("已屏蔽的消息"), true}, {"回复 Ann：", "已屏蔽的消息", ""}},
+      {"blocked sender",
+       {"Ann", image, QStringLiteral("已屏蔽的消息"), true},
+       {"回复 Ann：", "已屏蔽的消息", ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(quoteView(c.quote), c.view) << c.name;
 

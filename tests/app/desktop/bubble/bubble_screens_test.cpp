@@ -137,41 +137,103 @@ class BubbleScreens : public ::testing::Test {
 };
 
 TEST_F(BubbleScreens, TextsNoticesAndCalls) {
-  add({.message = at(90, [](F& f) { f.system = true; f.text = "你们已经是好友了，开始聊天吧"; })});
+  add({.message = at(90, [](F& f) {
+         f.system = true;
+         f.text = "你们已经是好友了，开始聊天吧";
+       })});
   add({.message = at(80, [](F& f) { f.text = "你好！"; })});
   add({.message = at(79, [](F& f) {
-    f.out = true;
-    f.text = "这是一段比较长的消息，用来看换行：The quick brown fox jumps over the lazy dog. "
-             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> that stays text.";
-  })});
-  BubbleInput edited{.message = at(70, [](F& f) { f.out = true; f.text = "改过的消息"; f.editTs = 5; }), .favorited = true};
+         f.out = true;
+         f.text =
+             "这是一段比较长的消息，用来看换行：The quick brown fox jumps over the lazy dog. "
+             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> that stays "
+             "text.";
+       })});
+  BubbleInput edited{.message = at(70,
+                                   [](F& f) {
+                                     f.out = true;
+                                     f.text = "改过的消息";
+                                     f.editTs = 5;
+                                   }),
+                     .favorited = true};
   add(edited);
-  const models::Message quoted = at(69, [](F& f) { f.out = true; f.text = "明天一起吃饭吗？"; });
-  BubbleInput reply{.message = at(60, [](F& f) { f.text = "好呀 👍"; f.reply = "m-quoted"; })};
+  const models::Message quoted = at(69, [](F& f) {
+    f.out = true;
+    f.text = "明天一起吃饭吗？";
+  });
+  BubbleInput reply{.message = at(60, [](F& f) {
+                      f.text = "好呀 👍";
+                      f.reply = "m-quoted";
+                    })};
   reply.quote = ReplyQuote{QStringLiteral("我"), quoted, std::nullopt, true};
   reply.reactions = {{QStringLiteral("👍"), {QStringLiteral("me"), QStringLiteral("peer")}},
                      {QStringLiteral("OK"), {QStringLiteral("peer")}}};
   reply.mySid = QStringLiteral("me");
   add(reply);
   add({.message = at(50, [](F& f) { f.text = "😀😂🥹👍🏽🇨🇳"; })});
-  BubbleInput translated{.message = at(49, [](F& f) { f.text = "Good morning"; f.tr = "早上好"; })};
+  BubbleInput translated{.message = at(49, [](F& f) {
+                           f.text = "Good morning";
+                           f.tr = "早上好";
+                         })};
   add(translated);
-  add({.message = at(40, [](F& f) { f.out = true; f.burnTtl = 30; f.text = "阅后即焚"; })});
-  add({.message = at(39, [](F& f) { f.burnTtl = 30; f.text = "秘密"; })});
-  BubbleInput burning{.message = at(1, [](F& f) { f.burnTtl = 300; f.text = "正在倒数的消息"; f.openedAt = f.at; })};
+  add({.message = at(40, [](F& f) {
+         f.out = true;
+         f.burnTtl = 30;
+         f.text = "阅后即焚";
+       })});
+  add({.message = at(39, [](F& f) {
+         f.burnTtl = 30;
+         f.text = "秘密";
+       })});
+  BubbleInput burning{.message = at(1, [](F& f) {
+                        f.burnTtl = 300;
+                        f.text = "正在倒数的消息";
+                        f.openedAt = f.at;
+                      })};
   burning.playback = true;
   add(burning);
-  BubbleInput locked{.message = at(30, [](F& f) { f.sealed = QByteArray("x"); f.text.clear(); f.pinHint = "我的生日"; }),
+  BubbleInput locked{.message = at(30,
+                                   [](F& f) {
+                                     f.sealed = QByteArray("x");
+                                     f.text.clear();
+                                     f.pinHint = "我的生日";
+                                   }),
                      .locked = true};
   add(locked);
   add({.message = at(29, [](F& f) { f.text = "https://example.com/welcome"; })});
-  add({.message = at(20, [](F& f) { f.out = true; f.call = models::CallNote{true, false, models::CallNoteStatus::talked, 3'725'000}; })});
-  add({.message = at(19, [](F& f) { f.call = models::CallNote{false, true, models::CallNoteStatus::missed, 0}; })});
-  add({.message = at(10, [](F& f) { f.recalled = true; f.text.clear(); })});
-  add({.message = at(9, [](F& f) { f.out = true; f.recalled = true; f.text.clear(); })});
-  add({.message = at(8, [](F& f) { f.burned = models::BurnEnd::viewed; f.text.clear(); })});
-  add({.message = at(7, [](F& f) { f.from = "ann-sid"; f.text = "群里的消息"; }), .sender = QStringLiteral("Ann")});
-  add({.message = at(6, [](F& f) { f.from = "bob-sid"; f.recalled = true; f.text.clear(); }), .sender = QStringLiteral("Bob")});
+  add({.message = at(20, [](F& f) {
+         f.out = true;
+         f.call = models::CallNote{true, false, models::CallNoteStatus::talked, 3'725'000};
+       })});
+  add({.message = at(19, [](F& f) {
+         f.call = models::CallNote{false, true, models::CallNoteStatus::missed, 0};
+       })});
+  add({.message = at(10, [](F& f) {
+         f.recalled = true;
+         f.text.clear();
+       })});
+  add({.message = at(9, [](F& f) {
+         f.out = true;
+         f.recalled = true;
+         f.text.clear();
+       })});
+  add({.message = at(8, [](F& f) {
+         f.burned = models::BurnEnd::viewed;
+         f.text.clear();
+       })});
+  add({.message = at(7,
+                     [](F& f) {
+                       f.from = "ann-sid";
+                       f.text = "群里的消息";
+                     }),
+       .sender = QStringLiteral("Ann")});
+  add({.message = at(6,
+                     [](F& f) {
+                       f.from = "bob-sid";
+                       f.recalled = true;
+                       f.text.clear();
+                     }),
+       .sender = QStringLiteral("Bob")});
   show();
 
   for (QObject* bubble : bubbles) {
@@ -203,23 +265,67 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
 }
 
 TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
-  add({.message = at(60, [](F& f) { f.text.clear(); f.media = picture("image"); })});
-  add({.message = at(59, [](F& f) { f.out = true; f.text.clear(); f.media = picture("image", "海边的日落 🌅"); })});
-  add({.message = at(58, [](F& f) { f.text.clear(); f.media = picture("video"); f.media->duration_ms = 65'000; })});
-  BubbleInput reacted{.message = at(57, [](F& f) { f.out = true; f.text.clear(); f.media = picture("image"); })};
+  add({.message = at(60, [](F& f) {
+         f.text.clear();
+         f.media = picture("image");
+       })});
+  add({.message = at(59, [](F& f) {
+         f.out = true;
+         f.text.clear();
+         f.media = picture("image", "海边的日落 🌅");
+       })});
+  add({.message = at(58, [](F& f) {
+         f.text.clear();
+         f.media = picture("video");
+         f.media->duration_ms = 65'000;
+       })});
+  BubbleInput reacted{.message = at(57, [](F& f) {
+                        f.out = true;
+                        f.text.clear();
+                        f.media = picture("image");
+                      })};
   reacted.reactions = {{QStringLiteral("😊"), {QStringLiteral("peer")}}};
   add(reacted);
-  add({.message = at(50, [](F& f) { f.text.clear(); f.media = media("file"); f.media->name = "季度报告-2026.pdf"; f.media->size = 2'400'000; })});
-  BubbleInput voice{.message = at(40, [](F& f) { f.out = true; f.text.clear(); f.media = media("audio"); f.media->duration_ms = 7'000; })};
+  add({.message = at(50, [](F& f) {
+         f.text.clear();
+         f.media = media("file");
+         f.media->name = "季度报告-2026.pdf";
+         f.media->size = 2'400'000;
+       })});
+  BubbleInput voice{.message = at(40, [](F& f) {
+                      f.out = true;
+                      f.text.clear();
+                      f.media = media("audio");
+                      f.media->duration_ms = 7'000;
+                    })};
   voice.playback = true;
   add(voice);
-  BubbleInput transcribed{.message = at(39, [](F& f) { f.text.clear(); f.media = media("audio"); f.media->duration_ms = 4'000; f.stt = "晚上见"; })};
+  BubbleInput transcribed{.message = at(39, [](F& f) {
+                            f.text.clear();
+                            f.media = media("audio");
+                            f.media->duration_ms = 4'000;
+                            f.stt = "晚上见";
+                          })};
   transcribed.playback = true;
   add(transcribed);
-  add({.message = at(30, [](F& f) { f.text.clear(); f.media = media("image"); f.media->sticker = true; })});
-  add({.message = at(20, [](F& f) { f.text = "[名片]"; f.card = CardInfo{"sid-c", "carol", "", "", "Carol 陈"}; })});
-  add({.message = at(10, [](F& f) { f.out = true; f.text.clear(); f.location = LocationInfo{31.23, 121.47, 10, "外滩", "上海市黄浦区中山东一路"}; })});
-  BubbleInput album{.message = at(5, [](F& f) { f.text.clear(); f.media = picture("image"); })};
+  add({.message = at(30, [](F& f) {
+         f.text.clear();
+         f.media = media("image");
+         f.media->sticker = true;
+       })});
+  add({.message = at(20, [](F& f) {
+         f.text = "[名片]";
+         f.card = CardInfo{"sid-c", "carol", "", "", "Carol 陈"};
+       })});
+  add({.message = at(10, [](F& f) {
+         f.out = true;
+         f.text.clear();
+         f.location = LocationInfo{31.23, 121.47, 10, "外滩", "上海市黄浦区中山东一路"};
+       })});
+  BubbleInput album{.message = at(5, [](F& f) {
+                      f.text.clear();
+                      f.media = picture("image");
+                    })};
   for (int i = 0; i < 4; ++i) {
     album.album.append(at(5, [&](F& f) {
       f.text.clear();
@@ -241,7 +347,10 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
 
 TEST_F(BubbleScreens, RightClickOpensTheMessageMenu) {
   add({.message = at(5, [](F& f) { f.text = "右键点我"; })});
-  add({.message = at(4, [](F& f) { f.system = true; f.text = "系统消息"; })});
+  add({.message = at(4, [](F& f) {
+         f.system = true;
+         f.text = "系统消息";
+       })});
   show();
   QSignalSpy chosen(bubbles[0], SIGNAL(actionChosen(QString)));
 
@@ -256,7 +365,8 @@ TEST_F(BubbleScreens, RightClickOpensTheMessageMenu) {
   everyTheme(QStringLiteral("bubbles-menu"));
 
   QQuickItem* chip = find(QStringLiteral("react-👍"));
-  QTest::mouseClick(&view, Qt::LeftButton, {}, chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+  QTest::mouseClick(&view, Qt::LeftButton, {},
+                    chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
   QCoreApplication::processEvents();
   ASSERT_EQ(chosen.size(), 1);
   EXPECT_EQ(chosen[0][0].toString(), "react:👍");

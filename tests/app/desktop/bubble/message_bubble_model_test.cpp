@@ -1,11 +1,12 @@
 // The bubble's view model: taps, hover, the menus and what leaves it as a
 // key; the desktop message menu over the UI host.
+#include "desktop/bubble/message_bubble_model.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
 #include "desktop/bubble/desktop_message_menu.h"
-#include "desktop/bubble/message_bubble_model.h"
 #include "desktop/bubble/message_menu_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/menu_model.h"
@@ -130,7 +131,9 @@ TEST_F(BubbleModel, AMenuAnsweredAfterTheBubbleIsGoneEmitsNothing) {
       co_await clock.sleep(1000);
       co_return QStringLiteral("copy");
     }
-    QCoro::Task<std::optional<QString>> actionMenu(QPointF, QList<MessageAction>) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> actionMenu(QPointF, QList<MessageAction>) override {
+      co_return std::nullopt;
+    }
     VirtualClock clock;
   } open;
   auto bubble = std::make_unique<MessageBubbleModel>(withOptions(), clock, &open);
@@ -205,7 +208,11 @@ TEST_F(BubbleModel, BarButtonsSendOnlyWhatTheyOffer) {
 }
 
 TEST_F(BubbleModel, TapsOnlyWhereThePaneHandlesThem) {
-  BubbleInput locked{.message = message([](F& f) { f.sealed = QByteArray("x"); f.pinHint = "生日"; }), .locked = true};
+  BubbleInput locked{.message = message([](F& f) {
+                       f.sealed = QByteArray("x");
+                       f.pinHint = "生日";
+                     }),
+                     .locked = true};
   auto without = make(locked);
   QSignalSpy noPin(without.get(), &MessageBubbleModel::openPinRequested);
   EXPECT_FALSE(without->tappable());
@@ -221,7 +228,9 @@ TEST_F(BubbleModel, TapsOnlyWhereThePaneHandlesThem) {
   EXPECT_EQ(with->text(), "带 PIN 码的消息，点击输入");
   EXPECT_EQ(with->details().value("pinHint"), "提示：生日");
 
-  BubbleInput call{.message = message([](F& f) { f.call = models::CallNote{false, true, models::CallNoteStatus::missed, 0}; })};
+  BubbleInput call{.message = message([](F& f) {
+                     f.call = models::CallNote{false, true, models::CallNoteStatus::missed, 0};
+                   })};
   auto note = make(call);
   QSignalSpy noCall(note.get(), &MessageBubbleModel::callRequested);
   note->tapCallNote();
@@ -235,7 +244,11 @@ TEST_F(BubbleModel, TapsOnlyWhereThePaneHandlesThem) {
   EXPECT_TRUE(calls[0][0].toBool()) << "a video call calls back with video";
   EXPECT_TRUE(callable->callNote().value("missed").toBool());
 
-  BubbleInput sealedImage{.message = message([](F& f) { f.media = media("image"); f.burnTtl = 5; f.out = true; })};
+  BubbleInput sealedImage{.message = message([](F& f) {
+                            f.media = media("image");
+                            f.burnTtl = 5;
+                            f.out = true;
+                          })};
   sealedImage.handlers.openMedia = true;
   auto burnImage = make(sealedImage);
   QSignalSpy viewer(burnImage.get(), &MessageBubbleModel::openMediaRequested);
@@ -245,10 +258,10 @@ TEST_F(BubbleModel, TapsOnlyWhereThePaneHandlesThem) {
 
 TEST_F(BubbleModel, ABurningMessageCountsDownInPlace) {
   BubbleInput input{.message = message([&](F& f) {
-    f.burnTtl = 10;
-    f.at = models::timeFromMilliseconds(clock.nowMs());
-    f.openedAt = f.at;
-  })};
+                      f.burnTtl = 10;
+                      f.at = models::timeFromMilliseconds(clock.nowMs());
+                      f.openedAt = f.at;
+                    })};
   input.playback = true;
   auto bubble = make(std::move(input));
   EXPECT_EQ(bubble->content(), "burnContent");
