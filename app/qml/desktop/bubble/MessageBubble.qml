@@ -240,7 +240,7 @@ Item {
         id: textContent
         Column {
             id: textColumn
-            width: Math.min(Math.max(measure.implicitWidth + 1, translation.visible ? translation.implicitWidth : 0),
+            width: Math.min(Math.max(textEdit.implicitWidth + 1, translation.visible ? translation.implicitWidth : 0),
                             parent.maxWidth)
             TextEdit {
                 id: textEdit
@@ -256,6 +256,17 @@ Item {
                 color: bubble.colors.text
                 selectionColor: "#553370FF"
                 selectedTextColor: bubble.colors.text
+                // The letters' size is the text's; emoji get a little more.
+                // Formatting the document reports a text change of its own.
+                property bool formatting: false
+                function enlargeEmoji() {
+                    if (formatting) return
+                    formatting = true
+                    BubbleText.enlargeEmoji(textDocument, font.pixelSize)
+                    formatting = false
+                }
+                Component.onCompleted: enlargeEmoji()
+                onTextChanged: enlargeEmoji()
                 onSelectedTextChanged: if (selectedText === "") copyBar.visible = false
 
                 MouseArea {
@@ -284,13 +295,6 @@ Item {
                     Text { id: copyLabel; anchors.centerIn: parent; text: L10n.t("复制"); font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurface }
                     TapHandler { onTapped: { textEdit.copy(); copyBar.visible = false } }
                 }
-            }
-            Text {
-                id: measure
-                visible: false
-                textFormat: Text.PlainText
-                text: bubble.model.text
-                font.pixelSize: 14.5 * AppTheme.textScale
             }
             Column {
                 id: translation

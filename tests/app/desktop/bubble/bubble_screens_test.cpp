@@ -10,9 +10,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/bubble/message_bubble_model.h"
@@ -146,7 +149,8 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
          f.out = true;
          f.text =
              "这是一段比较长的消息，用来看换行：The quick brown fox jumps over the lazy dog. "
-             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> that stays "
+             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> that "
+             "stays "
              "text.";
        })});
   BubbleInput edited{.message = at(70,
@@ -247,6 +251,19 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_NE(find(QStringLiteral("desktop-reply-quote")), nullptr);
   EXPECT_NE(find(QStringLiteral("reaction-chip-👍")), nullptr);
   EXPECT_NE(find(QStringLiteral("call-note-m12")), nullptr);
+
+  // Emoji are drawn larger than the letters beside them: "好呀 👍".
+  auto* text = findIn(find(QStringLiteral("bubble-m4")), QStringLiteral("bubble-selection"));
+  ASSERT_NE(text, nullptr);
+  QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  const auto sizeAt = [&](int position) {
+    QTextCursor cursor(document);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().font().pixelSize();
+  };
+  const int letters = text->property("font").value<QFont>().pixelSize();
+  EXPECT_EQ(sizeAt(3), letters + 3);
+  EXPECT_NE(sizeAt(0), letters + 3);
 
   everyTheme(QStringLiteral("bubbles-texts"));
 
