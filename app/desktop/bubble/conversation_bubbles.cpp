@@ -24,7 +24,11 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   BubbleInput input{.message = state_.revealed(message)};
   input.locked = message.sealed() && !state_.isUnlocked(message);
   input.favorited = isFavorited_ && isFavorited_({input.message});
-  input.namesKnown = true;
+  input.nameOf = [peer = conversation_->peer, account = account_](const QString& sid) {
+    if (sid == account->sid())
+      return account->nickname.isEmpty() ? t(QStringLiteral("我")) : account->nickname;
+    return peer->displayName(t(QStringLiteral("未知用户")));
+  };
   if (const auto& card = message.card()) {
     input.cardValid =
         invites::cardStatus(*account_, *card, now, !message.out()).status != invites::CardStatus::invalid;

@@ -99,7 +99,7 @@ void MessageBubbleModel::update(BubbleInput input) {
 
 void MessageBubbleModel::decide() {
   const models::Message& message = input_.message;
-  form_ = velaro::app::bubbleForm(message, input_.blocked, input_.namesKnown);
+  form_ = velaro::app::bubbleForm(message, input_.blocked, static_cast<bool>(input_.nameOf));
   ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback, input_.cardValid, false};
   content_ = velaro::app::bubbleContent(message, facts);
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
@@ -116,8 +116,17 @@ QString MessageBubbleModel::form() const { return formName(form_); }
 QString MessageBubbleModel::noticeText() const {
   if (form_ == BubbleForm::notice)
     return velaro::app::noticeText(input_.message, input_.blocked, input_.sender);
-  if (form_ == BubbleForm::nudgeNote) return input_.message.text();
   return {};
+}
+
+QVariantList MessageBubbleModel::nudgePieces() const {
+  if (form_ != BubbleForm::nudgeNote) return {};
+  QVariantList list;
+  for (const chat::NudgePiece& piece :
+       chat::nudgePieces(input_.message.text(), input_.message.mentions(), input_.mySid, input_.nameOf)) {
+    list.append(QVariantMap{{QStringLiteral("text"), piece.text}, {QStringLiteral("sid"), piece.sid}});
+  }
+  return list;
 }
 
 QString MessageBubbleModel::content() const { return contentName(content_); }
@@ -346,6 +355,10 @@ void MessageBubbleModel::doubleTapAvatar() {
 
 void MessageBubbleModel::tapCallNote() {
   if (form_ == BubbleForm::callNote && input_.handlers.call) emit callRequested(input_.message.call()->video);
+}
+
+void MessageBubbleModel::openPerson(const QString& sid) {
+  if (form_ == BubbleForm::nudgeNote && input_.message.mentions().contains(sid)) emit personOpened(sid);
 }
 
 void MessageBubbleModel::menuAt(qreal x, qreal y) {

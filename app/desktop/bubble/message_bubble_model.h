@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "chat/nudge_note.h"
 #include "desktop/bubble/bubble_content.h"
 #include "desktop/bubble/bubble_form.h"
 #include "desktop/bubble/hover_bar.h"
@@ -29,8 +30,8 @@ struct BubbleInput {
   QString sender;     // received messages in groups and broadcasts
   QString senderSid;  // empty: the message's sender
   QString header;
-  bool namesKnown = false;  // the list can name the people of a nudge note
-  bool playback = false;    // the list can play voice
+  chat::NameOf nameOf;    // names the people of a nudge note; none in lists that cannot
+  bool playback = false;  // the list can play voice
   bool cardValid = true;
   bool translating = false;
   bool transcribing = false;
@@ -54,6 +55,8 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QString messageId READ messageId NOTIFY changed)
   Q_PROPERTY(QString form READ form NOTIFY changed)
   Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed)
+  // The nudge line: each a map of "text" and "sid" (empty for plain text).
+  Q_PROPERTY(QVariantList nudgePieces READ nudgePieces NOTIFY changed)
   Q_PROPERTY(QString content READ content NOTIFY changed)
   Q_PROPERTY(bool out READ out NOTIFY changed)
   Q_PROPERTY(bool bare READ bare NOTIFY changed)
@@ -87,6 +90,7 @@ class MessageBubbleModel : public QObject {
   BubbleContent bubbleContent() const { return content_; }
   QString form() const;
   QString noticeText() const;
+  QVariantList nudgePieces() const;
   QString content() const;
   bool out() const { return input_.message.out(); }
   bool bare() const { return bare_; }
@@ -122,6 +126,8 @@ class MessageBubbleModel : public QObject {
   Q_INVOKABLE void tapAvatar();
   Q_INVOKABLE void doubleTapAvatar();
   Q_INVOKABLE void tapCallNote();
+  // A click on a name in a nudge line.
+  Q_INVOKABLE void openPerson(const QString& sid);
   // The message menu at a point of the window (a right click).
   Q_INVOKABLE void menuAt(qreal x, qreal y);
   // The hover bar's "more", given its button's rectangle in the window.
@@ -162,6 +168,7 @@ class MessageBubbleModel : public QObject {
   void nudged();
   void callRequested(bool video);
   void forwardRequested();
+  void personOpened(const QString& sid);
 
  private:
   void decide();

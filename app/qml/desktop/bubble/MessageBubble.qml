@@ -19,12 +19,41 @@ Item {
         id: formLoader
         width: bubble.width
         sourceComponent: bubble.model.form === "callNote" ? callNoteForm
-                       : bubble.model.form === "regular" ? regularForm : noticeForm
+                       : bubble.model.form === "regular" ? regularForm
+                       : bubble.model.form === "nudgeNote" ? nudgeForm : noticeForm
     }
 
     Component {
         id: callNoteForm
         CallNote { model: bubble.model; colors: bubble.colors }
+    }
+
+    Component {
+        id: nudgeForm
+        Item {
+            implicitHeight: nudgeLine.implicitHeight + 16
+            Row {
+                id: nudgeLine
+                objectName: "nudge-note"
+                anchors.centerIn: parent
+                Repeater {
+                    model: bubble.model.nudgePieces
+                    delegate: Text {
+                        required property var modelData
+                        textFormat: Text.PlainText
+                        text: modelData.text
+                        font.pixelSize: 12.5 * AppTheme.textScale
+                        color: modelData.sid !== "" ? AppTheme.primary : bubble.colors.secondaryText
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: modelData.sid !== ""
+                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            onClicked: bubble.model.openPerson(modelData.sid)
+                        }
+                    }
+                }
+            }
+        }
     }
 
     Component {

@@ -149,7 +149,8 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
          f.out = true;
          f.text =
              "这是一段比较长的消息，用来看换行：The quick brown fox jumps over the lazy dog. "
-             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> that "
+             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> "
+             "that "
              "stays "
              "text.";
        })});
@@ -238,6 +239,17 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
                        f.text.clear();
                      }),
        .sender = QStringLiteral("Bob")});
+  BubbleInput nudge{.message = at(5, [](F& f) {
+                      f.id = "nudge-1";
+                      f.system = true;
+                      f.text = "Bob 拍了拍你";
+                      f.mentions = {"bob-sid", "me"};
+                    })};
+  nudge.nameOf = [](const QString& sid) {
+    return sid == u"me" ? QStringLiteral("我") : QStringLiteral("Bob");
+  };
+  nudge.mySid = QStringLiteral("me");
+  add(nudge);
   show();
 
   for (QObject* bubble : bubbles) {
@@ -251,6 +263,7 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_NE(find(QStringLiteral("desktop-reply-quote")), nullptr);
   EXPECT_NE(find(QStringLiteral("reaction-chip-👍")), nullptr);
   EXPECT_NE(find(QStringLiteral("call-note-m12")), nullptr);
+  EXPECT_NE(find(QStringLiteral("nudge-note")), nullptr);
 
   // Emoji are drawn larger than the letters beside them: "好呀 👍".
   auto* text = findIn(find(QStringLiteral("bubble-m4")), QStringLiteral("bubble-selection"));

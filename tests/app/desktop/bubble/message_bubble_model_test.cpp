@@ -277,6 +277,38 @@ TEST_F(BubbleModel, ABurningMessageCountsDownInPlace) {
   EXPECT_TRUE(changes.isEmpty()) << "the ticking stops once the message no longer burns";
 }
 
+TEST_F(BubbleModel, NudgeLinesNameThePeopleAndOpenThemByClick) {
+  const auto nudge = [](F& f) {
+    f.id = "nudge-7";
+    f.system = true;
+    f.text = "旧的文字";
+    f.mentions = {"ann-sid", "me"};
+  };
+  BubbleInput named{.message = message(nudge)};
+  named.nameOf = [](const QString& sid) {
+    return sid == u"ann-sid" ? QStringLiteral("Ann") : QStringLiteral("?");
+  };
+  named.mySid = QStringLiteral("me");
+  auto bubble = make(named);
+  ASSERT_EQ(bubble->form(), "nudgeNote");
+  QStringList names;
+  for (const QVariant& piece : bubble->nudgePieces()) {
+    if (!piece.toMap().value("sid").toString().isEmpty())
+      names.append(piece.toMap().value("text").toString());
+  }
+  EXPECT_EQ(names, (QStringList{"Ann"})) << "the current name, not the stored text";
+  QSignalSpy opened(bubble.get(), &MessageBubbleModel::personOpened);
+  bubble->openPerson("ann-sid");
+  bubble->openPerson("stranger");
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0][0].toString(), "ann-sid");
+
+  auto unnamed = make({.message = message(nudge)});
+  EXPECT_EQ(unnamed->form(), "notice");
+  EXPECT_EQ(unnamed->noticeText(), "旧的文字");
+  EXPECT_TRUE(unnamed->nudgePieces().isEmpty());
+}
+
 TEST_F(BubbleModel, ReactionChipsMarkMine) {
   BubbleInput input{.message = message()};
   input.reactions = {{QStringLiteral("👍"), {QStringLiteral("me"), QStringLiteral("ann")}},
