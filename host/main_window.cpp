@@ -18,7 +18,9 @@ const QSize kMinimumSize(800, 560);
 }  // namespace
 
 MainWindow::MainWindow(const QDir& dataFolder, app::LaunchSettings settings)
-    : dataFolder_(dataFolder), settings_(std::move(settings)), soundPlayers_(dataFolder.filePath(QStringLiteral("sounds")), soundOutput_) {
+    : dataFolder_(dataFolder),
+      settings_(std::move(settings)),
+      soundPlayers_(dataFolder.filePath(QStringLiteral("sounds")), soundOutput_) {
   channels_.add(app::kSecureChannelName, std::make_unique<SecureChannel>());
   channels_.add(kSoundChannelName, std::make_unique<SoundChannel>(soundPlayers_));
   channels_.add(kCallChannelName, std::make_unique<CallChannel>(soundPlayers_, keepAwake_));
@@ -62,6 +64,10 @@ bool MainWindow::create() {
   });
   view_->show();
   return true;
+}
+
+void MainWindow::close() {
+  if (view_) view_->close();
 }
 
 void MainWindow::raise() {
