@@ -7,6 +7,7 @@
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/chat/chat_pane_model.h"
+#include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -88,6 +89,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);
   state_ = &state;
   ui_ = &ui;
+  auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
+  messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -148,7 +151,7 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
   if (!state_ || !state_->current || !page) return nullptr;
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid) {
-      return handTo(new ChatPaneModel(*state_, *clock_, *outbox_, state_->current, contact, noticeId), page);
+      return handTo(new ChatPaneModel(*state_, *clock_, *outbox_, messageMenu_.get(), state_->current, contact, noticeId), page);
     }
   }
   return nullptr;

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "desktop/bubble/message_menu.h"
 #include "desktop/chat/pane_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "host_channels/host_channels.h"
@@ -83,6 +84,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<Application> application_;
   NoHostChannels noHost_;
   NoPaneOutbox noOutbox_;
+  // The bubbles' message menu, on the desktop's UI host; none on others.
+  std::unique_ptr<MessageMenuHost> messageMenu_;
   PaneOutbox* outbox_ = &noOutbox_;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

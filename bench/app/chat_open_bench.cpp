@@ -107,7 +107,7 @@ struct Scene {
 
   std::unique_ptr<ChatPaneModel> openModel() {
     conversation()->unread = kUnread;
-    auto pane = std::make_unique<ChatPaneModel>(*state, clock, outbox, account, peer, QString());
+    auto pane = std::make_unique<ChatPaneModel>(*state, clock, outbox, nullptr, account, peer, QString());
     expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
     expect(pane->firstUnreadId().has_value(), "the divider is placed");
     return pane;

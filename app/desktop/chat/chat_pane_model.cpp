@@ -14,8 +14,8 @@ QString unknownUser() { return t(QStringLiteral("未知用户")); }
 
 }  // namespace
 
-ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account, FriendPtr contact,
-                             QString noticeId, QObject* parent)
+ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus,
+                             AccountPtr account, FriendPtr contact, QString noticeId, QObject* parent)
     : QObject(parent),
       state_(state),
       clock_(clock),
@@ -23,7 +23,8 @@ ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, 
       friend_(std::move(contact)),
       noticeId_(std::move(noticeId)),
       conversation_(state_.conversationWith(account_, friend_)),
-      messages_(state_, clock_, outbox, account_, conversation_, noticeId_) {
+      messages_(state_, clock_, outbox, menus, account_, conversation_, noticeId_) {
+  messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
   connect(&pinned_, &DesktopPinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
   connect(&pinned_, &DesktopPinnedBarModel::unpin, this, [this](const QString& id) {
@@ -56,6 +57,17 @@ ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, 
 ChatPaneModel::~ChatPaneModel() {
   state_.removeListener(listener_);
   state_.relock(*conversation_);
+}
+
+void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
+  MessageBubbleModel* source = &bubble;
+  connect(source, &MessageBubbleModel::quoteTapped, this, [this, source] { jumpTo(source->input().message.reply()); });
+  connect(source, &MessageBubbleModel::personOpened, this, [this](const QString& sid) {
+    if (sid == friend_->sid && !showInfo_) toggleInfo();
+  });
+  connect(source, &MessageBubbleModel::avatarTapped, this, [this] {
+    if (!showInfo_) toggleInfo();
+  });
 }
 
 void ChatPaneModel::onStateChanged() {

@@ -36,8 +36,9 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
 
  public:
-  ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account, FriendPtr contact,
-                QString noticeId, QObject* parent = nullptr);
+  // Without menus the bubbles open no message menu.
+  ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
+                FriendPtr contact, QString noticeId, QObject* parent = nullptr);
   ~ChatPaneModel() override;
 
   QString title() const;
@@ -80,6 +81,8 @@ class ChatPaneModel : public QObject {
 
  private:
   void onStateChanged();
+  // What the pane does for a bubble: a quote jumps, a person opens the side panel.
+  void listenTo(MessageBubbleModel& bubble);
   void markReadLater();
   void updatePins();
 

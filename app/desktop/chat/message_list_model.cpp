@@ -1,10 +1,8 @@
 #include "desktop/chat/message_list_model.h"
 
-#include <QDateTime>
 #include <QVariantMap>
 #include <algorithm>
 
-#include "chat/message_summaries.h"
 #include "desktop/chat/outbox_row_layout.h"
 #include "media/outbox_target.h"
 #include "models/message_json.h"
@@ -16,15 +14,23 @@ bool MessageRow::operator==(const MessageRow& other) const {
          divider == other.divider && highlighted == other.highlighted;
 }
 
-MessageListModel::MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account,
-                                   ConversationPtr conversation, QString noticeId, QObject* parent)
+namespace {
+
+// Views may still hold a bubble while its row goes: it goes on the next turn.
+void deleteLaterBubble(MessageBubbleModel* bubble) { bubble->deleteLater(); }
+
+}  // namespace
+
+MessageListModel::MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus,
+                                   AccountPtr account, ConversationPtr conversation, QString noticeId, QObject* parent)
     : KeyedListModel(parent),
       state_(state),
       clock_(clock),
       outbox_(outbox),
       account_(std::move(account)),
       conversation_(std::move(conversation)),
-      noticeId_(std::move(noticeId)) {
+      noticeId_(std::move(noticeId)),
+      bubbleSource_(state_, account_, conversation_, noticeId_, clock_, menus) {
   outboxKey_ = media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_);
   listener_ = state_.addListener([this] { refresh(); });
   outboxListener_ = outbox_.addListener([this] { refresh(); });
@@ -43,37 +49,20 @@ int MessageListModel::rowCount(const QModelIndex& parent) const {
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const MessageRow& row = rows_[index.row()];
-  const models::Message& message = row.message;
-  if (role == IdRole) return row.key;
-  if (role == KindRole) return row.uploads.isEmpty() ? QStringLiteral("message") : QStringLiteral("outbox");
-  if (role == OutboxRole) return row.uploads.isEmpty() ? QVariantMap() : outboxRowMap(outboxRowLayout(row.uploads));
   switch (role) {
-    case OutRole: return message.out();
-    case SystemRole: return message.system();
-    case TextRole: return message.recalled() ? chat::recalledNote(message) : message.text();
-    case TimeRole:
-      return QDateTime::fromMSecsSinceEpoch(models::unixMilliseconds(message.at())).toString(QStringLiteral("HH:mm"));
-    case RecalledRole: return message.recalled();
-    case ReactionsRole: {
-      QVariantList reactions;
-      for (const auto& [value, sids] : row.reactions) {
-        reactions.append(QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("count"), sids.size()}});
-      }
-      return reactions;
-    }
-    case PinnedRole: return row.pinned;
+    case IdRole: return row.key;
+    case KindRole: return row.uploads.isEmpty() ? QStringLiteral("message") : QStringLiteral("outbox");
+    case OutboxRole: return row.uploads.isEmpty() ? QVariantMap() : outboxRowMap(outboxRowLayout(row.uploads));
     case DividerRole: return row.divider;
     case HighlightedRole: return row.highlighted;
+    case BubbleRole: return QVariant::fromValue(static_cast<QObject*>(bubbleAt(index.row())));
     default: return {};
   }
 }
 
 QHash<int, QByteArray> MessageListModel::roleNames() const {
-  return {{IdRole, "messageId"},         {KindRole, "kind"},       {OutboxRole, "outbox"},
-          {OutRole, "out"},              {SystemRole, "system"},
-          {TextRole, "text"},            {TimeRole, "time"},       {RecalledRole, "recalled"},
-          {ReactionsRole, "reactions"},  {PinnedRole, "pinned"},   {DividerRole, "divider"},
-          {HighlightedRole, "highlighted"}};
+  return {{IdRole, "messageId"},     {KindRole, "kind"},       {OutboxRole, "outbox"},
+          {DividerRole, "divider"},  {HighlightedRole, "highlighted"}, {BubbleRole, "bubble"}};
 }
 
 bool MessageListModel::canFetchMore(const QModelIndex& parent) const {
@@ -102,6 +91,20 @@ MessageRow MessageListModel::rowOf(const models::Message& message) const {
   row.divider = dividerAnchor_ == message.id();
   row.highlighted = !highlightedId_.isEmpty() && highlightedId_ == message.id();
   return row;
+}
+
+void MessageListModel::markQuotes(QList<MessageRow>& rows, const QList<const models::Message*>& shown) {
+  const bool quotes = std::ranges::any_of(rows, [](const MessageRow& row) { return !row.message.reply().isEmpty(); });
+  if (!quotes) return;
+  QHash<QString, const models::Message*> byId;
+  byId.reserve(shown.size());
+  for (const models::Message* message : shown) byId.insert(message->id(), message);
+  for (MessageRow& row : rows) {
+    if (row.message.reply().isEmpty()) continue;
+    // A row changes with the message it quotes: an edit, a recall or its deletion.
+    const models::Message* quoted = byId.value(row.message.reply());
+    row.content += quoted ? "\nquote " + models::messageToJson(*quoted).dump() : std::string("\nquote gone");
+  }
 }
 
 QList<MessageRow> MessageListModel::pendingUploadRows() const {
@@ -142,8 +145,10 @@ void MessageListModel::refresh(qsizetype extra) {
   const qsizetype uploads = next.size();
   next.reserve(uploads + count);
   for (qsizetype i = 0; i < count; ++i) next.append(rowOf(*shown[i]));
+  markQuotes(next, shown);
   uploadRows_ = uploads;
   applyRows(rows_, std::move(next));
+  syncBubbles();
   if (shownCount_ != shown.size()) {
     shownCount_ = shown.size();
     emit totalChanged();
@@ -175,6 +180,42 @@ void MessageListModel::highlight(const QString& id) {
     emit highlightChanged();
     refresh();
   });
+}
+
+MessageBubbleModel* MessageListModel::bubbleAt(int row) const {
+  if (row < 0 || row >= rows_.size() || !rows_[row].uploads.isEmpty()) return nullptr;
+  const MessageRow& shown = rows_[row];
+  auto found = bubbles_.find(shown.key);
+  if (found == bubbles_.end()) {
+    Bubble bubble{.model = {bubbleSource_.make(shown.message).release(), deleteLaterBubble},
+                  .content = shown.content,
+                  .reactions = shown.reactions};
+    if (bubbleSetUp_) bubbleSetUp_(*bubble.model);
+    found = bubbles_.emplace(shown.key, std::move(bubble)).first;
+  }
+  return found->second.model.get();
+}
+
+void MessageListModel::syncBubbles() {
+  if (bubbles_.empty()) return;
+  QHash<QString, qsizetype> rowOfKey;
+  for (qsizetype i = 0; i < rows_.size(); ++i) rowOfKey.insert(rows_[i].key, i);
+  for (auto it = bubbles_.begin(); it != bubbles_.end();) {
+    const auto row = rowOfKey.constFind(it->first);
+    if (row == rowOfKey.constEnd()) {
+      it = bubbles_.erase(it);
+      continue;
+    }
+    const MessageRow& shown = rows_[*row];
+    // Reactions and the quote are read by the bubble itself; a refresh
+    // brings them too.
+    if (it->second.content != shown.content || it->second.reactions != shown.reactions) {
+      bubbleSource_.refresh(*it->second.model, shown.message);
+      it->second.content = shown.content;
+      it->second.reactions = shown.reactions;
+    }
+    ++it;
+  }
 }
 
 QVariantList MessageListModel::outboxMenu(int row) const {

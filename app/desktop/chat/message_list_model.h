@@ -2,9 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "chat/outbox_rows.h"
+#include "desktop/bubble/conversation_bubbles.h"
 #include "desktop/chat/keyed_list_model.h"
 #include "desktop/chat/pane_outbox.h"
 #include "runtime/clock.h"
@@ -48,20 +52,14 @@ class MessageListModel : public KeyedListModel {
     IdRole = Qt::UserRole + 1,  // the row's key: the message id, or "outbox-" and an upload's id
     KindRole,                   // "message" or "outbox"
     OutboxRole,                 // the upload row's layout (see outboxRowMap)
-    OutRole,                    // bool: sent by this account
-    SystemRole,                 // bool: a system note, centred
-    TextRole,                   // the text, shown as plain text
-    TimeRole,                   // "HH:mm"
-    RecalledRole,               // bool
-    ReactionsRole,              // list of {value, count}
-    PinnedRole,                 // bool
     DividerRole,                // bool: the unread divider stands above the row
     HighlightedRole,            // bool: tinted after a jump
+    BubbleRole,                 // the message's MessageBubbleModel, made when first asked for
   };
   Q_ENUM(Role)
 
-  MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, AccountPtr account, ConversationPtr conversation,
-                   QString noticeId, QObject* parent = nullptr);
+  MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
+                   ConversationPtr conversation, QString noticeId, QObject* parent = nullptr);
   ~MessageListModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -89,6 +87,10 @@ class MessageListModel : public KeyedListModel {
   Q_INVOKABLE QVariantList outboxMenu(int row) const;
   Q_INVOKABLE void chooseOutboxMenu(int row, int entry);
   Q_INVOKABLE void cancelUpload(const QString& id) { outbox_.remove(id); }
+  // Called with each bubble as it is made, so that its owner hears what it asks for.
+  void setBubbleSetUp(std::function<void(MessageBubbleModel&)> setUp) { bubbleSetUp_ = std::move(setUp); }
+  // The bubble of a loaded message; made when first asked for.
+  MessageBubbleModel* bubbleAt(int row) const;
 
  signals:
   void totalChanged();
@@ -99,6 +101,9 @@ class MessageListModel : public KeyedListModel {
   QList<const models::Message*> shownMessages() const;
   MessageRow rowOf(const models::Message& message) const;
   QList<MessageRow> pendingUploadRows() const;
+  static void markQuotes(QList<MessageRow>& rows, const QList<const models::Message*>& shown);
+  // Bubbles of rows gone are dropped, those of changed rows shown anew.
+  void syncBubbles();
   // Rebuilds the loaded window from the state: the newest messages down to
   // the oldest one loaded so far, plus extra older ones.
   void refresh(qsizetype extra = 0);
@@ -118,6 +123,14 @@ class MessageListModel : public KeyedListModel {
   std::optional<QString> dividerAnchor_;
   QString highlightedId_;
   Timer highlightTimer_;
+  ConversationBubbles bubbleSource_;
+  std::function<void(MessageBubbleModel&)> bubbleSetUp_;
+  struct Bubble {
+    std::unique_ptr<MessageBubbleModel, void (*)(MessageBubbleModel*)> model;
+    std::string content;  // of the row when last shown
+    models::Thread::ReactionList reactions;
+  };
+  mutable std::map<QString, Bubble> bubbles_;
 };
 
 }  // namespace velaro::app

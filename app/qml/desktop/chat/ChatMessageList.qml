@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // A conversation's messages, newest at the bottom: a reversed, virtual list
-// that asks its model for older rows as it nears the top. Rows are plain
-// text; peer text is never read as markup.
+// that asks its model for older rows as it nears the top; uploads still
+// pending are the lowest rows.
 ListView {
     id: list
     objectName: "message-list"
@@ -30,14 +30,9 @@ ListView {
         required property string messageId
         required property string kind
         required property var outbox
-        required property bool out
-        required property bool system
-        required property string text
-        required property string time
-        required property bool recalled
-        required property var reactions
         required property bool divider
         required property bool highlighted
+        required property QtObject bubble
         objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
         height: kind === "message" ? column.implicitHeight : uploads.implicitHeight
@@ -81,59 +76,10 @@ ListView {
                 color: AppTheme.surfaceContainerHighest
                 Text { id: dividerText; anchors.centerIn: parent; text: L10n.t("以下为新消息"); font.pixelSize: 12; color: AppTheme.outline }
             }
-            Text {
-                visible: row.system
+            Loader {
+                active: row.kind === "message"
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: row.text
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 12 * AppTheme.textScale
-                color: AppTheme.outline
-            }
-            Rectangle {
-                visible: !row.system
-                anchors.right: row.out ? parent.right : undefined
-                width: Math.min(bubbleText.implicitWidth, parent.width * 0.7) + 24
-                height: bubbleText.implicitHeight + (chips.visible ? chips.height + 6 : 0) + 18
-                radius: 8
-                color: row.out ? (AppTheme.dark ? "#1F6F4A" : "#95EC69") : AppTheme.desktopPanel
-                Text {
-                    id: bubbleText
-                    x: 12
-                    y: 9
-                    width: Math.min(implicitWidth, row.width * 0.7)
-                    text: row.text
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 14.5 * AppTheme.textScale
-                    color: AppTheme.onSurface
-                }
-                Row {
-                    id: chips
-                    visible: row.reactions.length > 0
-                    x: 12
-                    anchors.top: bubbleText.bottom
-                    anchors.topMargin: 6
-                    spacing: 4
-                    Repeater {
-                        model: row.reactions
-                        delegate: Text {
-                            required property var modelData
-                            text: modelData.value + " " + modelData.count
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
-                            color: AppTheme.onSurfaceVariant
-                        }
-                    }
-                }
-            }
-            Text {
-                visible: !row.system
-                anchors.right: row.out ? parent.right : undefined
-                text: row.time
-                font.pixelSize: 11
-                color: AppTheme.outline
+                sourceComponent: MessageBubble { model: row.bubble }
             }
         }
     }

@@ -14,7 +14,7 @@ namespace {
 class ChatPane : public DesktopChatTest {
  protected:
   std::unique_ptr<ChatPaneModel> open(const FriendPtr& contact, const QString& notice = {}) {
-    return std::make_unique<ChatPaneModel>(state(), clock_, outbox_, account_, contact, notice);
+    return std::make_unique<ChatPaneModel>(state(), clock_, outbox_, nullptr, account_, contact, notice);
   }
 };
 

@@ -27,15 +27,28 @@ class ChatScreens : public DesktopChatTest {
     QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
   }
 
-  void shoot(const QString& name) {
-    for (const bool dark : {false, true}) {
-      AppTheme::of(engine).setDark(dark);
-      QCoreApplication::processEvents();
-      const QImage image = view.grabWindow();
-      ASSERT_FALSE(image.isNull());
-      const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-      ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
-    }
+  // A new home in the theme: colours changed on a shown page would still be
+  // animating when the picture is taken.
+  QObject* showHome(bool dark) {
+    QQmlComponent component(&engine);
+    component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady()) return nullptr;
+    AppTheme::of(engine).setDark(dark);  // once the module is imported
+    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (!item) return nullptr;
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return item;
+  }
+
+  void save(const QString& name, bool dark) {
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
   }
 
   // By the visual tree: list delegates are the view's items, not its children.
@@ -83,29 +96,25 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   media::OutboxItem uploading{.id = "up2", .name = "photo.jpg", .mime = "image/jpeg", .size = 2'000'000, .aspect = 1.5,
                               .state = media::OutboxState::uploading, .progress = 0.42};
   outbox_.items[account_->keys.uid + "/f:" + peer_->sid] = {failed, uploading};
-  QQmlComponent component(&engine);
-  component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
-  ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-  QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
-  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-  view.setContent(QUrl(), &component, item);
-  view.show();
-  QCoreApplication::processEvents();
-  ASSERT_NE(find("chat-row-chat-S-amy-B1"), nullptr) << "the notice thread has a row of its own";
-  shoot(QStringLiteral("home-chat-list"));
-  EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
+  for (const bool dark : {false, true}) {
+    QObject* item = showHome(dark);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(find("chat-row-chat-S-amy-B1"), nullptr) << "the notice thread has a row of its own";
+    EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
+    save(QStringLiteral("home-chat-list"), dark);
 
-  // The home's model is the module's own; reached by its meta-object.
-  QObject* home = item->property("model").value<QObject*>();
-  ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
-  clock_.advance(0);  // the frame after opening marks the thread read
-  ASSERT_NE(find("chat-screen"), nullptr);
-  ASSERT_NE(find("message-" + idOf(2)), nullptr);
-  EXPECT_TRUE(find("pinned-bar")->isVisible());
-  ASSERT_NE(find("outbox-up1"), nullptr) << "the upload rows are keyed by their first item";
-  ASSERT_NE(find("outbox-percent-up2"), nullptr);
-  shoot(QStringLiteral("home-chat-pane"));
+    // The home's model is the module's own; reached by its meta-object.
+    QObject* home = item->property("model").value<QObject*>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+    clock_.advance(0);  // the frame after opening marks the thread read
+    ASSERT_NE(find("chat-screen"), nullptr);
+    ASSERT_NE(find("bubble-" + idOf(2)), nullptr);
+    EXPECT_TRUE(find("pinned-bar")->isVisible());
+    ASSERT_NE(find("outbox-up1"), nullptr) << "the upload rows are keyed by their first item";
+    ASSERT_NE(find("outbox-percent-up2"), nullptr);
+    save(QStringLiteral("home-chat-pane"), dark);
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class MessageList : public DesktopChatTest {
 
 TEST_F(MessageList, TheNewestScreenComesFirstAndOlderPagesOnDemand) {
   history(150);
-  MessageListModel model(state(), clock_, outbox_, account_, chat(), {});
+  MessageListModel model(state(), clock_, outbox_, nullptr, account_, chat(), {});
   EXPECT_EQ(model.rowCount(), MessageListModel::kFirstScreen);
   EXPECT_EQ(model.total(), 150);
   EXPECT_EQ(model.rows().first().message.text(), "m150") << "row 0 is the newest, at the bottom";
@@ -38,7 +38,7 @@ TEST_F(MessageList, TheNewestScreenComesFirstAndOlderPagesOnDemand) {
 
 TEST_F(MessageList, StateChangesTouchSingleRows) {
   history(100);
-  MessageListModel model(state(), clock_, outbox_, account_, chat(), {});
+  MessageListModel model(state(), clock_, outbox_, nullptr, account_, chat(), {});
   model.fetchMore({});
   const QString target = idAt(model, 5);
   ModelSignals signalLines(model);
@@ -67,15 +67,15 @@ TEST_F(MessageList, StateChangesTouchSingleRows) {
 TEST_F(MessageList, ANoticeThreadShowsOnlyItsOwnMessages) {
   history(3);
   history(2, "B1");
-  MessageListModel notice(state(), clock_, outbox_, account_, chat(), "B1");
-  MessageListModel privateChat(state(), clock_, outbox_, account_, chat(), {});
+  MessageListModel notice(state(), clock_, outbox_, nullptr, account_, chat(), "B1");
+  MessageListModel privateChat(state(), clock_, outbox_, nullptr, account_, chat(), {});
   EXPECT_EQ(notice.rowCount(), 2);
   EXPECT_EQ(privateChat.rowCount(), 3);
 }
 
 TEST_F(MessageList, AJumpLoadsTheRowsUpToItsTargetAndTintsItForAWhile) {
   history(300);
-  MessageListModel model(state(), clock_, outbox_, account_, chat(), {});
+  MessageListModel model(state(), clock_, outbox_, nullptr, account_, chat(), {});
   const QString oldest = chat()->messages.first().id();
   EXPECT_EQ(model.rowOf(oldest), 299);
   EXPECT_EQ(model.rowCount(), 300);
@@ -94,7 +94,7 @@ TEST_F(MessageList, AJumpLoadsTheRowsUpToItsTargetAndTintsItForAWhile) {
 
 TEST_F(MessageList, UploadRowsSitBelowTheNewestMessageTheLatestQueuedLowest) {
   history(30);
-  MessageListModel model(state(), clock_, outbox_, account_, chat(), {});
+  MessageListModel model(state(), clock_, outbox_, nullptr, account_, chat(), {});
   ModelSignals signalLines(model);
   outbox_.items[account_->keys.uid + "/f:S-peer"] = {{.id = "up1", .name = "a.pdf", .mime = "application/pdf"},
                                                       {.id = "up2", .name = "b.pdf", .mime = "application/pdf"}};
