@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "chat/chat_links_list_model.h"
+#include "message_builders.h"
+#include "network/transport_errors.h"
 #include "ui/app_theme.h"
 
 namespace velaro::app {
@@ -28,6 +31,15 @@ QByteArray pngOf(QColor color) {
   image.save(&buffer, "PNG");
   return bytes;
 }
+
+// No page answers: the menu shows site names and letters.
+class NoPages final : public LinkFetcher {
+ public:
+  QCoro::Task<std::optional<FetchedBody>> fetch(QUrl /*url*/, qint64 /*maxBytes*/) override {
+    throw SocketException(QStringLiteral("no route"));
+    co_return std::nullopt;
+  }
+};
 
 const char* const kScene = R"(
 import QtQuick
@@ -108,6 +120,10 @@ Rectangle {
             labels: ["全部", "未读 🔴", "通知"]
             selected: 1
         }
+        ChatLinksButton {
+            objectName: "links-button"
+            links: chatLinks
+        }
         NudgeAvatar {
             objectName: "nudge-avatar"
             SidAvatar { seed: "SIDF"; label: "拍" }
@@ -123,6 +139,7 @@ class ChatElements : public ::testing::Test {
     engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("picturePng"), pngOf(QColor(0xFF2D9CDB)));
     engine.rootContext()->setContextProperty(QStringLiteral("brokenPicture"), QByteArray("not a picture"));
+    engine.rootContext()->setContextProperty(QStringLiteral("chatLinks"), &chatLinks);
     engine.rootContext()->setContextProperty(
         QStringLiteral("pictureSvg"),
         QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
@@ -148,6 +165,9 @@ class ChatElements : public ::testing::Test {
     return nullptr;
   }
 
+  NoPages pages;
+  LinkMetaCache previews{pages};
+  chat::ChatLinksListModel chatLinks{previews};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
@@ -161,6 +181,38 @@ TEST_F(ChatElements, LightAndDarkWithChineseAndEmoji) {
     const QString name = QStringLiteral("chat-elements-%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name)));
   }
+}
+
+TEST_F(ChatElements, LinksMenuListsAndAnswers) {
+  QQuickItem* button = find(QStringLiteral("links-button"));
+  QSignalSpy chosen(button, SIGNAL(chosen(QString)));
+
+  chatLinks.reload({});
+  QMetaObject::invokeMethod(button, "open");
+  EXPECT_TRUE(find(QStringLiteral("chat-links-empty"))->isVisible());
+  button->setProperty("menuOpen", false);
+
+  chatLinks.reload({chat::fixtures::linkMessage("1", QStringLiteral("https://www.github.com/a")),
+                    chat::fixtures::linkMessage("2", QStringLiteral("https://例子.cn/文章"))});
+  QMetaObject::invokeMethod(button, "open");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(find(QStringLiteral("chat-links-empty"))->isVisible());
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    QCoreApplication::processEvents();
+    const QString name = QStringLiteral("chat-links-menu-%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    ASSERT_TRUE(view.grabWindow().save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name)));
+  }
+  const auto tapCentre = [this](QQuickItem* item) {
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+  };
+  tapCentre(find(QStringLiteral("chat-link-forward-1")));
+  QMetaObject::invokeMethod(button, "open");
+  tapCentre(find(QStringLiteral("chat-link-0")));
+  ASSERT_EQ(chosen.count(), 2);
+  EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("forward:https://www.github.com/a"));
+  EXPECT_EQ(chosen[1][0].toString(), QStringLiteral("https://例子.cn/文章"));
+  EXPECT_FALSE(button->property("menuOpen").toBool());
 }
 
 TEST_F(ChatElements, WhatEachElementShows) {
