@@ -31,12 +31,14 @@ QCoro::Task<void> MessageJumper::jump(QString id, int index, bool reveal) {
   if (index < 0) co_return;
   QPointer<MessageJumper> self(this);
   for (int step = 0; step < maxSteps; ++step) {
-    if (list_.isBuilt(id)) {
+    // The list may have moved the row since the caller looked.
+    const int at = indexes_.value(id, index);
+    if (list_.isBuilt(id, at)) {
       if (reveal) {
-        if (!list_.isOnScreen(id)) list_.showRow(id, revealAlignment);
+        if (!list_.isOnScreen(id, at)) list_.showRow(id, at, revealAlignment);
         co_return;
       }
-      co_await list_.scrollToRow(id, 0.5, centreMs);
+      co_await list_.scrollToRow(id, at, 0.5, centreMs);
       if (self) highlight(id);
       co_return;
     }
@@ -46,7 +48,7 @@ QCoro::Task<void> MessageJumper::jump(QString id, int index, bool reveal) {
     const double stride = list_.viewportHeight() * stepViewports;
     const double current = list_.offset();
     const double next =
-        std::clamp(*built < index ? current + stride : current - stride, list_.minOffset(), list_.maxOffset());
+        std::clamp(*built < at ? current + stride : current - stride, list_.minOffset(), list_.maxOffset());
     if (next == current) co_return;
     list_.setOffset(next);
     co_await list_.nextFrame();
@@ -57,7 +59,7 @@ QCoro::Task<void> MessageJumper::jump(QString id, int index, bool reveal) {
 std::optional<int> MessageJumper::lastBuiltIndex() const {
   std::optional<int> last;
   for (auto it = indexes_.cbegin(); it != indexes_.cend(); ++it) {
-    if ((!last || it.value() > *last) && list_.isBuilt(it.key())) last = it.value();
+    if ((!last || it.value() > *last) && list_.isBuilt(it.key(), it.value())) last = it.value();
   }
   return last;
 }

@@ -20,14 +20,15 @@ namespace velaro::app::chat {
 class JumpList {
  public:
   virtual ~JumpList() = default;
-  virtual bool isBuilt(const QString& id) const = 0;
+  // Rows are named by message id and by the index the list gave them.
+  virtual bool isBuilt(const QString& id, int index) const = 0;
   // Whether the built row lies completely inside the visible area.
-  virtual bool isOnScreen(const QString& id) const = 0;
+  virtual bool isOnScreen(const QString& id, int index) const = 0;
   // Puts the built row at once where alignment says: 0 at the top of the
   // viewport, 1 at its bottom, 0.5 centred.
-  virtual void showRow(const QString& id, double alignment) = 0;
+  virtual void showRow(const QString& id, int index, double alignment) = 0;
   // The same, animated over the given time; done when the scroll ends.
-  virtual QCoro::Task<void> scrollToRow(QString id, double alignment, qint64 durationMs) = 0;
+  virtual QCoro::Task<void> scrollToRow(QString id, int index, double alignment, qint64 durationMs) = 0;
   // Whether the list is laid out and can scroll.
   virtual bool isAttached() const = 0;
   virtual double offset() const = 0;

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "chat/message_summaries.h"
+#include "desktop/chat/avatar_map.h"
 #include "desktop/chat/time_label.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -13,7 +14,6 @@ namespace {
 
 QString joinedKey(const QStringList& parts) { return parts.join(QLatin1Char('\n')); }
 
-QString initialOf(const QString& name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
     case KindRole: return row.kind;
     case TitleRole: return row.title;
     case TagRole: return row.tag;
-    case InitialRole: return row.initial;
+    case AvatarRole: return avatarMap(row.avatar);
     case PreviewRole: return row.preview;
     case PreviewAlertRole: return row.previewAlert;
     case TimeRole: return row.time;
@@ -52,7 +52,7 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> ChatListModel::roleNames() const {
   return {{PaneKeyRole, "paneKey"}, {KindRole, "kind"},       {TitleRole, "title"},
-          {TagRole, "tag"},         {InitialRole, "initial"}, {PreviewRole, "preview"},
+          {TagRole, "tag"},         {AvatarRole, "avatar"}, {PreviewRole, "preview"},
           {PreviewAlertRole, "previewAlert"}, {TimeRole, "time"}, {UnreadRole, "unread"},
           {MutedRole, "muted"},     {SelectedRole, "selected"}};
 }
@@ -114,6 +114,7 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.time = formatTime(friendThread->last.at(), now);
     row.unread = friendThread->unread;
     row.muted = peer.muted;
+    row.avatar = chat::friendAvatar(peer);
   } else {
     const models::Group& group = *std::get<std::shared_ptr<models::Group>>(thread);
     row.paneKey = {QStringLiteral("group"), group.gid};
@@ -126,9 +127,9 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     }
     row.previewAlert = group.status != models::GroupStatus::active || group.deletePending.has_value();
     row.unread = group.unread;
+    row.avatar = {.seed = group.gid, .label = group.name};
   }
   row.key = joinedKey(row.paneKey);
-  row.initial = initialOf(row.title);
   row.selected = home_.paneKeyParts() == row.paneKey;
   return row;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "chat/avatars.h"
 #include "desktop/chat/chat_threads.h"
 #include "desktop/chat/keyed_list_model.h"
 #include "desktop/home/home_model.h"
@@ -23,7 +24,7 @@ struct ChatListRow {
   QString kind;  // "chat", "notice" or "group"
   QString title;
   QString tag;  // "通知" or "群组" after the title, else empty
-  QString initial;
+  chat::AvatarFace avatar;
   QString preview;
   bool previewAlert = false;  // drawn in the error colour
   QString time;
@@ -52,7 +53,7 @@ class ChatListModel : public KeyedListModel {
     KindRole,                        // "chat", "notice", "group"
     TitleRole,                       // the friend's or group's name
     TagRole,                         // the tag after the title, or empty
-    InitialRole,                     // the avatar's letter
+    AvatarRole,                      // the avatar: seed, label, picked, picture (see chat::AvatarFace)
     PreviewRole,                     // the one-line preview
     PreviewAlertRole,                // bool: the preview in the error colour
     TimeRole,                        // the last message's time label

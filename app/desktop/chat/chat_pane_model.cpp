@@ -2,7 +2,9 @@
 
 #include <QPointer>
 
+#include "chat/avatars.h"
 #include "chat/message_summaries.h"
+#include "desktop/chat/avatar_map.h"
 #include "chat/unread_divider.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -104,10 +106,7 @@ void ChatPaneModel::updatePins() {
 
 QString ChatPaneModel::title() const { return friend_->displayName(unknownUser()); }
 
-QString ChatPaneModel::initial() const {
-  const QString name = title();
-  return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
-}
+QVariantMap ChatPaneModel::avatar() const { return avatarMap(chat::friendAvatar(*friend_)); }
 
 QString ChatPaneModel::tag() const { return noticeId_.isEmpty() ? QString() : t(QStringLiteral("通知")); }
 

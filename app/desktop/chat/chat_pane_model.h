@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 #include "desktop/chat/message_list_model.h"
@@ -21,7 +22,7 @@ namespace velaro::app {
 class ChatPaneModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
-  Q_PROPERTY(QString initial READ initial NOTIFY changed)
+  Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
   Q_PROPERTY(QString tag READ tag CONSTANT)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(QStringList banners READ banners NOTIFY changed)
@@ -42,7 +43,8 @@ class ChatPaneModel : public QObject {
   ~ChatPaneModel() override;
 
   QString title() const;
-  QString initial() const;
+  // The friend's avatar (see avatarMap).
+  QVariantMap avatar() const;
   QString tag() const;
   // "阅后即焚（…）" while the burn time is set; else empty.
   QString subtitle() const;

@@ -26,20 +26,20 @@ class FakeList final : public JumpList {
 
   static QString idOf(int index) { return QString::number(index); }
 
-  bool isBuilt(const QString& id) const override {
+  bool isBuilt(const QString& id, int /*index*/) const override {
     const int index = id.toInt();
     const double top = index * rowHeight;
     return index < rows_ && top + rowHeight > offset_ - 100 && top < offset_ + viewport + 100;
   }
-  bool isOnScreen(const QString& id) const override {
+  bool isOnScreen(const QString& id, int /*index*/) const override {
     const double top = id.toInt() * rowHeight - offset_;
     return rowOnScreen(QRectF(0, top, 10, rowHeight), QRectF(0, 0, 10, viewport));
   }
-  void showRow(const QString& id, double alignment) override {
+  void showRow(const QString& id, int /*index*/, double alignment) override {
     shown.append({id, alignment});
     place(id, alignment);
   }
-  QCoro::Task<void> scrollToRow(QString id, double alignment, qint64 durationMs) override {
+  QCoro::Task<void> scrollToRow(QString id, int /*index*/, double alignment, qint64 durationMs) override {
     scrolled.append({id, alignment});
     EXPECT_EQ(durationMs, MessageJumper::centreMs);
     place(id, alignment);
@@ -63,7 +63,7 @@ class FakeList final : public JumpList {
 
   void build() const {
     for (int i = 0; i < rows_; ++i) {
-      if (jumper && isBuilt(idOf(i))) jumper->placed(idOf(i), i);
+      if (jumper && isBuilt(idOf(i), i)) jumper->placed(idOf(i), i);
     }
   }
 

@@ -54,27 +54,21 @@ ListView {
             }
         }
 
-        Rectangle {
+        MessageHighlight {
             anchors.fill: parent
             anchors.margins: -3
             radius: 6
-            color: row.highlighted ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12) : "transparent"
-            Behavior on color { ColorAnimation { duration: 300 } }
+            highlighted: row.highlighted
         }
         Column {
             id: column
             visible: row.kind === "message"
             width: parent.width
             spacing: 6
-            Rectangle {
-                objectName: "unread-divider"
+            UnreadDivider {
                 visible: row.divider
+                height: visible ? implicitHeight : 0
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: dividerText.implicitWidth + 24
-                height: visible ? 24 : 0
-                radius: 12
-                color: AppTheme.surfaceContainerHighest
-                Text { id: dividerText; anchors.centerIn: parent; text: L10n.t("以下为新消息"); font.pixelSize: 12; color: AppTheme.outline }
             }
             Loader {
                 active: row.kind === "message"

@@ -10,6 +10,7 @@ Rectangle {
     objectName: "chat-frame"
     property alias avatar: avatarSlot.data
     property string title
+    // A small tag after the title ("通知" of a notice thread); empty for none.
     property string tag
     property string subtitle
     property alias actions: actionSlot.data
@@ -58,7 +59,7 @@ Rectangle {
                         spacing: 8
                         Text {
                             objectName: "chat-title"
-                            width: Math.min(implicitWidth, parent.width - tagLabel.width - 8)
+                            width: Math.min(implicitWidth, parent.width - (tagLabel.visible ? tagLabel.width + 8 : 0))
                             text: frame.title
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -66,16 +67,12 @@ Rectangle {
                             font.weight: Font.DemiBold
                             color: AppTheme.onSurface
                         }
-                        Rectangle {
+                        KindTag {
                             id: tagLabel
                             objectName: "chat-tag"
+                            label: frame.tag
                             visible: frame.tag !== ""
                             anchors.verticalCenter: parent.verticalCenter
-                            width: visible ? tagText.implicitWidth + 10 : 0
-                            height: 18
-                            radius: 4
-                            color: AppTheme.surfaceContainerHighest
-                            Text { id: tagText; anchors.centerIn: parent; text: frame.tag; font.pixelSize: 11; color: AppTheme.primary }
                         }
                     }
                     Text {

@@ -48,7 +48,13 @@ Item {
             required property var model
             objectName: "chat-row-" + row.model.paneKey.join("-")
             width: ListView.view.width
-            leading: ChatAvatar { initial: row.model.initial }
+            leading: ChatAvatar {
+                avatarRadius: 24
+                seed: row.model.avatar.seed
+                label: row.model.avatar.label
+                picked: row.model.avatar.picked
+                picture: row.model.avatar.picture
+            }
             title: row.model.tag === "" ? row.model.title : row.model.title + "  ·  " + row.model.tag
             subtitle: row.model.preview
             hasSubtitle: true

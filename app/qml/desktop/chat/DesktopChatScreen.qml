@@ -15,14 +15,17 @@ DesktopChatFrame {
     infoTooltip: pane.infoTooltip
     onInfo: pane.toggleInfo()
 
-    avatar: ChatAvatar {
-        objectName: "chat-avatar"
-        initial: screen.pane.initial
-        radiusSize: 20
-        TapHandler { onTapped: screen.pane.toggleInfo() }
-        TapHandler {
-            enabled: screen.pane.canNudge
-            onDoubleTapped: screen.pane.nudge()
+    avatar: NudgeAvatar {
+        canNudge: screen.pane.canNudge
+        onTapped: screen.pane.toggleInfo()
+        onNudged: screen.pane.nudge()
+        ChatAvatar {
+            objectName: "chat-avatar"
+            avatarRadius: 20
+            seed: screen.pane.avatar.seed
+            label: screen.pane.avatar.label
+            picked: screen.pane.avatar.picked
+            picture: screen.pane.avatar.picture
         }
     }
     actions: [
