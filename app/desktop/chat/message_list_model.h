@@ -87,6 +87,8 @@ class MessageListModel : public KeyedListModel {
   Q_INVOKABLE QVariantList outboxMenu(int row) const;
   Q_INVOKABLE void chooseOutboxMenu(int row, int entry);
   Q_INVOKABLE void cancelUpload(const QString& id) { outbox_.remove(id); }
+  // The bubbles' colours, for the upload rows that look like outgoing bubbles.
+  Q_INVOKABLE static QVariantMap bubbleColors(bool dark) { return MessageBubbleModel::colors(dark); }
   // Called with each bubble as it is made, so that its owner hears what it asks for.
   void setBubbleSetUp(std::function<void(MessageBubbleModel&)> setUp) { bubbleSetUp_ = std::move(setUp); }
   // The bubble of a loaded message; made when first asked for.

@@ -44,6 +44,7 @@ ListView {
             sourceComponent: DesktopOutboxRow {
                 layout: row.outbox
                 rowKey: row.messageId
+                colors: list.model.bubbleColors(AppTheme.dark)
                 onCancel: (id) => list.model.cancelUpload(id)
                 onRetry: list.model.chooseOutboxMenu(row.index, 0)
                 onRemove: list.model.chooseOutboxMenu(row.index, 1)

@@ -9,6 +9,8 @@ Item {
     // The layout from the list model's outbox role.
     required property var layout
     required property string rowKey
+    // The outgoing bubbles' colours: outgoing, secondaryText.
+    required property var colors
     signal cancel(string id)
     signal retry()
     signal remove()
@@ -23,7 +25,7 @@ Item {
         width: Math.max(content.width, outboxRow.layout.failed ? outboxRow.layout.statusWidth : 0) + 6
         height: content.height + status.height + 10
         radius: 8
-        color: AppTheme.dark ? "#1F6F4A" : "#95EC69"
+        color: outboxRow.colors.outgoing
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: (point) => {
@@ -128,13 +130,18 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: (outboxRow.layout.failed ? 12 : 11) * AppTheme.textScale
-                color: outboxRow.layout.failed ? AppTheme.error : AppTheme.outline
+                color: outboxRow.layout.failed ? AppTheme.error : outboxRow.colors.secondaryText
             }
             Row {
                 visible: outboxRow.layout.failed
                 spacing: 4
                 DesktopTextButton { text: L10n.t("重试"); onClicked: outboxRow.retry() }
-                DesktopTextButton { text: L10n.t("删除"); onClicked: outboxRow.remove() }
+                DesktopTextButton {
+                    text: L10n.t("删除")
+                    contentItem: Text { text: parent.text; font: parent.font; color: AppTheme.error
+                                        horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                    onClicked: outboxRow.remove()
+                }
             }
         }
     }
