@@ -1,6 +1,7 @@
 #include "desktop/composer/pin_entry_dialog_model.h"
 
 #include "chat_actions/chat_actions.h"
+#include "desktop/composer/field_limit.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -24,10 +25,7 @@ QString PinEntryDialogModel::confirmLabel() const { return t(QStringLiteral("确
 QString PinEntryDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 
 void PinEntryDialogModel::setPin(const QString& pin) {
-  const QString kept = pin.left(kMaxPin);
-  if (kept == pin_) return;
-  pin_ = kept;
-  emit changed();
+  if (setCut(pin_, pin, kMaxPin)) emit changed();
 }
 
 void PinEntryDialogModel::toggleReveal() {

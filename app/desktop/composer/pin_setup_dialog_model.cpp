@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+#include "desktop/composer/field_limit.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -31,17 +32,11 @@ QString PinSetupDialogModel::doneLabel() const { return t(QStringLiteral("完成
 QString PinSetupDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 
 void PinSetupDialogModel::setPin(const QString& pin) {
-  const QString kept = pin.left(kMaxPin);
-  if (kept == pin_) return;
-  pin_ = kept;
-  emit changed();
+  if (setCut(pin_, pin, kMaxPin)) emit changed();
 }
 
 void PinSetupDialogModel::setHint(const QString& hint) {
-  const QString kept = hint.left(kMaxHint);
-  if (kept == hint_) return;
-  hint_ = kept;
-  emit changed();
+  if (setCut(hint_, hint, kMaxHint)) emit changed();
 }
 
 QString PinSetupDialogModel::counterText() const { return QStringLiteral("%1/%2").arg(pin_.size()).arg(kMaxPin); }

@@ -70,6 +70,8 @@ TEST_F(ComposerDialogs, APinIsFourToEightAsciiLettersOrDigits) {
   dialog.setPin("123456789");
   EXPECT_EQ(dialog.pin(), "12345678");  // a ninth character is not taken
   EXPECT_EQ(dialog.counterText(), "8/8");
+  dialog.setHint(QString(49, 'x') + "😀😀");  // cut by code points, not inside the emoji
+  EXPECT_EQ(dialog.hint(), QString(49, 'x') + "😀");
 }
 
 TEST_F(ComposerDialogs, ThePinSetupGivesTheSealTheRemovalOrNone) {
