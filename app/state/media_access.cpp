@@ -102,7 +102,17 @@ QCoro::Task<void> decryptCacheFile(AppState& state, AccountPtr account, MediaInf
   relayLog(kCorruptedLine);
   QFile::remove(cachePath);
   co_await state._fetchBlob(account, media, cachePath);
-  co_await state.fileTransfer->openToFile(std::move(media), cachePath, std::move(target));
+  std::exception_ptr failure;
+  try {
+    co_await state.fileTransfer->openToFile(std::move(media), cachePath, std::move(target));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A copy that failed twice is not kept for the next open to trip over.
+  if (failure) {
+    QFile::remove(cachePath);
+    std::rethrow_exception(failure);
+  }
 }
 
 }  // namespace
