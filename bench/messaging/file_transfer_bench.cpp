@@ -10,14 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <iostream>
 
-#include "bindings/core_lib.h"
 #include "bindings/files.h"
 #include "bindings/storage.h"
 #include "media/ffmpeg_video_prober.h"
@@ -209,12 +207,3 @@ void BM_FileThroughRelay(benchmark::State& state) {
 BENCHMARK(BM_FileThroughRelay)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  await(CoreLib::init());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

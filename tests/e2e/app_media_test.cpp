@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <filesystem>
 #include <fstream>
 
@@ -24,16 +22,6 @@ namespace velaro::app::testing {
 namespace {
 
 using models::Message;
-
-QByteArray jpegOf(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG");
-  return out;
-}
 
 QByteArray patterned(qsizetype size) {
   QByteArray bytes(size, '\0');
@@ -108,7 +96,7 @@ TEST_F(AppMediaTest, PicturesVideosFilesAndStickersArriveOpenAndAreCached) {
   const FriendPtr bobAtAlice = friendOf(alice, bob.sid());
 
   // A picture from memory: bob downloads it once, alice never.
-  const QByteArray picture = jpegOf(320, 240);
+  const QByteArray picture = imageOf(320, 240, "JPG");
   await(alice.state().sendFile(alice.account, bobAtAlice, picture, "image/jpeg", "photo.jpg"));
   ASSERT_EQ(alice.state().lastError, std::nullopt);
   const QString pictureId = lastId(alice, bob.sid());
