@@ -88,22 +88,31 @@ QCoro::Task<void> runTranscription(AppState& state, AccountPtr account, ThreadPt
 
 QCoro::Task<void> AppState::translate(AccountPtr account, ThreadPtr thread, models::Message message, QString text) {
   if (!message.canTranslate() || translating.contains(message.id())) co_return;
-  const BusyMark busy(*this, translating, message.id());
-  QCoro::Task<void> running = runTranslation(*this, std::move(account), std::move(thread), message, std::move(text));
-  co_await std::move(running);
+  std::exception_ptr failure;
+  {
+    const BusyMark busy(*this, translating, message.id());
+    try {
+      co_await runTranslation(*this, std::move(account), std::move(thread), message, std::move(text));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> AppState::transcribe(AccountPtr account, ThreadPtr thread, models::Message message) {
   if (!message.canTranscribe() || transcribing.contains(message.id())) co_return;
-  const BusyMark busy(*this, transcribing, message.id());
-  QString folder;
   std::exception_ptr failure;
-  try {
-    co_await runTranscription(*this, std::move(account), std::move(thread), message, *_speech, folder);
-  } catch (...) {
-    failure = std::current_exception();
+  {
+    const BusyMark busy(*this, transcribing, message.id());
+    QString folder;
+    try {
+      co_await runTranscription(*this, std::move(account), std::move(thread), message, *_speech, folder);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!folder.isEmpty()) QDir(folder).removeRecursively();
   }
-  if (!folder.isEmpty()) QDir(folder).removeRecursively();
   if (failure) std::rethrow_exception(failure);
 }
 
