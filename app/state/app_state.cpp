@@ -7,12 +7,12 @@
 #include "media/local_sticker_service.h"
 #include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
-#include "services/media/media_hooks.h"
 #include "services/media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/messenger.h"
 #include "services/messaging/no_engine_parts.h"
+#include "voice/voice_recording.h"
 
 namespace velaro::app {
 namespace {
@@ -74,7 +74,7 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
 }
 
 AppState::~AppState() {
-  media::VoiceRecording::inCall = [] { return false; };
+  voice::VoiceRecording::inCall = [] { return false; };
   _saveTimer.cancel();
   _burnSweepTimer.cancel();
   _burnRetryTimer.cancel();
@@ -120,7 +120,7 @@ void AppState::wireServices() {
     return call && !call->ended;
   });
   groupCalls->setHandOff([this] { calls->handOff(); });
-  media::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
+  voice::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
   // The messenger's hooks reach these two from the start.
   moments();
   feeds();
