@@ -178,5 +178,22 @@ TEST_F(MediaAccessTest, ClearingTheCacheFreesEveryCachedFileOfTheCurrentIdentity
   EXPECT_EQ(run(state().openMedia(account_, one)), "first picture") << "a cleared blob is downloaded again";
 }
 
+TEST_F(MediaAccessTest, VideoFramesAreLoadedThroughTheCacheForTheCurrentAccount) {
+  struct Case {
+    const char* what;
+    bool current;
+    int downloads;
+  };
+  for (const Case& c : {Case{"with a current account", true, 1}, Case{"without one", false, 0}}) {
+    SCOPED_TRACE(c.what);
+    state().current = c.current ? account_ : nullptr;
+    const MediaInfo video = served("not really a video", QStringLiteral("video"), QStringLiteral("clip.mp4"));
+    state().videoThumbs->ensure(video);
+    runUntil([&] { return !state().videoThumbs->working(video); });
+    EXPECT_EQ(downloadsOf(video.url), c.downloads);
+    EXPECT_EQ(QFile::exists(cachePath(video)), c.current) << "the download stays in the cache";
+  }
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
