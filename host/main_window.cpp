@@ -3,6 +3,7 @@
 #include <QQmlComponent>
 
 #include "channels/call_channel.h"
+#include "channels/media_channel.h"
 #include "channels/secure_channel.h"
 #include "channels/sound_channel.h"
 #include "channels/speech_channel.h"
@@ -25,6 +26,7 @@ MainWindow::MainWindow(const QDir& dataFolder, app::LaunchSettings settings)
   channels_.add(kSoundChannelName, std::make_unique<SoundChannel>(soundPlayers_));
   channels_.add(kCallChannelName, std::make_unique<CallChannel>(soundPlayers_, keepAwake_));
   channels_.add(kSpeechChannelName, std::make_unique<SpeechChannel>(recognizer_));
+  channels_.add(kMediaChannelName, std::make_unique<MediaChannel>());
 }
 
 MainWindow::~MainWindow() {

@@ -1,0 +1,193 @@
+// Renders the composer with its chips, the emoji panel, the drop overlay and
+// the burn and PIN dialogs offscreen, light and dark, into screens/ of the
+// build folder, and drives the field's keys through the window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "desktop/composer/composer_model.h"
+#include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/desktop_ui_host.h"
+#include "runtime/virtual_clock.h"
+#include "scripted_sheets.h"
+#include "support/qt_await.h"
+#include "ui/app_theme.h"
+
+namespace velaro::app {
+namespace {
+
+using velaro::testing::await;
+
+constexpr char kScene[] = R"(
+import QtQuick
+import Sorvani.App
+Rectangle {
+    color: AppTheme.surface
+    ChatDropArea {
+        anchors.fill: parent
+        model: dropModel
+        Composer { anchors.bottom: parent.bottom; width: parent.width; model: composerModel }
+    }
+    DialogLayer { anchors.fill: parent }
+}
+)";
+
+class ComposerScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ComposerSends sends;
+    sends.text = [this](QString text, bool pin) -> QCoro::Task<std::optional<QString>> {
+      sent.append(text + (pin ? " pinned" : ""));
+      co_return std::nullopt;
+    };
+    sends.sealed = [this](QString text, QString, QString) -> QCoro::Task<std::optional<QString>> {
+      sent.append(text + " sealed");
+      co_return std::nullopt;
+    };
+    sends.chooseBurnTime = []() -> QCoro::Task<void> { co_return; };
+    ComposerLooks looks;
+    looks.burnLabel = [this]() -> std::optional<QString> {
+      if (!burning) return std::nullopt;
+      return QStringLiteral("30 秒");
+    };
+    looks.canPinSend = [this] { return !burning; };
+    composer = std::make_unique<ComposerModel>(std::move(sends), std::move(looks), scripted, ui,
+                                               ComposerModel::fontMeasure());
+    composer->attachTo(&drop);
+
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    engine.rootContext()->setContextProperty("composerModel", composer.get());
+    engine.rootContext()->setContextProperty("dropModel", &drop);
+    QQmlComponent scene(&engine);
+    scene.setData(kScene, QUrl());
+    QObject* root = scene.create();
+    ASSERT_NE(root, nullptr) << scene.errorString().toStdString();
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setContent(QUrl(), &scene, root);
+    view.resize(760, 420);
+    view.show();
+    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  }
+
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  void save(const QString& name) {
+    settle();
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name + QStringLiteral(".png"))));
+  }
+  QQuickItem* find(const QString& objectName) {
+    settle();
+    return findIn(view.contentItem(), objectName);
+  }
+  static QQuickItem* findIn(QQuickItem* item, const QString& objectName) {
+    if (item->objectName() == objectName) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = findIn(child, objectName)) return found;
+    }
+    return nullptr;
+  }
+  bool shown(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    return item && item->isVisible();
+  }
+  void typeKeys(const char* keys) {
+    for (const char* key = keys; *key; ++key) QTest::keyClick(&view, *key);
+  }
+  void type(const QString& text) { find(QStringLiteral("composer-field"))->setProperty("text", text); }
+  template <class Model>
+  Model* topDialog() {
+    return qobject_cast<Model*>(ui.dialogList()->at(ui.dialogList()->rowCount() - 1));
+  }
+
+  VirtualClock clock;
+  DesktopUiHost ui{clock};
+  DesktopChatSheets sheets{ui};
+  testing::ScriptedSheets scripted;
+  DropAreaModel drop;
+  std::unique_ptr<ComposerModel> composer;
+  bool burning = false;
+  QList<QString> sent;
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    burning = false;
+    type({});
+    composer->refresh();
+    save("composer-empty" + suffix);
+    EXPECT_TRUE(shown("composer-mic"));
+
+    burning = true;
+    scripted.pinSetupAnswers = {PinSeal{"1234", "猫"}};
+    await(composer->setPinLockNow());
+    type(QStringLiteral("你好 😀"));
+    save("composer-chips-inline" + suffix);
+    EXPECT_TRUE(shown("composer-send"));
+    EXPECT_TRUE(shown("composer-burn-chip"));
+    EXPECT_TRUE(shown("composer-pin-chip"));
+    EXPECT_TRUE(shown("composer-chips-left"));
+
+    type(QStringLiteral("这是一段很长的消息，它放不进一行，所以标签要挪到文字上面去。This line is long enough to wrap."));
+    save("composer-chips-above" + suffix);
+    EXPECT_TRUE(shown("composer-chips-above"));
+
+    composer->toggleEmoji();
+    save("composer-emoji" + suffix);
+    EXPECT_TRUE(shown("composer-emoji-panel"));
+    composer->toggleEmoji();
+
+    drop.dragEntered();
+    save("composer-drop" + suffix);
+    EXPECT_TRUE(shown("chat-drop-overlay"));
+    drop.dragLeft();
+
+    auto burn = sheets.chooseBurnTime(60);
+    save("burn-dialog" + suffix);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(burn));
+
+    auto setup = sheets.setUpPin({"1234", "猫"}, true);
+    save("pin-setup-dialog" + suffix);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(setup));
+
+    auto entry = sheets.enterPin(QStringLiteral("猫的名字"), 3, false);
+    save("pin-entry-dialog" + suffix);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(entry));
+  }
+}
+
+TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
+  QQuickItem* field = find(QStringLiteral("composer-field"));
+  ASSERT_NE(field, nullptr);
+  field->forceActiveFocus();
+  typeKeys("one");
+  QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+  typeKeys("two");
+  EXPECT_EQ(field->property("text").toString(), "one\ntwo");
+  QTest::keyClick(&view, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(sent, QList<QString>{"one\ntwo"});
+  EXPECT_EQ(field->property("text").toString(), "");
+  QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);  // nothing to send
+  settle();
+  EXPECT_EQ(sent.size(), 1);
+}
+
+}  // namespace
+}  // namespace velaro::app
