@@ -8,6 +8,7 @@
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/bubble/desktop_message_menu.h"
+#include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -91,6 +92,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   ui_ = &ui;
   auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
+  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop) : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -148,11 +150,17 @@ QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
 }
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
-  if (!state_ || !state_->current || !page) return nullptr;
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  const ChatPaneServices services{.state = *state_,
+                                  .clock = *clock_,
+                                  .ui = *ui_,
+                                  .sheets = *chatSheets_,
+                                  .calls = noCalls_,
+                                  .outbox = *outbox_,
+                                  .menus = messageMenu_.get(),
+                                  .clipboard = clipboard_};
   for (const FriendPtr& contact : state_->current->friends) {
-    if (contact->sid == sid) {
-      return handTo(new ChatPaneModel(*state_, *clock_, *outbox_, messageMenu_.get(), state_->current, contact, noticeId), page);
-    }
+    if (contact->sid == sid) return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
   }
   return nullptr;
 }

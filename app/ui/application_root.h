@@ -5,6 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "chat_actions/call_launcher.h"
+#include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
 #include "desktop/chat/pane_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
@@ -84,8 +86,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<Application> application_;
   NoHostChannels noHost_;
   NoPaneOutbox noOutbox_;
-  // The bubbles' message menu, on the desktop's UI host; none on others.
+  // The bubbles' message menu and the chats' dialogs, on the desktop's UI
+  // host; none on others, which show no conversation.
   std::unique_ptr<MessageMenuHost> messageMenu_;
+  std::unique_ptr<ChatSheets> chatSheets_;
+  NoCallLauncher noCalls_;
   PaneOutbox* outbox_ = &noOutbox_;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

@@ -22,6 +22,8 @@
 
 #include "bindings/core_lib.h"
 #include "desktop/chat/chat_pane_model.h"
+#include "desktop/bubble/desktop_message_menu.h"
+#include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
 #include "fake_blob_http.h"
 #include "fake_transports.h"
@@ -63,6 +65,10 @@ struct Scene {
   FriendPtr peer;
   VirtualClock uiClock;
   DesktopUiHost ui{uiClock};
+  DesktopChatSheets sheets{ui};
+  DesktopMessageMenu menus{ui};
+  NoCallLauncher calls;
+  SystemClipboard clipboard;
   QQmlEngine engine;
   QQuickWindow window;
 
@@ -107,7 +113,15 @@ struct Scene {
 
   std::unique_ptr<ChatPaneModel> openModel() {
     conversation()->unread = kUnread;
-    auto pane = std::make_unique<ChatPaneModel>(*state, clock, outbox, nullptr, account, peer, QString());
+    auto pane = std::make_unique<ChatPaneModel>(ChatPaneServices{.state = *state,
+                                                                 .clock = clock,
+                                                                 .ui = ui,
+                                                                 .sheets = sheets,
+                                                                 .calls = calls,
+                                                                 .outbox = outbox,
+                                                                 .menus = &menus,
+                                                                 .clipboard = clipboard},
+                                                account, peer, QString());
     expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
     expect(pane->firstUnreadId().has_value(), "the divider is placed");
     return pane;

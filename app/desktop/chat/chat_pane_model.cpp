@@ -5,7 +5,9 @@
 #include "chat/avatars.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
+#include "chat/message_tests.h"
 #include "chat/unread_divider.h"
+#include "desktop/chat/message_action_keys.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -16,23 +18,31 @@ QString unknownUser() { return t(QStringLiteral("未知用户")); }
 
 }  // namespace
 
-ChatPaneModel::ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus,
-                             AccountPtr account, FriendPtr contact, QString noticeId, QObject* parent)
+ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, FriendPtr contact, QString noticeId,
+                             QObject* parent)
     : QObject(parent),
-      state_(state),
-      clock_(clock),
+      state_(services.state),
+      clock_(services.clock),
+      clipboard_(services.clipboard),
       account_(std::move(account)),
       friend_(std::move(contact)),
       noticeId_(std::move(noticeId)),
       conversation_(state_.conversationWith(account_, friend_)),
-      messages_(state_, clock_, outbox, menus, account_, conversation_, noticeId_) {
+      actions_({.state = state_, .ui = services.ui, .sheets = services.sheets, .calls = services.calls}, account_,
+               friend_, noticeId_),
+      composer_(ComposerModel::sendsOf(actions_), ComposerModel::looksOf(actions_), services.sheets, services.ui,
+                ComposerModel::fontMeasure()),
+      messages_(state_, clock_, services.outbox, services.menus, account_, conversation_, noticeId_) {
+  composer_.attachTo(&dropArea_);
+  actions_.focusInput = [this] { emit composer_.focusRequested(); };
+  connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
   connect(&pinned_, &DesktopPinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
   connect(&pinned_, &DesktopPinnedBarModel::unpin, this, [this](const QString& id) {
     for (const models::Message& message : conversation_->messages) {
       if (message.id() == id) {
-        startDetached(state_.pinMessage(account_, friend_, message, false), QStringLiteral("unpin"));
+        startDetached(actions_.pinMessage(message, false), QStringLiteral("unpin"));
         return;
       }
     }
@@ -70,11 +80,30 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   connect(source, &MessageBubbleModel::avatarTapped, this, [this] {
     if (!showInfo_) toggleInfo();
   });
+  connect(source, &MessageBubbleModel::actionChosen, this, [this, source](const QString& key) {
+    const models::Message message = source->input().message;
+    startDetached(runChosen(message, key), QStringLiteral("message action"));
+  });
+  connect(source, &MessageBubbleModel::openPinRequested, this, [this, source] {
+    startDetached(actions_.openPin(source->input().message), QStringLiteral("open PIN message"));
+  });
+  connect(source, &MessageBubbleModel::openBurnRequested, this, [this, source] {
+    startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
+  });
+  connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
+}
+
+QCoro::Task<void> ChatPaneModel::runChosen(models::Message message, QString key) {
+  const bool pinned = conversation_->isPinned(message.id());
+  if (!co_await runMessageAction(actions_, clipboard_, message, key, pinned)) {
+    qInfo().noquote() << "message action not available yet:" << key;
+  }
 }
 
 void ChatPaneModel::onStateChanged() {
   updatePins();
   markReadLater();
+  composer_.refresh();
   emit changed();
 }
 
@@ -90,15 +119,12 @@ void ChatPaneModel::markReadLater() {
 }
 
 void ChatPaneModel::updatePins() {
-  const QString ownName = account_->nickname.isEmpty() ? account_->username() : account_->nickname;
   QList<PinnedEntry> entries;
   for (const models::Message& message : conversation_->pinned()) {
     if (message.notice() != noticeId_) continue;
     const models::PinMark* mark = conversation_->pins.find(message.id());
     const QString by = mark ? mark->by : QString();
-    const QString pinner = by.isEmpty()                ? QString()
-                           : by == account_->sid()     ? ownName
-                                                       : friend_->displayName(unknownUser());
+    const QString pinner = actions_.pinnedBy(by.isEmpty() ? std::nullopt : std::optional<QString>(by));
     entries.append({.id = message.id(), .text = chat::messageSummary(state_.revealed(message)), .pinnedBy = pinner, .canUnpin = true});
   }
   pinned_.setEntries(std::move(entries));
@@ -133,12 +159,21 @@ QString ChatPaneModel::infoTooltip() const { return showInfo_ ? t(QStringLiteral
 QString ChatPaneModel::localOnlyNotice() { return t(QStringLiteral("消息只保存在本机，换设备不会恢复")); }
 
 QString ChatPaneModel::subtitle() const {
-  const std::int64_t burnTtl = noticeId_.isEmpty() ? conversation_->burnTtl : 0;
+  const std::int64_t burnTtl = actions_.burnTtl();
   if (burnTtl < 1) return {};
   return t(QStringLiteral("阅后即焚（{p0}）"), {{QStringLiteral("p0"), chat::burnTtlLabel(burnTtl)}});
 }
 
-QString ChatPaneModel::composerHint() const { return noticeId_.isEmpty() ? subtitle() : t(QStringLiteral("回复通知")); }
+QString ChatPaneModel::replyTitle() const {
+  const std::optional<models::Message>& target = actions_.replying();
+  if (!target) return {};
+  return t(QStringLiteral("回复 {p0}"), {{QStringLiteral("p0"), actions_.replySender(&*target)}});
+}
+
+QString ChatPaneModel::replySummary() const {
+  const std::optional<models::Message>& target = actions_.replying();
+  return target ? chat::replySummary(&*target) : QString();
+}
 
 void ChatPaneModel::toggleInfo() {
   showInfo_ = !showInfo_;
@@ -156,19 +191,6 @@ void ChatPaneModel::jumpTo(const QString& id) {
   if (row < 0) return;
   messages_.highlight(id);
   emit jumpRequested(row, false);
-}
-
-void ChatPaneModel::sendText(const QString& text) { startDetached(sendTextTask(text), QStringLiteral("send text")); }
-
-QCoro::Task<void> ChatPaneModel::sendTextTask(QString text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) co_return;
-  QPointer<ChatPaneModel> alive(this);
-  state_.lastError.reset();
-  TextSendOptions options{.burnTtl = noticeId_.isEmpty() ? conversation_->burnTtl : 0, .noticeId = noticeId_};
-  co_await state_.sendText(account_, friend_, trimmed, std::move(options));
-  if (!alive || !state_.lastError) co_return;
-  emit sendFailed(text, t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *state_.lastError}}));
 }
 
 void ChatPaneModel::nudge() {

@@ -7,18 +7,38 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "desktop/chat/message_list_model.h"
+#include "chat_actions/call_launcher.h"
+#include "chat_actions/chat_actions.h"
+#include "chat_actions/chat_sheets.h"
 #include "desktop/chat/desktop_pinned_bar_model.h"
+#include "desktop/chat/message_list_model.h"
+#include "desktop/composer/composer_model.h"
+#include "desktop/composer/drop_area_model.h"
+#include "desktop/onboarding/desktop_files.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 
 namespace velaro::app {
 
+// What a conversation pane works with; all outlive it.
+struct ChatPaneServices {
+  AppState& state;
+  Clock& clock;
+  UiHost& ui;
+  ChatSheets& sheets;
+  CallLauncher& calls;
+  PaneOutbox& outbox;
+  MessageMenuHost* menus;  // none: bubbles open no message menu
+  TextClipboard& clipboard;
+};
+
 // The right-pane view of one 1:1 thread: the private chat with a friend or
 // one notice thread of a friend's broadcast. It decides the header, the
 // banners, the pins, the side panel, the unread divider and marking the
-// thread read while it is shown; the message list is its MessageListModel.
-// Owned by the pane's QML; opening it again makes a new one.
+// thread read while it is shown. Its message list is a MessageListModel of
+// bubbles whose menu entries go to the shared ChatActions, and its composer
+// a ComposerModel over the same actions. Owned by the pane's QML; opening
+// it again makes a new one.
 class ChatPaneModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -32,14 +52,17 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(QString infoTooltip READ infoTooltip NOTIFY changed)
   Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY changed)
   Q_PROPERTY(QString localOnlyNotice READ localOnlyNotice CONSTANT)
-  Q_PROPERTY(QString composerHint READ composerHint NOTIFY changed)
+  Q_PROPERTY(bool replying READ replying NOTIFY changed)
+  Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
+  Q_PROPERTY(QString replySummary READ replySummary NOTIFY changed)
   Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
+  Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
+  Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
 
  public:
-  // Without menus the bubbles open no message menu.
-  ChatPaneModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
-                FriendPtr contact, QString noticeId, QObject* parent = nullptr);
+  ChatPaneModel(ChatPaneServices services, AccountPtr account, FriendPtr contact, QString noticeId,
+                QObject* parent = nullptr);
   ~ChatPaneModel() override;
 
   QString title() const;
@@ -56,11 +79,18 @@ class ChatPaneModel : public QObject {
   QString infoTooltip() const;
   bool hasMessages() const { return messages_.total() > 0; }
   static QString localOnlyNotice();
-  QString composerHint() const;
+  bool replying() const { return actions_.replying().has_value(); }
+  // "回复 …" with who wrote the message replied to.
+  QString replyTitle() const;
+  QString replySummary() const;
   MessageListModel& messages() { return messages_; }
   QObject* messagesObject() { return &messages_; }
   DesktopPinnedBarModel& pinned() { return pinned_; }
   QObject* pinnedObject() { return &pinned_; }
+  ChatActions& actions() { return actions_; }
+  ComposerModel& composer() { return composer_; }
+  QObject* composerObject() { return &composer_; }
+  QObject* dropAreaObject() { return &dropArea_; }
   const ConversationPtr& conversation() const { return conversation_; }
   // The first unread message, decided when the pane opened.
   const std::optional<QString>& firstUnreadId() const { return firstUnread_; }
@@ -69,31 +99,33 @@ class ChatPaneModel : public QObject {
   Q_INVOKABLE void closeInfo();
   // Scrolls to the message and tints it; nothing for a message not shown.
   Q_INVOKABLE void jumpTo(const QString& id);
-  Q_INVOKABLE void sendText(const QString& text);
-  QCoro::Task<void> sendTextTask(QString text);
   Q_INVOKABLE void nudge();
+  Q_INVOKABLE void cancelReply() { actions_.cancelReply(); }
 
  signals:
   void changed();
   // The view brings the row into view: centred after a jump, or only when
   // not fully visible (reveal).
   void jumpRequested(int row, bool reveal);
-  // The text did not go out: the composer shows the error and takes the text back.
-  void sendFailed(const QString& text, const QString& error);
 
  private:
   void onStateChanged();
   // What the pane does for a bubble: a quote jumps, a person opens the side panel.
   void listenTo(MessageBubbleModel& bubble);
+  QCoro::Task<void> runChosen(models::Message message, QString key);
   void markReadLater();
   void updatePins();
 
   AppState& state_;
   Clock& clock_;
+  TextClipboard& clipboard_;
   AccountPtr account_;
   FriendPtr friend_;
   QString noticeId_;
   ConversationPtr conversation_;
+  ChatActions actions_;
+  ComposerModel composer_;
+  DropAreaModel dropArea_;
   MessageListModel messages_;
   DesktopPinnedBarModel pinned_;
   std::optional<QString> firstUnread_;

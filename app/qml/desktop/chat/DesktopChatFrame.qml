@@ -17,6 +17,8 @@ Rectangle {
     property alias banners: bannerColumn.data
     property alias body: bodySlot.data
     property alias composer: composerSlot.data
+    // Files dropped on the message area or the composer go to the composer.
+    required property QtObject dropModel
     property alias panel: panelSlot.data
     property bool panelShown: false
     property string infoTooltip
@@ -107,16 +109,20 @@ Rectangle {
             id: bannerColumn
             anchors { left: parent.left; right: parent.right; top: header.bottom }
         }
-        Rectangle {
-            objectName: "chat-body"
-            anchors { left: parent.left; right: parent.right; top: bannerColumn.bottom; bottom: composerSlot.top }
-            color: AppTheme.dark ? "#0B0C0E" : "#F2F2F5"
-            Item { id: bodySlot; anchors.fill: parent }
-        }
-        Item {
-            id: composerSlot
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: childrenRect.height
+        ChatDropArea {
+            anchors { left: parent.left; right: parent.right; top: bannerColumn.bottom; bottom: parent.bottom }
+            model: frame.dropModel
+            Rectangle {
+                objectName: "chat-body"
+                anchors { left: parent.left; right: parent.right; top: parent.top; bottom: composerSlot.top }
+                color: AppTheme.dark ? "#0B0C0E" : "#F2F2F5"
+                Item { id: bodySlot; anchors.fill: parent }
+            }
+            Item {
+                id: composerSlot
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: childrenRect.height
+            }
         }
     }
     Rectangle {

@@ -14,6 +14,7 @@ DesktopChatFrame {
     panelShown: pane.showInfo
     infoTooltip: pane.infoTooltip
     onInfo: pane.toggleInfo()
+    dropModel: pane.dropArea
 
     avatar: NudgeAvatar {
         canNudge: screen.pane.canNudge
@@ -79,7 +80,11 @@ DesktopChatFrame {
             model: screen.pane.messages
         }
     ]
-    composer: PlainComposer { width: screen.width - (screen.panelShown ? 361 : 0); pane: screen.pane }
+    composer: Composer {
+        width: screen.width - (screen.panelShown ? 361 : 0)
+        model: screen.pane.composer
+        replyBar: screen.pane.replying ? replyBar : null
+    }
     panel: Rectangle {
         anchors.fill: parent
         color: AppTheme.desktopPanel
@@ -98,6 +103,14 @@ DesktopChatFrame {
             font.pixelSize: 18 * AppTheme.textScale
             color: AppTheme.onSurface
         }
+    }
+
+    ChatReplyBar {
+        id: replyBar
+        visible: screen.pane.replying
+        title: screen.pane.replyTitle
+        summary: screen.pane.replySummary
+        onClosed: screen.pane.cancelReply()
     }
 
     Connections {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "chat_actions/call_launcher.h"
 #include "chat_fixture.h"
+#include "desktop/chat/chat_pane_model.h"
 #include "fake_pane_outbox.h"
+#include "scripted_files.h"
+#include "scripted_sheets.h"
+#include "scripted_ui_host.h"
 
 // Messages of a friend for the desktop chat's tests, received through the
 // state as the engine hands them over.
@@ -28,8 +33,25 @@ class DesktopChatTest : public ChatTest {
     await(state().receiveMessage(account_, from, fromFriend(n, text, clock_.nowMs(), notice), false));
   }
 
+  // A pane over the fixture's state, outbox, scripted dialogs and clipboard.
+  std::unique_ptr<ChatPaneModel> openPane(const FriendPtr& contact, const QString& notice = {}) {
+    return std::make_unique<ChatPaneModel>(ChatPaneServices{.state = state(),
+                                                            .clock = clock_,
+                                                            .ui = ui_,
+                                                            .sheets = sheets_,
+                                                            .calls = calls_,
+                                                            .outbox = outbox_,
+                                                            .menus = nullptr,
+                                                            .clipboard = clipboard_},
+                                           account_, contact, notice);
+  }
+
   FriendPtr amy_;
   FakePaneOutbox outbox_;
+  ScriptedUiHost ui_;
+  ScriptedSheets sheets_;
+  NoCallLauncher calls_;
+  MemoryClipboard clipboard_;
 };
 
 }  // namespace velaro::app::testing

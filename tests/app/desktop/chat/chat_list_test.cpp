@@ -21,7 +21,7 @@ class ChatList : public DesktopChatTest {
     return shown;
   }
 
-  ScriptedUiHost ui;
+  ScriptedUiHost& ui = ui_;
   HomeModel home{state()};
 };
 

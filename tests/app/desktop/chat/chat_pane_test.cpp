@@ -6,6 +6,7 @@
 
 #include "chat_builders.h"
 #include "desktop/chat/chat_pane_model.h"
+#include "desktop/chat/message_action_keys.h"
 #include "model_signals.h"
 
 namespace velaro::app::testing {
@@ -14,7 +15,7 @@ namespace {
 class ChatPane : public DesktopChatTest {
  protected:
   std::unique_ptr<ChatPaneModel> open(const FriendPtr& contact, const QString& notice = {}) {
-    return std::make_unique<ChatPaneModel>(state(), clock_, outbox_, nullptr, account_, contact, notice);
+    return openPane(contact, notice);
   }
 };
 
@@ -64,7 +65,7 @@ TEST_F(ChatPane, ANoticeThreadHasItsTagAndNoCallsOrNudges) {
   EXPECT_TRUE(privateChat->canCall());
   const auto notice = open(peer_, "B1");
   EXPECT_EQ(notice->tag(), "通知");
-  EXPECT_EQ(notice->composerHint(), "回复通知");
+  EXPECT_EQ(notice->composer().hint(), "回复通知");
   EXPECT_FALSE(notice->canNudge());
   EXPECT_FALSE(notice->canCall());
   peer_->demo = true;
@@ -104,7 +105,6 @@ TEST_F(ChatPane, PinsOfTheThreadWithWhoPinnedThem) {
   const auto pin = [&](int n, const QString& by, qint64 ts) {
     conversation->applyPin(idOf(n), models::PinMark{.on = true, .ts = ts, .op = idOf(100 + n), .by = by});
   };
-  account_->nickname = "Me";
   pin(1, account_->sid(), 10);
   pin(2, peer_->sid, 20);
   pin(3, {}, 30);
@@ -112,7 +112,7 @@ TEST_F(ChatPane, PinsOfTheThreadWithWhoPinnedThem) {
   const auto pane = open(peer_);
   QStringList lines;
   for (const PinnedEntry& entry : pane->pinned().entries()) lines << entry.text + "|" + entry.pinnedBy;
-  EXPECT_EQ(lines, (QStringList{"nobody recorded|", "bob pinned|Bob", "mine pinned|Me"})) << "newest pin first";
+  EXPECT_EQ(lines, (QStringList{"nobody recorded|", "bob pinned|Bob", "mine pinned|u1"})) << "newest pin first";
   EXPECT_EQ(open(peer_, "B1")->pinned().entries().size(), 1) << "a notice thread shows only its own pins";
 
   ModelSignals signalLines(pane->messages());
@@ -120,15 +120,15 @@ TEST_F(ChatPane, PinsOfTheThreadWithWhoPinnedThem) {
   EXPECT_EQ(pane->messages().highlightedId(), idOf(3)) << "a click on the bar jumps to the shown pin";
 }
 
-TEST_F(ChatPane, ATextToADemoFriendShowsAtTheBottomOfTheList) {
+TEST_F(ChatPane, ATextFromTheComposerShowsAtTheBottomOfTheList) {
   peer_->demo = true;
   peer_->markChanged();
   const auto pane = open(peer_);
   EXPECT_FALSE(pane->hasMessages());
   ModelSignals signalLines(pane->messages());
-  QSignalSpy failures(pane.get(), &ChatPaneModel::sendFailed);
-  await(pane->sendTextTask("  hello  "));
-  EXPECT_TRUE(failures.isEmpty());
+  pane->composer().textEdited("  hello  ", 9);
+  await(pane->composer().sendText());
+  EXPECT_TRUE(ui_.snacks.isEmpty());
   EXPECT_TRUE(pane->hasMessages());
   ASSERT_FALSE(signalLines.lines.isEmpty());
   EXPECT_EQ(signalLines.lines.first(), "insert 0-0");
@@ -137,11 +137,38 @@ TEST_F(ChatPane, ATextToADemoFriendShowsAtTheBottomOfTheList) {
 
 TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
   const auto pane = open(peer_);
-  QSignalSpy failures(pane.get(), &ChatPaneModel::sendFailed);
-  await(pane->sendTextTask("hello"));
-  ASSERT_EQ(failures.size(), 1);
-  EXPECT_EQ(failures[0][0].toString(), "hello");
-  EXPECT_TRUE(failures[0][1].toString().startsWith("发送失败：")) << failures[0][1].toString().toStdString();
+  pane->composer().textEdited("hello", 5);
+  await(pane->composer().sendText());
+  EXPECT_EQ(pane->composer().text(), "hello");
+  ASSERT_EQ(ui_.snacks.size(), 1);
+  EXPECT_TRUE(ui_.snacks[0].first.startsWith("发送失败：")) << ui_.snacks[0].first.toStdString();
+}
+
+TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
+  peer_->demo = true;
+  peer_->markChanged();
+  receive(peer_, 1, "hello there");
+  const auto pane = open(peer_);
+  const models::Message message = chat()->messages.first();
+  struct Case {
+    QString key;
+    bool done;
+  };
+  const Case cases[] = {{"reply", true}, {"copy", true}, {"react:👍", true}, {"pin", true}, {"translate", false}};
+  for (const Case& test : cases) {
+    EXPECT_EQ(await(runMessageAction(pane->actions(), clipboard_, message, test.key,
+                                     chat()->isPinned(message.id()))),
+              test.done)
+        << test.key.toStdString();
+  }
+  EXPECT_TRUE(pane->replying());
+  EXPECT_EQ(pane->replyTitle(), "回复 Bob");
+  EXPECT_EQ(clipboard_.contents, "hello there");
+  EXPECT_EQ(chat()->reactionsOf(message.id()).size(), 1);
+  EXPECT_TRUE(chat()->isPinned(message.id()));
+  clock_.advance(10);  // a later mark
+  EXPECT_TRUE(await(runMessageAction(pane->actions(), clipboard_, message, "pin", true)));
+  EXPECT_FALSE(chat()->isPinned(message.id())) << "a pinned message's \"pin\" entry unpins it";
 }
 
 TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
@@ -170,7 +197,7 @@ TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
 TEST_F(ChatPane, ABurnTimeShowsInTheSubtitleAndTheHintButNotInANoticeThread) {
   state().setBurnTtl(*chat(), 30);
   EXPECT_EQ(open(peer_)->subtitle(), "阅后即焚（30 秒）");
-  EXPECT_EQ(open(peer_)->composerHint(), "阅后即焚（30 秒）");
+  EXPECT_EQ(open(peer_)->composer().hint(), "阅后即焚（30 秒）");
   EXPECT_EQ(open(peer_, "B1")->subtitle(), "");
   state().setBurnTtl(*chat(), 0);
   EXPECT_EQ(open(peer_)->subtitle(), "");
