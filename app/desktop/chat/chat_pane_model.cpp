@@ -1,6 +1,7 @@
 #include "desktop/chat/chat_pane_model.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "chat/avatars.h"
 #include "chat/message_summaries.h"
@@ -50,9 +51,14 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   if (noticeId_.isEmpty()) {
     // Decided once: the divider stays while the pane lives, though the
     // thread is read right after the first frame.
-    QList<models::Message> privateMessages;
-    for (const models::Message& message : conversation_->privateMessages()) privateMessages.append(message);
-    firstUnread_ = chat::firstUnreadId(privateMessages, conversation_->unread);
+    const QList<models::Message>& all = conversation_->messages;
+    if (std::ranges::none_of(all, &models::Message::isNotice)) {
+      firstUnread_ = chat::firstUnreadId(all, conversation_->unread);
+    } else {
+      QList<models::Message> privateMessages;
+      for (const models::Message& message : conversation_->privateMessages()) privateMessages.append(message);
+      firstUnread_ = chat::firstUnreadId(privateMessages, conversation_->unread);
+    }
     messages_.setDividerAnchor(firstUnread_);
   }
   listener_ = state_.addListener([this] { onStateChanged(); });

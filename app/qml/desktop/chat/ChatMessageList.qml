@@ -16,7 +16,6 @@ ListView {
     bottomMargin: 12
     spacing: 6
     reuseItems: true
-    cacheBuffer: 400
     ScrollBar.vertical: ScrollBar {}
 
     // Older rows before the top is reached, so scrolling never stops at the edge.
