@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/bubble/media_text.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -47,12 +48,6 @@ OutboxCell cellOf(const media::OutboxItem& item, double width, double height, in
 }
 
 }  // namespace
-
-QString formatSize(qint64 bytes) {
-  if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" B");
-  if (bytes >= 1024 * 1024) return QString::number(bytes / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
-  return QString::number(bytes / 1024.0, 'f', 1) + QStringLiteral(" KB");
-}
 
 OutboxRowLayout outboxRowLayout(const chat::OutboxRow& row) {
   OutboxRowLayout layout;

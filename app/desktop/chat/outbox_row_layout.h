@@ -51,7 +51,4 @@ QList<MenuEntry> outboxMenu(const chat::OutboxRow& row);
 QStringList outboxRetryIds(const chat::OutboxRow& row);
 QStringList outboxRemoveIds(const chat::OutboxRow& row);
 
-// Below 1 KiB in bytes, below 1 MiB in KB, else in MB, one decimal.
-QString formatSize(qint64 bytes);
-
 }  // namespace velaro::app

@@ -103,12 +103,5 @@ TEST(OutboxRowLayout, TheMenuOnlyForFailedRowsAndDeleteAllTakesPendingItemsToo) 
   EXPECT_EQ(outboxRemoveIds(mixed), (QStringList{"f", "u", "a", "b"}));
 }
 
-TEST(OutboxRowLayout, SizesInBytesKilobytesAndMegabytes) {
-  EXPECT_EQ(formatSize(1023), "1023 B");
-  EXPECT_EQ(formatSize(1024), "1.0 KB");
-  EXPECT_EQ(formatSize(1'048'575), "1024.0 KB");
-  EXPECT_EQ(formatSize(1'048'576), "1.0 MB");
-}
-
 }  // namespace
 }  // namespace velaro::app::testing
