@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "chat_builders.h"
 #include "desktop/desktop_ui_host.h"
@@ -76,6 +77,34 @@ class ChatScreens : public DesktopChatTest {
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
+
+TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePane) {
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  receive(peer_, 1, "hello");
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  QObject* item = showHome(false);
+  ASSERT_NE(item, nullptr);
+  view.requestActivate();
+  QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(find("search-field")->hasActiveFocus());
+
+  QObject* home = item->property("model").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+  QCoreApplication::processEvents();
+  QQuickItem* frame = find("chat-screen");
+  ASSERT_NE(frame, nullptr);
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-title")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(frame->property("panelShown").toBool()) << "the header's title opens the side panel";
+  frame->forceActiveFocus();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(frame->property("panelShown").toBool());
+  EXPECT_EQ(home->property("paneKey").toStringList(), (QStringList{"chat", peer_->sid, ""}))
+      << "the conversation stays open";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "without a panel Escape closes the pane";
+}
 
 TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   state().enterMaster(identity_);
