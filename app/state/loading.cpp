@@ -180,6 +180,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     co_await stickers().load(account);
     co_await _loadAvatars(account);
   }
+  if (state) co_await finishInterruptedBackups(identity);
 
   positions.append(state ? savedPosition(state->json) : 0);
   if (state) {
