@@ -23,7 +23,7 @@ constexpr std::int64_t kVersion = 1;
 // Kept on the device: history, presets, relay bookkeeping, and the groups,
 // which the export writes in a form of its own.
 constexpr const char* kLocalAccountKeys[] = {
-    "linkRootTokens", "linkTokenLifetimes", "linkHistory", "lastMaintain", "requestLog", "backups",
+    "linkRootTokens", "linkTokenLifetimes", "linkHistory", "lastMaintain",  "requestLog", "backups",
     "multiSends",     "broadcasts",         "callLogs",    "conversations", "groups",
 };
 // The group's local log key, read state and marks.
@@ -141,7 +141,8 @@ Json openSealedExport(const SecretBytes& seed, const QByteArray& container) {
     throw models::JsonError(models::JsonError::Kind::type, "the export is not a JSON object");
   }
   const auto version = document.find("v");
-  if (version == document.end() || !version->is_number_integer() || version->get<std::int64_t>() != kVersion) {
+  if (version == document.end() || !version->is_number_integer() ||
+      version->get<std::int64_t>() != kVersion) {
     wipeExportDocument(document);
     throw AccountExportException(t(QStringLiteral("导出数据版本不支持，请升级 App")));
   }

@@ -13,10 +13,10 @@ namespace velaro::app {
 // An export uploaded by the old device, shown as its move code until the new
 // device took the accounts over or the relay dropped the file.
 struct MoveTicket {
-  QString code;                                       // "ZVQ-MOVE-2:" and the download URL
-  std::shared_ptr<models::SubAccount> mover;          // uploads and later deletes the file
-  QString transferId;                                 // the relay's id of the file
-  std::int64_t expiresAt = 0;                         // Unix seconds
+  QString code;                                         // "ZVQ-MOVE-2:" and the download URL
+  std::shared_ptr<models::SubAccount> mover;            // uploads and later deletes the file
+  QString transferId;                                   // the relay's id of the file
+  std::int64_t expiresAt = 0;                           // Unix seconds
   QList<std::shared_ptr<models::SubAccount>> accounts;  // exported, in order
 };
 

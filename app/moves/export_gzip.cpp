@@ -43,7 +43,8 @@ QByteArray gzipCompress(const std::string& text) {
 
 std::string gzipDecompress(const QByteArray& compressed, std::size_t limit) {
   z_stream stream{};
-  if (inflateInit2(&stream, kGzipWindowBits) != Z_OK) throw std::runtime_error("gzip: cannot start decompression");
+  if (inflateInit2(&stream, kGzipWindowBits) != Z_OK)
+    throw std::runtime_error("gzip: cannot start decompression");
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
   stream.avail_in = static_cast<uInt>(compressed.size());
   std::string out;

@@ -17,7 +17,8 @@ namespace velaro::app {
 namespace {
 
 models::ChatBackup* backupById(models::SubAccount& account, const QString& id) {
-  const auto found = std::ranges::find_if(account.backups, [&](const auto& backup) { return backup.id == id; });
+  const auto found =
+      std::ranges::find_if(account.backups, [&](const auto& backup) { return backup.id == id; });
   return found == account.backups.end() ? nullptr : &*found;
 }
 
@@ -28,7 +29,8 @@ models::ChatBackup& requireBackup(models::SubAccount& account, const QString& id
 }
 
 models::BackupThread* threadOf(models::ChatBackup& backup, const QString& peer) {
-  const auto found = std::ranges::find_if(backup.threads, [&](const auto& thread) { return thread.peer == peer; });
+  const auto found =
+      std::ranges::find_if(backup.threads, [&](const auto& thread) { return thread.peer == peer; });
   return found == backup.threads.end() ? nullptr : &*found;
 }
 
@@ -78,7 +80,8 @@ QList<AccountPtr> AppState::backupTargets(const AccountPtr& source) const {
   return targets;
 }
 
-QCoro::Task<std::int64_t> AppState::backupChats(AccountPtr source, AccountPtr target, QList<ThreadPtr> threads) {
+QCoro::Task<std::int64_t> AppState::backupChats(AccountPtr source, AccountPtr target,
+                                                QList<ThreadPtr> threads) {
   if (&source->master() != &target->master() || source->keys.uid == target->keys.uid) {
     throw StateError(t(QStringLiteral("只能备份到同一身份下的另一个账号")));
   }
@@ -114,8 +117,8 @@ QCoro::Task<std::int64_t> AppState::backupChats(AccountPtr source, AccountPtr ta
   co_return total;
 }
 
-QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, QString backupId, ThreadPtr thread,
-                                         std::int64_t& total) {
+QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, QString backupId,
+                                         ThreadPtr thread, std::int64_t& total) {
   QList<models::Message> taken;
   for (const models::Message& message : thread->messages) {
     if (backupable(message)) taken.append(message);
@@ -187,7 +190,8 @@ QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, Q
   total += taken.size();
 }
 
-QCoro::Task<QList<models::Message>> AppState::backupMessages(AccountPtr target, QString backupId, QString peer) {
+QCoro::Task<QList<models::Message>> AppState::backupMessages(AccountPtr target, QString backupId,
+                                                             QString peer) {
   {
     models::BackupThread& thread = requireThread(requireBackup(*target, backupId), peer);
     if (thread.messages) co_return QList<models::Message>(*thread.messages);
@@ -249,6 +253,10 @@ QCoro::Task<void> AppState::deleteBackup(AccountPtr target, QString backupId) {
   models::ChatBackup backup = std::move(*found);
   target->backups.erase(found);
   notifyListeners();
+  co_await dropBackup(target, std::move(backup));
+}
+
+QCoro::Task<void> AppState::dropBackup(AccountPtr target, models::ChatBackup backup) {
   const QString logAccount = _backupUid(*target, backup);
   for (const models::BackupThread& thread : backup.threads) {
     QCoro::Task<void> deleting = store.deleteConversation(target->master().id, logAccount, thread.peer);

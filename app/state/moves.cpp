@@ -30,8 +30,8 @@ namespace {
 using models::Json;
 
 // What a replaced sub-account keeps of its own on this device.
-constexpr const char* kLocalHistoryKeys[] = {"conversations", "callLogs",           "backups",
-                                             "multiSends",    "broadcasts",         "linkRootTokens",
+constexpr const char* kLocalHistoryKeys[] = {"conversations",      "callLogs",   "backups",
+                                             "multiSends",         "broadcasts", "linkRootTokens",
                                              "linkTokenLifetimes", "linkHistory"};
 // What a known group keeps of its own: its log keys, read state and marks.
 constexpr const char* kLocalGroupFields[] = {"hk", "prevHk", "unread", "pins", "pinsEarly", "recalledEarly"};
@@ -47,8 +47,8 @@ QList<AccountPtr> exportableOf(const models::MasterAccount& identity) {
 }
 
 // The sealed export, with "mover"; the plain document never outlives the call.
-QByteArray sealedExport(const models::MasterAccount& identity, const SecretBytes& seed, const QString& moverSid,
-                        std::int64_t nowMs) {
+QByteArray sealedExport(const models::MasterAccount& identity, const SecretBytes& seed,
+                        const QString& moverSid, std::int64_t nowMs) {
   Json document = accountExportJson(identity, nowMs);
   document["mover"] = text(moverSid);
   std::exception_ptr failure;
@@ -78,7 +78,8 @@ std::exception_ptr uploadFailure(const std::exception_ptr& failure) {
       return std::make_exception_ptr(AccountExportException(message));
     }
     if (refusal.status() == 503) {
-      return std::make_exception_ptr(AccountExportException(t(QStringLiteral("迁移服务暂不可用，请稍后再试"))));
+      return std::make_exception_ptr(
+          AccountExportException(t(QStringLiteral("迁移服务暂不可用，请稍后再试"))));
     }
   } catch (...) {
   }
@@ -214,8 +215,10 @@ QCoro::Task<void> AppState::importSid(MasterPtr identity, QList<Json> entries, I
     }
     Json readable = withLocalHistory(entry, local.get());
     std::optional<Json> avatars;
-    if (const Json* found = models::presentValue(readable, "avatars"); found && found->is_object()) avatars = *found;
-    const Json groups = readable.contains("groups") && readable["groups"].is_array() ? readable["groups"] : Json::array();
+    if (const Json* found = models::presentValue(readable, "avatars"); found && found->is_object())
+      avatars = *found;
+    const Json groups =
+        readable.contains("groups") && readable["groups"].is_array() ? readable["groups"] : Json::array();
     readable.erase("groups");
     readable.erase("avatars");
     const AccountPtr account = models::subAccountFromJson(readable, *identity, now);
@@ -249,7 +252,8 @@ QCoro::Task<void> AppState::importSid(MasterPtr identity, QList<Json> entries, I
       const models::GroupMeta stored = models::groupMetaFromJson(file, *group, _clock());
       const std::optional<QByteArray> mls =
           models::fromBase64Url(QByteArray::fromStdString(file.at("mls").get<std::string>()));
-      if (!mls || mls->isEmpty()) throw models::JsonError(models::JsonError::Kind::format, "bad MLS state", "mls");
+      if (!mls || mls->isEmpty())
+        throw models::JsonError(models::JsonError::Kind::format, "bad MLS state", "mls");
       group->mls = *mls;
       group->seq = stored.seq;
       group->status = stored.status;
@@ -273,10 +277,10 @@ QCoro::Task<void> AppState::importSid(MasterPtr identity, QList<Json> entries, I
 
 QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Json document) {
   AccountImportResult result;
+  // Entries by SID, in first-seen order; copies with secrets, wiped at the end.
+  QList<std::pair<QString, QList<Json>>> bySid;
   std::exception_ptr failure;
   try {
-    // Entries by SID, in first-seen order.
-    QList<std::pair<QString, QList<Json>>> bySid;
     for (const Json& entry : requiredArray(document, "accounts")) {
       const QString sid = QString::fromStdString(models::requireObject(entry).at("sid").get<std::string>());
       const auto group = std::ranges::find_if(bySid, [&](const auto& pair) { return pair.first == sid; });
@@ -291,9 +295,8 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
     QList<AccountPtr> imported;
     QList<ImportedSid::NewAccount> replaced;
     for (auto& [sid, entries] : bySid) {
-      const bool live = std::ranges::any_of(identity->accountsOf(sid), [](const AccountPtr& account) {
-        return !account->inUseElsewhere();
-      });
+      const bool live = std::ranges::any_of(
+          identity->accountsOf(sid), [](const AccountPtr& account) { return !account->inUseElsewhere(); });
       if (live) {
         result.skipped += entries.size();
         continue;
@@ -318,8 +321,8 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
       }
       if (sidFailure || !takenOver) {
         if (sidFailure) {
-          relayLog(QStringLiteral("import ") + logSid(sid) + QStringLiteral(" failed: ") + logType(sidFailure) +
-                   QStringLiteral(": ") + errorText(sidFailure));
+          relayLog(QStringLiteral("import ") + logSid(sid) + QStringLiteral(" failed: ") +
+                   logType(sidFailure) + QStringLiteral(": ") + errorText(sidFailure));
         }
         _restoreSidState(*identity, sid, std::move(previous));
         result.failed += entries.size();
@@ -344,7 +347,8 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
           if (current == added.local) current = account;
           replaced.append(added);
         }
-        result.friends += std::ranges::count_if(account->friends, [](const FriendPtr& contact) { return !contact->demo; });
+        result.friends +=
+            std::ranges::count_if(account->friends, [](const FriendPtr& contact) { return !contact->demo; });
         result.groups += account->groups.size();
         imported.append(account);
       }
@@ -376,6 +380,9 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
   } catch (...) {
     failure = std::current_exception();
   }
+  for (auto& [sid, entries] : bySid) {
+    for (Json& entry : entries) wipeExportDocument(entry);
+  }
   wipeExportDocument(document);
   if (failure) std::rethrow_exception(failure);
   co_return result;
@@ -384,8 +391,9 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
 QCoro::Task<void> AppState::clearMoveFile(MasterPtr identity, QString code, Json document) {
   const std::optional<MoveCode> parsed = MoveCode::tryParse(code);
   const auto mover = document.find("mover");
-  const QString moverSid =
-      mover != document.end() && mover->is_string() ? QString::fromStdString(mover->get<std::string>()) : QString();
+  const QString moverSid = mover != document.end() && mover->is_string()
+                               ? QString::fromStdString(mover->get<std::string>())
+                               : QString();
   wipeExportDocument(document);
   if (!parsed || moverSid.isEmpty()) co_return;
   AccountPtr account;

@@ -23,12 +23,14 @@ class AppMovesE2E : public AppStateE2E {
   AccountPtr registered(Side& side, const QList<QString>& words, const QString& username) {
     const MasterPtr identity = side->master ? side->master : await(side->addMaster(words, side.name));
     const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, username, {}));
-    EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identity->id); })) << side.name.toStdString();
+    EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identity->id); }))
+        << side.name.toStdString();
     return added.account;
   }
 
   // A chat with a friend that never answers, its messages written to the log.
-  ConversationPtr localChat(Side& side, const AccountPtr& account, const QString& sid, const QStringList& texts) {
+  ConversationPtr localChat(Side& side, const AccountPtr& account, const QString& sid,
+                            const QStringList& texts) {
     auto contact = std::make_shared<models::Friend>(sid);
     contact->username = sid.toLower();
     account->friends.append(contact);
@@ -90,7 +92,8 @@ TEST_F(AppMovesE2E, AMoveTakesTheAccountsToTheNewDeviceAndTheOldOneSeesThemMoved
   Side& fresh = newSide("new");
   const QList<QString> words = generateMnemonic();
   const AccountPtr moving = registered(old, words, "dora");
-  const AccountPtr secondOfSid = await(old->addSubAccount(old->master, {}, "dora", "correct horse 1")).account;
+  const AccountPtr secondOfSid =
+      await(old->addSubAccount(old->master, {}, "dora", "correct horse 1")).account;
   ASSERT_EQ(secondOfSid->sid(), moving->sid());
   const MasterPtr arrival = await(fresh->addMaster(words, "new"));
 
@@ -215,12 +218,14 @@ TEST_F(AppMovesE2E, ABackupCutShortByAFailedRewriteIsFinishedAtTheNextStart) {
   MasterPtr identity = side->masters.first();
   const QString backupId = identity->subs[1]->backups.front().id;
   EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages).isEmpty());
-  EXPECT_EQ(textsOf(await(side->backupMessages(identity->subs[1], backupId, "SFRIEND3"))), (QStringList{"a", "b"}));
+  EXPECT_EQ(textsOf(await(side->backupMessages(identity->subs[1], backupId, "SFRIEND3"))),
+            (QStringList{"a", "b"}));
 
   // Resumed: a later run goes on in the same backup.
   add(side, identity->subs[0], chatOf(identity->subs[0], "SFRIEND3"), {.text = "c"});
-  EXPECT_EQ(await(side->backupChats(identity->subs[0], identity->subs[1], {chatOf(identity->subs[0], "SFRIEND3")})),
-            1);
+  EXPECT_EQ(
+      await(side->backupChats(identity->subs[0], identity->subs[1], {chatOf(identity->subs[0], "SFRIEND3")})),
+      1);
   restart(side);
   identity = side->masters.first();
   EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages).isEmpty());

@@ -1,9 +1,10 @@
+#include "moves/account_export.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <memory>
 
-#include "moves/account_export.h"
 #include "moves/export_gzip.h"
 #include "runtime/errors.h"
 
@@ -47,7 +48,8 @@ class AccountExport : public ::testing::Test {
 
   static QStringList keysOf(const Json& object) {
     QStringList keys;
-    for (auto item = object.begin(); item != object.end(); ++item) keys.append(QString::fromStdString(item.key()));
+    for (auto item = object.begin(); item != object.end(); ++item)
+      keys.append(QString::fromStdString(item.key()));
     return keys;
   }
 
@@ -73,7 +75,8 @@ TEST_F(AccountExport, TakesAccountsWithOwnDeviceKeysAndOneStatePerSid) {
   EXPECT_EQ(keysOf(document["sids"]), (QStringList{"S1", "S4"}));
   EXPECT_EQ(keysOf(document["sids"]["S1"]), (QStringList{"device", "prevEk"}));
   QStringList uids;
-  for (const Json& entry : document["accounts"]) uids.append(QString::fromStdString(entry["uid"].get<std::string>()));
+  for (const Json& entry : document["accounts"])
+    uids.append(QString::fromStdString(entry["uid"].get<std::string>()));
   EXPECT_EQ(uids, (QStringList{"a", "b", "e"}));
 }
 
@@ -83,12 +86,14 @@ TEST_F(AccountExport, LeavesLocalHistoryOutAndEndsWithAvatarsAndGroups) {
   account->friends.append(std::make_shared<models::Friend>(QStringLiteral("F1")));
   account->callLogs.append(models::CallLog{});
   account->linkRootTokens.append(QStringLiteral("root"));
-  account->backups.push_back(models::ChatBackup{.id = "b", .sourceUid = "x", .key = SecretBytes::copyOf("k")});
+  account->backups.push_back(
+      models::ChatBackup{.id = "b", .sourceUid = "x", .key = SecretBytes::copyOf("k")});
 
   const Json entry = accountExportJson(identity, 1)["accounts"][0];
   const QStringList keys = keysOf(entry);
-  for (const char* local : {"linkRootTokens", "linkTokenLifetimes", "linkHistory", "lastMaintain", "requestLog",
-                            "backups", "multiSends", "broadcasts", "callLogs", "conversations", "friendSids"}) {
+  for (const char* local :
+       {"linkRootTokens", "linkTokenLifetimes", "linkHistory", "lastMaintain", "requestLog", "backups",
+        "multiSends", "broadcasts", "callLogs", "conversations", "friendSids"}) {
     EXPECT_FALSE(keys.contains(QLatin1String(local))) << local;
   }
   ASSERT_GE(keys.size(), 2);
@@ -101,10 +106,14 @@ TEST_F(AccountExport, ExportsOnlyActiveGroupsWithKeyAndState) {
   const auto account = add("a", "S1");
   account->setDevice(deviceKeys(1));
   using Status = models::GroupStatus;
-  account->groups = {group("active", Status::active),     group("left", Status::left),
-                     group("removed", Status::removed),   group("dissolved", Status::dissolved),
-                     group("expired", Status::expired),   group("nokey", Status::active, false),
-                     group("nostate", Status::active, true, {}), group("dropped", Status::active)};
+  account->groups = {group("active", Status::active),
+                     group("left", Status::left),
+                     group("removed", Status::removed),
+                     group("dissolved", Status::dissolved),
+                     group("expired", Status::expired),
+                     group("nokey", Status::active, false),
+                     group("nostate", Status::active, true, {}),
+                     group("dropped", Status::active)};
   account->groups.last()->dropped = true;
 
   const Json groups = accountExportJson(identity, 1)["accounts"][0]["groups"];
@@ -162,7 +171,8 @@ TEST(ExportContainer, OpensOnlyWithTheSameSeedAndVersion) {
   EXPECT_EQ(refusal(own, damaged), "这份数据不属于当前身份，无法导入");
   EXPECT_EQ(refusal(own, QByteArray("short")), "这份数据不属于当前身份，无法导入");
   for (const char* other : {R"({"v": 2})", R"({"v": "1"})", R"({"v": 1.0})", R"({})"}) {
-    EXPECT_EQ(refusal(own, sealAccountExport(own, Json::parse(other))), "导出数据版本不支持，请升级 App") << other;
+    EXPECT_EQ(refusal(own, sealAccountExport(own, Json::parse(other))), "导出数据版本不支持，请升级 App")
+        << other;
   }
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "moves/move_code.h"
+
+#include <gtest/gtest.h>
 
 namespace velaro::app {
 namespace {
@@ -26,16 +26,16 @@ TEST_P(MoveCodeParse, KeepsOnlyHttpsUrlsWithHostAndPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MoveCodeParse,
-    ::testing::Values(ParseCase{"ZVQ-MOVE-2:https://relay.example:8443/o/abc", "https://relay.example:8443/o/abc"},
-                      ParseCase{" ZVQ- MOVE-2:\nhttps://relay.example/o/\tabc \n", "https://relay.example/o/abc"},
-                      ParseCase{"ZVQ-MOVE-2:https://Relay.Example/o/abc", "https://relay.example/o/abc"},
-                      ParseCase{"ZVQ-MOVE-2:http://relay.example/o/abc", nullptr},
-                      ParseCase{"ZVQ-MOVE-2:https:///o/abc", nullptr},
-                      ParseCase{"ZVQ-MOVE-2:https://relay.example", nullptr},
-                      ParseCase{"ZVQ-MOVE-2:https://relay.example/", nullptr},
-                      ParseCase{"https://relay.example/o/abc", nullptr},
-                      ParseCase{"ZVQ-MOVE-1:https://relay.example/o/abc", nullptr},
-                      ParseCase{"", nullptr}));
+    ::testing::Values(
+        ParseCase{"ZVQ-MOVE-2:https://relay.example:8443/o/abc", "https://relay.example:8443/o/abc"},
+        ParseCase{" ZVQ- MOVE-2:\nhttps://relay.example/o/\tabc \n", "https://relay.example/o/abc"},
+        ParseCase{"ZVQ-MOVE-2:https://Relay.Example/o/abc", "https://relay.example/o/abc"},
+        ParseCase{"ZVQ-MOVE-2:http://relay.example/o/abc", nullptr},
+        ParseCase{"ZVQ-MOVE-2:https:///o/abc", nullptr},
+        ParseCase{"ZVQ-MOVE-2:https://relay.example", nullptr},
+        ParseCase{"ZVQ-MOVE-2:https://relay.example/", nullptr},
+        ParseCase{"https://relay.example/o/abc", nullptr},
+        ParseCase{"ZVQ-MOVE-1:https://relay.example/o/abc", nullptr}, ParseCase{"", nullptr}));
 
 TEST(MoveCode, IdIsTheLastPathSegment) {
   EXPECT_EQ(MoveCode(QStringLiteral("https://relay.example/a/b/c")).id(), QStringLiteral("c"));

@@ -92,7 +92,8 @@ TEST_F(BackupsTest, ALaterRunAddsOnlyWhatArrivedAndRefreshesTheNames) {
   chat->peer->username = QStringLiteral("fi");
   add(source, chat, {.text = "a"});
   add(source, chat, {.text = "b"});
-  chat->pins.insertOrAssign(chat->messages.first().id(), models::PinMark{.on = true, .ts = 1, .op = "x", .by = "S-f1"});
+  chat->pins.insertOrAssign(chat->messages.first().id(),
+                            models::PinMark{.on = true, .ts = 1, .op = "x", .by = "S-f1"});
   EXPECT_EQ(await(state().backupChats(source, target, {chat})), 2);
   EXPECT_TRUE(chat->messages.isEmpty());
   EXPECT_TRUE(chat->pins.isEmpty());
@@ -150,12 +151,29 @@ TEST_F(BackupsTest, DeletingTheLastThreadDeletesTheBackupAndTheBlobsNothingElseU
   EXPECT_TRUE(blobs_.requests.empty()) << "cached blobs are not fetched again";
   const models::ChatBackup& backup = target->backups.front();
   EXPECT_EQ(backup.threads.first().blobs.size(), 2);
-  EXPECT_TRUE(await(store_->hasBlob(identity->id, "https://relay.invalid/o/only"))) << "the backup still uses it";
+  EXPECT_TRUE(await(store_->hasBlob(identity->id, "https://relay.invalid/o/only")))
+      << "the backup still uses it";
 
   await(state().deleteBackupThread(target, backup.id, "S-f1"));
   EXPECT_TRUE(target->backups.empty());
   EXPECT_FALSE(await(store_->hasBlob(identity->id, "https://relay.invalid/o/only")));
   EXPECT_TRUE(await(store_->hasBlob(identity->id, "https://relay.invalid/o/shared")));
+}
+
+TEST_F(BackupsTest, DeletingTheTargetAccountDeletesItsBackups) {
+  const ConversationPtr chat = chatWith(QStringLiteral("S-f1"));
+  await(store_->saveBlob(identity->id, "https://relay.invalid/o/only", QByteArray("blob")));
+  add(source, chat, {.text = "one", .media = media("https://relay.invalid/o/only")});
+  EXPECT_EQ(await(state().backupChats(source, target, {chat})), 1);
+  const models::ChatBackup& backup = target->backups.front();
+  const QString logAccount = AppState::_backupUid(*target, backup);
+  const SecretBytes key = SecretBytes::copyOf(backup.key.view());
+  ASSERT_EQ(await(store_->loadMessages(identity->id, logAccount, "S-f1", key)).size(), 1);
+
+  state().deleteAccount(target);
+  settle();
+  EXPECT_TRUE(await(store_->loadMessages(identity->id, logAccount, "S-f1", key)).isEmpty());
+  EXPECT_FALSE(await(store_->hasBlob(identity->id, "https://relay.invalid/o/only")));
 }
 
 }  // namespace

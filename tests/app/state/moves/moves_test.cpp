@@ -79,21 +79,27 @@ TEST_P(MoveUploadRefusals, AreWordedForTheMoveScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, MoveUploadRefusals,
     ::testing::Values(
-        UploadRefusal{404, R"({"error":{"code":"not_found","message":"no route"}})", {}, "服务器暂不支持迁移"},
-        UploadRefusal{429, R"({"error":{"code":"rate_limited","message":"slow"}})", "30", "操作太频繁，请 30 秒后再试"},
-        UploadRefusal{429, R"({"error":{"code":"rate_limited","message":"slow"}})", {}, "操作太频繁，请稍后再试"},
-        UploadRefusal{503, R"({"error":{"code":"busy","message":"later"}})", {}, "迁移服务暂不可用，请稍后再试"},
+        UploadRefusal{
+            404, R"({"error":{"code":"not_found","message":"no route"}})", {}, "服务器暂不支持迁移"},
+        UploadRefusal{429, R"({"error":{"code":"rate_limited","message":"slow"}})", "30",
+                      "操作太频繁，请 30 秒后再试"},
+        UploadRefusal{
+            429, R"({"error":{"code":"rate_limited","message":"slow"}})", {}, "操作太频繁，请稍后再试"},
+        UploadRefusal{
+            503, R"({"error":{"code":"busy","message":"later"}})", {}, "迁移服务暂不可用，请稍后再试"},
         UploadRefusal{400, R"({"error":{"code":"bad_request","message":"no"}})", {}, ""}));
 
 TEST_F(MovesTest, ACodeIsCheckedBeforeTheNetworkAndFetchedOnlyFromTheRelay) {
   online_ = false;
   EXPECT_EQ(failureOf(state().openMoveCode(identity, QStringLiteral("https://relay.invalid/o/abc"))),
             "不是迁移二维码");
-  EXPECT_EQ(failureOf(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc"))),
-            "请先连接网络");
+  EXPECT_EQ(
+      failureOf(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc"))),
+      "请先连接网络");
   online_ = true;
-  for (const char* elsewhere : {"ZVQ-MOVE-2:https://relay.invalid:8443/o/abc", "ZVQ-MOVE-2:https://evil.example/o/abc",
-                                "ZVQ-MOVE-2:https://user@relay.invalid/o/abc"}) {
+  for (const char* elsewhere :
+       {"ZVQ-MOVE-2:https://relay.invalid:8443/o/abc", "ZVQ-MOVE-2:https://evil.example/o/abc",
+        "ZVQ-MOVE-2:https://user@relay.invalid/o/abc"}) {
     EXPECT_EQ(failureOf(state().openMoveCode(identity, QString::fromUtf8(elsewhere))),
               "二维码已失效，请在旧设备上刷新")
         << elsewhere;
@@ -101,8 +107,9 @@ TEST_F(MovesTest, ACodeIsCheckedBeforeTheNetworkAndFetchedOnlyFromTheRelay) {
   EXPECT_TRUE(blobs_.requests.empty());
 
   blobs_.handler = [](const BlobHttpRequest&) { return FakeBlobAnswer::json("{}", 404); };
-  EXPECT_EQ(failureOf(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc"))),
-            "二维码已失效，请在旧设备上刷新");
+  EXPECT_EQ(
+      failureOf(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc"))),
+      "二维码已失效，请在旧设备上刷新");
   EXPECT_EQ(blobs_.requests.size(), 1u);
 }
 
@@ -114,20 +121,22 @@ TEST_F(MovesTest, AnotherIdentitysExportIsRefused) {
     answer.body = foreign;
     return answer;
   };
-  EXPECT_EQ(failureOf(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc"))),
-            "这份数据不属于当前身份，无法导入");
+  EXPECT_EQ(
+      failureOf(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc"))),
+      "这份数据不属于当前身份，无法导入");
 }
 
 TEST_F(MovesTest, AnExportOfThisIdentityOpens) {
-  const QByteArray own = sealAccountExport(SecretBytes::copyOf(seedOf(identity->id)),
-                                           Json::parse(R"({"v": 1, "sids": {}, "accounts": [], "mover": "S-amy"})"));
+  const QByteArray own =
+      sealAccountExport(SecretBytes::copyOf(seedOf(identity->id)),
+                        Json::parse(R"({"v": 1, "sids": {}, "accounts": [], "mover": "S-amy"})"));
   blobs_.handler = [&own](const BlobHttpRequest&) {
     FakeBlobAnswer answer;
     answer.body = own;
     return answer;
   };
-  const Json document =
-      awaitAdvancing(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc")));
+  const Json document = awaitAdvancing(
+      state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc")));
   EXPECT_EQ(document["mover"], "S-amy");
 }
 
