@@ -126,6 +126,8 @@ QCoro::Task<MoveTicket> AppState::startMove(MasterPtr identity) {
     SecretBytes seed = co_await _readSeed(identity);
     payload.ct = sealedExport(*identity, seed, mover->sid(), clock_.nowMs());
   }
+  // The seed's read may have let a takeover elsewhere drop the mover's keys.
+  if (!mover->device()) throw AccountExportException(t(QStringLiteral("没有可以迁移的账号")));
   payload.ctSha256 = sha256({.data = payload.ct});
   payload.size = payload.ct.size();
 
