@@ -427,6 +427,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   QCoro::Task<void> importSid(MasterPtr identity, QList<models::Json> entries, ImportedSid& out);
   QCoro::Task<void> backupThread(AccountPtr source, AccountPtr target, QString backupId, ThreadPtr thread,
                                  std::int64_t& total);
+  // Messages, moments, feeds, favorites, stickers and avatars of an account.
+  QCoro::Task<void> loadAccountData(AccountPtr account);
   // Deletes the logs and unused blobs of a backup already out of its list.
   QCoro::Task<void> dropBackup(AccountPtr target, models::ChatBackup backup);
   // Ends a backup run that a restart cut short: what reached the backup

@@ -16,28 +16,34 @@
 namespace velaro::app {
 namespace {
 
-models::ChatBackup* backupById(models::SubAccount& account, const QString& id) {
-  const auto found =
-      std::ranges::find_if(account.backups, [&](const auto& backup) { return backup.id == id; });
-  return found == account.backups.end() ? nullptr : &*found;
+// The entry of the list whose field holds the value, or none.
+template <class List, class Field>
+auto* entryWith(List& list, Field field, const QString& value) {
+  const auto found = std::ranges::find_if(list, [&](const auto& entry) { return entry.*field == value; });
+  return found == list.end() ? nullptr : &*found;
 }
 
-models::ChatBackup& requireBackup(models::SubAccount& account, const QString& id) {
-  models::ChatBackup* backup = backupById(account, id);
-  if (!backup) throw StateError(QStringLiteral("backup gone"));
-  return *backup;
+models::ChatBackup* backupById(models::SubAccount& account, const QString& id) {
+  return entryWith(account.backups, &models::ChatBackup::id, id);
 }
 
 models::BackupThread* threadOf(models::ChatBackup& backup, const QString& peer) {
-  const auto found =
-      std::ranges::find_if(backup.threads, [&](const auto& thread) { return thread.peer == peer; });
-  return found == backup.threads.end() ? nullptr : &*found;
+  return entryWith(backup.threads, &models::BackupThread::peer, peer);
+}
+
+// A backup or thread may go while a run waits; the run then stops.
+template <class Entry>
+Entry& present(Entry* entry) {
+  if (!entry) throw StateError(QStringLiteral("backup gone"));
+  return *entry;
+}
+
+models::ChatBackup& requireBackup(models::SubAccount& account, const QString& id) {
+  return present(backupById(account, id));
 }
 
 models::BackupThread& requireThread(models::ChatBackup& backup, const QString& peer) {
-  models::BackupThread* thread = threadOf(backup, peer);
-  if (!thread) throw StateError(QStringLiteral("backup thread gone"));
-  return *thread;
+  return present(threadOf(backup, peer));
 }
 
 SecretBytes newKey() {

@@ -361,12 +361,7 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
       co_await flush();
       for (const ImportedSid::NewAccount& added : replaced) {
         const AccountPtr& account = added.account;
-        co_await _loadMessages(account);
-        co_await moments().load(account);
-        co_await feeds().load(account);
-        co_await favorites().load(account);
-        co_await stickers().load(account);
-        co_await _loadAvatars(account);
+        co_await loadAccountData(account);
         if (added.avatars) {
           account->setAvatarImage(std::nullopt);
           models::avatarsFromJson(*account, *added.avatars);
