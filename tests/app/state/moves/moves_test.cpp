@@ -113,6 +113,22 @@ TEST_F(MovesTest, ACodeIsCheckedBeforeTheNetworkAndFetchedOnlyFromTheRelay) {
   EXPECT_EQ(blobs_.requests.size(), 1u);
 }
 
+TEST_F(MovesTest, ADownloadOverTheTransferSizeStopsBeforeItsBody) {
+  blobs_.handler = [](const BlobHttpRequest&) {
+    FakeBlobAnswer answer;
+    answer.body = QByteArray("x");
+    answer.contentLength = qint64{1'073'741'824} + 1;
+    return answer;
+  };
+  QString code;
+  try {
+    awaitAdvancing(state().openMoveCode(identity, QStringLiteral("ZVQ-MOVE-2:https://relay.invalid/o/abc")));
+  } catch (const RelayException& refusal) {
+    code = refusal.code();
+  }
+  EXPECT_EQ(code, "too_large");
+}
+
 TEST_F(MovesTest, AnotherIdentitysExportIsRefused) {
   const QByteArray foreign = sealAccountExport(SecretBytes::copyOf(seedOf(QStringLiteral("id-other"))),
                                                Json::parse(R"({"v": 1, "sids": {}, "accounts": []})"));
