@@ -166,6 +166,28 @@ TEST_F(AppMovesE2E, ImportingBackOntoTheOldDeviceReplacesTheAccountsAndKeepsThei
   EXPECT_FALSE(loaded->inUseElsewhere());
 }
 
+TEST_F(AppMovesE2E, ATakeoverRefusedForAnotherDeviceKeyCountsAsFailedAndLeavesNoState) {
+  Side& old = newSide("old");
+  Side& fresh = newSide("new");
+  Side& third = newSide("third");
+  const QList<QString> words = generateMnemonic();
+  const AccountPtr moving = registered(old, words, "hal");
+  const MasterPtr arrival = await(fresh->addMaster(words, "new"));
+  const MoveTicket ticket = await(old->startMove(old->master));
+  const models::Json document = await(fresh->openMoveCode(arrival, ticket.code));
+  // Meanwhile another device registers keys of its own for the SID.
+  const AccountPtr rival = registered(third, words, "hal");
+  ASSERT_EQ(rival->sid(), moving->sid());
+  ASSERT_NE(rival->device()->dk_pub, moving->device()->dk_pub);
+
+  const AccountImportResult result = await(fresh->importAccounts(arrival, document));
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_EQ(result.imported, 0);
+  EXPECT_TRUE(arrival->subs.isEmpty());
+  EXPECT_FALSE(arrival->sids.contains(moving->sid()));
+  await(old->endMove(ticket));
+}
+
 TEST_F(AppMovesE2E, ABackupMovesTheChatAndItsDeletionRemovesTheLog) {
   Side& side = newSide("solo");
   const QList<QString> words = generateMnemonic();
