@@ -89,6 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
             503, R"({"error":{"code":"busy","message":"later"}})", {}, "迁移服务暂不可用，请稍后再试"},
         UploadRefusal{400, R"({"error":{"code":"bad_request","message":"no"}})", {}, ""}));
 
+TEST_F(MovesTest, CheckingAMoveAsksTheRelayOncePerSid) {
+  const AccountPtr sibling = addAccount(*identity, QStringLiteral("amy"));
+  sibling->keys.uid = QStringLiteral("amy-private");
+  const AccountPtr other = addAccount(*identity, QStringLiteral("cat"));
+  giveDeviceKeys(*other);
+  for (int i = 0; i < 2; ++i)
+    http_.scripted.push_back({.status = 404, .body = R"({"error":{"code":"not_found"}})"});
+  const MoveTicket ticket{.mover = account, .accounts = {account, sibling, other}};
+  EXPECT_FALSE(awaitAdvancing(state().checkMoved(ticket)));
+  EXPECT_EQ(requestsTo(QStringLiteral("/bundle")), 2);
+  EXPECT_FALSE(account->inUseElsewhere());
+}
+
 TEST_F(MovesTest, ACodeIsCheckedBeforeTheNetworkAndFetchedOnlyFromTheRelay) {
   online_ = false;
   EXPECT_EQ(failureOf(state().openMoveCode(identity, QStringLiteral("https://relay.invalid/o/abc"))),
