@@ -5,12 +5,12 @@
 #include "l10n/localisation.h"
 #include "media/ffmpeg_video_prober.h"
 #include "runtime/errors.h"
-#include "services/media/media_hooks.h"
 #include "services/media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/messenger.h"
 #include "services/messaging/no_engine_parts.h"
+#include "voice/voice_recording.h"
 
 namespace velaro::app {
 namespace {
@@ -72,7 +72,7 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
 }
 
 AppState::~AppState() {
-  media::VoiceRecording::inCall = [] { return false; };
+  voice::VoiceRecording::inCall = [] { return false; };
   _saveTimer.cancel();
   _burnSweepTimer.cancel();
   _burnRetryTimer.cancel();
@@ -115,7 +115,7 @@ void AppState::wireServices() {
     return call && !call->ended;
   });
   groupCalls->setHandOff([this] { calls->handOff(); });
-  media::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
+  voice::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
   // The messenger's hooks reach these two from the start.
   moments();
   feeds();

@@ -10,7 +10,7 @@
 #include "media/platform_speech_to_text.h"
 #include "runtime/errors.h"
 #include "secret_store/libsecret_secret_store.h"
-#include "services/media/voice_temp.h"
+#include "voice/voice_files.h"
 #include "services/messaging/messenger.h"
 
 namespace velaro::app {
@@ -83,7 +83,7 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .hasNetwork = {},
                                                  .micPermission = {},
                                                  .services = mediaServices(options.host, clock)});
-  co_await media::clearVoiceTemp();
+  co_await voice::clearVoiceTemp();
   co_await application->state->load();
 
   AppState* state = application->state.get();
