@@ -6,7 +6,6 @@
 #include "bindings/core_lib.h"
 #include "media/blob_relay_translator.h"
 #include "media/host_message_sound.h"
-#include "media/local_sticker_service.h"
 #include "media/platform_speech_to_text.h"
 #include "runtime/errors.h"
 #include "secret_store/libsecret_secret_store.h"
@@ -23,12 +22,8 @@ QString platformDataFolder() {
 }
 
 // The media services the host's channels and the relay carry.
-AppServices mediaServices(HostChannels& host, Clock& clock) {
+AppServices mediaServices(HostChannels& host) {
   return AppServices{
-      .stickers = [&clock](AppState& state) -> std::unique_ptr<media::StickerService> {
-        return std::make_unique<media::LocalStickerService>(state.store, clock,
-                                                            [&state] { state.notifyListeners(); });
-      },
       .translator = [](FileTransfer& files) -> std::unique_ptr<media::RelayTranslator> {
         return std::make_unique<media::BlobRelayTranslator>([&files] { return &files.blobs(); });
       },
@@ -82,8 +77,9 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .underTest = false,
                                                  .hasNetwork = {},
                                                  .micPermission = {},
-                                                 .services = mediaServices(options.host, clock)});
+                                                 .services = mediaServices(options.host)});
   co_await voice::clearVoiceTemp();
+  co_await application->state->fileOpener->sweep();
   co_await application->state->load();
 
   AppState* state = application->state.get();

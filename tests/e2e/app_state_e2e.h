@@ -79,8 +79,9 @@ class AppStateE2E : public ::testing::Test {
   AppStateE2E();
   ~AppStateE2E() override;
 
-  // A side with an empty data folder, started and loaded.
-  Side& newSide(const QString& name);
+  // A side with an empty data folder, started and loaded; services: those
+  // of later subsystems the test plays, for every start of the side.
+  Side& newSide(const QString& name, std::function<AppServices()> services = {});
   // Shuts the side's state down (its final save awaited) and loads a new one
   // from the same folder and secrets.
   void restart(Side& side);

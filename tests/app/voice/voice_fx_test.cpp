@@ -10,6 +10,7 @@
 #include "host_channels/host_channels.h"
 #include "runtime/virtual_clock.h"
 #include "support/log_capture.h"
+#include "support/pcm_wav.h"
 #include "support/qt_await.h"
 #include "support/recording_channels.h"
 
@@ -25,33 +26,8 @@ using velaro::testing::RecordingChannels;
 
 // A mono 16-bit PCM WAV of the given length.
 QByteArray wav(int rate, int ms) {
-  const int samples = rate * ms / 1000;
-  QByteArray pcm(samples * 2, '\0');
-  for (int i = 0; i < samples; ++i)
-    qToLittleEndian<qint16>(static_cast<qint16>((i % 100) * 200 - 10'000), pcm.data() + i * 2);
-  QByteArray out("RIFF");
-  const auto u32 = [&out](quint32 value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-  };
-  const auto u16 = [&out](quint16 value) {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-  };
-  u32(static_cast<quint32>(36 + pcm.size()));
-  out.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(static_cast<quint32>(rate));
-  u32(static_cast<quint32>(rate * 2));
-  u16(2);
-  u16(16);
-  out.append("data");
-  u32(static_cast<quint32>(pcm.size()));
-  return out + pcm;
+  return velaro::testing::pcm16Wav(static_cast<quint32>(rate), 1,
+                                   velaro::testing::squareWave(rate * ms / 1000));
 }
 
 quint32 sampleRateOf(const QByteArray& file) { return qFromLittleEndian<quint32>(file.constData() + 24); }
