@@ -100,7 +100,13 @@ void MessageBubbleModel::update(BubbleInput input) {
 void MessageBubbleModel::decide() {
   const models::Message& message = input_.message;
   form_ = velaro::app::bubbleForm(message, input_.blocked, static_cast<bool>(input_.nameOf));
-  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback, input_.cardValid, false};
+  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback != nullptr, input_.cardValid,
+                     false};
+  disconnect(playbackChanges_);
+  if (input_.playback) {
+    playbackChanges_ =
+        connect(input_.playback, &voice::VoicePlayback::changed, this, &MessageBubbleModel::voiceChanged);
+  }
   content_ = velaro::app::bubbleContent(message, facts);
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
@@ -185,6 +191,14 @@ QVariantMap MessageBubbleModel::media() const {
           {QStringLiteral("caption"), media->caption.trimmed()},
           {QStringLiteral("thumb"), thumbUrl(media->thumb)},
           {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
+}
+
+QString MessageBubbleModel::voiceState() const {
+  const voice::VoicePlayback* playback = input_.playback;
+  const auto& media = input_.message.media();
+  if (!playback || !media || playback->currentKey() != media->url) return QStringLiteral("idle");
+  if (playback->loading()) return QStringLiteral("loading");
+  return playback->playing() ? QStringLiteral("playing") : QStringLiteral("idle");
 }
 
 QVariantMap MessageBubbleModel::details() const {
@@ -335,6 +349,29 @@ void MessageBubbleModel::openLink() {
 
 void MessageBubbleModel::openMedia() {
   if (input_.handlers.openMedia && viewableMedia(input_.message)) emit openMediaRequested();
+}
+
+void MessageBubbleModel::toggleVoice() {
+  if (content_ != BubbleContent::voice || !input_.loadClip) return;
+  startDetached(playVoice(*input_.message.media()), QStringLiteral("voice clip"));
+}
+
+QCoro::Task<void> MessageBubbleModel::playVoice(MediaInfo media) {
+  const std::shared_ptr<bool> alive = alive_;
+  std::exception_ptr failure;
+  try {
+    co_await input_.playback->toggle(media, input_.loadClip);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure || !*alive) co_return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const voice::UnplayableAudio& unplayable) {
+    emit audioUnplayable(unplayable.bytes());
+  } catch (const std::exception& error) {
+    emit voiceFailed(QString::fromUtf8(error.what()));
+  }
 }
 
 void MessageBubbleModel::openAlbumItem(int index) {

@@ -479,11 +479,18 @@ Item {
                 objectName: "bubble-voice"
                 spacing: 8
                 Rectangle {
+                    objectName: "voice-toggle"
                     width: 30
                     height: 30
                     radius: 15
                     color: AppTheme.primary
-                    Text { anchors.centerIn: parent; text: "▶"; color: AppTheme.onPrimary; font.pixelSize: 13 * AppTheme.textScale }
+                    Text {
+                        anchors.centerIn: parent
+                        text: bubble.model.voiceState === "playing" ? "⏸" : bubble.model.voiceState === "loading" ? "…" : "▶"
+                        color: AppTheme.onPrimary
+                        font.pixelSize: 13 * AppTheme.textScale
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.toggleVoice() }
                 }
                 Row {
                     anchors.verticalCenter: parent.verticalCenter

@@ -21,6 +21,7 @@
 #include "desktop/bubble/message_bubble_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "message_factory.h"
+#include "quiet_player.h"
 #include "runtime/virtual_clock.h"
 #include "ui/app_theme.h"
 
@@ -133,6 +134,7 @@ class BubbleScreens : public ::testing::Test {
   VirtualClock clock;
   DesktopUiHost ui{clock};
   DesktopMessageMenu menus{ui};
+  QuietPlayback quiet{clock};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
   QObject* root = nullptr;
@@ -149,7 +151,8 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
          f.out = true;
          f.text =
              "这是一段比较长的消息，用来看换行：The quick brown fox jumps over the lazy dog. "
-             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> "
+             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a "
+             "<b>tag</b> "
              "that "
              "stays "
              "text.";
@@ -195,7 +198,7 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
                         f.text = "正在倒数的消息";
                         f.openedAt = f.at;
                       })};
-  burning.playback = true;
+  burning.playback = &quiet.playback;
   add(burning);
   BubbleInput locked{.message = at(30,
                                    [](F& f) {
@@ -328,7 +331,7 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
                       f.media = media("audio");
                       f.media->duration_ms = 7'000;
                     })};
-  voice.playback = true;
+  voice.playback = &quiet.playback;
   add(voice);
   BubbleInput transcribed{.message = at(39, [](F& f) {
                             f.text.clear();
@@ -336,7 +339,7 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
                             f.media->duration_ms = 4'000;
                             f.stt = "晚上见";
                           })};
-  transcribed.playback = true;
+  transcribed.playback = &quiet.playback;
   add(transcribed);
   add({.message = at(30, [](F& f) {
          f.text.clear();
