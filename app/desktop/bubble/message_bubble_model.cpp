@@ -291,6 +291,7 @@ QVariantList MessageBubbleModel::album() const {
     const auto& media = message.media();
     list.append(
         QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
+                    {QStringLiteral("thumb"), media ? thumbUrl(media->thumb) : QString()},
                     {QStringLiteral("duration"),
                      media && media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()}});
   }

@@ -581,8 +581,16 @@ Item {
                     width: 110
                     height: 110
                     radius: 4
+                    clip: true
                     color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.1)
-                    Text { anchors.centerIn: parent; text: modelData.kind === "video" ? "▶" : "🖼"; font.pixelSize: 26 * AppTheme.textScale; color: bubble.colors.secondaryText }
+                    Image { anchors.fill: parent; source: modelData.thumb; fillMode: Image.PreserveAspectCrop }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: modelData.kind === "video" || modelData.thumb === ""
+                        text: modelData.kind === "video" ? "▶" : "🖼"
+                        font.pixelSize: 26 * AppTheme.textScale
+                        color: modelData.kind === "video" ? "white" : bubble.colors.secondaryText
+                    }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.openAlbumItem(index) }
                 }
             }

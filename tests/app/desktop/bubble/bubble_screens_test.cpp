@@ -106,8 +106,12 @@ class BubbleScreens : public ::testing::Test {
   void show() {
     root->setProperty("bubbles", QVariant::fromValue(bubbles));
     // The pointer away from every bubble: nothing hovered until a test says so.
+    // The first frame lays the bubbles out under the pointer's first place.
+    QCoreApplication::processEvents();
+    view.grabWindow();
     QTest::mouseMove(&view, QPoint(view.width() / 2, view.height() - 2));
     QCoreApplication::processEvents();
+    clock.advance(150);
   }
   void save(const QString& name) {
     QCoreApplication::processEvents();
@@ -368,6 +372,7 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
   add(album);
   show();
 
+  EXPECT_FALSE(static_cast<MessageBubbleModel*>(bubbles[0])->hovered()) << "the pointer is elsewhere";
   EXPECT_NE(find(QStringLiteral("bubble-picture")), nullptr);
   EXPECT_NE(find(QStringLiteral("bubble-voice")), nullptr);
   EXPECT_NE(find(QStringLiteral("bubble-card")), nullptr);
