@@ -82,6 +82,7 @@ class BubbleScreens : public ::testing::Test {
     view.setContent(QUrl(), &component, root);
     view.resize(900, 1700);
     view.show();
+    QTest::mouseMove(&view, QPoint(view.width() / 2, view.height() - 2));
     QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
   }
 
