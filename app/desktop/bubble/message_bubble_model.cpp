@@ -51,8 +51,6 @@ QString contentName(BubbleContent content) {
       return QStringLiteral("location");
     case BubbleContent::sealed:
       return QStringLiteral("sealed");
-    case BubbleContent::richText:
-      return QStringLiteral("richText");
     case BubbleContent::link:
       return QStringLiteral("link");
     case BubbleContent::text:
@@ -100,8 +98,7 @@ void MessageBubbleModel::update(BubbleInput input) {
 void MessageBubbleModel::decide() {
   const models::Message& message = input_.message;
   form_ = velaro::app::bubbleForm(message, input_.blocked, static_cast<bool>(input_.nameOf));
-  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback != nullptr, input_.cardValid,
-                     false};
+  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback != nullptr, input_.cardValid};
   disconnect(playbackChanges_);
   if (input_.playback) {
     playbackChanges_ =
