@@ -134,6 +134,16 @@ QVariantList MessageBubbleModel::nudgePieces() const {
 
 QString MessageBubbleModel::content() const { return contentName(content_); }
 
+QString MessageBubbleModel::body() const {
+  const auto& media = input_.message.media();
+  const bool mediaBody = content_ == BubbleContent::media || content_ == BubbleContent::voice ||
+                         (content_ == BubbleContent::burnContent && media);
+  if (!mediaBody) return contentName(content_);
+  if (media->kind == u"image" || media->kind == u"video") return QStringLiteral("picture");
+  if (media->kind == u"audio" && input_.playback) return QStringLiteral("voice");
+  return QStringLiteral("file");
+}
+
 bool MessageBubbleModel::voicePill() const {
   return isVoicePill(input_.message, content_, !sender().isEmpty(), input_.quote.has_value(),
                      !input_.reactions.isEmpty(), input_.transcribing);
@@ -160,7 +170,6 @@ QString MessageBubbleModel::text() const {
     case BubbleContent::link:
       return message.text().trimmed();
     case BubbleContent::text:
-    case BubbleContent::burnContent:
       return message.text();
     case BubbleContent::locked:
       return t(QStringLiteral("带 PIN 码的消息，点击输入"));
@@ -350,7 +359,7 @@ void MessageBubbleModel::openMedia() {
 }
 
 void MessageBubbleModel::toggleVoice() {
-  if (content_ != BubbleContent::voice || !input_.loadClip) return;
+  if (body() != u"voice" || !input_.loadClip) return;
   startDetached(playVoice(*input_.message.media()), QStringLiteral("voice clip"));
 }
 

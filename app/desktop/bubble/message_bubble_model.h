@@ -60,6 +60,10 @@ class MessageBubbleModel : public QObject {
   // The nudge line: each a map of "text" and "sid" (empty for plain text).
   Q_PROPERTY(QVariantList nudgePieces READ nudgePieces NOTIFY changed)
   Q_PROPERTY(QString content READ content NOTIFY changed)
+  // The element that draws the content: the content's name, except
+  // "picture", "file" or "voice" for media, also inside an opened
+  // burn-after-reading message.
+  Q_PROPERTY(QString body READ body NOTIFY changed)
   Q_PROPERTY(bool out READ out NOTIFY changed)
   Q_PROPERTY(bool bare READ bare NOTIFY changed)
   Q_PROPERTY(bool voicePill READ voicePill NOTIFY changed)
@@ -96,6 +100,7 @@ class MessageBubbleModel : public QObject {
   QString noticeText() const;
   QVariantList nudgePieces() const;
   QString content() const;
+  QString body() const;
   bool out() const { return input_.message.out(); }
   bool bare() const { return bare_; }
   bool voicePill() const;

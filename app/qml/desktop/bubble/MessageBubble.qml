@@ -203,13 +203,13 @@ Item {
                                         id: content
                                         property real maxWidth: regular.innerWidth
                                         sourceComponent: {
-                                            switch (bubble.model.content) {
+                                            switch (bubble.model.body) {
                                             case "album": return albumContent
                                             case "locked": case "burnClosed": case "sealed": return markedContent
                                             case "voice": return voiceContent
                                             case "sticker": return stickerContent
-                                            case "media": return bubble.model.media.kind === "image" || bubble.model.media.kind === "video"
-                                                          ? pictureContent : fileContent
+                                            case "picture": return pictureContent
+                                            case "file": return fileContent
                                             case "card": return cardContent
                                             case "location": return locationContent
                                             case "link": return linkContent

@@ -273,6 +273,15 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_NE(find(QStringLiteral("call-note-m12")), nullptr);
   EXPECT_NE(find(QStringLiteral("nudge-note")), nullptr);
 
+  // Markup in a text stays text.
+  auto* markup = findIn(find(QStringLiteral("bubble-m2")), QStringLiteral("bubble-selection"));
+  ASSERT_NE(markup, nullptr);
+  EXPECT_TRUE(markup->property("textDocument")
+                  .value<QQuickTextDocument*>()
+                  ->textDocument()
+                  ->toPlainText()
+                  .contains(QStringLiteral("<b>tag</b>")));
+
   // Emoji are drawn larger than the letters beside them: "好呀 👍".
   auto* text = findIn(find(QStringLiteral("bubble-m4")), QStringLiteral("bubble-selection"));
   ASSERT_NE(text, nullptr);

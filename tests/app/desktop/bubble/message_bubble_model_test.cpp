@@ -351,6 +351,52 @@ TEST_F(BubbleModel, VoiceClipsPlayThroughTheListsPlayback) {
   EXPECT_EQ(make(silent)->content(), "media") << "without a player a clip shows as a file";
 }
 
+TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
+  QuietPlayback quiet(clock);
+  const auto burning = [&](F& f) {
+    f.burnTtl = 30;
+    f.at = models::timeFromMilliseconds(clock.nowMs());
+    f.openedAt = f.at;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(F&)> edit;
+    bool player;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"text", {}, false, "text"},
+      {"picture", [](F& f) { f.media = media("image", "猫"); }, false, "picture"},
+      {"video", [](F& f) { f.media = media("video"); }, false, "picture"},
+      {"file", [](F& f) { f.media = media("file"); }, false, "file"},
+      {"voice with a player", [](F& f) { f.media = media("audio"); }, true, "voice"},
+      {"voice without a player", [](F& f) { f.media = media("audio"); }, false, "file"},
+      {"opened burn text", burning, true, "burnContent"},
+      {"opened burn picture",
+       [&](F& f) {
+         burning(f);
+         f.media = media("image");
+       },
+       true, "picture"},
+      {"opened burn voice",
+       [&](F& f) {
+         burning(f);
+         f.media = media("audio");
+       },
+       true, "voice"},
+      {"card",
+       [](F& f) {
+         f.card = CardInfo{"s", "ann", "", "", ""};
+       },
+       false, "card"},
+  };
+  for (const Case& c : cases) {
+    BubbleInput input{.message = message(c.edit)};
+    if (c.player) input.playback = &quiet.playback;
+    EXPECT_EQ(make(std::move(input))->body(), c.body) << c.name;
+  }
+}
+
 TEST_F(BubbleModel, ReactionChipsMarkMine) {
   BubbleInput input{.message = message()};
   input.reactions = {{QStringLiteral("👍"), {QStringLiteral("me"), QStringLiteral("ann")}},
