@@ -78,6 +78,7 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
   Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY changed)
   Q_PROPERTY(QString header READ header NOTIFY changed)
+  Q_PROPERTY(bool hasQuote READ hasQuote NOTIFY changed)
   Q_PROPERTY(QVariantMap quote READ quote NOTIFY changed)
   Q_PROPERTY(QVariantList reactions READ reactions NOTIFY changed)
   Q_PROPERTY(QVariantMap callNote READ callNote NOTIFY changed)
@@ -118,6 +119,7 @@ class MessageBubbleModel : public QObject {
   // The first letter of the sender's name on the sender's avatar.
   QString avatarLetter() const;
   QString header() const { return input_.header; }
+  bool hasQuote() const { return input_.quote.has_value(); }
   QVariantMap quote() const;
   QVariantList reactions() const;
   QVariantMap callNote() const;

@@ -40,6 +40,7 @@ Item {
                     model: bubble.model.nudgePieces
                     delegate: Text {
                         required property var modelData
+                        anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: modelData.text
                         font.pixelSize: 12.5 * AppTheme.textScale
@@ -112,6 +113,7 @@ Item {
                         color: bubble.model.nameColor
                         Text {
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: bubble.model.avatarLetter
                             color: "white"
                             font.pixelSize: 14 * AppTheme.textScale
@@ -178,13 +180,15 @@ Item {
                                     color: bubble.model.nameColor
                                 }
 
-                                ReplyQuote {
-                                    visible: bubble.model.quote.label !== undefined
-                                    width: Math.min(implicitWidth, regular.innerWidth)
-                                    height: visible ? implicitHeight : 0
-                                    quote: bubble.model.quote.label !== undefined ? bubble.model.quote : ({ label: "", text: "", thumbKind: "", thumb: "", tappable: false })
-                                    color: bubble.colors.text
-                                    onTapped: bubble.model.tapQuote()
+                                Loader {
+                                    active: bubble.model.hasQuote
+                                    visible: active
+                                    sourceComponent: ReplyQuote {
+                                        width: Math.min(implicitWidth, regular.innerWidth)
+                                        quote: bubble.model.quote
+                                        color: bubble.colors.text
+                                        onTapped: bubble.model.tapQuote()
+                                    }
                                 }
 
                                 Item {
@@ -374,7 +378,7 @@ Item {
                     font.pixelSize: 17 * AppTheme.textScale
                     color: AppTheme.error
                 }
-                Text { text: bubble.model.text; font.pixelSize: 14.5 * AppTheme.textScale; color: bubble.colors.text; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: bubble.model.text; font.pixelSize: 14.5 * AppTheme.textScale; color: bubble.colors.text; anchors.verticalCenter: parent.verticalCenter }
             }
             Text {
                 visible: bubble.model.content === "locked" && bubble.model.details.pinHint !== ""

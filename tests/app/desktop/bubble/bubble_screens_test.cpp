@@ -82,7 +82,6 @@ class BubbleScreens : public ::testing::Test {
     view.setContent(QUrl(), &component, root);
     view.resize(900, 1700);
     view.show();
-    QTest::mouseMove(&view, QPoint(view.width() / 2, view.height() - 2));
     QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
   }
 
@@ -106,12 +105,12 @@ class BubbleScreens : public ::testing::Test {
   }
   void show() {
     root->setProperty("bubbles", QVariant::fromValue(bubbles));
-    // The pointer away from every bubble: nothing hovered until a test says so.
-    // The first frame lays the bubbles out under the pointer's first place.
     QCoreApplication::processEvents();
     view.grabWindow();
-    QTest::mouseMove(&view, QPoint(view.width() / 2, view.height() - 2));
-    QCoreApplication::processEvents();
+    // Whatever the pointer's first place hovered, the pictures start with
+    // nothing hovered: in a window taller than the offscreen screen a
+    // pointer move does not land where it is aimed.
+    for (QObject* bubble : bubbles) static_cast<MessageBubbleModel*>(bubble)->leave();
     clock.advance(150);
   }
   void save(const QString& name) {
