@@ -12,11 +12,13 @@ Item {
             required property QtObject dialog
             required property string kind
             anchors.fill: dialogLayer
-            sourceComponent: kind === "confirm" ? confirmDialog : kind === "text" ? textDialog : desktopMenu
+            sourceComponent: kind === "confirm" ? confirmDialog : kind === "text" ? textDialog
+                           : kind === "messageMenu" ? messageMenu : desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
             Component { id: desktopMenu; DesktopMenu { model: dialog } }
+            Component { id: messageMenu; MessageMenu { model: dialog } }
         }
     }
 }
