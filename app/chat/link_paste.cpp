@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "chat/link_rules.h"
 #include "l10n/localisation.h"
@@ -127,7 +129,12 @@ LinkPasteResult parseLinkPaste(const std::optional<QString>& text) {
 
   const std::optional<QString> span = jsonSpan(cleaned);
   if (!span) return failure(QString::fromUtf8(kNotJson));
-  const Json object = Json::parse(span->toStdString(), nullptr, false);
+  // Of a member named twice the first counts, like the first of two aliases.
+  std::set<std::string> seenKeys;
+  const Json::parser_callback_t firstOfEachKey = [&seenKeys](int depth, Json::parse_event_t event, Json& parsed) {
+    return event != Json::parse_event_t::key || depth != 1 || seenKeys.insert(parsed.get<std::string>()).second;
+  };
+  const Json object = Json::parse(span->toStdString(), firstOfEachKey, false);
   if (object.is_discarded() || !object.is_object()) return failure(QString::fromUtf8(kNotJson));
 
   std::array<std::optional<Json>, fieldCount> kept;

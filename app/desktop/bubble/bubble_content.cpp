@@ -22,7 +22,6 @@ BubbleContent bubbleContent(const models::Message& message, const ContentFacts& 
   if (message.card() && facts.cardValid) return BubbleContent::card;
   if (message.location()) return BubbleContent::location;
   if (message.sealed() && message.text().isEmpty()) return BubbleContent::sealed;
-  if (facts.richText) return BubbleContent::richText;
   if (chat::isLinkMessage(message.text())) return BubbleContent::link;
   return BubbleContent::text;
 }

@@ -16,7 +16,6 @@ enum class BubbleContent {
   card,
   location,
   sealed,  // a PIN message without text
-  richText,
   link,
   text,
 };
@@ -30,7 +29,6 @@ struct ContentFacts {
   bool locked = false;
   bool playback = false;  // the list can play voice
   bool cardValid = true;  // the card's invite matches it
-  bool richText = false;  // the pane draws the text itself (mentions)
 };
 
 // A received burn-after-reading message that was opened and is counting down.

@@ -19,6 +19,11 @@ ConversationBubbles::ConversationBubbles(const AppState& state, AccountPtr accou
       menus_(menus),
       isFavorited_(std::move(isFavorited)) {}
 
+void ConversationBubbles::setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip) {
+  playback_ = playback;
+  loadClip_ = std::move(loadClip);
+}
+
 BubbleInput ConversationBubbles::input(const models::Message& message) const {
   const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
   BubbleInput input{.message = state_.revealed(message)};
@@ -33,6 +38,8 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
     input.cardValid =
         invites::cardStatus(*account_, *card, now, !message.out()).status != invites::CardStatus::invalid;
   }
+  input.playback = playback_;
+  input.loadClip = loadClip_;
   input.translating = state_.translating.contains(message.id());
   input.transcribing = state_.transcribing.contains(message.id());
   input.quote = quoteOf(message);

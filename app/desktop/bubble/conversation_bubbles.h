@@ -20,6 +20,9 @@ class ConversationBubbles {
   ConversationBubbles(const AppState& state, AccountPtr account, ConversationPtr conversation,
                       QString noticeId, Clock& clock, MessageMenuHost* menus, FavoriteTest isFavorited = {});
 
+  // Where voice clips play; without it they show as files.
+  void setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip);
+
   BubbleInput input(const models::Message& message) const;
   // A new bubble, or the same one shown again with the message as it is now.
   std::unique_ptr<MessageBubbleModel> make(const models::Message& message, QObject* parent = nullptr) const;
@@ -36,6 +39,8 @@ class ConversationBubbles {
   Clock& clock_;
   MessageMenuHost* menus_;
   FavoriteTest isFavorited_;
+  voice::VoicePlayback* playback_ = nullptr;
+  voice::VoicePlayback::Load loadClip_;
 };
 
 }  // namespace velaro::app

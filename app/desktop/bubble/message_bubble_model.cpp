@@ -51,8 +51,6 @@ QString contentName(BubbleContent content) {
       return QStringLiteral("location");
     case BubbleContent::sealed:
       return QStringLiteral("sealed");
-    case BubbleContent::richText:
-      return QStringLiteral("richText");
     case BubbleContent::link:
       return QStringLiteral("link");
     case BubbleContent::text:
@@ -100,7 +98,12 @@ void MessageBubbleModel::update(BubbleInput input) {
 void MessageBubbleModel::decide() {
   const models::Message& message = input_.message;
   form_ = velaro::app::bubbleForm(message, input_.blocked, static_cast<bool>(input_.nameOf));
-  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback, input_.cardValid, false};
+  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback != nullptr, input_.cardValid};
+  disconnect(playbackChanges_);
+  if (input_.playback) {
+    playbackChanges_ =
+        connect(input_.playback, &voice::VoicePlayback::changed, this, &MessageBubbleModel::voiceChanged);
+  }
   content_ = velaro::app::bubbleContent(message, facts);
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
@@ -131,6 +134,16 @@ QVariantList MessageBubbleModel::nudgePieces() const {
 
 QString MessageBubbleModel::content() const { return contentName(content_); }
 
+QString MessageBubbleModel::body() const {
+  const auto& media = input_.message.media();
+  const bool mediaBody = content_ == BubbleContent::media || content_ == BubbleContent::voice ||
+                         (content_ == BubbleContent::burnContent && media);
+  if (!mediaBody) return contentName(content_);
+  if (media->kind == u"image" || media->kind == u"video") return QStringLiteral("picture");
+  if (media->kind == u"audio" && input_.playback) return QStringLiteral("voice");
+  return QStringLiteral("file");
+}
+
 bool MessageBubbleModel::voicePill() const {
   return isVoicePill(input_.message, content_, !sender().isEmpty(), input_.quote.has_value(),
                      !input_.reactions.isEmpty(), input_.transcribing);
@@ -157,7 +170,6 @@ QString MessageBubbleModel::text() const {
     case BubbleContent::link:
       return message.text().trimmed();
     case BubbleContent::text:
-    case BubbleContent::burnContent:
       return message.text();
     case BubbleContent::locked:
       return t(QStringLiteral("带 PIN 码的消息，点击输入"));
@@ -185,6 +197,14 @@ QVariantMap MessageBubbleModel::media() const {
           {QStringLiteral("caption"), media->caption.trimmed()},
           {QStringLiteral("thumb"), thumbUrl(media->thumb)},
           {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
+}
+
+QString MessageBubbleModel::voiceState() const {
+  const voice::VoicePlayback* playback = input_.playback;
+  const auto& media = input_.message.media();
+  if (!playback || !media || playback->currentKey() != media->url) return QStringLiteral("idle");
+  if (playback->loading()) return QStringLiteral("loading");
+  return playback->playing() ? QStringLiteral("playing") : QStringLiteral("idle");
 }
 
 QVariantMap MessageBubbleModel::details() const {
@@ -277,6 +297,7 @@ QVariantList MessageBubbleModel::album() const {
     const auto& media = message.media();
     list.append(
         QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
+                    {QStringLiteral("thumb"), media ? thumbUrl(media->thumb) : QString()},
                     {QStringLiteral("duration"),
                      media && media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()}});
   }
@@ -335,6 +356,29 @@ void MessageBubbleModel::openLink() {
 
 void MessageBubbleModel::openMedia() {
   if (input_.handlers.openMedia && viewableMedia(input_.message)) emit openMediaRequested();
+}
+
+void MessageBubbleModel::toggleVoice() {
+  if (body() != u"voice" || !input_.loadClip) return;
+  startDetached(playVoice(*input_.message.media()), QStringLiteral("voice clip"));
+}
+
+QCoro::Task<void> MessageBubbleModel::playVoice(MediaInfo media) {
+  const std::shared_ptr<bool> alive = alive_;
+  std::exception_ptr failure;
+  try {
+    co_await input_.playback->toggle(media, input_.loadClip);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure || !*alive) co_return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const voice::UnplayableAudio& unplayable) {
+    emit audioUnplayable(unplayable.bytes());
+  } catch (const std::exception& error) {
+    emit voiceFailed(QString::fromUtf8(error.what()));
+  }
 }
 
 void MessageBubbleModel::openAlbumItem(int index) {

@@ -15,6 +15,7 @@
 #include "desktop/bubble/time_line.h"
 #include "models/thread.h"
 #include "runtime/clock.h"
+#include "voice/voice_playback.h"
 
 namespace velaro::app {
 
@@ -30,8 +31,9 @@ struct BubbleInput {
   QString sender;     // received messages in groups and broadcasts
   QString senderSid;  // empty: the message's sender
   QString header;
-  chat::NameOf nameOf;    // names the people of a nudge note; none in lists that cannot
-  bool playback = false;  // the list can play voice
+  chat::NameOf nameOf;                       // names the people of a nudge note; none in lists that cannot
+  voice::VoicePlayback* playback = nullptr;  // the list's voice player; none where voice cannot play
+  voice::VoicePlayback::Load loadClip;       // a voice clip's bytes
   bool cardValid = true;
   bool translating = false;
   bool transcribing = false;
@@ -58,6 +60,10 @@ class MessageBubbleModel : public QObject {
   // The nudge line: each a map of "text" and "sid" (empty for plain text).
   Q_PROPERTY(QVariantList nudgePieces READ nudgePieces NOTIFY changed)
   Q_PROPERTY(QString content READ content NOTIFY changed)
+  // The element that draws the content: the content's name, except
+  // "picture", "file" or "voice" for media, also inside an opened
+  // burn-after-reading message.
+  Q_PROPERTY(QString body READ body NOTIFY changed)
   Q_PROPERTY(bool out READ out NOTIFY changed)
   Q_PROPERTY(bool bare READ bare NOTIFY changed)
   Q_PROPERTY(bool voicePill READ voicePill NOTIFY changed)
@@ -65,11 +71,14 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QString text READ text NOTIFY changed)
   Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
   Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
+  // "idle", "loading" or "playing".
+  Q_PROPERTY(QString voiceState READ voiceState NOTIFY voiceChanged)
   Q_PROPERTY(QVariantMap timeLine READ timeLineMap NOTIFY changed)
   Q_PROPERTY(QString sender READ sender NOTIFY changed)
   Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
   Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY changed)
   Q_PROPERTY(QString header READ header NOTIFY changed)
+  Q_PROPERTY(bool hasQuote READ hasQuote NOTIFY changed)
   Q_PROPERTY(QVariantMap quote READ quote NOTIFY changed)
   Q_PROPERTY(QVariantList reactions READ reactions NOTIFY changed)
   Q_PROPERTY(QVariantMap callNote READ callNote NOTIFY changed)
@@ -92,6 +101,7 @@ class MessageBubbleModel : public QObject {
   QString noticeText() const;
   QVariantList nudgePieces() const;
   QString content() const;
+  QString body() const;
   bool out() const { return input_.message.out(); }
   bool bare() const { return bare_; }
   bool voicePill() const;
@@ -100,6 +110,7 @@ class MessageBubbleModel : public QObject {
   QVariantMap media() const;
   // What the other kinds show: lock, card, location, translation, transcript.
   QVariantMap details() const;
+  QString voiceState() const;
   TimeLine timeLine() const;
   QVariantMap timeLineMap() const;
   // Empty for own messages and in 1:1 chats.
@@ -108,6 +119,7 @@ class MessageBubbleModel : public QObject {
   // The first letter of the sender's name on the sender's avatar.
   QString avatarLetter() const;
   QString header() const { return input_.header; }
+  bool hasQuote() const { return input_.quote.has_value(); }
   QVariantMap quote() const;
   QVariantList reactions() const;
   QVariantMap callNote() const;
@@ -119,6 +131,8 @@ class MessageBubbleModel : public QObject {
   // A click on the bubble body.
   Q_INVOKABLE void tap();
   Q_INVOKABLE void openMedia();
+  // Plays or pauses the voice clip.
+  Q_INVOKABLE void toggleVoice();
   // A click on a link: its authorised opener, else the address itself.
   Q_INVOKABLE void openLink();
   Q_INVOKABLE void openAlbumItem(int index);
@@ -154,6 +168,10 @@ class MessageBubbleModel : public QObject {
  signals:
   void changed();
   void hoveredChanged();
+  void voiceChanged();
+  // The clip cannot be played here: its bytes, for another application.
+  void audioUnplayable(const QByteArray& bytes);
+  void voiceFailed(const QString& error);
   void actionChosen(const QString& key);
   void menuRequested(qreal x, qreal y);
   void openPinRequested();
@@ -174,6 +192,7 @@ class MessageBubbleModel : public QObject {
   void decide();
   void showMenu(QPointF at, bool withReactions);
   QCoro::Task<void> runMenu(QPointF at, bool withReactions);
+  QCoro::Task<void> playVoice(MediaInfo media);
 
   BubbleInput input_;
   Clock& clock_;
@@ -186,6 +205,7 @@ class MessageBubbleModel : public QObject {
   bool selectionAtPress_ = false;
   Timer hideTimer_;
   Timer countdown_;
+  QMetaObject::Connection playbackChanges_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -40,6 +40,7 @@ Item {
                     model: bubble.model.nudgePieces
                     delegate: Text {
                         required property var modelData
+                        anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: modelData.text
                         font.pixelSize: 12.5 * AppTheme.textScale
@@ -112,6 +113,7 @@ Item {
                         color: bubble.model.nameColor
                         Text {
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: bubble.model.avatarLetter
                             color: "white"
                             font.pixelSize: 14 * AppTheme.textScale
@@ -178,13 +180,15 @@ Item {
                                     color: bubble.model.nameColor
                                 }
 
-                                ReplyQuote {
-                                    visible: bubble.model.quote.label !== undefined
-                                    width: Math.min(implicitWidth, regular.innerWidth)
-                                    height: visible ? implicitHeight : 0
-                                    quote: bubble.model.quote.label !== undefined ? bubble.model.quote : ({ label: "", text: "", thumbKind: "", thumb: "", tappable: false })
-                                    color: bubble.colors.text
-                                    onTapped: bubble.model.tapQuote()
+                                Loader {
+                                    active: bubble.model.hasQuote
+                                    visible: active
+                                    sourceComponent: ReplyQuote {
+                                        width: Math.min(implicitWidth, regular.innerWidth)
+                                        quote: bubble.model.quote
+                                        color: bubble.colors.text
+                                        onTapped: bubble.model.tapQuote()
+                                    }
                                 }
 
                                 Item {
@@ -203,13 +207,13 @@ Item {
                                         id: content
                                         property real maxWidth: regular.innerWidth
                                         sourceComponent: {
-                                            switch (bubble.model.content) {
+                                            switch (bubble.model.body) {
                                             case "album": return albumContent
                                             case "locked": case "burnClosed": case "sealed": return markedContent
                                             case "voice": return voiceContent
                                             case "sticker": return stickerContent
-                                            case "media": return bubble.model.media.kind === "image" || bubble.model.media.kind === "video"
-                                                          ? pictureContent : fileContent
+                                            case "picture": return pictureContent
+                                            case "file": return fileContent
                                             case "card": return cardContent
                                             case "location": return locationContent
                                             case "link": return linkContent
@@ -374,7 +378,7 @@ Item {
                     font.pixelSize: 17 * AppTheme.textScale
                     color: AppTheme.error
                 }
-                Text { text: bubble.model.text; font.pixelSize: 14.5 * AppTheme.textScale; color: bubble.colors.text; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: bubble.model.text; font.pixelSize: 14.5 * AppTheme.textScale; color: bubble.colors.text; anchors.verticalCenter: parent.verticalCenter }
             }
             Text {
                 visible: bubble.model.content === "locked" && bubble.model.details.pinHint !== ""
@@ -479,11 +483,18 @@ Item {
                 objectName: "bubble-voice"
                 spacing: 8
                 Rectangle {
+                    objectName: "voice-toggle"
                     width: 30
                     height: 30
                     radius: 15
                     color: AppTheme.primary
-                    Text { anchors.centerIn: parent; text: "▶"; color: AppTheme.onPrimary; font.pixelSize: 13 * AppTheme.textScale }
+                    Text {
+                        anchors.centerIn: parent
+                        text: bubble.model.voiceState === "playing" ? "⏸" : bubble.model.voiceState === "loading" ? "…" : "▶"
+                        color: AppTheme.onPrimary
+                        font.pixelSize: 13 * AppTheme.textScale
+                    }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.toggleVoice() }
                 }
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
@@ -574,8 +585,16 @@ Item {
                     width: 110
                     height: 110
                     radius: 4
+                    clip: true
                     color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.1)
-                    Text { anchors.centerIn: parent; text: modelData.kind === "video" ? "▶" : "🖼"; font.pixelSize: 26 * AppTheme.textScale; color: bubble.colors.secondaryText }
+                    Image { anchors.fill: parent; source: modelData.thumb; fillMode: Image.PreserveAspectCrop }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: modelData.kind === "video" || modelData.thumb === ""
+                        text: modelData.kind === "video" ? "▶" : "🖼"
+                        font.pixelSize: 26 * AppTheme.textScale
+                        color: modelData.kind === "video" ? "white" : bubble.colors.secondaryText
+                    }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.openAlbumItem(index) }
                 }
             }

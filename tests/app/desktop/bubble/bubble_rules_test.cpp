@@ -165,7 +165,6 @@ TEST(BubbleContent, KindsAndTaps) {
        {},
        BubbleContent::sealed,
        BubbleTap::none},
-      {"rich text", {}, {.richText = true}, BubbleContent::richText, BubbleTap::none},
       {"link", [](F& f) { f.text = "https://example.com/a "; }, {}, BubbleContent::link, BubbleTap::none},
       {"text around a link",
        [](F& f) { f.text = "看 https://example.com"; },

@@ -21,6 +21,7 @@
 #include "desktop/bubble/message_bubble_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "message_factory.h"
+#include "quiet_player.h"
 #include "runtime/virtual_clock.h"
 #include "ui/app_theme.h"
 
@@ -104,9 +105,13 @@ class BubbleScreens : public ::testing::Test {
   }
   void show() {
     root->setProperty("bubbles", QVariant::fromValue(bubbles));
-    // The pointer away from every bubble: nothing hovered until a test says so.
-    QTest::mouseMove(&view, QPoint(view.width() / 2, view.height() - 2));
     QCoreApplication::processEvents();
+    view.grabWindow();
+    // Whatever the pointer's first place hovered, the pictures start with
+    // nothing hovered: in a window taller than the offscreen screen a
+    // pointer move does not land where it is aimed.
+    for (QObject* bubble : bubbles) static_cast<MessageBubbleModel*>(bubble)->leave();
+    clock.advance(150);
   }
   void save(const QString& name) {
     QCoreApplication::processEvents();
@@ -133,6 +138,7 @@ class BubbleScreens : public ::testing::Test {
   VirtualClock clock;
   DesktopUiHost ui{clock};
   DesktopMessageMenu menus{ui};
+  QuietPlayback quiet{clock};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
   QObject* root = nullptr;
@@ -149,7 +155,8 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
          f.out = true;
          f.text =
              "这是一段比较长的消息，用来看换行：The quick brown fox jumps over the lazy dog. "
-             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a <b>tag</b> "
+             "日本語のテキストも表示できます。한국어도 됩니다. 😀🎉👍🏽 and a "
+             "<b>tag</b> "
              "that "
              "stays "
              "text.";
@@ -195,7 +202,7 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
                         f.text = "正在倒数的消息";
                         f.openedAt = f.at;
                       })};
-  burning.playback = true;
+  burning.playback = &quiet.playback;
   add(burning);
   BubbleInput locked{.message = at(30,
                                    [](F& f) {
@@ -265,6 +272,15 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_NE(find(QStringLiteral("call-note-m12")), nullptr);
   EXPECT_NE(find(QStringLiteral("nudge-note")), nullptr);
 
+  // Markup in a text stays text.
+  auto* markup = findIn(find(QStringLiteral("bubble-m2")), QStringLiteral("bubble-selection"));
+  ASSERT_NE(markup, nullptr);
+  EXPECT_TRUE(markup->property("textDocument")
+                  .value<QQuickTextDocument*>()
+                  ->textDocument()
+                  ->toPlainText()
+                  .contains(QStringLiteral("<b>tag</b>")));
+
   // Emoji are drawn larger than the letters beside them: "好呀 👍".
   auto* text = findIn(find(QStringLiteral("bubble-m4")), QStringLiteral("bubble-selection"));
   ASSERT_NE(text, nullptr);
@@ -328,7 +344,7 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
                       f.media = media("audio");
                       f.media->duration_ms = 7'000;
                     })};
-  voice.playback = true;
+  voice.playback = &quiet.playback;
   add(voice);
   BubbleInput transcribed{.message = at(39, [](F& f) {
                             f.text.clear();
@@ -336,7 +352,7 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
                             f.media->duration_ms = 4'000;
                             f.stt = "晚上见";
                           })};
-  transcribed.playback = true;
+  transcribed.playback = &quiet.playback;
   add(transcribed);
   add({.message = at(30, [](F& f) {
          f.text.clear();
@@ -365,6 +381,7 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
   add(album);
   show();
 
+  EXPECT_FALSE(static_cast<MessageBubbleModel*>(bubbles[0])->hovered()) << "the pointer is elsewhere";
   EXPECT_NE(find(QStringLiteral("bubble-picture")), nullptr);
   EXPECT_NE(find(QStringLiteral("bubble-voice")), nullptr);
   EXPECT_NE(find(QStringLiteral("bubble-card")), nullptr);

@@ -11,8 +11,10 @@
 #include "desktop/desktop_ui_host.h"
 #include "desktop/menu_model.h"
 #include "message_factory.h"
+#include "quiet_player.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
+#include "support/spin_until.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -262,7 +264,8 @@ TEST_F(BubbleModel, ABurningMessageCountsDownInPlace) {
                       f.at = models::timeFromMilliseconds(clock.nowMs());
                       f.openedAt = f.at;
                     })};
-  input.playback = true;
+  QuietPlayback quiet(clock);
+  input.playback = &quiet.playback;
   auto bubble = make(std::move(input));
   EXPECT_EQ(bubble->content(), "burnContent");
   EXPECT_EQ(bubble->timeLineMap().value("countdown"), "10s");
@@ -307,6 +310,91 @@ TEST_F(BubbleModel, NudgeLinesNameThePeopleAndOpenThemByClick) {
   EXPECT_EQ(unnamed->form(), "notice");
   EXPECT_EQ(unnamed->noticeText(), "旧的文字");
   EXPECT_TRUE(unnamed->nudgePieces().isEmpty());
+}
+
+TEST_F(BubbleModel, VoiceClipsPlayThroughTheListsPlayback) {
+  QuietPlayback quiet(clock);
+  const auto clip = [](const char* url) {
+    return message([&](F& f) {
+      f.text.clear();
+      f.media = media("audio");
+      f.media->url = url;
+      f.media->duration_ms = 3000;
+    });
+  };
+  BubbleInput first{.message = clip("blob-1")};
+  first.playback = &quiet.playback;
+  first.loadClip = QuietPlayback::direct();
+  BubbleInput second = first;
+  second.message = clip("blob-2");
+  auto one = make(first);
+  auto two = make(second);
+  EXPECT_EQ(one->content(), "voice");
+  QSignalSpy voiceChanges(two.get(), &MessageBubbleModel::voiceChanged);
+
+  one->toggleVoice();
+  velaro::testing::spinUntil([&] { return one->voiceState() == "playing"; });
+  EXPECT_EQ(two->voiceState(), "idle") << "only the clip that plays shows it";
+  EXPECT_FALSE(voiceChanges.isEmpty()) << "every bubble of the list hears the change";
+  two->toggleVoice();
+  velaro::testing::spinUntil([&] { return two->voiceState() == "playing"; });
+  EXPECT_EQ(one->voiceState(), "idle");
+
+  quiet.player->unplayable = true;
+  QSignalSpy unplayable(one.get(), &MessageBubbleModel::audioUnplayable);
+  one->toggleVoice();
+  velaro::testing::spinUntil([&] { return !unplayable.isEmpty(); });
+  EXPECT_EQ(unplayable[0][0].toByteArray(), "blob-1") << "the clip's bytes go to another application";
+
+  BubbleInput silent = first;
+  silent.playback = nullptr;
+  EXPECT_EQ(make(silent)->content(), "media") << "without a player a clip shows as a file";
+}
+
+TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
+  QuietPlayback quiet(clock);
+  const auto burning = [&](F& f) {
+    f.burnTtl = 30;
+    f.at = models::timeFromMilliseconds(clock.nowMs());
+    f.openedAt = f.at;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(F&)> edit;
+    bool player;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"text", {}, false, "text"},
+      {"picture", [](F& f) { f.media = media("image", "猫"); }, false, "picture"},
+      {"video", [](F& f) { f.media = media("video"); }, false, "picture"},
+      {"file", [](F& f) { f.media = media("file"); }, false, "file"},
+      {"voice with a player", [](F& f) { f.media = media("audio"); }, true, "voice"},
+      {"voice without a player", [](F& f) { f.media = media("audio"); }, false, "file"},
+      {"opened burn text", burning, true, "burnContent"},
+      {"opened burn picture",
+       [&](F& f) {
+         burning(f);
+         f.media = media("image");
+       },
+       true, "picture"},
+      {"opened burn voice",
+       [&](F& f) {
+         burning(f);
+         f.media = media("audio");
+       },
+       true, "voice"},
+      {"card",
+       [](F& f) {
+         f.card = CardInfo{"s", "ann", "", "", ""};
+       },
+       false, "card"},
+  };
+  for (const Case& c : cases) {
+    BubbleInput input{.message = message(c.edit)};
+    if (c.player) input.playback = &quiet.playback;
+    EXPECT_EQ(make(std::move(input))->body(), c.body) << c.name;
+  }
 }
 
 TEST_F(BubbleModel, ReactionChipsMarkMine) {
