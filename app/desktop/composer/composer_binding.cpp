@@ -47,4 +47,9 @@ ComposerLooks ComposerModel::looksOf(ChatActions& actions) {
   return looks;
 }
 
+std::unique_ptr<ComposerModel> ComposerModel::forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
+                                                      QObject* parent) {
+  return std::make_unique<ComposerModel>(sendsOf(actions), looksOf(actions), sheets, ui, fontMeasure(), parent);
+}
+
 }  // namespace velaro::app

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "chat_actions/chat_sheets.h"
@@ -73,6 +74,9 @@ class ComposerModel : public QObject {
   // the actions outlive the composer.
   static ComposerSends sendsOf(ChatActions& actions);
   static ComposerLooks looksOf(ChatActions& actions);
+  // The composer of a 1:1 pane with the application font's metrics.
+  static std::unique_ptr<ComposerModel> forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
+                                                QObject* parent = nullptr);
   // Font metrics of the application's font; needs a GUI application.
   static TextMeasure fontMeasure();
 
