@@ -26,6 +26,8 @@ Rectangle {
             field.cursorPosition = caret
         }
         function onFocusRequested() { field.forceActiveFocus() }
+        // Files and pictures from the clipboard are not taken yet: text is.
+        function onPasteRequested() { field.paste() }
         function onChanged() { composer.placeChips() }
     }
 
