@@ -17,6 +17,7 @@
 #include "runtime/virtual_clock.h"
 #include "scripted_sheets.h"
 #include "support/qt_await.h"
+#include "support/quick_find.h"
 #include "ui/app_theme.h"
 
 namespace velaro::app {
@@ -87,14 +88,7 @@ class ComposerScreens : public ::testing::Test {
   }
   QQuickItem* find(const QString& objectName) {
     settle();
-    return findIn(view.contentItem(), objectName);
-  }
-  static QQuickItem* findIn(QQuickItem* item, const QString& objectName) {
-    if (item->objectName() == objectName) return item;
-    for (QQuickItem* child : item->childItems()) {
-      if (QQuickItem* found = findIn(child, objectName)) return found;
-    }
-    return nullptr;
+    return velaro::testing::findItem(view.contentItem(), objectName);
   }
   bool shown(const QString& objectName) {
     QQuickItem* item = find(objectName);
