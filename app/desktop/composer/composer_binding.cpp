@@ -49,7 +49,15 @@ ComposerLooks ComposerModel::looksOf(ChatActions& actions) {
 
 std::unique_ptr<ComposerModel> ComposerModel::forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
                                                       QObject* parent) {
-  return std::make_unique<ComposerModel>(sendsOf(actions), looksOf(actions), sheets, ui, fontMeasure(), parent);
+  auto composer = std::make_unique<ComposerModel>(sendsOf(actions), looksOf(actions), sheets, ui, fontMeasure(), parent);
+  QPointer<ComposerModel> field(composer.get());
+  actions.focusInput = [field] {
+    if (field) emit field->focusRequested();
+  };
+  actions.hideKeyboard = [field] {
+    if (field) emit field->blurRequested();
+  };
+  return composer;
 }
 
 }  // namespace velaro::app

@@ -99,7 +99,7 @@ void ComposerModel::send() { startDetached(sendText(), QStringLiteral("send text
 
 QCoro::Task<void> ComposerModel::sendText() {
   const QString text = text_.trimmed();
-  if (text.isEmpty()) co_return;
+  if (text.isEmpty() || !sends_.text) co_return;
   QPointer<ComposerModel> self(this);
   replaceText(QString(), 0);
   const std::optional<PinSeal> seal = canSeal() ? pinLock_ : std::nullopt;

@@ -74,7 +74,8 @@ class ComposerModel : public QObject {
   // the actions outlive the composer.
   static ComposerSends sendsOf(ChatActions& actions);
   static ComposerLooks looksOf(ChatActions& actions);
-  // The composer of a 1:1 pane with the application font's metrics.
+  // The composer of a 1:1 pane with the application font's metrics; the
+  // actions' focus and keyboard requests reach its field.
   static std::unique_ptr<ComposerModel> forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
                                                 QObject* parent = nullptr);
   // Font metrics of the application's font; needs a GUI application.
@@ -130,6 +131,7 @@ class ComposerModel : public QObject {
   // The field must show this text with the caret there.
   void textReplaced(const QString& text, int caret);
   void focusRequested();
+  void blurRequested();
   void pasteRequested();
 
  private:

@@ -26,6 +26,7 @@ Rectangle {
             field.cursorPosition = caret
         }
         function onFocusRequested() { field.forceActiveFocus() }
+        function onBlurRequested() { field.focus = false }
         // Files and pictures from the clipboard are not taken yet: text is.
         function onPasteRequested() { field.paste() }
         function onChanged() { composer.placeChips() }

@@ -198,6 +198,22 @@ TEST_F(ComposerTest, ChipsMoveAboveAfterTheFrameAndBackWhenTheTextFitsAgain) {
   EXPECT_FALSE(composer_->chipsAbove());
 }
 
+TEST_F(ComposerTest, AReplyChosenElsewhereFocusesTheFieldOfTheChatsComposer) {
+  auto composer = ComposerModel::forChat(actions_, sheets_, ui_);
+  int focused = 0;
+  int blurred = 0;
+  QObject::connect(composer.get(), &ComposerModel::focusRequested, [&] { ++focused; });
+  QObject::connect(composer.get(), &ComposerModel::blurRequested, [&] { ++blurred; });
+  await(state().sendText(account_, peer_, "question"));
+  actions_.setReplying(chat()->messages[0]);
+  EXPECT_EQ(focused, 1);
+  sheets_.burnAnswers = {std::nullopt};
+  await(actions_.toggleBurn());
+  EXPECT_EQ(blurred, 1);
+  composer.reset();
+  actions_.setReplying(chat()->messages[0]);  // the composer is gone: nothing to focus
+}
+
 TEST_F(ComposerTest, ATypedAtAsksForANameAndPastedTextDoesNot) {
   int asked = 0;
   ComposerSends sends;
