@@ -198,6 +198,16 @@ TEST_F(MessageActionsTest, AMessageIsAFavoriteWhenAFavoriteOfThisChatNamesIt) {
   EXPECT_TRUE(actions_->isFavorited({second}));
 }
 
+TEST_F(MessageActionsTest, ADeletionWhoseLogCouldNotBeWrittenSaysSo) {
+  const models::Message message = sentText("m");
+  settle();
+  files_.failWrite(1);
+  await(actions_->deleteLocal(message));
+  ASSERT_EQ(ui_.snacks.size(), 1);
+  EXPECT_TRUE(ui_.snacks[0].first.contains("injected failure")) << ui_.snacks[0].first.toStdString();
+  EXPECT_EQ(storedMessages().size(), 1);  // the old log is intact
+}
+
 TEST_F(MessageActionsTest, ACallStartsOnlyWhenNoneRunsAndTheFriendIsNotOnThisDevice) {
   ScriptedCalls oneToOne;
   oneToOne_ = &oneToOne;
