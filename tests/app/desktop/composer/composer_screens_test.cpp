@@ -14,6 +14,7 @@
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/menu_model.h"
 #include "runtime/virtual_clock.h"
 #include "scripted_sheets.h"
 #include "support/qt_await.h"
@@ -181,6 +182,29 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);  // nothing to send
   settle();
   EXPECT_EQ(sent.size(), 1);
+}
+
+TEST_F(ComposerScreens, TheAddButtonOffersTheBurnTimeThePinSealAndPinnedSending) {
+  const auto openMenu = [this]() -> MenuModel* {
+    QMetaObject::invokeMethod(find(QStringLiteral("composer-add")), "clicked");
+    settle();
+    return ui.dialogList()->rowCount() == 1 ? qobject_cast<MenuModel*>(ui.dialogList()->at(0)) : nullptr;
+  };
+  MenuModel* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList labels;
+  for (const QVariant& entry : menu->entries()) labels.append(entry.toMap()["label"].toString());
+  EXPECT_EQ(labels, (QStringList{"阅后即焚", "PIN 码", "置顶发送"}));
+  menu->choose(2);
+  settle();
+  EXPECT_TRUE(composer->pinSend());
+  EXPECT_EQ(find(QStringLiteral("composer-field"))->property("placeholderText").toString(), "置顶发送");
+
+  scripted.pinSetupAnswers = {PinSeal{"abcd", ""}};
+  openMenu()->choose(1);
+  settle();
+  EXPECT_EQ(scripted.pinSetups.size(), 1);
+  EXPECT_TRUE(shown(QStringLiteral("composer-pin-chip")));
 }
 
 }  // namespace
