@@ -96,8 +96,8 @@ class ComposerModel : public QObject {
   bool emojiOpen() const { return emojiOpen_; }
   const std::optional<PinSeal>& pinLock() const { return pinLock_; }
 
-  // The field's text changed (typing, pasting); the caret after the change.
-  Q_INVOKABLE void textEdited(const QString& text, int caret);
+  // The field's text changed (typing, pasting).
+  Q_INVOKABLE void textEdited(const QString& text);
   // A key press in the field; true when the composer took it.
   Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat, bool composing);
   Q_INVOKABLE void send();

@@ -81,6 +81,11 @@ class ComposerScreens : public ::testing::Test {
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // Lays the window out as for a frame on screen.
+  void frame() {
+    settle();
+    view.grabWindow();
+  }
   void save(const QString& name) {
     settle();
     const QImage image = view.grabWindow();
@@ -182,6 +187,20 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);  // nothing to send
   settle();
   EXPECT_EQ(sent.size(), 1);
+
+  // The field grows to 8 lines and scrolls beyond them.
+  QQuickItem* box = find(QStringLiteral("composer-field-box"));
+  const auto heightWith = [&](const QString& text) {
+    type(text);
+    frame();
+    return box->height();
+  };
+  const qreal threeLines = heightWith(QStringLiteral("1\n2\n3"));
+  const qreal eightLines = heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+  heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"));
+  EXPECT_GT(eightLines, threeLines);
+  EXPECT_NEAR(box->height(), eightLines, 1);
+  save("composer-twelve-lines-light");
 }
 
 TEST_F(ComposerScreens, TheAddButtonOffersTheBurnTimeThePinSealAndPinnedSending) {
