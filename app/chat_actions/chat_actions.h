@@ -12,6 +12,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "media/outbox_entry.h"
+#include "models/favorites.h"
 #include "models/link_preset.h"
 #include "models/message.h"
 #include "models/thread.h"
@@ -62,6 +63,8 @@ class ChatActions : public QObject {
   // The host moves the keyboard focus to its input, and takes it away.
   std::function<void()> focusInput;
   std::function<void()> hideKeyboard;
+  // The host puts a text on the clipboard.
+  std::function<void(const QString&)> copyText;
 
   // Replying
   const std::optional<models::Message>& replying() const { return replying_; }
@@ -95,10 +98,20 @@ class ChatActions : public QObject {
   QCoro::Task<void> react(models::Message message, QString reaction, bool on);
   // Sets the reaction when it is not mine yet, else takes it back.
   QCoro::Task<void> toggleReaction(models::Message message, QString reaction);
+  // The recall itself, without asking first.
   QCoro::Task<void> recall(models::Message message);
   QCoro::Task<void> edit(models::Message message);
   QCoro::Task<void> pinMessage(models::Message message, bool pinned);
+  // Deletes on this device only, without asking first.
   QCoro::Task<void> deleteLocal(models::Message message);
+  // Runs the key a message menu answered with ("reply", "edit", "copy",
+  // "pin", "recall", "delete", "react:" and a reaction); recall and delete
+  // ask first. Keys of what is not built yet do nothing.
+  QCoro::Task<void> runMessageAction(models::Message message, QString key);
+  // Whether any of them is saved as a favorite from this chat.
+  bool isFavorited(const QList<models::Message>& messages) const;
+  // Where favorites made of these messages come from.
+  models::FavSource favoriteSource(const QList<models::Message>& messages) const;
   QCoro::Task<void> toggleBurn();
   QCoro::Task<void> openPin(models::Message message);
   void startCall(bool video = false);

@@ -79,7 +79,15 @@ QCoro::Task<void> ChatActions::pinMessage(models::Message message, bool pinned) 
 }
 
 QCoro::Task<void> ChatActions::deleteLocal(models::Message message) {
-  co_await services_.state.deleteMessageLocal(account_, conversation(), std::move(message));
+  QPointer<ChatActions> self(this);
+  std::exception_ptr failure;
+  try {
+    co_await services_.state.deleteMessageLocal(account_, conversation(), std::move(message));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The log could not be rewritten: the message comes back at the next start.
+  if (failure && self) snack(errorText(failure));
 }
 
 QCoro::Task<void> ChatActions::toggleBurn() {

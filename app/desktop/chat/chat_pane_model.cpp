@@ -31,11 +31,9 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       conversation_(state_.conversationWith(account_, friend_)),
       actions_({.state = state_, .ui = services.ui, .sheets = services.sheets, .calls = services.calls}, account_,
                friend_, noticeId_),
-      composer_(ComposerModel::sendsOf(actions_), ComposerModel::looksOf(actions_), services.sheets, services.ui,
-                ComposerModel::fontMeasure()),
+      composer_(ComposerModel::forChat(actions_, services.sheets, services.ui)),
       messages_(state_, clock_, services.outbox, services.menus, account_, conversation_, noticeId_) {
-  composer_.attachTo(&dropArea_);
-  actions_.focusInput = [this] { emit composer_.focusRequested(); };
+  composer_->attachTo(&dropArea_);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
@@ -109,7 +107,7 @@ QCoro::Task<void> ChatPaneModel::runChosen(models::Message message, QString key)
 void ChatPaneModel::onStateChanged() {
   updatePins();
   markReadLater();
-  composer_.refresh();
+  composer_->refresh();
   emit changed();
 }
 

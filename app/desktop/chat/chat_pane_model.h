@@ -88,8 +88,8 @@ class ChatPaneModel : public QObject {
   DesktopPinnedBarModel& pinned() { return pinned_; }
   QObject* pinnedObject() { return &pinned_; }
   ChatActions& actions() { return actions_; }
-  ComposerModel& composer() { return composer_; }
-  QObject* composerObject() { return &composer_; }
+  ComposerModel& composer() { return *composer_; }
+  QObject* composerObject() { return composer_.get(); }
   QObject* dropAreaObject() { return &dropArea_; }
   const ConversationPtr& conversation() const { return conversation_; }
   // The first unread message, decided when the pane opened.
@@ -124,7 +124,7 @@ class ChatPaneModel : public QObject {
   QString noticeId_;
   ConversationPtr conversation_;
   ChatActions actions_;
-  ComposerModel composer_;
+  std::unique_ptr<ComposerModel> composer_;
   DropAreaModel dropArea_;
   MessageListModel messages_;
   DesktopPinnedBarModel pinned_;

@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "chat/message_summaries.h"
 #include "chat_actions/burn_time.h"
 #include "l10n/localisation.h"
 
@@ -16,7 +17,7 @@ QString BurnDialogModel::note() const { return t(QStringLiteral("对方阅读后
 QVariantList BurnDialogModel::choices() const {
   QVariantList list;
   for (const std::int64_t seconds : kBurnChoices) {
-    const QString label = seconds == 0 ? t(QStringLiteral("关闭")) : burnTtlLabel(seconds);
+    const QString label = seconds == 0 ? t(QStringLiteral("关闭")) : chat::burnTtlLabel(seconds);
     list.append(QVariantMap{{QStringLiteral("seconds"), static_cast<int>(seconds)}, {QStringLiteral("label"), label}});
   }
   return list;

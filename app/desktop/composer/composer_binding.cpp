@@ -1,3 +1,4 @@
+#include "chat/message_summaries.h"
 #include "chat_actions/burn_time.h"
 #include "chat_actions/chat_actions.h"
 #include "desktop/composer/composer_model.h"
@@ -7,43 +8,56 @@
 namespace velaro::app {
 
 ComposerSends ComposerModel::sendsOf(ChatActions& actions) {
-  ChatActions* chat = &actions;
+  ChatActions* host = &actions;
   ComposerSends sends;
-  sends.text = [chat](QString text, bool pin) -> QCoro::Task<std::optional<QString>> {
-    return chat->sendText(std::move(text), {.pin = pin});
+  sends.text = [host](QString text, bool pin) -> QCoro::Task<std::optional<QString>> {
+    return host->sendText(std::move(text), {.pin = pin});
   };
-  sends.files = [chat](QList<media::PickedMedia> files, bool pin) {
-    return chat->sendFiles(std::move(files), pin);
+  sends.files = [host](QList<media::PickedMedia> files, bool pin) {
+    return host->sendFiles(std::move(files), pin);
   };
-  sends.rejectFile = [chat](const QString& mime) { return chat->rejectFile(mime); };
+  sends.rejectFile = [host](const QString& mime) { return host->rejectFile(mime); };
   if (!actions.isNotice()) {
-    sends.sealed = [chat](QString text, QString pin, QString hint) {
-      return chat->sendPin(std::move(text), std::move(pin), std::move(hint));
+    sends.sealed = [host](QString text, QString pin, QString hint) {
+      return host->sendPin(std::move(text), std::move(pin), std::move(hint));
     };
-    sends.chooseBurnTime = [chat] { return chat->toggleBurn(); };
+    sends.chooseBurnTime = [host] { return host->toggleBurn(); };
   }
   return sends;
 }
 
 ComposerLooks ComposerModel::looksOf(ChatActions& actions) {
-  QPointer<ChatActions> chat(&actions);
+  QPointer<ChatActions> host(&actions);
   ComposerLooks looks;
-  looks.burnLabel = [chat]() -> std::optional<QString> {
-    if (!chat || chat->burnTtl() == 0) return std::nullopt;
-    return burnTtlLabel(chat->burnTtl());
+  looks.burnLabel = [host]() -> std::optional<QString> {
+    if (!host || host->burnTtl() == 0) return std::nullopt;
+    return chat::burnTtlLabel(host->burnTtl());
   };
-  looks.hint = [chat]() -> std::optional<QString> {
-    if (!chat) return std::nullopt;
-    if (chat->isNotice()) return t(QStringLiteral("回复通知"));
-    if (chat->burnTtl() > 0) {
-      return t(QStringLiteral("阅后即焚（{p0}）"), {{QStringLiteral("p0"), burnTtlLabel(chat->burnTtl())}});
+  looks.hint = [host]() -> std::optional<QString> {
+    if (!host) return std::nullopt;
+    if (host->isNotice()) return t(QStringLiteral("回复通知"));
+    if (host->burnTtl() > 0) {
+      return t(QStringLiteral("阅后即焚（{p0}）"), {{QStringLiteral("p0"), chat::burnTtlLabel(host->burnTtl())}});
     }
     return std::nullopt;
   };
-  looks.canPinSend = [chat] { return chat && chat->burnTtl() == 0; };
+  looks.canPinSend = [host] { return host && host->burnTtl() == 0; };
   looks.title = actions.contact()->displayName(t(QStringLiteral("未知用户")));
   looks.maxItems = 100;
   return looks;
+}
+
+std::unique_ptr<ComposerModel> ComposerModel::forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
+                                                      QObject* parent) {
+  auto composer = std::make_unique<ComposerModel>(sendsOf(actions), looksOf(actions), sheets, ui, fontMeasure(), parent);
+  QPointer<ComposerModel> field(composer.get());
+  actions.focusInput = [field] {
+    if (field) emit field->focusRequested();
+  };
+  actions.hideKeyboard = [field] {
+    if (field) emit field->blurRequested();
+  };
+  return composer;
 }
 
 }  // namespace velaro::app

@@ -86,7 +86,7 @@ QCoro::Task<void> ComposerModel::sendMedia(QList<media::PickedMedia> files) {
   }
   if (refusal) notes.append(*refusal);
   if (!notes.isEmpty()) showSnack(ui_, notes.join(QLatin1Char('\n')));
-  if (accepted.isEmpty()) co_return;
+  if (accepted.isEmpty() || !sends_.files) co_return;
   co_await sends_.files(std::move(accepted), pin());
   if (self) sent(std::nullopt);
 }

@@ -53,16 +53,18 @@ void ComposerModel::replaceText(const QString& text, int caret) {
   emit changed();
 }
 
-void ComposerModel::textEdited(const QString& text, int caret) {
+void ComposerModel::textEdited(const QString& text) {
   const QString before = text_;
   if (text == before) return;
   text_ = text;
   emit changed();
-  // Only a single "@" typed (or pasted on its own) asks for a name.
+  // Only a single "@" typed (or pasted on its own) asks for a name; where it
+  // went in follows from the two texts, whatever the field's caret says yet.
   if (!sends_.mention || text.size() != before.size() + 1) return;
-  if (caret < 1 || caret > text.size() || text[caret - 1] != QLatin1Char('@')) return;
-  if (QString(text).remove(caret - 1, 1) != before) return;
-  startDetached(mention(caret), QStringLiteral("mention"));
+  qsizetype at = 0;
+  while (at < before.size() && text[at] == before[at]) ++at;
+  if (text[at] != QLatin1Char('@') || QString(text).remove(at, 1) != before) return;
+  startDetached(mention(static_cast<int>(at) + 1), QStringLiteral("mention"));
 }
 
 QCoro::Task<void> ComposerModel::mention(int caret) {
@@ -99,7 +101,7 @@ void ComposerModel::send() { startDetached(sendText(), QStringLiteral("send text
 
 QCoro::Task<void> ComposerModel::sendText() {
   const QString text = text_.trimmed();
-  if (text.isEmpty()) co_return;
+  if (text.isEmpty() || !sends_.text) co_return;
   QPointer<ComposerModel> self(this);
   replaceText(QString(), 0);
   const std::optional<PinSeal> seal = canSeal() ? pinLock_ : std::nullopt;

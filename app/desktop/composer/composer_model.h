@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "chat_actions/chat_sheets.h"
@@ -73,6 +74,10 @@ class ComposerModel : public QObject {
   // the actions outlive the composer.
   static ComposerSends sendsOf(ChatActions& actions);
   static ComposerLooks looksOf(ChatActions& actions);
+  // The composer of a 1:1 pane with the application font's metrics; the
+  // actions' focus and keyboard requests reach its field.
+  static std::unique_ptr<ComposerModel> forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
+                                                QObject* parent = nullptr);
   // Font metrics of the application's font; needs a GUI application.
   static TextMeasure fontMeasure();
 
@@ -91,8 +96,8 @@ class ComposerModel : public QObject {
   bool emojiOpen() const { return emojiOpen_; }
   const std::optional<PinSeal>& pinLock() const { return pinLock_; }
 
-  // The field's text changed (typing, pasting); the caret after the change.
-  Q_INVOKABLE void textEdited(const QString& text, int caret);
+  // The field's text changed (typing, pasting).
+  Q_INVOKABLE void textEdited(const QString& text);
   // A key press in the field; true when the composer took it.
   Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat, bool composing);
   Q_INVOKABLE void send();
@@ -126,6 +131,7 @@ class ComposerModel : public QObject {
   // The field must show this text with the caret there.
   void textReplaced(const QString& text, int caret);
   void focusRequested();
+  void blurRequested();
   void pasteRequested();
 
  private:

@@ -1,8 +1,5 @@
 #include "desktop/composer/desktop_chat_sheets.h"
 
-#include <qcoro/qcorosignal.h>
-
-#include <QPointer>
 #include <QVariantMap>
 
 #include "desktop/composer/burn_dialog_model.h"
@@ -10,30 +7,16 @@
 #include "desktop/composer/pin_setup_dialog_model.h"
 
 namespace velaro::app {
-namespace {
-
-// Shows the dialog and gives its result once it closes.
-QCoro::Task<std::optional<QVariant>> shown(DesktopUiHost& ui, DialogModel* dialog) {
-  QPointer<DialogModel> guard(dialog);
-  ui.dialogList()->add(dialog);
-  if (dialog->isOpen()) co_await qCoro(dialog, &DialogModel::closed);
-  if (!guard) co_return std::nullopt;
-  std::optional<QVariant> result = dialog->result();
-  dialog->deleteLater();
-  co_return result;
-}
-
-}  // namespace
 
 QCoro::Task<std::optional<std::int64_t>> DesktopChatSheets::chooseBurnTime(std::int64_t current) {
-  const std::optional<QVariant> result = co_await shown(ui_, new BurnDialogModel(current, &ui_));
+  const std::optional<QVariant> result = co_await ui_.show(new BurnDialogModel(current, &ui_));
   if (!result) co_return std::nullopt;
   co_return result->toLongLong();
 }
 
 QCoro::Task<std::optional<PinSeal>> DesktopChatSheets::setUpPin(PinSeal current, bool editing) {
   auto* dialog = new PinSetupDialogModel(current.pin, current.hint, editing, &ui_);
-  const std::optional<QVariant> result = co_await shown(ui_, dialog);
+  const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return std::nullopt;
   const QVariantMap seal = result->toMap();
   PinSeal chosen{.pin = seal.value(QStringLiteral("pin")).toString(),
@@ -43,7 +26,7 @@ QCoro::Task<std::optional<PinSeal>> DesktopChatSheets::setUpPin(PinSeal current,
 
 QCoro::Task<std::optional<QString>> DesktopChatSheets::enterPin(QString hint, int triesLeft, bool mine) {
   const std::optional<QVariant> result =
-      co_await shown(ui_, new PinEntryDialogModel(std::move(hint), triesLeft, mine, &ui_));
+      co_await ui_.show(new PinEntryDialogModel(std::move(hint), triesLeft, mine, &ui_));
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }

@@ -147,6 +147,67 @@ TEST_F(MessageActionsTest, EditRecallPinAndDeleteChangeTheChat) {
   EXPECT_TRUE(ui_.snacks.isEmpty());
 }
 
+TEST_F(MessageActionsTest, MenuKeysRunTheirActionsAndRecallAndDeleteAskFirst) {
+  const models::Message message = sentText("m");
+  QString copied;
+  actions_->copyText = [&](const QString& text) { copied = text; };
+  await(actions_->runMessageAction(message, "copy"));
+  EXPECT_EQ(copied, "m");
+  await(actions_->runMessageAction(message, "react:😊"));
+  EXPECT_EQ(actions_->myReactions(message), QList<QString>{"😊"});
+  await(actions_->runMessageAction(message, "pin"));
+  EXPECT_TRUE(chat()->isPinned(message.id()));
+  clock_.advance(1);
+  await(actions_->runMessageAction(message, "pin"));
+  EXPECT_FALSE(chat()->isPinned(message.id()));
+  await(actions_->runMessageAction(message, "reply"));
+  EXPECT_EQ(actions_->replying()->id(), message.id());
+  await(actions_->runMessageAction(message, "forward"));  // not built: nothing happens
+
+  ui_.confirmAnswers = {false, std::nullopt, true};
+  await(actions_->runMessageAction(message, "recall"));
+  await(actions_->runMessageAction(message, "delete"));
+  EXPECT_FALSE(chat()->messages[0].recalled());
+  await(actions_->runMessageAction(message, "recall"));
+  EXPECT_TRUE(chat()->messages[0].recalled());
+  ASSERT_EQ(ui_.confirms.size(), 3);
+  EXPECT_EQ(ui_.confirms[0].content, "撤回这条消息？");
+  EXPECT_EQ(ui_.confirms[1].title, "删除这条消息？");
+  EXPECT_TRUE(ui_.confirms[1].destructive);
+
+  ui_.confirmAnswers = {true};
+  await(actions_->runMessageAction(chat()->messages[0], "delete"));
+  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_EQ(snackTexts(), QList<QString>{"已复制"});
+}
+
+TEST_F(MessageActionsTest, AMessageIsAFavoriteWhenAFavoriteOfThisChatNamesIt) {
+  const models::Message first = sentText("first");
+  const models::Message second = sentText("second");
+  const models::FavSource source = actions_->favoriteSource({first, second});
+  EXPECT_EQ(source.chatId, "S-peer");
+  EXPECT_EQ(source.msgIds, (QList<QString>{first.id(), second.id()}));
+  EXPECT_EQ(source.senderName, "u1");
+  EXPECT_FALSE(actions_->isFavorited({second}));
+
+  models::FavItem elsewhere{.id = "f1", .source = models::FavSource{.chatId = "S-other", .msgIds = {second.id()}}};
+  account_->favorites.append(elsewhere);
+  EXPECT_FALSE(actions_->isFavorited({second}));
+  models::FavItem here{.id = "f2", .source = source};
+  account_->favorites.append(here);
+  EXPECT_TRUE(actions_->isFavorited({second}));
+}
+
+TEST_F(MessageActionsTest, ADeletionWhoseLogCouldNotBeWrittenSaysSo) {
+  const models::Message message = sentText("m");
+  settle();
+  files_.failWrite(1);
+  await(actions_->deleteLocal(message));
+  ASSERT_EQ(ui_.snacks.size(), 1);
+  EXPECT_TRUE(ui_.snacks[0].first.contains("injected failure")) << ui_.snacks[0].first.toStdString();
+  EXPECT_EQ(storedMessages().size(), 1);  // the old log is intact
+}
+
 TEST_F(MessageActionsTest, ACallStartsOnlyWhenNoneRunsAndTheFriendIsNotOnThisDevice) {
   ScriptedCalls oneToOne;
   oneToOne_ = &oneToOne;

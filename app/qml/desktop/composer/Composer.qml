@@ -26,6 +26,9 @@ Rectangle {
             field.cursorPosition = caret
         }
         function onFocusRequested() { field.forceActiveFocus() }
+        function onBlurRequested() { field.focus = false }
+        // Files and pictures from the clipboard are not taken yet: text is.
+        function onPasteRequested() { field.paste() }
         function onChanged() { composer.placeChips() }
     }
 
@@ -85,7 +88,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.leftMargin: 4
                 Layout.alignment: Qt.AlignBottom
-                implicitHeight: composer.model.chipsAbove ? chips.height + 4 + field.implicitHeight : field.implicitHeight
+                implicitHeight: composer.model.chipsAbove ? chips.height + 4 + scroller.height : scroller.height
                 radius: 10
                 color: AppTheme.desktopField
                 onWidthChanged: composer.placeChips()
@@ -94,9 +97,10 @@ Rectangle {
                     id: chips
                     objectName: composer.model.chipsAbove ? "composer-chips-above" : "composer-chips-left"
                     visible: composer.model.hasChips
+                    z: 1
                     spacing: 6
                     x: composer.model.chipsAbove ? 14 : 6
-                    y: composer.model.chipsAbove ? 7 : (field.implicitHeight - height) / 2
+                    y: composer.model.chipsAbove ? 7 : (scroller.height - height) / 2
                     ComposerChip {
                         objectName: "composer-burn-chip"
                         visible: composer.model.burnOn
@@ -114,36 +118,43 @@ Rectangle {
                 }
 
                 // One field in both chip placements, so focus, caret and
-                // input-method state survive the move.
-                TextArea {
-                    id: field
-                    objectName: "composer-field"
+                // input-method state survive the move; beyond 8 lines it scrolls.
+                Flickable {
+                    id: scroller
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    height: implicitHeight
-                    leftPadding: composer.model.hasChips && !composer.model.chipsAbove ? chips.width + 12 : 14
-                    rightPadding: 14
-                    topPadding: composer.model.chipsAbove ? 4 : 12
-                    bottomPadding: 12
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    placeholderText: composer.model.hint
-                    placeholderTextColor: AppTheme.outline
-                    font.pixelSize: 14.5 * AppTheme.textScale
-                    color: AppTheme.onSurface
-                    background: null
-                    readonly property real lineHeight: font.pixelSize * 1.4
-                    implicitHeight: Math.min(contentHeight, lineHeight * 8) + topPadding + bottomPadding
-                    Keys.onPressed: (event) => {
-                        event.accepted = composer.model.handleKey(event.key, event.modifiers, event.isAutoRepeat,
-                                                                  field.preeditText !== "")
+                    readonly property real lineHeight: field.lineCount > 0 ? field.contentHeight / field.lineCount
+                                                                           : field.font.pixelSize * 1.25
+                    height: Math.min(field.implicitHeight, lineHeight * 8 + field.topPadding + field.bottomPadding)
+                    contentHeight: field.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    TextArea.flickable: TextArea {
+                        id: field
+                        objectName: "composer-field"
+                        leftPadding: composer.model.hasChips && !composer.model.chipsAbove ? chips.width + 12 : 14
+                        rightPadding: 14
+                        topPadding: composer.model.chipsAbove ? 4 : 12
+                        bottomPadding: 12
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        placeholderText: composer.model.hint
+                        placeholderTextColor: AppTheme.outline
+                        font.pixelSize: 14.5 * AppTheme.textScale
+                        color: AppTheme.onSurface
+                        background: null
+                        Keys.onPressed: (event) => {
+                            event.accepted = composer.model.handleKey(event.key, event.modifiers, event.isAutoRepeat,
+                                                                      field.preeditText !== "")
+                        }
+                        onTextChanged: {
+                            composer.model.textEdited(text)
+                            composer.placeChips()
+                        }
+                        Component.onCompleted: forceActiveFocus()
                     }
-                    onTextChanged: {
-                        composer.model.textEdited(text, cursorPosition)
-                        composer.placeChips()
-                    }
-                    Component.onCompleted: forceActiveFocus()
                 }
             }
 

@@ -126,7 +126,7 @@ TEST_F(ChatPane, ATextFromTheComposerShowsAtTheBottomOfTheList) {
   const auto pane = open(peer_);
   EXPECT_FALSE(pane->hasMessages());
   ModelSignals signalLines(pane->messages());
-  pane->composer().textEdited("  hello  ", 9);
+  pane->composer().textEdited("  hello  ");
   await(pane->composer().sendText());
   EXPECT_TRUE(ui_.snacks.isEmpty());
   EXPECT_TRUE(pane->hasMessages());
@@ -137,7 +137,7 @@ TEST_F(ChatPane, ATextFromTheComposerShowsAtTheBottomOfTheList) {
 
 TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
   const auto pane = open(peer_);
-  pane->composer().textEdited("hello", 5);
+  pane->composer().textEdited("hello");
   await(pane->composer().sendText());
   EXPECT_EQ(pane->composer().text(), "hello");
   ASSERT_EQ(ui_.snacks.size(), 1);

@@ -23,7 +23,7 @@ class ComposerTest : public DemoChatTest {
     return std::make_unique<ComposerModel>(ComposerModel::sendsOf(actions), ComposerModel::looksOf(actions), sheets_,
                                            ui_, tenEach);
   }
-  void type(const QString& text) { composer_->textEdited(text, static_cast<int>(text.size())); }
+  void type(const QString& text) { composer_->textEdited(text); }
   bool pressEnter() { return composer_->handleKey(Qt::Key_Return, Qt::NoModifier, false, false); }
   // Runs the work the composer started and did not await.
   static void settleUi() {
@@ -80,9 +80,9 @@ TEST_F(ComposerTest, AFailedSendLeavesTextTypedMeanwhile) {
     co_return QStringLiteral("busy");
   };
   ComposerModel composer(std::move(sends), {}, sheets_, ui_, tenEach);
-  composer.textEdited("first", 5);
+  composer.textEdited("first");
   QCoro::Task<void> sending = composer.sendText();
-  composer.textEdited("second", 6);
+  composer.textEdited("second");
   clock_.advance(1);
   await(std::move(sending));
   EXPECT_EQ(composer.text(), "second");
@@ -168,7 +168,7 @@ TEST_F(ComposerTest, EmojiReplaceTheSelectionAndBackspaceTakesAWholeCharacter) {
       {"nothing before the caret", "ab", false, {}, 0, 0, "ab", -1},
   };
   for (const auto& c : cases) {
-    composer_->textEdited(c.text, static_cast<int>(c.text.size()));
+    composer_->textEdited(c.text);
     int caret = -1;
     auto connection = QObject::connect(composer_.get(), &ComposerModel::textReplaced,
                                        [&](const QString&, int at) { caret = at; });
@@ -198,6 +198,22 @@ TEST_F(ComposerTest, ChipsMoveAboveAfterTheFrameAndBackWhenTheTextFitsAgain) {
   EXPECT_FALSE(composer_->chipsAbove());
 }
 
+TEST_F(ComposerTest, AReplyChosenElsewhereFocusesTheFieldOfTheChatsComposer) {
+  auto composer = ComposerModel::forChat(actions_, sheets_, ui_);
+  int focused = 0;
+  int blurred = 0;
+  QObject::connect(composer.get(), &ComposerModel::focusRequested, [&] { ++focused; });
+  QObject::connect(composer.get(), &ComposerModel::blurRequested, [&] { ++blurred; });
+  await(state().sendText(account_, peer_, "question"));
+  actions_.setReplying(chat()->messages[0]);
+  EXPECT_EQ(focused, 1);
+  sheets_.burnAnswers = {std::nullopt};
+  await(actions_.toggleBurn());
+  EXPECT_EQ(blurred, 1);
+  composer.reset();
+  actions_.setReplying(chat()->messages[0]);  // the composer is gone: nothing to focus
+}
+
 TEST_F(ComposerTest, ATypedAtAsksForANameAndPastedTextDoesNot) {
   int asked = 0;
   ComposerSends sends;
@@ -206,11 +222,11 @@ TEST_F(ComposerTest, ATypedAtAsksForANameAndPastedTextDoesNot) {
     co_return QStringLiteral("Ann ");
   };
   ComposerModel composer(std::move(sends), {}, sheets_, ui_, tenEach);
-  composer.textEdited("hi ", 3);
-  composer.textEdited("hi a@b", 6);  // pasted
+  composer.textEdited("hi ");
+  composer.textEdited("hi a@b");  // pasted
   EXPECT_EQ(asked, 0);
-  composer.textEdited("hi", 2);
-  composer.textEdited("h@i", 2);
+  composer.textEdited("hi");
+  composer.textEdited("h@i");
   settleUi();
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(composer.text(), "h@Ann i");

@@ -14,9 +14,11 @@
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/menu_model.h"
 #include "runtime/virtual_clock.h"
 #include "scripted_sheets.h"
 #include "support/qt_await.h"
+#include "support/quick_find.h"
 #include "ui/app_theme.h"
 
 namespace velaro::app {
@@ -79,6 +81,11 @@ class ComposerScreens : public ::testing::Test {
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+  // Lays the window out as for a frame on screen.
+  void frame() {
+    settle();
+    view.grabWindow();
+  }
   void save(const QString& name) {
     settle();
     const QImage image = view.grabWindow();
@@ -87,14 +94,7 @@ class ComposerScreens : public ::testing::Test {
   }
   QQuickItem* find(const QString& objectName) {
     settle();
-    return findIn(view.contentItem(), objectName);
-  }
-  static QQuickItem* findIn(QQuickItem* item, const QString& objectName) {
-    if (item->objectName() == objectName) return item;
-    for (QQuickItem* child : item->childItems()) {
-      if (QQuickItem* found = findIn(child, objectName)) return found;
-    }
-    return nullptr;
+    return velaro::testing::findItem(view.contentItem(), objectName);
   }
   bool shown(const QString& objectName) {
     QQuickItem* item = find(objectName);
@@ -187,6 +187,43 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);  // nothing to send
   settle();
   EXPECT_EQ(sent.size(), 1);
+
+  // The field grows to 8 lines and scrolls beyond them.
+  QQuickItem* box = find(QStringLiteral("composer-field-box"));
+  const auto heightWith = [&](const QString& text) {
+    type(text);
+    frame();
+    return box->height();
+  };
+  const qreal threeLines = heightWith(QStringLiteral("1\n2\n3"));
+  const qreal eightLines = heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+  heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"));
+  EXPECT_GT(eightLines, threeLines);
+  EXPECT_NEAR(box->height(), eightLines, 1);
+  save("composer-twelve-lines-light");
+}
+
+TEST_F(ComposerScreens, TheAddButtonOffersTheBurnTimeThePinSealAndPinnedSending) {
+  const auto openMenu = [this]() -> MenuModel* {
+    QMetaObject::invokeMethod(find(QStringLiteral("composer-add")), "clicked");
+    settle();
+    return ui.dialogList()->rowCount() == 1 ? qobject_cast<MenuModel*>(ui.dialogList()->at(0)) : nullptr;
+  };
+  MenuModel* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList labels;
+  for (const QVariant& entry : menu->entries()) labels.append(entry.toMap()["label"].toString());
+  EXPECT_EQ(labels, (QStringList{"阅后即焚", "PIN 码", "置顶发送"}));
+  menu->choose(2);
+  settle();
+  EXPECT_TRUE(composer->pinSend());
+  EXPECT_EQ(find(QStringLiteral("composer-field"))->property("placeholderText").toString(), "置顶发送");
+
+  scripted.pinSetupAnswers = {PinSeal{"abcd", ""}};
+  openMenu()->choose(1);
+  settle();
+  EXPECT_EQ(scripted.pinSetups.size(), 1);
+  EXPECT_TRUE(shown(QStringLiteral("composer-pin-chip")));
 }
 
 }  // namespace
