@@ -101,6 +101,7 @@ class ChatPaneModel : public QObject {
   Q_INVOKABLE void jumpTo(const QString& id);
   Q_INVOKABLE void nudge();
   Q_INVOKABLE void cancelReply() { actions_.cancelReply(); }
+  Q_INVOKABLE void startCall(bool video) { actions_.startCall(video); }
 
  signals:
   void changed();

@@ -35,13 +35,12 @@ Rectangle {
             color: AppTheme.onSurfaceVariant
         }
     }
-    ToolButton {
+    ChatIconButton {
         id: close
         objectName: "reply-bar-close"
         anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
         text: "✕"
-        ToolTip.visible: hovered
-        ToolTip.text: L10n.t("取消回复")
+        tip: L10n.t("取消回复")
         onClicked: bar.closed()
     }
 }

@@ -93,15 +93,14 @@ Rectangle {
                 id: actionSlot
                 anchors { right: infoButton.left; verticalCenter: parent.verticalCenter }
             }
-            ToolButton {
+            ChatIconButton {
                 id: infoButton
                 objectName: "chat-info"
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: "ⓘ"
                 font.pixelSize: 18
                 checked: frame.panelShown
-                ToolTip.visible: hovered
-                ToolTip.text: frame.infoTooltip
+                tip: frame.infoTooltip
                 onClicked: frame.info()
             }
         }

@@ -30,19 +30,19 @@ DesktopChatFrame {
         }
     }
     actions: [
-        ToolButton {
+        ChatIconButton {
             objectName: "chat-video-call"
             visible: screen.pane.canCall
             text: "🎥"
-            ToolTip.visible: hovered
-            ToolTip.text: L10n.t("视频通话")
+            tip: L10n.t("视频通话")
+            onClicked: screen.pane.startCall(true)
         },
-        ToolButton {
+        ChatIconButton {
             objectName: "chat-voice-call"
             visible: screen.pane.canCall
             text: "📞"
-            ToolTip.visible: hovered
-            ToolTip.text: L10n.t("发起语音通话")
+            tip: L10n.t("发起语音通话")
+            onClicked: screen.pane.startCall(false)
         }
     ]
     banners: [

@@ -63,23 +63,21 @@ Rectangle {
     Row {
         id: buttons
         anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
-        ToolButton {
+        ChatIconButton {
             objectName: "pinned-unpin"
             visible: bar.model.canUnpin
             text: "✕"
             font.pixelSize: 15
-            ToolTip.visible: hovered
-            ToolTip.text: L10n.t("取消置顶")
+            tip: L10n.t("取消置顶")
             onClicked: bar.model.unpinShown()
         }
-        ToolButton {
+        ChatIconButton {
             id: all
             objectName: "pinned-all"
             visible: bar.model.hasAll
             text: "☰"
             font.pixelSize: 15
-            ToolTip.visible: hovered
-            ToolTip.text: L10n.t("全部")
+            tip: L10n.t("全部")
             onClicked: {
                 const at = all.mapToItem(null, 0, all.height)
                 const menu = DesktopUi.openMenu(at.x, at.y, bar.model.menuEntries)
