@@ -105,8 +105,9 @@ class ChatActions : public QObject {
   // Deletes on this device only, without asking first.
   QCoro::Task<void> deleteLocal(models::Message message);
   // Runs the key a message menu answered with ("reply", "edit", "copy",
-  // "pin", "recall", "delete", "react:" and a reaction); recall and delete
-  // ask first. Keys of what is not built yet do nothing.
+  // "copyTranslation", "copyTranscript", "pin" (which unpins a pinned
+  // message), "recall", "delete", "react:" and a reaction); recall and
+  // delete ask first. Keys of what is not built yet do nothing.
   QCoro::Task<void> runMessageAction(models::Message message, QString key);
   // Whether any of them is saved as a favorite from this chat.
   bool isFavorited(const QList<models::Message>& messages) const;
@@ -124,6 +125,7 @@ class ChatActions : public QObject {
  private:
   QString replyId() const { return replying_ ? replying_->id() : QString(); }
   void snack(const QString& text);
+  void copy(const QString& text);
   void hide();
 
   Services services_;

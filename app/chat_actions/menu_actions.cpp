@@ -21,8 +21,11 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
   } else if (key == QLatin1String("edit")) {
     co_await edit(std::move(message));
   } else if (key == QLatin1String("copy")) {
-    if (copyText) copyText(message.text());
-    snack(t(QStringLiteral("已复制")));
+    copy(message.text());
+  } else if (key == QLatin1String("copyTranslation")) {
+    copy(message.tr());
+  } else if (key == QLatin1String("copyTranscript")) {
+    copy(message.stt());
   } else if (key == QLatin1String("pin")) {
     co_await pinMessage(message, !conversation()->isPinned(message.id()));
   } else if (key == QLatin1String("recall")) {
@@ -38,6 +41,11 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
     const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
     if (answer == true && self) co_await deleteLocal(std::move(message));
   }
+}
+
+void ChatActions::copy(const QString& text) {
+  if (copyText) copyText(text);
+  snack(t(QStringLiteral("已复制")));
 }
 
 bool ChatActions::isFavorited(const QList<models::Message>& messages) const {

@@ -156,7 +156,7 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .ui = *ui_,
                                   .sheets = *chatSheets_,
                                   .calls = noCalls_,
-                                  .outbox = *outbox_,
+                                  .outbox = outbox_ ? *outbox_ : state_->outbox(),
                                   .menus = messageMenu_.get(),
                                   .clipboard = clipboard_};
   for (const FriendPtr& contact : state_->current->friends) {

@@ -8,7 +8,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
-#include "desktop/chat/pane_outbox.h"
+#include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
@@ -48,8 +48,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   AppState* state() const { return state_; }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock) { clock_ = &clock; }
-  // Where the panes find pending uploads; none unless set.
-  void setOutbox(PaneOutbox& outbox) { outbox_ = &outbox; }
+  // Where the panes find pending uploads; the state's outbox unless set.
+  void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -85,13 +85,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QString failure_;
   std::unique_ptr<Application> application_;
   NoHostChannels noHost_;
-  NoPaneOutbox noOutbox_;
   // The bubbles' message menu and the chats' dialogs, on the desktop's UI
   // host; none on others, which show no conversation.
   std::unique_ptr<MessageMenuHost> messageMenu_;
   std::unique_ptr<ChatSheets> chatSheets_;
   NoCallLauncher noCalls_;
-  PaneOutbox* outbox_ = &noOutbox_;
+  media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   SystemClipboard clipboard_;

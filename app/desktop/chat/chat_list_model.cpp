@@ -19,13 +19,18 @@ QString joinedKey(const QStringList& parts) { return parts.join(QLatin1Char('\n'
 
 ChatListModel::ChatListModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home, AccountPtr account,
                              QObject* parent)
-    : KeyedListModel(parent), state_(state), ui_(ui), clock_(clock), home_(home), account_(std::move(account)) {
-  listener_ = state_.addListener([this] { refresh(); });
+    : KeyedListModel(parent),
+      state_(state),
+      ui_(ui),
+      clock_(clock),
+      home_(home),
+      account_(std::move(account)),
+      subscription_(state_, [this] { refresh(); }) {
   connect(&home_, &HomeModel::changed, this, &ChatListModel::refresh);
   refresh();
 }
 
-ChatListModel::~ChatListModel() { state_.removeListener(listener_); }
+ChatListModel::~ChatListModel() = default;
 
 int ChatListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());

@@ -13,6 +13,7 @@
 #include "desktop/home/home_model.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
+#include "state/state_subscription.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
@@ -106,11 +107,11 @@ class ChatListModel : public KeyedListModel {
   Clock& clock_;
   HomeModel& home_;
   AccountPtr account_;
-  int listener_ = -1;
   QString search_;
   QString filter_ = QStringLiteral("all");
   QList<ChatListRow> rows_;
   QHash<QString, ChatThread> threads_;  // by row key
+  StateSubscription subscription_;      // last: it goes first
 };
 
 }  // namespace velaro::app

@@ -8,7 +8,6 @@
 #include "desktop/chat/avatar_map.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
-#include "desktop/chat/message_action_keys.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -32,7 +31,10 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       actions_({.state = state_, .ui = services.ui, .sheets = services.sheets, .calls = services.calls}, account_,
                friend_, noticeId_),
       composer_(ComposerModel::forChat(actions_, services.sheets, services.ui)),
-      messages_(state_, clock_, services.outbox, services.menus, account_, conversation_, noticeId_) {
+      messages_(state_, clock_, services.outbox, services.menus, account_, conversation_, noticeId_),
+      liveState_(&state_),
+      subscription_(state_, [this] { onStateChanged(); }) {
+  actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
   composer_->attachTo(&dropArea_);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
@@ -59,7 +61,6 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     }
     messages_.setDividerAnchor(firstUnread_);
   }
-  listener_ = state_.addListener([this] { onStateChanged(); });
   updatePins();
   markReadLater();
   if (firstUnread_) {
@@ -71,8 +72,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
 }
 
 ChatPaneModel::~ChatPaneModel() {
-  state_.removeListener(listener_);
-  state_.relock(*conversation_);
+  if (liveState_) liveState_->relock(*conversation_);
 }
 
 void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
@@ -86,7 +86,7 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   });
   connect(source, &MessageBubbleModel::actionChosen, this, [this, source](const QString& key) {
     const models::Message message = source->input().message;
-    startDetached(runChosen(message, key), QStringLiteral("message action"));
+    startDetached(actions_.runMessageAction(message, key), QStringLiteral("message action"));
   });
   connect(source, &MessageBubbleModel::openPinRequested, this, [this, source] {
     startDetached(actions_.openPin(source->input().message), QStringLiteral("open PIN message"));
@@ -95,13 +95,6 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
   });
   connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
-}
-
-QCoro::Task<void> ChatPaneModel::runChosen(models::Message message, QString key) {
-  const bool pinned = conversation_->isPinned(message.id());
-  if (!co_await runMessageAction(actions_, clipboard_, message, key, pinned)) {
-    qInfo().noquote() << "message action not available yet:" << key;
-  }
 }
 
 void ChatPaneModel::onStateChanged() {

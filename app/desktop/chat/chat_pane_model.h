@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "desktop/onboarding/desktop_files.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
+#include "state/state_subscription.h"
 
 namespace velaro::app {
 
@@ -27,7 +29,7 @@ struct ChatPaneServices {
   UiHost& ui;
   ChatSheets& sheets;
   CallLauncher& calls;
-  PaneOutbox& outbox;
+  media::MediaOutbox& outbox;
   MessageMenuHost* menus;  // none: bubbles open no message menu
   TextClipboard& clipboard;
 };
@@ -36,7 +38,7 @@ struct ChatPaneServices {
 // one notice thread of a friend's broadcast. It decides the header, the
 // banners, the pins, the side panel, the unread divider and marking the
 // thread read while it is shown. Its message list is a MessageListModel of
-// bubbles whose menu entries go to the shared ChatActions, and its composer
+// bubbles whose menu entries go to ChatActions::runMessageAction, and its composer
 // a ComposerModel over the same actions. Owned by the pane's QML; opening
 // it again makes a new one.
 class ChatPaneModel : public QObject {
@@ -113,7 +115,6 @@ class ChatPaneModel : public QObject {
   void onStateChanged();
   // What the pane does for a bubble: a quote jumps, a person opens the side panel.
   void listenTo(MessageBubbleModel& bubble);
-  QCoro::Task<void> runChosen(models::Message message, QString key);
   void markReadLater();
   void updatePins();
 
@@ -131,9 +132,10 @@ class ChatPaneModel : public QObject {
   DesktopPinnedBarModel pinned_;
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;
-  int listener_ = -1;
   Timer markRead_;
   Timer reveal_;
+  QPointer<AppState> liveState_;  // gone when the state went before the pane
+  StateSubscription subscription_;  // last: it goes first
 };
 
 }  // namespace velaro::app

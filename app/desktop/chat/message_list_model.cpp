@@ -21,7 +21,7 @@ void deleteLaterBubble(MessageBubbleModel* bubble) { bubble->deleteLater(); }
 
 }  // namespace
 
-MessageListModel::MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus,
+MessageListModel::MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus,
                                    AccountPtr account, ConversationPtr conversation, QString noticeId, QObject* parent)
     : KeyedListModel(parent),
       state_(state),
@@ -30,17 +30,13 @@ MessageListModel::MessageListModel(AppState& state, Clock& clock, PaneOutbox& ou
       account_(std::move(account)),
       conversation_(std::move(conversation)),
       noticeId_(std::move(noticeId)),
-      bubbleSource_(state_, account_, conversation_, noticeId_, clock_, menus) {
-  outboxKey_ = media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_);
-  listener_ = state_.addListener([this] { refresh(); });
-  outboxListener_ = outbox_.addListener([this] { refresh(); });
+      bubbleSource_(state_, account_, conversation_, noticeId_, clock_, menus),
+      outboxKey_(media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_)),
+      subscription_(state_, [this] { refresh(); }) {
   refresh();
 }
 
-MessageListModel::~MessageListModel() {
-  outbox_.removeListener(outboxListener_);
-  state_.removeListener(listener_);
-}
+MessageListModel::~MessageListModel() = default;
 
 int MessageListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());

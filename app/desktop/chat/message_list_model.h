@@ -10,9 +10,10 @@
 #include "chat/outbox_rows.h"
 #include "desktop/bubble/conversation_bubbles.h"
 #include "desktop/chat/keyed_list_model.h"
-#include "desktop/chat/pane_outbox.h"
 #include "runtime/clock.h"
+#include "services/media/media_outbox.h"
 #include "state/app_state.h"
+#include "state/state_subscription.h"
 
 namespace velaro::app {
 
@@ -35,8 +36,8 @@ struct MessageRow {
 // of its pending uploads, the latest queued lowest. Virtual and keyed:
 // it holds the newest screen at first and older rows as the view scrolls to
 // the top (fetchMore); an incoming message, an edit, a read mark, a pin or a
-// reaction changes single rows, never resets. Main thread only; owned by its
-// pane.
+// reaction changes single rows, never resets. The outbox tells its changes
+// through the state's notification. Main thread only; owned by its pane.
 class MessageListModel : public KeyedListModel {
   Q_OBJECT
   Q_PROPERTY(int total READ total NOTIFY totalChanged)
@@ -58,7 +59,7 @@ class MessageListModel : public KeyedListModel {
   };
   Q_ENUM(Role)
 
-  MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
+  MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
                    ConversationPtr conversation, QString noticeId, QObject* parent = nullptr);
   ~MessageListModel() override;
 
@@ -112,13 +113,10 @@ class MessageListModel : public KeyedListModel {
 
   AppState& state_;
   Clock& clock_;
-  PaneOutbox& outbox_;
+  media::MediaOutbox& outbox_;
   AccountPtr account_;
   ConversationPtr conversation_;
   QString noticeId_;
-  QString outboxKey_;
-  int listener_ = -1;
-  int outboxListener_ = -1;
   QList<MessageRow> rows_;
   qsizetype shownCount_ = 0;
   qsizetype uploadRows_ = 0;
@@ -133,6 +131,8 @@ class MessageListModel : public KeyedListModel {
     models::Thread::ReactionList reactions;
   };
   mutable std::map<QString, Bubble> bubbles_;
+  QString outboxKey_;
+  StateSubscription subscription_;  // last: it goes first
 };
 
 }  // namespace velaro::app

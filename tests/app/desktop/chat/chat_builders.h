@@ -3,7 +3,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_fixture.h"
 #include "desktop/chat/chat_pane_model.h"
-#include "fake_pane_outbox.h"
+#include "fake_media_outbox.h"
 #include "scripted_files.h"
 #include "scripted_sheets.h"
 #include "scripted_ui_host.h"
@@ -47,7 +47,7 @@ class DesktopChatTest : public ChatTest {
   }
 
   FriendPtr amy_;
-  FakePaneOutbox outbox_;
+  FakeMediaOutbox outbox_{[this] { state().notifyChanged(); }};
   ScriptedUiHost ui_;
   ScriptedSheets sheets_;
   NoCallLauncher calls_;

@@ -6,7 +6,6 @@
 
 #include "chat_builders.h"
 #include "desktop/chat/chat_pane_model.h"
-#include "desktop/chat/message_action_keys.h"
 #include "model_signals.h"
 
 namespace velaro::app::testing {
@@ -149,26 +148,35 @@ TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
   peer_->markChanged();
   receive(peer_, 1, "hello there");
   const auto pane = open(peer_);
-  const models::Message message = chat()->messages.first();
-  struct Case {
-    QString key;
-    bool done;
+  QString id = chat()->messages.first().id();
+  const auto choose = [&](const QString& key) {
+    MessageBubbleModel* bubble = pane->messages().bubbleAt(pane->messages().rowOf(id));
+    ASSERT_NE(bubble, nullptr);
+    emit bubble->actionChosen(key);
   };
-  const Case cases[] = {{"reply", true}, {"copy", true}, {"react:👍", true}, {"pin", true}, {"translate", false}};
-  for (const Case& test : cases) {
-    EXPECT_EQ(await(runMessageAction(pane->actions(), clipboard_, message, test.key,
-                                     chat()->isPinned(message.id()))),
-              test.done)
-        << test.key.toStdString();
-  }
+  for (const QString key : {"reply", "copy", "react:👍", "pin", "translate"}) choose(key);
   EXPECT_TRUE(pane->replying());
   EXPECT_EQ(pane->replyTitle(), "回复 Bob");
   EXPECT_EQ(clipboard_.contents, "hello there");
-  EXPECT_EQ(chat()->reactionsOf(message.id()).size(), 1);
-  EXPECT_TRUE(chat()->isPinned(message.id()));
+  EXPECT_EQ(chat()->reactionsOf(id).size(), 1);
+  EXPECT_TRUE(chat()->isPinned(id));
   clock_.advance(10);  // a later mark
-  EXPECT_TRUE(await(runMessageAction(pane->actions(), clipboard_, message, "pin", true)));
-  EXPECT_FALSE(chat()->isPinned(message.id())) << "a pinned message's \"pin\" entry unpins it";
+  choose("pin");
+  EXPECT_FALSE(chat()->isPinned(id)) << "a pinned message's \"pin\" entry unpins it";
+
+  struct Case {
+    QString key;
+    QString expected;
+  };
+  models::Message::Fields fields = fromFriend(2, "hola", clock_.nowMs()).fields();
+  fields.tr = "translated";
+  fields.stt = "transcribed";
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  id = idOf(2);
+  for (const Case& test : {Case{"copyTranslation", "translated"}, Case{"copyTranscript", "transcribed"}}) {
+    choose(test.key);
+    EXPECT_EQ(clipboard_.contents, test.expected) << test.key.toStdString();
+  }
 }
 
 TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {

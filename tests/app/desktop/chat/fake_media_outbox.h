@@ -2,16 +2,26 @@
 
 #include <QHash>
 #include <QStringList>
-#include <map>
+#include <functional>
 
-#include "desktop/chat/pane_outbox.h"
+#include "services/media/media_outbox.h"
 
 // An outbox the test fills by hand; retries and removals change it as the
-// real one would and tell its listeners.
+// real one would, and every change is told through the given call (the
+// state's notification, as the real outbox does).
 namespace velaro::app::testing {
 
-class FakePaneOutbox final : public PaneOutbox {
+class FakeMediaOutbox final : public media::MediaOutbox {
  public:
+  explicit FakeMediaOutbox(std::function<void()> notify) : notify_(std::move(notify)) {}
+
+  QCoro::Task<void> restore(std::shared_ptr<models::SubAccount>) override { co_return; }
+  void retryNetworkFailures() override {}
+  void dropAccount(const models::SubAccount&) override {}
+  QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount>, media::OutboxTarget, QList<media::PickedMedia>,
+                            qint64, bool) override {
+    co_return;
+  }
   QList<media::OutboxItem> itemsFor(const QString& conversationKey) const override {
     return items.value(conversationKey);
   }
@@ -32,20 +42,14 @@ class FakePaneOutbox final : public PaneOutbox {
     for (auto& list : items) list.removeIf([&](const media::OutboxItem& item) { return item.id == id; });
     changed();
   }
-  int addListener(std::function<void()> listener) override {
-    listeners.emplace(next, std::move(listener));
-    return next++;
-  }
-  void removeListener(int id) override { listeners.erase(id); }
-  void changed() {
-    for (const auto& [id, listener] : listeners) listener();
-  }
+  void changed() { notify_(); }
 
   QHash<QString, QList<media::OutboxItem>> items;  // by conversation key
   QStringList retried;
   QStringList removed;
-  std::map<int, std::function<void()>> listeners;
-  int next = 1;
+
+ private:
+  std::function<void()> notify_;
 };
 
 }  // namespace velaro::app::testing
