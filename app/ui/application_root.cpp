@@ -7,6 +7,7 @@
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/chat/chat_pane_model.h"
+#include "desktop/chat/chat_test_route.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
@@ -126,6 +127,7 @@ QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
   auto* home = new HomeModel(*state_);
   new HomeChatPages(*home);
+  ChatTestRoute::attachIfAsked(*state_, *home);
   return handOut(home);
 }
 

@@ -27,6 +27,13 @@ inline QString xdotool(const QStringList& arguments) {
   return tool.exitCode() == 0 ? QString() : QString::fromUtf8(tool.readAllStandardError());
 }
 
+// Gives the program's window the keyboard focus; the error text, or "".
+inline QString focusWindowOf(const QProcess& app) {
+  return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                  QString::number(app.processId()), QStringLiteral("--name"), QStringLiteral("Sorvani Chat"),
+                  QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+}
+
 // From the welcome step to the home: agrees, then creates an identity
 // quickly with the user name and note. The failure, or "" once the home is
 // shown; the program's output collects in seen.
@@ -34,9 +41,8 @@ inline QString createIdentityThroughWindow(QProcess& app, const QString& usernam
                                            QString& seen) {
   if (!waitForLine(app, QStringLiteral("onboarding step shown: welcome"), seen))
     return QStringLiteral("no welcome");
+  if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
   const QList<QStringList> steps = {
-      {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-       QStringLiteral("Sorvani Chat"), QStringLiteral("windowfocus"), QStringLiteral("--sync")},
       // The agreement is third in the tab order; then back to "创建身份".
       {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
        QStringLiteral("space"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),

@@ -36,9 +36,11 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
   composer_->attachTo(&dropArea_);
+  connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
+  qInfo().noquote() << "chat pane opened:" << friend_->sid << noticeId_;
   connect(&pinned_, &DesktopPinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
   connect(&pinned_, &DesktopPinnedBarModel::unpin, this, [this](const QString& id) {
     for (const models::Message& message : conversation_->messages) {
@@ -95,6 +97,16 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
   });
   connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
+}
+
+void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
+  // Rows below the loaded window's top are new messages, not older pages.
+  if (first != 0) return;
+  for (int row = first; row <= last; ++row) {
+    const MessageRow& shown = messages_.rows()[row];
+    if (!shown.uploads.isEmpty()) continue;
+    qInfo().noquote() << "chat row inserted:" << shown.key << (shown.message.out() ? "out" : "in");
+  }
 }
 
 void ChatPaneModel::onStateChanged() {

@@ -113,6 +113,8 @@ class ChatPaneModel : public QObject {
 
  private:
   void onStateChanged();
+  // Ids only, for tests of the running program.
+  void logArrivals(const QModelIndex& parent, int first, int last);
   // What the pane does for a bubble: a quote jumps, a person opens the side panel.
   void listenTo(MessageBubbleModel& bubble);
   void markReadLater();
