@@ -58,7 +58,6 @@ struct Scene {
   testing::FakeWsConnector sockets;
   testing::FakeBlobHttp blobs{clock};
   media::NoMessageSound sound;
-  NoPaneOutbox outbox;
   LocalStore store{folder.path()};
   std::unique_ptr<AppState> state;
   AccountPtr account;
@@ -118,7 +117,7 @@ struct Scene {
                                                                  .ui = ui,
                                                                  .sheets = sheets,
                                                                  .calls = calls,
-                                                                 .outbox = outbox,
+                                                                 .outbox = state->outbox(),
                                                                  .menus = &menus,
                                                                  .clipboard = clipboard},
                                                 account, peer, QString());
