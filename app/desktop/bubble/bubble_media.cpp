@@ -49,7 +49,7 @@ ConfirmRequest riskQuestion(media::OpenRisk risk) {
 
 BubbleMedia::BubbleMedia(std::shared_ptr<const MediaAccess> access, MediaInfo media, int width, QObject* parent)
     : QObject(parent), access_(std::move(access)), media_(std::move(media)), width_(width) {
-  if (access_ && access_->videoThumbs) {
+  if (access_->videoThumbs) {
     connect(access_->videoThumbs, &VideoThumbCache::changed, this, [this] {
       if (media_.kind == u"video" && media_.thumb.isEmpty()) emit changed();
     });
@@ -72,7 +72,7 @@ void BubbleMedia::setInfo(MediaInfo media, int width) {
 bool BubbleMedia::isPicture() const { return media_.kind == u"image"; }
 
 BubbleMedia::State BubbleMedia::state() const {
-  if (state_ == State::shown && !(access_ && access_->pictures->contains(pictureKey()))) return State::idle;
+  if (state_ == State::shown && !access_->pictures->contains(pictureKey())) return State::idle;
   return state_;
 }
 
@@ -99,7 +99,7 @@ void BubbleMedia::setState(State state) {
 }
 
 QImage BubbleMedia::decoded(const QString& key, const QByteArray& bytes) const {
-  if (!access_ || bytes.isEmpty()) return {};
+  if (bytes.isEmpty()) return {};
   if (std::optional<QImage> cached = access_->pictures->find(key)) return *cached;
   QImage picture = decodePicture(bytes, static_cast<int>(std::ceil(width_ * access_->pixelRatio)));
   access_->pictures->put(key, picture);
@@ -107,7 +107,6 @@ QImage BubbleMedia::decoded(const QString& key, const QByteArray& bytes) const {
 }
 
 QImage BubbleMedia::picture() const {
-  if (!access_) return {};
   if (isPicture()) {
     if (std::optional<QImage> full = access_->pictures->find(pictureKey())) return *full;
   }
@@ -119,14 +118,14 @@ QImage BubbleMedia::picture() const {
 }
 
 qint64 BubbleMedia::durationMs() const {
-  if (access_ && access_->videoThumbs) return access_->videoThumbs->durationOf(media_);
+  if (access_->videoThumbs) return access_->videoThumbs->durationOf(media_);
   return std::max<qint64>(media_.duration_ms, 0);
 }
 
-bool BubbleMedia::working() const { return access_ && access_->videoThumbs && access_->videoThumbs->working(media_); }
+bool BubbleMedia::working() const { return access_->videoThumbs && access_->videoThumbs->working(media_); }
 
 void BubbleMedia::shown() {
-  if (!access_ || state_ == State::loading || state_ == State::failed || state_ == State::expired) return;
+  if (state_ == State::loading || state_ == State::failed || state_ == State::expired) return;
   if (media_.kind == u"video") {
     if (access_->videoThumbs) access_->videoThumbs->ensure(media_);
     return;
@@ -172,7 +171,7 @@ QCoro::Task<void> BubbleMedia::autoLoad() {
 }
 
 void BubbleMedia::tap() {
-  if (!access_ || state_ == State::loading) return;
+  if (state_ == State::loading) return;
   if (state_ == State::expired) {
     snack(QStringLiteral("文件已过期"));
     return;
@@ -294,7 +293,7 @@ QCoro::Task<void> BubbleMedia::play(voice::VoicePlayback* playback, voice::Voice
     snack(QStringLiteral("播放失败，点击重试"));
     co_return;
   }
-  if (!access_ || !access_->files) co_return;
+  if (!access_->files) co_return;
   media::OpenFallback fallback = media::OpenFallback::declined;
   try {
     fallback = co_await access_->files->openBytes(*unplayable, media, confirm(), true);
@@ -342,11 +341,11 @@ void BubbleMedia::fail(const std::exception_ptr& failure, bool byTap) {
 }
 
 void BubbleMedia::snack(const QString& text) const {
-  if (access_ && access_->ui) showSnack(*access_->ui, text);
+  if (access_->ui) showSnack(*access_->ui, text);
 }
 
 media::ConfirmOpen BubbleMedia::confirm() const {
-  if (!access_ || !access_->ui) return {};
+  if (!access_->ui) return {};
   UiHost* ui = access_->ui;
   return [ui](media::OpenRisk risk) -> QCoro::Task<bool> {
     const ConfirmRequest request = riskQuestion(risk);

@@ -49,7 +49,7 @@ class BubbleMedia : public QObject {
  public:
   enum class State { idle, loading, shown, failed, expired };
 
-  // width: the logical width the picture is drawn at.
+  // access: never null. width: the logical width the picture is drawn at.
   BubbleMedia(std::shared_ptr<const MediaAccess> access, MediaInfo media, int width, QObject* parent = nullptr);
   ~BubbleMedia() override;
 

@@ -122,6 +122,9 @@ void MessageBubbleModel::decide() {
 }
 
 void MessageBubbleModel::followMedia() {
+  // Lists that load nothing still draw the thumbnails their messages carry.
+  static const auto noAccess = std::make_shared<const MediaAccess>();
+  const std::shared_ptr<const MediaAccess> access = input_.mediaAccess ? input_.mediaAccess : noAccess;
   const auto& media = input_.message.media();
   const bool shows = media && (content_ == BubbleContent::media || content_ == BubbleContent::voice ||
                                content_ == BubbleContent::sticker || content_ == BubbleContent::burnContent);
@@ -130,10 +133,10 @@ void MessageBubbleModel::followMedia() {
   } else {
     const int width = content_ == BubbleContent::sticker ? kStickerSide
                                                          : static_cast<int>(std::ceil(mediaDisplaySize(*media).width()));
-    if (media_ && media_->access() == input_.mediaAccess) {
+    if (media_ && media_->access() == access) {
       media_->setInfo(*media, width);
     } else {
-      media_ = std::make_unique<BubbleMedia>(input_.mediaAccess, *media, width);
+      media_ = std::make_unique<BubbleMedia>(access, *media, width);
       connect(media_.get(), &BubbleMedia::changed, this, &MessageBubbleModel::mediaChanged);
       connect(media_.get(), &BubbleMedia::changed, this, &MessageBubbleModel::voiceChanged);
     }
@@ -143,13 +146,13 @@ void MessageBubbleModel::followMedia() {
   for (const models::Message& tile : input_.album) {
     const MediaInfo info = tile.media().value_or(MediaInfo{});
     const auto kept = std::ranges::find_if(tiles_, [&](const std::unique_ptr<BubbleMedia>& old) {
-      return old && old->info().url == info.url && old->access() == input_.mediaAccess;
+      return old && old->info().url == info.url && old->access() == access;
     });
     if (kept != tiles_.end()) {
       tiles.push_back(std::move(*kept));
       tiles.back()->setInfo(info, kAlbumTileSide);
     } else {
-      tiles.push_back(std::make_unique<BubbleMedia>(input_.mediaAccess, info, kAlbumTileSide));
+      tiles.push_back(std::make_unique<BubbleMedia>(access, info, kAlbumTileSide));
       connect(tiles.back().get(), &BubbleMedia::changed, this, &MessageBubbleModel::mediaChanged);
     }
   }
@@ -422,8 +425,11 @@ void MessageBubbleModel::showMedia() {
 void MessageBubbleModel::openMedia() {
   if (!media_) return;
   // Expired media says so before anything opens.
-  if (media_->state() != BubbleMedia::State::expired && input_.handlers.openMedia &&
-      viewableMedia(input_.message)) {
+  const BubbleMedia::State state = media_->state();
+  if (state != BubbleMedia::State::expired && input_.handlers.openMedia && viewableMedia(input_.message)) {
+    // The viewer loads what it shows; a picture not loaded here loads along.
+    if (media_->info().kind == u"image" && (state == BubbleMedia::State::idle || state == BubbleMedia::State::failed))
+      media_->tap();
     emit openMediaRequested();
     return;
   }
