@@ -5,13 +5,13 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "l10n/localisation.h"
 #include "media/blob_errors.h"
 #include "media/video_thumb_cache.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "ui/feedback.h"
-#include "l10n/localisation.h"
 
 namespace velaro::app {
 namespace {
@@ -47,7 +47,8 @@ ConfirmRequest riskQuestion(media::OpenRisk risk) {
 
 }  // namespace
 
-BubbleMedia::BubbleMedia(std::shared_ptr<const MediaAccess> access, MediaInfo media, int width, QObject* parent)
+BubbleMedia::BubbleMedia(std::shared_ptr<const MediaAccess> access, MediaInfo media, int width,
+                         QObject* parent)
     : QObject(parent), access_(std::move(access)), media_(std::move(media)), width_(width) {
   if (access_->videoThumbs) {
     connect(access_->videoThumbs, &VideoThumbCache::changed, this, [this] {
@@ -166,7 +167,9 @@ QCoro::Task<void> BubbleMedia::autoLoad() {
     co_return;
   }
   if (!picture) co_return;
-  if (bytes) access_->pictures->put(pictureKey(), decodePicture(*bytes, static_cast<int>(std::ceil(width_ * access_->pixelRatio))));
+  if (bytes)
+    access_->pictures->put(pictureKey(),
+                           decodePicture(*bytes, static_cast<int>(std::ceil(width_ * access_->pixelRatio))));
   setState(bytes && access_->pictures->contains(pictureKey()) ? State::shown : State::idle);
 }
 
@@ -201,7 +204,8 @@ QCoro::Task<void> BubbleMedia::loadPicture(bool byTap) {
     fail(failure, byTap);
     co_return;
   }
-  access_->pictures->put(pictureKey(), decodePicture(bytes, static_cast<int>(std::ceil(width_ * access_->pixelRatio))));
+  access_->pictures->put(pictureKey(),
+                         decodePicture(bytes, static_cast<int>(std::ceil(width_ * access_->pixelRatio))));
   if (access_->pictures->contains(pictureKey())) {
     setState(State::shown);
   } else {

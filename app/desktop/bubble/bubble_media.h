@@ -50,7 +50,8 @@ class BubbleMedia : public QObject {
   enum class State { idle, loading, shown, failed, expired };
 
   // access: never null. width: the logical width the picture is drawn at.
-  BubbleMedia(std::shared_ptr<const MediaAccess> access, MediaInfo media, int width, QObject* parent = nullptr);
+  BubbleMedia(std::shared_ptr<const MediaAccess> access, MediaInfo media, int width,
+              QObject* parent = nullptr);
   ~BubbleMedia() override;
 
   const MediaInfo& info() const { return media_; }

@@ -5,7 +5,9 @@
 
 namespace velaro::app {
 
-BubblePictureItem::BubblePictureItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+BubblePictureItem::BubblePictureItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+}
 
 void BubblePictureItem::setImage(const QVariant& image) {
   QImage next = image.value<QImage>();

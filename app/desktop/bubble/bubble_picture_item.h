@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 namespace velaro::app {
 

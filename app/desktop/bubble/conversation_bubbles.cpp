@@ -15,8 +15,12 @@ namespace {
 std::shared_ptr<MediaAccess> accessOf(AppState& state, const AccountPtr& account) {
   auto access = std::make_shared<MediaAccess>();
   access->open = [&state, account](MediaInfo media) { return state.openMedia(account, std::move(media)); };
-  access->openFile = [&state, account](MediaInfo media) { return state.openMediaFile(account, std::move(media)); };
-  access->autoOpen = [&state, account](MediaInfo media) { return state.autoOpenMedia(account, std::move(media)); };
+  access->openFile = [&state, account](MediaInfo media) {
+    return state.openMediaFile(account, std::move(media));
+  };
+  access->autoOpen = [&state, account](MediaInfo media) {
+    return state.autoOpenMedia(account, std::move(media));
+  };
   access->videoThumbs = state.videoThumbs.get();
   access->files = state.fileOpener.get();
   if (qGuiApp) access->pixelRatio = qGuiApp->devicePixelRatio();
@@ -25,9 +29,9 @@ std::shared_ptr<MediaAccess> accessOf(AppState& state, const AccountPtr& account
 
 }  // namespace
 
-ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account,
-                                         ConversationPtr conversation, QString noticeId, Clock& clock,
-                                         MessageMenuHost* menus, FavoriteTest isFavorited)
+ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation,
+                                         QString noticeId, Clock& clock, MessageMenuHost* menus,
+                                         FavoriteTest isFavorited)
     : state_(state),
       account_(std::move(account)),
       conversation_(std::move(conversation)),

@@ -17,8 +17,8 @@ class ConversationBubbles {
   // Whether the user keeps the messages among the favourites.
   using FavoriteTest = std::function<bool(const QList<models::Message>&)>;
 
-  ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation,
-                      QString noticeId, Clock& clock, MessageMenuHost* menus, FavoriteTest isFavorited = {});
+  ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation, QString noticeId,
+                      Clock& clock, MessageMenuHost* menus, FavoriteTest isFavorited = {});
 
   // Where voice clips play; without it they show as files.
   void setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip);

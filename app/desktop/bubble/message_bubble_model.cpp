@@ -131,8 +131,9 @@ void MessageBubbleModel::followMedia() {
   if (!shows) {
     media_.reset();
   } else {
-    const int width = content_ == BubbleContent::sticker ? kStickerSide
-                                                         : static_cast<int>(std::ceil(mediaDisplaySize(*media).width()));
+    const int width = content_ == BubbleContent::sticker
+                          ? kStickerSide
+                          : static_cast<int>(std::ceil(mediaDisplaySize(*media).width()));
     if (media_ && media_->access() == access) {
       media_->setInfo(*media, width);
     } else {
@@ -232,15 +233,16 @@ QString MessageBubbleModel::text() const {
 QVariantMap MessageBubbleModel::media() const {
   const auto& media = input_.message.media();
   if (!media) return {};
-  return {{QStringLiteral("kind"), media->kind},
-          {QStringLiteral("name"), media->name},
-          {QStringLiteral("size"), formatSize(media->size)},
-          {QStringLiteral("voiceLength"), media->duration_ms < 1 ? t(QStringLiteral("语音"))
-                                                                 : voice::formatVoiceDuration(media->duration_ms)},
-          {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
-          {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
-          {QStringLiteral("caption"), media->caption.trimmed()},
-          {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
+  return {
+      {QStringLiteral("kind"), media->kind},
+      {QStringLiteral("name"), media->name},
+      {QStringLiteral("size"), formatSize(media->size)},
+      {QStringLiteral("voiceLength"),
+       media->duration_ms < 1 ? t(QStringLiteral("语音")) : voice::formatVoiceDuration(media->duration_ms)},
+      {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
+      {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
+      {QStringLiteral("caption"), media->caption.trimmed()},
+      {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
 }
 
 QString MessageBubbleModel::voiceState() const {
@@ -257,7 +259,9 @@ QString MessageBubbleModel::mediaState() const {
   return BubbleMedia::stateName(media_ ? media_->state() : BubbleMedia::State::idle);
 }
 
-QVariant MessageBubbleModel::picture() const { return media_ ? QVariant(media_->picture()) : QVariant(QImage()); }
+QVariant MessageBubbleModel::picture() const {
+  return media_ ? QVariant(media_->picture()) : QVariant(QImage());
+}
 
 QString MessageBubbleModel::videoDuration() const {
   return media_ && media_->info().kind == u"video" ? formatVideoTime(media_->durationMs()) : QString();
@@ -279,8 +283,10 @@ QVariantMap MessageBubbleModel::details() const {
                        : t(QStringLiteral("提示：{p0}"), {{QStringLiteral("p0"), message.pinHint()}})},
                   {QStringLiteral("translation"), message.tr()},
                   {QStringLiteral("translating"), input_.translating},
+                  {QStringLiteral("translationCollapsed"), translationCollapsed_},
                   {QStringLiteral("transcript"), message.stt()},
-                  {QStringLiteral("transcribing"), input_.transcribing}};
+                  {QStringLiteral("transcribing"), input_.transcribing},
+                  {QStringLiteral("transcriptCollapsed"), transcriptCollapsed_}};
   if (const auto& card = message.card()) {
     map.insert(QStringLiteral("cardName"),
                card->nickname.trimmed().isEmpty() ? card->username : card->nickname.trimmed());
@@ -360,9 +366,10 @@ QVariantList MessageBubbleModel::album() const {
     const auto& media = message.media();
     list.append(
         QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
-                    {QStringLiteral("duration"), media && media->kind == u"video"
-                                                     ? formatVideoTime(tiles_[static_cast<std::size_t>(list.size())]->durationMs())
-                                                     : QString()}});
+                    {QStringLiteral("duration"),
+                     media && media->kind == u"video"
+                         ? formatVideoTime(tiles_[static_cast<std::size_t>(list.size())]->durationMs())
+                         : QString()}});
   }
   return list;
 }
@@ -428,7 +435,8 @@ void MessageBubbleModel::openMedia() {
   const BubbleMedia::State state = media_->state();
   if (state != BubbleMedia::State::expired && input_.handlers.openMedia && viewableMedia(input_.message)) {
     // The viewer loads what it shows; a picture not loaded here loads along.
-    if (media_->info().kind == u"image" && (state == BubbleMedia::State::idle || state == BubbleMedia::State::failed))
+    if (media_->info().kind == u"image" &&
+        (state == BubbleMedia::State::idle || state == BubbleMedia::State::failed))
       media_->tap();
     emit openMediaRequested();
     return;
@@ -439,6 +447,18 @@ void MessageBubbleModel::openMedia() {
 void MessageBubbleModel::toggleVoice() {
   if (body() != u"voice" || !input_.loadClip || !media_) return;
   media_->toggleVoice(*input_.playback, input_.loadClip);
+}
+
+void MessageBubbleModel::toggleTranslation() {
+  if (input_.translating || input_.message.tr().isEmpty()) return;
+  translationCollapsed_ = !translationCollapsed_;
+  emit changed();
+}
+
+void MessageBubbleModel::toggleTranscript() {
+  if (input_.transcribing || input_.message.stt().isEmpty()) return;
+  transcriptCollapsed_ = !transcriptCollapsed_;
+  emit changed();
 }
 
 void MessageBubbleModel::openAlbumItem(int index) {

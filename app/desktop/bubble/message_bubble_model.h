@@ -8,8 +8,8 @@
 
 #include "chat/nudge_note.h"
 #include "desktop/bubble/bubble_content.h"
-#include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/bubble_form.h"
+#include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/hover_bar.h"
 #include "desktop/bubble/message_options.h"
 #include "desktop/bubble/reply_quote.h"
@@ -117,7 +117,8 @@ class MessageBubbleModel : public QObject {
   bool tappable() const;
   QString text() const;
   QVariantMap media() const;
-  // What the other kinds show: lock, card, location, translation, transcript.
+  // What the other kinds show: lock, card, location, translation, transcript
+  // and whether those two are folded.
   QVariantMap details() const;
   QString voiceState() const;
   QString mediaState() const;
@@ -152,6 +153,10 @@ class MessageBubbleModel : public QObject {
   Q_INVOKABLE void openMedia();
   // Plays or pauses the voice clip.
   Q_INVOKABLE void toggleVoice();
+  // A click on the translation or transcript under the content folds or
+  // unfolds it; not while it is being made.
+  Q_INVOKABLE void toggleTranslation();
+  Q_INVOKABLE void toggleTranscript();
   // A click on a link: its authorised opener, else the address itself.
   Q_INVOKABLE void openLink();
   Q_INVOKABLE void openAlbumItem(int index);
@@ -218,6 +223,8 @@ class MessageBubbleModel : public QObject {
   BubbleContent content_ = BubbleContent::text;
   bool bare_ = false;
   bool hovered_ = false;
+  bool translationCollapsed_ = false;
+  bool transcriptCollapsed_ = false;
   bool rightPress_ = false;
   bool selectionAtPress_ = false;
   Timer hideTimer_;

@@ -329,22 +329,18 @@ Item {
                     TapHandler { onTapped: { textEdit.copy(); copyBar.visible = false } }
                 }
             }
-            Column {
+            TranscriptBlock {
                 id: translation
                 objectName: "translation-" + bubble.model.messageId
                 visible: bubble.model.details.translating || bubble.model.details.translation !== ""
-                width: parent.width
-                topPadding: 4
-                spacing: 4
-                Rectangle { width: parent.width; height: 1; color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.15) }
-                Text {
-                    width: Math.min(implicitWidth, textColumn.parent ? textColumn.parent.maxWidth : implicitWidth)
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: bubble.model.details.translating ? L10n.t("正在翻译…") : bubble.model.details.translation
-                    font.pixelSize: 13.5 * AppTheme.textScale
-                    color: bubble.colors.text
-                }
+                text: bubble.model.details.translation
+                running: bubble.model.details.translating
+                collapsed: bubble.model.details.translationCollapsed
+                runningText: L10n.t("正在翻译…")
+                collapsedText: L10n.t("译文已收起，点按展开")
+                icon: "文"
+                color: bubble.colors.text
+                onToggled: bubble.model.toggleTranslation()
             }
         }
     }
@@ -535,43 +531,44 @@ Item {
     Component {
         id: fileContent
         Item {
-          objectName: "bubble-file"
-          readonly property string state: bubble.model.mediaState
-          width: Math.min(fileRow.implicitWidth, parent.maxWidth)
-          height: fileRow.implicitHeight
-          Row {
-            id: fileRow
-            spacing: 10
-            Item {
-                width: 28
-                height: 34
-                anchors.verticalCenter: parent.verticalCenter
-                Text { visible: fileRow.parent.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
-                Spinner { objectName: "media-loading"; visible: fileRow.parent.state === "loading"; anchors.centerIn: parent; tint: bubble.colors.text }
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    width: Math.min(implicitWidth, 220)
-                    elide: Text.ElideMiddle
-                    textFormat: Text.PlainText
-                    text: bubble.model.media.name
-                    font.pixelSize: 14 * AppTheme.textScale
-                    color: bubble.colors.text
+            id: fileItem
+            objectName: "bubble-file"
+            readonly property string state: bubble.model.mediaState
+            width: Math.min(fileRow.implicitWidth, parent.maxWidth)
+            height: fileRow.implicitHeight
+            Row {
+                id: fileRow
+                spacing: 10
+                Item {
+                    width: 28
+                    height: 34
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text { visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
+                    Spinner { objectName: "media-loading"; visible: fileItem.state === "loading"; anchors.centerIn: parent; tint: bubble.colors.text }
                 }
-                Text {
-                    objectName: "file-size"
-                    text: fileRow.parent.state === "expired" ? L10n.t("文件已过期") : bubble.model.media.size
-                    font.pixelSize: 12 * AppTheme.textScale
-                    color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.7)
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        width: Math.min(implicitWidth, 220)
+                        elide: Text.ElideMiddle
+                        textFormat: Text.PlainText
+                        text: bubble.model.media.name
+                        font.pixelSize: 14 * AppTheme.textScale
+                        color: bubble.colors.text
+                    }
+                    Text {
+                        objectName: "file-size"
+                        text: fileItem.state === "expired" ? L10n.t("文件已过期") : bubble.model.media.size
+                        font.pixelSize: 12 * AppTheme.textScale
+                        color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.7)
+                    }
                 }
             }
-          }
-          MouseArea {
-              anchors.fill: parent
-              cursorShape: Qt.PointingHandCursor
-              onClicked: bubble.model.openMedia()
-          }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: bubble.model.openMedia()
+            }
         }
     }
 
@@ -581,75 +578,88 @@ Item {
             spacing: 4
             Component.onCompleted: bubble.model.showMedia()
             Item {
-              id: voiceRow
-              objectName: "bubble-voice"
-              readonly property string state: bubble.model.voiceState
-              width: voiceLine.implicitWidth
-              height: 24
-              Row {
-                id: voiceLine
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
-                Item {
-                    objectName: "voice-toggle"
-                    width: 16
-                    height: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    Spinner { visible: voiceRow.state === "loading"; anchors.fill: parent; tint: bubble.colors.text }
-                    Text {
-                        objectName: voiceRow.state === "playing" ? "voice-pause" : "voice-play"
-                        visible: voiceRow.state !== "loading"
-                        anchors.centerIn: parent
-                        text: voiceRow.state === "playing" ? "⏸" : voiceRow.state === "expired" ? "⊘" : voiceRow.state === "failed" ? "↻" : "▶"
-                        color: bubble.colors.text
-                        font.pixelSize: 14 * AppTheme.textScale
-                    }
-                }
-                Text {
-                    visible: voiceRow.state === "expired"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.t("文件已过期")
-                    font.pixelSize: 12 * AppTheme.textScale
-                    color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.7)
-                }
+                id: voiceRow
+                objectName: "bubble-voice"
+                readonly property string state: bubble.model.voiceState
+                width: voiceLine.implicitWidth
+                height: 24
                 Row {
-                    visible: voiceRow.state !== "expired"
+                    id: voiceLine
                     anchors.verticalCenter: parent.verticalCenter
-                    height: 20
-                    spacing: 2
-                    Repeater {
-                        model: [6, 12, 18, 10, 14, 20, 8, 16, 12, 6, 14, 10, 18, 8]
-                        Rectangle {
-                            required property int modelData
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 2
-                            height: modelData
-                            radius: 1
+                    spacing: 10
+                    Item {
+                        objectName: "voice-toggle"
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        Spinner { visible: voiceRow.state === "loading"; anchors.fill: parent; tint: bubble.colors.text }
+                        Text {
+                            objectName: voiceRow.state === "playing" ? "voice-pause" : "voice-play"
+                            visible: voiceRow.state !== "loading"
+                            anchors.centerIn: parent
+                            text: voiceRow.state === "playing" ? "⏸" : voiceRow.state === "expired" ? "⊘" : voiceRow.state === "failed" ? "↻" : "▶"
                             color: bubble.colors.text
+                            font.pixelSize: 14 * AppTheme.textScale
                         }
                     }
+                    Text {
+                        visible: voiceRow.state === "expired"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.t("文件已过期")
+                        font.pixelSize: 12 * AppTheme.textScale
+                        color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.7)
+                    }
+                    // A fixed waveform: it does not follow the sound.
+                    Row {
+                        visible: voiceRow.state !== "expired"
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: 20
+                        spacing: 2
+                        Repeater {
+                            model: [6, 12, 18, 10, 14, 20, 8, 16, 12, 6, 14, 10, 18, 8]
+                            Rectangle {
+                                required property int modelData
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 2
+                                height: modelData
+                                radius: 1
+                                color: bubble.colors.text
+                            }
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: bubble.model.media.voiceLength
+                        font.pixelSize: 13 * AppTheme.textScale
+                        color: bubble.colors.text
+                    }
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: bubble.model.media.voiceLength
-                    font.pixelSize: 13 * AppTheme.textScale
-                    color: bubble.colors.text
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: bubble.model.toggleVoice()
                 }
-              }
-              MouseArea {
-                  anchors.fill: parent
-                  cursorShape: Qt.PointingHandCursor
-                  onClicked: bubble.model.toggleVoice()
-              }
             }
-            Text {
+            TranscriptBlock {
+                objectName: "transcript-" + bubble.model.messageId
                 visible: bubble.model.details.transcribing || bubble.model.details.transcript !== ""
-                width: Math.min(implicitWidth, 260)
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: bubble.model.details.transcribing ? L10n.t("正在转换…") : bubble.model.details.transcript
-                font.pixelSize: 13.5 * AppTheme.textScale
+                text: bubble.model.details.transcript
+                running: bubble.model.details.transcribing
+                collapsed: bubble.model.details.transcriptCollapsed
                 color: bubble.colors.text
+                onToggled: bubble.model.toggleTranscript()
+            }
+            TranscriptBlock {
+                objectName: "translation-" + bubble.model.messageId
+                visible: bubble.model.details.translating || bubble.model.details.translation !== ""
+                text: bubble.model.details.translation
+                running: bubble.model.details.translating
+                collapsed: bubble.model.details.translationCollapsed
+                runningText: L10n.t("正在翻译…")
+                collapsedText: L10n.t("译文已收起，点按展开")
+                icon: "文"
+                color: bubble.colors.text
+                onToggled: bubble.model.toggleTranslation()
             }
         }
     }

@@ -86,7 +86,8 @@ TEST_F(BubbleMediaTest, APictureLoadsByItselfOrTellsWhyNot) {
   };
   const Case cases[] = {
       {"a small image loads and shows", {}, "shown", 1},
-      {"a large one waits for a tap", [](MediaInfo& m) { m.ct_size = media::kAutoImageBytes + 1; }, "idle", 0},
+      {"a large one waits for a tap", [](MediaInfo& m) { m.ct_size = media::kAutoImageBytes + 1; }, "idle",
+       0},
       {"gone from the relay", [this](MediaInfo& m) { relayBlobs_.erase(m.url); }, "expired", 1},
       {"altered on the way", [this](MediaInfo& m) { relayBlobs_[m.url][5] ^= 1; }, "failed", 1},
   };

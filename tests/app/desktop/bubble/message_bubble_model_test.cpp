@@ -424,6 +424,32 @@ TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
   }
 }
 
+TEST_F(BubbleModel, ATranslationRunsThenShowsAndFoldsByClick) {
+  BubbleInput running{.message = message()};
+  running.translating = true;
+  auto bubble = make(running);
+  EXPECT_TRUE(bubble->details().value("translating").toBool());
+  bubble->toggleTranslation();
+  EXPECT_FALSE(bubble->details().value("translationCollapsed").toBool()) << "no folding while it runs";
+
+  bubble->update({.message = message([](F& f) { f.tr = "hello"; })});
+  EXPECT_EQ(bubble->details().value("translation").toString(), "hello");
+  bubble->toggleTranslation();
+  EXPECT_TRUE(bubble->details().value("translationCollapsed").toBool());
+  bubble->update({.message = message([](F& f) { f.tr = "hello"; })});
+  EXPECT_TRUE(bubble->details().value("translationCollapsed").toBool()) << "a refresh keeps it folded";
+  bubble->toggleTranslation();
+  EXPECT_FALSE(bubble->details().value("translationCollapsed").toBool());
+
+  auto voice = make({.message = message([](F& f) {
+    f.text.clear();
+    f.media = media("audio");
+    f.stt = "晚上见";
+  })});
+  voice->toggleTranscript();
+  EXPECT_TRUE(voice->details().value("transcriptCollapsed").toBool());
+}
+
 TEST_F(BubbleModel, ReactionChipsMarkMine) {
   BubbleInput input{.message = message()};
   input.reactions = {{QStringLiteral("👍"), {QStringLiteral("me"), QStringLiteral("ann")}},
