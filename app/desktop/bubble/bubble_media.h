@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,12 +15,12 @@
 #include "desktop/bubble/picture_cache.h"
 #include "media/chat_file_opener.h"
 #include "media/chat_file_saving.h"
+#include "media/video_thumb_cache.h"
 #include "voice/voice_playback.h"
 
 namespace velaro::app {
 
 class UiHost;
-class VideoThumbCache;
 
 // How the bubbles of one list reach the attachments of its account. Every
 // part may be missing: a bubble then shows what it has and loads nothing.
@@ -29,7 +30,8 @@ struct MediaAccess {
   std::function<QCoro::Task<QString>(MediaInfo)> openFile;
   // What the auto-download rules let load by itself: an image's bytes, or none.
   std::function<QCoro::Task<std::optional<QByteArray>>(MediaInfo)> autoOpen;
-  VideoThumbCache* videoThumbs = nullptr;
+  // Weak: a bubble drawn while the state shuts down finds it gone.
+  QPointer<VideoThumbCache> videoThumbs;
   media::ChatFileOpener* files = nullptr;
   // Snacks and the questions before a risky file is opened; none: risky
   // files stay closed.

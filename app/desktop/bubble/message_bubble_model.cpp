@@ -99,6 +99,7 @@ void MessageBubbleModel::update(BubbleInput input) {
   input_ = std::move(input);
   decide();
   emit changed();
+  emit mediaChanged();
 }
 
 void MessageBubbleModel::decide() {
