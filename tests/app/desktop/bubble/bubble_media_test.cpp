@@ -220,6 +220,30 @@ TEST_F(BubbleMediaTest, AVideoWithoutAFrameGetsOneFromTheVideoItself) {
   EXPECT_FALSE(model->videoWorking());
 }
 
+TEST_F(BubbleMediaTest, AlbumTilesLoadTheirPicturesAndFrames) {
+  MediaInfo photo = served(jpeg(800, 600));
+  const QString path = QDir(openFolder_.path()).filePath("clip.mp4");
+  writeTestVideo(path, 160, 120, 10, 25);
+  MediaInfo video = served(readFile(path), "video", "clip.mp4");
+  video.mime = "video/mp4";
+  QList<models::Message> album;
+  for (const MediaInfo& media : {photo, video}) {
+    F fields{.id = idOf(++messages_), .at = models::timeFromMilliseconds(clock_.nowMs())};
+    fields.media = media;
+    album.append(models::Message(fields));
+  }
+  BubbleInput input = source_->input(album.first());
+  input.album = album;
+  MessageBubbleModel model(input, clock_, nullptr);
+  ASSERT_EQ(model.content(), "album");
+  EXPECT_TRUE(model.tilePicture(0).value<QImage>().isNull()) << "no thumbnails came with them";
+  model.showMedia();
+  runUntil([&] {
+    return !model.tilePicture(0).value<QImage>().isNull() && !model.tilePicture(1).value<QImage>().isNull();
+  });
+  EXPECT_EQ(model.tilePicture(0).value<QImage>().width(), 110) << "decoded at the tile's size";
+}
+
 TEST(PictureCache, KeepsTheMostRecentlyUsedWithinItsBound) {
   QImage tile(10, 10, QImage::Format_ARGB32);  // 400 bytes
   PictureCache cache(1'000);
