@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ class BubbleMediaTest : public MediaTest {
         clock_, [this]() -> QCoro::Task<QString> { co_return openFolder_.path(); },
         [this](QString path, std::optional<QString>) -> QCoro::Task<media::OpenResult> {
           opened_.append({path, readFile(path)});
-          co_return media::OpenResult{};
+          co_return media::OpenResult{openKind_, {}};
         });
     source_ = std::make_unique<ConversationBubbles>(state(), account_, chat(), QString(), clock_, nullptr);
     source_->setFileDialogs(&ui_, {});
@@ -72,6 +73,7 @@ class BubbleMediaTest : public MediaTest {
 
   QTemporaryDir openFolder_;
   QList<std::pair<QString, QByteArray>> opened_;
+  media::OpenResult::Kind openKind_ = media::OpenResult::Kind::done;
   ScriptedUiHost ui_;
   std::unique_ptr<ConversationBubbles> source_;
   int messages_ = 0;
@@ -173,6 +175,24 @@ TEST_F(BubbleMediaTest, AFileOpensInTheSystemsApplicationAndAnExecutableAsksFirs
   program->openMedia();
   runUntil([&] { return opened_.size() == 2; });
   EXPECT_EQ(opened_[1].second, "MZ program");
+}
+
+TEST_F(BubbleMediaTest, AFileNoApplicationOpensIsOfferedForSaving) {
+  QStringList proposed;
+  const QString target = QDir(openFolder_.path()).filePath("saved.zip");
+  source_->setFileDialogs(&ui_, [&](QString name) -> QCoro::Task<std::optional<QString>> {
+    proposed.append(name);
+    co_return target;
+  });
+  openKind_ = media::OpenResult::Kind::noApp;
+  const MediaInfo archive = served("zip bytes", "file", "notes.zip");
+  const auto file = bubble(archive);
+  file->openMedia();
+  runUntil([&] { return snacks().contains("已保存"); });
+  EXPECT_EQ(proposed, QStringList{"notes.zip"});
+  EXPECT_EQ(readFile(target), "zip bytes");
+  EXPECT_EQ(snacks().first(), "手机上没有能打开这种文件的应用，已改为保存");
+  EXPECT_FALSE(QFileInfo::exists(opened_[0].first)) << "the decrypted copy is gone";
 }
 
 TEST_F(BubbleMediaTest, VoiceClipsPlayFromTheRelayAndWarnOfAMutedDevice) {
