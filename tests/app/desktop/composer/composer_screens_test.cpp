@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "desktop/composer/composer_model.h"
@@ -16,6 +17,7 @@
 #include "desktop/desktop_ui_host.h"
 #include "desktop/menu_model.h"
 #include "runtime/virtual_clock.h"
+#include "app/voice/scripted_recorder.h"
 #include "scripted_sheets.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -53,6 +55,10 @@ class ComposerScreens : public ::testing::Test {
       co_return std::nullopt;
     };
     sends.chooseBurnTime = []() -> QCoro::Task<void> { co_return; };
+    sends.file = [this](QByteArray, QString name, QString, qint64, bool) -> QCoro::Task<std::optional<QString>> {
+      sent.append(name);
+      co_return std::nullopt;
+    };
     ComposerLooks looks;
     looks.burnLabel = [this]() -> std::optional<QString> {
       if (!burning) return std::nullopt;
@@ -169,6 +175,31 @@ TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
     save("pin-entry-dialog" + suffix);
     topDialog<DialogModel>()->dismiss();
     await(std::move(entry));
+  }
+}
+
+TEST_F(ComposerScreens, TheRecordingRowLightAndDark) {
+  QTemporaryDir folder;
+  voice::ScriptedRecorder recorder;
+  composer->useVoice({.recorder = recorder,
+                      .clock = clock,
+                      .stopPlayback = {},
+                      .folder = [&]() -> QCoro::Task<QString> { co_return folder.path(); }});
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    QMetaObject::invokeMethod(find(QStringLiteral("composer-mic")), "clicked");
+    settle();
+    ASSERT_TRUE(composer->recording());
+    clock.advance(12'000);
+    EXPECT_EQ(find(QStringLiteral("composer-recording-time"))->property("text").toString(), "0:12");
+    EXPECT_TRUE(shown(QStringLiteral("composer-record-cancel")));
+    EXPECT_FALSE(shown(QStringLiteral("composer-field-box")));
+    EXPECT_FALSE(shown(QStringLiteral("composer-emoji")));
+    save(dark ? "composer-recording-dark" : "composer-recording-light");
+    QMetaObject::invokeMethod(find(QStringLiteral("composer-record-cancel")), "clicked");
+    settle();
+    EXPECT_FALSE(composer->recording());
+    EXPECT_TRUE(shown(QStringLiteral("composer-field-box")));
   }
 }
 
