@@ -33,6 +33,8 @@ class ChatSheets {
   virtual QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) = 0;
   // The contact cards to send to the recipient (a friend's SID).
   virtual QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) = 0;
+  // Favorites chosen to send, as the messages to send for them.
+  virtual QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) = 0;
 };
 
 }  // namespace velaro::app

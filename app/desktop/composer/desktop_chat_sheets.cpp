@@ -35,4 +35,9 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
   co_return std::nullopt;
 }
 
+// Until the favorites picker exists nothing is picked.
+QCoro::Task<std::optional<QList<models::Message>>> DesktopChatSheets::pickFavorites(AccountPtr) {
+  co_return std::nullopt;
+}
+
 }  // namespace velaro::app
