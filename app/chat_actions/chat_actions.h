@@ -56,6 +56,7 @@ class ChatActions : public QObject {
   const AccountPtr& account() const { return account_; }
   const FriendPtr& contact() const { return contact_; }
   const QString& noticeId() const { return noticeId_; }
+  ChatSheets& sheets() const { return services_.sheets; }
   bool isNotice() const { return !noticeId_.isEmpty(); }
   // Made when the conversation does not exist yet.
   ConversationPtr conversation() const;
@@ -94,6 +95,8 @@ class ChatActions : public QObject {
   QCoro::Task<std::optional<QString>> shareContacts(bool pin = false);
   // Hands the files to the media outbox; their failures show on its rows.
   QCoro::Task<void> sendFiles(QList<media::PickedMedia> picked, bool pin = false);
+  // Sends a composed link; once it went out the account remembers it.
+  QCoro::Task<std::optional<QString>> sendLink(chat::LinkCompose link, bool pin = false);
   // Lets the user pick favorites and sends them; a failure shows.
   QCoro::Task<void> sendFavorite();
   // Sends favorites as they are (no burn time, no pin); the first carries

@@ -6,12 +6,15 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "chat/link_compose.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/composer/composer_chips.h"
+#include "desktop/composer/composer_devices.h"
 #include "desktop/composer/drop_area_model.h"
 #include "media/outbox_entry.h"
 #include "runtime/clock.h"
@@ -43,6 +46,14 @@ struct ComposerSends {
   std::function<QCoro::Task<std::optional<QString>>()> mention;
   // Empty: the pane offers no burn time.
   std::function<QCoro::Task<void>()> chooseBurnTime;
+  // Picks contacts and sends their cards.
+  std::function<QCoro::Task<std::optional<QString>>(bool pin)> contacts;
+  // Lets the user pick favorites and sends them; reports on its own.
+  std::function<QCoro::Task<void>()> favorite;
+  // Asks for a link to send (none: dismissed), then sends it with its login
+  // when one came with it.
+  std::function<QCoro::Task<std::optional<chat::LinkCompose>>()> composeLink;
+  std::function<QCoro::Task<std::optional<QString>>(chat::LinkCompose link, bool pin)> link;
 };
 
 // What the pane shows around the field, read again on every change of the
@@ -119,6 +130,24 @@ class ComposerModel : public QObject {
   // Minutes and two-digit seconds since the recording started.
   QString elapsedText() const;
 
+  // Lets the attach menu pick files and Ctrl+V take files and pictures.
+  void useDevices(ComposerDevices devices);
+  // The attach menu's entries as the menu shows them, each with its key.
+  Q_INVOKABLE QVariantList attachEntries() const;
+  // Starts the entry's action without waiting for it.
+  Q_INVOKABLE void runAttachEntry(const QString& key);
+  // Ctrl+V: files go after a confirmation, text replaces the selection, a
+  // lone picture is offered for sending. False without a clipboard, so the
+  // field pastes on its own.
+  Q_INVOKABLE bool paste(int selectionStart, int selectionEnd);
+  QCoro::Task<void> pasteNow(int selectionStart, int selectionEnd);
+  QCoro::Task<void> pasteImage();
+  QCoro::Task<void> pickFiles(PickKind kind);
+  // One file from memory, through the single-file send.
+  QCoro::Task<void> sendPicked(QString name, qint64 size, std::function<QCoro::Task<QByteArray>()> read);
+  QCoro::Task<void> sendLink();
+  QCoro::Task<void> shareContacts();
+
   // Lets the microphone button record voice messages.
   void useVoice(ComposerVoice voice);
   // The microphone button: records until recordEnd, at most a minute.
@@ -184,11 +213,15 @@ class ComposerModel : public QObject {
   bool chipsAbove_ = false;
   std::optional<PinSeal> pinLock_;
   void tick();
+  QCoro::Task<void> sendImage(QByteArray png);
   // Cancels a running recording when the composer goes away.
   void releaseRecording();
 
   QPointer<DropAreaModel> dropArea_;
   int dropRegistration_ = 0;
+  FilePicker* picker_ = nullptr;
+  Clipboard* clipboard_ = nullptr;
+  Clock* clipboardClock_ = nullptr;
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;

@@ -27,31 +27,20 @@ Rectangle {
         }
         function onFocusRequested() { field.forceActiveFocus() }
         function onBlurRequested() { field.focus = false }
-        // Files and pictures from the clipboard are not taken yet: text is.
-        function onPasteRequested() { field.paste() }
+        function onPasteRequested() {
+            if (!composer.model.paste(field.selectionStart, field.selectionEnd))
+                field.paste()
+        }
         function onChanged() { composer.placeChips() }
     }
 
     function placeChips() { composer.model.updateChips(fieldArea.width) }
 
     function openAttachMenu() {
-        const entries = []
-        const actions = []
-        if (composer.model.canChooseBurnTime) {
-            entries.push({ label: L10n.t("阅后即焚"), icon: "🔥", destructive: false })
-            actions.push(() => composer.model.chooseBurnTime())
-        }
-        if (composer.model.canSeal) {
-            entries.push({ label: L10n.t("PIN 码"), icon: "🔒", destructive: false })
-            actions.push(() => composer.model.setPinLock())
-        }
-        if (composer.model.canPinSend) {
-            entries.push({ label: L10n.t("置顶发送"), icon: "📌", destructive: false })
-            actions.push(() => composer.model.togglePinSend())
-        }
+        const entries = composer.model.attachEntries()
         const at = addButton.mapToItem(null, 0, -8)
         const menu = DesktopUi.openMenu(at.x, at.y, entries)
-        if (menu) menu.chosen.connect((index) => actions[index]())
+        if (menu) menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))
     }
 
     ColumnLayout {

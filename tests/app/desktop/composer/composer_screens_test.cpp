@@ -234,24 +234,36 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   save("composer-twelve-lines-light");
 }
 
-TEST_F(ComposerScreens, TheAddButtonOffersTheBurnTimeThePinSealAndPinnedSending) {
+TEST_F(ComposerScreens, TheAttachMenuLightAndDarkRunsItsEntries) {
+  DesktopFilePicker picker;
+  DesktopClipboard clipboard;
+  composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock});
   const auto openMenu = [this]() -> MenuModel* {
     QMetaObject::invokeMethod(find(QStringLiteral("composer-add")), "clicked");
     settle();
     return ui.dialogList()->rowCount() == 1 ? qobject_cast<MenuModel*>(ui.dialogList()->at(0)) : nullptr;
   };
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    MenuModel* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    save(dark ? "composer-attach-menu-dark" : "composer-attach-menu-light");
+    menu->dismiss();
+    settle();
+  }
+
   MenuModel* menu = openMenu();
   ASSERT_NE(menu, nullptr);
   QStringList labels;
   for (const QVariant& entry : menu->entries()) labels.append(entry.toMap()["label"].toString());
-  EXPECT_EQ(labels, (QStringList{"阅后即焚", "PIN 码", "置顶发送"}));
-  menu->choose(2);
+  EXPECT_EQ(labels, (QStringList{"照片和视频", "文件", "粘贴图片", "PIN 码", "阅后即焚", "置顶发送"}));
+  menu->choose(5);
   settle();
   EXPECT_TRUE(composer->pinSend());
   EXPECT_EQ(find(QStringLiteral("composer-field"))->property("placeholderText").toString(), "置顶发送");
 
   scripted.pinSetupAnswers = {PinSeal{"abcd", ""}};
-  openMenu()->choose(1);
+  openMenu()->choose(3);
   settle();
   EXPECT_EQ(scripted.pinSetups.size(), 1);
   EXPECT_TRUE(shown(QStringLiteral("composer-pin-chip")));
