@@ -21,11 +21,21 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
   } else if (key == QLatin1String("edit")) {
     co_await edit(std::move(message));
   } else if (key == QLatin1String("copy")) {
-    copy(message.text());
+    co_await copyContent(message.text());
   } else if (key == QLatin1String("copyTranslation")) {
-    copy(message.tr());
+    co_await copyContent(message.tr());
   } else if (key == QLatin1String("copyTranscript")) {
-    copy(message.stt());
+    co_await copyContent(message.stt());
+  } else if (key == QLatin1String("translate")) {
+    co_await translate(std::move(message));
+  } else if (key == QLatin1String("transcribe")) {
+    co_await transcribe(std::move(message));
+  } else if (key == QLatin1String("sticker")) {
+    co_await addSticker(std::move(message));
+  } else if (key == QLatin1String("download")) {
+    co_await download(std::move(message));
+  } else if (key == QLatin1String("forward")) {
+    if (forward) forward(message);
   } else if (key == QLatin1String("pin")) {
     co_await pinMessage(message, !conversation()->isPinned(message.id()));
   } else if (key == QLatin1String("recall")) {
@@ -41,11 +51,6 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
     const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
     if (answer == true && self) co_await deleteLocal(std::move(message));
   }
-}
-
-void ChatActions::copy(const QString& text) {
-  if (copyText) copyText(text);
-  snack(t(QStringLiteral("已复制")));
 }
 
 bool ChatActions::isFavorited(const QList<models::Message>& messages) const {

@@ -102,4 +102,14 @@ QCoro::Task<std::optional<QString>> ChatActions::shareContacts(bool pin) {
   co_return error;
 }
 
+QCoro::Task<std::optional<QString>> ChatActions::sendLink(chat::LinkCompose link, bool pin) {
+  AppState& state = services_.state;
+  QPointer<ChatActions> self(this);
+  const AccountPtr account = account_;
+  const ChatTextOptions options{.pin = pin, .link = true, .linkAuth = link.auth};
+  const std::optional<QString> error = co_await sendText(link.url, options);
+  if (!error && self) state.rememberLink(*account, link.entry(link.auth.has_value()), link.replaces);
+  co_return error;
+}
+
 }  // namespace velaro::app

@@ -22,6 +22,7 @@ ComposerModel::ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheet
       measure_(std::move(measure)) {}
 
 ComposerModel::~ComposerModel() {
+  releaseRecording();
   if (dropArea_) dropArea_->clearHandler(dropRegistration_);
 }
 
