@@ -42,6 +42,7 @@ QCoro::Task<void> ApplicationRoot::start() {
   QQmlEngine* engine = qmlEngine(this);
   const LaunchSettings settings = *handedOverLaunchSettings(*engine);
   HostChannels* host = handedOverHostChannels(*engine);
+  if (host) channels_ = host;
   QPointer<ApplicationRoot> alive(this);
   StartUpOptions options{.relay = RelayEndpoint{.host = settings.relayHost, .caFile = settings.relayCaFile},
                          .host = host ? *host : noHost_,
@@ -153,6 +154,7 @@ QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
   if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  ComposerDevices devices{.picker = filePicker_, .clipboard = composerClipboard_, .clock = *clock_};
   const ChatPaneServices services{.state = *state_,
                                   .clock = *clock_,
                                   .ui = *ui_,
@@ -160,7 +162,10 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .calls = noCalls_,
                                   .outbox = outbox_ ? *outbox_ : state_->outbox(),
                                   .menus = messageMenu_.get(),
-                                  .clipboard = clipboard_};
+                                  .clipboard = clipboard_,
+                                  .channels = *channels_,
+                                  .saveDialog = saveDialog_,
+                                  .devices = &devices};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid) return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
   }

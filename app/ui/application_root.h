@@ -8,6 +8,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
+#include "desktop/composer/composer_devices.h"
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "host_channels/host_channels.h"
@@ -85,6 +86,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QString failure_;
   std::unique_ptr<Application> application_;
   NoHostChannels noHost_;
+  HostChannels* channels_ = &noHost_;
   // The bubbles' message menu and the chats' dialogs, on the desktop's UI
   // host; none on others, which show no conversation.
   std::unique_ptr<MessageMenuHost> messageMenu_;
@@ -95,6 +97,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Clock* clock_ = &systemClock_;
   SystemClipboard clipboard_;
   SystemSaveFileDialog saveDialog_;
+  DesktopFilePicker filePicker_;
+  DesktopClipboard composerClipboard_;
 };
 
 }  // namespace velaro::app

@@ -68,6 +68,8 @@ struct Scene {
   DesktopMessageMenu menus{ui};
   NoCallLauncher calls;
   SystemClipboard clipboard;
+  NoHostChannels channels;
+  SystemSaveFileDialog saveDialog;
   QQmlEngine engine;
   QQuickWindow window;
 
@@ -119,7 +121,10 @@ struct Scene {
                                                                  .calls = calls,
                                                                  .outbox = state->outbox(),
                                                                  .menus = &menus,
-                                                                 .clipboard = clipboard},
+                                                                 .clipboard = clipboard,
+                                                                 .channels = channels,
+                                                                 .saveDialog = saveDialog,
+                                                                 .devices = nullptr},
                                                 account, peer, QString());
     expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
     expect(pane->firstUnreadId().has_value(), "the divider is placed");

@@ -10,6 +10,8 @@
 #include "chat/unread_divider.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "voice/plugin_voice_player.h"
+#include "voice/voice_files.h"
 
 namespace velaro::app {
 namespace {
@@ -28,6 +30,10 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       friend_(std::move(contact)),
       noticeId_(std::move(noticeId)),
       conversation_(state_.conversationWith(account_, friend_)),
+      playback_(
+          clock_, [this] { return std::make_unique<voice::PluginVoicePlayer>(clock_); },
+          [&channels = services.channels] { return voice::mediaVolumeIsZero(channels); }),
+      recorder_(false, clock_),
       actions_({.state = state_, .ui = services.ui, .sheets = services.sheets, .calls = services.calls}, account_,
                friend_, noticeId_),
       composer_(ComposerModel::forChat(actions_, services.sheets, services.ui)),
@@ -35,6 +41,14 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
+  const media::SaveTargetPicker pickSaveTarget = [&dialog = services.saveDialog](QString name) {
+    return dialog.chooseFile(std::move(name));
+  };
+  actions_.saveTarget = pickSaveTarget;
+  messages_.setFileDialogs(&services.ui, pickSaveTarget);
+  messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
+  composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
+  if (services.devices) composer_->useDevices(*services.devices);
   composer_->attachTo(&dropArea_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
@@ -74,6 +88,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
 }
 
 ChatPaneModel::~ChatPaneModel() {
+  playback_.dispose();
   if (liveState_) liveState_->relock(*conversation_);
 }
 
@@ -107,6 +122,11 @@ void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
     if (!shown.uploads.isEmpty()) continue;
     qInfo().noquote() << "chat row inserted:" << shown.key << (shown.message.out() ? "out" : "in");
   }
+}
+
+QCoro::Task<void> ChatPaneModel::stopVoice() {
+  playback_.stop();
+  co_return;
 }
 
 void ChatPaneModel::onStateChanged() {

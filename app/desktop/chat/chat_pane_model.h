@@ -13,12 +13,16 @@
 #include "chat_actions/chat_sheets.h"
 #include "desktop/chat/desktop_pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
+#include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
 #include "desktop/onboarding/desktop_files.h"
+#include "host_channels/host_channels.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
+#include "voice/plugin_voice_recorder.h"
+#include "voice/voice_playback.h"
 
 namespace velaro::app {
 
@@ -32,6 +36,9 @@ struct ChatPaneServices {
   media::MediaOutbox& outbox;
   MessageMenuHost* menus;  // none: bubbles open no message menu
   TextClipboard& clipboard;
+  HostChannels& channels;      // asked whether the media volume is muted
+  SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
+  ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or
@@ -113,6 +120,7 @@ class ChatPaneModel : public QObject {
 
  private:
   void onStateChanged();
+  QCoro::Task<void> stopVoice();
   // Ids only, for tests of the running program.
   void logArrivals(const QModelIndex& parent, int first, int last);
   // What the pane does for a bubble: a quote jumps, a person opens the side panel.
@@ -127,6 +135,9 @@ class ChatPaneModel : public QObject {
   FriendPtr friend_;
   QString noticeId_;
   ConversationPtr conversation_;
+  // One clip plays at a time in the pane; the composer records with the recorder.
+  voice::VoicePlayback playback_;
+  voice::PluginVoiceRecorder recorder_;
   ChatActions actions_;
   std::unique_ptr<ComposerModel> composer_;
   DropAreaModel dropArea_;

@@ -145,10 +145,20 @@ void MessageListModel::refresh(qsizetype extra) {
   uploadRows_ = uploads;
   applyRows(rows_, std::move(next));
   syncBubbles();
+  if (playback_) {
+    QList<std::optional<MediaInfo>> onScreen;
+    for (const MessageRow& row : rows_) onScreen.append(row.message.media());
+    playback_->keepOnly(onScreen);
+  }
   if (shownCount_ != shown.size()) {
     shownCount_ = shown.size();
     emit totalChanged();
   }
+}
+
+void MessageListModel::setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip) {
+  playback_ = playback;
+  bubbleSource_.setVoice(playback, std::move(loadClip));
 }
 
 void MessageListModel::setDividerAnchor(std::optional<QString> id) {

@@ -90,6 +90,14 @@ class MessageListModel : public KeyedListModel {
   Q_INVOKABLE void cancelUpload(const QString& id) { outbox_.remove(id); }
   // The bubbles' colours, for the upload rows that look like outgoing bubbles.
   Q_INVOKABLE static QVariantMap bubbleColors(bool dark) { return MessageBubbleModel::colors(dark); }
+  // Where the bubbles' voice clips play; the list stops a clip once its row
+  // is no longer loaded.
+  void setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip);
+  // The bubbles' snacks and confirmations, and the save dialog for files the
+  // system cannot open.
+  void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget) {
+    bubbleSource_.setFileDialogs(ui, std::move(pickSaveTarget));
+  }
   // Called with each bubble as it is made, so that its owner hears what it asks for.
   void setBubbleSetUp(std::function<void(MessageBubbleModel&)> setUp) { bubbleSetUp_ = std::move(setUp); }
   // The bubble of a loaded message; made when first asked for.
@@ -124,6 +132,7 @@ class MessageListModel : public KeyedListModel {
   QString highlightedId_;
   Timer highlightTimer_;
   ConversationBubbles bubbleSource_;
+  voice::VoicePlayback* playback_ = nullptr;
   std::function<void(MessageBubbleModel&)> bubbleSetUp_;
   struct Bubble {
     std::unique_ptr<MessageBubbleModel, void (*)(MessageBubbleModel*)> model;

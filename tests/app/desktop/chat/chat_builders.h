@@ -42,7 +42,10 @@ class DesktopChatTest : public ChatTest {
                                                             .calls = calls_,
                                                             .outbox = outbox_,
                                                             .menus = nullptr,
-                                                            .clipboard = clipboard_},
+                                                            .clipboard = clipboard_,
+                                                            .channels = channels_,
+                                                            .saveDialog = saveDialog_,
+                                                            .devices = nullptr},
                                            account_, contact, notice);
   }
 
@@ -52,6 +55,8 @@ class DesktopChatTest : public ChatTest {
   ScriptedSheets sheets_;
   NoCallLauncher calls_;
   MemoryClipboard clipboard_;
+  NoHostChannels channels_;
+  ScriptedSaveDialog saveDialog_;
 };
 
 }  // namespace velaro::app::testing
