@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "desktop/chat/outbox_row_layout.h"
+#include "chat_format/album_grouping.h"
 #include "media/outbox_target.h"
 #include "models/message_json.h"
 
@@ -30,6 +31,7 @@ MessageListModel::MessageListModel(AppState& state, Clock& clock, media::MediaOu
       account_(std::move(account)),
       conversation_(std::move(conversation)),
       noticeId_(std::move(noticeId)),
+      menus_(menus),
       bubbleSource_(state_, account_, conversation_, noticeId_, clock_, menus),
       outboxKey_(media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_)),
       subscription_(state_, [this] { refresh(); }) {
@@ -62,7 +64,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const {
 }
 
 bool MessageListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && rows_.size() - uploadRows_ < shownCount_;
+  return !parent.isValid() && loadedMessages_ < shownCount_;
 }
 
 void MessageListModel::fetchMore(const QModelIndex& parent) {
@@ -87,6 +89,23 @@ MessageRow MessageListModel::rowOf(const models::Message& message) const {
   row.divider = dividerAnchor_ == message.id();
   row.highlighted = !highlightedId_.isEmpty() && highlightedId_ == message.id();
   return row;
+}
+
+MessageRow MessageListModel::albumRowOf(const QList<models::Message>& album) const {
+  MessageRow row = rowOf(album.first());
+  for (const models::Message& message : album) {
+    row.album.append(state_.revealed(message));
+    if (&message != &album.first()) row.content += "\n" + models::messageToJson(row.album.last()).dump();
+    row.divider = row.divider || dividerAnchor_ == message.id();
+    row.highlighted = row.highlighted || (!highlightedId_.isEmpty() && highlightedId_ == message.id());
+  }
+  return row;
+}
+
+BubbleInput MessageListModel::inputOf(const MessageRow& row) const {
+  BubbleInput input = bubbleSource_.input(row.message);
+  input.album = row.album;
+  return input;
 }
 
 void MessageListModel::markQuotes(QList<MessageRow>& rows, const QList<const models::Message*>& shown) {
@@ -124,30 +143,37 @@ QList<MessageRow> MessageListModel::pendingUploadRows() const {
 void MessageListModel::refresh(qsizetype extra) {
   const QList<const models::Message*> shown = shownMessages();
   qsizetype count = kFirstScreen;
-  const qsizetype loaded = rows_.size() - uploadRows_;
-  if (loaded > 0) {
+  if (loadedMessages_ > 0) {
     // Keep everything down to the oldest message loaded so far.
-    count = loaded;
-    const QString& oldest = rows_.last().key;
+    count = loadedMessages_;
     for (qsizetype i = 0; i < shown.size(); ++i) {
-      if (shown[i]->id() == oldest) {
+      if (shown[i]->id() == oldestLoaded_) {
         count = i + 1;
         break;
       }
     }
   }
   count = std::min(count + extra, shown.size());
+  QList<models::Message> window;
+  window.reserve(count);
+  for (qsizetype i = 0; i < count; ++i) window.append(*shown[i]);
   QList<MessageRow> next = pendingUploadRows();
   const qsizetype uploads = next.size();
-  next.reserve(uploads + count);
-  for (qsizetype i = 0; i < count; ++i) next.append(rowOf(*shown[i]));
+  for (const ChatItem& item : groupAlbums(window)) {
+    next.append(item.album ? albumRowOf(item.messages) : rowOf(item.messages.first()));
+  }
   markQuotes(next, shown);
   uploadRows_ = uploads;
+  loadedMessages_ = count;
+  oldestLoaded_ = count > 0 ? shown[count - 1]->id() : QString();
   applyRows(rows_, std::move(next));
   syncBubbles();
   if (playback_) {
     QList<std::optional<MediaInfo>> onScreen;
-    for (const MessageRow& row : rows_) onScreen.append(row.message.media());
+    for (const MessageRow& row : rows_) {
+      onScreen.append(row.message.media());
+      for (const models::Message& member : row.album) onScreen.append(member.media());
+    }
     playback_->keepOnly(onScreen);
   }
   if (shownCount_ != shown.size()) {
@@ -172,9 +198,15 @@ int MessageListModel::rowOf(const QString& id) {
   const auto at = std::ranges::find_if(shown, [&](const models::Message* message) { return message->id() == id; });
   if (at == shown.end()) return -1;
   const qsizetype position = at - shown.begin();
-  const qsizetype loaded = rows_.size() - uploadRows_;
-  if (position >= loaded) refresh(position + 1 - loaded);
-  return static_cast<int>(uploadRows_ + position);
+  if (position >= loadedMessages_) refresh(position + 1 - loadedMessages_);
+  for (qsizetype row = uploadRows_; row < rows_.size(); ++row) {
+    const MessageRow& shownRow = rows_[row];
+    if (shownRow.key == id) return static_cast<int>(row);
+    if (std::ranges::any_of(shownRow.album, [&](const models::Message& member) { return member.id() == id; })) {
+      return static_cast<int>(row);
+    }
+  }
+  return -1;
 }
 
 void MessageListModel::highlight(const QString& id) {
@@ -193,7 +225,7 @@ MessageBubbleModel* MessageListModel::bubbleAt(int row) const {
   const MessageRow& shown = rows_[row];
   auto found = bubbles_.find(shown.key);
   if (found == bubbles_.end()) {
-    Bubble bubble{.model = {bubbleSource_.make(shown.message).release(), deleteLaterBubble},
+    Bubble bubble{.model = {new MessageBubbleModel(inputOf(shown), clock_, menus_), deleteLaterBubble},
                   .content = shown.content,
                   .reactions = shown.reactions};
     if (bubbleSetUp_) bubbleSetUp_(*bubble.model);
@@ -216,7 +248,7 @@ void MessageListModel::syncBubbles() {
     // Reactions and the quote are read by the bubble itself; a refresh
     // brings them too.
     if (it->second.content != shown.content || it->second.reactions != shown.reactions) {
-      bubbleSource_.refresh(*it->second.model, shown.message);
+      it->second.model->update(inputOf(shown));
       it->second.content = shown.content;
       it->second.reactions = shown.reactions;
     }

@@ -17,11 +17,12 @@
 
 namespace velaro::app {
 
-// One row of a conversation's message list: a message, or a row of uploads
-// still pending.
+// One row of a conversation's message list: a message, an album of
+// pictures and videos, or a row of uploads still pending.
 struct MessageRow {
-  QString key;              // the message id, or "outbox-" and the first upload's id
-  models::Message message;  // as shown: a PIN-sealed message opened here shows its content
+  QString key;              // the message id (an album's oldest), or "outbox-" and the first upload's id
+  models::Message message;  // as shown: a PIN-sealed message opened here shows its content; an album's oldest
+  QList<models::Message> album;  // an album's messages, oldest first; empty for one message
   chat::OutboxRow uploads;  // empty for a message
   std::string content;      // the message's stored form or the uploads' states, to tell a changed row
   models::Thread::ReactionList reactions;
@@ -32,7 +33,8 @@ struct MessageRow {
 };
 
 // The messages of one 1:1 thread (the private chat or one notice thread),
-// newest first (row 0 at the bottom of a reversed view), below them the rows
+// newest first (row 0 at the bottom of a reversed view), runs of pictures
+// and videos folded into album rows (groupAlbums), below them the rows
 // of its pending uploads, the latest queued lowest. Virtual and keyed:
 // it holds the newest screen at first and older rows as the view scrolls to
 // the top (fetchMore); an incoming message, an edit, a read mark, a pin or a
@@ -69,7 +71,8 @@ class MessageListModel : public KeyedListModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
-  // Messages of the thread, loaded or not; uploads do not count.
+  // Messages of the thread, loaded or not; uploads do not count, and an
+  // album counts each of its messages.
   int total() const { return static_cast<int>(shownCount_); }
   int uploadRows() const { return static_cast<int>(uploadRows_); }
   const QList<MessageRow>& rows() const { return rows_; }
@@ -77,8 +80,8 @@ class MessageListModel : public KeyedListModel {
 
   // The row above which the unread divider stands (none: no divider).
   void setDividerAnchor(std::optional<QString> id);
-  // Loads older rows until the message is among them; its row, or -1 when
-  // the thread does not hold it.
+  // Loads older rows until the message is among them; its row (an album's
+  // for a message in one), or -1 when the thread does not hold it.
   Q_INVOKABLE int rowOf(const QString& id);
   // Tints the message's row for a while.
   Q_INVOKABLE void highlight(const QString& id);
@@ -111,6 +114,8 @@ class MessageListModel : public KeyedListModel {
   // The thread's messages, newest first.
   QList<const models::Message*> shownMessages() const;
   MessageRow rowOf(const models::Message& message) const;
+  MessageRow albumRowOf(const QList<models::Message>& album) const;
+  BubbleInput inputOf(const MessageRow& row) const;
   QList<MessageRow> pendingUploadRows() const;
   static void markQuotes(QList<MessageRow>& rows, const QList<const models::Message*>& shown);
   // Bubbles of rows gone are dropped, those of changed rows shown anew.
@@ -128,9 +133,12 @@ class MessageListModel : public KeyedListModel {
   QList<MessageRow> rows_;
   qsizetype shownCount_ = 0;
   qsizetype uploadRows_ = 0;
+  qsizetype loadedMessages_ = 0;  // the newest ones, in rows below the uploads
+  QString oldestLoaded_;
   std::optional<QString> dividerAnchor_;
   QString highlightedId_;
   Timer highlightTimer_;
+  MessageMenuHost* menus_;
   ConversationBubbles bubbleSource_;
   voice::VoicePlayback* playback_ = nullptr;
   std::function<void(MessageBubbleModel&)> bubbleSetUp_;

@@ -92,6 +92,42 @@ TEST_F(MessageList, AJumpLoadsTheRowsUpToItsTargetAndTintsItForAWhile) {
   EXPECT_EQ(signalLines.take(), (QStringList{"change 299"}));
 }
 
+TEST_F(MessageList, RunsOfFourPicturesFoldIntoOneAlbumRowThatGrowsInPlace) {
+  const ConversationPtr conversation = chat();
+  const auto picture = [&](int n, qint64 atMs) {
+    models::Message::Fields fields = fromFriend(n, {}, atMs).fields();
+    MediaInfo media;
+    media.kind = "image";
+    fields.media = media;
+    return models::Message(fields);
+  };
+  const qint64 start = clock_.nowMs();
+  conversation->messages.append(fromFriend(1, "before", start));
+  for (int n = 2; n <= 4; ++n) conversation->messages.append(picture(n, start + n * 10'000));  // three: no album
+  conversation->messages.append(fromFriend(5, "between", start + 50'000));
+  for (int n = 6; n <= 10; ++n) conversation->messages.append(picture(n, start + n * 10'000));
+  MessageListModel model(state(), clock_, outbox_, nullptr, account_, conversation, {});
+  model.setDividerAnchor(idOf(8));
+
+  QStringList keys;
+  for (const MessageRow& row : model.rows()) keys << row.key + (row.album.isEmpty() ? "" : QString(" x%1").arg(row.album.size()));
+  EXPECT_EQ(keys, (QStringList{idOf(6) + " x5", idOf(5), idOf(4), idOf(3), idOf(2), idOf(1)}))
+      << "an album is keyed by its oldest message";
+  EXPECT_EQ(model.total(), 10);
+  EXPECT_FALSE(model.canFetchMore({})) << "all ten messages are in the six rows";
+  EXPECT_TRUE(model.rows()[0].divider) << "the divider stands above the album holding the first unread";
+  EXPECT_EQ(model.rowOf(idOf(9)), 0) << "a jump to a message of an album lands on the album";
+  ASSERT_NE(model.bubbleAt(0), nullptr);
+  EXPECT_EQ(model.bubbleAt(0)->input().album.size(), 5);
+
+  ModelSignals signalLines(model);
+  clock_.advance(1000);
+  await(state().receiveMessage(account_, peer_, picture(11, start + 110'000), false));
+  EXPECT_EQ(signalLines.take(), (QStringList{"change 0"})) << "a picture joining the album changes its row";
+  EXPECT_EQ(model.rows()[0].album.size(), 6);
+  EXPECT_EQ(model.bubbleAt(0)->input().album.size(), 6) << "the shown bubble gets the new picture";
+}
+
 TEST_F(MessageList, UploadRowsSitBelowTheNewestMessageTheLatestQueuedLowest) {
   history(30);
   MessageListModel model(state(), clock_, outbox_, nullptr, account_, chat(), {});
