@@ -165,7 +165,9 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .clipboard = clipboard_,
                                   .channels = *channels_,
                                   .saveDialog = saveDialog_,
-                                  .devices = &devices};
+                                  .devices = &devices,
+                                  .browser = browser_,
+                                  .linkMeta = nullptr};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid) return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
   }

@@ -9,6 +9,7 @@
 #include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
 #include "desktop/composer/composer_devices.h"
+#include "places/location_links.h"
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "host_channels/host_channels.h"
@@ -99,6 +100,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   SystemSaveFileDialog saveDialog_;
   DesktopFilePicker filePicker_;
   DesktopClipboard composerClipboard_;
+  DesktopUrlLauncher browser_;
 };
 
 }  // namespace velaro::app

@@ -70,6 +70,7 @@ struct Scene {
   SystemClipboard clipboard;
   NoHostChannels channels;
   SystemSaveFileDialog saveDialog;
+  DesktopUrlLauncher browser;
   QQmlEngine engine;
   QQuickWindow window;
 
@@ -124,7 +125,9 @@ struct Scene {
                                                                  .clipboard = clipboard,
                                                                  .channels = channels,
                                                                  .saveDialog = saveDialog,
-                                                                 .devices = nullptr},
+                                                                 .devices = nullptr,
+                                                                 .browser = browser,
+                                                                 .linkMeta = nullptr},
                                                 account, peer, QString());
     expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
     expect(pane->firstUnreadId().has_value(), "the divider is placed");

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "chat/avatars.h"
+#include "chat/chat_links.h"
+#include "chat/link_rules.h"
+#include "chat/open_link.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
 #include "chat/message_tests.h"
@@ -38,6 +41,9 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
                friend_, noticeId_),
       composer_(ComposerModel::forChat(actions_, services.sheets, services.ui)),
       messages_(state_, clock_, services.outbox, services.menus, account_, conversation_, noticeId_),
+      ui_(services.ui),
+      browser_(services.browser),
+      links_(services.linkMeta ? std::make_unique<chat::ChatLinksListModel>(*services.linkMeta) : nullptr),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
@@ -202,6 +208,52 @@ QString ChatPaneModel::replyTitle() const {
 QString ChatPaneModel::replySummary() const {
   const std::optional<models::Message>& target = actions_.replying();
   return target ? chat::replySummary(&*target) : QString();
+}
+
+QList<models::Message> ChatPaneModel::threadMessages() const {
+  QList<models::Message> shown;
+  for (const models::Message& message : conversation_->messages) {
+    if (message.notice() == noticeId_) shown.append(message);
+  }
+  return shown;
+}
+
+bool ChatPaneModel::hasLinks() const { return links_ && !chat::linksIn(threadMessages()).isEmpty(); }
+
+void ChatPaneModel::reloadLinks() {
+  if (links_) links_->reload(threadMessages());
+}
+
+void ChatPaneModel::chooseLink(const QString& value) {
+  const chat::LinkMenuChoice choice = chat::readLinkMenuValue(value);
+  switch (choice.kind) {
+    case chat::LinkMenuChoice::open: {
+      chat::LinkOpening opening{.address = choice.address};
+      startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
+      break;
+    }
+    case chat::LinkMenuChoice::forward:
+      if (actions_.forward) {
+        actions_.forward(models::Message(models::Message::Fields{.out = true, .text = choice.address, .link = true}));
+      }
+      break;
+    case chat::LinkMenuChoice::remove:
+      startDetached(chat::confirmDeleteLink(ui_, threadMessages(), choice.address,
+                                            [this](QList<models::Message> messages) {
+                                              return deleteLinkMessages(std::move(messages));
+                                            }),
+                    QStringLiteral("delete link"));
+      break;
+  }
+}
+
+QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messages) {
+  QPointer<ChatPaneModel> self(this);
+  for (const models::Message& message : messages) {
+    QList<models::Message> one{message};
+    co_await state_.deleteMessagesLocal(account_, conversation_, std::move(one));
+    if (!self) co_return;
+  }
 }
 
 void ChatPaneModel::toggleInfo() {

@@ -17,7 +17,9 @@
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
 #include "desktop/onboarding/desktop_files.h"
+#include "chat/chat_links_list_model.h"
 #include "host_channels/host_channels.h"
+#include "places/location_links.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
@@ -39,6 +41,8 @@ struct ChatPaneServices {
   HostChannels& channels;      // asked whether the media volume is muted
   SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
   ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
+  UrlLauncher& browser;        // opens the addresses of the link list
+  LinkMetaCache* linkMeta;     // the previews' names and icons; none: no link list
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or
@@ -68,6 +72,8 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
   Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
   Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
+  Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY changed)
+  Q_PROPERTY(QObject* links READ linksObject CONSTANT)
 
  public:
   ChatPaneModel(ChatPaneServices services, AccountPtr account, FriendPtr contact, QString noticeId,
@@ -104,6 +110,15 @@ class ChatPaneModel : public QObject {
   // The first unread message, decided when the pane opened.
   const std::optional<QString>& firstUnreadId() const { return firstUnread_; }
 
+  // The link list button shows while the thread's messages hold a web address.
+  bool hasLinks() const;
+  QObject* linksObject() { return links_.get(); }
+  // Before the link list opens.
+  Q_INVOKABLE void reloadLinks();
+  // The link list's answer: an address opens it, "forward:" forwards it,
+  // "delete:" asks to delete its messages here.
+  Q_INVOKABLE void chooseLink(const QString& value);
+
   Q_INVOKABLE void toggleInfo();
   Q_INVOKABLE void closeInfo();
   // Scrolls to the message and tints it; nothing for a message not shown.
@@ -127,6 +142,9 @@ class ChatPaneModel : public QObject {
   void listenTo(MessageBubbleModel& bubble);
   void markReadLater();
   void updatePins();
+  // Oldest first.
+  QList<models::Message> threadMessages() const;
+  QCoro::Task<void> deleteLinkMessages(QList<models::Message> messages);
 
   AppState& state_;
   Clock& clock_;
@@ -143,6 +161,9 @@ class ChatPaneModel : public QObject {
   DropAreaModel dropArea_;
   MessageListModel messages_;
   DesktopPinnedBarModel pinned_;
+  UiHost& ui_;
+  UrlLauncher& browser_;
+  std::unique_ptr<chat::ChatLinksListModel> links_;
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;
   Timer markRead_;

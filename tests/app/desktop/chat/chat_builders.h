@@ -4,6 +4,8 @@
 #include "chat_fixture.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "fake_media_outbox.h"
+#include "links/link_fetcher.h"
+#include "links/link_meta_cache.h"
 #include "scripted_files.h"
 #include "scripted_sheets.h"
 #include "scripted_ui_host.h"
@@ -11,6 +13,22 @@
 // Messages of a friend for the desktop chat's tests, received through the
 // state as the engine hands them over.
 namespace velaro::app::testing {
+
+// Addresses are opened nowhere, only noted.
+class RecordingBrowser final : public UrlLauncher {
+ public:
+  QCoro::Task<bool> openExternal(QUrl url) override {
+    opened << url.toString();
+    co_return true;
+  }
+  QStringList opened;
+};
+
+// No page answers: previews stay empty.
+class NoLinkPages final : public LinkFetcher {
+ public:
+  QCoro::Task<std::optional<FetchedBody>> fetch(QUrl, qint64) override { co_return std::nullopt; }
+};
 
 class DesktopChatTest : public ChatTest {
  protected:
@@ -45,7 +63,9 @@ class DesktopChatTest : public ChatTest {
                                                             .clipboard = clipboard_,
                                                             .channels = channels_,
                                                             .saveDialog = saveDialog_,
-                                                            .devices = nullptr},
+                                                            .devices = nullptr,
+                                                            .browser = browser_,
+                                                            .linkMeta = &linkMeta_},
                                            account_, contact, notice);
   }
 
@@ -57,6 +77,9 @@ class DesktopChatTest : public ChatTest {
   MemoryClipboard clipboard_;
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;
+  RecordingBrowser browser_;
+  NoLinkPages linkPages_;
+  LinkMetaCache linkMeta_{linkPages_};
 };
 
 }  // namespace velaro::app::testing

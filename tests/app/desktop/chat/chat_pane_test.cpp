@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "chat_builders.h"
+#include "chat/chat_links.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "model_signals.h"
 
@@ -177,6 +178,41 @@ TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
     choose(test.key);
     EXPECT_EQ(clipboard_.contents, test.expected) << test.key.toStdString();
   }
+}
+
+TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
+  peer_->demo = true;
+  peer_->markChanged();
+  receive(peer_, 1, "no address here");
+  const auto pane = open(peer_);
+  EXPECT_FALSE(pane->hasLinks()) << "no button without an address";
+  const QString address = "https://example.org/a";
+  clock_.advance(1000);
+  models::Message::Fields fields = fromFriend(2, address, clock_.nowMs()).fields();
+  fields.link = true;
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  receive(peer_, 3, "https://example.org/a", "B1");
+  EXPECT_TRUE(pane->hasLinks());
+  EXPECT_FALSE(open(peer_, "B2")->hasLinks()) << "a notice thread lists only its own addresses";
+  pane->reloadLinks();
+  EXPECT_EQ(qobject_cast<chat::ChatLinksListModel*>(pane->linksObject())->count(), 1);
+
+  ui_.confirmAnswers = {true};
+  pane->chooseLink(address);
+  EXPECT_EQ(browser_.opened, (QStringList{address})) << "opened after the question";
+  QStringList forwarded;
+  pane->actions().forward = [&](const models::Message& message) {
+    if (message.link()) forwarded << message.text();
+  };
+  pane->chooseLink(chat::linkForwardValue(address));
+  EXPECT_EQ(forwarded, (QStringList{address}));
+
+  ui_.confirmAnswers = {false, true};
+  pane->chooseLink(chat::linkDeleteValue(address));
+  EXPECT_TRUE(pane->hasLinks()) << "declined: nothing deleted";
+  pane->chooseLink(chat::linkDeleteValue(address));
+  EXPECT_FALSE(pane->hasLinks());
+  EXPECT_EQ(chat()->messages.size(), 2) << "the notice thread's copy stays";
 }
 
 TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
