@@ -537,6 +537,7 @@ Item {
             readonly property string state: bubble.model.mediaState
             width: Math.min(fileRow.implicitWidth, parent.maxWidth)
             height: fileRow.implicitHeight
+            Component.onCompleted: bubble.model.showMedia()
             Row {
                 id: fileRow
                 spacing: 10
@@ -544,7 +545,7 @@ Item {
                     width: 28
                     height: 34
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
+                    Text { visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : bubble.model.media.kind === "image" ? "🖼" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
                     Spinner { objectName: "media-loading"; visible: fileItem.state === "loading"; anchors.centerIn: parent; tint: bubble.colors.text }
                 }
                 Column {
