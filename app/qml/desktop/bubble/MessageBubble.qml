@@ -255,15 +255,16 @@ Item {
                 }
             }
 
-            HoverBar {
+            // Built only while hovered: a long list lays out no bars it does not show.
+            Loader {
                 id: hoverBar
-                model: bubble.model
-                visible: bubble.model.hovered && bar.shown
+                active: bubble.model.hovered && bubble.model.hoverBar.shown
                 // The bar stands beside the top of the box, on the free side.
                 readonly property point boxAt: (bubble.model.hovered, box.width, box.height, column.width,
                                                 box.mapToItem(regular, 0, 0))
                 x: regular.out ? boxAt.x - 8 - width : boxAt.x + box.width + 8
                 y: boxAt.y + 34 - height
+                sourceComponent: HoverBar { model: bubble.model }
             }
         }
     }
