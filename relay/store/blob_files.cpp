@@ -66,7 +66,7 @@ Bytes BlobFiles::join_parts(const std::string& id, std::int64_t count) const {
   crypto::Sha256 digest;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    std::vector<char> buffer(1 << 16);
+    std::vector<char> buffer(1 << 20);
     for (std::int64_t n = 1; n <= count; ++n) {
       std::ifstream in(part_path(id, n), std::ios::binary);
       if (!in) throw std::runtime_error("part " + std::to_string(n) + " is missing");
