@@ -145,10 +145,10 @@ void HttpSession::answer(const Response& response) {
   auto done = [self = shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
     self->after_write(ec, keep_alive);
   };
-  if (response.file) {
+  if (!response.files.empty()) {
     auto out = std::make_shared<http::response<StreamedFileBody>>();
     beast::error_code open_ec;
-    out->body().open(response.file->c_str(), open_ec);
+    out->body().open(response.files, open_ec);
     if (open_ec) return answer(error_response(404, "not_found", "no such blob"));
     fill_head(*out, response, keep_alive);
     out->prepare_payload();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -9,22 +10,51 @@
 
 namespace velaro::relay {
 
-// A response body read from a file in large pieces. Beast's file_body reads
-// 4 KiB at a time, so every TLS record and socket write of a download was
-// that small; with 256 KiB pieces the TLS layer sends full records.
+// A response body read from files, one after the other, in large pieces.
+// Beast's file_body reads 4 KiB at a time, so every TLS record and socket
+// write of a download was that small; with 256 KiB pieces the TLS layer
+// sends full records.
 struct StreamedFileBody {
   static constexpr std::size_t kPieceBytes = 256 * 1024;
 
   class value_type {
    public:
-    void open(const char* path, beast::error_code& ec) {
-      file_.open(path, beast::file_mode::scan, ec);
-      if (!ec) size_ = file_.size(ec);
+    // Opens the first file; every file must exist.
+    void open(std::vector<std::filesystem::path> paths, beast::error_code& ec) {
+      paths_ = std::move(paths);
+      size_ = 0;
+      for (const auto& path : paths_) {
+        std::error_code stat_ec;
+        const auto length = std::filesystem::file_size(path, stat_ec);
+        if (stat_ec) {
+          ec = beast::errc::make_error_code(beast::errc::no_such_file_or_directory);
+          return;
+        }
+        size_ += length;
+      }
+      next_ = 0;
+      openNext(ec);
     }
     std::uint64_t size() const { return size_; }
-    beast::file& file() { return file_; }
+
+    // Up to size bytes of the body; 0 only at its end or on a failure.
+    std::size_t read(char* into, std::size_t size, beast::error_code& ec) {
+      while (true) {
+        const std::size_t got = file_.read(into, size, ec);
+        if (ec || got > 0 || next_ >= paths_.size()) return got;
+        openNext(ec);
+        if (ec) return 0;
+      }
+    }
 
    private:
+    void openNext(beast::error_code& ec) {
+      file_.close(ec);
+      if (next_ < paths_.size()) file_.open(paths_[next_++].c_str(), beast::file_mode::scan, ec);
+    }
+
+    std::vector<std::filesystem::path> paths_;
+    std::size_t next_ = 0;
     beast::file file_;
     std::uint64_t size_ = 0;
   };
@@ -50,7 +80,7 @@ struct StreamedFileBody {
         ec = {};
         return boost::none;
       }
-      const std::size_t got = body_.file().read(piece_.data(), wanted, ec);
+      const std::size_t got = body_.read(piece_.data(), wanted, ec);
       if (ec) return boost::none;
       if (got == 0) {
         ec = http::error::short_read;
