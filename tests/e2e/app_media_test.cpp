@@ -57,6 +57,12 @@ class AppMediaTest : public AppChatE2E {
     return path;
   }
 
+  // A PDF picked from disk.
+  media::PickedMedia pickedPdf(const QString& name, const QByteArray& bytes) {
+    const QString path = onDisk(name, bytes);
+    return media::PickedMedia{name, QStringLiteral("application/pdf"), bytes.size(), path, {}};
+  }
+
   // Picked from disk and sent through the outbox; the id of the sent message.
   QString sendPicked(Person& from, const Person& to, const QString& path, const QString& mime) {
     const media::FriendTarget target{friendOf(from, to.sid()), {}, {}};
@@ -193,8 +199,7 @@ TEST_F(AppMediaTest, AnUploadThatFailedIsRetriedFromTheOutboxAfterARestart) {
   Person bob = online("bob");
   befriend(alice, bob);
   const QByteArray document = patterned(400'000);
-  const QString path = onDisk("minutes.pdf", document);
-  const media::PickedMedia picked{"minutes.pdf", "application/pdf", document.size(), path, {}};
+  const media::PickedMedia picked = pickedPdf("minutes.pdf", document);
 
   relay_.stop();
   {
@@ -234,8 +239,7 @@ TEST_F(AppMediaTest, AnUploadCutOffByTheShutdownGoesOutOnceAfterTheRestart) {
   Person bob = online("bob");
   befriend(alice, bob);
   const QByteArray document = patterned(300'000);
-  const QString path = onDisk("report.pdf", document);
-  const media::PickedMedia picked{"report.pdf", "application/pdf", document.size(), path, {}};
+  const media::PickedMedia picked = pickedPdf("report.pdf", document);
   RelayClient& control = alice.state().messenger->relay();
   // The relay holds the answer to the upload's PUT far longer than the test runs.
   const nlohmann::json held = {
