@@ -67,6 +67,7 @@ void BubbleMedia::setInfo(MediaInfo media, int width) {
   // Work still running for the old url finds it changed and drops its result.
   state_ = State::idle;
   failed_ = false;
+  thumbDecodes_.reset();
   emit changed();
 }
 
@@ -101,8 +102,11 @@ void BubbleMedia::setState(State state) {
 
 QImage BubbleMedia::decoded(const QString& key, const QByteArray& bytes) const {
   if (bytes.isEmpty()) return {};
+  const int width = static_cast<int>(std::ceil(width_ * access_->pixelRatio));
+  // Pictures are cached by their media's url; one without cannot be told apart.
+  if (media_.url.isEmpty()) return decodePicture(bytes, width);
   if (std::optional<QImage> cached = access_->pictures->find(key)) return *cached;
-  QImage picture = decodePicture(bytes, static_cast<int>(std::ceil(width_ * access_->pixelRatio)));
+  QImage picture = decodePicture(bytes, width);
   access_->pictures->put(key, picture);
   return picture;
 }
@@ -116,6 +120,12 @@ QImage BubbleMedia::picture() const {
     thumb = access_->videoThumbs->thumbBytes(media_);
   }
   return decoded(kThumbPrefix + media_.url, thumb);
+}
+
+bool BubbleMedia::hasPicture() const {
+  if (access_->pictures->contains(pictureKey())) return true;
+  if (!thumbDecodes_) thumbDecodes_ = !decoded(kThumbPrefix + media_.url, media_.thumb).isNull();
+  return *thumbDecodes_;
 }
 
 qint64 BubbleMedia::durationMs() const {

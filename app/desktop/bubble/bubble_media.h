@@ -66,6 +66,9 @@ class BubbleMedia : public QObject {
   // The full picture once loaded, else the video's frame or the embedded
   // thumbnail; null when there is none.
   QImage picture() const;
+  // An image has something to draw: its bytes are loaded, or it carries a
+  // thumbnail that decodes.
+  bool hasPicture() const;
   // The video's duration, from the message or its probed frame; 0 unknown.
   qint64 durationMs() const;
   // A frame for the video is being made.
@@ -104,6 +107,7 @@ class BubbleMedia : public QObject {
   State state_ = State::idle;
   bool autoStarted_ = false;
   bool failed_ = false;
+  mutable std::optional<bool> thumbDecodes_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -113,6 +113,7 @@ void MessageBubbleModel::decide() {
   }
   content_ = velaro::app::bubbleContent(message, facts);
   followMedia();
+  body_ = body();
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
   if (form_ == BubbleForm::regular && isBurning(message) && !bare_) {
@@ -139,8 +140,16 @@ void MessageBubbleModel::followMedia() {
       media_->setInfo(*media, width);
     } else {
       media_ = std::make_unique<BubbleMedia>(access, *media, width);
-      connect(media_.get(), &BubbleMedia::changed, this, &MessageBubbleModel::mediaChanged);
-      connect(media_.get(), &BubbleMedia::changed, this, &MessageBubbleModel::voiceChanged);
+      connect(media_.get(), &BubbleMedia::changed, this, [this] {
+        const QString drawnBy = body();
+        emit mediaChanged();
+        emit voiceChanged();
+        // A loaded image turns its file row into a picture.
+        if (drawnBy != body_) {
+          body_ = drawnBy;
+          emit changed();
+        }
+      });
     }
   }
   // Album tiles follow their messages one by one.
@@ -186,7 +195,11 @@ QString MessageBubbleModel::body() const {
   const bool mediaBody = content_ == BubbleContent::media || content_ == BubbleContent::voice ||
                          (content_ == BubbleContent::burnContent && media);
   if (!mediaBody) return contentName(content_);
-  if (media->kind == u"image" || media->kind == u"video") return QStringLiteral("picture");
+  // A picture shows once there is one to draw: a video's tile always, an
+  // image with a thumbnail that decodes, or loaded; else its file row.
+  if (media->kind == u"video") return QStringLiteral("picture");
+  if (media->kind == u"image")
+    return media_ && media_->hasPicture() ? QStringLiteral("picture") : QStringLiteral("file");
   if (media->kind == u"audio" && input_.playback) return QStringLiteral("voice");
   return QStringLiteral("file");
 }

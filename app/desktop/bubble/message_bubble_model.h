@@ -222,6 +222,7 @@ class MessageBubbleModel : public QObject {
   BubbleForm form_ = BubbleForm::regular;
   BubbleContent content_ = BubbleContent::text;
   bool bare_ = false;
+  QString body_;  // as last told
   bool hovered_ = false;
   bool translationCollapsed_ = false;
   bool transcriptCollapsed_ = false;

@@ -255,15 +255,16 @@ Item {
                 }
             }
 
-            HoverBar {
+            // Built only while hovered: a long list lays out no bars it does not show.
+            Loader {
                 id: hoverBar
-                model: bubble.model
-                visible: bubble.model.hovered && bar.shown
+                active: bubble.model.hovered && bubble.model.hoverBar.shown
                 // The bar stands beside the top of the box, on the free side.
                 readonly property point boxAt: (bubble.model.hovered, box.width, box.height, column.width,
                                                 box.mapToItem(regular, 0, 0))
                 x: regular.out ? boxAt.x - 8 - width : boxAt.x + box.width + 8
                 y: boxAt.y + 34 - height
+                sourceComponent: HoverBar { model: bubble.model }
             }
         }
     }
@@ -537,6 +538,7 @@ Item {
             readonly property string state: bubble.model.mediaState
             width: Math.min(fileRow.implicitWidth, parent.maxWidth)
             height: fileRow.implicitHeight
+            Component.onCompleted: bubble.model.showMedia()
             Row {
                 id: fileRow
                 spacing: 10
@@ -544,7 +546,7 @@ Item {
                     width: 28
                     height: 34
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
+                    Text { visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : bubble.model.media.kind === "image" ? "🖼" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
                     Spinner { objectName: "media-loading"; visible: fileItem.state === "loading"; anchors.centerIn: parent; tint: bubble.colors.text }
                 }
                 Column {

@@ -107,6 +107,9 @@ TEST_F(BubbleMediaTest, APictureLoadsByItselfOrTellsWhyNot) {
     EXPECT_EQ(downloadsOf(image.url), test.downloads);
     if (QString(test.state) == u"shown") {
       EXPECT_EQ(model->picture().value<QImage>().width(), 220) << "decoded at the width it shows";
+      EXPECT_EQ(model->body(), "picture");
+    } else {
+      EXPECT_EQ(model->body(), "file") << "without a thumbnail, a file row until it loads";
     }
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -50,6 +52,16 @@ class ScriptedMenus final : public MessageMenuHost {
  private:
   std::optional<QString> next() { return answers.isEmpty() ? std::nullopt : answers.takeFirst(); }
 };
+
+QByteArray thumbnail() {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 MessageOptions textOptions() {
   MenuFacts facts;
@@ -393,7 +405,19 @@ TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
   };
   const Case cases[] = {
       {"text", {}, false, "text"},
-      {"picture", [](F& f) { f.media = media("image", "猫"); }, false, "picture"},
+      {"picture",
+       [](F& f) {
+         f.media = media("image", "猫");
+         f.media->thumb = thumbnail();
+       },
+       false, "picture"},
+      {"picture without a thumbnail", [](F& f) { f.media = media("image"); }, false, "file"},
+      {"picture whose thumbnail is broken",
+       [](F& f) {
+         f.media = media("image");
+         f.media->thumb = "not a picture";
+       },
+       false, "file"},
       {"video", [](F& f) { f.media = media("video"); }, false, "picture"},
       {"file", [](F& f) { f.media = media("file"); }, false, "file"},
       {"voice with a player", [](F& f) { f.media = media("audio"); }, true, "voice"},
@@ -403,6 +427,7 @@ TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
        [&](F& f) {
          burning(f);
          f.media = media("image");
+         f.media->thumb = thumbnail();
        },
        true, "picture"},
       {"opened burn voice",
