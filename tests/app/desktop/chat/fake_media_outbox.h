@@ -42,6 +42,8 @@ class FakeMediaOutbox final : public media::MediaOutbox {
     for (auto& list : items) list.removeIf([&](const media::OutboxItem& item) { return item.id == id; });
     changed();
   }
+  void close() override {}
+  QCoro::Task<void> closed() override { co_return; }
   void changed() { notify_(); }
 
   QHash<QString, QList<media::OutboxItem>> items;  // by conversation key
