@@ -62,6 +62,7 @@ namespace velaro::app {
 class AppState;
 class Messenger;
 class RelayClient;
+class ClosableBlobHttp;
 
 namespace messaging {
 class DirectEngine;
@@ -175,6 +176,7 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   QCoro::Task<void> onResume();
   // At exit: the final save and the log deletions queued before it, awaited.
   QCoro::Task<void> shutdown();
+  QCoro::Task<void> _closeMedia();  // at exit: media work aborted or finished, awaited
   QCoro::Task<void> _loadMessages(AccountPtr account);
   QCoro::Task<bool> _loadWithPrevHk(AccountPtr account, ThreadPtr thread);
   QCoro::Task<void> _loadAvatars(AccountPtr account);
@@ -566,6 +568,7 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   std::unique_ptr<messaging::NoGroupSystemInbox> groupInbox_;
   std::unique_ptr<messaging::DirectEngine> direct_;
   std::unique_ptr<VideoProber> prober_;
+  std::unique_ptr<ClosableBlobHttp> blobHttp_;
   std::unique_ptr<BlobClient> blobClient_;
   std::unique_ptr<calls::TurnClient> turn_;
   std::unique_ptr<moments::MomentService> moments_;
