@@ -167,6 +167,22 @@ QCoro::Task<void> ComposerModel::sendLink() {
   if (self) sent(error);
 }
 
+QCoro::Task<void> ComposerModel::sendSticker(models::StickerItem item) {
+  if (!sends_.stickerBytes || !sends_.sticker) co_return;
+  QPointer<ComposerModel> self(this);
+  const std::optional<QByteArray> bytes = co_await sends_.stickerBytes(item);
+  if (!self) co_return;
+  if (!bytes) {
+    showSnack(ui_, t(QStringLiteral("表情读取失败")));
+    co_return;
+  }
+  const std::optional<QString> error = co_await sends_.sticker(*bytes, item.mime);
+  // Not through sent(): a sticker leaves pinned sending as it was.
+  if (error && self) {
+    showSnack(ui_, friendlyMessage(t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *error}})));
+  }
+}
+
 QCoro::Task<void> ComposerModel::shareContacts() {
   QPointer<ComposerModel> self(this);
   const std::optional<QString> error = co_await sends_.contacts(pin());

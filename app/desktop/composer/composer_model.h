@@ -17,6 +17,7 @@
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/drop_area_model.h"
 #include "media/outbox_entry.h"
+#include "models/sticker.h"
 #include "runtime/clock.h"
 #include "ui/ui_host.h"
 #include "voice/voice_recording.h"
@@ -54,6 +55,9 @@ struct ComposerSends {
   // when one came with it.
   std::function<QCoro::Task<std::optional<chat::LinkCompose>>()> composeLink;
   std::function<QCoro::Task<std::optional<QString>>(chat::LinkCompose link, bool pin)> link;
+  // One of my stickers: its picture (none when it cannot be read), and the send.
+  std::function<QCoro::Task<std::optional<QByteArray>>(models::StickerItem item)> stickerBytes;
+  std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString mime)> sticker;
 };
 
 // What the pane shows around the field, read again on every change of the
@@ -146,6 +150,8 @@ class ComposerModel : public QObject {
   // One file from memory, through the single-file send.
   QCoro::Task<void> sendPicked(QString name, qint64 size, std::function<QCoro::Task<QByteArray>()> read);
   QCoro::Task<void> sendLink();
+  // Reads and sends one of my stickers; never pinned.
+  QCoro::Task<void> sendSticker(models::StickerItem item);
   QCoro::Task<void> shareContacts();
 
   // Lets the microphone button record voice messages.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -195,6 +197,23 @@ TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
   sheets_.linkAnswer.reset();  // dismissed
   await(composer_->sendLink());
   EXPECT_EQ(chat()->messages.size(), 1);
+}
+
+TEST_F(ComposerAttachTest, AStickerIsReadThenSentAndLeavesPinnedSendingAlone) {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const models::StickerItem stored = await(state().stickers().add(account_, png, "image/png"));
+  composer_->togglePinSend();
+
+  await(composer_->sendSticker(models::StickerItem{.id = "gone", .mime = "image/png", .hash = "none"}));
+  // A demo friend stands for the offline mode: the sticker does not go out.
+  await(composer_->sendSticker(stored));
+  EXPECT_EQ(snackTexts(), (QList<QString>{"表情读取失败", "发送失败：离线模式不能发送文件"}));
+  EXPECT_TRUE(composer_->pinSend());
 }
 
 }  // namespace
