@@ -29,11 +29,6 @@ class ContentActionsTest : public DemoChatTest {
     fields.media->url = "https://blobs.invalid/x";
     return models::Message(std::move(fields));
   }
-  QList<QString> snackTexts() const {
-    QList<QString> texts;
-    for (const auto& [text, duration] : ui_.snacks) texts.append(text);
-    return texts;
-  }
 
   ScriptedUiHost ui_;
   ScriptedSheets sheets_;
@@ -54,7 +49,7 @@ TEST_F(ContentActionsTest, CopyKeysCopyWhatTheyName) {
     await(actions_->runMessageAction(message, key));
     EXPECT_EQ(copied, expected) << key;
   }
-  EXPECT_EQ(snackTexts(), (QList<QString>{"已复制", "已复制", "已复制"}));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"已复制", "已复制", "已复制"}));
 }
 
 TEST_F(ContentActionsTest, UnavailableServicesShowTheirOwnReason) {
@@ -109,7 +104,7 @@ TEST_F(ContentActionsTest, FavoritesCarryTheReplyOnlyOnTheFirstAndStopAtAFailure
   await(actions_->sendFavorite());
   EXPECT_EQ(chat()->messages.size(), 3);
   EXPECT_TRUE(actions_->replying());
-  EXPECT_EQ(snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
 }
 
 TEST_F(ContentActionsTest, PendingUploadsBelongToTheirOwnThread) {

@@ -63,11 +63,6 @@ class ComposerAttachTest : public DemoChatTest {
   static void settleUi() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
-  QList<QString> snackTexts() const {
-    QList<QString> texts;
-    for (const auto& [text, duration] : ui_.snacks) texts.append(text);
-    return texts;
-  }
   QList<QString> pendingNames() const {
     QList<QString> names;
     for (const chat::OutboxRow& row : actions_.pendingOutbox()) {
@@ -114,7 +109,7 @@ TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxAndAFailingPickerSaysWhy) {
 
   picker_.fail = true;
   await(composer_->pickFiles(PickKind::any));
-  EXPECT_EQ(snackTexts(), QList<QString>{"无法打开：portal gone"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"无法打开：portal gone"});
 }
 
 TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
@@ -164,7 +159,7 @@ TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
   await(composer.pasteNow(0, 0));
   EXPECT_EQ(ui_.confirms.size(), 2);
   await(composer.pasteImage());
-  EXPECT_EQ(snackTexts(), QList<QString>{"剪贴板里没有图片"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"剪贴板里没有图片"});
 }
 
 TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
@@ -172,7 +167,7 @@ TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
   const auto read = []() -> QCoro::Task<QByteArray> { co_return QByteArray("x"); };
   await(composer_->sendPicked("big.png", ComposerModel::kMaxFileBytes + 1, read));
   await(composer_->sendPicked("doc.pdf", 1, read));
-  EXPECT_EQ(snackTexts(), (QList<QString>{"文件不能超过 200 MB", "阅后即焚只能发文字、图片和语音"}));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"文件不能超过 200 MB", "阅后即焚只能发文字、图片和语音"}));
   EXPECT_TRUE(chat()->messages.isEmpty());
 }
 
@@ -192,7 +187,7 @@ TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
   sheets_.linkAnswer->url = "https://example.org/b";
   await(composer_->sendLink());
   EXPECT_EQ(account_->linkHistory.size(), 1);
-  EXPECT_EQ(snackTexts(), QList<QString>{"发送失败：对方的密钥还没到"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：对方的密钥还没到"});
 
   sheets_.linkAnswer.reset();  // dismissed
   await(composer_->sendLink());
@@ -212,7 +207,7 @@ TEST_F(ComposerAttachTest, AStickerIsReadThenSentAndLeavesPinnedSendingAlone) {
   await(composer_->sendSticker(models::StickerItem{.id = "gone", .mime = "image/png", .hash = "none"}));
   // A demo friend stands for the offline mode: the sticker does not go out.
   await(composer_->sendSticker(stored));
-  EXPECT_EQ(snackTexts(), (QList<QString>{"表情读取失败", "发送失败：离线模式不能发送文件"}));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"表情读取失败", "发送失败：离线模式不能发送文件"}));
   EXPECT_TRUE(composer_->pinSend());
 }
 
