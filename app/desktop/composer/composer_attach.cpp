@@ -183,6 +183,31 @@ QCoro::Task<void> ComposerModel::sendSticker(models::StickerItem item) {
   }
 }
 
+QCoro::Task<void> ComposerModel::addStickers() {
+  if (!picker_ || !sends_.stickerRoom || !sends_.addStickers) co_return;
+  const int room = sends_.stickerRoom();
+  if (room <= 0) {
+    showSnack(ui_, t(QStringLiteral("最多添加 {p0} 个表情"), {{QStringLiteral("p0"), QStringLiteral("300")}}));
+    co_return;
+  }
+  QPointer<ComposerModel> self(this);
+  QList<media::PickedMedia> picked;
+  std::exception_ptr failure;
+  try {
+    picked = co_await picker_->pick(PickKind::images, true);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    showSnack(ui_, t(QStringLiteral("无法打开：{p0}"), {{QStringLiteral("p0"), errorText(failure)}}));
+    co_return;
+  }
+  // Pictures beyond the room are dropped without a word.
+  if (picked.size() > room) picked = picked.first(room);
+  co_await sends_.addStickers(std::move(picked));
+}
+
 QCoro::Task<void> ComposerModel::shareContacts() {
   QPointer<ComposerModel> self(this);
   const std::optional<QString> error = co_await sends_.contacts(pin());

@@ -58,6 +58,9 @@ struct ComposerSends {
   // One of my stickers: its picture (none when it cannot be read), and the send.
   std::function<QCoro::Task<std::optional<QByteArray>>(models::StickerItem item)> stickerBytes;
   std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString mime)> sticker;
+  // How many stickers one pick may add now, and adding the picked ones.
+  std::function<int()> stickerRoom;
+  std::function<QCoro::Task<void>(QList<media::PickedMedia> files)> addStickers;
 };
 
 // What the pane shows around the field, read again on every change of the
@@ -150,6 +153,8 @@ class ComposerModel : public QObject {
   // One file from memory, through the single-file send.
   QCoro::Task<void> sendPicked(QString name, qint64 size, std::function<QCoro::Task<QByteArray>()> read);
   QCoro::Task<void> sendLink();
+  // Picks pictures and adds as many as there is room for to my stickers.
+  QCoro::Task<void> addStickers();
   // Reads and sends one of my stickers; never pinned.
   QCoro::Task<void> sendSticker(models::StickerItem item);
   QCoro::Task<void> shareContacts();

@@ -117,5 +117,31 @@ TEST_F(ContentActionsTest, PendingUploadsBelongToTheirOwnThread) {
   EXPECT_TRUE(actionsFor("b1")->pendingOutbox().isEmpty());
 }
 
+TEST_F(ContentActionsTest, AddedStickersAreReportedInOneSnackBar) {
+  const auto file = [](const QString& name, QByteArray bytes) {
+    return media::PickedMedia{.name = name, .mime = {}, .size = bytes.size(), .path = {},
+                              .read = [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; }};
+  };
+  const QByteArray picture = QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+  struct Case {
+    const char* what;
+    QList<media::PickedMedia> files;
+    QString snack;
+  };
+  const Case cases[] = {
+      {"one picture", {file("a.png", picture)}, "已添加到我的表情"},
+      {"one text file", {file("a.txt", "words")}, "只能添加图片"},
+      {"two text files", {file("a.txt", "words"), file("b.txt", "more")}, "添加失败：只能添加图片"},
+      {"a picture and a text file", {file("b.png", picture + "x"), file("c.txt", "words")},
+       "已添加 1 个，1 个没加上：只能添加图片"},
+  };
+  for (const Case& c : cases) {
+    ui_.snacks.clear();
+    await(actions_->addStickerFiles(c.files));
+    EXPECT_EQ(ui_.snackTexts(), QList<QString>{c.snack}) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

@@ -194,14 +194,18 @@ TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
   EXPECT_EQ(chat()->messages.size(), 1);
 }
 
-TEST_F(ComposerAttachTest, AStickerIsReadThenSentAndLeavesPinnedSendingAlone) {
+QByteArray pngOf(QRgb colour) {
   QImage image(4, 4, QImage::Format_ARGB32);
-  image.fill(Qt::red);
+  image.fill(colour);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
-  const models::StickerItem stored = await(state().stickers().add(account_, png, "image/png"));
+  return png;
+}
+
+TEST_F(ComposerAttachTest, AStickerIsReadThenSentAndLeavesPinnedSendingAlone) {
+  const models::StickerItem stored = await(state().stickers().add(account_, pngOf(qRgb(255, 0, 0)), "image/png"));
   composer_->togglePinSend();
 
   await(composer_->sendSticker(models::StickerItem{.id = "gone", .mime = "image/png", .hash = "none"}));
@@ -209,6 +213,29 @@ TEST_F(ComposerAttachTest, AStickerIsReadThenSentAndLeavesPinnedSendingAlone) {
   await(composer_->sendSticker(stored));
   EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"表情读取失败", "发送失败：离线模式不能发送文件"}));
   EXPECT_TRUE(composer_->pinSend());
+}
+
+TEST_F(ComposerAttachTest, AddingStickersStopsAtTheLimit) {
+  const auto fillTo = [this](int count) {
+    account_->stickers.clear();
+    for (int i = 0; i < count; ++i) {
+      account_->stickers.append({.id = QString::number(i), .mime = "image/png", .hash = QString::number(i)});
+    }
+  };
+  picker_.answer.clear();
+  for (int i = 0; i < 8; ++i) {
+    const QByteArray png = pngOf(qRgb(i * 20, 0, 0));
+    picker_.answer.append({.name = QString("p%1.png").arg(i), .mime = {}, .size = png.size(), .path = {},
+                           .read = [png]() -> QCoro::Task<QByteArray> { co_return png; }});
+  }
+  fillTo(300);
+  await(composer_->addStickers());
+  EXPECT_TRUE(picker_.asked.isEmpty());
+  fillTo(295);
+  await(composer_->addStickers());
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}}));
+  EXPECT_EQ(account_->stickers.size(), 300);
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"最多添加 300 个表情", "已添加 5 个表情"}));
 }
 
 }  // namespace
