@@ -40,7 +40,11 @@ Rectangle {
         const entries = composer.model.attachEntries()
         const at = addButton.mapToItem(null, 0, -8)
         const menu = DesktopUi.openMenu(at.x, at.y, entries)
-        if (menu) menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))
+        if (!menu)
+            return
+        menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))
+        // A dismissed menu gives the field its focus back too.
+        menu.closed.connect(() => field.forceActiveFocus())
     }
 
     ColumnLayout {

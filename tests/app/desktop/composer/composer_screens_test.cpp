@@ -248,8 +248,10 @@ TEST_F(ComposerScreens, TheAttachMenuLightAndDarkRunsItsEntries) {
     MenuModel* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     save(dark ? "composer-attach-menu-dark" : "composer-attach-menu-light");
+    find(QStringLiteral("composer-add"))->forceActiveFocus();
     menu->dismiss();
     settle();
+    EXPECT_TRUE(find(QStringLiteral("composer-field"))->hasActiveFocus());
   }
 
   MenuModel* menu = openMenu();
