@@ -225,6 +225,9 @@ class ComposerModel : public QObject {
   std::optional<PinSeal> pinLock_;
   void tick();
   QCoro::Task<void> sendImage(QByteArray png);
+  // The picked files; none when the picker failed (which shows why) or the
+  // composer went away.
+  QCoro::Task<std::optional<QList<media::PickedMedia>>> pickOrSayWhy(PickKind kind, bool multiple);
   // Cancels a running recording when the composer goes away.
   void releaseRecording();
 
