@@ -16,6 +16,8 @@
 #include "desktop/composer/composer_chips.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/drop_area_model.h"
+#include "desktop/composer/sticker_page_model.h"
+#include "runtime/detached.h"
 #include "media/outbox_entry.h"
 #include "models/sticker.h"
 #include "runtime/clock.h"
@@ -55,6 +57,8 @@ struct ComposerSends {
   // when one came with it.
   std::function<QCoro::Task<std::optional<chat::LinkCompose>>()> composeLink;
   std::function<QCoro::Task<std::optional<QString>>(chat::LinkCompose link, bool pin)> link;
+  // My stickers in order; with stickerBytes the emoji panel has a sticker page.
+  std::function<QList<models::StickerItem>()> stickerItems;
   // One of my stickers: its picture (none when it cannot be read), and the send.
   std::function<QCoro::Task<std::optional<QByteArray>>(models::StickerItem item)> stickerBytes;
   std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString mime)> sticker;
@@ -101,6 +105,7 @@ class ComposerModel : public QObject {
   Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+  Q_PROPERTY(QObject* stickers READ stickers CONSTANT)
 
  public:
   ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheets& sheets, UiHost& ui, TextMeasure measure,
@@ -159,6 +164,10 @@ class ComposerModel : public QObject {
   QCoro::Task<void> sendSticker(models::StickerItem item);
   QCoro::Task<void> shareContacts();
 
+  // The emoji panel's sticker page; null without stickers.
+  QObject* stickers() const { return stickers_; }
+  Q_INVOKABLE void addStickersNow() { startDetached(addStickers(), QStringLiteral("add stickers")); }
+
   // Lets the microphone button record voice messages.
   void useVoice(ComposerVoice voice);
   // The microphone button: records until recordEnd, at most a minute.
@@ -185,7 +194,7 @@ class ComposerModel : public QObject {
   // after the current frame.
   Q_INVOKABLE void updateChips(double fieldMaxWidth);
   // The conversation changed (burn time, pinned sending allowed).
-  Q_INVOKABLE void refresh() { emit changed(); }
+  Q_INVOKABLE void refresh();
 
   QCoro::Task<void> sendText();
   QCoro::Task<void> setPinLockNow();
@@ -239,6 +248,7 @@ class ComposerModel : public QObject {
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;
+  StickerPageModel* stickers_ = nullptr;  // owned as a child
   bool startingRecording_ = false;
   Timer ticker_;
 };

@@ -240,6 +240,8 @@ Rectangle {
             Layout.preferredHeight: 260
             onPicked: (emoji) => composer.model.insertEmoji(emoji, field.selectionStart, field.selectionEnd)
             onBackspace: composer.model.deleteBack(field.selectionStart, field.selectionEnd)
+            stickers: composer.model.stickers
+            onAddStickers: composer.model.addStickersNow()
         }
     }
 }
