@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "chat_actions/call_launcher.h"
+#include "chat/outbox_rows.h"
 #include "chat_actions/chat_sheets.h"
+#include "media/chat_file_saving.h"
 #include "media/outbox_entry.h"
 #include "models/favorites.h"
 #include "models/link_preset.h"
@@ -54,6 +56,7 @@ class ChatActions : public QObject {
   const AccountPtr& account() const { return account_; }
   const FriendPtr& contact() const { return contact_; }
   const QString& noticeId() const { return noticeId_; }
+  ChatSheets& sheets() const { return services_.sheets; }
   bool isNotice() const { return !noticeId_.isEmpty(); }
   // Made when the conversation does not exist yet.
   ConversationPtr conversation() const;
@@ -65,6 +68,10 @@ class ChatActions : public QObject {
   std::function<void()> hideKeyboard;
   // The host puts a text on the clipboard.
   std::function<void(const QString&)> copyText;
+  // The host opens its picker of friends and groups to forward the message to.
+  std::function<void(const models::Message&)> forward;
+  // The host's save dialog for downloads; empty: nothing is saved.
+  media::SaveTargetPicker saveTarget;
 
   // Replying
   const std::optional<models::Message>& replying() const { return replying_; }
@@ -88,7 +95,21 @@ class ChatActions : public QObject {
   QCoro::Task<std::optional<QString>> shareContacts(bool pin = false);
   // Hands the files to the media outbox; their failures show on its rows.
   QCoro::Task<void> sendFiles(QList<media::PickedMedia> picked, bool pin = false);
+  // Sends a composed link; once it went out the account remembers it.
+  QCoro::Task<std::optional<QString>> sendLink(chat::LinkCompose link, bool pin = false);
+  // Lets the user pick favorites and sends them; a failure shows.
+  QCoro::Task<void> sendFavorite();
+  // Sends favorites as they are (no burn time, no pin); the first carries
+  // the reply. Stops at the first failure and answers it.
+  QCoro::Task<std::optional<QString>> sendFavorites(QList<models::Message> favorites);
+  // The uploads of this conversation still pending, as rows after the messages.
+  QList<chat::OutboxRow> pendingOutbox() const;
   static QString stickerFileName(const QString& mime);
+  // How many stickers one pick may add now, and adding the picked ones.
+  int stickerRoom() const;
+  QCoro::Task<void> addStickerFiles(QList<media::PickedMedia> files);
+  // The picture of one of my stickers; none when it cannot be read.
+  QCoro::Task<std::optional<QByteArray>> stickerBytes(models::StickerItem item);
 
   // Message actions; each shows its own failure.
   // The quick reactions on the message with who holds them; none when there
@@ -105,13 +126,21 @@ class ChatActions : public QObject {
   // Deletes on this device only, without asking first.
   QCoro::Task<void> deleteLocal(models::Message message);
   // Runs the key a message menu answered with ("reply", "edit", "copy",
-  // "pin", "recall", "delete", "react:" and a reaction); recall and delete
-  // ask first. Keys of what is not built yet do nothing.
+  // "pin", "recall", "delete", "react:" and a reaction, "forward",
+  // "translate", "copyTranslation", "transcribe", "copyTranscript",
+  // "sticker", "download"); recall and delete ask first. Keys of what is not
+  // built yet do nothing.
   QCoro::Task<void> runMessageAction(models::Message message, QString key);
   // Whether any of them is saved as a favorite from this chat.
   bool isFavorited(const QList<models::Message>& messages) const;
   // Where favorites made of these messages come from.
   models::FavSource favoriteSource(const QList<models::Message>& messages) const;
+  QCoro::Task<void> translate(models::Message message);
+  QCoro::Task<void> transcribe(models::Message message);
+  // Adds the message's picture to my stickers.
+  QCoro::Task<void> addSticker(models::Message message);
+  // Saves the message's file where the host's save dialog says.
+  QCoro::Task<void> download(models::Message message);
   QCoro::Task<void> toggleBurn();
   QCoro::Task<void> openPin(models::Message message);
   void startCall(bool video = false);
@@ -124,6 +153,7 @@ class ChatActions : public QObject {
  private:
   QString replyId() const { return replying_ ? replying_->id() : QString(); }
   void snack(const QString& text);
+  QCoro::Task<void> copyContent(QString text);
   void hide();
 
   Services services_;

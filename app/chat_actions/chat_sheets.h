@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bindings/messaging_records.h"
+#include "chat/link_compose.h"
 #include "state/app_state.h"
 
 // The questions the chat actions and the composer put to the user: dialogs
@@ -33,6 +34,11 @@ class ChatSheets {
   virtual QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) = 0;
   // The contact cards to send to the recipient (a friend's SID).
   virtual QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) = 0;
+  // A link to send, with the account's remembered links to choose from and
+  // forget; none when dismissed.
+  virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account) = 0;
+  // Favorites chosen to send, as the messages to send for them.
+  virtual QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) = 0;
 };
 
 }  // namespace velaro::app

@@ -21,8 +21,21 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
   } else if (key == QLatin1String("edit")) {
     co_await edit(std::move(message));
   } else if (key == QLatin1String("copy")) {
-    if (copyText) copyText(message.text());
-    snack(t(QStringLiteral("已复制")));
+    co_await copyContent(message.text());
+  } else if (key == QLatin1String("copyTranslation")) {
+    co_await copyContent(message.tr());
+  } else if (key == QLatin1String("copyTranscript")) {
+    co_await copyContent(message.stt());
+  } else if (key == QLatin1String("translate")) {
+    co_await translate(std::move(message));
+  } else if (key == QLatin1String("transcribe")) {
+    co_await transcribe(std::move(message));
+  } else if (key == QLatin1String("sticker")) {
+    co_await addSticker(std::move(message));
+  } else if (key == QLatin1String("download")) {
+    co_await download(std::move(message));
+  } else if (key == QLatin1String("forward")) {
+    if (forward) forward(message);
   } else if (key == QLatin1String("pin")) {
     co_await pinMessage(message, !conversation()->isPinned(message.id()));
   } else if (key == QLatin1String("recall")) {

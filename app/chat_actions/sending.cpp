@@ -58,6 +58,10 @@ QCoro::Task<std::optional<QString>> ChatActions::sendSticker(QByteArray bytes, Q
   co_return error;
 }
 
+QCoro::Task<std::optional<QByteArray>> ChatActions::stickerBytes(models::StickerItem item) {
+  return services_.state.stickers().bytes(account_, std::move(item));
+}
+
 QCoro::Task<std::optional<QString>> ChatActions::sendPin(QString text, QString pin, QString hint) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
@@ -99,6 +103,16 @@ QCoro::Task<std::optional<QString>> ChatActions::shareContacts(bool pin) {
   }
   const std::optional<QString> error = state.lastError;
   if (self) replied(error);
+  co_return error;
+}
+
+QCoro::Task<std::optional<QString>> ChatActions::sendLink(chat::LinkCompose link, bool pin) {
+  AppState& state = services_.state;
+  QPointer<ChatActions> self(this);
+  const AccountPtr account = account_;
+  const ChatTextOptions options{.pin = pin, .link = true, .linkAuth = link.auth};
+  const std::optional<QString> error = co_await sendText(link.url, options);
+  if (!error && self) state.rememberLink(*account, link.entry(link.auth.has_value()), link.replaces);
   co_return error;
 }
 

@@ -16,6 +16,19 @@ ComposerSends ComposerModel::sendsOf(ChatActions& actions) {
   sends.files = [host](QList<media::PickedMedia> files, bool pin) {
     return host->sendFiles(std::move(files), pin);
   };
+  sends.file = [host](QByteArray bytes, QString name, QString mime, qint64 durationMs, bool pin) {
+    return host->sendFile(std::move(bytes), std::move(mime), std::move(name), {.durationMs = durationMs, .pin = pin});
+  };
+  sends.contacts = [host](bool pin) { return host->shareContacts(pin); };
+  sends.favorite = [host] { return host->sendFavorite(); };
+  ChatSheets* sheets = &host->sheets();
+  sends.composeLink = [host, sheets] { return sheets->composeLink(host->account()); };
+  sends.link = [host](chat::LinkCompose link, bool pin) { return host->sendLink(std::move(link), pin); };
+  sends.stickerItems = [host] { return host->account()->stickers; };
+  sends.stickerBytes = [host](models::StickerItem item) { return host->stickerBytes(std::move(item)); };
+  sends.sticker = [host](QByteArray bytes, QString mime) { return host->sendSticker(std::move(bytes), std::move(mime)); };
+  sends.stickerRoom = [host] { return host->stickerRoom(); };
+  sends.addStickers = [host](QList<media::PickedMedia> files) { return host->addStickerFiles(std::move(files)); };
   sends.rejectFile = [host](const QString& mime) { return host->rejectFile(mime); };
   if (!actions.isNotice()) {
     sends.sealed = [host](QString text, QString pin, QString hint) {

@@ -1,6 +1,6 @@
-#include <QFile>
 #include <QFileInfo>
 
+#include "desktop/bubble/media_text.h"
 #include "desktop/composer/composer_model.h"
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
@@ -11,12 +11,6 @@
 // against the limits and handed to the media outbox as one batch.
 namespace velaro::app {
 namespace {
-
-QCoro::Task<QByteArray> readWholeFile(QString path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw StateError(file.errorString());
-  co_return file.readAll();
-}
 
 QString confirmTitle(const QString& to, qsizetype files) {
   if (!to.isEmpty()) return t(QStringLiteral("发送给 {p0}"), {{QStringLiteral("p0"), to}});
@@ -37,19 +31,16 @@ QCoro::Task<void> ComposerModel::sendPaths(QStringList paths) {
       refused = true;
       continue;
     }
-    files.append({.name = info.fileName().isEmpty() ? path : info.fileName(),
-                  .mime = {},
-                  .size = info.size(),
-                  .path = path,
-                  .read = [path] { return readWholeFile(path); }});
+    files.append(pickedFile(path));
   }
   if (refused) showSnack(ui_, t(QStringLiteral("不能发送文件夹")));
   if (files.isEmpty()) co_return;
 
-  QStringList names;
-  for (const media::PickedMedia& file : files) names.append(file.name);
+  // Each file with its size, one a line.
+  QStringList lines;
+  for (const media::PickedMedia& file : files) lines.append(file.name + QStringLiteral("  ") + formatSize(file.size));
   ConfirmRequest question{.title = confirmTitle(looks_.title, files.size()),
-                          .content = names.join(QLatin1Char('\n')),
+                          .content = lines.join(QLatin1Char('\n')),
                           .confirmLabel = t(QStringLiteral("发送"))};
   const std::optional<bool> confirmed = co_await ui_.confirm(std::move(question));
   if (!self || confirmed != true) co_return;

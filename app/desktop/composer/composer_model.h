@@ -6,15 +6,23 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "chat/link_compose.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/composer/composer_chips.h"
+#include "desktop/composer/composer_devices.h"
 #include "desktop/composer/drop_area_model.h"
+#include "desktop/composer/sticker_page_model.h"
+#include "runtime/detached.h"
 #include "media/outbox_entry.h"
+#include "models/sticker.h"
+#include "runtime/clock.h"
 #include "ui/ui_host.h"
+#include "voice/voice_recording.h"
 
 // The input area at the bottom of a conversation pane: one message text,
 // sent by Enter or the send button, with the burn and PIN chips, pinned
@@ -31,12 +39,32 @@ struct ComposerSends {
   // Empty: the composer offers no PIN seal.
   std::function<QCoro::Task<std::optional<QString>>(QString text, QString pin, QString hint)> sealed;
   std::function<QCoro::Task<void>(QList<media::PickedMedia> files, bool pin)> files;
+  // One file from memory: voice clips and pasted pictures.
+  std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString name, QString mime,
+                                                    qint64 durationMs, bool pin)>
+      file;
   // A refusal text for a file about to be sent, or none; empty: none refused.
   std::function<std::optional<QString>(const QString& mime)> rejectFile;
   // Picks a name to mention after a typed "@"; empty: "@" is plain text.
   std::function<QCoro::Task<std::optional<QString>>()> mention;
   // Empty: the pane offers no burn time.
   std::function<QCoro::Task<void>()> chooseBurnTime;
+  // Picks contacts and sends their cards.
+  std::function<QCoro::Task<std::optional<QString>>(bool pin)> contacts;
+  // Lets the user pick favorites and sends them; reports on its own.
+  std::function<QCoro::Task<void>()> favorite;
+  // Asks for a link to send (none: dismissed), then sends it with its login
+  // when one came with it.
+  std::function<QCoro::Task<std::optional<chat::LinkCompose>>()> composeLink;
+  std::function<QCoro::Task<std::optional<QString>>(chat::LinkCompose link, bool pin)> link;
+  // My stickers in order; with stickerBytes the emoji panel has a sticker page.
+  std::function<QList<models::StickerItem>()> stickerItems;
+  // One of my stickers: its picture (none when it cannot be read), and the send.
+  std::function<QCoro::Task<std::optional<QByteArray>>(models::StickerItem item)> stickerBytes;
+  std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString mime)> sticker;
+  // How many stickers one pick may add now, and adding the picked ones.
+  std::function<int()> stickerRoom;
+  std::function<QCoro::Task<void>(QList<media::PickedMedia> files)> addStickers;
 };
 
 // What the pane shows around the field, read again on every change of the
@@ -47,6 +75,16 @@ struct ComposerLooks {
   std::function<bool()> canPinSend;
   QString title;  // whom the files go to, for their confirmation
   int maxItems = 100;
+};
+
+// What voice messages are recorded with; the recorder and the clock outlive
+// the composer.
+struct ComposerVoice {
+  voice::VoiceRecorder& recorder;
+  Clock& clock;
+  // Stops the pane's voice playback before the microphone opens.
+  std::function<QCoro::Task<void>()> stopPlayback;
+  voice::VoiceRecording::FolderProvider folder;  // empty: the voice folder
 };
 
 class ComposerModel : public QObject {
@@ -64,6 +102,10 @@ class ComposerModel : public QObject {
   Q_PROPERTY(bool hasChips READ hasChips NOTIFY changed)
   Q_PROPERTY(bool chipsAbove READ chipsAbove NOTIFY changed)
   Q_PROPERTY(bool emojiOpen READ emojiOpen NOTIFY changed)
+  Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
+  Q_PROPERTY(bool recording READ recording NOTIFY changed)
+  Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+  Q_PROPERTY(QObject* stickers READ stickers CONSTANT)
 
  public:
   ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheets& sheets, UiHost& ui, TextMeasure measure,
@@ -95,6 +137,45 @@ class ComposerModel : public QObject {
   bool chipsAbove() const { return chipsAbove_; }
   bool emojiOpen() const { return emojiOpen_; }
   const std::optional<PinSeal>& pinLock() const { return pinLock_; }
+  bool canRecord() const { return recording_ != nullptr && static_cast<bool>(sends_.file); }
+  bool recording() const { return recording_ && recording_->recording(); }
+  // Minutes and two-digit seconds since the recording started.
+  QString elapsedText() const;
+
+  // Lets the attach menu pick files and Ctrl+V take files and pictures.
+  void useDevices(ComposerDevices devices);
+  // The attach menu's entries as the menu shows them, each with its key.
+  Q_INVOKABLE QVariantList attachEntries() const;
+  // Starts the entry's action without waiting for it.
+  Q_INVOKABLE void runAttachEntry(const QString& key);
+  // Ctrl+V: files go after a confirmation, text replaces the selection, a
+  // lone picture is offered for sending. False without a clipboard, so the
+  // field pastes on its own.
+  Q_INVOKABLE bool paste(int selectionStart, int selectionEnd);
+  QCoro::Task<void> pasteNow(int selectionStart, int selectionEnd);
+  QCoro::Task<void> pasteImage();
+  QCoro::Task<void> pickFiles(PickKind kind);
+  // One file from memory, through the single-file send.
+  QCoro::Task<void> sendPicked(QString name, qint64 size, std::function<QCoro::Task<QByteArray>()> read);
+  QCoro::Task<void> sendLink();
+  // Picks pictures and adds as many as there is room for to my stickers.
+  QCoro::Task<void> addStickers();
+  // Reads and sends one of my stickers; never pinned.
+  QCoro::Task<void> sendSticker(models::StickerItem item);
+  QCoro::Task<void> shareContacts();
+
+  // The emoji panel's sticker page; null without stickers.
+  QObject* stickers() const { return stickers_; }
+  Q_INVOKABLE void addStickersNow() { startDetached(addStickers(), QStringLiteral("add stickers")); }
+
+  // Lets the microphone button record voice messages.
+  void useVoice(ComposerVoice voice);
+  // The microphone button: records until recordEnd, at most a minute.
+  Q_INVOKABLE void recordStart();
+  // The send button (true) or the bin (false) of the recording row.
+  Q_INVOKABLE void recordEnd(bool send);
+  QCoro::Task<void> startRecording();
+  QCoro::Task<void> endRecording(bool send);
 
   // The field's text changed (typing, pasting).
   Q_INVOKABLE void textEdited(const QString& text);
@@ -113,7 +194,7 @@ class ComposerModel : public QObject {
   // after the current frame.
   Q_INVOKABLE void updateChips(double fieldMaxWidth);
   // The conversation changed (burn time, pinned sending allowed).
-  Q_INVOKABLE void refresh() { emit changed(); }
+  Q_INVOKABLE void refresh();
 
   QCoro::Task<void> sendText();
   QCoro::Task<void> setPinLockNow();
@@ -151,8 +232,25 @@ class ComposerModel : public QObject {
   bool emojiOpen_ = false;
   bool chipsAbove_ = false;
   std::optional<PinSeal> pinLock_;
+  void tick();
+  QCoro::Task<void> sendImage(QByteArray png);
+  // The picked files; none when the picker failed (which shows why) or the
+  // composer went away.
+  QCoro::Task<std::optional<QList<media::PickedMedia>>> pickOrSayWhy(PickKind kind, bool multiple);
+  // Cancels a running recording when the composer goes away.
+  void releaseRecording();
+
   QPointer<DropAreaModel> dropArea_;
   int dropRegistration_ = 0;
+  FilePicker* picker_ = nullptr;
+  Clipboard* clipboard_ = nullptr;
+  Clock* clipboardClock_ = nullptr;
+  std::function<QCoro::Task<void>()> stopPlayback_;
+  Clock* clock_ = nullptr;
+  std::shared_ptr<voice::VoiceRecording> recording_;
+  StickerPageModel* stickers_ = nullptr;  // owned as a child
+  bool startingRecording_ = false;
+  Timer ticker_;
 };
 
 }  // namespace velaro::app

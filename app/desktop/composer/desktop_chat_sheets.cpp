@@ -35,4 +35,10 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
   co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QList<models::Message>>> DesktopChatSheets::pickFavorites(AccountPtr) {
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(AccountPtr) { co_return std::nullopt; }
+
 }  // namespace velaro::app

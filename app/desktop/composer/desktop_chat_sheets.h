@@ -6,7 +6,8 @@
 namespace velaro::app {
 
 // The chat's questions as desktop dialogs in the window's dialog layer.
-// The share-contacts picker is not built yet: it answers as cancelled.
+// The share-contacts and favorites pickers and the link dialog are not
+// built yet: they answer as cancelled.
 class DesktopChatSheets final : public ChatSheets {
  public:
   explicit DesktopChatSheets(DesktopUiHost& ui) : ui_(ui) {}
@@ -15,6 +16,8 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<std::optional<PinSeal>> setUpPin(PinSeal current, bool editing) override;
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override;
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
+  QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) override;
+  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account) override;
 
  private:
   DesktopUiHost& ui_;

@@ -162,7 +162,10 @@ TEST_F(MessageActionsTest, MenuKeysRunTheirActionsAndRecallAndDeleteAskFirst) {
   EXPECT_FALSE(chat()->isPinned(message.id()));
   await(actions_->runMessageAction(message, "reply"));
   EXPECT_EQ(actions_->replying()->id(), message.id());
-  await(actions_->runMessageAction(message, "forward"));  // not built: nothing happens
+  QList<QString> forwarded;
+  actions_->forward = [&](const models::Message& chosen) { forwarded.append(chosen.id()); };
+  await(actions_->runMessageAction(message, "forward"));
+  EXPECT_EQ(forwarded, QList<QString>{message.id()});
 
   ui_.confirmAnswers = {false, std::nullopt, true};
   await(actions_->runMessageAction(message, "recall"));

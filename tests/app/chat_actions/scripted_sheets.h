@@ -43,6 +43,12 @@ class ScriptedSheets final : public ChatSheets {
     cardRecipients.push_back(recipient);
     co_return std::optional<QList<CardInfo>>(cardAnswer);
   }
+  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr) override {
+    co_return std::optional<chat::LinkCompose>(linkAnswer);
+  }
+  QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr) override {
+    co_return std::optional<QList<models::Message>>(favoritesAnswer);
+  }
 
   // The burn and PIN-seal questions asked from now on answer only once the
   // clock moved on by a millisecond.
@@ -52,6 +58,8 @@ class ScriptedSheets final : public ChatSheets {
   std::deque<std::optional<PinSeal>> pinSetupAnswers;
   std::deque<std::optional<QString>> pinAnswers;
   std::optional<QList<CardInfo>> cardAnswer;
+  std::optional<QList<models::Message>> favoritesAnswer;
+  std::optional<chat::LinkCompose> linkAnswer;
   QList<std::int64_t> burnAsked;
   QList<std::pair<PinSeal, bool>> pinSetups;
   QList<PinEntry> pinEntries;

@@ -9,6 +9,7 @@
 
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
+#include "scripted_recorder.h"
 #include "voice/plugin_voice_recorder.h"
 #include "voice/voice_files.h"
 
@@ -18,35 +19,6 @@ namespace velaro::app::voice {
 namespace {
 
 using velaro::testing::await;
-
-// Writes a little audio into the path on start, as a platform recorder does.
-class ScriptedRecorder final : public VoiceRecorder {
- public:
-  QCoro::Task<bool> hasPermission() override { co_return permitted; }
-  QCoro::Task<void> start(QString path) override {
-    if (failStart) throw std::runtime_error("no device");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(audio);
-    started.append(path);
-    co_return;
-  }
-  QCoro::Task<std::optional<QString>> stop() override { co_return writtenElsewhere; }
-  QCoro::Task<void> cancel() override {
-    ++cancels;
-    if (failCancel) throw std::runtime_error("busy");
-    co_return;
-  }
-  void dispose() override {}
-
-  bool permitted = true;
-  bool failStart = false;
-  bool failCancel = false;
-  int cancels = 0;
-  QByteArray audio = QByteArray("AUDIO-BYTES");
-  std::optional<QString> writtenElsewhere;
-  QStringList started;
-};
 
 class VoiceRecordingTest : public ::testing::Test {
  protected:

@@ -5,14 +5,14 @@ import Sorvani.App
 
 // The input area of a conversation pane over its ComposerModel: the reply
 // bar, the row of add button, field with its chips, emoji and send or
-// microphone button, and the emoji panel.
+// microphone button, and the emoji panel; while a voice clip records, the
+// row holds the bin, the elapsed time and the send button instead.
 Rectangle {
     id: composer
     objectName: "composer"
     required property QtObject model
     property Item replyBar: null
     readonly property alias field: field
-    signal recordRequested()
 
     color: AppTheme.desktopPanel
     implicitHeight: column.implicitHeight + 1
@@ -27,31 +27,24 @@ Rectangle {
         }
         function onFocusRequested() { field.forceActiveFocus() }
         function onBlurRequested() { field.focus = false }
-        // Files and pictures from the clipboard are not taken yet: text is.
-        function onPasteRequested() { field.paste() }
+        function onPasteRequested() {
+            if (!composer.model.paste(field.selectionStart, field.selectionEnd))
+                field.paste()
+        }
         function onChanged() { composer.placeChips() }
     }
 
     function placeChips() { composer.model.updateChips(fieldArea.width) }
 
     function openAttachMenu() {
-        const entries = []
-        const actions = []
-        if (composer.model.canChooseBurnTime) {
-            entries.push({ label: L10n.t("阅后即焚"), icon: "🔥", destructive: false })
-            actions.push(() => composer.model.chooseBurnTime())
-        }
-        if (composer.model.canSeal) {
-            entries.push({ label: L10n.t("PIN 码"), icon: "🔒", destructive: false })
-            actions.push(() => composer.model.setPinLock())
-        }
-        if (composer.model.canPinSend) {
-            entries.push({ label: L10n.t("置顶发送"), icon: "📌", destructive: false })
-            actions.push(() => composer.model.togglePinSend())
-        }
+        const entries = composer.model.attachEntries()
         const at = addButton.mapToItem(null, 0, -8)
         const menu = DesktopUi.openMenu(at.x, at.y, entries)
-        if (menu) menu.chosen.connect((index) => actions[index]())
+        if (!menu)
+            return
+        menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))
+        // A dismissed menu gives the field its focus back too.
+        menu.closed.connect(() => field.forceActiveFocus())
     }
 
     ColumnLayout {
@@ -73,7 +66,66 @@ Rectangle {
             spacing: 0
 
             ComposerButton {
+                objectName: "composer-record-cancel"
+                visible: composer.model.recording
+                Layout.alignment: Qt.AlignBottom
+                tip: L10n.t("取消")
+                text: "🗑"
+                iconColor: AppTheme.error
+                onClicked: composer.model.recordEnd(false)
+            }
+
+            Rectangle {
+                objectName: "composer-recording"
+                visible: composer.model.recording
+                Layout.fillWidth: true
+                Layout.leftMargin: 4
+                Layout.alignment: Qt.AlignBottom
+                implicitHeight: 42
+                radius: 10
+                color: AppTheme.desktopField
+
+                Row {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "🎤"
+                        font.pixelSize: 18
+                        color: AppTheme.error
+                    }
+                    Text {
+                        objectName: "composer-recording-time"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: composer.model.elapsedText
+                        font.pixelSize: 14 * AppTheme.textScale
+                        color: AppTheme.onSurface
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.t("正在录音")
+                        font.pixelSize: 13 * AppTheme.textScale
+                        color: AppTheme.outline
+                    }
+                }
+            }
+
+            ComposerButton {
+                objectName: "composer-record-send"
+                visible: composer.model.recording
+                Layout.alignment: Qt.AlignBottom
+                Layout.leftMargin: 4
+                filled: true
+                tip: L10n.t("发送")
+                text: "➤"
+                onClicked: composer.model.recordEnd(true)
+            }
+
+            ComposerButton {
                 id: addButton
+                visible: !composer.model.recording
                 objectName: "composer-add"
                 Layout.alignment: Qt.AlignBottom
                 tip: L10n.t("添加")
@@ -85,6 +137,7 @@ Rectangle {
             Rectangle {
                 id: fieldArea
                 objectName: "composer-field-box"
+                visible: !composer.model.recording
                 Layout.fillWidth: true
                 Layout.leftMargin: 4
                 Layout.alignment: Qt.AlignBottom
@@ -160,6 +213,7 @@ Rectangle {
 
             ComposerButton {
                 objectName: "composer-emoji"
+                visible: !composer.model.recording
                 Layout.alignment: Qt.AlignBottom
                 Layout.leftMargin: 2
                 tip: composer.model.emojiOpen ? L10n.t("键盘") : L10n.t("表情")
@@ -170,21 +224,24 @@ Rectangle {
 
             ComposerButton {
                 objectName: composer.model.showSend ? "composer-send" : "composer-mic"
+                visible: !composer.model.recording
                 Layout.alignment: Qt.AlignBottom
                 Layout.leftMargin: 2
                 filled: composer.model.showSend
                 tip: composer.model.showSend ? L10n.t("发送") : L10n.t("录音")
                 text: composer.model.showSend ? "➤" : "🎤"
-                onClicked: composer.model.showSend ? composer.model.send() : composer.recordRequested()
+                onClicked: composer.model.showSend ? composer.model.send() : composer.model.recordStart()
             }
         }
 
         EmojiPanel {
-            visible: composer.model.emojiOpen
+            visible: composer.model.emojiOpen && !composer.model.recording
             Layout.fillWidth: true
             Layout.preferredHeight: 260
             onPicked: (emoji) => composer.model.insertEmoji(emoji, field.selectionStart, field.selectionEnd)
             onBackspace: composer.model.deleteBack(field.selectionStart, field.selectionEnd)
+            stickers: composer.model.stickers
+            onAddStickers: composer.model.addStickersNow()
         }
     }
 }

@@ -8,6 +8,7 @@ ToolButton {
     property string tip
     property bool filled: false
     property bool selected: false
+    property color iconColor: filled ? AppTheme.onPrimary : selected ? AppTheme.primary : AppTheme.onSurfaceVariant
     implicitWidth: 40
     implicitHeight: 40
     font.pixelSize: 20
@@ -17,7 +18,7 @@ ToolButton {
         textFormat: Text.PlainText
         text: button.text
         font: button.font
-        color: button.filled ? AppTheme.onPrimary : button.selected ? AppTheme.primary : AppTheme.onSurfaceVariant
+        color: button.iconColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

@@ -280,7 +280,7 @@ TEST_F(ComposerFilesTest, FoldersAreRefusedOnceAndTheRestGoAfterTheConfirmation)
   EXPECT_EQ(snackTexts(), (QList<QString>{"不能发送文件夹", "不能发送文件夹"}));
   ASSERT_EQ(ui_.confirms.size(), 2);
   EXPECT_EQ(ui_.confirms[0].title, "发送给 Peer");
-  EXPECT_EQ(ui_.confirms[0].content, "a.png\nb.txt");
+  EXPECT_EQ(ui_.confirms[0].content, "a.png  5 B\nb.txt  5 B");
   EXPECT_EQ(handed_, (QList<QString>{"a.png image/png", "b.txt text/plain"}));
   EXPECT_TRUE(pinned_);
   EXPECT_FALSE(composer->pinSend());  // a confirmed batch ends pinned sending

@@ -8,7 +8,10 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QBuffer>
+#include <QImage>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "desktop/composer/composer_model.h"
@@ -16,6 +19,7 @@
 #include "desktop/desktop_ui_host.h"
 #include "desktop/menu_model.h"
 #include "runtime/virtual_clock.h"
+#include "app/voice/scripted_recorder.h"
 #include "scripted_sheets.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -53,6 +57,24 @@ class ComposerScreens : public ::testing::Test {
       co_return std::nullopt;
     };
     sends.chooseBurnTime = []() -> QCoro::Task<void> { co_return; };
+    sends.stickerItems = [this] { return stickerList; };
+    sends.stickerBytes = [](models::StickerItem item) -> QCoro::Task<std::optional<QByteArray>> {
+      QImage picture(64, 64, QImage::Format_ARGB32);
+      picture.fill(item.id == "a" ? QColor(0xF4, 0x43, 0x36) : QColor(0x21, 0x96, 0xF3));
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      picture.save(&buffer, "PNG");
+      co_return png;
+    };
+    sends.sticker = [this](QByteArray, QString mime) -> QCoro::Task<std::optional<QString>> {
+      sent.append("sticker " + mime);
+      co_return std::nullopt;
+    };
+    sends.file = [this](QByteArray, QString name, QString, qint64, bool) -> QCoro::Task<std::optional<QString>> {
+      sent.append(name);
+      co_return std::nullopt;
+    };
     ComposerLooks looks;
     looks.burnLabel = [this]() -> std::optional<QString> {
       if (!burning) return std::nullopt;
@@ -117,6 +139,8 @@ class ComposerScreens : public ::testing::Test {
   std::unique_ptr<ComposerModel> composer;
   bool burning = false;
   QList<QString> sent;
+  QList<models::StickerItem> stickerList{{.id = "a", .mime = "image/png", .hash = "ha"},
+                                         {.id = "b", .mime = "image/png", .hash = "hb"}};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
@@ -172,6 +196,50 @@ TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
   }
 }
 
+TEST_F(ComposerScreens, TheRecordingRowLightAndDark) {
+  QTemporaryDir folder;
+  voice::ScriptedRecorder recorder;
+  composer->useVoice({.recorder = recorder,
+                      .clock = clock,
+                      .stopPlayback = {},
+                      .folder = [&]() -> QCoro::Task<QString> { co_return folder.path(); }});
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    QMetaObject::invokeMethod(find(QStringLiteral("composer-mic")), "clicked");
+    settle();
+    ASSERT_TRUE(composer->recording());
+    clock.advance(12'000);
+    EXPECT_EQ(find(QStringLiteral("composer-recording-time"))->property("text").toString(), "0:12");
+    EXPECT_TRUE(shown(QStringLiteral("composer-record-cancel")));
+    EXPECT_FALSE(shown(QStringLiteral("composer-field-box")));
+    EXPECT_FALSE(shown(QStringLiteral("composer-emoji")));
+    save(dark ? "composer-recording-dark" : "composer-recording-light");
+    QMetaObject::invokeMethod(find(QStringLiteral("composer-record-cancel")), "clicked");
+    settle();
+    EXPECT_FALSE(composer->recording());
+    EXPECT_TRUE(shown(QStringLiteral("composer-field-box")));
+  }
+}
+
+TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
+  composer->toggleEmoji();
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("emoji-stickers")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-add")));
+    ASSERT_NE(find(QStringLiteral("sticker-b")), nullptr);
+    save(dark ? "composer-stickers-dark" : "composer-stickers-light");
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-smileys")), "clicked");
+  }
+  QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+  QQuickItem* cell = find(QStringLiteral("sticker-b"));
+  QTest::mouseClick(&view, Qt::LeftButton, {}, cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
+  settle();
+  EXPECT_EQ(sent, QList<QString>{"sticker image/png"});
+}
+
 TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   QQuickItem* field = find(QStringLiteral("composer-field"));
   ASSERT_NE(field, nullptr);
@@ -203,24 +271,38 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   save("composer-twelve-lines-light");
 }
 
-TEST_F(ComposerScreens, TheAddButtonOffersTheBurnTimeThePinSealAndPinnedSending) {
+TEST_F(ComposerScreens, TheAttachMenuLightAndDarkRunsItsEntries) {
+  DesktopFilePicker picker;
+  DesktopClipboard clipboard;
+  composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock});
   const auto openMenu = [this]() -> MenuModel* {
     QMetaObject::invokeMethod(find(QStringLiteral("composer-add")), "clicked");
     settle();
     return ui.dialogList()->rowCount() == 1 ? qobject_cast<MenuModel*>(ui.dialogList()->at(0)) : nullptr;
   };
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    MenuModel* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    save(dark ? "composer-attach-menu-dark" : "composer-attach-menu-light");
+    find(QStringLiteral("composer-add"))->forceActiveFocus();
+    menu->dismiss();
+    settle();
+    EXPECT_TRUE(find(QStringLiteral("composer-field"))->hasActiveFocus());
+  }
+
   MenuModel* menu = openMenu();
   ASSERT_NE(menu, nullptr);
   QStringList labels;
   for (const QVariant& entry : menu->entries()) labels.append(entry.toMap()["label"].toString());
-  EXPECT_EQ(labels, (QStringList{"阅后即焚", "PIN 码", "置顶发送"}));
-  menu->choose(2);
+  EXPECT_EQ(labels, (QStringList{"照片和视频", "文件", "粘贴图片", "PIN 码", "阅后即焚", "置顶发送"}));
+  menu->choose(5);
   settle();
   EXPECT_TRUE(composer->pinSend());
   EXPECT_EQ(find(QStringLiteral("composer-field"))->property("placeholderText").toString(), "置顶发送");
 
   scripted.pinSetupAnswers = {PinSeal{"abcd", ""}};
-  openMenu()->choose(1);
+  openMenu()->choose(3);
   settle();
   EXPECT_EQ(scripted.pinSetups.size(), 1);
   EXPECT_TRUE(shown(QStringLiteral("composer-pin-chip")));

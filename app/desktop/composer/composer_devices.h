@@ -1,0 +1,60 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "media/outbox_entry.h"
+#include "runtime/clock.h"
+
+// What the composer takes from the desktop besides the conversation: the
+// file picker, the clipboard and the clock.
+namespace velaro::app {
+
+enum class PickKind { media, images, any };
+
+class FilePicker {
+ public:
+  virtual ~FilePicker() = default;
+  // The chosen files (read later through their read function); empty when
+  // nothing was chosen. Throws when the picker cannot open.
+  virtual QCoro::Task<QList<media::PickedMedia>> pick(PickKind kind, bool multiple) = 0;
+};
+
+// The system's open dialog; needs a widget application.
+class DesktopFilePicker final : public FilePicker {
+ public:
+  QCoro::Task<QList<media::PickedMedia>> pick(PickKind kind, bool multiple) override;
+};
+
+// A file on disk as a pick: its name and size now, its bytes read when needed.
+media::PickedMedia pickedFile(const QString& path);
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  // Local paths the clipboard names, as given.
+  virtual QStringList filePaths() const = 0;
+  virtual QString text() const = 0;
+  // A picture on the clipboard as PNG bytes; empty for none.
+  virtual QByteArray image() const = 0;
+};
+
+// The application's clipboard; needs a GUI application.
+class DesktopClipboard final : public Clipboard {
+ public:
+  QStringList filePaths() const override;
+  QString text() const override;
+  QByteArray image() const override;
+};
+
+struct ComposerDevices {
+  FilePicker& picker;
+  Clipboard& clipboard;
+  Clock& clock;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "app/desktop/scripted_ui_host.h"
+#include "chat_actions/chat_actions.h"
+#include "chat_fixture.h"
+#include "desktop/composer/composer_model.h"
+#include "scripted_sheets.h"
+
+// The attach menu, picking and pasting, links and contacts of the composer
+// of a 1:1 chat over a real state.
+namespace velaro::app::testing {
+namespace {
+
+double tenEach(const QString& text, double, bool) { return 10.0 * text.size(); }
+
+class ScriptedPicker final : public FilePicker {
+ public:
+  QCoro::Task<QList<media::PickedMedia>> pick(PickKind kind, bool multiple) override {
+    asked.append({kind, multiple});
+    if (fail) throw std::runtime_error("portal gone");
+    co_return answer;
+  }
+  QList<std::pair<PickKind, bool>> asked;
+  QList<media::PickedMedia> answer;
+  bool fail = false;
+};
+
+class ScriptedClipboard final : public Clipboard {
+ public:
+  QStringList filePaths() const override { return files; }
+  QString text() const override { return words; }
+  QByteArray image() const override { return png; }
+  QStringList files;
+  QString words;
+  QByteArray png;
+};
+
+media::PickedMedia picked(const QString& name, qint64 size) {
+  return {.name = name, .mime = {}, .size = size, .path = {}, .read = {}};
+}
+
+class ComposerAttachTest : public DemoChatTest {
+ protected:
+  std::unique_ptr<ComposerModel> composerOf(ChatActions& actions) {
+    auto composer = std::make_unique<ComposerModel>(ComposerModel::sendsOf(actions), ComposerModel::looksOf(actions),
+                                                    sheets_, ui_, tenEach);
+    composer->useDevices({.picker = picker_, .clipboard = clipboard_, .clock = clock_});
+    return composer;
+  }
+  static QStringList labelsOf(const ComposerModel& composer) {
+    QStringList labels;
+    for (const QVariant& entry : composer.attachEntries()) labels.append(entry.toMap()["label"].toString());
+    return labels;
+  }
+  // Runs the work the composer started and did not await.
+  static void settleUi() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+  QList<QString> pendingNames() const {
+    QList<QString> names;
+    for (const chat::OutboxRow& row : actions_.pendingOutbox()) {
+      for (const media::OutboxItem& item : row) names.append(item.name);
+    }
+    return names;
+  }
+
+  ScriptedUiHost ui_;
+  ScriptedSheets sheets_;
+  RecordingCallLauncher calls_;
+  ScriptedPicker picker_;
+  ScriptedClipboard clipboard_;
+  ChatActions actions_{{state(), ui_, sheets_, calls_}, account_, peer_};
+  std::unique_ptr<ComposerModel> composer_ = composerOf(actions_);
+};
+
+TEST_F(ComposerAttachTest, TheMenuFollowsTheConversation) {
+  const QStringList shared{"照片和视频", "文件", "网址", "粘贴图片", "分享联系人", "收藏"};
+  EXPECT_EQ(labelsOf(*composer_), (shared + QStringList{"PIN 码", "阅后即焚", "置顶发送"}));
+
+  state().setBurnTtl(*chat(), 30);
+  EXPECT_EQ(labelsOf(*composer_), (shared + QStringList{"PIN 码", "阅后即焚"}));
+  state().setBurnTtl(*chat(), 0);
+  composer_->togglePinSend();
+  state().setBurnTtl(*chat(), 30);
+  // A toggle left on stays reachable, so it can be switched off.
+  EXPECT_EQ(labelsOf(*composer_).last(), "置顶发送");
+
+  ChatActions notice({state(), ui_, sheets_, calls_}, account_, peer_, "b1");
+  EXPECT_EQ(labelsOf(*composerOf(notice)), shared + QStringList{"置顶发送"});
+}
+
+TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxAndAFailingPickerSaysWhy) {
+  picker_.answer = {picked("a.png", 10), picked("b.mp4", 20)};
+  composer_->runAttachEntry("media");
+  settleUi();
+  EXPECT_EQ(pendingNames(), (QList<QString>{"a.png", "b.mp4"}));
+  picker_.answer = {picked("c.pdf", 30)};
+  composer_->runAttachEntry("file");
+  settleUi();
+  EXPECT_EQ(pendingNames(), (QList<QString>{"a.png", "b.mp4", "c.pdf"}));
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::media, true}, {PickKind::any, false}}));
+
+  picker_.fail = true;
+  await(composer_->pickFiles(PickKind::any));
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"无法打开：portal gone"});
+}
+
+TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath("notes.txt");
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write(QByteArray(2048, 'x'));
+  written.close();
+
+  // Files (a folder among them goes silently) ask first, with their sizes.
+  clipboard_.files = {folder.path(), file};
+  ui_.confirmAnswers = {false};
+  await(composer_->pasteNow(0, 0));
+  ASSERT_EQ(ui_.confirms.size(), 1);
+  EXPECT_EQ(ui_.confirms[0].content, "notes.txt  2.0 KB");
+  EXPECT_TRUE(ui_.snacks.isEmpty());
+
+  // Text replaces the selection.
+  clipboard_.files.clear();
+  clipboard_.words = "big";
+  composer_->textEdited("a small cat");
+  await(composer_->pasteNow(2, 7));
+  EXPECT_EQ(composer_->text(), "a big cat");
+  await(composer_->pasteNow(-1, -1));
+  EXPECT_EQ(composer_->text(), "a big catbig");
+
+  // A lone picture is offered and goes as a screenshot, even while the chat burns.
+  clipboard_.words.clear();
+  clipboard_.png = "PNG";
+  state().setBurnTtl(*chat(), 30);
+  QList<QString> sentNames;
+  ComposerSends sends = ComposerModel::sendsOf(actions_);
+  sends.file = [&](QByteArray, QString name, QString mime, qint64, bool) -> QCoro::Task<std::optional<QString>> {
+    sentNames.append(name + " " + mime);
+    co_return std::nullopt;
+  };
+  ComposerModel composer(std::move(sends), ComposerModel::looksOf(actions_), sheets_, ui_, tenEach);
+  composer.useDevices({.picker = picker_, .clipboard = clipboard_, .clock = clock_});
+  ui_.confirmAnswers = {true};
+  await(composer.pasteNow(0, 0));
+  EXPECT_EQ(ui_.confirms.last().title, "发送这张图片？");
+  EXPECT_EQ(sentNames, QList<QString>{"screenshot-" + QString::number(clock_.nowMs()) + ".png image/png"});
+
+  // Nothing on the clipboard: nothing happens; asked for a picture: it says so.
+  clipboard_.png.clear();
+  await(composer.pasteNow(0, 0));
+  EXPECT_EQ(ui_.confirms.size(), 2);
+  await(composer.pasteImage());
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"剪贴板里没有图片"});
+}
+
+TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
+  state().setBurnTtl(*chat(), 30);
+  const auto read = []() -> QCoro::Task<QByteArray> { co_return QByteArray("x"); };
+  await(composer_->sendPicked("big.png", ComposerModel::kMaxFileBytes + 1, read));
+  await(composer_->sendPicked("doc.pdf", 1, read));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"文件不能超过 200 MB", "阅后即焚只能发文字、图片和语音"}));
+  EXPECT_TRUE(chat()->messages.isEmpty());
+}
+
+TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
+  sheets_.linkAnswer = chat::LinkCompose{.url = "https://example.org/a", .auth = std::nullopt, .replaces = std::nullopt};
+  composer_->togglePinSend();
+  await(composer_->sendLink());
+  ASSERT_EQ(chat()->messages.size(), 1);
+  EXPECT_TRUE(chat()->messages[0].link());
+  EXPECT_TRUE(chat()->isPinned(chat()->messages[0].id()));
+  EXPECT_FALSE(composer_->pinSend());
+  ASSERT_EQ(account_->linkHistory.size(), 1);
+  EXPECT_EQ(account_->linkHistory[0].url, "https://example.org/a");
+
+  peer_->demo = false;
+  peer_->markChanged();
+  sheets_.linkAnswer->url = "https://example.org/b";
+  await(composer_->sendLink());
+  EXPECT_EQ(account_->linkHistory.size(), 1);
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：对方的密钥还没到"});
+
+  sheets_.linkAnswer.reset();  // dismissed
+  await(composer_->sendLink());
+  EXPECT_EQ(chat()->messages.size(), 1);
+}
+
+QByteArray pngOf(QRgb colour) {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(colour);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+TEST_F(ComposerAttachTest, AStickerIsReadThenSentAndLeavesPinnedSendingAlone) {
+  const models::StickerItem stored = await(state().stickers().add(account_, pngOf(qRgb(255, 0, 0)), "image/png"));
+  composer_->togglePinSend();
+
+  await(composer_->sendSticker(models::StickerItem{.id = "gone", .mime = "image/png", .hash = "none"}));
+  // A demo friend stands for the offline mode: the sticker does not go out.
+  await(composer_->sendSticker(stored));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"表情读取失败", "发送失败：离线模式不能发送文件"}));
+  EXPECT_TRUE(composer_->pinSend());
+}
+
+TEST_F(ComposerAttachTest, AddingStickersStopsAtTheLimit) {
+  const auto fillTo = [this](int count) {
+    account_->stickers.clear();
+    for (int i = 0; i < count; ++i) {
+      account_->stickers.append({.id = QString::number(i), .mime = "image/png", .hash = QString::number(i)});
+    }
+  };
+  picker_.answer.clear();
+  for (int i = 0; i < 8; ++i) {
+    const QByteArray png = pngOf(qRgb(i * 20, 0, 0));
+    picker_.answer.append({.name = QString("p%1.png").arg(i), .mime = {}, .size = png.size(), .path = {},
+                           .read = [png]() -> QCoro::Task<QByteArray> { co_return png; }});
+  }
+  fillTo(300);
+  await(composer_->addStickers());
+  EXPECT_TRUE(picker_.asked.isEmpty());
+  fillTo(295);
+  await(composer_->addStickers());
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}}));
+  EXPECT_EQ(account_->stickers.size(), 300);
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"最多添加 300 个表情", "已添加 5 个表情"}));
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
