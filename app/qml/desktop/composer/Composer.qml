@@ -91,12 +91,14 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "🎤"
                         font.pixelSize: 18
                         color: AppTheme.error
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "composer-recording-time"
                         anchors.verticalCenter: parent.verticalCenter
                         text: composer.model.elapsedText
@@ -104,6 +106,7 @@ Rectangle {
                         color: AppTheme.onSurface
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.t("正在录音")
                         font.pixelSize: 13 * AppTheme.textScale

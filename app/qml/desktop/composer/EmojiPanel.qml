@@ -66,6 +66,7 @@ Rectangle {
         anchors.bottomMargin: 44
 
         Text {
+            textFormat: Text.PlainText
             id: stickerTitle
             x: 14
             height: 32
@@ -102,6 +103,7 @@ Rectangle {
                         border.width: 1
                         border.color: AppTheme.outlineVariant
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: "+"
                             font.pixelSize: 26
