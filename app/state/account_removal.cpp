@@ -165,14 +165,15 @@ QCoro::Task<void> AppState::deleteMasterOnline(MasterPtr identity) {
 QCoro::Task<void> AppState::_releasePush(QList<AccountPtr> accounts) {
   co_await requireNetwork();
   if (!pushRelease) co_return;
-  bool released = true;
+  QCoro::Task<void> releasing = pushRelease(std::move(accounts));
+  std::exception_ptr failure;
   try {
-    pushRelease(std::move(accounts));
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("release push failed: ") + logErr(failure));
-    released = false;
+    co_await std::move(releasing);
+  } catch (...) {
+    failure = std::current_exception();
   }
-  if (!released) throw NoNetworkException(t(QStringLiteral("请先连接网络")));
+  if (failure) relayLog(QStringLiteral("release push failed: ") + logErr(failure));
+  if (failure) throw NoNetworkException(t(QStringLiteral("请先连接网络")));
 }
 
 }  // namespace velaro::app

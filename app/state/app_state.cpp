@@ -11,6 +11,7 @@
 #include "services/messaging/key_copies.h"
 #include "services/messaging/messenger.h"
 #include "services/messaging/no_engine_parts.h"
+#include "state/push_ports.h"
 
 namespace velaro::app {
 namespace {
@@ -68,6 +69,8 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
       std::make_unique<BlobClient>(options.blobs, clock_, messenger->relayClock(), options.relayHost);
   fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
   videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
+  pushPorts_ = std::make_unique<StatePushPorts>(*this);
+  periphery_ = std::make_unique<Periphery>(std::move(options.periphery), clock_, secrets, *pushPorts_, *pushPorts_);
   wireServices();
 }
 

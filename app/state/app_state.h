@@ -39,8 +39,12 @@
 #include "services/media/sticker_service.h"
 #include "services/messaging/messaging_app_state.h"
 #include "services/moments/moment_services.h"
+#include "shares/share_receiver.h"
+#include "state/conversations/forward_rules.h"
 #include "state/conversations/log_repairs.h"
+#include "state/conversations/multi_send_rules.h"
 #include "state/conversations/send_options.h"
+#include "state/periphery.h"
 #include "state/thread_set.h"
 #include "state/value_notifier.h"
 #include "store/local_store.h"
@@ -65,6 +69,7 @@ class DirectMessaging;
 class NoGroupSystemInbox;
 }  // namespace messaging
 class NoGroupQueues;
+class StatePushPorts;
 
 using AccountPtr = std::shared_ptr<models::SubAccount>;
 using FriendPtr = std::shared_ptr<models::Friend>;
@@ -106,6 +111,7 @@ struct AppStateOptions {
   // The call media's microphone query; empty: none is granted.
   calls::MicPermission micPermission;
   AppServices services;
+  PeripheryOptions periphery;
 };
 
 // A new admin proposal for the proposal toast.
@@ -299,8 +305,8 @@ class AppState final : public QObject, public messaging::MessagingAppState {
                                    bool pin, std::int64_t burnTtl = 0);
   void _pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs, const QString& by);
   bool _alive(const models::SubAccount& account, const models::Friend& contact) const;
-  LinkAuthInfo _linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
-                            std::int64_t sentMs) const;
+  QCoro::Task<LinkAuthInfo> _linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
+                                         QString url, std::int64_t sentMs);
   void _rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life);
   void rememberLink(models::SubAccount& account, const models::LinkPreset& preset,
                     const std::optional<models::LinkPreset>& replaced);
@@ -413,6 +419,66 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   media::MediaOutbox& outbox();
   media::RelayTranslator& translator();
 
+  // Forwarding, items shared into the app, broadcasts and multi-sends, and
+  // the services past the relay (forwarding.cpp, broadcasts.cpp,
+  // link_opening.cpp, periphery.h).
+  struct ForwardResult {
+    int failed = 0;  // (message, target) sends that failed
+    int noAuth = 0;  // received authorised links forwarded without one
+    QList<models::Message> sent;  // the messages that reached every target
+    int skipped = 0;  // messages that cannot be forwarded
+  };
+  // What a multi-send carries besides its recipients.
+  struct MultiSendContent {
+    QString text;
+    std::optional<MediaInfo> media;
+    std::optional<LocationInfo> location;
+    std::optional<CardInfo> card;
+    bool link = false;
+    std::optional<models::LinkAuthDraft> linkAuth;
+    bool pin = false;
+  };
+  QCoro::Task<int> sendShared(AccountPtr account, QList<SharedFileEntry> files, QList<FriendPtr> friends,
+                              QList<GroupPtr> groups, QStringList texts);
+  QCoro::Task<ForwardResult> forwardMessages(AccountPtr account, QList<models::Message> messages,
+                                             QList<GroupPtr> groups, QList<FriendPtr> friends = {});
+  QCoro::Task<void> _forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media);
+  QCoro::Task<std::optional<ReshareGrant>> _reshare(AccountPtr account, models::Message message,
+                                                    QList<FriendPtr> friends, QList<GroupPtr> groups);
+  models::Broadcast newBroadcast(const QList<FriendPtr>& friends) const;
+  QCoro::Task<void> sendBroadcast(AccountPtr account, models::Broadcast broadcast, MultiSendContent content);
+  models::MultiSend newMultiSend(const AccountPtr& account, const QList<FriendPtr>& recipients,
+                                 const QString& broadcastId, MultiSendContent content);
+  QCoro::Task<void> runMultiSend(AccountPtr account, QString multiSendId);
+  QCoro::Task<void> _multiSendOne(AccountPtr account, QString multiSendId, qsizetype target);
+  QCoro::Task<std::optional<MediaInfo>> uploadForMultiSend(AccountPtr account, QByteArray bytes, QString mime,
+                                                           QString name, std::int64_t durationMs = 0);
+  QCoro::Task<void> retryMultiSend(AccountPtr account, QString multiSendId, std::optional<QString> sid = {});
+  void deleteMultiSend(const AccountPtr& account, const QString& multiSendId);
+  static std::optional<QString> multiSendBlocker(const models::Friend& contact);
+  static QList<BroadcastItem> broadcastItems(const models::SubAccount& account, const models::Broadcast& broadcast);
+  void deleteBroadcast(const AccountPtr& account, const QString& broadcastId);
+  QCoro::Task<void> deleteNoticeThread(AccountPtr account, ConversationPtr conversation, QString noticeId);
+  void markBroadcastRead(models::SubAccount& account, const QString& broadcastId);
+  static std::int64_t broadcastUnread(const models::SubAccount& account, const QString& broadcastId);
+  // The address to open for a link message; a renewed authorisation is
+  // kept on the message while the thread is still there.
+  QCoro::Task<QString> linkToOpen(AccountPtr account, FriendPtr contact, models::Message message);
+  QCoro::Task<QString> _linkToOpen(AccountPtr account, models::Message message, std::function<ThreadPtr()> thread);
+  Periphery& periphery() { return *periphery_; }
+  std::vector<std::function<void()>> _resumeListeners;
+
+ private:
+  QCoro::Task<void> _runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId, bool queued);
+  QCoro::Task<void> _deliverPending(AccountPtr account, QString multiSendId, bool queued);
+  // Uploads and keeps the ciphertext in the blob cache.
+  QCoro::Task<MediaInfo> _uploadCached(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                       std::int64_t durationMs, bool thumbnail);
+  std::unique_ptr<StatePushPorts> pushPorts_;
+  std::unique_ptr<Periphery> periphery_;
+
+ public:
+
  signals:
   // The screens' notification.
   void changed();
@@ -438,7 +504,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   std::unique_ptr<calls::CallService> calls;
   std::unique_ptr<calls::GroupCallService> groupCalls;
   std::optional<QString> lastError;
-  std::function<void(QList<AccountPtr>)> pushRelease;
+  std::function<QCoro::Task<void>(QList<AccountPtr>)> pushRelease;
   QList<MasterPtr> masters;
   MasterPtr master;
   AccountPtr current;

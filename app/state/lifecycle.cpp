@@ -18,6 +18,7 @@ QCoro::Task<void> AppState::onResume() {
   inBackground = false;
   if (_micAskPending) _askMic();
   messenger->wake();
+  for (const std::function<void()>& listener : _resumeListeners) listener();
   outbox().retryNetworkFailures();
   co_await _burnSweep();
   co_await retryBurnReceipts();

@@ -43,8 +43,12 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
   const std::int64_t sentMs = clock_.nowMs();
   const bool pinWanted = options.pin && options.burnTtl == 0;
   std::optional<LinkAuthInfo> authorisation;
-  if (options.link)
-    authorisation = options.linkAuth ? _linkAuthFor(*contact, *options.linkAuth, sentMs) : options.granted;
+  if (options.link && options.linkAuth) {
+    QCoro::Task<LinkAuthInfo> authorising = _linkAuthFor(account, contact, *options.linkAuth, text, sentMs);
+    authorisation = co_await std::move(authorising);
+  } else if (options.link) {
+    authorisation = options.granted;
+  }
   QString id;
   if (contact->demo) {
     id = messaging::uuidV7(sentMs);
@@ -138,14 +142,13 @@ QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByt
   co_await recorded(std::move(sending), *this);
 }
 
-QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
-                                      QString name, FileSendOptions options) {
-  // A burning file goes without a thumbnail, which would outlive it. The
-  // ciphertext goes into the blob cache, so the sender need not fetch it.
+QCoro::Task<MediaInfo> AppState::_uploadCached(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                               std::int64_t durationMs, bool thumbnail) {
+  // The ciphertext goes into the blob cache, so the sender need not fetch it.
   auto uploaded = std::make_shared<QByteArray>();
-  UploadOptions upload{.durationMs = options.durationMs,
+  UploadOptions upload{.durationMs = durationMs,
                        .onUploaded = [uploaded](const QByteArray& ct) { *uploaded = ct; },
-                       .thumbnail = options.burnTtl == 0};
+                       .thumbnail = thumbnail};
   QCoro::Task<MediaInfo> uploading =
       fileTransfer->upload(*account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
   MediaInfo media = co_await std::move(uploading);
@@ -153,6 +156,15 @@ QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QBy
     QCoro::Task<void> caching = discardResult(store.saveBlob(account->master().id, media.url, *uploaded));
     co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
   }
+  co_return media;
+}
+
+QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
+                                      QString name, FileSendOptions options) {
+  // A burning file goes without a thumbnail, which would outlive it.
+  QCoro::Task<MediaInfo> uploading = _uploadCached(account, std::move(bytes), std::move(mime), std::move(name),
+                                                   options.durationMs, options.burnTtl == 0);
+  MediaInfo media = co_await std::move(uploading);
   if (options.sticker) media.sticker = true;
   const MediaSendOptions send{.burnTtl = options.burnTtl, .pin = options.pin, .replyTo = options.replyTo};
   co_await sendUploadedFile(account, contact, std::move(media), options.noticeId, send);
@@ -212,14 +224,20 @@ CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const 
   return referred;
 }
 
-LinkAuthInfo AppState::_linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
-                                    std::int64_t sentMs) const {
-  const std::int64_t exp =
-      sentMs / 1000 + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
-  return LinkAuthInfo{.token = linkGenToken(draft.root, contact.sid, exp),
-                      .exp = exp,
-                      .callback = draft.cb,
-                      .ext = draft.ext};
+QCoro::Task<LinkAuthInfo> AppState::_linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
+                                                  QString url, std::int64_t sentMs) {
+  const std::int64_t now = sentMs / 1000;
+  const std::int64_t exp = now + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
+  if (!draft.cb.isEmpty() && !contact->demo) {
+    // The link goes out with its own token even when its server did not hear of it.
+    QCoro::Task<void> reporting = periphery_->links.shareLink(draft.cb, exp, draft.ext, account->sid(), now,
+                                                              draft.root, contact->sid, url);
+    co_await logTypeOnFailure(std::move(reporting), QStringLiteral("link share callback failed: "));
+  }
+  co_return LinkAuthInfo{.token = linkGenToken(draft.root, contact->sid, exp),
+                         .exp = exp,
+                         .callback = draft.cb,
+                         .ext = draft.ext};
 }
 
 void AppState::_rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life) {
