@@ -76,7 +76,8 @@ class AppStateE2E : public ::testing::Test {
   };
 
  protected:
-  AppStateE2E();
+  // Relay flags such as "--test-faults".
+  explicit AppStateE2E(std::vector<std::string> relayArgs = {});
   ~AppStateE2E() override;
 
   // A side with an empty data folder, started and loaded.
