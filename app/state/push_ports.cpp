@@ -5,19 +5,27 @@
 
 namespace velaro::app {
 
+namespace {
+
+PushAccount pushAccountOf(const models::SubAccount& account) {
+  PushAccount entry{.uid = account.keys.uid,
+                    .sid = account.sid(),
+                    .hasDeviceKeys = account.device().has_value(),
+                    .inUseElsewhere = account.inUseElsewhere(),
+                    .signer = {}};
+  if (account.device()) {
+    auto seed = std::make_shared<const SecretBytes>(SecretBytes::copyOf(account.device()->dk_seed.view()));
+    entry.signer = deviceKeySigner(std::move(seed));
+  }
+  return entry;
+}
+
+}  // namespace
+
 QList<PushAccount> StatePushPorts::openAccounts() const {
   QList<PushAccount> accounts;
   if (!state_.master) return accounts;
-  for (const AccountPtr& account : state_.master->openAccounts()) {
-    PushAccount entry{.uid = account->keys.uid,
-                      .sid = account->sid(),
-                      .hasDeviceKeys = account->device().has_value(),
-                      .inUseElsewhere = account->inUseElsewhere(),
-                      .signer = {}};
-    if (account->device())
-      entry.signer = deviceKeySigner(std::make_shared<const SecretBytes>(SecretBytes::copyOf(account->device()->dk_seed.view())));
-    accounts.append(std::move(entry));
-  }
+  for (const AccountPtr& account : state_.master->openAccounts()) accounts.append(pushAccountOf(*account));
   return accounts;
 }
 
@@ -28,14 +36,9 @@ void StatePushPorts::addResumeListener(std::function<void()> listener) {
 }
 
 void StatePushPorts::setPushReleaseHook(PushReleaseHook hook) {
-  state_.pushRelease = [this, hook = std::move(hook)](QList<AccountPtr> released) -> QCoro::Task<void> {
+  state_.pushRelease = [hook = std::move(hook)](QList<AccountPtr> released) -> QCoro::Task<void> {
     QList<PushAccount> accounts;
-    const QList<PushAccount> open = openAccounts();
-    for (const AccountPtr& account : released) {
-      for (const PushAccount& entry : open) {
-        if (entry.uid == account->keys.uid) accounts.append(entry);
-      }
-    }
+    for (const AccountPtr& account : released) accounts.append(pushAccountOf(*account));
     return hook(std::move(accounts));
   };
 }
