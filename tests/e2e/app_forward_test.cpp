@@ -168,5 +168,27 @@ TEST_F(AppForwardTest, ABroadcastToFiftyWaitsOutARateLimitInTheMiddle) {
   }
 }
 
+TEST_F(AppForwardTest, AnAttachmentIsUploadedOnceAndPinnedForEveryRecipient) {
+  Person alice = online("alice");
+  alice.state().setAutoAcceptFriends(alice.account->master(), true);
+  DirectClient& one = befriendedClient(alice, "one");
+  DirectClient& two = befriendedClient(alice, "two");
+  const std::optional<MediaInfo> media = await(
+      alice.state().uploadForMultiSend(alice.account, QByteArray(3'000, 'q'), "image/png", "q.png"));
+  ASSERT_TRUE(media) << alice.state().lastError.value_or("").toStdString();
+
+  const models::Broadcast broadcast =
+      alice.state().newBroadcast({friendOf(alice, one.sid()), friendOf(alice, two.sid())});
+  drive(alice, alice.state().sendBroadcast(alice.account, broadcast, {.media = media, .pin = true}));
+  for (DirectClient* client : {&one, &two}) {
+    ASSERT_TRUE(waitFor([&] { return client->state.messagesWith(alice.sid()).size() == 1; }));
+    const models::Message got = client->state.messagesWith(alice.sid()).front();
+    ASSERT_TRUE(got.media());
+    EXPECT_EQ(got.media()->url, media->url);
+    EXPECT_EQ(got.notice(), broadcast.id);
+    EXPECT_TRUE(chatOf(alice, client->sid())->isPinned(chatOf(alice, client->sid())->messages.back().id()));
+  }
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
