@@ -9,8 +9,9 @@
 #include "services/media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
+#include "services/messaging/group/blob_client_store.h"
+#include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/no_engine_parts.h"
 
 namespace velaro::app {
 namespace {
@@ -56,13 +57,14 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
       clock_(options.clock),
       services_(std::move(options.services)),
       hasNetwork_(options.hasNetwork ? std::move(options.hasNetwork) : std::function(media::hasNetwork)),
-      groupQueues_(std::make_unique<NoGroupQueues>()),
-      groupInbox_(std::make_unique<messaging::NoGroupSystemInbox>()),
       direct_(std::make_unique<messaging::DirectEngine>()) {
   _speech = made<media::SpeechToText, media::NoSpeechToText>(services_.speech);
+  // The blob client needs the messenger's relay clock, the messenger the group engine.
+  groupBlobs_ = std::make_unique<messaging::BlobClientStore>([this]() -> BlobClient& { return *blobClient_; });
+  groups_ = std::make_unique<messaging::GroupMessenger>(*this, clock_, *direct_, groupBlobs_.get());
   messenger = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
-                                          direct_->parts(*groupQueues_));
-  direct_->attach(*messenger, *this, clock_, *groupInbox_);
+                                          direct_->parts(*groups_));
+  direct_->attach(*messenger, *this, clock_, *groups_);
   prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
   blobClient_ =
       std::make_unique<BlobClient>(options.blobs, clock_, messenger->relayClock(), options.relayHost);
@@ -84,6 +86,7 @@ AppState::~AppState() {
   fileTransfer.reset();
   blobClient_.reset();
   messenger.reset();
+  groups_.reset();
   direct_.reset();
 }
 
@@ -181,6 +184,8 @@ QList<models::MasterAccount*> AppState::identities() const {
 }
 
 messaging::DirectMessaging& AppState::direct() { return direct_->engine(); }
+
+messaging::GroupMessenger& AppState::_groups() { return *groups_; }
 
 qint64 AppState::_clock() const { return messenger->clock(); }
 

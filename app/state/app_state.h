@@ -37,10 +37,12 @@
 #include "services/media/relay_translator.h"
 #include "services/media/speech_to_text.h"
 #include "services/media/sticker_service.h"
+#include "services/messaging/group/group_app_state.h"
 #include "services/messaging/messaging_app_state.h"
 #include "services/moments/moment_services.h"
 #include "state/conversations/log_repairs.h"
 #include "state/conversations/send_options.h"
+#include "state/groups/group_send_options.h"
 #include "state/thread_set.h"
 #include "state/value_notifier.h"
 #include "store/local_store.h"
@@ -60,11 +62,11 @@ class Messenger;
 class RelayClient;
 
 namespace messaging {
+class BlobClientStore;
 class DirectEngine;
 class DirectMessaging;
-class NoGroupSystemInbox;
+class GroupMessenger;
 }  // namespace messaging
-class NoGroupQueues;
 
 using AccountPtr = std::shared_ptr<models::SubAccount>;
 using FriendPtr = std::shared_ptr<models::Friend>;
@@ -122,7 +124,7 @@ struct LoadFailure {
   QString reason;
 };
 
-class AppState final : public QObject, public messaging::MessagingAppState {
+class AppState final : public QObject, public messaging::MessagingAppState, public messaging::GroupAppState {
   Q_OBJECT
 
  public:
@@ -162,7 +164,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   void _openIfNone(MasterPtr identity, AccountPtr account,
                    std::optional<QList<AccountPtr>> fresh = std::nullopt);
   void _askMic();
-  QCoro::Task<void> requireNetwork();
+  QCoro::Task<void> requireNetwork() override;
   qint64 _clock() const;
 
   // Construction, loading and the lifecycle
@@ -242,7 +244,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
  private:
   std::vector<Timer> keyWipes_;
   QCoro::Task<void> registerOnRelay(AccountPtr account);
-  void dropAccountData(models::SubAccount& account);
+  void dropAccountData(const AccountPtr& owner);
 
  public:
 
@@ -405,6 +407,84 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   // The 1:1 side of the messaging engine (registration, requests, sends).
   messaging::DirectMessaging& direct();
 
+  // Groups: sending through the group engine, what it hands over, the local
+  // life of group threads (state/groups/), and the administration commands.
+  using GroupEncoder = std::function<QByteArray(const QString& id, std::int64_t tsMs)>;
+  using GroupCopy = std::function<models::Message(const QString& id)>;
+  messaging::GroupMessenger& _groups();
+  bool _groupAlive(const models::SubAccount& account, const models::Group& group) const;
+  // The local copy; none when the group went away during the send. A failure is thrown.
+  QCoro::Task<std::optional<models::Message>> _sendToGroupOrThrow(AccountPtr account, GroupPtr group,
+                                                                  GroupEncoder encode, GroupCopy copy);
+  QCoro::Task<void> _sendToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode, GroupCopy copy);
+  QCoro::Task<void> sendGroupText(AccountPtr account, GroupPtr group, QString text, GroupTextOptions options = {});
+  // Uploads the file sealed under a fresh key and keeps its ciphertext in the blob cache.
+  QCoro::Task<MediaInfo> _upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                 std::int64_t durationMs, bool thumbnail);
+  QCoro::Task<void> sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime, QString name,
+                                  GroupFileOptions options = {});
+  QCoro::Task<std::optional<models::Message>> sendUploadedGroupFile(AccountPtr account, GroupPtr group,
+                                                                    MediaInfo media, QString replyTo);
+  QCoro::Task<void> sendGroupPinText(AccountPtr account, GroupPtr group, QString text, QString hint, QString pin,
+                                     QString replyTo);
+  QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, models::Message message, bool pinned);
+  QCoro::Task<void> reactToGroupMessage(AccountPtr account, GroupPtr group, models::Message message,
+                                        QString reaction, bool on);
+  QCoro::Task<void> nudgeGroupMember(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<void> recallGroupMessage(AccountPtr account, GroupPtr group, models::Message message);
+  QCoro::Task<void> _deleteGroupRelayBlob(AccountPtr account, std::optional<MediaInfo> media);
+  QCoro::Task<void> saveGroup(AccountPtr account, GroupPtr group, QByteArray mls, std::int64_t seq,
+                              messaging::GroupRowChange change) override;
+  void addGroup(AccountPtr account, GroupPtr group) override;
+  QCoro::Task<void> addGroupNote(AccountPtr account, GroupPtr group, QString text, QString id,
+                                 QList<QString> mentions) override;
+  void learnMemberName(GroupPtr group, QString sid, QString name) override;
+  QString memberName(AccountPtr account, GroupPtr group, QString sid) const override;
+  void setMemberRemark(models::Group& group, const QString& sid, const QString& remark);
+  QCoro::Task<void> receiveGroupMessage(AccountPtr account, GroupPtr group, models::Message message) override;
+  QCoro::Task<void> _receiveReaction(GroupPtr group, QString targetId, QString value, QString sender,
+                                     models::ReactionMark mark) override;
+  QCoro::Task<void> receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender, QString targetId,
+                                       std::int64_t tsMs) override;
+  QCoro::Task<void> _receivePin(GroupPtr group, QString targetId, models::PinMark mark) override;
+  QCoro::Task<void> receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender, QString nudged,
+                                      QString messageId) override;
+  void alertProposal(GroupPtr group, const models::GroupProposal& proposal) override;
+  QCoro::Task<void> clearGroupMessages(AccountPtr account, GroupPtr group);
+  QCoro::Task<void> removeGroupConversation(AccountPtr account, GroupPtr group);
+  void _dropGroup(const AccountPtr& account, const GroupPtr& group);
+  bool isGroupAdmin(const models::SubAccount& account, const models::Group& group) const;
+  QList<models::GroupProposal> openProposals(const models::Group& group) const;
+  QCoro::Task<void> proposeAddMember(AccountPtr account, GroupPtr group, FriendPtr contact);
+  QCoro::Task<void> proposeRejoin(AccountPtr account, GroupPtr group, FriendPtr contact);
+  QCoro::Task<models::GroupProposal> proposeRemove(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeAppointAdmin(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeRevokeAdmin(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeRename(AccountPtr account, GroupPtr group, QString name);
+  QCoro::Task<models::GroupProposal> proposeAnnounce(AccountPtr account, GroupPtr group, QString text);
+  QCoro::Task<models::GroupProposal> proposeDissolve(AccountPtr account, GroupPtr group);
+  QCoro::Task<void> vote(AccountPtr account, GroupPtr group, models::GroupProposal proposal, bool approve,
+                         QString reason = {});
+  QCoro::Task<models::GroupDraft> startGroup(AccountPtr account, QList<FriendPtr> friends, QString name,
+                                             bool single);
+  bool creatingGroup(const models::GroupDraft& draft) const;
+  QCoro::Task<GroupPtr> createGroupNow(AccountPtr account, models::GroupDraft draft);
+  void cancelGroupDraft(const AccountPtr& account, const models::GroupDraft& draft);
+  QCoro::Task<void> acceptGroupInvite(AccountPtr account, models::GroupInvite invite);
+  QCoro::Task<void> declineGroupInvite(AccountPtr account, models::GroupInvite invite);
+  void hideGroupInvite(models::GroupInvite& invite);
+  QCoro::Task<void> leaveGroup(AccountPtr account, GroupPtr group);
+  static bool leaveWouldDissolve(const models::Group& group);
+  QCoro::Task<bool> requestGroupMember(AccountPtr account, GroupPtr group, QString sid, QString greeting);
+
+ private:
+  QCoro::Task<models::GroupProposal> _propose(AccountPtr account, GroupPtr group, models::ProposalType type,
+                                              QString sid, QString text);
+  std::unique_ptr<messaging::BlobClientStore> groupBlobs_;
+  std::unique_ptr<messaging::GroupMessenger> groups_;
+
+ public:
+
   // Services, created on first use
   moments::MomentService& moments();
   moments::FeedService& feeds();
@@ -484,8 +564,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   Clock& clock_;
   AppServices services_;
   std::function<QCoro::Task<bool>()> hasNetwork_;
-  std::unique_ptr<NoGroupQueues> groupQueues_;
-  std::unique_ptr<messaging::NoGroupSystemInbox> groupInbox_;
   std::unique_ptr<messaging::DirectEngine> direct_;
   std::unique_ptr<VideoProber> prober_;
   std::unique_ptr<BlobClient> blobClient_;

@@ -140,19 +140,10 @@ QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByt
 
 QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
                                       QString name, FileSendOptions options) {
-  // A burning file goes without a thumbnail, which would outlive it. The
-  // ciphertext goes into the blob cache, so the sender need not fetch it.
-  auto uploaded = std::make_shared<QByteArray>();
-  UploadOptions upload{.durationMs = options.durationMs,
-                       .onUploaded = [uploaded](const QByteArray& ct) { *uploaded = ct; },
-                       .thumbnail = options.burnTtl == 0};
-  QCoro::Task<MediaInfo> uploading =
-      fileTransfer->upload(*account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
+  // A burning file goes without a thumbnail, which would outlive it.
+  QCoro::Task<MediaInfo> uploading = _upload(account, std::move(bytes), std::move(mime), std::move(name),
+                                             options.durationMs, options.burnTtl == 0);
   MediaInfo media = co_await std::move(uploading);
-  if (!uploaded->isEmpty()) {
-    QCoro::Task<void> caching = discardResult(store.saveBlob(account->master().id, media.url, *uploaded));
-    co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
-  }
   if (options.sticker) media.sticker = true;
   const MediaSendOptions send{.burnTtl = options.burnTtl, .pin = options.pin, .replyTo = options.replyTo};
   co_await sendUploadedFile(account, contact, std::move(media), options.noticeId, send);

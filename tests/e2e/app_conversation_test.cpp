@@ -16,47 +16,6 @@ using models::Message;
 
 class AppConversationTest : public AppStateE2E {
  protected:
-  struct Person {
-    Side* side = nullptr;
-    AccountPtr account;
-    AppState& state() const { return **side; }
-    const QString& sid() const { return account->sid(); }
-  };
-
-  // A side with a new identity and one registered sub-account, on line.
-  Person online(const QString& name) {
-    Side& side = newSide(name);
-    const MasterPtr identity = await(side->addMaster(generateMnemonic(), name));
-    const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, name, {}));
-    const QString identityId = identity->id;
-    EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identityId); })) << name.toStdString();
-    return {&side, added.account};
-  }
-
-  // The inviter's link, read and confirmed by the other, who asks; the
-  // inviter accepts; both end holding keybooks of each other.
-  void befriend(Person& inviter, Person& requester) {
-    const QString text = inviter.state().createInvite(inviter.account, std::chrono::hours(24)).toUri();
-    const std::optional<invites::InviteLink> link = invites::InviteLink::tryParse(text);
-    ASSERT_TRUE(link);
-    const std::optional<QString> confirmed = await(requester.state().verifyInvite(*link));
-    await(requester.state().sendFriendRequest(requester.account, *link, "hello", confirmed, confirmed.has_value()));
-    ASSERT_TRUE(waitFor([&] { return !inviter.account->requests.isEmpty(); }));
-    await(inviter.state().acceptRequest(inviter.account, inviter.account->requests.first()));
-    ASSERT_TRUE(waitFor([&] {
-      const FriendPtr one = friendOf(inviter, requester.sid());
-      const FriendPtr other = friendOf(requester, inviter.sid());
-      return one && other && !one->peerBooks.isEmpty() && !other->peerBooks.isEmpty();
-    }));
-  }
-
-  static FriendPtr friendOf(const Person& person, const QString& sid) {
-    for (const FriendPtr& contact : person.account->friends) {
-      if (contact->sid == sid) return contact;
-    }
-    return nullptr;
-  }
-
   static ConversationPtr chatOf(const Person& person, const QString& sid) {
     for (const ConversationPtr& conversation : person.account->conversations) {
       if (conversation->peer->sid == sid) return conversation;

@@ -84,19 +84,32 @@ class AppStateE2E : public ::testing::Test {
   // Shuts the side's state down (its final save awaited) and loads a new one
   // from the same folder and secrets.
   void restart(Side& side);
+  // The two halves of a restart, for what happens while the side is away.
+  void stop(Side& side);
+  void start(Side& side);
   // An identity with one sub-account, written to the secret store and the
   // store the way the program does, made current; not yet saved.
   CreatedIdentity createIdentity(Side& side, const QString& username);
   // Lets due timers run and the save chain finish.
   void settle(Side& side);
 
+  // A side with a new identity and one registered sub-account, on line.
+  struct Person {
+    Side* side = nullptr;
+    AccountPtr account;
+    AppState& state() const { return **side; }
+    const QString& sid() const { return account->sid(); }
+  };
+  Person online(const QString& name);
+  // The inviter's link, read and confirmed by the other, who asks; the
+  // inviter accepts; both end holding keybooks of each other.
+  void befriend(Person& inviter, Person& requester);
+  static FriendPtr friendOf(const Person& person, const QString& sid);
+
   relay_client::RelayProcess relay_;
   VirtualClock clock_;
   RelayEndpoint endpoint_;
   std::vector<std::unique_ptr<Side>> sides_;
-
- private:
-  void start(Side& side);
 };
 
 }  // namespace velaro::app::testing
