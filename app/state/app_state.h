@@ -480,6 +480,8 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
  private:
   QCoro::Task<models::GroupProposal> _propose(AccountPtr account, GroupPtr group, models::ProposalType type,
                                               QString sid, QString text);
+  // A friend request that carries no invite token; false with the text in lastError when it fails.
+  QCoro::Task<bool> _requestWithoutInvite(AccountPtr account, QString sid, QString peerName, QString greeting);
   std::unique_ptr<messaging::BlobClientStore> groupBlobs_;
   std::unique_ptr<messaging::GroupMessenger> groups_;
 

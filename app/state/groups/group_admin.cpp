@@ -1,5 +1,3 @@
-#include "network/error_text.h"
-#include "services/messaging/direct_messaging.h"
 #include "services/messaging/group/group_messenger.h"
 #include "state/app_state.h"
 
@@ -108,18 +106,8 @@ QCoro::Task<void> AppState::leaveGroup(AccountPtr account, GroupPtr group) {
 bool AppState::leaveWouldDissolve(const models::Group& group) { return group.members.size() <= minMembers; }
 
 QCoro::Task<bool> AppState::requestGroupMember(AccountPtr account, GroupPtr group, QString sid, QString greeting) {
-  lastError.reset();
   const QString peerName = memberName(account, group, sid);
-  QCoro::Task<void> requesting = direct().requests.requestGroupMember(account, sid, peerName, greeting);
-  std::exception_ptr failure;
-  try {
-    co_await std::move(requesting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) lastError = errorText(failure);
-  notifyListeners();
-  co_return !failure;
+  co_return co_await _requestWithoutInvite(std::move(account), std::move(sid), peerName, std::move(greeting));
 }
 
 }  // namespace velaro::app
