@@ -4,14 +4,16 @@
 
 #include "l10n/localisation.h"
 #include "media/ffmpeg_video_prober.h"
+#include "media/local_sticker_service.h"
+#include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
-#include "services/media/media_hooks.h"
 #include "services/media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/group/blob_client_store.h"
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
+#include "voice/voice_recording.h"
 
 namespace velaro::app {
 namespace {
@@ -39,7 +41,7 @@ bool inTalk(const std::optional<calls::CallStatus>& call) {
 
 QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
   if (!state->current) throw StateError(QStringLiteral("no account"));
-  QCoro::Task<QByteArray> opening = state->fileTransfer->open(std::move(media), std::nullopt);
+  QCoro::Task<QByteArray> opening = state->openMedia(state->current, std::move(media));
   co_return co_await std::move(opening);
 }
 
@@ -74,7 +76,7 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
 }
 
 AppState::~AppState() {
-  media::VoiceRecording::inCall = [] { return false; };
+  voice::VoiceRecording::inCall = [] { return false; };
   _saveTimer.cancel();
   _burnSweepTimer.cancel();
   _burnRetryTimer.cancel();
@@ -82,6 +84,7 @@ AppState::~AppState() {
   calls.reset();
   groupCalls.reset();
   videoThumbs.reset();
+  outbox_.reset();
   translator_.reset();
   fileTransfer.reset();
   blobClient_.reset();
@@ -103,6 +106,8 @@ void AppState::wireServices() {
   };
 
   videoThumbs->setByteLoader([this](MediaInfo media) { return openForThumbnail(this, std::move(media)); });
+  fileOpener = std::make_unique<media::ChatFileOpener>(
+      clock_, appTempDirectory, services_.fileOpener ? services_.fileOpener : media::desktopFileOpener);
 
   turn_ = made<calls::TurnClient, calls::NoTurnClient>(services_.turn);
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
@@ -118,7 +123,7 @@ void AppState::wireServices() {
     return call && !call->ended;
   });
   groupCalls->setHandOff([this] { calls->handOff(); });
-  media::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
+  voice::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
   // The messenger's hooks reach these two from the start.
   moments();
   feeds();
@@ -146,11 +151,15 @@ favorites::FavoriteService& AppState::favorites() {
 }
 
 media::StickerService& AppState::stickers() {
-  return onFirstUse<media::StickerService, media::NoStickerService>(stickers_, services_.stickers, *this);
+  if (!stickers_) {
+    stickers_ = std::make_unique<media::LocalStickerService>(store, clock_, [this] { notifyListeners(); });
+  }
+  return *stickers_;
 }
 
 media::MediaOutbox& AppState::outbox() {
-  return onFirstUse<media::MediaOutbox, media::NoMediaOutbox>(outbox_, services_.outbox, *this);
+  if (!outbox_) outbox_ = std::make_unique<media::PersistentMediaOutbox>(*this, store, *prober_, clock_);
+  return *outbox_;
 }
 
 media::RelayTranslator& AppState::translator() {

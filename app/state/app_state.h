@@ -17,6 +17,9 @@
 #include "bindings/messaging_records.h"
 #include "invites/identity_service.h"
 #include "invites/invite_link.h"
+#include "media/chat_file_opener.h"
+#include "media/auto_download.h"
+#include "media/outbox_host.h"
 #include "media/blob_client.h"
 #include "media/blob_http.h"
 #include "media/file_transfer.h"
@@ -83,8 +86,8 @@ struct AppServices {
   std::function<std::unique_ptr<moments::MomentService>(AppState&)> moments;
   std::function<std::unique_ptr<moments::FeedService>(AppState&)> feeds;
   std::function<std::unique_ptr<favorites::FavoriteService>(AppState&)> favorites;
-  std::function<std::unique_ptr<media::StickerService>(AppState&)> stickers;
-  std::function<std::unique_ptr<media::MediaOutbox>(AppState&)> outbox;
+  // Empty: the desktop's opener.
+  media::SystemFileOpener fileOpener;
   std::function<std::unique_ptr<media::RelayTranslator>(FileTransfer&)> translator;
   std::function<std::unique_ptr<media::SpeechToText>()> speech;
   std::function<std::unique_ptr<calls::TurnClient>()> turn;
@@ -124,7 +127,10 @@ struct LoadFailure {
   QString reason;
 };
 
-class AppState final : public QObject, public messaging::MessagingAppState, public messaging::GroupAppState {
+class AppState final : public QObject,
+                       public messaging::MessagingAppState,
+                       public messaging::GroupAppState,
+                       public media::OutboxHost {
   Q_OBJECT
 
  public:
@@ -404,6 +410,47 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   models::Message revealed(const models::Message& message) const;
   bool isUnlocked(const models::Message& message) const;
 
+  // Media access, the blob cache, uploads, translation and transcription
+  // Decrypted media come from the identity's blob cache, which keeps only
+  // ciphertext; one download per blob and identity runs at a time.
+  struct ClearableCache {
+    qint64 bytes = 0;
+    QList<QString> paths;
+  };
+  QCoro::Task<QByteArray> openMedia(AccountPtr account, MediaInfo media);
+  // The plaintext file in a new temporary folder, which the caller owns.
+  QCoro::Task<QString> openMediaFile(AccountPtr account, MediaInfo media);
+  // The cache file, its ciphertext checked against the media's hash.
+  QCoro::Task<QString> cacheMediaFile(AccountPtr account, MediaInfo media);
+  QCoro::Task<void> _fetchBlob(AccountPtr account, MediaInfo media, QString cachePath);
+  QCoro::Task<bool> hasMedia(AccountPtr account, MediaInfo media);
+  // An image's bytes, or none; a voice message is only fetched into the cache.
+  QCoro::Task<std::optional<QByteArray>> autoOpenMedia(AccountPtr account, MediaInfo media);
+  QCoro::Task<QString> newMediaTempDir();
+  QCoro::Task<bool> isCellular();
+  QCoro::Task<MediaInfo> _upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                 UploadOptions options);
+  QCoro::Task<void> _deleteCachedBlobAt(AccountPtr account, QString url);
+  QCoro::Task<ClearableCache> clearableFileCache();
+  QCoro::Task<qint64> clearFileCache();
+  QCoro::Task<void> translate(AccountPtr account, ThreadPtr thread, models::Message message, QString text);
+  QCoro::Task<void> transcribe(AccountPtr account, ThreadPtr thread, models::Message message);
+  QCoro::Task<MediaInfo> uploadMedia(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                     BlobClient::FractionProgress onProgress, QString path, bool thumbnail) override;
+  QCoro::Task<MediaInfo> uploadEncryptedMedia(AccountPtr account, EncryptedUpload file,
+                                              EncryptedUploadOptions options) override;
+  QCoro::Task<bool> sendUploadedFile(AccountPtr account, FriendPtr contact, MediaInfo media, QString noticeId,
+                                     qint64 burnSeconds, bool pin, QString replyId) override;
+  // The outbox's group sends go to the group; the broadcast send refuses until the state has broadcast lists.
+  QCoro::Task<std::optional<QString>> sendUploadedGroupFile(AccountPtr account, GroupPtr group, MediaInfo media,
+                                                            QString replyId) override;
+  QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, QString messageId, bool pin) override;
+  void sendBroadcast(AccountPtr account, models::Broadcast broadcast, MediaInfo media, bool pin) override;
+  // Hands decrypted chat files to the system's applications.
+  std::unique_ptr<media::ChatFileOpener> fileOpener;
+  // What the connection probe asks the platform; tests set their own.
+  media::ConnectionKindsSource _connectionKinds = media::platformConnectionKinds;
+
   // The 1:1 side of the messaging engine (registration, requests, sends).
   messaging::DirectMessaging& direct();
 
@@ -418,13 +465,8 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
                                                                   GroupEncoder encode, GroupCopy copy);
   QCoro::Task<void> _sendToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode, GroupCopy copy);
   QCoro::Task<void> sendGroupText(AccountPtr account, GroupPtr group, QString text, GroupTextOptions options = {});
-  // Uploads the file sealed under a fresh key and keeps its ciphertext in the blob cache.
-  QCoro::Task<MediaInfo> _upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
-                                 std::int64_t durationMs, bool thumbnail);
   QCoro::Task<void> sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime, QString name,
                                   GroupFileOptions options = {});
-  QCoro::Task<std::optional<models::Message>> sendUploadedGroupFile(AccountPtr account, GroupPtr group,
-                                                                    MediaInfo media, QString replyTo);
   QCoro::Task<void> sendGroupPinText(AccountPtr account, GroupPtr group, QString text, QString hint, QString pin,
                                      QString replyTo);
   QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, models::Message message, bool pinned);

@@ -141,8 +141,9 @@ QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByt
 QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
                                       QString name, FileSendOptions options) {
   // A burning file goes without a thumbnail, which would outlive it.
-  QCoro::Task<MediaInfo> uploading = _upload(account, std::move(bytes), std::move(mime), std::move(name),
-                                             options.durationMs, options.burnTtl == 0);
+  UploadOptions upload{.durationMs = options.durationMs, .thumbnail = options.burnTtl == 0};
+  QCoro::Task<MediaInfo> uploading =
+      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
   MediaInfo media = co_await std::move(uploading);
   if (options.sticker) media.sticker = true;
   const MediaSendOptions send{.burnTtl = options.burnTtl, .pin = options.pin, .replyTo = options.replyTo};

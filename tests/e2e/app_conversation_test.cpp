@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app_state_e2e.h"
+#include "app_chat_e2e.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
 #include "bindings/account.h"
@@ -14,47 +14,7 @@ namespace {
 using velaro::testing::await;
 using models::Message;
 
-class AppConversationTest : public AppStateE2E {
- protected:
-  static ConversationPtr chatOf(const Person& person, const QString& sid) {
-    for (const ConversationPtr& conversation : person.account->conversations) {
-      if (conversation->peer->sid == sid) return conversation;
-    }
-    return nullptr;
-  }
-
-  static const Message* find(const Person& person, const QString& sid, const QString& id) {
-    const ConversationPtr chat = chatOf(person, sid);
-    if (!chat) return nullptr;
-    for (const Message& message : chat->messages) {
-      if (message.id() == id) return &message;
-    }
-    return nullptr;
-  }
-
-  // Waits until the message is in the other's chat and satisfies the test.
-  static bool arrives(const Person& person, const QString& from, const QString& id,
-                      const std::function<bool(const Message&)>& test = {}) {
-    return waitFor([&] {
-      const Message* message = find(person, from, id);
-      return message && (!test || test(*message));
-    });
-  }
-
-  // The id of the last message of the chat; empty without one.
-  static QString lastId(const Person& person, const QString& sid) {
-    const ConversationPtr chat = chatOf(person, sid);
-    return chat && !chat->messages.isEmpty() ? chat->messages.last().id() : QString();
-  }
-
-  // Sends a text and gives its id; the send must succeed.
-  QString say(Person& from, const Person& to, const QString& text, TextSendOptions options = {}) {
-    from.state().lastError.reset();
-    await(from.state().sendText(from.account, friendOf(from, to.sid()), text, std::move(options)));
-    EXPECT_EQ(from.state().lastError, std::nullopt) << text.toStdString();
-    return lastId(from, to.sid());
-  }
-};
+using AppConversationTest = AppChatE2E;
 
 TEST_F(AppConversationTest, TwoStatesHoldAConversationThroughTheRelayAndARestartLosesNothing) {
   Person alice = online("alice");

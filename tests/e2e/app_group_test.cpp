@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app_state_e2e.h"
+#include "app_chat_e2e.h"
 #include "services/messaging/group/group_messenger.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
@@ -17,7 +17,7 @@ using models::GroupStatus;
 using models::Message;
 using velaro::testing::await;
 
-class AppGroupTest : public AppStateE2E {
+class AppGroupTest : public AppChatE2E {
  protected:
   // Runs the loop, moving the virtual clock in small steps for the timers
   // that wait for quiet (acknowledgement batches, resubscriptions).
@@ -36,7 +36,7 @@ class AppGroupTest : public AppStateE2E {
     return nullptr;
   }
 
-  static const Message* find(const Person& person, const QString& gid, const QString& id) {
+  static const Message* inGroup(const Person& person, const QString& gid, const QString& id) {
     const GroupPtr group = groupOf(person, gid);
     if (!group) return nullptr;
     for (const Message& message : group->messages) {
@@ -46,7 +46,7 @@ class AppGroupTest : public AppStateE2E {
   }
 
   // Sends a text; the send must succeed. The id of the sender's copy.
-  static QString say(Person& from, const QString& gid, const QString& text, GroupTextOptions options = {}) {
+  static QString post(Person& from, const QString& gid, const QString& text, GroupTextOptions options = {}) {
     from.state().lastError.reset();
     await(from.state().sendGroupText(from.account, groupOf(from, gid), text, std::move(options)));
     EXPECT_EQ(from.state().lastError, std::nullopt) << text.toStdString();
@@ -55,7 +55,7 @@ class AppGroupTest : public AppStateE2E {
 
   bool arrives(const std::vector<Person*>& people, const QString& gid, const QString& id) {
     return until([&] {
-      return std::ranges::all_of(people, [&](const Person* person) { return find(*person, gid, id) != nullptr; });
+      return std::ranges::all_of(people, [&](const Person* person) { return inGroup(*person, gid, id) != nullptr; });
     });
   }
 
@@ -95,17 +95,17 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
 
   // Both ways; mentions keep members only, each once.
   const QString hello =
-      say(alice, gid, "hello crew", {.mentions = {bob.sid(), QStringLiteral("S-nobody"), bob.sid()}});
+      post(alice, gid, "hello crew", {.mentions = {bob.sid(), QStringLiteral("S-nobody"), bob.sid()}});
   const QList<QString> onlyBob{bob.sid()};
-  EXPECT_EQ(find(alice, gid, hello)->mentions(), onlyBob);
+  EXPECT_EQ(inGroup(alice, gid, hello)->mentions(), onlyBob);
   ASSERT_TRUE(arrives({&bob, &carol}, gid, hello));
-  EXPECT_EQ(find(bob, gid, hello)->text(), "hello crew");
-  EXPECT_EQ(find(bob, gid, hello)->from(), alice.sid());
-  EXPECT_EQ(find(bob, gid, hello)->mentions(), onlyBob);
+  EXPECT_EQ(inGroup(bob, gid, hello)->text(), "hello crew");
+  EXPECT_EQ(inGroup(bob, gid, hello)->from(), alice.sid());
+  EXPECT_EQ(inGroup(bob, gid, hello)->mentions(), onlyBob);
   EXPECT_EQ(groupOf(bob, gid)->unread, 1);
-  const QString reply = say(bob, gid, "hi alice", {.replyTo = hello});
+  const QString reply = post(bob, gid, "hi alice", {.replyTo = hello});
   ASSERT_TRUE(arrives({&alice, &carol}, gid, reply));
-  EXPECT_EQ(find(carol, gid, reply)->reply(), hello);
+  EXPECT_EQ(inGroup(carol, gid, reply)->reply(), hello);
   EXPECT_EQ(alice.state().memberName(alice.account, groupOf(alice, gid), bob.sid()), "bob");
 
   // A rename passes with the approvals of all three admins.
@@ -125,15 +125,15 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
 
   // Carol is away while two messages go out, and catches up after her restart.
   stop(*carol.side);
-  const QString first = say(alice, gid, "while you were out");
-  const QString second = say(bob, gid, "and this");
+  const QString first = post(alice, gid, "while you were out");
+  const QString second = post(bob, gid, "and this");
   start(*carol.side);
   carol.account = (*carol.side)->masters.first()->subs.first();
   ASSERT_TRUE(arrives({&carol}, gid, first));
   ASSERT_TRUE(arrives({&carol}, gid, second));
-  EXPECT_NE(find(carol, gid, hello), nullptr) << "the history from before the restart is kept";
+  EXPECT_NE(inGroup(carol, gid, hello), nullptr) << "the history from before the restart is kept";
   EXPECT_EQ(groupOf(carol, gid)->name, "new crew");
-  const QString back = say(carol, gid, "back again");
+  const QString back = post(carol, gid, "back again");
   ASSERT_TRUE(arrives({&alice, &bob}, gid, back));
 
   // Carol leaves; two are too few, so the group ends for the others, who
@@ -144,7 +144,7 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
     return groupOf(carol, gid)->status == GroupStatus::left && groupOf(alice, gid)->status == GroupStatus::dissolved &&
            groupOf(bob, gid)->status == GroupStatus::dissolved;
   }));
-  EXPECT_NE(find(alice, gid, back), nullptr);
+  EXPECT_NE(inGroup(alice, gid, back), nullptr);
 
   // A group that has ended is removed without the relay and stays removed.
   await(alice.state().removeGroupConversation(alice.account, groupOf(alice, gid)));

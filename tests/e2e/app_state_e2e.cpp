@@ -4,13 +4,11 @@
 
 #include "bindings/account.h"
 #include "bindings/storage.h"
-#include "invites/invite_link.h"
 #include "models/base64url.h"
 #include "secret_store/secret_entries.h"
 #include "services/messaging/messenger.h"
 #include "support/qt_await.h"
 #include "support/secret_service/private_secret_service.h"
-#include "support/wait_for.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -55,9 +53,10 @@ AppStateE2E::~AppStateE2E() {
   }
 }
 
-AppStateE2E::Side& AppStateE2E::newSide(const QString& name) {
+AppStateE2E::Side& AppStateE2E::newSide(const QString& name, std::function<AppServices()> services) {
   sides_.push_back(std::make_unique<Side>(name, endpoint_));
   Side& side = *sides_.back();
+  side.services = std::move(services);
   start(side);
   return side;
 }
@@ -109,37 +108,6 @@ CreatedIdentity AppStateE2E::createIdentity(Side& side, const QString& username)
 void AppStateE2E::settle(Side& side) {
   clock_.advance(AppState::saveDelayMs);
   await(side->_saveChain.settled());
-}
-
-AppStateE2E::Person AppStateE2E::online(const QString& name) {
-  Side& side = newSide(name);
-  const MasterPtr identity = await(side->addMaster(generateMnemonic(), name));
-  const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, name, {}));
-  const QString identityId = identity->id;
-  EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identityId); })) << name.toStdString();
-  return {&side, added.account};
-}
-
-void AppStateE2E::befriend(Person& inviter, Person& requester) {
-  const QString text = inviter.state().createInvite(inviter.account, std::chrono::hours(24)).toUri();
-  const std::optional<invites::InviteLink> link = invites::InviteLink::tryParse(text);
-  ASSERT_TRUE(link);
-  const std::optional<QString> confirmed = await(requester.state().verifyInvite(*link));
-  await(requester.state().sendFriendRequest(requester.account, *link, "hello", confirmed, confirmed.has_value()));
-  ASSERT_TRUE(waitFor([&] { return !inviter.account->requests.isEmpty(); }));
-  await(inviter.state().acceptRequest(inviter.account, inviter.account->requests.first()));
-  ASSERT_TRUE(waitFor([&] {
-    const FriendPtr one = friendOf(inviter, requester.sid());
-    const FriendPtr other = friendOf(requester, inviter.sid());
-    return one && other && !one->peerBooks.isEmpty() && !other->peerBooks.isEmpty();
-  }));
-}
-
-FriendPtr AppStateE2E::friendOf(const Person& person, const QString& sid) {
-  for (const FriendPtr& contact : person.account->friends) {
-    if (contact->sid == sid) return contact;
-  }
-  return nullptr;
 }
 
 }  // namespace velaro::app::testing

@@ -79,8 +79,9 @@ class AppStateE2E : public ::testing::Test {
   AppStateE2E();
   ~AppStateE2E() override;
 
-  // A side with an empty data folder, started and loaded.
-  Side& newSide(const QString& name);
+  // A side with an empty data folder, started and loaded; services: those
+  // of later subsystems the test plays, for every start of the side.
+  Side& newSide(const QString& name, std::function<AppServices()> services = {});
   // Shuts the side's state down (its final save awaited) and loads a new one
   // from the same folder and secrets.
   void restart(Side& side);
@@ -92,19 +93,6 @@ class AppStateE2E : public ::testing::Test {
   CreatedIdentity createIdentity(Side& side, const QString& username);
   // Lets due timers run and the save chain finish.
   void settle(Side& side);
-
-  // A side with a new identity and one registered sub-account, on line.
-  struct Person {
-    Side* side = nullptr;
-    AccountPtr account;
-    AppState& state() const { return **side; }
-    const QString& sid() const { return account->sid(); }
-  };
-  Person online(const QString& name);
-  // The inviter's link, read and confirmed by the other, who asks; the
-  // inviter accepts; both end holding keybooks of each other.
-  void befriend(Person& inviter, Person& requester);
-  static FriendPtr friendOf(const Person& person, const QString& sid);
 
   relay_client::RelayProcess relay_;
   VirtualClock clock_;

@@ -4,6 +4,7 @@
 #include "services/messaging/group/group_messenger.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
+#include "state/conversations/message_lookup.h"
 
 // The user's commands on the messages of a group: each goes to the group
 // first and is applied locally with the id of the message that carried it.
@@ -28,6 +29,13 @@ QCoro::Task<void> AppState::pinGroupMessage(AccountPtr account, GroupPtr group, 
   const std::optional<QString> op = co_await recorded(std::move(sending), *this);
   if (!op) co_return;
   if (group->applyPin(target, {.on = pinned, .ts = tsMs, .op = *op, .by = own})) notifyListeners();
+}
+
+QCoro::Task<void> AppState::pinGroupMessage(AccountPtr account, GroupPtr group, QString messageId, bool pin) {
+  const models::Message* target = findMessage(*group, messageId);
+  if (!target) co_return;
+  const models::Message message = *target;
+  co_await pinGroupMessage(std::move(account), std::move(group), message, pin);
 }
 
 QCoro::Task<void> AppState::reactToGroupMessage(AccountPtr account, GroupPtr group, models::Message message,

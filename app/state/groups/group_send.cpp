@@ -2,7 +2,6 @@
 
 #include "bindings/messaging.h"
 #include "models/sticker.h"
-#include "runtime/detached.h"
 #include "services/messaging/group/group_messenger.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
@@ -143,37 +142,21 @@ QCoro::Task<void> AppState::sendGroupText(AccountPtr account, GroupPtr group, QS
   co_await recorded(std::move(sending), *this);
 }
 
-QCoro::Task<MediaInfo> AppState::_upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
-                                         std::int64_t durationMs, bool thumbnail) {
-  // The ciphertext goes into the blob cache, so the sender need not fetch it.
-  auto uploaded = std::make_shared<QByteArray>();
-  UploadOptions upload{.durationMs = durationMs,
-                       .onUploaded = [uploaded](const QByteArray& ct) { *uploaded = ct; },
-                       .thumbnail = thumbnail};
-  QCoro::Task<MediaInfo> uploading =
-      fileTransfer->upload(*account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
-  MediaInfo media = co_await std::move(uploading);
-  if (!uploaded->isEmpty()) {
-    QCoro::Task<void> caching = discardResult(store.saveBlob(account->master().id, media.url, *uploaded));
-    co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
-  }
-  co_return media;
-}
-
 QCoro::Task<void> AppState::sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime,
                                           QString name, GroupFileOptions options) {
+  UploadOptions upload{.durationMs = options.durationMs, .thumbnail = true};
   QCoro::Task<MediaInfo> uploading =
-      _upload(account, std::move(bytes), std::move(mime), std::move(name), options.durationMs, true);
+      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
   std::optional<MediaInfo> media = co_await recorded(std::move(uploading), *this);
   if (!media) co_return;
   if (options.sticker) media = models::asSticker(std::move(*media));
-  QCoro::Task<std::optional<models::Message>> sending =
+  QCoro::Task<std::optional<QString>> sending =
       sendUploadedGroupFile(std::move(account), std::move(group), std::move(*media), options.replyTo);
   co_await recorded(std::move(sending), *this);
 }
 
-QCoro::Task<std::optional<models::Message>> AppState::sendUploadedGroupFile(AccountPtr account, GroupPtr group,
-                                                                            MediaInfo media, QString replyTo) {
+QCoro::Task<std::optional<QString>> AppState::sendUploadedGroupFile(AccountPtr account, GroupPtr group,
+                                                                    MediaInfo media, QString replyTo) {
   const QString own = account->sid();
   GroupEncoder encode = [own, media, replyTo](const QString& id, std::int64_t tsMs) {
     return replyingTo(encodeMedia({.header = {.id = id, .from = own, .fk_hash = {}, .ts = tsMs}, .media = media}),
@@ -185,7 +168,9 @@ QCoro::Task<std::optional<models::Message>> AppState::sendUploadedGroupFile(Acco
   };
   QCoro::Task<std::optional<models::Message>> sending =
       _sendToGroupOrThrow(std::move(account), std::move(group), std::move(encode), std::move(copy));
-  co_return co_await std::move(sending);
+  const std::optional<models::Message> sent = co_await std::move(sending);
+  if (!sent) co_return std::nullopt;
+  co_return sent->id();
 }
 
 QCoro::Task<void> AppState::sendGroupPinText(AccountPtr account, GroupPtr group, QString text, QString hint,
