@@ -102,11 +102,36 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   EXPECT_EQ(inGroup(bob, gid, hello)->text(), "hello crew");
   EXPECT_EQ(inGroup(bob, gid, hello)->from(), alice.sid());
   EXPECT_EQ(inGroup(bob, gid, hello)->mentions(), onlyBob);
-  EXPECT_EQ(groupOf(bob, gid)->unread, 1);
+  // Counted once its log line is written.
+  EXPECT_TRUE(until([&] { return groupOf(bob, gid)->unread == 1; }));
   const QString reply = post(bob, gid, "hi alice", {.replyTo = hello});
   ASSERT_TRUE(arrives({&alice, &carol}, gid, reply));
   EXPECT_EQ(inGroup(carol, gid, reply)->reply(), hello);
   EXPECT_EQ(alice.state().memberName(alice.account, groupOf(alice, gid), bob.sid()), "bob");
+
+  // Marks, a file and a recall: every member ends with the same.
+  await(alice.state().pinGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, reply), true));
+  await(bob.state().reactToGroupMessage(bob.account, groupOf(bob, gid), *inGroup(bob, gid, hello), "👍", true));
+  const models::Thread::ReactionList thumbs{{"👍", {bob.sid()}}};
+  ASSERT_TRUE(until([&] {
+    return std::ranges::all_of(everyone, [&](const Person* person) {
+      const GroupPtr group = groupOf(*person, gid);
+      return group->isPinned(reply) && group->reactionsOf(hello) == thumbs;
+    });
+  }));
+  carol.state().lastError.reset();
+  await(carol.state().sendGroupFile(carol.account, groupOf(carol, gid), "the minutes", "text/plain", "minutes.txt"));
+  EXPECT_EQ(carol.state().lastError, std::nullopt);
+  const QString file = groupOf(carol, gid)->messages.last().id();
+  ASSERT_TRUE(arrives({&alice, &bob}, gid, file));
+  ASSERT_TRUE(inGroup(bob, gid, file)->media().has_value());
+  EXPECT_EQ(inGroup(bob, gid, file)->media()->name, "minutes.txt");
+  const QString oops = post(alice, gid, "oops");
+  ASSERT_TRUE(arrives({&bob, &carol}, gid, oops));
+  await(alice.state().recallGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, oops)));
+  ASSERT_TRUE(until([&] {
+    return std::ranges::all_of(everyone, [&](const Person* person) { return inGroup(*person, gid, oops)->recalled(); });
+  }));
 
   // A rename passes with the approvals of all three admins.
   const models::GroupProposal rename = await(alice.state().proposeRename(alice.account, groupOf(alice, gid), "new crew"));
