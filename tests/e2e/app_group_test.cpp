@@ -19,14 +19,8 @@ using velaro::testing::await;
 
 class AppGroupTest : public AppChatE2E {
  protected:
-  // Runs the loop, moving the virtual clock in small steps for the timers
-  // that wait for quiet (acknowledgement batches, resubscriptions).
   bool until(const std::function<bool()>& condition, int steps = 300) {
-    for (int i = 0; i < steps; ++i) {
-      if (waitFor(condition, 100)) return true;
-      clock_.advance(100);
-    }
-    return condition();
+    return waitAdvancing(clock_, condition, steps);
   }
 
   static GroupPtr groupOf(const Person& person, const QString& gid) {
