@@ -7,6 +7,7 @@
 #include "launch_options.h"
 #include "main_window.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -19,8 +20,11 @@ int main(int argc, char** argv) {
   if (instance.askRunningInstanceToRaise()) return 0;
   instance.listen();
 
-  velaro::host::MainWindow window(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data")), settings);
+  velaro::host::MainWindow window(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data")),
+                                  settings);
   if (!window.create()) return 1;
   QObject::connect(&instance, &velaro::host::SingleInstance::raiseRequested, [&window] { window.raise(); });
+  velaro::host::TerminationSignals termination;
+  QObject::connect(&termination, &velaro::host::TerminationSignals::requested, [&window] { window.close(); });
   return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <QQmlComponent>
 
 #include "channels/call_channel.h"
+#include "channels/media_channel.h"
 #include "channels/secure_channel.h"
 #include "channels/sound_channel.h"
 #include "channels/speech_channel.h"
@@ -18,11 +19,14 @@ const QSize kMinimumSize(800, 560);
 }  // namespace
 
 MainWindow::MainWindow(const QDir& dataFolder, app::LaunchSettings settings)
-    : dataFolder_(dataFolder), settings_(std::move(settings)), soundPlayers_(dataFolder.filePath(QStringLiteral("sounds")), soundOutput_) {
+    : dataFolder_(dataFolder),
+      settings_(std::move(settings)),
+      soundPlayers_(dataFolder.filePath(QStringLiteral("sounds")), soundOutput_) {
   channels_.add(app::kSecureChannelName, std::make_unique<SecureChannel>());
   channels_.add(kSoundChannelName, std::make_unique<SoundChannel>(soundPlayers_));
   channels_.add(kCallChannelName, std::make_unique<CallChannel>(soundPlayers_, keepAwake_));
   channels_.add(kSpeechChannelName, std::make_unique<SpeechChannel>(recognizer_));
+  channels_.add(kMediaChannelName, std::make_unique<MediaChannel>());
 }
 
 MainWindow::~MainWindow() {
@@ -62,6 +66,10 @@ bool MainWindow::create() {
   });
   view_->show();
   return true;
+}
+
+void MainWindow::close() {
+  if (view_) view_->close();
 }
 
 void MainWindow::raise() {

@@ -28,6 +28,8 @@ class MainWindow {
   bool create();
   // Shows the window (restored when minimised) and brings it to the front.
   void raise();
+  // Closes the window as the user would: the app saves, then the process ends.
+  void close();
 
  private:
   QDir dataFolder_;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstddef>
 
 // The sizes and time limits of blob transfers.
 namespace velaro::app::blob_limits {
 
 // Uploads: one PUT up to this size, parts above it.
 inline constexpr qint64 kSinglePutBytes = 5'242'880;
+// Parts sent at once: the next one is on its way while the relay stores one.
+inline constexpr std::size_t kPartsInFlight = 2;
 // A PUT may take 15 s plus one second for every 32 KiB.
 inline constexpr qint64 kPutBaseMs = 15'000;
 inline constexpr qint64 kPutFloorBytesPerSecond = 32'768;

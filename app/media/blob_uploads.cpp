@@ -1,5 +1,6 @@
 #include <QFile>
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 #include "l10n/localisation.h"
@@ -10,6 +11,7 @@
 #include "models/base64url.h"
 #include "models/json_error.h"
 #include "relay_client/relay_exception.h"
+#include "runtime/pending.h"
 
 // The upload protocol: create at the relay, PUT the ciphertext whole or in
 // parts to the object-store URLs it hands out, complete a multipart upload.
@@ -79,6 +81,32 @@ QString etagOf(const BlobExchangeReply& reply, qint64 partNumber) {
   }
   return QString::fromLatin1(values.front());
 }
+
+// The parts whose PUTs run, oldest first, and what the finished ones gave.
+struct PartsSent {
+  struct Running {
+    qint64 number = 0;
+    qint64 bytes = 0;
+    Pending<BlobExchangeReply> reply;
+  };
+
+  // Waits for the oldest PUT and books its ETag; its failure ends the upload.
+  QCoro::Task<void> finishOldest() {
+    const Running oldest = running.front();
+    running.pop_front();
+    const BlobExchangeReply reply = co_await oldest.reply.result();
+    checkBlobReply(reply);
+    done.push_back({{"part_number", oldest.number}, {"etag", etagOf(reply, oldest.number).toStdString()}});
+    sent += oldest.bytes;
+    if (onProgress) onProgress(sent, total);
+  }
+
+  qint64 total = 0;
+  BlobClient::ByteProgress onProgress;
+  std::deque<Running> running;
+  nlohmann::ordered_json done = nlohmann::ordered_json::array();
+  qint64 sent = 0;
+};
 
 }  // namespace
 
@@ -173,27 +201,25 @@ QCoro::Task<BlobUpload> BlobClient::uploadParts(const Signing& signer, const Upl
   const QList<Part> parts = partsOf(upload);
   const nlohmann::json uploadId = member(upload, "upload_id");
   if (partSize < 1) throw JsonError(JsonError::Kind::range, "not positive", "upload.part_size");
-  nlohmann::ordered_json done = nlohmann::ordered_json::array();
-  qint64 sent = 0;
+  PartsSent sending{.total = plan.ctSize, .onProgress = std::move(onProgress)};
   for (const Part& part : parts) {
     const qint64 start = partSize * (part.number - 1);
     const qint64 end = std::min(partSize * part.number, plan.ctSize);
     if (part.number < 1 || start >= end) {
       throw JsonError(JsonError::Kind::range, "part number out of range", "upload.parts");
     }
+    if (sending.running.size() >= blob_limits::kPartsInFlight) co_await sending.finishOldest();
     BlobExchangeRequest put;
     put.method = QByteArrayLiteral("PUT");
     put.url = part.url;
     put.body = read(start, end);
     put.limitMs = blob_limits::putTimeoutMs(end - start);
-    const BlobExchangeReply reply = co_await exchangeBlobHttp(http_, clock_, std::move(put));
-    checkBlobReply(reply);
-    done.push_back({{"part_number", part.number}, {"etag", etagOf(reply, part.number).toStdString()}});
-    sent += end - start;
-    if (onProgress) onProgress(sent, plan.ctSize);
+    QCoro::Task<BlobExchangeReply> exchange = exchangeBlobHttp(http_, clock_, std::move(put));
+    sending.running.push_back({part.number, end - start, Pending<BlobExchangeReply>::of(std::move(exchange))});
   }
+  while (!sending.running.empty()) co_await sending.finishOldest();
 
-  nlohmann::ordered_json complete = {{"upload_id", uploadId}, {"parts", std::move(done)}};
+  nlohmann::ordered_json complete = {{"upload_id", uploadId}, {"parts", std::move(sending.done)}};
   const nlohmann::json completed =
       co_await signedPost(signer, plan.path + QLatin1Char('/') + result.id + QStringLiteral("/complete"),
                           std::move(complete));

@@ -20,8 +20,6 @@ constexpr qint64 kMaxThumbSourceBytes = 33'554'432;
 
 const QString kTooLarge = QStringLiteral("文件不能超过 200 MB");
 
-QString tamperText() { return t(QStringLiteral("文件校验失败，可能已被篡改")); }
-
 // The SID's device key seed, or the refusal for a SID not registered yet.
 const SecretBytes& deviceSeedOf(const models::SubAccount& account) {
   const auto& device = account.device();
@@ -34,6 +32,8 @@ void logSkipped(const char* what, const std::exception_ptr& failure) {
 }
 
 }  // namespace
+
+QString tamperText() { return t(QStringLiteral("文件校验失败，可能已被篡改")); }
 
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
   if (a.size() != b.size()) return false;

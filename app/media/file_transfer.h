@@ -30,6 +30,9 @@ class FileTransferException : public BindingsFailure {
   explicit FileTransferException(QString message) : BindingsFailure("FileTransferException", std::move(message)) {}
 };
 
+// The refusal of a ciphertext that does not match its hash.
+QString tamperText();
+
 inline constexpr qint64 kMaxPlainFileBytes = 209'715'200;
 
 struct UploadOptions {

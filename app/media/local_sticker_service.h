@@ -29,12 +29,13 @@ class LocalStickerService final : public StickerService {
   QCoro::Task<void> load(std::shared_ptr<models::SubAccount> account) override;
   void forget(models::SubAccount& account) override;
 
-  // The new item, or the existing one with the same picture moved to the front.
-  QCoro::Task<models::StickerItem> add(std::shared_ptr<models::SubAccount> account, QByteArray bytes, QString mime);
-  QCoro::Task<void> move(std::shared_ptr<models::SubAccount> account, qsizetype from, qsizetype to);
-  QCoro::Task<void> remove(std::shared_ptr<models::SubAccount> account, QSet<QString> ids);
+  QCoro::Task<models::StickerItem> add(std::shared_ptr<models::SubAccount> account, QByteArray bytes,
+                                       QString mime) override;
+  QCoro::Task<void> move(std::shared_ptr<models::SubAccount> account, qsizetype from, qsizetype to) override;
+  QCoro::Task<void> remove(std::shared_ptr<models::SubAccount> account, QSet<QString> ids) override;
   // None when the file cannot be read (logged; tried again next time).
-  QCoro::Task<std::optional<QByteArray>> bytes(std::shared_ptr<models::SubAccount> account, models::StickerItem item);
+  QCoro::Task<std::optional<QByteArray>> bytes(std::shared_ptr<models::SubAccount> account,
+                                               models::StickerItem item) override;
 
  private:
   // Refuses every change, before anything changes, while the stored list is unreadable.

@@ -38,10 +38,9 @@ class PersistentMediaOutbox final : public MediaOutbox {
   // Returns once every copy is made and the list saved; uploads go on.
   QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
                             QList<PickedMedia> files, qint64 burnSeconds, bool pin) override;
-  QList<OutboxItem> itemsFor(const QString& conversationKey) const;
-  // Starts a failed entry again; other states are left alone.
-  void retry(const QString& id);
-  void remove(const QString& id);
+  QList<OutboxItem> itemsFor(const QString& conversationKey) const override;
+  void retry(const QString& id) override;
+  void remove(const QString& id) override;
 
   QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) override;
   void retryNetworkFailures() override;

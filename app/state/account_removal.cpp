@@ -60,20 +60,14 @@ QCoro::Task<void> AppState::closeAccountOnline(AccountPtr account) {
   closeAccount(account);
 }
 
-void AppState::dropAccountData(models::SubAccount& account) {
+void AppState::dropAccountData(const AccountPtr& owner) {
+  models::SubAccount& account = *owner;
   outbox().dropAccount(account);
   for (const ConversationPtr& conversation : QList(account.conversations)) {
     account.conversations.removeOne(conversation);
     _dropConversation(account, *conversation);
   }
-  for (const GroupPtr& group : QList(account.groups)) {
-    group->dropped = true;
-    account.groups.removeOne(group);
-    relock(*group);
-    logTypeOnFailure(store.deleteGroup(account.master().id, account.keys.uid, group->gid),
-                     QStringLiteral("delete group failed: "));
-    _dropConversation(account, *group);
-  }
+  for (const GroupPtr& group : QList(account.groups)) _dropGroup(owner, group);
   for (models::GroupInvite& invite : account.groupInvites) {
     if (invite.kpState) models::wipeKey(&*invite.kpState);
   }
@@ -106,7 +100,7 @@ void AppState::dropAccountData(models::SubAccount& account) {
 }
 
 void AppState::deleteAccount(AccountPtr account) {
-  dropAccountData(*account);
+  dropAccountData(account);
   models::MasterAccount& identity = account->master();
   identity.subs.removeOne(account);
   messenger->dropAccount(*account);

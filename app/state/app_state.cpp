@@ -4,14 +4,17 @@
 
 #include "l10n/localisation.h"
 #include "media/ffmpeg_video_prober.h"
+#include "media/local_sticker_service.h"
+#include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
-#include "services/media/media_hooks.h"
 #include "services/media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
+#include "services/messaging/group/blob_client_store.h"
+#include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/no_engine_parts.h"
 #include "state/push_ports.h"
+#include "voice/voice_recording.h"
 
 namespace velaro::app {
 namespace {
@@ -39,7 +42,7 @@ bool inTalk(const std::optional<calls::CallStatus>& call) {
 
 QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
   if (!state->current) throw StateError(QStringLiteral("no account"));
-  QCoro::Task<QByteArray> opening = state->fileTransfer->open(std::move(media), std::nullopt);
+  QCoro::Task<QByteArray> opening = state->openMedia(state->current, std::move(media));
   co_return co_await std::move(opening);
 }
 
@@ -57,13 +60,14 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
       clock_(options.clock),
       services_(std::move(options.services)),
       hasNetwork_(options.hasNetwork ? std::move(options.hasNetwork) : std::function(media::hasNetwork)),
-      groupQueues_(std::make_unique<NoGroupQueues>()),
-      groupInbox_(std::make_unique<messaging::NoGroupSystemInbox>()),
       direct_(std::make_unique<messaging::DirectEngine>()) {
   _speech = made<media::SpeechToText, media::NoSpeechToText>(services_.speech);
+  // The blob client needs the messenger's relay clock, the messenger the group engine.
+  groupBlobs_ = std::make_unique<messaging::BlobClientStore>([this]() -> BlobClient& { return *blobClient_; });
+  groups_ = std::make_unique<messaging::GroupMessenger>(*this, clock_, *direct_, groupBlobs_.get());
   messenger = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
-                                          direct_->parts(*groupQueues_));
-  direct_->attach(*messenger, *this, clock_, *groupInbox_);
+                                          direct_->parts(*groups_));
+  direct_->attach(*messenger, *this, clock_, *groups_);
   prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
   blobClient_ =
       std::make_unique<BlobClient>(options.blobs, clock_, messenger->relayClock(), options.relayHost);
@@ -75,7 +79,7 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
 }
 
 AppState::~AppState() {
-  media::VoiceRecording::inCall = [] { return false; };
+  voice::VoiceRecording::inCall = [] { return false; };
   _saveTimer.cancel();
   _burnSweepTimer.cancel();
   _burnRetryTimer.cancel();
@@ -83,10 +87,12 @@ AppState::~AppState() {
   calls.reset();
   groupCalls.reset();
   videoThumbs.reset();
+  outbox_.reset();
   translator_.reset();
   fileTransfer.reset();
   blobClient_.reset();
   messenger.reset();
+  groups_.reset();
   direct_.reset();
 }
 
@@ -103,6 +109,8 @@ void AppState::wireServices() {
   };
 
   videoThumbs->setByteLoader([this](MediaInfo media) { return openForThumbnail(this, std::move(media)); });
+  fileOpener = std::make_unique<media::ChatFileOpener>(
+      clock_, appTempDirectory, services_.fileOpener ? services_.fileOpener : media::desktopFileOpener);
 
   turn_ = made<calls::TurnClient, calls::NoTurnClient>(services_.turn);
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
@@ -118,7 +126,7 @@ void AppState::wireServices() {
     return call && !call->ended;
   });
   groupCalls->setHandOff([this] { calls->handOff(); });
-  media::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
+  voice::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
   // The messenger's hooks reach these two from the start.
   moments();
   feeds();
@@ -146,11 +154,15 @@ favorites::FavoriteService& AppState::favorites() {
 }
 
 media::StickerService& AppState::stickers() {
-  return onFirstUse<media::StickerService, media::NoStickerService>(stickers_, services_.stickers, *this);
+  if (!stickers_) {
+    stickers_ = std::make_unique<media::LocalStickerService>(store, clock_, [this] { notifyListeners(); });
+  }
+  return *stickers_;
 }
 
 media::MediaOutbox& AppState::outbox() {
-  return onFirstUse<media::MediaOutbox, media::NoMediaOutbox>(outbox_, services_.outbox, *this);
+  if (!outbox_) outbox_ = std::make_unique<media::PersistentMediaOutbox>(*this, store, *prober_, clock_);
+  return *outbox_;
 }
 
 media::RelayTranslator& AppState::translator() {
@@ -184,6 +196,8 @@ QList<models::MasterAccount*> AppState::identities() const {
 }
 
 messaging::DirectMessaging& AppState::direct() { return direct_->engine(); }
+
+messaging::GroupMessenger& AppState::_groups() { return *groups_; }
 
 qint64 AppState::_clock() const { return messenger->clock(); }
 

@@ -17,6 +17,9 @@
 #include "bindings/messaging_records.h"
 #include "invites/identity_service.h"
 #include "invites/invite_link.h"
+#include "media/chat_file_opener.h"
+#include "media/auto_download.h"
+#include "media/outbox_host.h"
 #include "media/blob_client.h"
 #include "media/blob_http.h"
 #include "media/file_transfer.h"
@@ -37,6 +40,7 @@
 #include "services/media/relay_translator.h"
 #include "services/media/speech_to_text.h"
 #include "services/media/sticker_service.h"
+#include "services/messaging/group/group_app_state.h"
 #include "services/messaging/messaging_app_state.h"
 #include "services/moments/moment_services.h"
 #include "shares/share_receiver.h"
@@ -44,6 +48,7 @@
 #include "state/conversations/log_repairs.h"
 #include "state/conversations/multi_send_rules.h"
 #include "state/conversations/send_options.h"
+#include "state/groups/group_send_options.h"
 #include "state/periphery.h"
 #include "state/thread_set.h"
 #include "state/value_notifier.h"
@@ -64,11 +69,11 @@ class Messenger;
 class RelayClient;
 
 namespace messaging {
+class BlobClientStore;
 class DirectEngine;
 class DirectMessaging;
-class NoGroupSystemInbox;
+class GroupMessenger;
 }  // namespace messaging
-class NoGroupQueues;
 class StatePushPorts;
 
 using AccountPtr = std::shared_ptr<models::SubAccount>;
@@ -86,8 +91,8 @@ struct AppServices {
   std::function<std::unique_ptr<moments::MomentService>(AppState&)> moments;
   std::function<std::unique_ptr<moments::FeedService>(AppState&)> feeds;
   std::function<std::unique_ptr<favorites::FavoriteService>(AppState&)> favorites;
-  std::function<std::unique_ptr<media::StickerService>(AppState&)> stickers;
-  std::function<std::unique_ptr<media::MediaOutbox>(AppState&)> outbox;
+  // Empty: the desktop's opener.
+  media::SystemFileOpener fileOpener;
   std::function<std::unique_ptr<media::RelayTranslator>(FileTransfer&)> translator;
   std::function<std::unique_ptr<media::SpeechToText>()> speech;
   std::function<std::unique_ptr<calls::TurnClient>()> turn;
@@ -128,7 +133,10 @@ struct LoadFailure {
   QString reason;
 };
 
-class AppState final : public QObject, public messaging::MessagingAppState {
+class AppState final : public QObject,
+                       public messaging::MessagingAppState,
+                       public messaging::GroupAppState,
+                       public media::OutboxHost {
   Q_OBJECT
 
  public:
@@ -168,7 +176,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   void _openIfNone(MasterPtr identity, AccountPtr account,
                    std::optional<QList<AccountPtr>> fresh = std::nullopt);
   void _askMic();
-  QCoro::Task<void> requireNetwork();
+  QCoro::Task<void> requireNetwork() override;
   qint64 _clock() const;
 
   // Construction, loading and the lifecycle
@@ -248,7 +256,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
  private:
   std::vector<Timer> keyWipes_;
   QCoro::Task<void> registerOnRelay(AccountPtr account);
-  void dropAccountData(models::SubAccount& account);
+  void dropAccountData(const AccountPtr& owner);
 
  public:
 
@@ -408,8 +416,124 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   models::Message revealed(const models::Message& message) const;
   bool isUnlocked(const models::Message& message) const;
 
+  // Media access, the blob cache, uploads, translation and transcription
+  // Decrypted media come from the identity's blob cache, which keeps only
+  // ciphertext; one download per blob and identity runs at a time.
+  struct ClearableCache {
+    qint64 bytes = 0;
+    QList<QString> paths;
+  };
+  QCoro::Task<QByteArray> openMedia(AccountPtr account, MediaInfo media);
+  // The plaintext file in a new temporary folder, which the caller owns.
+  QCoro::Task<QString> openMediaFile(AccountPtr account, MediaInfo media);
+  // The cache file, its ciphertext checked against the media's hash.
+  QCoro::Task<QString> cacheMediaFile(AccountPtr account, MediaInfo media);
+  QCoro::Task<void> _fetchBlob(AccountPtr account, MediaInfo media, QString cachePath);
+  QCoro::Task<bool> hasMedia(AccountPtr account, MediaInfo media);
+  // An image's bytes, or none; a voice message is only fetched into the cache.
+  QCoro::Task<std::optional<QByteArray>> autoOpenMedia(AccountPtr account, MediaInfo media);
+  QCoro::Task<QString> newMediaTempDir();
+  QCoro::Task<bool> isCellular();
+  QCoro::Task<MediaInfo> _upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                 UploadOptions options);
+  QCoro::Task<void> _deleteCachedBlobAt(AccountPtr account, QString url);
+  QCoro::Task<ClearableCache> clearableFileCache();
+  QCoro::Task<qint64> clearFileCache();
+  QCoro::Task<void> translate(AccountPtr account, ThreadPtr thread, models::Message message, QString text);
+  QCoro::Task<void> transcribe(AccountPtr account, ThreadPtr thread, models::Message message);
+  QCoro::Task<MediaInfo> uploadMedia(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                     BlobClient::FractionProgress onProgress, QString path, bool thumbnail) override;
+  QCoro::Task<MediaInfo> uploadEncryptedMedia(AccountPtr account, EncryptedUpload file,
+                                              EncryptedUploadOptions options) override;
+  QCoro::Task<bool> sendUploadedFile(AccountPtr account, FriendPtr contact, MediaInfo media, QString noticeId,
+                                     qint64 burnSeconds, bool pin, QString replyId) override;
+  // The outbox's group sends go to the group, its broadcast sends to the broadcast's multi-send.
+  QCoro::Task<std::optional<QString>> sendUploadedGroupFile(AccountPtr account, GroupPtr group, MediaInfo media,
+                                                            QString replyId) override;
+  QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, QString messageId, bool pin) override;
+  void sendBroadcast(AccountPtr account, models::Broadcast broadcast, MediaInfo media, bool pin) override;
+  // Hands decrypted chat files to the system's applications.
+  std::unique_ptr<media::ChatFileOpener> fileOpener;
+  // What the connection probe asks the platform; tests set their own.
+  media::ConnectionKindsSource _connectionKinds = media::platformConnectionKinds;
+
   // The 1:1 side of the messaging engine (registration, requests, sends).
   messaging::DirectMessaging& direct();
+
+  // Groups: sending through the group engine, what it hands over, the local
+  // life of group threads (state/groups/), and the administration commands.
+  using GroupEncoder = std::function<QByteArray(const QString& id, std::int64_t tsMs)>;
+  using GroupCopy = std::function<models::Message(const QString& id)>;
+  messaging::GroupMessenger& _groups();
+  bool _groupAlive(const models::SubAccount& account, const models::Group& group) const;
+  // The local copy; none when the group went away during the send. A failure is thrown.
+  QCoro::Task<std::optional<models::Message>> _sendToGroupOrThrow(AccountPtr account, GroupPtr group,
+                                                                  GroupEncoder encode, GroupCopy copy);
+  QCoro::Task<void> _sendToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode, GroupCopy copy);
+  QCoro::Task<void> sendGroupText(AccountPtr account, GroupPtr group, QString text, GroupTextOptions options = {});
+  QCoro::Task<void> sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime, QString name,
+                                  GroupFileOptions options = {});
+  QCoro::Task<void> sendGroupPinText(AccountPtr account, GroupPtr group, QString text, QString hint, QString pin,
+                                     QString replyTo);
+  QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, models::Message message, bool pinned);
+  QCoro::Task<void> reactToGroupMessage(AccountPtr account, GroupPtr group, models::Message message,
+                                        QString reaction, bool on);
+  QCoro::Task<void> nudgeGroupMember(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<void> recallGroupMessage(AccountPtr account, GroupPtr group, models::Message message);
+  QCoro::Task<void> _deleteGroupRelayBlob(AccountPtr account, std::optional<MediaInfo> media);
+  QCoro::Task<void> saveGroup(AccountPtr account, GroupPtr group, QByteArray mls, std::int64_t seq,
+                              messaging::GroupRowChange change) override;
+  void addGroup(AccountPtr account, GroupPtr group) override;
+  QCoro::Task<void> addGroupNote(AccountPtr account, GroupPtr group, QString text, QString id,
+                                 QList<QString> mentions) override;
+  void learnMemberName(GroupPtr group, QString sid, QString name) override;
+  QString memberName(AccountPtr account, GroupPtr group, QString sid) const override;
+  void setMemberRemark(models::Group& group, const QString& sid, const QString& remark);
+  QCoro::Task<void> receiveGroupMessage(AccountPtr account, GroupPtr group, models::Message message) override;
+  QCoro::Task<void> _receiveReaction(GroupPtr group, QString targetId, QString value, QString sender,
+                                     models::ReactionMark mark) override;
+  QCoro::Task<void> receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender, QString targetId,
+                                       std::int64_t tsMs) override;
+  QCoro::Task<void> _receivePin(GroupPtr group, QString targetId, models::PinMark mark) override;
+  QCoro::Task<void> receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender, QString nudged,
+                                      QString messageId) override;
+  void alertProposal(GroupPtr group, const models::GroupProposal& proposal) override;
+  QCoro::Task<void> clearGroupMessages(AccountPtr account, GroupPtr group);
+  QCoro::Task<void> removeGroupConversation(AccountPtr account, GroupPtr group);
+  void _dropGroup(const AccountPtr& account, const GroupPtr& group);
+  bool isGroupAdmin(const models::SubAccount& account, const models::Group& group) const;
+  QList<models::GroupProposal> openProposals(const models::Group& group) const;
+  QCoro::Task<void> proposeAddMember(AccountPtr account, GroupPtr group, FriendPtr contact);
+  QCoro::Task<void> proposeRejoin(AccountPtr account, GroupPtr group, FriendPtr contact);
+  QCoro::Task<models::GroupProposal> proposeRemove(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeAppointAdmin(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeRevokeAdmin(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeRename(AccountPtr account, GroupPtr group, QString name);
+  QCoro::Task<models::GroupProposal> proposeAnnounce(AccountPtr account, GroupPtr group, QString text);
+  QCoro::Task<models::GroupProposal> proposeDissolve(AccountPtr account, GroupPtr group);
+  QCoro::Task<void> vote(AccountPtr account, GroupPtr group, models::GroupProposal proposal, bool approve,
+                         QString reason = {});
+  QCoro::Task<models::GroupDraft> startGroup(AccountPtr account, QList<FriendPtr> friends, QString name,
+                                             bool single);
+  bool creatingGroup(const models::GroupDraft& draft) const;
+  QCoro::Task<GroupPtr> createGroupNow(AccountPtr account, models::GroupDraft draft);
+  void cancelGroupDraft(const AccountPtr& account, const models::GroupDraft& draft);
+  QCoro::Task<void> acceptGroupInvite(AccountPtr account, models::GroupInvite invite);
+  QCoro::Task<void> declineGroupInvite(AccountPtr account, models::GroupInvite invite);
+  void hideGroupInvite(models::GroupInvite& invite);
+  QCoro::Task<void> leaveGroup(AccountPtr account, GroupPtr group);
+  static bool leaveWouldDissolve(const models::Group& group);
+  QCoro::Task<bool> requestGroupMember(AccountPtr account, GroupPtr group, QString sid, QString greeting);
+
+ private:
+  QCoro::Task<models::GroupProposal> _propose(AccountPtr account, GroupPtr group, models::ProposalType type,
+                                              QString sid, QString text);
+  // A friend request that carries no invite token; false with the text in lastError when it fails.
+  QCoro::Task<bool> _requestWithoutInvite(AccountPtr account, QString sid, QString peerName, QString greeting);
+  std::unique_ptr<messaging::BlobClientStore> groupBlobs_;
+  std::unique_ptr<messaging::GroupMessenger> groups_;
+
+ public:
 
   // Services, created on first use
   moments::MomentService& moments();
@@ -464,6 +588,7 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   // The address to open for a link message; a renewed authorisation is
   // kept on the message while the thread is still there.
   QCoro::Task<QString> linkToOpen(AccountPtr account, FriendPtr contact, models::Message message);
+  QCoro::Task<QString> groupLinkToOpen(AccountPtr account, GroupPtr group, models::Message message);
   QCoro::Task<QString> _linkToOpen(AccountPtr account, models::Message message, std::function<ThreadPtr()> thread);
   Periphery& periphery() { return *periphery_; }
   std::vector<std::function<void()>> _resumeListeners;
@@ -471,9 +596,10 @@ class AppState final : public QObject, public messaging::MessagingAppState {
  private:
   QCoro::Task<void> _runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId, bool queued);
   QCoro::Task<void> _deliverPending(AccountPtr account, QString multiSendId, bool queued);
-  // Uploads and keeps the ciphertext in the blob cache.
-  QCoro::Task<MediaInfo> _uploadCached(AccountPtr account, QByteArray bytes, QString mime, QString name,
-                                       std::int64_t durationMs, bool thumbnail);
+  // Tells the link's server that these recipients were granted it; a
+  // failure is only logged.
+  QCoro::Task<void> _reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
+                                  std::int64_t exp, QString url, QList<QString> sids);
   std::unique_ptr<StatePushPorts> pushPorts_;
   std::unique_ptr<Periphery> periphery_;
 
@@ -550,8 +676,6 @@ class AppState final : public QObject, public messaging::MessagingAppState {
   Clock& clock_;
   AppServices services_;
   std::function<QCoro::Task<bool>()> hasNetwork_;
-  std::unique_ptr<NoGroupQueues> groupQueues_;
-  std::unique_ptr<messaging::NoGroupSystemInbox> groupInbox_;
   std::unique_ptr<messaging::DirectEngine> direct_;
   std::unique_ptr<VideoProber> prober_;
   std::unique_ptr<BlobClient> blobClient_;

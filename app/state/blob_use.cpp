@@ -47,8 +47,12 @@ bool AppState::_blobInUse(const models::SubAccount& account, const QString& url,
 }
 
 QCoro::Task<void> AppState::_deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media) {
-  if (!media || _blobInUse(*account, media->url)) co_return;
-  QCoro::Task<void> deleting = store.deleteBlob(account->master().id, media->url);
+  if (media) co_await _deleteCachedBlobAt(std::move(account), media->url);
+}
+
+QCoro::Task<void> AppState::_deleteCachedBlobAt(AccountPtr account, QString url) {
+  if (_blobInUse(*account, url)) co_return;
+  QCoro::Task<void> deleting = store.deleteBlob(account->master().id, url);
   co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete cached blob failed: "));
 }
 

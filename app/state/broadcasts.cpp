@@ -224,8 +224,9 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
 
 QCoro::Task<std::optional<MediaInfo>> AppState::uploadForMultiSend(AccountPtr account, QByteArray bytes, QString mime,
                                                                    QString name, std::int64_t durationMs) {
+  UploadOptions upload{.durationMs = durationMs, .thumbnail = true};
   QCoro::Task<MediaInfo> uploading =
-      _uploadCached(account, std::move(bytes), std::move(mime), std::move(name), durationMs, true);
+      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
   co_return co_await recorded(std::move(uploading), *this);
 }
 

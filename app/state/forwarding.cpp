@@ -11,11 +11,36 @@
 namespace velaro::app {
 namespace {
 
-// The group side of the state is not built yet: a group target fails with
-// the group engine's own refusal.
-void refuseGroupTarget(AppState& state) {
-  state.lastError = t(QStringLiteral("这个群已不能发消息"));
-  state.notifyListeners();
+// How one target of a share takes a text and a file.
+struct TargetSends {
+  std::function<QCoro::Task<void>(QString text)> text;
+  std::function<QCoro::Task<void>(QByteArray bytes, QString mime, QString name)> file;
+};
+
+// The texts, then the files, until one send fails; the files are read again
+// for each target. Whether a file of this target could not be read.
+QCoro::Task<bool> shareTo(AppState& state, TargetSends sends, QList<SharedFileEntry> files, QStringList texts,
+                          QStringList& unreadable) {
+  state.lastError.reset();
+  for (const QString& text : texts) {
+    co_await sends.text(text);
+    if (state.lastError) co_return false;
+  }
+  bool fileMissing = false;
+  for (const SharedFileEntry& file : files) {
+    if (state.lastError) break;
+    QByteArray bytes;
+    try {
+      bytes = file.load();
+    } catch (const std::exception&) {
+      relayLog(QStringLiteral("read shared file failed: ") + logType(std::current_exception()));
+      if (!unreadable.contains(file.name)) unreadable.append(file.name);
+      fileMissing = true;
+      continue;
+    }
+    co_await sends.file(std::move(bytes), file.mimeType, file.name);
+  }
+  co_return fileMissing;
 }
 
 QCoro::Task<std::optional<ReshareGrant>> asGrant(QCoro::Task<std::optional<LinkReshareGrants>> resharing) {
@@ -35,7 +60,22 @@ QCoro::Task<int> AppState::sendShared(AccountPtr account, QList<SharedFileEntry>
   int failures = 0;
   std::optional<QString> lastFailure;
   QStringList unreadable;
-  const auto settle = [&](bool fileMissing) {
+  QList<TargetSends> targets;
+  for (const FriendPtr& contact : friends) {
+    targets.append({.text = [this, account, contact](QString text) { return sendText(account, contact, text); },
+                    .file = [this, account, contact](QByteArray bytes, QString mime, QString name) {
+                      return sendFile(account, contact, std::move(bytes), std::move(mime), std::move(name));
+                    }});
+  }
+  for (const GroupPtr& group : groups) {
+    targets.append({.text = [this, account, group](QString text) { return sendGroupText(account, group, text); },
+                    .file = [this, account, group](QByteArray bytes, QString mime, QString name) {
+                      return sendGroupFile(account, group, std::move(bytes), std::move(mime), std::move(name));
+                    }});
+  }
+  for (const TargetSends& target : targets) {
+    QCoro::Task<bool> sharing = shareTo(*this, target, files, texts, unreadable);
+    const bool fileMissing = co_await std::move(sharing);
     if (lastError) {
       ++failures;
       lastFailure = lastError;
@@ -43,33 +83,6 @@ QCoro::Task<int> AppState::sendShared(AccountPtr account, QList<SharedFileEntry>
       ++failures;
       lastFailure = t(QStringLiteral("无法读取文件：{p0}"), {{QStringLiteral("p0"), unreadable.join(", ")}});
     }
-  };
-  for (const FriendPtr& contact : friends) {
-    lastError.reset();
-    for (const QString& text : texts) {
-      co_await sendText(account, contact, text);
-      if (lastError) break;
-    }
-    bool fileMissing = false;
-    for (const SharedFileEntry& file : files) {
-      if (lastError) break;
-      QByteArray bytes;
-      try {
-        bytes = file.load();
-      } catch (const std::exception&) {
-        relayLog(QStringLiteral("read shared file failed: ") + logType(std::current_exception()));
-        if (!unreadable.contains(file.name)) unreadable.append(file.name);
-        fileMissing = true;
-        continue;
-      }
-      co_await sendFile(account, contact, std::move(bytes), file.mimeType, file.name);
-    }
-    settle(fileMissing);
-  }
-  for (qsizetype i = 0; i < groups.size(); ++i) {
-    lastError.reset();
-    refuseGroupTarget(*this);
-    settle(false);
   }
   lastError = lastFailure;
   co_return failures;
@@ -113,13 +126,31 @@ QCoro::Task<AppState::ForwardResult> AppState::forwardMessages(AccountPtr accoun
         everywhere = false;
       }
     }
-    for (qsizetype i = 0; i < groups.size(); ++i) {
+    for (const GroupPtr& group : groups) {
       if (!first) co_await clock_.sleep(_multiSendGap());
       first = false;
       lastError.reset();
-      refuseGroupTarget(*this);
-      ++result.failed;
-      everywhere = false;
+      if (message.media()) {
+        QCoro::Task<std::optional<QString>> sending = sendUploadedGroupFile(account, group, *message.media(), {});
+        co_await recorded(std::move(sending), *this);
+      } else {
+        std::optional<GroupLinkGrant> granted;
+        if (grant && message.linkAuth()) {
+          LinkAuthInfo auth = *message.linkAuth();
+          auth.token.clear();
+          auth.exp = grant->exp;
+          granted = GroupLinkGrant{.auth = auth, .tokens = grant->tokens};
+        }
+        GroupTextOptions options{.card = message.card(),
+                                 .granted = std::move(granted),
+                                 .link = message.link(),
+                                 .location = message.location()};
+        co_await sendGroupText(account, group, message.text(), std::move(options));
+      }
+      if (lastError) {
+        ++result.failed;
+        everywhere = false;
+      }
     }
     if (everywhere) result.sent.append(message);
   }

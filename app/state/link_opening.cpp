@@ -1,10 +1,15 @@
+#include <vector>
+
 #include "runtime/detached.h"
+#include "runtime/pending.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
 
-// Opening a received link: an authorised one is resolved through its
-// callback, and what the callback renewed is kept on the message.
+// The callbacks of authorised links on the send and open paths: a link
+// shared with new authorisations is reported to its server; a received one
+// is resolved through its callback when opened, and what the callback
+// renewed is kept on the message.
 namespace velaro::app {
 namespace {
 
@@ -15,12 +20,23 @@ models::Message withAuthorisation(const models::Message& message, const std::opt
   return models::Message(std::move(fields));
 }
 
+QCoro::Task<void> loggedShare(QCoro::Task<void> report) {
+  co_await logTypeOnFailure(std::move(report), QStringLiteral("link share callback failed: "));
+}
+
 }  // namespace
 
 QCoro::Task<QString> AppState::linkToOpen(AccountPtr account, FriendPtr contact, models::Message message) {
   std::function<ThreadPtr()> thread = [this, account, contact]() -> ThreadPtr {
     if (!_alive(*account, *contact)) return nullptr;
     return conversationWith(account, contact);
+  };
+  co_return co_await _linkToOpen(std::move(account), std::move(message), std::move(thread));
+}
+
+QCoro::Task<QString> AppState::groupLinkToOpen(AccountPtr account, GroupPtr group, models::Message message) {
+  std::function<ThreadPtr()> thread = [this, account, group]() -> ThreadPtr {
+    return _groupAlive(*account, *group) ? group : nullptr;
   };
   co_return co_await _linkToOpen(std::move(account), std::move(message), std::move(thread));
 }
@@ -43,6 +59,18 @@ QCoro::Task<QString> AppState::_linkToOpen(AccountPtr account, models::Message m
     co_await logTypeOnFailure(std::move(keeping), QStringLiteral("save link auth failed: "));
   }
   co_return QString(resolved.url);
+}
+
+QCoro::Task<void> AppState::_reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
+                                          std::int64_t exp, QString url, QList<QString> sids) {
+  // All at once, each failure on its own.
+  std::vector<Pending<>> reports;
+  for (const QString& sid : sids) {
+    QCoro::Task<void> report = periphery_->links.shareLink(draft.cb, exp, draft.ext, account->sid(), now, draft.root,
+                                                           sid, url);
+    reports.push_back(Pending<>::of(loggedShare(std::move(report))));
+  }
+  for (const Pending<>& report : reports) co_await report.settled();
 }
 
 }  // namespace velaro::app

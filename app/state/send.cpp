@@ -142,28 +142,12 @@ QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByt
   co_await recorded(std::move(sending), *this);
 }
 
-QCoro::Task<MediaInfo> AppState::_uploadCached(AccountPtr account, QByteArray bytes, QString mime, QString name,
-                                               std::int64_t durationMs, bool thumbnail) {
-  // The ciphertext goes into the blob cache, so the sender need not fetch it.
-  auto uploaded = std::make_shared<QByteArray>();
-  UploadOptions upload{.durationMs = durationMs,
-                       .onUploaded = [uploaded](const QByteArray& ct) { *uploaded = ct; },
-                       .thumbnail = thumbnail};
-  QCoro::Task<MediaInfo> uploading =
-      fileTransfer->upload(*account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
-  MediaInfo media = co_await std::move(uploading);
-  if (!uploaded->isEmpty()) {
-    QCoro::Task<void> caching = discardResult(store.saveBlob(account->master().id, media.url, *uploaded));
-    co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
-  }
-  co_return media;
-}
-
 QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
                                       QString name, FileSendOptions options) {
   // A burning file goes without a thumbnail, which would outlive it.
-  QCoro::Task<MediaInfo> uploading = _uploadCached(account, std::move(bytes), std::move(mime), std::move(name),
-                                                   options.durationMs, options.burnTtl == 0);
+  UploadOptions upload{.durationMs = options.durationMs, .thumbnail = options.burnTtl == 0};
+  QCoro::Task<MediaInfo> uploading =
+      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
   MediaInfo media = co_await std::move(uploading);
   if (options.sticker) media.sticker = true;
   const MediaSendOptions send{.burnTtl = options.burnTtl, .pin = options.pin, .replyTo = options.replyTo};
@@ -230,9 +214,8 @@ QCoro::Task<LinkAuthInfo> AppState::_linkAuthFor(AccountPtr account, FriendPtr c
   const std::int64_t exp = now + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
   if (!draft.cb.isEmpty() && !contact->demo) {
     // The link goes out with its own token even when its server did not hear of it.
-    QCoro::Task<void> reporting = periphery_->links.shareLink(draft.cb, exp, draft.ext, account->sid(), now,
-                                                              draft.root, contact->sid, url);
-    co_await logTypeOnFailure(std::move(reporting), QStringLiteral("link share callback failed: "));
+    QCoro::Task<void> reporting = _reportShares(account, draft, now, exp, url, {contact->sid});
+    co_await std::move(reporting);
   }
   co_return LinkAuthInfo{.token = linkGenToken(draft.root, contact->sid, exp),
                          .exp = exp,

@@ -6,11 +6,10 @@
 #include "bindings/core_lib.h"
 #include "media/blob_relay_translator.h"
 #include "media/host_message_sound.h"
-#include "media/local_sticker_service.h"
 #include "media/platform_speech_to_text.h"
 #include "runtime/errors.h"
 #include "secret_store/libsecret_secret_store.h"
-#include "services/media/voice_temp.h"
+#include "voice/voice_files.h"
 #include "services/messaging/messenger.h"
 
 namespace velaro::app {
@@ -23,12 +22,8 @@ QString platformDataFolder() {
 }
 
 // The media services the host's channels and the relay carry.
-AppServices mediaServices(HostChannels& host, Clock& clock) {
+AppServices mediaServices(HostChannels& host) {
   return AppServices{
-      .stickers = [&clock](AppState& state) -> std::unique_ptr<media::StickerService> {
-        return std::make_unique<media::LocalStickerService>(state.store, clock,
-                                                            [&state] { state.notifyListeners(); });
-      },
       .translator = [](FileTransfer& files) -> std::unique_ptr<media::RelayTranslator> {
         return std::make_unique<media::BlobRelayTranslator>([&files] { return &files.blobs(); });
       },
@@ -82,8 +77,9 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .underTest = false,
                                                  .hasNetwork = {},
                                                  .micPermission = {},
-                                                 .services = mediaServices(options.host, clock)});
-  co_await media::clearVoiceTemp();
+                                                 .services = mediaServices(options.host)});
+  co_await voice::clearVoiceTemp();
+  co_await application->state->fileOpener->sweep();
   co_await application->state->load();
 
   AppState* state = application->state.get();

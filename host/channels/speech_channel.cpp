@@ -1,12 +1,10 @@
 #include "channels/speech_channel.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
 
 #include "channels/channel_arguments.h"
-#include "channels/finished_signal.h"
 #include "channels/transcribe_job.h"
+#include "channels/worker_call.h"
 
 namespace velaro::host {
 namespace {
@@ -35,7 +33,8 @@ SpeechChannel::~SpeechChannel() { workers_.waitForDone(); }
 
 QCoro::Task<QVariant> SpeechChannel::invokeMethod(QString method, QVariant argument) {
   if (method == QLatin1String("supported")) co_return QVariant(recognizer_.anyInstalled());
-  if (method != QLatin1String("transcribe")) throw app::MissingChannelImplementation(kSpeechChannelName, method);
+  if (method != QLatin1String("transcribe"))
+    throw app::MissingChannelImplementation(kSpeechChannelName, method);
   TranscribeJob job = jobFor(argument);
   job = co_await runOnWorker(std::move(job));
   co_return answer(job);
@@ -43,14 +42,9 @@ QCoro::Task<QVariant> SpeechChannel::invokeMethod(QString method, QVariant argum
 
 QCoro::Task<TranscribeJob> SpeechChannel::runOnWorker(TranscribeJob job) {
   auto shared = std::make_shared<TranscribeJob>(std::move(job));
-  auto done = std::make_unique<FinishedSignal>();
-  FinishedSignal* signal = done.get();
   const SpeechRecognizer& recognizer = recognizer_;
-  workers_.start([shared, signal, &recognizer] {
-    runTranscribeJob(*shared, recognizer);
-    QMetaObject::invokeMethod(signal, &FinishedSignal::finish, Qt::QueuedConnection);
-  });
-  co_await qCoro(signal, &FinishedSignal::finished);
+  const std::function<void()> work = [shared, &recognizer] { runTranscribeJob(*shared, recognizer); };
+  co_await onWorker(workers_, work);
   co_return TranscribeJob(*shared);
 }
 

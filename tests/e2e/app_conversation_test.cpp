@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app_people_e2e.h"
+#include "app_chat_e2e.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
 #include "bindings/account.h"
@@ -14,7 +14,7 @@ namespace {
 using velaro::testing::await;
 using models::Message;
 
-using AppConversationTest = AppPeopleE2E;
+using AppConversationTest = AppChatE2E;
 
 TEST_F(AppConversationTest, TwoStatesHoldAConversationThroughTheRelayAndARestartLosesNothing) {
   Person alice = online("alice");

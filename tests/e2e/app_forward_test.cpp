@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_people_e2e.h"
+#include "app_chat_e2e.h"
 #include "relay_client/relay_client.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
@@ -18,9 +18,9 @@ namespace {
 using velaro::testing::await;
 using models::MultiSendStatus;
 
-class AppForwardTest : public AppPeopleE2E {
+class AppForwardTest : public AppChatE2E {
  protected:
-  AppForwardTest() : AppPeopleE2E({"--test-faults"}) {}
+  AppForwardTest() : AppChatE2E({"--test-faults"}) {}
 
   void setFaults(Person& person, const nlohmann::json& faults) {
     const RelayReply reply = await(person.state().messenger->relay().send(

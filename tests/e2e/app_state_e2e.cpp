@@ -53,9 +53,10 @@ AppStateE2E::~AppStateE2E() {
   }
 }
 
-AppStateE2E::Side& AppStateE2E::newSide(const QString& name) {
+AppStateE2E::Side& AppStateE2E::newSide(const QString& name, std::function<AppServices()> services) {
   sides_.push_back(std::make_unique<Side>(name, endpoint_));
   Side& side = *sides_.back();
+  side.services = std::move(services);
   start(side);
   return side;
 }
@@ -77,9 +78,13 @@ void AppStateE2E::start(Side& side) {
 }
 
 void AppStateE2E::restart(Side& side) {
+  stop(side);
+  start(side);
+}
+
+void AppStateE2E::stop(Side& side) {
   await(side.state->shutdown());
   side.state.reset();
-  start(side);
 }
 
 CreatedIdentity AppStateE2E::createIdentity(Side& side, const QString& username) {

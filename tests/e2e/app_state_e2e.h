@@ -80,11 +80,15 @@ class AppStateE2E : public ::testing::Test {
   explicit AppStateE2E(std::vector<std::string> relayArgs = {});
   ~AppStateE2E() override;
 
-  // A side with an empty data folder, started and loaded.
-  Side& newSide(const QString& name);
+  // A side with an empty data folder, started and loaded; services: those
+  // of later subsystems the test plays, for every start of the side.
+  Side& newSide(const QString& name, std::function<AppServices()> services = {});
   // Shuts the side's state down (its final save awaited) and loads a new one
   // from the same folder and secrets.
   void restart(Side& side);
+  // The two halves of a restart, for what happens while the side is away.
+  void stop(Side& side);
+  void start(Side& side);
   // An identity with one sub-account, written to the secret store and the
   // store the way the program does, made current; not yet saved.
   CreatedIdentity createIdentity(Side& side, const QString& username);
@@ -95,9 +99,6 @@ class AppStateE2E : public ::testing::Test {
   VirtualClock clock_;
   RelayEndpoint endpoint_;
   std::vector<std::unique_ptr<Side>> sides_;
-
- private:
-  void start(Side& side);
 };
 
 }  // namespace velaro::app::testing

@@ -24,11 +24,8 @@ QList<AccountPtr> groupAccounts(QList<AccountPtr> accounts, const AccountPtr& cu
   return accounts;
 }
 
-AccountSwitcherModel::AccountSwitcherModel(AppState& state, QObject* parent) : QObject(parent), state_(state) {
-  listener_ = state_.addListener([this] { emit changed(); });
-}
-
-AccountSwitcherModel::~AccountSwitcherModel() { state_.removeListener(listener_); }
+AccountSwitcherModel::AccountSwitcherModel(AppState& state, QObject* parent)
+    : QObject(parent), state_(state), subscription_(state, [this] { emit changed(); }) {}
 
 QList<AccountPtr> AccountSwitcherModel::accounts() const {
   if (!state_.master) return {};
@@ -46,10 +43,11 @@ QVariantList AccountSwitcherModel::rows() const {
   QVariantList rows;
   for (const AccountPtr& account : accounts()) {
     const bool current = account == state_.current;
-    rows.append(QVariantMap{{QStringLiteral("username"), account->username()},
-                            {QStringLiteral("note"), account->note},
-                            {QStringLiteral("current"), current},
-                            {QStringLiteral("unread"), static_cast<qint64>(current ? 0 : account->unread())}});
+    rows.append(
+        QVariantMap{{QStringLiteral("username"), account->username()},
+                    {QStringLiteral("note"), account->note},
+                    {QStringLiteral("current"), current},
+                    {QStringLiteral("unread"), static_cast<qint64>(current ? 0 : account->unread())}});
   }
   return rows;
 }
@@ -79,8 +77,8 @@ QCoro::Task<void> AddAccountModel::submitTask() {
   const QString nickname = fields_.nickname();
   std::optional<std::pair<QString, qint64>> result;
   try {
-    const AppState::AddSubResult added =
-        co_await state.addSubAccount(identity_, fields_.note(), fields_.username().trimmed(), fields_.password());
+    const AppState::AddSubResult added = co_await state.addSubAccount(
+        identity_, fields_.note(), fields_.username().trimmed(), fields_.password());
     if (!models::normalizeNickname(nickname).isEmpty()) state.setSubNickname(added.account, nickname);
     if (added.existed && !added.reopened) {
       result = {QStringLiteral("本机已有这个账号"), 3000};

@@ -7,6 +7,7 @@
 
 #include "desktop/onboarding/account_fields.h"
 #include "state/app_state.h"
+#include "state/state_subscription.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
@@ -25,7 +26,6 @@ class AccountSwitcherModel : public QObject {
 
  public:
   explicit AccountSwitcherModel(AppState& state, QObject* parent = nullptr);
-  ~AccountSwitcherModel() override;
 
   QString identityNote() const;
   // Each row: username, note, current, unread (0 for the current one).
@@ -39,7 +39,7 @@ class AccountSwitcherModel : public QObject {
   QList<AccountPtr> accounts() const;
 
   AppState& state_;
-  int listener_ = -1;
+  StateSubscription subscription_;
 };
 
 // The add-account form for one identity: "本机已有这个账号", the same-name

@@ -17,23 +17,23 @@ struct RailSection {
 };
 
 const RailSection kRail[] = {
-    {"chats", "消息", "💬"},         {"calls", "通话", "📞"},  {"contacts", "联系人", "👤"},
-    {"links", "网址||列表", "🔗"},   {"notes", "笔记||列表", "📝"}, {"moments", "朋友圈", "🌅"},
-    {"favorites", "收藏", "⭐"},     {"settings", "设置", "⚙"},
+    {"chats", "消息", "💬"},       {"calls", "通话", "📞"},       {"contacts", "联系人", "👤"},
+    {"links", "网址||列表", "🔗"}, {"notes", "笔记||列表", "📝"}, {"moments", "朋友圈", "🌅"},
+    {"favorites", "收藏", "⭐"},   {"settings", "设置", "⚙"},
 };
 
 }  // namespace
 
-const QStringList HomeModel::kSections = {
-    QStringLiteral("chats"), QStringLiteral("calls"),   QStringLiteral("contacts"),  QStringLiteral("links"),
-    QStringLiteral("notes"), QStringLiteral("moments"), QStringLiteral("favorites"), QStringLiteral("settings")};
+const QStringList HomeModel::kSections = {QStringLiteral("chats"),     QStringLiteral("calls"),
+                                          QStringLiteral("contacts"),  QStringLiteral("links"),
+                                          QStringLiteral("notes"),     QStringLiteral("moments"),
+                                          QStringLiteral("favorites"), QStringLiteral("settings")};
 
-HomeModel::HomeModel(AppState& state, QObject* parent) : QObject(parent), state_(state) {
-  lastSeen_ = state_.current.get();
-  listener_ = state_.addListener([this] { onStateChanged(); });
-}
-
-HomeModel::~HomeModel() { state_.removeListener(listener_); }
+HomeModel::HomeModel(AppState& state, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      lastSeen_(state.current.get()),
+      subscription_(state, [this] { onStateChanged(); }) {}
 
 void HomeModel::onStateChanged() {
   models::SubAccount* current = state_.current.get();
@@ -56,7 +56,9 @@ QVariantList HomeModel::railItems() const {
     const QString section = QString::fromLatin1(entry.section);
     if (!hasAccount && section != QLatin1String("chats") && section != QLatin1String("settings")) continue;
     // The moment badges come with the moments feed; until then none.
-    const qint64 badge = section == QLatin1String("chats") && hasAccount ? static_cast<qint64>(state_.current->unread()) : qint64{0};
+    const qint64 badge = section == QLatin1String("chats") && hasAccount
+                             ? static_cast<qint64>(state_.current->unread())
+                             : qint64{0};
     items.append(QVariantMap{{QStringLiteral("section"), section},
                              {QStringLiteral("label"), t(QString::fromUtf8(entry.label))},
                              {QStringLiteral("icon"), QString::fromUtf8(entry.icon)},

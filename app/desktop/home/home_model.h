@@ -6,6 +6,7 @@
 
 #include "desktop/home/pane_key.h"
 #include "state/app_state.h"
+#include "state/state_subscription.h"
 
 namespace velaro::app {
 
@@ -26,7 +27,6 @@ class HomeModel : public QObject {
   static const QStringList kSections;
 
   explicit HomeModel(AppState& state, QObject* parent = nullptr);
-  ~HomeModel() override;
 
   QString section() const { return section_; }
   // The section the rail marks: chats while there is no account.
@@ -60,10 +60,11 @@ class HomeModel : public QObject {
   void onStateChanged();
 
   AppState& state_;
-  int listener_ = -1;
   QString section_ = QStringLiteral("chats");
   PaneKey paneKey_;
   models::SubAccount* lastSeen_ = nullptr;
+  // Last: it calls back into the members above.
+  StateSubscription subscription_;
 };
 
 }  // namespace velaro::app

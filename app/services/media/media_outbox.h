@@ -28,16 +28,11 @@ class MediaOutbox {
   // the items are listed, uploads go on.
   virtual QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
                                     QList<PickedMedia> files, qint64 burnSeconds, bool pin) = 0;
-};
-
-// Until the outbox exists: nothing is queued, so nothing is restored.
-class NoMediaOutbox final : public MediaOutbox {
- public:
-  QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) override;
-  void retryNetworkFailures() override {}
-  void dropAccount(const models::SubAccount&) override {}
-  QCoro::Task<void> enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
-                            QList<PickedMedia> files, qint64 burnSeconds, bool pin) override;
+  // What a conversation shows of its queued files, in queue order.
+  virtual QList<OutboxItem> itemsFor(const QString& conversationKey) const = 0;
+  // Starts a failed entry again; other states are left alone.
+  virtual void retry(const QString& id) = 0;
+  virtual void remove(const QString& id) = 0;
 };
 
 }  // namespace velaro::app::media

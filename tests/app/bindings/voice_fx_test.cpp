@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "core_test_support.h"
+#include "support/pcm_wav.h"
 
 namespace velaro::app {
 namespace {
@@ -13,23 +14,7 @@ using testing::await;
 
 // A mono 16-bit WAV of a square wave.
 QByteArray wav(std::uint32_t rate, int samples) {
-  QByteArray data;
-  for (int i = 0; i < samples; ++i) {
-    const qint16 sample = (i / 20) % 2 ? 8000 : -8000;
-    data.append(reinterpret_cast<const char*>(&sample), 2);
-  }
-  auto u32 = [](std::uint32_t v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-  };
-  auto u16 = [](std::uint16_t v) {
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-  };
-  return "RIFF" + u32(36 + data.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) +
-         u16(2) + u16(16) + "data" + u32(data.size()) + data;
+  return velaro::testing::pcm16Wav(rate, 1, velaro::testing::squareWave(samples));
 }
 
 TEST(VoiceFxBindings, DownsamplingAndPresets) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "drive.h"
@@ -210,6 +212,49 @@ TEST_F(BlobClientTest, MultipartUploadFollowsThePartListAndPassesETagsBack) {
   ASSERT_EQ(fractions.size(), 2u);
   EXPECT_DOUBLE_EQ(fractions[0], 1'242'881.0 / size);
   EXPECT_DOUBLE_EQ(fractions[1], 1.0);
+}
+
+TEST_F(BlobClientTest, MultipartUploadsKeepTwoPartsOnTheWayAndCompleteInPartOrder) {
+  ordered_json parts = ordered_json::array();
+  for (int n = 1; n <= 5; ++n) {
+    parts.push_back({{"part_number", n}, {"url", "https://relay.test/o/m1/" + std::to_string(n)}});
+  }
+  relayAnswers({{"blob_id", "m1"},
+                {"upload", {{"upload_id", "u"}, {"part_size", 1'060'000}, {"parts", parts}}},
+                {"download_url", "https://relay.test/o/m1"},
+                {"expires_at", 100}});
+  // The first part is slow: the window waits for it even though the second is done.
+  const auto answerParts = http.handler;
+  http.handler = [answerParts](const BlobHttpRequest& request) {
+    FakeBlobAnswer answer = answerParts(request);
+    if (request.method == "PUT") answer.headDelayMs = request.url.path().endsWith("/1") ? 3'000 : 1'000;
+    return answer;
+  };
+  const auto puts = [this] {
+    return std::ranges::count_if(http.requests, [](const auto& sent) { return sent->request.method == "PUT"; });
+  };
+  const auto settle = [] {
+    for (int round = 0; round < 50; ++round) QCoreApplication::processEvents();
+  };
+
+  velaro::testing::TaskOutcome<BlobUpload> uploading(client.upload("sid-1", seed, payload(5'300'000)));
+  settle();
+  EXPECT_EQ(puts(), 2);
+  clock.advance(2'999);
+  settle();
+  EXPECT_EQ(puts(), 2) << "no third part while the oldest is on its way";
+  clock.advance(1);
+  settle();
+  EXPECT_EQ(puts(), 4);
+  while (!uploading.done()) {
+    clock.advance(500);
+    settle();
+  }
+  EXPECT_EQ(uploading.take().id, "m1");
+  EXPECT_EQ(http.requests.back()->json(),
+            R"({"upload_id":"u","parts":[{"part_number":1,"etag":"\"etag-1\""},)"
+            R"({"part_number":2,"etag":"\"etag-2\""},{"part_number":3,"etag":"\"etag-3\""},)"
+            R"({"part_number":4,"etag":"\"etag-4\""},{"part_number":5,"etag":"\"etag-5\""}]})");
 }
 
 TEST_F(BlobClientTest, BadAnswersEndTheUploadBeforeTheirUse) {

@@ -11,6 +11,7 @@
 #include "media/platform_speech_to_text.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
+#include "support/recording_channels.h"
 #include "support/spin_until.h"
 
 // The small services over the host's channels and the relay: message tones,
@@ -21,40 +22,8 @@ namespace {
 using media::SpeechError;
 using media::TranslateError;
 using velaro::testing::await;
-
-struct ChannelCall {
-  QString channel;
-  QString method;
-  QVariantMap arguments;
-};
-
-// Every channel records its calls and answers through one function.
-class RecordingChannels final : public HostChannels {
- public:
-  HostChannel& channel(const QString& name) override {
-    auto& slot = channels_[name];
-    if (!slot) slot = std::make_unique<Channel>(*this, name);
-    return *slot;
-  }
-
-  std::function<QVariant(const ChannelCall&)> answer = [](const ChannelCall&) { return QVariant(); };
-  std::vector<ChannelCall> calls;
-
- private:
-  class Channel final : public HostChannel {
-   public:
-    Channel(RecordingChannels& owner, QString name) : owner_(owner), name_(std::move(name)) {}
-    QCoro::Task<QVariant> invokeMethod(QString method, QVariant argument) override {
-      owner_.calls.push_back({name_, method, argument.toMap()});
-      co_return owner_.answer(owner_.calls.back());
-    }
-
-   private:
-    RecordingChannels& owner_;
-    QString name_;
-  };
-  std::map<QString, std::unique_ptr<Channel>> channels_;
-};
+using velaro::testing::ChannelCall;
+using velaro::testing::RecordingChannels;
 
 class MessageSoundTest : public ::testing::Test {
  protected:

@@ -43,6 +43,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
       return std::make_unique<Forward>(*groupCall_);
     };
   }
+  if (services_) services_(services);
   return std::make_unique<AppState>(
       secrets_, sound_, *store_,
       AppStateOptions{.clock = clock_,

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,8 @@ class AppStateTest : public ::testing::Test {
   ScriptedCalls* oneToOne_ = nullptr;
   ScriptedCalls* groupCall_ = nullptr;
   int micAsks_ = 0;
+  // Set before recreate() or restart(): services of the test's own.
+  std::function<void(AppServices&)> services_;
   VirtualClock clock_;
   FakeHttpTransport http_;
   FakeWsConnector sockets_;

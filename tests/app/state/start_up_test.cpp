@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "bindings/storage.h"
@@ -69,6 +72,22 @@ TEST_F(StartUpTest, StartsHeadlessAndFindsWhatTheLastRunSaved) {
   EXPECT_EQ(second->state->master, second->state->masters.first());
   EXPECT_EQ(second->state->master->note, "kept");
   await(second->close());
+}
+
+TEST_F(StartUpTest, CopiesHandedToOtherApplicationsInAnEarlierRunAreSweptAtStart) {
+  QTemporaryDir cache;
+  const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+  const QString leftover = await(appTempDirectory()) + QStringLiteral("/file_open/1_2/report.pdf");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(leftover).path()));
+  QFile copy(leftover);
+  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  copy.close();
+
+  auto application = start();
+  EXPECT_FALSE(QFile::exists(leftover));
+  await(application->close());
+  qputenv("XDG_CACHE_HOME", previous);
 }
 
 }  // namespace

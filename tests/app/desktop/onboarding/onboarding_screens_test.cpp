@@ -32,14 +32,20 @@ class OnboardingScreens : public AppStateTest {
   }
 
   // Shows "import Sorvani.App; <type> {}" with the given properties, in
-  // light and dark.
-  void shoot(const QString& name, const QString& type, const QVariantMap& properties) {
+  // light and dark; with the popup of that object name opened when one is named.
+  void shoot(const QString& name, const QString& type, const QVariantMap& properties,
+             const QString& popup = {}) {
     QQmlComponent component(&engine);
     component.setData(("import Sorvani.App\n" + type + " {}\n").toUtf8(), QUrl());
     QObject* item = component.createWithInitialProperties(properties);
     ASSERT_NE(item, nullptr) << component.errorString().toStdString();
     view.setContent(QUrl(), &component, item);
     view.show();
+    if (!popup.isEmpty()) {
+      QObject* opened = item->findChild<QObject*>(popup);
+      ASSERT_NE(opened, nullptr) << popup.toStdString();
+      ASSERT_TRUE(QMetaObject::invokeMethod(opened, "open"));
+    }
     for (const bool dark : {false, true}) {
       AppTheme::of(engine).setDark(dark);
       QCoreApplication::processEvents();
@@ -63,7 +69,8 @@ class OnboardingScreens : public AppStateTest {
 TEST_F(OnboardingScreens, EachStepLightAndDark) {
   ApplicationRoot root;
   root.attach(state(), ui);
-  shoot(QStringLiteral("onboarding-welcome"), QStringLiteral("OnboardingFrame"), {{"appRoot", object(&root)}});
+  shoot(QStringLiteral("onboarding-welcome"), QStringLiteral("OnboardingFrame"),
+        {{"appRoot", object(&root)}});
 
   QuickCreateModel quick(state(), ui);
   quick.fields().setUsername(QStringLiteral("al"));
@@ -73,7 +80,8 @@ TEST_F(OnboardingScreens, EachStepLightAndDark) {
         {{"appRoot", object(&root)}, {"model", object(&quick)}});
 
   RecordMnemonicModel record(state(), ui, clipboard, saveDialog, QStringLiteral("laptop"));
-  shoot(QStringLiteral("onboarding-record"), QStringLiteral("RecordMnemonicStep"), {{"model", object(&record)}});
+  shoot(QStringLiteral("onboarding-record"), QStringLiteral("RecordMnemonicStep"),
+        {{"model", object(&record)}});
 
   ImportModel import(state(), ui, clipboard);
   QStringList words = generateMnemonic();
@@ -93,6 +101,20 @@ TEST_F(OnboardingScreens, TheHomeWithAndWithoutAnAccount) {
   shoot(QStringLiteral("home-no-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
   state().switchTo(addAccount(*identity, "u1"));
   shoot(QStringLiteral("home"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
+}
+
+TEST_F(OnboardingScreens, TheSwitcherAndTheAddAccountForm) {
+  const MasterPtr identity = addIdentity("m1");
+  identity->note = QStringLiteral("工作 💼");
+  state().enterMaster(identity);
+  state().switchTo(addAccount(*identity, "u1"));
+  addAccount(*identity, "u2");
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  shoot(QStringLiteral("home-switcher"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}},
+        QStringLiteral("account-switcher"));
+  shoot(QStringLiteral("home-add-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}},
+        QStringLiteral("add-account"));
 }
 
 }  // namespace

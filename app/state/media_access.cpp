@@ -1,0 +1,230 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "media/background_transfers.h"
+#include "media/safe_file_name.h"
+#include "runtime/detached.h"
+#include "runtime/log.h"
+#include "state/app_state.h"
+#include "state/conversations/failure_scopes.h"
+
+// Opening attachments for the screens and services. Only ciphertext is
+// cached, one file per URL in the identity's blob folder; plaintext lives in
+// memory or in a fresh temporary folder. Concurrent opens of one blob share
+// its download.
+namespace velaro::app {
+namespace {
+
+// Above this much ciphertext an attachment is never held whole in memory.
+constexpr qint64 kMaxInMemoryCtBytes = 33'554'432;
+
+const QString kCorruptedLine = QStringLiteral("cached blob corrupted, downloading again");
+
+QString downloadKey(const models::SubAccount& account, const MediaInfo& media) {
+  return account.master().id + u' ' + media.url;
+}
+
+void removeFolder(const QString& folder) { QDir(folder).removeRecursively(); }
+
+// Drops the map's entry once its work ended, unless a newer one took its key.
+template <class T>
+QCoro::Task<void> forgetWhenSettled(std::map<QString, Pending<T>>& running, QString key, Pending<T> pending) {
+  co_await pending.settled();
+  if (const auto found = running.find(key); found != running.end() && found->second == pending) {
+    running.erase(found);
+  }
+}
+
+// The entry under the key, started by start when there is none.
+template <class T, class Start>
+Pending<T> shared(std::map<QString, Pending<T>>& running, const QString& key, Start start) {
+  auto found = running.find(key);
+  if (found == running.end()) {
+    found = running.emplace(key, Pending<T>::of(start())).first;
+    forgetWhenSettled(running, key, found->second);
+  }
+  return found->second;
+}
+
+QCoro::Task<void> downloadInto(BlobClient& blobs, MediaInfo media, QString cachePath) {
+  QCoro::Task<void> downloading = blobs.downloadToFile(media.url, media.ct_size, std::move(cachePath));
+  co_await media::BackgroundTransfers::instance().run(std::move(downloading));
+}
+
+QByteArray readWhole(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+  }
+  return file.readAll();
+}
+
+// The plaintext of a large attachment, read from its decrypted file.
+QCoro::Task<QByteArray> openThroughFile(AppState& state, AccountPtr account, MediaInfo media) {
+  const QString path = co_await state.openMediaFile(std::move(account), std::move(media));
+  std::optional<QByteArray> bytes;
+  std::exception_ptr failure;
+  try {
+    bytes = readWhole(path);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  removeFolder(QFileInfo(path).path());
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*bytes);
+}
+
+// The cached ciphertext's plaintext; none when nothing usable is cached.
+QCoro::Task<std::optional<QByteArray>> openCached(AppState& state, const QString& identity, MediaInfo media) {
+  std::optional<QByteArray> cached = co_await state.store.loadBlob(identity, media.url);
+  if (!cached) co_return std::nullopt;
+  std::optional<QByteArray> plain;
+  try {
+    plain = co_await state.fileTransfer->open(std::move(media), std::move(cached));
+  } catch (const FileTransferException&) {
+    relayLog(kCorruptedLine);
+  }
+  co_return plain;
+}
+
+QCoro::Task<void> decryptCacheFile(AppState& state, AccountPtr account, MediaInfo media, QString target) {
+  const QString cachePath = state.store.blobPath(account->master().id, media.url);
+  if (!QFileInfo::exists(cachePath)) co_await state._fetchBlob(account, media, cachePath);
+  bool damaged = false;
+  try {
+    co_await state.fileTransfer->openToFile(media, cachePath, target);
+  } catch (const FileTransferException&) {
+    damaged = true;
+  }
+  if (!damaged) co_return;
+  relayLog(kCorruptedLine);
+  QFile::remove(cachePath);
+  co_await state._fetchBlob(account, media, cachePath);
+  std::exception_ptr failure;
+  try {
+    co_await state.fileTransfer->openToFile(std::move(media), cachePath, std::move(target));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // A copy that failed twice is not kept for the next open to trip over.
+  if (failure) {
+    QFile::remove(cachePath);
+    std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace
+
+QCoro::Task<QByteArray> AppState::openMedia(AccountPtr account, MediaInfo media) {
+  if (media.ct_size > kMaxInMemoryCtBytes) co_return co_await openThroughFile(*this, account, std::move(media));
+  const QString identity = account->master().id;
+  std::optional<QByteArray> cachedPlain = co_await openCached(*this, identity, media);
+  if (cachedPlain) co_return std::move(*cachedPlain);
+
+  BlobClient& blobs = fileTransfer->blobs();
+  const Pending<QByteArray> download = shared(_mediaDownloads, downloadKey(*account, media), [&blobs, &media] {
+    return blobs.download(media.url, media.ct_size);
+  });
+  QByteArray ct = co_await download.result();
+  QByteArray plain = co_await fileTransfer->open(media, ct);
+  QCoro::Task<void> caching = discardResult(store.saveBlob(identity, media.url, std::move(ct)));
+  co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
+  co_return plain;
+}
+
+QCoro::Task<QString> AppState::openMediaFile(AccountPtr account, MediaInfo media) {
+  const QString folder = co_await newMediaTempDir();
+  const QString target = folder + u'/' + safeFileName(media.name);
+  std::exception_ptr failure;
+  try {
+    co_await decryptCacheFile(*this, std::move(account), std::move(media), target);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    removeFolder(folder);
+    std::rethrow_exception(failure);
+  }
+  co_return target;
+}
+
+QCoro::Task<void> AppState::_fetchBlob(AccountPtr account, MediaInfo media, QString cachePath) {
+  BlobClient& blobs = fileTransfer->blobs();
+  const Pending<> fetch = shared(_blobFetches, downloadKey(*account, media), [&blobs, &media, &cachePath] {
+    return downloadInto(blobs, media, cachePath);
+  });
+  co_await fetch.result();
+}
+
+QCoro::Task<QString> AppState::cacheMediaFile(AccountPtr account, MediaInfo media) {
+  const QString path = store.blobPath(account->master().id, media.url);
+  if (QFileInfo::exists(path)) {
+    if (co_await fileTransfer->checkCtFile(media, path)) co_return path;
+    relayLog(kCorruptedLine);
+    QFile::remove(path);
+  }
+  co_await _fetchBlob(account, media, path);
+  if (co_await fileTransfer->checkCtFile(media, path)) co_return path;
+  QFile::remove(path);
+  throw FileTransferException(tamperText());
+}
+
+QCoro::Task<bool> AppState::hasMedia(AccountPtr account, MediaInfo media) {
+  co_return co_await store.hasBlob(account->master().id, media.url);
+}
+
+QCoro::Task<std::optional<QByteArray>> AppState::autoOpenMedia(AccountPtr account, MediaInfo media) {
+  const bool image = media.kind == u"image";
+  if (!image && media.kind != u"audio") co_return std::nullopt;
+  const bool cached = co_await hasMedia(account, media);
+  if (cached && !image) co_return std::nullopt;
+  if (!cached && !media::shouldAutoDownload(media, co_await isCellular())) co_return std::nullopt;
+  relayLog(QStringLiteral("auto download %1 %2 B cached=%3")
+               .arg(media.kind)
+               .arg(media.ct_size)
+               .arg(cached ? QStringLiteral("true") : QStringLiteral("false")));
+  QByteArray bytes = co_await openMedia(std::move(account), std::move(media));
+  if (!image) co_return std::nullopt;
+  co_return bytes;
+}
+
+QCoro::Task<QString> AppState::newMediaTempDir() {
+  const QString folder = QStringLiteral("%1/%2_%3")
+                             .arg(store.mediaTempDir())
+                             .arg(clock_.nowMs() * 1000)
+                             .arg(QRandomGenerator::system()->generate());
+  if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
+  // Plaintext goes in here: for the user's eyes only.
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  co_return folder;
+}
+
+QCoro::Task<bool> AppState::isCellular() { co_return co_await media::isCellularNetwork(_connectionKinds); }
+
+QCoro::Task<AppState::ClearableCache> AppState::clearableFileCache() {
+  ClearableCache cache;
+  if (!master) co_return cache;
+  const QDir folder(store.blobDir(master->id));
+  const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
+  for (const QFileInfo& file : files) {
+    if (!file.isFile()) continue;
+    cache.bytes += file.size();
+    cache.paths.append(file.filePath());
+  }
+  co_return cache;
+}
+
+QCoro::Task<qint64> AppState::clearFileCache() {
+  const ClearableCache cache = co_await clearableFileCache();
+  qint64 freed = 0;
+  for (const QString& path : cache.paths) {
+    const qint64 length = QFileInfo(path).size();
+    if (QFile::remove(path)) freed += length;
+  }
+  relayLog(QStringLiteral("cleared file cache: %1 B").arg(freed));
+  co_return freed;
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,59 @@
+#include "plugin_voice_player.h"
+
+#include <QUrl>
+#include <functional>
+#include <stdexcept>
+
+namespace velaro::app::voice {
+
+PluginVoicePlayer::PluginVoicePlayer(Clock& clock) : clock_(clock), platform_(std::make_unique<Platform>()) {
+  Platform& made = *platform_;
+  made.player.setAudioOutput(&made.output);
+  connect(&made.player, &QMediaPlayer::mediaStatusChanged, this,
+          [this, &made](QMediaPlayer::MediaStatus status) {
+            emit made.wakeup.woke();
+            if (status == QMediaPlayer::EndOfMedia) emit completed();
+          });
+  connect(&made.player, &QMediaPlayer::errorOccurred, &made.wakeup,
+          [&made](QMediaPlayer::Error, const QString& text) {
+            made.error = text.isEmpty() ? QStringLiteral("playback failed") : text;
+            emit made.wakeup.woke();
+          });
+}
+
+QCoro::Task<void> PluginVoicePlayer::play(QString path) {
+  if (!platform_) throw std::runtime_error("the player is disposed");
+  Platform& platform = *platform_;
+  platform.error.clear();
+  platform.player.setSource(QUrl::fromLocalFile(path));
+  // Named: GCC 12 destroys a lambda written inside co_await twice.
+  const std::function<bool()> loaded = [&platform] {
+    const QMediaPlayer::MediaStatus status = platform.player.mediaStatus();
+    return !platform.error.isEmpty() || status == QMediaPlayer::InvalidMedia ||
+           status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
+  };
+  const bool answered = co_await waitFor(platform.wakeup, clock_, kPlayerLoadMs, loaded);
+  if (!answered) throw std::runtime_error("the player did not load the clip");
+  if (!platform.error.isEmpty()) throw std::runtime_error(platform.error.toStdString());
+  if (platform.player.mediaStatus() == QMediaPlayer::InvalidMedia)
+    throw std::runtime_error("the clip cannot be played");
+  platform.player.play();
+}
+
+void PluginVoicePlayer::pause() {
+  if (platform_) platform_->player.pause();
+}
+
+void PluginVoicePlayer::resume() {
+  if (platform_) platform_->player.play();
+}
+
+void PluginVoicePlayer::rewind() {
+  if (!platform_) return;
+  platform_->player.pause();
+  platform_->player.setPosition(0);
+}
+
+void PluginVoicePlayer::dispose() { platform_.reset(); }
+
+}  // namespace velaro::app::voice

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <memory>
+
+#include "platform_wait.h"
+#include "voice_player.h"
+
+// The voice player over Qt Multimedia. Main thread only; the clock outlives it.
+namespace velaro::app::voice {
+
+// How long the platform may take to load a clip.
+inline constexpr qint64 kPlayerLoadMs = 5'000;
+
+class PluginVoicePlayer final : public VoicePlayer {
+ public:
+  explicit PluginVoicePlayer(Clock& clock);
+
+  QCoro::Task<void> play(QString path) override;
+  void pause() override;
+  void resume() override;
+  void rewind() override;
+  void dispose() override;
+
+ private:
+  struct Platform {
+    QMediaPlayer player;
+    QAudioOutput output;
+    Wakeup wakeup;
+    QString error;
+  };
+
+  Clock& clock_;
+  std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace velaro::app::voice

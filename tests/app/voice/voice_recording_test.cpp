@@ -1,0 +1,184 @@
+#include "voice/voice_recording.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "runtime/virtual_clock.h"
+#include "support/qt_await.h"
+#include "voice/plugin_voice_recorder.h"
+#include "voice/voice_files.h"
+
+// Recording clips through a scripted recorder in virtual time, the small
+// routines around clips, and the real recorder where the machine has audio.
+namespace velaro::app::voice {
+namespace {
+
+using velaro::testing::await;
+
+// Writes a little audio into the path on start, as a platform recorder does.
+class ScriptedRecorder final : public VoiceRecorder {
+ public:
+  QCoro::Task<bool> hasPermission() override { co_return permitted; }
+  QCoro::Task<void> start(QString path) override {
+    if (failStart) throw std::runtime_error("no device");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(audio);
+    started.append(path);
+    co_return;
+  }
+  QCoro::Task<std::optional<QString>> stop() override { co_return writtenElsewhere; }
+  QCoro::Task<void> cancel() override {
+    ++cancels;
+    if (failCancel) throw std::runtime_error("busy");
+    co_return;
+  }
+  void dispose() override {}
+
+  bool permitted = true;
+  bool failStart = false;
+  bool failCancel = false;
+  int cancels = 0;
+  QByteArray audio = QByteArray("AUDIO-BYTES");
+  std::optional<QString> writtenElsewhere;
+  QStringList started;
+};
+
+class VoiceRecordingTest : public ::testing::Test {
+ protected:
+  ~VoiceRecordingTest() override {
+    VoiceRecording::inCall = [] { return false; };
+  }
+
+  QStringList leftFiles() const { return QDir(folder.path()).entryList(QDir::Files); }
+
+  QTemporaryDir folder;
+  VirtualClock clock;
+  ScriptedRecorder recorder;
+  VoiceRecording recording{recorder, QStringLiteral("m4a"), clock,
+                           [this]() -> QCoro::Task<QString> { co_return folder.path(); }};
+};
+
+TEST_F(VoiceRecordingTest, ClipLengths) {
+  struct Case {
+    qint64 recordedMs;
+    std::optional<qint64> clipMs;
+  };
+  for (const Case& c : std::vector<Case>{{999, std::nullopt}, {1'000, 1'000}, {75'000, 60'000}}) {
+    const qint64 startMs = clock.nowMs();
+    ASSERT_TRUE(await(recording.start()));
+    EXPECT_TRUE(recording.recording());
+    clock.advance(c.recordedMs);
+    EXPECT_EQ(recording.elapsedMs(), c.recordedMs);
+    const std::optional<VoiceClip> clip = await(recording.finish());
+    EXPECT_EQ(clip.has_value(), c.clipMs.has_value()) << c.recordedMs;
+    if (clip) {
+      EXPECT_EQ(clip->durationMs, *c.clipMs);
+      EXPECT_EQ(clip->bytes, recorder.audio) << "the audio itself is not cut";
+      EXPECT_EQ(clip->name,
+                "voice_" + voiceClipStamp(QDateTime::fromMSecsSinceEpoch(startMs)) + QStringLiteral(".m4a"));
+    }
+    EXPECT_TRUE(leftFiles().isEmpty()) << c.recordedMs;
+    EXPECT_EQ(recording.elapsedMs(), 0);
+  }
+  EXPECT_EQ(recorder.started.first(),
+            folder.path() + "/voice_" + QString::number(1'750'000'000'000) + ".m4a");
+}
+
+TEST_F(VoiceRecordingTest, TheFileTheRecorderNamesIsTheOneRead) {
+  const QString elsewhere = folder.filePath(QStringLiteral("moved.m4a"));
+  QFile moved(elsewhere);
+  ASSERT_TRUE(moved.open(QIODevice::WriteOnly));
+  moved.write("MOVED");
+  moved.close();
+  recorder.writtenElsewhere = elsewhere;
+  ASSERT_TRUE(await(recording.start()));
+  clock.advance(2'000);
+  const std::optional<VoiceClip> clip = await(recording.finish());
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->bytes, "MOVED");
+  EXPECT_FALSE(QFile::exists(elsewhere));
+}
+
+TEST_F(VoiceRecordingTest, RefusalsLeaveItIdle) {
+  recorder.permitted = false;
+  EXPECT_FALSE(await(recording.start()));
+  EXPECT_FALSE(recording.recording());
+
+  recorder.permitted = true;
+  recorder.failStart = true;
+  EXPECT_THROW(await(recording.start()), std::runtime_error);
+  EXPECT_FALSE(recording.recording());
+
+  recorder.failStart = false;
+  VoiceRecording::inCall = [] { return true; };
+  try {
+    await(recording.start());
+    ADD_FAILURE() << "recording started during a call";
+  } catch (const RecordingInCall& failure) {
+    EXPECT_STREQ(failure.what(), "正在通话中");
+  }
+  EXPECT_TRUE(recorder.started.isEmpty());
+  EXPECT_FALSE(await(recording.finish()));
+}
+
+TEST_F(VoiceRecordingTest, CancelDropsTheFileEvenWhenTheRecorderFails) {
+  recorder.failCancel = true;
+  ASSERT_TRUE(await(recording.start()));
+  await(recording.cancel());
+  EXPECT_EQ(recorder.cancels, 1);
+  EXPECT_FALSE(recording.recording());
+  EXPECT_TRUE(leftFiles().isEmpty());
+  await(recording.cancel());
+  EXPECT_EQ(recorder.cancels, 1) << "nothing to cancel while idle";
+}
+
+TEST(VoiceRoutines, DurationsAndStamps) {
+  const std::vector<std::pair<qint64, QString>> durations = {
+      {0, "0:00"}, {7'000, "0:07"}, {59'500, "1:00"}, {65'400, "1:05"}, {720'000, "12:00"}};
+  for (const auto& [ms, text] : durations) EXPECT_EQ(formatVoiceDuration(ms), text) << ms;
+  EXPECT_EQ(voiceClipStamp(QDateTime(QDate(2025, 1, 31), QTime(23, 59, 59))), "20250131_235959");
+  EXPECT_EQ(voiceClipStamp(QDateTime(QDate(987, 3, 4), QTime(5, 6, 7))), "9870304_050607");
+}
+
+TEST(VoiceRoutines, ExtensionsByNameThenMime) {
+  struct Case {
+    const char* name;
+    const char* mime;
+    const char* extension;
+  };
+  for (const Case& c : std::vector<Case>{{"x.M4A", "audio/mpeg", "m4a"},
+                                         {".mp3", "audio/x-wav", "wav"},
+                                         {"a.", "audio/MP3", "mp3"},
+                                         {"a.verylong", "audio/opus", "ogg"},
+                                         {"a.b-c", "audio/x-flac", "flac"},
+                                         {"clip", "audio/aiff", "aiff"},
+                                         {"clip", "audio/aac", "aac"},
+                                         {"clip", "video/mp4", "m4a"}}) {
+    MediaInfo media;
+    media.name = QString::fromUtf8(c.name);
+    media.mime = QString::fromUtf8(c.mime);
+    EXPECT_EQ(audioFileExtension(media), c.extension) << c.name << " " << c.mime;
+  }
+}
+
+// The real recorder, only where the machine has a microphone.
+TEST(PluginVoiceRecorder, RecordsAWavFileWhereAnInputExists) {
+  SystemClock clock;
+  PluginVoiceRecorder recorder(true, clock);
+  if (!await(recorder.hasPermission())) GTEST_SKIP() << "this machine has no audio input";
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("voice_1.wav"));
+  await(recorder.start(path));
+  const std::optional<QString> written = await(recorder.stop());
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(QFile::exists(*written));
+  recorder.dispose();
+}
+
+}  // namespace
+}  // namespace velaro::app::voice

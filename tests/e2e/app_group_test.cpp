@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app_chat_e2e.h"
+#include "services/messaging/group/group_messenger.h"
+#include "support/qt_await.h"
+#include "support/wait_for.h"
+
+// Three application states run a group through the real relay: made by
+// invitation, messages every way, a rename voted through by the admins, a
+// member who restarts and catches up, and a departure that ends the group.
+namespace velaro::app::testing {
+namespace {
+
+using models::GroupStatus;
+using models::Message;
+using velaro::testing::await;
+
+class AppGroupTest : public AppChatE2E {
+ protected:
+  bool until(const std::function<bool()>& condition, int steps = 300) {
+    return waitAdvancing(clock_, condition, steps);
+  }
+
+  static GroupPtr groupOf(const Person& person, const QString& gid) {
+    for (const GroupPtr& group : person.account->groups) {
+      if (group->gid == gid) return group;
+    }
+    return nullptr;
+  }
+
+  static const Message* inGroup(const Person& person, const QString& gid, const QString& id) {
+    const GroupPtr group = groupOf(person, gid);
+    if (!group) return nullptr;
+    for (const Message& message : group->messages) {
+      if (message.id() == id) return &message;
+    }
+    return nullptr;
+  }
+
+  // Sends a text; the send must succeed. The id of the sender's copy.
+  static QString post(Person& from, const QString& gid, const QString& text, GroupTextOptions options = {}) {
+    from.state().lastError.reset();
+    await(from.state().sendGroupText(from.account, groupOf(from, gid), text, std::move(options)));
+    EXPECT_EQ(from.state().lastError, std::nullopt) << text.toStdString();
+    return groupOf(from, gid)->messages.last().id();
+  }
+
+  bool arrives(const std::vector<Person*>& people, const QString& gid, const QString& id) {
+    return until([&] {
+      return std::ranges::all_of(people, [&](const Person* person) { return inGroup(*person, gid, id) != nullptr; });
+    });
+  }
+
+  bool inOneEpoch(const std::vector<Person*>& people, const QString& gid) {
+    return until([&] {
+      std::optional<std::int64_t> epoch;
+      for (const Person* person : people) {
+        const GroupPtr group = groupOf(*person, gid);
+        if (!group || group->members.size() != static_cast<qsizetype>(people.size())) return false;
+        if (epoch && group->epoch != *epoch) return false;
+        epoch = group->epoch;
+      }
+      return true;
+    });
+  }
+};
+
+TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
+  Person alice = online("alice");
+  Person bob = online("bob");
+  Person carol = online("carol");
+  befriend(alice, bob);
+  befriend(alice, carol);
+
+  const QList<FriendPtr> invited{friendOf(alice, bob.sid()), friendOf(alice, carol.sid())};
+  const models::GroupDraft draft = await(alice.state().startGroup(alice.account, invited, "crew", false));
+  for (Person* invitee : {&bob, &carol}) {
+    ASSERT_TRUE(until([&] { return !invitee->account->groupInvites.isEmpty(); }));
+    EXPECT_EQ(invitee->account->groupInvites.first().id, draft.id);
+    await(invitee->state().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
+  }
+  ASSERT_TRUE(until([&] { return !alice.account->groups.isEmpty(); }));
+  const QString gid = alice.account->groups.first()->gid;
+  std::vector<Person*> everyone{&alice, &bob, &carol};
+  ASSERT_TRUE(inOneEpoch(everyone, gid));
+  EXPECT_TRUE(alice.state().isGroupAdmin(*alice.account, *groupOf(alice, gid)));
+
+  // Both ways; mentions keep members only, each once.
+  const QString hello =
+      post(alice, gid, "hello crew", {.mentions = {bob.sid(), QStringLiteral("S-nobody"), bob.sid()}});
+  const QList<QString> onlyBob{bob.sid()};
+  EXPECT_EQ(inGroup(alice, gid, hello)->mentions(), onlyBob);
+  ASSERT_TRUE(arrives({&bob, &carol}, gid, hello));
+  EXPECT_EQ(inGroup(bob, gid, hello)->text(), "hello crew");
+  EXPECT_EQ(inGroup(bob, gid, hello)->from(), alice.sid());
+  EXPECT_EQ(inGroup(bob, gid, hello)->mentions(), onlyBob);
+  // Counted once its log line is written.
+  EXPECT_TRUE(until([&] { return groupOf(bob, gid)->unread == 1; }));
+  const QString reply = post(bob, gid, "hi alice", {.replyTo = hello});
+  ASSERT_TRUE(arrives({&alice, &carol}, gid, reply));
+  EXPECT_EQ(inGroup(carol, gid, reply)->reply(), hello);
+  EXPECT_EQ(alice.state().memberName(alice.account, groupOf(alice, gid), bob.sid()), "bob");
+
+  // Marks, a file and a recall: every member ends with the same.
+  await(alice.state().pinGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, reply), true));
+  await(bob.state().reactToGroupMessage(bob.account, groupOf(bob, gid), *inGroup(bob, gid, hello), "👍", true));
+  const models::Thread::ReactionList thumbs{{"👍", {bob.sid()}}};
+  ASSERT_TRUE(until([&] {
+    return std::ranges::all_of(everyone, [&](const Person* person) {
+      const GroupPtr group = groupOf(*person, gid);
+      return group->isPinned(reply) && group->reactionsOf(hello) == thumbs;
+    });
+  }));
+  carol.state().lastError.reset();
+  await(carol.state().sendGroupFile(carol.account, groupOf(carol, gid), "the minutes", "text/plain", "minutes.txt"));
+  EXPECT_EQ(carol.state().lastError, std::nullopt);
+  const QString file = groupOf(carol, gid)->messages.last().id();
+  ASSERT_TRUE(arrives({&alice, &bob}, gid, file));
+  ASSERT_TRUE(inGroup(bob, gid, file)->media().has_value());
+  EXPECT_EQ(inGroup(bob, gid, file)->media()->name, "minutes.txt");
+  const QString oops = post(alice, gid, "oops");
+  ASSERT_TRUE(arrives({&bob, &carol}, gid, oops));
+  await(alice.state().recallGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, oops)));
+  ASSERT_TRUE(until([&] {
+    return std::ranges::all_of(everyone, [&](const Person* person) { return inGroup(*person, gid, oops)->recalled(); });
+  }));
+
+  // A rename passes with the approvals of all three admins.
+  const models::GroupProposal rename = await(alice.state().proposeRename(alice.account, groupOf(alice, gid), "new crew"));
+  for (Person* voter : {&bob, &carol}) {
+    const GroupPtr group = groupOf(*voter, gid);
+    ASSERT_TRUE(until([&] {
+      const models::GroupProposal* seen = group->proposals.find(rename.id);
+      return seen && seen->approvals.size() >= (voter == &bob ? 1 : 2);
+    })) << voter->side->name.toStdString();
+    await(voter->state().vote(voter->account, group, *group->proposals.find(rename.id), true));
+  }
+  ASSERT_TRUE(until([&] {
+    return std::ranges::all_of(everyone, [&](const Person* person) { return groupOf(*person, gid)->name == "new crew"; });
+  }));
+  ASSERT_TRUE(inOneEpoch(everyone, gid));
+
+  // Carol is away while two messages go out, and catches up after her restart.
+  stop(*carol.side);
+  const QString first = post(alice, gid, "while you were out");
+  const QString second = post(bob, gid, "and this");
+  start(*carol.side);
+  carol.account = (*carol.side)->masters.first()->subs.first();
+  ASSERT_TRUE(arrives({&carol}, gid, first));
+  ASSERT_TRUE(arrives({&carol}, gid, second));
+  EXPECT_NE(inGroup(carol, gid, hello), nullptr) << "the history from before the restart is kept";
+  EXPECT_EQ(groupOf(carol, gid)->name, "new crew");
+  const QString back = post(carol, gid, "back again");
+  ASSERT_TRUE(arrives({&alice, &bob}, gid, back));
+
+  // Carol leaves; two are too few, so the group ends for the others, who
+  // keep its history.
+  EXPECT_TRUE(AppState::leaveWouldDissolve(*groupOf(carol, gid)));
+  await(carol.state().leaveGroup(carol.account, groupOf(carol, gid)));
+  ASSERT_TRUE(until([&] {
+    return groupOf(carol, gid)->status == GroupStatus::left && groupOf(alice, gid)->status == GroupStatus::dissolved &&
+           groupOf(bob, gid)->status == GroupStatus::dissolved;
+  }));
+  EXPECT_NE(inGroup(alice, gid, back), nullptr);
+
+  // A group that has ended is removed without the relay and stays removed.
+  await(alice.state().removeGroupConversation(alice.account, groupOf(alice, gid)));
+  EXPECT_EQ(groupOf(alice, gid), nullptr);
+  until([&] { return (*alice.side)->_groups().idle(); });
+  restart(*alice.side);
+  alice.account = (*alice.side)->masters.first()->subs.first();
+  EXPECT_EQ(groupOf(alice, gid), nullptr);
+  EXPECT_TRUE(until([&] { return (*alice.side)->_resumed.isDone(); }));
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
