@@ -175,5 +175,61 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   EXPECT_TRUE(until([&] { return (*alice.side)->_resumed.isDone(); }));
 }
 
+TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
+  Person alice = online("alice");
+  Person bob = online("bob");
+  Person carol = online("carol");
+  befriend(alice, bob);
+  befriend(alice, carol);
+  const QList<FriendPtr> invited{friendOf(alice, bob.sid()), friendOf(alice, carol.sid())};
+  const models::GroupDraft draft = await(alice.state().startGroup(alice.account, invited, "crew", false));
+  for (Person* invitee : {&bob, &carol}) {
+    ASSERT_TRUE(until([&] { return !invitee->account->groupInvites.isEmpty(); }));
+    await(invitee->state().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
+  }
+  ASSERT_TRUE(until([&] { return !alice.account->groups.isEmpty(); }));
+  const QString gid = alice.account->groups.first()->gid;
+  ASSERT_TRUE(inOneEpoch({&alice, &bob, &carol}, gid));
+
+  // Bob's picture, received 1:1, goes on to the group and to carol.
+  await(bob.state().sendFile(bob.account, friendOf(bob, alice.sid()), QByteArray(2'000, 'z'), "image/png", "z.png"));
+  ASSERT_EQ(bob.state().lastError, std::nullopt);
+  const QString picture = lastId(bob, alice.sid());
+  ASSERT_TRUE(AppChatE2E::arrives(alice, bob.sid(), picture));
+  const models::Message received = *find(alice, bob.sid(), picture);
+  const models::Message text(models::Message::Fields{.id = QStringLiteral("01890000-0000-7000-8000-000000000042"),
+                                                     .out = true,
+                                                     .text = "see below"});
+  const Pending<AppState::ForwardResult> forwarding = Pending<AppState::ForwardResult>::of(
+      alice.state().forwardMessages(alice.account, {text, received}, {groupOf(alice, gid)},
+                                    {friendOf(alice, carol.sid())}));
+  ASSERT_TRUE(until([&] { return forwarding.isDone(); }));
+  const AppState::ForwardResult result = await(forwarding.result());
+  EXPECT_EQ(result.failed, 0) << alice.state().lastError.value_or("").toStdString();
+  EXPECT_EQ(result.sent.size(), 2);
+
+  const auto forwardedIn = [&](const Person& person) {
+    QList<Message> got;
+    if (const GroupPtr group = groupOf(person, gid)) {
+      for (const Message& message : group->messages) {
+        if (!message.system() && message.from() == alice.sid()) got.append(message);
+      }
+    }
+    return got;
+  };
+  for (Person* member : {&bob, &carol}) {
+    ASSERT_TRUE(until([&] { return forwardedIn(*member).size() == 2; })) << member->side->name.toStdString();
+    EXPECT_EQ(forwardedIn(*member)[0].text(), "see below");
+    ASSERT_TRUE(forwardedIn(*member)[1].media());
+    EXPECT_EQ(forwardedIn(*member)[1].media()->url, received.media()->url);
+  }
+  ASSERT_TRUE(until([&] {
+    const ConversationPtr chat = chatOf(carol, alice.sid());
+    return chat && std::ranges::any_of(chat->messages, [&](const Message& message) {
+             return message.media() && message.media()->url == received.media()->url;
+           });
+  }));
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
