@@ -567,6 +567,11 @@ class AppState final : public QObject,
   QCoro::Task<ForwardResult> forwardMessages(AccountPtr account, QList<models::Message> messages,
                                              QList<GroupPtr> groups, QList<FriendPtr> friends = {});
   QCoro::Task<void> _forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media);
+  // One forwarded message to one target; a failure in lastError.
+  QCoro::Task<void> _forwardTo(AccountPtr account, FriendPtr contact, models::Message message,
+                               std::optional<ReshareGrant> grant);
+  QCoro::Task<void> _forwardTo(AccountPtr account, GroupPtr group, models::Message message,
+                               std::optional<ReshareGrant> grant);
   QCoro::Task<std::optional<ReshareGrant>> _reshare(AccountPtr account, models::Message message,
                                                     QList<FriendPtr> friends, QList<GroupPtr> groups);
   models::Broadcast newBroadcast(const QList<FriendPtr>& friends) const;

@@ -96,57 +96,36 @@ QCoro::Task<AppState::ForwardResult> AppState::forwardMessages(AccountPtr accoun
     if (message.canForward()) forwardable.append(message);
   }
   result.skipped = static_cast<int>(messages.size() - forwardable.size());
+  // One send of a message to each target, friends first.
+  using ForwardSend = std::function<QCoro::Task<void>(models::Message, std::optional<ReshareGrant>)>;
+  QList<ForwardSend> targets;
+  for (const FriendPtr& contact : friends) {
+    targets.append([this, account, contact](models::Message message, std::optional<ReshareGrant> grant) {
+      return _forwardTo(account, contact, std::move(message), std::move(grant));
+    });
+  }
+  for (const GroupPtr& group : groups) {
+    targets.append([this, account, group](models::Message message, std::optional<ReshareGrant> grant) {
+      return _forwardTo(account, group, std::move(message), std::move(grant));
+    });
+  }
   bool first = true;
   for (const models::Message& message : forwardable) {
     if (attachmentExpired(message.media(), clock_.nowSeconds())) {
       lastError = t(QStringLiteral("文件已过期，无法转发"));
       notifyListeners();
-      result.failed += static_cast<int>(friends.size() + groups.size());
+      result.failed += static_cast<int>(targets.size());
       continue;
     }
     QCoro::Task<std::optional<ReshareGrant>> resharing = _reshare(account, message, friends, groups);
     const std::optional<ReshareGrant> grant = co_await std::move(resharing);
     if (isReceivedAuthorisedLink(message) && !grant) ++result.noAuth;
     bool everywhere = true;
-    for (const FriendPtr& contact : friends) {
+    for (const ForwardSend& send : targets) {
       if (!first) co_await clock_.sleep(_multiSendGap());
       first = false;
       lastError.reset();
-      if (message.media()) {
-        co_await _forwardMedia(account, contact, *message.media());
-      } else {
-        TextSendOptions options{.card = message.card(),
-                                .granted = grantedTo(contact->sid, grant, message),
-                                .link = message.link(),
-                                .location = message.location()};
-        co_await sendText(account, contact, message.text(), std::move(options));
-      }
-      if (lastError) {
-        ++result.failed;
-        everywhere = false;
-      }
-    }
-    for (const GroupPtr& group : groups) {
-      if (!first) co_await clock_.sleep(_multiSendGap());
-      first = false;
-      lastError.reset();
-      if (message.media()) {
-        QCoro::Task<std::optional<QString>> sending = sendUploadedGroupFile(account, group, *message.media(), {});
-        co_await recorded(std::move(sending), *this);
-      } else {
-        std::optional<GroupLinkGrant> granted;
-        if (grant && message.linkAuth()) {
-          LinkAuthInfo auth = *message.linkAuth();
-          auth.token.clear();
-          auth.exp = grant->exp;
-          granted = GroupLinkGrant{.auth = auth, .tokens = grant->tokens};
-        }
-        GroupTextOptions options{.card = message.card(),
-                                 .granted = std::move(granted),
-                                 .link = message.link(),
-                                 .location = message.location()};
-        co_await sendGroupText(account, group, message.text(), std::move(options));
-      }
+      co_await send(message, grant);
       if (lastError) {
         ++result.failed;
         everywhere = false;
@@ -155,6 +134,41 @@ QCoro::Task<AppState::ForwardResult> AppState::forwardMessages(AccountPtr accoun
     if (everywhere) result.sent.append(message);
   }
   co_return result;
+}
+
+QCoro::Task<void> AppState::_forwardTo(AccountPtr account, FriendPtr contact, models::Message message,
+                                       std::optional<ReshareGrant> grant) {
+  if (message.media()) {
+    co_await _forwardMedia(account, contact, *message.media());
+    co_return;
+  }
+  TextSendOptions options{.card = message.card(),
+                          .granted = grantedTo(contact->sid, grant, message),
+                          .link = message.link(),
+                          .location = message.location()};
+  co_await sendText(account, contact, message.text(), std::move(options));
+}
+
+QCoro::Task<void> AppState::_forwardTo(AccountPtr account, GroupPtr group, models::Message message,
+                                       std::optional<ReshareGrant> grant) {
+  if (message.media()) {
+    QCoro::Task<std::optional<QString>> sending = sendUploadedGroupFile(account, group, *message.media(), {});
+    co_await recorded(std::move(sending), *this);
+    co_return;
+  }
+  // The group gets the link with every token the callback granted.
+  std::optional<GroupLinkGrant> granted;
+  if (grant && message.linkAuth()) {
+    LinkAuthInfo auth = *message.linkAuth();
+    auth.token.clear();
+    auth.exp = grant->exp;
+    granted = GroupLinkGrant{.auth = auth, .tokens = grant->tokens};
+  }
+  GroupTextOptions options{.card = message.card(),
+                           .granted = std::move(granted),
+                           .link = message.link(),
+                           .location = message.location()};
+  co_await sendGroupText(account, group, message.text(), std::move(options));
 }
 
 QCoro::Task<void> AppState::_forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media) {

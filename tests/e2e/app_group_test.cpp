@@ -53,6 +53,23 @@ class AppGroupTest : public AppChatE2E {
     });
   }
 
+  // The three befriended, then in a group that the first made by invitation,
+  // all in one epoch; its gid, or empty when that did not come about.
+  QString crew(Person& admin, Person& second, Person& third) {
+    befriend(admin, second);
+    befriend(admin, third);
+    const QList<FriendPtr> invited{friendOf(admin, second.sid()), friendOf(admin, third.sid())};
+    const models::GroupDraft draft = await(admin.state().startGroup(admin.account, invited, "crew", false));
+    for (Person* invitee : {&second, &third}) {
+      if (!until([&] { return !invitee->account->groupInvites.isEmpty(); })) return {};
+      EXPECT_EQ(invitee->account->groupInvites.first().id, draft.id);
+      await(invitee->state().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
+    }
+    if (!until([&] { return !admin.account->groups.isEmpty(); })) return {};
+    const QString gid = admin.account->groups.first()->gid;
+    return inOneEpoch({&admin, &second, &third}, gid) ? gid : QString();
+  }
+
   bool inOneEpoch(const std::vector<Person*>& people, const QString& gid) {
     return until([&] {
       std::optional<std::int64_t> epoch;
@@ -71,20 +88,9 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   Person alice = online("alice");
   Person bob = online("bob");
   Person carol = online("carol");
-  befriend(alice, bob);
-  befriend(alice, carol);
-
-  const QList<FriendPtr> invited{friendOf(alice, bob.sid()), friendOf(alice, carol.sid())};
-  const models::GroupDraft draft = await(alice.state().startGroup(alice.account, invited, "crew", false));
-  for (Person* invitee : {&bob, &carol}) {
-    ASSERT_TRUE(until([&] { return !invitee->account->groupInvites.isEmpty(); }));
-    EXPECT_EQ(invitee->account->groupInvites.first().id, draft.id);
-    await(invitee->state().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
-  }
-  ASSERT_TRUE(until([&] { return !alice.account->groups.isEmpty(); }));
-  const QString gid = alice.account->groups.first()->gid;
+  const QString gid = crew(alice, bob, carol);
+  ASSERT_FALSE(gid.isEmpty());
   std::vector<Person*> everyone{&alice, &bob, &carol};
-  ASSERT_TRUE(inOneEpoch(everyone, gid));
   EXPECT_TRUE(alice.state().isGroupAdmin(*alice.account, *groupOf(alice, gid)));
 
   // Both ways; mentions keep members only, each once.
@@ -179,17 +185,8 @@ TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
   Person alice = online("alice");
   Person bob = online("bob");
   Person carol = online("carol");
-  befriend(alice, bob);
-  befriend(alice, carol);
-  const QList<FriendPtr> invited{friendOf(alice, bob.sid()), friendOf(alice, carol.sid())};
-  const models::GroupDraft draft = await(alice.state().startGroup(alice.account, invited, "crew", false));
-  for (Person* invitee : {&bob, &carol}) {
-    ASSERT_TRUE(until([&] { return !invitee->account->groupInvites.isEmpty(); }));
-    await(invitee->state().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
-  }
-  ASSERT_TRUE(until([&] { return !alice.account->groups.isEmpty(); }));
-  const QString gid = alice.account->groups.first()->gid;
-  ASSERT_TRUE(inOneEpoch({&alice, &bob, &carol}, gid));
+  const QString gid = crew(alice, bob, carol);
+  ASSERT_FALSE(gid.isEmpty());
 
   // Bob's picture, received 1:1, goes on to the group and to carol.
   await(bob.state().sendFile(bob.account, friendOf(bob, alice.sid()), QByteArray(2'000, 'z'), "image/png", "z.png"));
