@@ -14,6 +14,7 @@
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
 #include "state/push_ports.h"
+#include "state/received_share_ports.h"
 #include "voice/voice_recording.h"
 
 namespace velaro::app {
@@ -74,6 +75,7 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
   fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
   videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
   pushPorts_ = std::make_unique<StatePushPorts>(*this);
+  receivedShares_ = std::make_unique<StateReceivedShares>(*this);
   periphery_ = std::make_unique<Periphery>(std::move(options.periphery), clock_, secrets, *pushPorts_, *pushPorts_);
   wireServices();
 }

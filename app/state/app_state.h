@@ -43,6 +43,7 @@
 #include "services/messaging/group/group_app_state.h"
 #include "services/messaging/messaging_app_state.h"
 #include "services/moments/moment_services.h"
+#include "shares/received_shares.h"
 #include "shares/share_receiver.h"
 #include "state/conversations/forward_rules.h"
 #include "state/conversations/log_repairs.h"
@@ -75,6 +76,7 @@ class DirectMessaging;
 class GroupMessenger;
 }  // namespace messaging
 class StatePushPorts;
+class StateReceivedShares;
 
 using AccountPtr = std::shared_ptr<models::SubAccount>;
 using FriendPtr = std::shared_ptr<models::Friend>;
@@ -596,6 +598,7 @@ class AppState final : public QObject,
   QCoro::Task<QString> groupLinkToOpen(AccountPtr account, GroupPtr group, models::Message message);
   QCoro::Task<QString> _linkToOpen(AccountPtr account, models::Message message, std::function<ThreadPtr()> thread);
   Periphery& periphery() { return *periphery_; }
+  ReceivedShareState& receivedShares();
   std::vector<std::function<void()>> _resumeListeners;
 
  private:
@@ -606,6 +609,7 @@ class AppState final : public QObject,
   QCoro::Task<void> _reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
                                   std::int64_t exp, QString url, QList<QString> sids);
   std::unique_ptr<StatePushPorts> pushPorts_;
+  std::unique_ptr<StateReceivedShares> receivedShares_;
   std::unique_ptr<Periphery> periphery_;
 
  public:

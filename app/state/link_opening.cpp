@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
+#include "state/received_share_ports.h"
 
 // The callbacks of authorised links on the send and open paths: a link
 // shared with new authorisations is reported to its server; a received one
@@ -25,6 +26,8 @@ QCoro::Task<void> loggedShare(QCoro::Task<void> report) {
 }
 
 }  // namespace
+
+ReceivedShareState& AppState::receivedShares() { return *receivedShares_; }
 
 QCoro::Task<QString> AppState::linkToOpen(AccountPtr account, FriendPtr contact, models::Message message) {
   std::function<ThreadPtr()> thread = [this, account, contact]() -> ThreadPtr {

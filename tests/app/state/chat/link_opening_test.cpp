@@ -4,6 +4,7 @@
 
 #include "chat_fixture.h"
 #include "links/link_tokens.h"
+#include "shares/received_shares.h"
 #include "support/log_capture.h"
 
 // The link callbacks on the send and open paths of a 1:1 chat.
@@ -65,6 +66,19 @@ TEST_F(LinkOpeningTest, ARenewedAuthorisationIsKeptOnTheMessage) {
   ASSERT_TRUE(chat()->messages[0].linkAuth());
   EXPECT_EQ(chat()->messages[0].linkAuth()->token, fresh);
   EXPECT_EQ(storedMessages().value(0).linkAuth(), chat()->messages[0].linkAuth());
+}
+
+TEST_F(LinkOpeningTest, TheReceivedLinksListOpensThroughTheState) {
+  const models::Message link = receivedLink();
+  answerAccess({{"status", "expired"}});
+  const QList<ReceivedShare> shares =
+      receivedLinks(*account_, [](const QString& text) { return text.trimmed().startsWith("https://"); });
+  ASSERT_EQ(shares.size(), 1);
+  const LinkResolver resolve = receivedLinkResolver(state().receivedShares(), account_, shares.front());
+  ASSERT_TRUE(resolve);
+  EXPECT_EQ(await(resolve()), kUrl);
+  EXPECT_EQ(web_.requests.size(), 1u);
+  EXPECT_FALSE(chat()->messages[0].linkAuth());
 }
 
 TEST_F(LinkOpeningTest, AnExpiredAuthorisationIsDroppedAndThePlainAddressOpens) {
