@@ -49,7 +49,7 @@ void DesktopUiHost::install(QQmlEngine& engine, DesktopUiHost& host) {
   engine.setProperty(kUiHostProperty, QVariant::fromValue(&host));
 }
 
-QCoro::Task<std::optional<QVariant>> DesktopUiHost::run(DialogModel* dialog) {
+QCoro::Task<std::optional<QVariant>> DesktopUiHost::show(DialogModel* dialog) {
   QPointer<DialogModel> guard(dialog);
   dialogs_.add(dialog);
   if (dialog->isOpen()) co_await qCoro(dialog, &DialogModel::closed);
@@ -60,20 +60,20 @@ QCoro::Task<std::optional<QVariant>> DesktopUiHost::run(DialogModel* dialog) {
 }
 
 QCoro::Task<std::optional<bool>> DesktopUiHost::confirm(ConfirmRequest request) {
-  const auto result = co_await run(new ConfirmDialogModel(std::move(request), this));
+  const auto result = co_await show(new ConfirmDialogModel(std::move(request), this));
   if (!result) co_return std::nullopt;
   co_return result->toBool();
 }
 
 QCoro::Task<std::optional<QString>> DesktopUiHost::textDialog(TextDialogRequest request) {
-  const auto result = co_await run(new TextDialogModel(std::move(request), this));
+  const auto result = co_await show(new TextDialogModel(std::move(request), this));
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }
 
 QCoro::Task<std::optional<int>> DesktopUiHost::menu(QPointF at, QList<MenuEntry> entries) {
   if (entries.isEmpty()) co_return std::nullopt;
-  const auto result = co_await run(new MenuModel(at, std::move(entries), this));
+  const auto result = co_await show(new MenuModel(at, std::move(entries), this));
   if (!result) co_return std::nullopt;
   co_return result->toInt();
 }

@@ -46,6 +46,10 @@ class DesktopUiHost : public QObject, public UiHost {
   // signals chosen(index). None for an empty list.
   Q_INVOKABLE QObject* openMenu(qreal x, qreal y, const QVariantList& entries);
 
+  // Shows a dialog of another module and gives its result once it closes;
+  // the host owns it from here on.
+  QCoro::Task<std::optional<QVariant>> show(DialogModel* dialog);
+
   DialogListModel* dialogList() { return &dialogs_; }
   QObject* dialogs() { return &dialogs_; }
   SnackController* snackController() { return &snack_; }
@@ -56,9 +60,6 @@ class DesktopUiHost : public QObject, public UiHost {
   void progressChanged();
 
  private:
-  // Shows the dialog and gives its result once it closes.
-  QCoro::Task<std::optional<QVariant>> run(DialogModel* dialog);
-
   std::unique_ptr<Clock> ownClock_;
   DialogListModel dialogs_;
   SnackController snack_;

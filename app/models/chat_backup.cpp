@@ -35,6 +35,7 @@ constexpr auto backupKeys = std::tuple{
     key<Required>("key", &ChatBackup::key),
     key<Required>("updatedAt", &ChatBackup::updatedAt),
     key<Always>("threads", &ChatBackup::threads),
+    key<WhenPresent>("moving", &ChatBackup::moving),
 };
 
 }  // namespace

@@ -33,6 +33,10 @@ struct ChatBackup {
   SecretBytes key;  // seals the backup's message logs
   Time updatedAt{};
   QList<BackupThread> threads;
+  // The peer of the chat whose messages are on their way into the backup:
+  // set before the first one is written, cleared once the source's log no
+  // longer holds them.
+  std::optional<QString> moving;
 
   // The number of backed-up messages.
   std::int64_t count() const;

@@ -75,6 +75,13 @@ void AppState::dropAccountData(const AccountPtr& owner) {
   account.groupDrafts.clear();
   _wipeKeysLater(account.friends);
   account.friends.clear();
+  const auto self =
+      std::ranges::find_if(account.master().subs, [&](const AccountPtr& sub) { return sub.get() == &account; });
+  for (models::ChatBackup& backup : account.backups) {
+    if (self != account.master().subs.end()) {
+      startDetached(dropBackup(*self, std::move(backup)), QStringLiteral("delete backup"));
+    }
+  }
   account.backups.clear();
   for (const auto& request : account.requests) direct().requests.forgetPrepared(account, request);
   for (const auto& request : account.recoveries) direct().requests.forgetPrepared(account, request);

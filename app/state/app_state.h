@@ -27,6 +27,7 @@
 #include "media/video_thumb_cache.h"
 #include "models/accounts.h"
 #include "models/groups.h"
+#include "moves/account_move.h"
 #include "preferences/incoming_kind.h"
 #include "relay_client/http_transport.h"
 #include "relay_client/ws_link.h"
@@ -451,6 +452,39 @@ class AppState final : public QObject,
   // What the connection probe asks the platform; tests set their own.
   media::ConnectionKindsSource _connectionKinds = media::platformConnectionKinds;
 
+  // Account moves, imports and chat backups
+  QCoro::Task<MoveTicket> startMove(MasterPtr identity);
+  QCoro::Task<bool> checkMoved(MoveTicket ticket);
+  QCoro::Task<void> endMove(MoveTicket ticket);
+  QCoro::Task<models::Json> openMoveCode(MasterPtr identity, QString text);
+  // The document's secrets are wiped once the import ended.
+  QCoro::Task<AccountImportResult> importAccounts(MasterPtr identity, models::Json document);
+  QCoro::Task<void> clearMoveFile(MasterPtr identity, QString code, models::Json document);
+  void _restoreSidState(models::MasterAccount& identity, const QString& sid,
+                        std::optional<models::SidState> previous);
+  QList<AccountPtr> backupTargets(const AccountPtr& source) const;
+  QCoro::Task<std::int64_t> backupChats(AccountPtr source, AccountPtr target, QList<ThreadPtr> threads);
+  QCoro::Task<QList<models::Message>> backupMessages(AccountPtr target, QString backupId, QString peer);
+  QCoro::Task<void> deleteBackupThread(AccountPtr target, QString backupId, QString peer);
+  QCoro::Task<void> deleteBackup(AccountPtr target, QString backupId);
+  QCoro::Task<void> _cacheBlob(AccountPtr account, MediaInfo media);
+  static QString _backupUid(const models::SubAccount& account, const models::ChatBackup& backup);
+  QCoro::Task<void> _deleteBackupBlobs(AccountPtr account, models::OrderedSet<QString> blobs);
+
+ private:
+  struct ImportedSid;
+  QCoro::Task<void> importSid(MasterPtr identity, QList<models::Json> entries, ImportedSid& out);
+  QCoro::Task<void> backupThread(AccountPtr source, AccountPtr target, QString backupId, ThreadPtr thread,
+                                 std::int64_t& total);
+  // Messages, moments, feeds, favorites, stickers and avatars of an account.
+  QCoro::Task<void> loadAccountData(AccountPtr account);
+  // Deletes the logs and unused blobs of a backup already out of its list.
+  QCoro::Task<void> dropBackup(AccountPtr target, models::ChatBackup backup);
+  // Ends a backup run that a restart cut short: what reached the backup
+  // leaves the source.
+  QCoro::Task<void> finishInterruptedBackups(MasterPtr identity);
+
+ public:
   // The 1:1 side of the messaging engine (registration, requests, sends).
   messaging::DirectMessaging& direct();
 

@@ -172,14 +172,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     }
   }
 
-  for (const AccountPtr& account : identity->subs) {
-    co_await _loadMessages(account);
-    co_await moments().load(account);
-    co_await feeds().load(account);
-    co_await favorites().load(account);
-    co_await stickers().load(account);
-    co_await _loadAvatars(account);
-  }
+  for (const AccountPtr& account : identity->subs) co_await loadAccountData(account);
+  if (state) co_await finishInterruptedBackups(identity);
 
   positions.append(state ? savedPosition(state->json) : 0);
   if (state) {
@@ -200,6 +194,15 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     }
   }
   loaded.append(identity);
+}
+
+QCoro::Task<void> AppState::loadAccountData(AccountPtr account) {
+  co_await _loadMessages(account);
+  co_await moments().load(account);
+  co_await feeds().load(account);
+  co_await favorites().load(account);
+  co_await stickers().load(account);
+  co_await _loadAvatars(account);
 }
 
 QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {

@@ -4,6 +4,11 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "desktop/chat/chat_list_model.h"
+#include "desktop/chat/chat_page_hooks.h"
+#include "desktop/chat/chat_pane_model.h"
+#include "desktop/bubble/desktop_message_menu.h"
+#include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -85,6 +90,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);
   state_ = &state;
   ui_ = &ui;
+  auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
+  messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
+  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop) : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -114,7 +122,12 @@ QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
 
 QObject* ApplicationRoot::newImport() { return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr; }
 
-QObject* ApplicationRoot::newHome() { return state_ ? handOut(new HomeModel(*state_)) : nullptr; }
+QObject* ApplicationRoot::newHome() {
+  if (!state_) return nullptr;
+  auto* home = new HomeModel(*state_);
+  new HomeChatPages(*home);
+  return handOut(home);
+}
 
 QObject* ApplicationRoot::newAccountSwitcher() {
   return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;
@@ -122,6 +135,34 @@ QObject* ApplicationRoot::newAccountSwitcher() {
 
 QObject* ApplicationRoot::newAddAccount() {
   return state_ && state_->master ? handOut(new AddAccountModel(*state_, *ui_, state_->master)) : nullptr;
+}
+
+QObject* ApplicationRoot::handTo(QObject* model, QObject* page) {
+  QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+  model->setParent(page);
+  return model;
+}
+
+QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+}
+
+QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  const ChatPaneServices services{.state = *state_,
+                                  .clock = *clock_,
+                                  .ui = *ui_,
+                                  .sheets = *chatSheets_,
+                                  .calls = noCalls_,
+                                  .outbox = *outbox_,
+                                  .menus = messageMenu_.get(),
+                                  .clipboard = clipboard_};
+  for (const FriendPtr& contact : state_->current->friends) {
+    if (contact->sid == sid) return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
+  }
+  return nullptr;
 }
 
 }  // namespace velaro::app

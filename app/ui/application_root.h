@@ -5,6 +5,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "chat_actions/call_launcher.h"
+#include "chat_actions/chat_sheets.h"
+#include "desktop/bubble/message_menu.h"
+#include "desktop/chat/pane_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
@@ -42,6 +46,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Shows the pages of this state (which outlives the root) through this UI host.
   void attach(AppState& state, UiHost& ui);
   AppState* state() const { return state_; }
+  // The clock of the screens' timers; the system clock unless set.
+  void setClock(Clock& clock) { clock_ = &clock; }
+  // Where the panes find pending uploads; none unless set.
+  void setOutbox(PaneOutbox& outbox) { outbox_ = &outbox; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -53,6 +61,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newAccountSwitcher();
   // For the current identity.
   Q_INVOKABLE QObject* newAddAccount();
+  // The chat list of the current sub-account, beside the home's pane;
+  // owned by the page, so that it stops listening when the page goes.
+  Q_INVOKABLE QObject* newChatList(QObject* home, QObject* page);
+  // The pane of a 1:1 thread of the current sub-account, owned by the page;
+  // none when the friend is not one of its friends.
+  Q_INVOKABLE QObject* newChatPane(const QString& sid, const QString& noticeId, QObject* page);
 
  signals:
   void pageChanged();
@@ -62,6 +76,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QCoro::Task<void> closeAndQuit();
   void updatePage();
   QObject* handOut(QObject* model);
+  static QObject* handTo(QObject* model, QObject* page);
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -70,6 +85,15 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QString failure_;
   std::unique_ptr<Application> application_;
   NoHostChannels noHost_;
+  NoPaneOutbox noOutbox_;
+  // The bubbles' message menu and the chats' dialogs, on the desktop's UI
+  // host; none on others, which show no conversation.
+  std::unique_ptr<MessageMenuHost> messageMenu_;
+  std::unique_ptr<ChatSheets> chatSheets_;
+  NoCallLauncher noCalls_;
+  PaneOutbox* outbox_ = &noOutbox_;
+  SystemClock systemClock_;
+  Clock* clock_ = &systemClock_;
   SystemClipboard clipboard_;
   SystemSaveFileDialog saveDialog_;
 };

@@ -67,6 +67,8 @@ QVariantList HomeModel::railItems() const {
   return items;
 }
 
+QString HomeModel::accountUid() const { return state_.current ? state_.current->keys.uid : QString(); }
+
 int HomeModel::paneMaxWidth() const { return paneKey_.isEmpty() || paneKey_.isWide() ? 0 : kNarrowPaneWidth; }
 
 void HomeModel::select(const QString& section) {
@@ -78,7 +80,13 @@ void HomeModel::select(const QString& section) {
 
 void HomeModel::open(const QStringList& key) {
   paneKey_ = PaneKey{key};
+  ++pageSerial_;
   emit changed();
+}
+
+void HomeModel::openChat(const QStringList& key) {
+  select(QStringLiteral("chats"));
+  open(key);
 }
 
 void HomeModel::close() {

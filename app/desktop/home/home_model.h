@@ -21,6 +21,8 @@ class HomeModel : public QObject {
   Q_PROPERTY(bool noAccount READ noAccount NOTIFY changed)
   Q_PROPERTY(QVariantList railItems READ railItems NOTIFY changed)
   Q_PROPERTY(int paneMaxWidth READ paneMaxWidth NOTIFY changed)
+  Q_PROPERTY(int pageSerial READ pageSerial NOTIFY changed)
+  Q_PROPERTY(QString accountUid READ accountUid NOTIFY changed)
 
  public:
   // In rail order.
@@ -38,10 +40,18 @@ class HomeModel : public QObject {
   QVariantList railItems() const;
   // 0 for none.
   int paneMaxWidth() const;
+  // Counts the pages opened: opening the shown key again makes a fresh page.
+  int pageSerial() const { return pageSerial_; }
+  // The current sub-account's uid; empty for none. List columns start
+  // afresh when it changes.
+  QString accountUid() const;
 
   Q_INVOKABLE void select(const QString& section);
   // Shows the page of the key above the placeholder, replacing any other.
   Q_INVOKABLE void open(const QStringList& key);
+  // The same for a conversation opened from elsewhere: the home shows its
+  // chats section.
+  void openChat(const QStringList& key);
   // Back to the placeholder.
   Q_INVOKABLE void close();
   // The page of the key was closed by itself (Escape, its back button);
@@ -62,6 +72,7 @@ class HomeModel : public QObject {
   AppState& state_;
   QString section_ = QStringLiteral("chats");
   PaneKey paneKey_;
+  int pageSerial_ = 0;
   models::SubAccount* lastSeen_ = nullptr;
   // Last: it calls back into the members above.
   StateSubscription subscription_;

@@ -5,6 +5,7 @@ import Sorvani.App
 // A list row: leading element, title and trailing text, a second line with
 // the subtitle and the unread badge; left click taps, right click opens the
 // row's menu (menuEntries: label, icon, destructive) and reports the choice.
+// Titles and subtitles are often peer text: shown as typed, never as markup.
 Rectangle {
     id: row
     property alias leading: leadingSlot.data
@@ -53,6 +54,7 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     text: row.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 15.5 * AppTheme.textScale
                     color: AppTheme.onSurface
@@ -71,6 +73,7 @@ Rectangle {
                 Text {
                     Layout.fillWidth: true
                     text: row.subtitle
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 13.5 * AppTheme.textScale
                     color: row.subtitleColor

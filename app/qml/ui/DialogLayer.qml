@@ -12,11 +12,16 @@ Item {
             required property QtObject dialog
             required property string kind
             anchors.fill: dialogLayer
-            sourceComponent: kind === "confirm" ? confirmDialog : kind === "text" ? textDialog : desktopMenu
+            sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
             Component { id: desktopMenu; DesktopMenu { model: dialog } }
+            Component { id: messageMenu; MessageMenu { model: dialog } }
+            Component { id: burnDialog; BurnDialog { model: dialog } }
+            Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }
+            Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
         }
     }
 }

@@ -13,6 +13,11 @@ Rectangle {
     color: AppTheme.desktopPanel
     focus: true
     Keys.onEscapePressed: home.model.close()
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: home.model.section === "chats" && chatList.item !== null
+        onActivated: chatList.item.focusSearch()
+    }
 
     Rectangle {
         id: rail
@@ -73,8 +78,23 @@ Rectangle {
                 width: home.model.listColumnWidth(home.width)
                 height: parent.height
                 color: AppTheme.desktopPanel
-                // The sections' screens come later; each shows its empty list.
+                Loader {
+                    id: chatList
+                    objectName: "home-chat-list"
+                    // A fresh list (search, filter, scroll) for each sub-account.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = chatListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "chats" && home.model.accountUid !== ""
+                    sourceComponent: chatListPage
+                    Component {
+                        id: chatListPage
+                        DesktopChatList { id: chatListColumn; model: home.appRoot.newChatList(home.model, chatListColumn) }
+                    }
+                }
+                // The other sections' screens come later; each shows its empty list.
                 DesktopEmpty {
+                    visible: home.model.section !== "chats"
                     anchors.centerIn: parent
                     icon: home.model.railItems.find(item => item.section === home.model.section)?.icon ?? ""
                     text: L10n.t("暂无内容")
@@ -86,6 +106,24 @@ Rectangle {
                 anchors { left: listDivider.right; right: parent.right; top: parent.top; bottom: parent.bottom }
                 color: home.model.paneMaxWidth === 0 ? AppTheme.desktopPanel : AppTheme.desktopRail
                 PanePlaceholder { anchors.fill: parent; visible: home.model.paneKey.length === 0 }
+                Loader {
+                    id: chatPane
+                    objectName: "home-chat-pane"
+                    readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
+                    // Opening a key again, the shown one too, makes a fresh page.
+                    property int serial: home.model.pageSerial
+                    onSerialChanged: { sourceComponent = null; sourceComponent = chatPage }
+                    anchors.fill: parent
+                    active: isChat
+                    sourceComponent: chatPage
+                    Component {
+                        id: chatPage
+                        DesktopChatScreen {
+                            id: chatScreen
+                            pane: home.appRoot.newChatPane(home.model.paneKey[1], home.model.paneKey[2], chatScreen)
+                        }
+                    }
+                }
             }
         }
     }

@@ -1,0 +1,74 @@
+#include "chat/rounded_picture_item.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velaro::app::chat {
+
+RoundedPictureItem::RoundedPictureItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+void RoundedPictureItem::setBytes(const QByteArray& bytes) {
+  if (bytes == bytes_) return;
+  bytes_ = bytes;
+  decode();
+  emit sourceChanged();
+}
+
+void RoundedPictureItem::setFile(const QString& file) {
+  if (file == file_) return;
+  file_ = file;
+  decode();
+  emit sourceChanged();
+}
+
+void RoundedPictureItem::setCornerRadius(double radius) {
+  if (radius == cornerRadius_) return;
+  cornerRadius_ = radius;
+  update();
+  emit cornerRadiusChanged();
+}
+
+namespace {
+
+// Vector pictures are drawn at a size that stays sharp at every size shown.
+constexpr int kVectorSize = 256;
+
+QImage read(QImageReader& reader) {
+  if (reader.format() == "svg") {
+    reader.setScaledSize(reader.size().scaled(kVectorSize, kVectorSize, Qt::KeepAspectRatio));
+  }
+  return reader.read();
+}
+
+}  // namespace
+
+void RoundedPictureItem::decode() {
+  const bool wasReady = ready();
+  QBuffer buffer(&bytes_);
+  QImageReader reader;
+  if (!bytes_.isEmpty()) {
+    reader.setDevice(&buffer);
+  } else {
+    reader.setFileName(file_);
+  }
+  image_ = bytes_.isEmpty() && file_.isEmpty() ? QImage() : read(reader);
+  if (ready() != wasReady) emit readyChanged();
+  update();
+}
+
+void RoundedPictureItem::paint(QPainter* painter) {
+  if (image_.isNull()) return;
+  const QRectF box = boundingRect();
+  QPainterPath clip;
+  clip.addRoundedRect(box, cornerRadius_, cornerRadius_);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter->setClipPath(clip);
+  // Cover: scale to fill the box, centred, cropping the longer side.
+  const QSizeF covered = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  const QRectF target(box.center() - QPointF(covered.width() / 2, covered.height() / 2), covered);
+  painter->drawImage(target, image_);
+}
+
+}  // namespace velaro::app::chat

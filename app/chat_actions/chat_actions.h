@@ -1,0 +1,136 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "chat_actions/call_launcher.h"
+#include "chat_actions/chat_sheets.h"
+#include "media/outbox_entry.h"
+#include "models/favorites.h"
+#include "models/link_preset.h"
+#include "models/message.h"
+#include "models/thread.h"
+#include "state/app_state.h"
+#include "ui/ui_host.h"
+
+// What one shown 1:1 conversation (or one of its notice threads) does,
+// whatever draws it. Everything lives in the application state except the
+// reply target. The object lives as long as its view: work that resumes after
+// it went away touches nothing and shows nothing.
+namespace velaro::app {
+
+// The choices of a text send besides the text.
+struct ChatTextOptions {
+  bool pin = false;  // pin it to the top once sent
+  bool link = false;
+  std::optional<models::LinkAuthDraft> linkAuth;
+};
+
+struct ChatFileOptions {
+  std::int64_t durationMs = 0;  // of a voice clip
+  bool pin = false;
+};
+
+class ChatActions : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Services {
+    AppState& state;
+    UiHost& ui;
+    ChatSheets& sheets;
+    CallLauncher& calls;
+  };
+  // An empty notice id is the private chat with the friend.
+  ChatActions(Services services, AccountPtr account, FriendPtr contact, QString noticeId = {},
+              QObject* parent = nullptr);
+
+  const AccountPtr& account() const { return account_; }
+  const FriendPtr& contact() const { return contact_; }
+  const QString& noticeId() const { return noticeId_; }
+  bool isNotice() const { return !noticeId_.isEmpty(); }
+  // Made when the conversation does not exist yet.
+  ConversationPtr conversation() const;
+  // The burn time new messages get: always 0 in a notice thread.
+  std::int64_t burnTtl() const;
+
+  // The host moves the keyboard focus to its input, and takes it away.
+  std::function<void()> focusInput;
+  std::function<void()> hideKeyboard;
+  // The host puts a text on the clipboard.
+  std::function<void(const QString&)> copyText;
+
+  // Replying
+  const std::optional<models::Message>& replying() const { return replying_; }
+  void setReplying(const models::Message& message);
+  void cancelReply();
+  // Ends the reply after a send that went out (no error).
+  void replied(const std::optional<QString>& error);
+  // "我" for my own message, else the friend's name.
+  QString replySender(const models::Message* message) const;
+  // Who pinned a message, as the pinned bar names them; empty for nobody.
+  QString pinnedBy(const std::optional<QString>& sid) const;
+  // The refusal of a file about to be sent, or none.
+  std::optional<QString> rejectFile(const QString& mime) const;
+
+  // Sending: the error text, or none when the message went out.
+  QCoro::Task<std::optional<QString>> sendText(QString text, ChatTextOptions options = {});
+  QCoro::Task<std::optional<QString>> sendFile(QByteArray bytes, QString mime, QString name,
+                                               ChatFileOptions options = {});
+  QCoro::Task<std::optional<QString>> sendSticker(QByteArray bytes, QString mime);
+  QCoro::Task<std::optional<QString>> sendPin(QString text, QString pin, QString hint);
+  QCoro::Task<std::optional<QString>> shareContacts(bool pin = false);
+  // Hands the files to the media outbox; their failures show on its rows.
+  QCoro::Task<void> sendFiles(QList<media::PickedMedia> picked, bool pin = false);
+  static QString stickerFileName(const QString& mime);
+
+  // Message actions; each shows its own failure.
+  // The quick reactions on the message with who holds them; none when there
+  // are none to show.
+  std::optional<models::Thread::ReactionList> reactionsOf(const models::Message& message) const;
+  QList<QString> myReactions(const models::Message& message) const;
+  QCoro::Task<void> react(models::Message message, QString reaction, bool on);
+  // Sets the reaction when it is not mine yet, else takes it back.
+  QCoro::Task<void> toggleReaction(models::Message message, QString reaction);
+  // The recall itself, without asking first.
+  QCoro::Task<void> recall(models::Message message);
+  QCoro::Task<void> edit(models::Message message);
+  QCoro::Task<void> pinMessage(models::Message message, bool pinned);
+  // Deletes on this device only, without asking first.
+  QCoro::Task<void> deleteLocal(models::Message message);
+  // Runs the key a message menu answered with ("reply", "edit", "copy",
+  // "pin", "recall", "delete", "react:" and a reaction); recall and delete
+  // ask first. Keys of what is not built yet do nothing.
+  QCoro::Task<void> runMessageAction(models::Message message, QString key);
+  // Whether any of them is saved as a favorite from this chat.
+  bool isFavorited(const QList<models::Message>& messages) const;
+  // Where favorites made of these messages come from.
+  models::FavSource favoriteSource(const QList<models::Message>& messages) const;
+  QCoro::Task<void> toggleBurn();
+  QCoro::Task<void> openPin(models::Message message);
+  void startCall(bool video = false);
+
+  static constexpr int kPinTries = 5;
+
+ signals:
+  void replyingChanged();
+
+ private:
+  QString replyId() const { return replying_ ? replying_->id() : QString(); }
+  void snack(const QString& text);
+  void hide();
+
+  Services services_;
+  AccountPtr account_;
+  FriendPtr contact_;
+  QString noticeId_;
+  std::optional<models::Message> replying_;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,95 @@
+#include "desktop/bubble/conversation_bubbles.h"
+
+#include <algorithm>
+
+#include "invites/contact_card.h"
+#include "l10n/localisation.h"
+#include "models/friends.h"
+
+namespace velaro::app {
+
+ConversationBubbles::ConversationBubbles(const AppState& state, AccountPtr account,
+                                         ConversationPtr conversation, QString noticeId, Clock& clock,
+                                         MessageMenuHost* menus, FavoriteTest isFavorited)
+    : state_(state),
+      account_(std::move(account)),
+      conversation_(std::move(conversation)),
+      noticeId_(std::move(noticeId)),
+      clock_(clock),
+      menus_(menus),
+      isFavorited_(std::move(isFavorited)) {}
+
+void ConversationBubbles::setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip) {
+  playback_ = playback;
+  loadClip_ = std::move(loadClip);
+}
+
+BubbleInput ConversationBubbles::input(const models::Message& message) const {
+  const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
+  BubbleInput input{.message = state_.revealed(message)};
+  input.locked = message.sealed() && !state_.isUnlocked(message);
+  input.favorited = isFavorited_ && isFavorited_({input.message});
+  input.nameOf = [peer = conversation_->peer, account = account_](const QString& sid) {
+    if (sid == account->sid())
+      return account->nickname.isEmpty() ? t(QStringLiteral("我")) : account->nickname;
+    return peer->displayName(t(QStringLiteral("未知用户")));
+  };
+  if (const auto& card = message.card()) {
+    input.cardValid =
+        invites::cardStatus(*account_, *card, now, !message.out()).status != invites::CardStatus::invalid;
+  }
+  input.playback = playback_;
+  input.loadClip = loadClip_;
+  input.translating = state_.translating.contains(message.id());
+  input.transcribing = state_.transcribing.contains(message.id());
+  input.quote = quoteOf(message);
+  input.reactions = conversation_->reactionsOf(message.id());
+  input.mySid = account_->sid();
+  input.options = messageOptions(input.message, factsFor(input.message, input.favorited));
+  input.handlers = {.call = true,
+                    .openPin = true,
+                    .openBurn = true,
+                    .openMedia = true,
+                    .openLink = true,
+                    .openLocation = true,
+                    .albumItem = true};
+  return input;
+}
+
+std::unique_ptr<MessageBubbleModel> ConversationBubbles::make(const models::Message& message,
+                                                              QObject* parent) const {
+  return std::make_unique<MessageBubbleModel>(input(message), clock_, menus_, parent);
+}
+
+void ConversationBubbles::refresh(MessageBubbleModel& bubble, const models::Message& message) const {
+  bubble.update(input(message));
+}
+
+std::optional<ReplyQuote> ConversationBubbles::quoteOf(const models::Message& message) const {
+  if (message.reply().isEmpty()) return std::nullopt;
+  const auto& messages = conversation_->messages;
+  const auto found =
+      std::ranges::find_if(messages, [&](const models::Message& m) { return m.id() == message.reply(); });
+  if (found == messages.end())
+    return ReplyQuote{conversation_->peer->displayName(t(QStringLiteral("未知用户"))), std::nullopt,
+                      std::nullopt, false};
+  const QString sender = found->out() ? t(QStringLiteral("我"))
+                                      : conversation_->peer->displayName(t(QStringLiteral("未知用户")));
+  return ReplyQuote{sender, state_.revealed(*found), std::nullopt, true};
+}
+
+MenuFacts ConversationBubbles::factsFor(const models::Message& message, bool favorited) const {
+  MenuFacts facts;
+  facts.chat = noticeId_.isEmpty() ? MenuFacts::Chat::single : MenuFacts::Chat::notice;
+  facts.now = models::timeFromMilliseconds(clock_.nowMs());
+  facts.pinned = conversation_->isPinned(message.id());
+  facts.favorited = favorited;
+  facts.translating = state_.translating.contains(message.id());
+  facts.transcribing = state_.transcribing.contains(message.id());
+  for (const auto& [reaction, sids] : conversation_->reactionsOf(message.id())) {
+    if (sids.contains(account_->sid())) facts.mine.insert(reaction);
+  }
+  return facts;
+}
+
+}  // namespace velaro::app

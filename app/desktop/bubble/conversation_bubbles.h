@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "desktop/bubble/message_bubble_model.h"
+#include "state/app_state.h"
+
+namespace velaro::app {
+
+// The bubbles of one 1:1 conversation (or one of its notice threads), built
+// from the state: what each message shows, its quote, its reaction chips and
+// what its menu offers.
+class ConversationBubbles {
+ public:
+  // Whether the user keeps the messages among the favourites.
+  using FavoriteTest = std::function<bool(const QList<models::Message>&)>;
+
+  ConversationBubbles(const AppState& state, AccountPtr account, ConversationPtr conversation,
+                      QString noticeId, Clock& clock, MessageMenuHost* menus, FavoriteTest isFavorited = {});
+
+  // Where voice clips play; without it they show as files.
+  void setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip);
+
+  BubbleInput input(const models::Message& message) const;
+  // A new bubble, or the same one shown again with the message as it is now.
+  std::unique_ptr<MessageBubbleModel> make(const models::Message& message, QObject* parent = nullptr) const;
+  void refresh(MessageBubbleModel& bubble, const models::Message& message) const;
+
+ private:
+  std::optional<ReplyQuote> quoteOf(const models::Message& message) const;
+  MenuFacts factsFor(const models::Message& message, bool favorited) const;
+
+  const AppState& state_;
+  AccountPtr account_;
+  ConversationPtr conversation_;
+  QString noticeId_;
+  Clock& clock_;
+  MessageMenuHost* menus_;
+  FavoriteTest isFavorited_;
+  voice::VoicePlayback* playback_ = nullptr;
+  voice::VoicePlayback::Load loadClip_;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,24 @@
+#include "desktop/bubble/desktop_message_menu.h"
+
+#include "desktop/bubble/message_menu_model.h"
+#include "desktop/desktop_ui_host.h"
+
+namespace velaro::app {
+
+QCoro::Task<std::optional<QString>> DesktopMessageMenu::messageMenu(QPointF at, MessageOptions options) {
+  if (options.actions.isEmpty()) co_return std::nullopt;
+  if (options.reactions.isEmpty()) co_return co_await actionMenu(at, std::move(options.actions));
+  const auto result = co_await ui_.show(new MessageMenuModel(at, std::move(options), &ui_));
+  if (!result) co_return std::nullopt;
+  co_return result->toString();
+}
+
+QCoro::Task<std::optional<QString>> DesktopMessageMenu::actionMenu(QPointF at, QList<MessageAction> actions) {
+  QList<MenuEntry> entries;
+  for (const MessageAction& action : actions) entries.append({action.label, action.icon, action.destructive});
+  const std::optional<int> chosen = co_await ui_.menu(at, std::move(entries));
+  if (!chosen) co_return std::nullopt;
+  co_return actions.at(*chosen).id;
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <cstdint>
+
+#include "models/message.h"
+
+namespace velaro::app {
+
+// "512 B", "1.5 KB", "2.0 MB".
+QString formatSize(std::int64_t bytes);
+// The box of a picture or video in a bubble, from its proportions.
+QSizeF mediaDisplaySize(const MediaInfo& media);
+// A picture or video that the media viewer may open.
+bool viewableMedia(const models::Message& message);
+
+}  // namespace velaro::app

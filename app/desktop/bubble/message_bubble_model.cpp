@@ -1,0 +1,491 @@
+#include "desktop/bubble/message_bubble_model.h"
+
+#include <QPointer>
+
+#include "chat/message_tests.h"
+#include "desktop/bubble/bubble_look.h"
+#include "desktop/bubble/call_note.h"
+#include "desktop/bubble/media_text.h"
+#include "desktop/bubble/message_menu.h"
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+namespace {
+
+constexpr qint64 kHideDelayMs = 150;
+
+QString formName(BubbleForm form) {
+  switch (form) {
+    case BubbleForm::callNote:
+      return QStringLiteral("callNote");
+    case BubbleForm::nudgeNote:
+      return QStringLiteral("nudgeNote");
+    case BubbleForm::notice:
+      return QStringLiteral("notice");
+    case BubbleForm::regular:
+      return QStringLiteral("regular");
+  }
+  return {};
+}
+
+QString contentName(BubbleContent content) {
+  switch (content) {
+    case BubbleContent::album:
+      return QStringLiteral("album");
+    case BubbleContent::locked:
+      return QStringLiteral("locked");
+    case BubbleContent::burnContent:
+      return QStringLiteral("burnContent");
+    case BubbleContent::burnClosed:
+      return QStringLiteral("burnClosed");
+    case BubbleContent::voice:
+      return QStringLiteral("voice");
+    case BubbleContent::sticker:
+      return QStringLiteral("sticker");
+    case BubbleContent::media:
+      return QStringLiteral("media");
+    case BubbleContent::card:
+      return QStringLiteral("card");
+    case BubbleContent::location:
+      return QStringLiteral("location");
+    case BubbleContent::sealed:
+      return QStringLiteral("sealed");
+    case BubbleContent::link:
+      return QStringLiteral("link");
+    case BubbleContent::text:
+      return QStringLiteral("text");
+  }
+  return {};
+}
+
+QString burnName(TimeLine::Burn burn) {
+  switch (burn) {
+    case TimeLine::Burn::none:
+      return QStringLiteral("none");
+    case TimeLine::Burn::countdown:
+      return QStringLiteral("countdown");
+    case TimeLine::Burn::ttl:
+      return QStringLiteral("ttl");
+  }
+  return {};
+}
+
+// The embedded thumbnail as an address the image element can load.
+QString thumbUrl(const QByteArray& thumb) {
+  if (thumb.isEmpty()) return {};
+  return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(thumb.toBase64());
+}
+
+models::Time nowOf(const Clock& clock) { return models::timeFromMilliseconds(clock.nowMs()); }
+
+}  // namespace
+
+MessageBubbleModel::MessageBubbleModel(BubbleInput input, Clock& clock, MessageMenuHost* menus,
+                                       QObject* parent)
+    : QObject(parent), input_(std::move(input)), clock_(clock), menus_(menus) {
+  decide();
+}
+
+MessageBubbleModel::~MessageBubbleModel() { *alive_ = false; }
+
+void MessageBubbleModel::update(BubbleInput input) {
+  input_ = std::move(input);
+  decide();
+  emit changed();
+}
+
+void MessageBubbleModel::decide() {
+  const models::Message& message = input_.message;
+  form_ = velaro::app::bubbleForm(message, input_.blocked, static_cast<bool>(input_.nameOf));
+  ContentFacts facts{!input_.album.isEmpty(), input_.locked, input_.playback != nullptr, input_.cardValid};
+  disconnect(playbackChanges_);
+  if (input_.playback) {
+    playbackChanges_ =
+        connect(input_.playback, &voice::VoicePlayback::changed, this, &MessageBubbleModel::voiceChanged);
+  }
+  content_ = velaro::app::bubbleContent(message, facts);
+  bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
+  // A burning message counts down once a second while it shows.
+  if (form_ == BubbleForm::regular && isBurning(message) && !bare_) {
+    if (!countdown_.isActive()) countdown_ = clock_.startRepeating(1000, [this] { emit changed(); });
+  } else {
+    countdown_.cancel();
+  }
+}
+
+QString MessageBubbleModel::form() const { return formName(form_); }
+
+QString MessageBubbleModel::noticeText() const {
+  if (form_ == BubbleForm::notice)
+    return velaro::app::noticeText(input_.message, input_.blocked, input_.sender);
+  return {};
+}
+
+QVariantList MessageBubbleModel::nudgePieces() const {
+  if (form_ != BubbleForm::nudgeNote) return {};
+  QVariantList list;
+  for (const chat::NudgePiece& piece :
+       chat::nudgePieces(input_.message.text(), input_.message.mentions(), input_.mySid, input_.nameOf)) {
+    list.append(QVariantMap{{QStringLiteral("text"), piece.text}, {QStringLiteral("sid"), piece.sid}});
+  }
+  return list;
+}
+
+QString MessageBubbleModel::content() const { return contentName(content_); }
+
+QString MessageBubbleModel::body() const {
+  const auto& media = input_.message.media();
+  const bool mediaBody = content_ == BubbleContent::media || content_ == BubbleContent::voice ||
+                         (content_ == BubbleContent::burnContent && media);
+  if (!mediaBody) return contentName(content_);
+  if (media->kind == u"image" || media->kind == u"video") return QStringLiteral("picture");
+  if (media->kind == u"audio" && input_.playback) return QStringLiteral("voice");
+  return QStringLiteral("file");
+}
+
+bool MessageBubbleModel::voicePill() const {
+  return isVoicePill(input_.message, content_, !sender().isEmpty(), input_.quote.has_value(),
+                     !input_.reactions.isEmpty(), input_.transcribing);
+}
+
+bool MessageBubbleModel::tappable() const {
+  if (form_ != BubbleForm::regular) return false;
+  switch (bubbleTap(content_)) {
+    case BubbleTap::openPin:
+      return input_.handlers.openPin;
+    case BubbleTap::openBurn:
+      return input_.handlers.openBurn;
+    case BubbleTap::openLocation:
+      return input_.handlers.openLocation;
+    case BubbleTap::none:
+      return false;
+  }
+  return false;
+}
+
+QString MessageBubbleModel::text() const {
+  const models::Message& message = input_.message;
+  switch (content_) {
+    case BubbleContent::link:
+      return message.text().trimmed();
+    case BubbleContent::text:
+      return message.text();
+    case BubbleContent::locked:
+      return t(QStringLiteral("带 PIN 码的消息，点击输入"));
+    case BubbleContent::burnClosed:
+      return t(QStringLiteral("阅后即焚消息，点击查看"));
+    case BubbleContent::sealed:
+      return t(QStringLiteral("带 PIN 码的消息"));
+    case BubbleContent::card:
+      return {};
+    default:
+      return message.media() ? message.media()->caption : message.text();
+  }
+}
+
+QVariantMap MessageBubbleModel::media() const {
+  const auto& media = input_.message.media();
+  if (!media) return {};
+  return {{QStringLiteral("kind"), media->kind},
+          {QStringLiteral("name"), media->name},
+          {QStringLiteral("size"), formatSize(media->size)},
+          {QStringLiteral("duration"),
+           media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()},
+          {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
+          {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
+          {QStringLiteral("caption"), media->caption.trimmed()},
+          {QStringLiteral("thumb"), thumbUrl(media->thumb)},
+          {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
+}
+
+QString MessageBubbleModel::voiceState() const {
+  const voice::VoicePlayback* playback = input_.playback;
+  const auto& media = input_.message.media();
+  if (!playback || !media || playback->currentKey() != media->url) return QStringLiteral("idle");
+  if (playback->loading()) return QStringLiteral("loading");
+  return playback->playing() ? QStringLiteral("playing") : QStringLiteral("idle");
+}
+
+QVariantMap MessageBubbleModel::details() const {
+  const models::Message& message = input_.message;
+  QVariantMap map{{QStringLiteral("burnFlame"), message.burnTtl() > 0},
+                  {QStringLiteral("pinHint"),
+                   message.pinHint().isEmpty()
+                       ? QString()
+                       : t(QStringLiteral("提示：{p0}"), {{QStringLiteral("p0"), message.pinHint()}})},
+                  {QStringLiteral("translation"), message.tr()},
+                  {QStringLiteral("translating"), input_.translating},
+                  {QStringLiteral("transcript"), message.stt()},
+                  {QStringLiteral("transcribing"), input_.transcribing}};
+  if (const auto& card = message.card()) {
+    map.insert(QStringLiteral("cardName"),
+               card->nickname.trimmed().isEmpty() ? card->username : card->nickname.trimmed());
+    map.insert(QStringLiteral("cardUser"),
+               card->username.isEmpty() ? QString() : QStringLiteral("ID: ") + card->username);
+  }
+  if (const auto& location = message.location()) {
+    map.insert(QStringLiteral("placeName"),
+               location->name.isEmpty() ? t(QStringLiteral("位置")) : location->name);
+    map.insert(QStringLiteral("placeAddress"), location->addr);
+  }
+  return map;
+}
+
+TimeLine MessageBubbleModel::timeLine() const {
+  return velaro::app::timeLine(input_.message, input_.favorited, bare_, nowOf(clock_));
+}
+
+QVariantMap MessageBubbleModel::timeLineMap() const {
+  const TimeLine line = timeLine();
+  return {{QStringLiteral("burn"), burnName(line.burn)},
+          {QStringLiteral("burnLabel"), line.burnLabel},
+          {QStringLiteral("countdown"),
+           line.burn == TimeLine::Burn::countdown
+               ? QStringLiteral("%1s").arg(burnSecondsLeft(input_.message, nowOf(clock_)))
+               : QString()},
+          {QStringLiteral("star"), line.star},
+          {QStringLiteral("edited"), line.edited ? t(QStringLiteral("已编辑")) : QString()},
+          {QStringLiteral("time"), line.time}};
+}
+
+QString MessageBubbleModel::sender() const { return input_.message.out() ? QString() : input_.sender; }
+
+QColor MessageBubbleModel::nameColor() const {
+  return desktopNameColor(input_.senderSid.isEmpty() ? input_.message.from() : input_.senderSid);
+}
+
+QString MessageBubbleModel::avatarLetter() const {
+  const QString name = input_.sender.trimmed();
+  return name.isEmpty() ? QStringLiteral("?") : name.left(name.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+}
+
+QVariantMap MessageBubbleModel::quote() const {
+  if (!input_.quote) return {};
+  const QuoteView view = quoteView(*input_.quote);
+  const std::optional<MediaInfo> media = quoteThumbMedia(*input_.quote);
+  return {{QStringLiteral("label"), view.label},
+          {QStringLiteral("thumb"), media ? thumbUrl(media->thumb) : QString()},
+          {QStringLiteral("text"), view.text},
+          {QStringLiteral("thumbKind"), view.thumbKind},
+          {QStringLiteral("tappable"), input_.quote->tappable}};
+}
+
+QVariantList MessageBubbleModel::reactions() const {
+  QVariantList list;
+  for (const auto& [reaction, sids] : input_.reactions) {
+    list.append(QVariantMap{{QStringLiteral("value"), reaction},
+                            {QStringLiteral("count"), sids.size()},
+                            {QStringLiteral("mine"), !input_.mySid.isEmpty() && sids.contains(input_.mySid)},
+                            {QStringLiteral("word"), isWordReaction(reaction)}});
+  }
+  return list;
+}
+
+QVariantMap MessageBubbleModel::callNote() const {
+  const auto& call = input_.message.call();
+  if (!call) return {};
+  return {
+      {QStringLiteral("title"), callNoteTitle(*call)}, {QStringLiteral("detail"), callNoteDetail(*call)},
+      {QStringLiteral("missed"), isMissedCall(*call)}, {QStringLiteral("video"), call->video},
+      {QStringLiteral("placed"), call->out},           {QStringLiteral("clickable"), input_.handlers.call}};
+}
+
+QVariantList MessageBubbleModel::album() const {
+  QVariantList list;
+  for (const models::Message& message : input_.album) {
+    const auto& media = message.media();
+    list.append(
+        QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
+                    {QStringLiteral("thumb"), media ? thumbUrl(media->thumb) : QString()},
+                    {QStringLiteral("duration"),
+                     media && media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()}});
+  }
+  return list;
+}
+
+HoverBar MessageBubbleModel::bar() const {
+  bool canForward = false;
+  if (input_.handlers.forward) {
+    canForward = input_.album.isEmpty() ? chat::hasForwardButton(input_.message)
+                                        : std::ranges::any_of(input_.album, &models::Message::canForward);
+  }
+  return hoverBar(input_.options, canForward);
+}
+
+QVariantMap MessageBubbleModel::hoverBarMap() const {
+  const HoverBar hover = bar();
+  QVariantList reactions;
+  for (const QString& reaction : hover.reactions) {
+    reactions.append(
+        QVariantMap{{QStringLiteral("value"), reaction},
+                    {QStringLiteral("mine"), input_.options && input_.options->mine.contains(reaction)},
+                    {QStringLiteral("word"), isWordReaction(reaction)}});
+  }
+  return {{QStringLiteral("reactions"), reactions},
+          {QStringLiteral("reply"), hover.reply},
+          {QStringLiteral("forward"), hover.forward},
+          {QStringLiteral("shown"), form_ == BubbleForm::regular}};
+}
+
+void MessageBubbleModel::tap() {
+  if (!tappable()) return;
+  switch (bubbleTap(content_)) {
+    case BubbleTap::openPin:
+      emit openPinRequested();
+      break;
+    case BubbleTap::openBurn:
+      emit openBurnRequested();
+      break;
+    case BubbleTap::openLocation:
+      emit openLocationRequested();
+      break;
+    case BubbleTap::none:
+      break;
+  }
+}
+
+void MessageBubbleModel::openLink() {
+  if (content_ != BubbleContent::link) return;
+  if (input_.message.linkAuth()) {
+    if (input_.handlers.openLink) emit openLinkRequested();
+    return;
+  }
+  emit openAddressRequested(text());
+}
+
+void MessageBubbleModel::openMedia() {
+  if (input_.handlers.openMedia && viewableMedia(input_.message)) emit openMediaRequested();
+}
+
+void MessageBubbleModel::toggleVoice() {
+  if (body() != u"voice" || !input_.loadClip) return;
+  startDetached(playVoice(*input_.message.media()), QStringLiteral("voice clip"));
+}
+
+QCoro::Task<void> MessageBubbleModel::playVoice(MediaInfo media) {
+  const std::shared_ptr<bool> alive = alive_;
+  std::exception_ptr failure;
+  try {
+    co_await input_.playback->toggle(media, input_.loadClip);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure || !*alive) co_return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const voice::UnplayableAudio& unplayable) {
+    emit audioUnplayable(unplayable.bytes());
+  } catch (const std::exception& error) {
+    emit voiceFailed(QString::fromUtf8(error.what()));
+  }
+}
+
+void MessageBubbleModel::openAlbumItem(int index) {
+  if (input_.handlers.albumItem && index >= 0 && index < input_.album.size()) emit albumItemOpened(index);
+}
+
+void MessageBubbleModel::tapQuote() {
+  if (input_.quote && input_.quote->tappable) emit quoteTapped();
+}
+
+void MessageBubbleModel::tapAvatar() {
+  if (input_.handlers.avatar) emit avatarTapped();
+}
+
+void MessageBubbleModel::doubleTapAvatar() {
+  if (input_.handlers.nudge) emit nudged();
+}
+
+void MessageBubbleModel::tapCallNote() {
+  if (form_ == BubbleForm::callNote && input_.handlers.call) emit callRequested(input_.message.call()->video);
+}
+
+void MessageBubbleModel::openPerson(const QString& sid) {
+  if (form_ == BubbleForm::nudgeNote && input_.message.mentions().contains(sid)) emit personOpened(sid);
+}
+
+void MessageBubbleModel::menuAt(qreal x, qreal y) {
+  if (form_ != BubbleForm::regular) return;
+  showMenu(QPointF(x, y), true);
+}
+
+void MessageBubbleModel::more(qreal x, qreal y, qreal /*width*/, qreal height) {
+  if (form_ != BubbleForm::regular) return;
+  showMenu(QPointF(x, y + height + 4), false);
+}
+
+void MessageBubbleModel::showMenu(QPointF at, bool withReactions) {
+  if (!input_.options || !menus_) {
+    emit menuRequested(at.x(), at.y());
+    return;
+  }
+  startDetached(runMenu(at, withReactions), QStringLiteral("message menu"));
+}
+
+QCoro::Task<void> MessageBubbleModel::runMenu(QPointF at, bool withReactions) {
+  const std::shared_ptr<bool> alive = alive_;
+  MessageOptions options = *input_.options;
+  std::optional<QString> chosen;
+  if (withReactions) {
+    chosen = co_await menus_->messageMenu(at, std::move(options));
+  } else {
+    chosen = co_await menus_->actionMenu(at, std::move(options.actions));
+  }
+  if (*alive && chosen) emit actionChosen(*chosen);
+}
+
+void MessageBubbleModel::barAction(const QString& key) {
+  if (key == u"forward" && !input_.options) {
+    if (bar().forward) emit forwardRequested();
+    return;
+  }
+  const HoverBar hover = bar();
+  const bool offered = (key == u"reply" && hover.reply) || (key == u"forward" && hover.forward) ||
+                       (key.startsWith(QString::fromUtf16(kReactPrefix)) &&
+                        hover.reactions.contains(key.mid(QString::fromUtf16(kReactPrefix).size())));
+  if (offered) emit actionChosen(key);
+}
+
+void MessageBubbleModel::textPressed(bool secondaryOnly, bool hasSelection) {
+  rightPress_ = secondaryOnly;
+  if (secondaryOnly) selectionAtPress_ = hasSelection;
+}
+
+bool MessageBubbleModel::textReleased(bool buttonsLeft, qreal x, qreal y) {
+  const bool open = !buttonsLeft && rightPress_ && !selectionAtPress_;
+  rightPress_ = false;
+  if (open) menuAt(x, y);
+  return open;
+}
+
+void MessageBubbleModel::enter() {
+  hideTimer_.cancel();
+  if (hovered_) return;
+  hovered_ = true;
+  emit hoveredChanged();
+}
+
+void MessageBubbleModel::leave() {
+  hideTimer_ = clock_.startTimer(kHideDelayMs, [this] {
+    if (!hovered_) return;
+    hovered_ = false;
+    emit hoveredChanged();
+  });
+}
+
+int MessageBubbleModel::maxWidth(int windowWidth) { return bubbleMaxWidth(windowWidth); }
+
+QVariantMap MessageBubbleModel::colors(bool dark) {
+  const BubbleColors look = desktopBubbleColors(dark);
+  return {{QStringLiteral("text"), look.text},
+          {QStringLiteral("secondaryText"), look.secondaryText},
+          {QStringLiteral("outgoing"), look.outgoing},
+          {QStringLiteral("incoming"), look.incoming}};
+}
+
+QPointF MessageBubbleModel::barAnchor(qreal x, qreal y, qreal width, qreal height) const {
+  return hoverBarAnchor(QRectF(x, y, width, height), out());
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QVariantList>
+#include <optional>
+
+#include "chat/nudge_note.h"
+#include "desktop/bubble/bubble_content.h"
+#include "desktop/bubble/bubble_form.h"
+#include "desktop/bubble/hover_bar.h"
+#include "desktop/bubble/message_options.h"
+#include "desktop/bubble/reply_quote.h"
+#include "desktop/bubble/time_line.h"
+#include "models/thread.h"
+#include "runtime/clock.h"
+#include "voice/voice_playback.h"
+
+namespace velaro::app {
+
+class MessageMenuHost;
+
+// Everything a bubble shows besides the message comes from its pane.
+struct BubbleInput {
+  models::Message message;       // the opened form when a PIN message is unlocked
+  QList<models::Message> album;  // empty for one message; else message is its first
+  bool locked = false;
+  bool favorited = false;
+  bool blocked = false;
+  QString sender;     // received messages in groups and broadcasts
+  QString senderSid;  // empty: the message's sender
+  QString header;
+  chat::NameOf nameOf;                       // names the people of a nudge note; none in lists that cannot
+  voice::VoicePlayback* playback = nullptr;  // the list's voice player; none where voice cannot play
+  voice::VoicePlayback::Load loadClip;       // a voice clip's bytes
+  bool cardValid = true;
+  bool translating = false;
+  bool transcribing = false;
+  std::optional<ReplyQuote> quote;
+  models::Thread::ReactionList reactions;  // the chips under the content
+  QString mySid;
+  std::optional<MessageOptions> options;  // none: the pane opens its own menu
+  // The taps the pane handles; the others do nothing and show no hand cursor.
+  struct Handlers {
+    bool call = false, openPin = false, openBurn = false, openMedia = false, openLink = false;
+    bool openLocation = false, forward = false, nudge = false, avatar = false, albumItem = false;
+  } handlers;
+};
+
+// The view model of one message bubble in a desktop conversation: its form,
+// its content, the time line, hover and the bar beside it, and the menus.
+// Every user action leaves as a signal; a chosen menu or bar entry as
+// actionChosen with its key ("reply", "react:👍", …).
+class MessageBubbleModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString messageId READ messageId NOTIFY changed)
+  Q_PROPERTY(QString form READ form NOTIFY changed)
+  Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed)
+  // The nudge line: each a map of "text" and "sid" (empty for plain text).
+  Q_PROPERTY(QVariantList nudgePieces READ nudgePieces NOTIFY changed)
+  Q_PROPERTY(QString content READ content NOTIFY changed)
+  // The element that draws the content: the content's name, except
+  // "picture", "file" or "voice" for media, also inside an opened
+  // burn-after-reading message.
+  Q_PROPERTY(QString body READ body NOTIFY changed)
+  Q_PROPERTY(bool out READ out NOTIFY changed)
+  Q_PROPERTY(bool bare READ bare NOTIFY changed)
+  Q_PROPERTY(bool voicePill READ voicePill NOTIFY changed)
+  Q_PROPERTY(bool tappable READ tappable NOTIFY changed)
+  Q_PROPERTY(QString text READ text NOTIFY changed)
+  Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
+  Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
+  // "idle", "loading" or "playing".
+  Q_PROPERTY(QString voiceState READ voiceState NOTIFY voiceChanged)
+  Q_PROPERTY(QVariantMap timeLine READ timeLineMap NOTIFY changed)
+  Q_PROPERTY(QString sender READ sender NOTIFY changed)
+  Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
+  Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY changed)
+  Q_PROPERTY(QString header READ header NOTIFY changed)
+  Q_PROPERTY(bool hasQuote READ hasQuote NOTIFY changed)
+  Q_PROPERTY(QVariantMap quote READ quote NOTIFY changed)
+  Q_PROPERTY(QVariantList reactions READ reactions NOTIFY changed)
+  Q_PROPERTY(QVariantMap callNote READ callNote NOTIFY changed)
+  Q_PROPERTY(QVariantList album READ album NOTIFY changed)
+  Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
+  Q_PROPERTY(QVariantMap hoverBar READ hoverBarMap NOTIFY changed)
+
+ public:
+  MessageBubbleModel(BubbleInput input, Clock& clock, MessageMenuHost* menus, QObject* parent = nullptr);
+  ~MessageBubbleModel() override;
+
+  // A new state of the same row: the pane updates in place.
+  void update(BubbleInput input);
+  const BubbleInput& input() const { return input_; }
+
+  QString messageId() const { return input_.message.id(); }
+  BubbleForm bubbleForm() const { return form_; }
+  BubbleContent bubbleContent() const { return content_; }
+  QString form() const;
+  QString noticeText() const;
+  QVariantList nudgePieces() const;
+  QString content() const;
+  QString body() const;
+  bool out() const { return input_.message.out(); }
+  bool bare() const { return bare_; }
+  bool voicePill() const;
+  bool tappable() const;
+  QString text() const;
+  QVariantMap media() const;
+  // What the other kinds show: lock, card, location, translation, transcript.
+  QVariantMap details() const;
+  QString voiceState() const;
+  TimeLine timeLine() const;
+  QVariantMap timeLineMap() const;
+  // Empty for own messages and in 1:1 chats.
+  QString sender() const;
+  QColor nameColor() const;
+  // The first letter of the sender's name on the sender's avatar.
+  QString avatarLetter() const;
+  QString header() const { return input_.header; }
+  bool hasQuote() const { return input_.quote.has_value(); }
+  QVariantMap quote() const;
+  QVariantList reactions() const;
+  QVariantMap callNote() const;
+  QVariantList album() const;
+  bool hovered() const { return hovered_; }
+  HoverBar bar() const;
+  QVariantMap hoverBarMap() const;
+
+  // A click on the bubble body.
+  Q_INVOKABLE void tap();
+  Q_INVOKABLE void openMedia();
+  // Plays or pauses the voice clip.
+  Q_INVOKABLE void toggleVoice();
+  // A click on a link: its authorised opener, else the address itself.
+  Q_INVOKABLE void openLink();
+  Q_INVOKABLE void openAlbumItem(int index);
+  Q_INVOKABLE void tapQuote();
+  Q_INVOKABLE void tapAvatar();
+  Q_INVOKABLE void doubleTapAvatar();
+  Q_INVOKABLE void tapCallNote();
+  // A click on a name in a nudge line.
+  Q_INVOKABLE void openPerson(const QString& sid);
+  // The message menu at a point of the window (a right click).
+  Q_INVOKABLE void menuAt(qreal x, qreal y);
+  // The hover bar's "more", given its button's rectangle in the window.
+  Q_INVOKABLE void more(qreal x, qreal y, qreal width, qreal height);
+  // A bar button: "reply", "forward" or "react:" and a reaction.
+  Q_INVOKABLE void barAction(const QString& key);
+
+  // A press and a release on text: a right click over a selection leaves the
+  // selection's copy to the text; anywhere else on the text it opens the
+  // message menu. Whether it opened the menu.
+  Q_INVOKABLE void textPressed(bool secondaryOnly, bool hasSelection);
+  Q_INVOKABLE bool textReleased(bool buttonsLeft, qreal x, qreal y);
+
+  // The pointer entered or left the bubble row or the bar beside it.
+  Q_INVOKABLE void enter();
+  Q_INVOKABLE void leave();
+
+  Q_INVOKABLE static int maxWidth(int windowWidth);
+  // "text", "secondaryText", "outgoing", "incoming".
+  Q_INVOKABLE static QVariantMap colors(bool dark);
+  // The hover bar's anchored corner for the bubble box at (x, y, w, h).
+  Q_INVOKABLE QPointF barAnchor(qreal x, qreal y, qreal width, qreal height) const;
+
+ signals:
+  void changed();
+  void hoveredChanged();
+  void voiceChanged();
+  // The clip cannot be played here: its bytes, for another application.
+  void audioUnplayable(const QByteArray& bytes);
+  void voiceFailed(const QString& error);
+  void actionChosen(const QString& key);
+  void menuRequested(qreal x, qreal y);
+  void openPinRequested();
+  void openBurnRequested();
+  void openMediaRequested();
+  void openLinkRequested();
+  void openAddressRequested(const QString& address);
+  void openLocationRequested();
+  void albumItemOpened(int index);
+  void quoteTapped();
+  void avatarTapped();
+  void nudged();
+  void callRequested(bool video);
+  void forwardRequested();
+  void personOpened(const QString& sid);
+
+ private:
+  void decide();
+  void showMenu(QPointF at, bool withReactions);
+  QCoro::Task<void> runMenu(QPointF at, bool withReactions);
+  QCoro::Task<void> playVoice(MediaInfo media);
+
+  BubbleInput input_;
+  Clock& clock_;
+  MessageMenuHost* menus_;
+  BubbleForm form_ = BubbleForm::regular;
+  BubbleContent content_ = BubbleContent::text;
+  bool bare_ = false;
+  bool hovered_ = false;
+  bool rightPress_ = false;
+  bool selectionAtPress_ = false;
+  Timer hideTimer_;
+  Timer countdown_;
+  QMetaObject::Connection playbackChanges_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "desktop/home/home_model.h"
+#include "models/broadcast.h"
+#include "state/app_state.h"
+
+namespace velaro::app {
+
+// Where "open this conversation" goes. Every place that opens a chat calls
+// these hooks, read at the moment of the call, instead of building a page.
+struct ChatPageHooks {
+  // The private chat for an empty notice id, else that notice thread.
+  std::function<void(AccountPtr, FriendPtr, QString noticeId)> showChatPage;
+  std::function<void(AccountPtr, GroupPtr, bool replace)> showGroupChatPage;
+  std::function<void(AccountPtr, models::Broadcast, bool replace)> showBroadcastPage;
+};
+
+// The process's hooks; main thread only.
+ChatPageHooks& chatPageHooks();
+// The hooks while no desktop home is shown: the app has no full-window chat
+// pages, so these only log what was asked.
+ChatPageHooks noChatPages();
+
+// While it lives, the hooks open conversations in the home's right pane,
+// switching the home to its chats section; it restores the defaults when
+// destroyed.
+class HomeChatPages : public QObject {
+ public:
+  explicit HomeChatPages(HomeModel& home);
+  ~HomeChatPages() override;
+};
+
+}  // namespace velaro::app

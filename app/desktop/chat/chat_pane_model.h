@@ -1,0 +1,139 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+#include "chat_actions/call_launcher.h"
+#include "chat_actions/chat_actions.h"
+#include "chat_actions/chat_sheets.h"
+#include "desktop/chat/desktop_pinned_bar_model.h"
+#include "desktop/chat/message_list_model.h"
+#include "desktop/composer/composer_model.h"
+#include "desktop/composer/drop_area_model.h"
+#include "desktop/onboarding/desktop_files.h"
+#include "runtime/clock.h"
+#include "state/app_state.h"
+
+namespace velaro::app {
+
+// What a conversation pane works with; all outlive it.
+struct ChatPaneServices {
+  AppState& state;
+  Clock& clock;
+  UiHost& ui;
+  ChatSheets& sheets;
+  CallLauncher& calls;
+  PaneOutbox& outbox;
+  MessageMenuHost* menus;  // none: bubbles open no message menu
+  TextClipboard& clipboard;
+};
+
+// The right-pane view of one 1:1 thread: the private chat with a friend or
+// one notice thread of a friend's broadcast. It decides the header, the
+// banners, the pins, the side panel, the unread divider and marking the
+// thread read while it is shown. Its message list is a MessageListModel of
+// bubbles whose menu entries go to the shared ChatActions, and its composer
+// a ComposerModel over the same actions. Owned by the pane's QML; opening
+// it again makes a new one.
+class ChatPaneModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
+  Q_PROPERTY(QString tag READ tag CONSTANT)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(QStringList banners READ banners NOTIFY changed)
+  Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
+  Q_PROPERTY(bool canNudge READ canNudge NOTIFY changed)
+  Q_PROPERTY(bool showInfo READ showInfo NOTIFY changed)
+  Q_PROPERTY(QString infoTooltip READ infoTooltip NOTIFY changed)
+  Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY changed)
+  Q_PROPERTY(QString localOnlyNotice READ localOnlyNotice CONSTANT)
+  Q_PROPERTY(bool replying READ replying NOTIFY changed)
+  Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
+  Q_PROPERTY(QString replySummary READ replySummary NOTIFY changed)
+  Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
+  Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
+  Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
+  Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
+
+ public:
+  ChatPaneModel(ChatPaneServices services, AccountPtr account, FriendPtr contact, QString noticeId,
+                QObject* parent = nullptr);
+  ~ChatPaneModel() override;
+
+  QString title() const;
+  // The friend's avatar (see avatarMap).
+  QVariantMap avatar() const;
+  QString tag() const;
+  // "阅后即焚（…）" while the burn time is set; else empty.
+  QString subtitle() const;
+  // In the order shown under the header.
+  QStringList banners() const;
+  bool canCall() const;
+  bool canNudge() const;
+  bool showInfo() const { return showInfo_; }
+  QString infoTooltip() const;
+  bool hasMessages() const { return messages_.total() > 0; }
+  static QString localOnlyNotice();
+  bool replying() const { return actions_.replying().has_value(); }
+  // "回复 …" with who wrote the message replied to.
+  QString replyTitle() const;
+  QString replySummary() const;
+  MessageListModel& messages() { return messages_; }
+  QObject* messagesObject() { return &messages_; }
+  DesktopPinnedBarModel& pinned() { return pinned_; }
+  QObject* pinnedObject() { return &pinned_; }
+  ChatActions& actions() { return actions_; }
+  ComposerModel& composer() { return *composer_; }
+  QObject* composerObject() { return composer_.get(); }
+  QObject* dropAreaObject() { return &dropArea_; }
+  const ConversationPtr& conversation() const { return conversation_; }
+  // The first unread message, decided when the pane opened.
+  const std::optional<QString>& firstUnreadId() const { return firstUnread_; }
+
+  Q_INVOKABLE void toggleInfo();
+  Q_INVOKABLE void closeInfo();
+  // Scrolls to the message and tints it; nothing for a message not shown.
+  Q_INVOKABLE void jumpTo(const QString& id);
+  Q_INVOKABLE void nudge();
+  Q_INVOKABLE void cancelReply() { actions_.cancelReply(); }
+  Q_INVOKABLE void startCall(bool video) { actions_.startCall(video); }
+
+ signals:
+  void changed();
+  // The view brings the row into view: centred after a jump, or only when
+  // not fully visible (reveal).
+  void jumpRequested(int row, bool reveal);
+
+ private:
+  void onStateChanged();
+  // What the pane does for a bubble: a quote jumps, a person opens the side panel.
+  void listenTo(MessageBubbleModel& bubble);
+  QCoro::Task<void> runChosen(models::Message message, QString key);
+  void markReadLater();
+  void updatePins();
+
+  AppState& state_;
+  Clock& clock_;
+  TextClipboard& clipboard_;
+  AccountPtr account_;
+  FriendPtr friend_;
+  QString noticeId_;
+  ConversationPtr conversation_;
+  ChatActions actions_;
+  std::unique_ptr<ComposerModel> composer_;
+  DropAreaModel dropArea_;
+  MessageListModel messages_;
+  DesktopPinnedBarModel pinned_;
+  std::optional<QString> firstUnread_;
+  bool showInfo_ = false;
+  int listener_ = -1;
+  Timer markRead_;
+  Timer reveal_;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,246 @@
+#include "desktop/chat/message_list_model.h"
+
+#include <QVariantMap>
+#include <algorithm>
+
+#include "desktop/chat/outbox_row_layout.h"
+#include "media/outbox_target.h"
+#include "models/message_json.h"
+
+namespace velaro::app {
+
+bool MessageRow::operator==(const MessageRow& other) const {
+  return key == other.key && content == other.content && reactions == other.reactions && pinned == other.pinned &&
+         divider == other.divider && highlighted == other.highlighted;
+}
+
+namespace {
+
+// Views may still hold a bubble while its row goes: it goes on the next turn.
+void deleteLaterBubble(MessageBubbleModel* bubble) { bubble->deleteLater(); }
+
+}  // namespace
+
+MessageListModel::MessageListModel(AppState& state, Clock& clock, PaneOutbox& outbox, MessageMenuHost* menus,
+                                   AccountPtr account, ConversationPtr conversation, QString noticeId, QObject* parent)
+    : KeyedListModel(parent),
+      state_(state),
+      clock_(clock),
+      outbox_(outbox),
+      account_(std::move(account)),
+      conversation_(std::move(conversation)),
+      noticeId_(std::move(noticeId)),
+      bubbleSource_(state_, account_, conversation_, noticeId_, clock_, menus) {
+  outboxKey_ = media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_);
+  listener_ = state_.addListener([this] { refresh(); });
+  outboxListener_ = outbox_.addListener([this] { refresh(); });
+  refresh();
+}
+
+MessageListModel::~MessageListModel() {
+  outbox_.removeListener(outboxListener_);
+  state_.removeListener(listener_);
+}
+
+int MessageListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const MessageRow& row = rows_[index.row()];
+  switch (role) {
+    case IdRole: return row.key;
+    case KindRole: return row.uploads.isEmpty() ? QStringLiteral("message") : QStringLiteral("outbox");
+    case OutboxRole: return row.uploads.isEmpty() ? QVariantMap() : outboxRowMap(outboxRowLayout(row.uploads));
+    case DividerRole: return row.divider;
+    case HighlightedRole: return row.highlighted;
+    case BubbleRole: return QVariant::fromValue(static_cast<QObject*>(bubbleAt(index.row())));
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const {
+  return {{IdRole, "messageId"},     {KindRole, "kind"},       {OutboxRole, "outbox"},
+          {DividerRole, "divider"},  {HighlightedRole, "highlighted"}, {BubbleRole, "bubble"}};
+}
+
+bool MessageListModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && rows_.size() - uploadRows_ < shownCount_;
+}
+
+void MessageListModel::fetchMore(const QModelIndex& parent) {
+  if (canFetchMore(parent)) refresh(kPage);
+}
+
+QList<const models::Message*> MessageListModel::shownMessages() const {
+  QList<const models::Message*> shown;
+  const QList<models::Message>& messages = conversation_->messages;
+  shown.reserve(messages.size());
+  for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+    if (it->notice() == noticeId_) shown.append(&*it);
+  }
+  return shown;
+}
+
+MessageRow MessageListModel::rowOf(const models::Message& message) const {
+  MessageRow row{.key = message.id(), .message = state_.revealed(message)};
+  row.content = models::messageToJson(row.message).dump();
+  row.reactions = conversation_->reactionsOf(message.id());
+  row.pinned = conversation_->isPinned(message.id());
+  row.divider = dividerAnchor_ == message.id();
+  row.highlighted = !highlightedId_.isEmpty() && highlightedId_ == message.id();
+  return row;
+}
+
+void MessageListModel::markQuotes(QList<MessageRow>& rows, const QList<const models::Message*>& shown) {
+  const bool quotes = std::ranges::any_of(rows, [](const MessageRow& row) { return !row.message.reply().isEmpty(); });
+  if (!quotes) return;
+  QHash<QString, const models::Message*> byId;
+  byId.reserve(shown.size());
+  for (const models::Message* message : shown) byId.insert(message->id(), message);
+  for (MessageRow& row : rows) {
+    if (row.message.reply().isEmpty()) continue;
+    // A row changes with the message it quotes: an edit, a recall or its deletion.
+    const models::Message* quoted = byId.value(row.message.reply());
+    row.content += quoted ? "\nquote " + models::messageToJson(*quoted).dump() : std::string("\nquote gone");
+  }
+}
+
+QList<MessageRow> MessageListModel::pendingUploadRows() const {
+  const QList<chat::OutboxRow> grouped = chat::groupOutbox(outbox_.itemsFor(outboxKey_));
+  QList<MessageRow> rows;
+  for (auto it = grouped.crbegin(); it != grouped.crend(); ++it) {
+    MessageRow row{.key = QStringLiteral("outbox-") + it->first().id, .uploads = *it};
+    for (const media::OutboxItem& item : *it) {
+      row.content += QStringLiteral("%1|%2|%3|%4\n")
+                         .arg(item.id)
+                         .arg(static_cast<int>(item.state))
+                         .arg(item.progress.value_or(-1))
+                         .arg(item.error)
+                         .toStdString();
+    }
+    rows.append(std::move(row));
+  }
+  return rows;
+}
+
+void MessageListModel::refresh(qsizetype extra) {
+  const QList<const models::Message*> shown = shownMessages();
+  qsizetype count = kFirstScreen;
+  const qsizetype loaded = rows_.size() - uploadRows_;
+  if (loaded > 0) {
+    // Keep everything down to the oldest message loaded so far.
+    count = loaded;
+    const QString& oldest = rows_.last().key;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      if (shown[i]->id() == oldest) {
+        count = i + 1;
+        break;
+      }
+    }
+  }
+  count = std::min(count + extra, shown.size());
+  QList<MessageRow> next = pendingUploadRows();
+  const qsizetype uploads = next.size();
+  next.reserve(uploads + count);
+  for (qsizetype i = 0; i < count; ++i) next.append(rowOf(*shown[i]));
+  markQuotes(next, shown);
+  uploadRows_ = uploads;
+  applyRows(rows_, std::move(next));
+  syncBubbles();
+  if (shownCount_ != shown.size()) {
+    shownCount_ = shown.size();
+    emit totalChanged();
+  }
+}
+
+void MessageListModel::setDividerAnchor(std::optional<QString> id) {
+  if (id == dividerAnchor_) return;
+  dividerAnchor_ = std::move(id);
+  refresh();
+}
+
+int MessageListModel::rowOf(const QString& id) {
+  const QList<const models::Message*> shown = shownMessages();
+  const auto at = std::ranges::find_if(shown, [&](const models::Message* message) { return message->id() == id; });
+  if (at == shown.end()) return -1;
+  const qsizetype position = at - shown.begin();
+  const qsizetype loaded = rows_.size() - uploadRows_;
+  if (position >= loaded) refresh(position + 1 - loaded);
+  return static_cast<int>(uploadRows_ + position);
+}
+
+void MessageListModel::highlight(const QString& id) {
+  highlightedId_ = id;
+  emit highlightChanged();
+  refresh();
+  highlightTimer_ = clock_.startTimer(kHighlightMs, [this] {
+    highlightedId_.clear();
+    emit highlightChanged();
+    refresh();
+  });
+}
+
+MessageBubbleModel* MessageListModel::bubbleAt(int row) const {
+  if (row < 0 || row >= rows_.size() || !rows_[row].uploads.isEmpty()) return nullptr;
+  const MessageRow& shown = rows_[row];
+  auto found = bubbles_.find(shown.key);
+  if (found == bubbles_.end()) {
+    Bubble bubble{.model = {bubbleSource_.make(shown.message).release(), deleteLaterBubble},
+                  .content = shown.content,
+                  .reactions = shown.reactions};
+    if (bubbleSetUp_) bubbleSetUp_(*bubble.model);
+    found = bubbles_.emplace(shown.key, std::move(bubble)).first;
+  }
+  return found->second.model.get();
+}
+
+void MessageListModel::syncBubbles() {
+  if (bubbles_.empty()) return;
+  QHash<QString, qsizetype> rowOfKey;
+  for (qsizetype i = 0; i < rows_.size(); ++i) rowOfKey.insert(rows_[i].key, i);
+  for (auto it = bubbles_.begin(); it != bubbles_.end();) {
+    const auto row = rowOfKey.constFind(it->first);
+    if (row == rowOfKey.constEnd()) {
+      it = bubbles_.erase(it);
+      continue;
+    }
+    const MessageRow& shown = rows_[*row];
+    // Reactions and the quote are read by the bubble itself; a refresh
+    // brings them too.
+    if (it->second.content != shown.content || it->second.reactions != shown.reactions) {
+      bubbleSource_.refresh(*it->second.model, shown.message);
+      it->second.content = shown.content;
+      it->second.reactions = shown.reactions;
+    }
+    ++it;
+  }
+}
+
+QVariantList MessageListModel::outboxMenu(int row) const {
+  QVariantList entries;
+  if (row < 0 || row >= rows_.size()) return entries;
+  for (const MenuEntry& entry : velaro::app::outboxMenu(rows_[row].uploads)) {
+    entries.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                               {QStringLiteral("icon"), entry.icon},
+                               {QStringLiteral("destructive"), entry.destructive}});
+  }
+  return entries;
+}
+
+void MessageListModel::chooseOutboxMenu(int row, int entry) {
+  if (row < 0 || row >= rows_.size() || outboxMenu(row).size() <= entry) return;
+  // Copied: each call may change the rows.
+  const chat::OutboxRow uploads = rows_[row].uploads;
+  const QStringList ids = entry == 0 ? outboxRetryIds(uploads) : outboxRemoveIds(uploads);
+  for (const QString& id : ids) {
+    if (entry == 0) {
+      outbox_.retry(id);
+    } else {
+      outbox_.remove(id);
+    }
+  }
+}
+
+}  // namespace velaro::app

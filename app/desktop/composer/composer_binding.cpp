@@ -1,0 +1,63 @@
+#include "chat/message_summaries.h"
+#include "chat_actions/burn_time.h"
+#include "chat_actions/chat_actions.h"
+#include "desktop/composer/composer_model.h"
+#include "l10n/localisation.h"
+
+// The composer of a 1:1 conversation or one of its notice threads.
+namespace velaro::app {
+
+ComposerSends ComposerModel::sendsOf(ChatActions& actions) {
+  ChatActions* host = &actions;
+  ComposerSends sends;
+  sends.text = [host](QString text, bool pin) -> QCoro::Task<std::optional<QString>> {
+    return host->sendText(std::move(text), {.pin = pin});
+  };
+  sends.files = [host](QList<media::PickedMedia> files, bool pin) {
+    return host->sendFiles(std::move(files), pin);
+  };
+  sends.rejectFile = [host](const QString& mime) { return host->rejectFile(mime); };
+  if (!actions.isNotice()) {
+    sends.sealed = [host](QString text, QString pin, QString hint) {
+      return host->sendPin(std::move(text), std::move(pin), std::move(hint));
+    };
+    sends.chooseBurnTime = [host] { return host->toggleBurn(); };
+  }
+  return sends;
+}
+
+ComposerLooks ComposerModel::looksOf(ChatActions& actions) {
+  QPointer<ChatActions> host(&actions);
+  ComposerLooks looks;
+  looks.burnLabel = [host]() -> std::optional<QString> {
+    if (!host || host->burnTtl() == 0) return std::nullopt;
+    return chat::burnTtlLabel(host->burnTtl());
+  };
+  looks.hint = [host]() -> std::optional<QString> {
+    if (!host) return std::nullopt;
+    if (host->isNotice()) return t(QStringLiteral("回复通知"));
+    if (host->burnTtl() > 0) {
+      return t(QStringLiteral("阅后即焚（{p0}）"), {{QStringLiteral("p0"), chat::burnTtlLabel(host->burnTtl())}});
+    }
+    return std::nullopt;
+  };
+  looks.canPinSend = [host] { return host && host->burnTtl() == 0; };
+  looks.title = actions.contact()->displayName(t(QStringLiteral("未知用户")));
+  looks.maxItems = 100;
+  return looks;
+}
+
+std::unique_ptr<ComposerModel> ComposerModel::forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
+                                                      QObject* parent) {
+  auto composer = std::make_unique<ComposerModel>(sendsOf(actions), looksOf(actions), sheets, ui, fontMeasure(), parent);
+  QPointer<ComposerModel> field(composer.get());
+  actions.focusInput = [field] {
+    if (field) emit field->focusRequested();
+  };
+  actions.hideKeyboard = [field] {
+    if (field) emit field->blurRequested();
+  };
+  return composer;
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,46 @@
+import QtQuick
+import Sorvani.App
+
+// The sender's avatar beside incoming messages: a tap opens the sender, a
+// double tap (only when nudging is offered) shakes it and nudges.
+Item {
+    id: avatar
+    objectName: "nudge-avatar"
+    default property alias content: holder.data
+    property bool canNudge: false
+    property real shake: 0
+    signal tapped()
+    signal nudged()
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    function nudge() {
+        if (!canNudge) return
+        shaking.restart()
+        nudged()
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        transform: Rotation {
+            origin.x: avatar.width / 2
+            origin.y: avatar.height
+            angle: ChatKit.nudgeShakeAngle(avatar.shake) * 180 / Math.PI
+        }
+    }
+    NumberAnimation {
+        id: shaking
+        target: avatar
+        property: "shake"
+        from: 0
+        to: 1
+        duration: 450
+        onStopped: avatar.shake = 0
+    }
+    TapHandler {
+        onTapped: avatar.tapped()
+        onDoubleTapped: avatar.nudge()
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import Sorvani.App
+
+// Burn mark, favourite star, the edit mark and the time under a bubble.
+Row {
+    id: line
+    required property var timeLine
+    required property color color
+    spacing: 0
+
+    Text {
+        visible: line.timeLine.burn !== "none"
+        text: "🔥"
+        font.pixelSize: 11 * AppTheme.textScale
+        color: AppTheme.error
+        rightPadding: line.timeLine.burn === "countdown" ? 2 : 4
+    }
+    Text {
+        visible: line.timeLine.burn === "countdown"
+        objectName: "burn-countdown"
+        text: line.timeLine.countdown
+        font.pixelSize: 11 * AppTheme.textScale
+        color: line.color
+        rightPadding: 6
+    }
+    Text {
+        visible: line.timeLine.burn === "ttl"
+        text: line.timeLine.burnLabel + "  "
+        font.pixelSize: 11 * AppTheme.textScale
+        color: line.color
+    }
+    Text {
+        visible: line.timeLine.star
+        objectName: "fav-star"
+        text: "★"
+        font.pixelSize: 11 * AppTheme.textScale
+        color: line.color
+        rightPadding: 3
+    }
+    Text {
+        visible: line.timeLine.edited !== ""
+        text: line.timeLine.edited + "  "
+        font.pixelSize: 11 * AppTheme.textScale
+        color: line.color
+    }
+    Text {
+        text: line.timeLine.time
+        font.pixelSize: 11 * AppTheme.textScale
+        color: line.color
+    }
+}

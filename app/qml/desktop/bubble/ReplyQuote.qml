@@ -1,0 +1,68 @@
+import QtQuick
+import Sorvani.App
+
+// The one-line quote of the answered message above a reply's content.
+Item {
+    id: quote
+    required property var quote
+    required property color color
+    objectName: "desktop-reply-quote"
+    implicitWidth: 11 + label.implicitWidth + (thumb.visible ? 32 : 0)
+    implicitHeight: content.implicitHeight + 8
+
+    Rectangle {
+        id: bar
+        y: 2
+        width: 3
+        height: content.implicitHeight
+        radius: 1.5
+        color: Qt.rgba(quote.color.r, quote.color.g, quote.color.b, 0.25)
+    }
+    Row {
+        id: content
+        x: 11
+        y: 2
+        spacing: 4
+        Text {
+            id: label
+            width: Math.min(implicitWidth, quote.width - 11 - (thumb.visible ? 32 : 0))
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: quote.quote.label + quote.quote.text
+            font.pixelSize: 13 * AppTheme.textScale
+            lineHeight: 1.3
+            color: Qt.rgba(quote.color.r, quote.color.g, quote.color.b, 0.6)
+        }
+        Rectangle {
+            id: thumb
+            objectName: "reply-thumb"
+            visible: quote.quote.thumbKind !== ""
+            width: 28
+            height: 28
+            radius: 4
+            clip: true
+            color: "#33888888"
+            Image {
+                anchors.fill: parent
+                source: quote.quote.thumb
+                fillMode: Image.PreserveAspectCrop
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: quote.quote.thumbKind === "video" || quote.quote.thumb === ""
+                text: quote.quote.thumbKind === "video" ? "▶" : "🖼"
+                font.pixelSize: quote.quote.thumbKind === "video" ? 11 : 14
+                color: "white"
+            }
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: quote.quote.tappable
+        cursorShape: quote.quote.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: quote.tapped()
+    }
+    signal tapped()
+}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// A conversation's messages, newest at the bottom: a reversed, virtual list
+// that asks its model for older rows as it nears the top; uploads still
+// pending are the lowest rows.
+ListView {
+    id: list
+    objectName: "message-list"
+    verticalLayoutDirection: ListView.BottomToTop
+    clip: true
+    leftMargin: 20
+    rightMargin: 20
+    topMargin: 12
+    bottomMargin: 12
+    spacing: 6
+    reuseItems: true
+    ScrollBar.vertical: ScrollBar {}
+
+    // Older rows before the top is reached, so scrolling never stops at the edge.
+    onContentYChanged: {
+        if (count > 0 && indexAt(width / 2, contentY + 1) >= count - 10) model.loadOlder()
+    }
+
+    delegate: Item {
+        id: row
+        required property int index
+        required property string messageId
+        required property string kind
+        required property var outbox
+        required property bool divider
+        required property bool highlighted
+        required property QtObject bubble
+        objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
+        width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+        height: kind === "message" ? column.implicitHeight : uploads.implicitHeight
+
+        Loader {
+            id: uploads
+            active: row.kind === "outbox"
+            width: parent.width
+            sourceComponent: DesktopOutboxRow {
+                layout: row.outbox
+                rowKey: row.messageId
+                colors: list.model.bubbleColors(AppTheme.dark)
+                onCancel: (id) => list.model.cancelUpload(id)
+                onRetry: list.model.chooseOutboxMenu(row.index, 0)
+                onRemove: list.model.chooseOutboxMenu(row.index, 1)
+                onMenuAsked: (x, y) => {
+                    const menu = DesktopUi.openMenu(x, y, list.model.outboxMenu(row.index))
+                    if (menu) menu.chosen.connect(entry => list.model.chooseOutboxMenu(row.index, entry))
+                }
+            }
+        }
+
+        MessageHighlight {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 6
+            highlighted: row.highlighted
+        }
+        Column {
+            id: column
+            visible: row.kind === "message"
+            width: parent.width
+            spacing: 6
+            UnreadDivider {
+                visible: row.divider
+                height: visible ? implicitHeight : 0
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            Loader {
+                active: row.kind === "message"
+                width: parent.width
+                sourceComponent: MessageBubble { model: row.bubble }
+            }
+        }
+    }
+}

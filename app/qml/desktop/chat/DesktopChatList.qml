@@ -1,0 +1,70 @@
+import QtQuick
+import Sorvani.App
+
+// The Messages column of the home: header, search, filter chips and the
+// conversations of the current sub-account.
+Item {
+    id: column
+    objectName: "chat-list"
+    required property QtObject model
+    function focusSearch() { search.focusField() }
+
+    DesktopListHeader {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: column.model.title
+    }
+    DesktopSearchField {
+        id: search
+        objectName: "chat-list-search"
+        anchors { left: parent.left; right: parent.right; top: header.bottom }
+        hint: L10n.t("搜索")
+        onTextChanged: column.model.search = text
+    }
+    DesktopFilters {
+        id: filters
+        objectName: "chat-list-filters"
+        anchors { left: parent.left; right: parent.right; top: search.bottom }
+        items: column.model.filters
+        selected: column.model.filter
+        onChanged: (value) => column.model.filter = value
+    }
+    DesktopEmpty {
+        objectName: "chat-list-empty"
+        visible: column.model.empty
+        anchors { horizontalCenter: parent.horizontalCenter; top: filters.bottom; topMargin: 80 }
+        icon: "💬"
+        text: column.model.emptyText
+    }
+    ListView {
+        id: list
+        objectName: "chat-list-rows"
+        anchors { left: parent.left; right: parent.right; top: filters.bottom; topMargin: 4; bottom: parent.bottom }
+        clip: true
+        model: column.model
+        delegate: DesktopRow {
+            id: row
+            required property int index
+            required property var model
+            objectName: "chat-row-" + row.model.paneKey.join("-")
+            width: ListView.view.width
+            leading: ChatAvatar {
+                avatarRadius: 24
+                seed: row.model.avatar.seed
+                label: row.model.avatar.label
+                picked: row.model.avatar.picked
+                picture: row.model.avatar.picture
+            }
+            title: row.model.tag === "" ? row.model.title : row.model.title + "  ·  " + row.model.tag
+            subtitle: row.model.preview
+            hasSubtitle: true
+            subtitleColor: row.model.previewAlert ? AppTheme.error : AppTheme.outline
+            trailingText: row.model.time
+            unread: row.model.unread
+            selected: row.model.selected
+            menuEntries: column.model.menuEntries(row.index)
+            onTapped: column.model.open(row.index)
+            onMenuChosen: (entry) => column.model.chooseMenu(row.index, entry)
+        }
+    }
+}

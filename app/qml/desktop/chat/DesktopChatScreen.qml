@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The right-pane view of one 1:1 thread: the frame with the friend's header,
+// the banners and pins, the message list and the composer.
+DesktopChatFrame {
+    id: screen
+    objectName: "chat-screen"
+    required property QtObject pane
+    title: pane.title
+    tag: pane.tag
+    subtitle: pane.subtitle
+    panelShown: pane.showInfo
+    infoTooltip: pane.infoTooltip
+    onInfo: pane.toggleInfo()
+    dropModel: pane.dropArea
+
+    avatar: NudgeAvatar {
+        canNudge: screen.pane.canNudge
+        onTapped: screen.pane.toggleInfo()
+        onNudged: screen.pane.nudge()
+        ChatAvatar {
+            objectName: "chat-avatar"
+            avatarRadius: 20
+            seed: screen.pane.avatar.seed
+            label: screen.pane.avatar.label
+            picked: screen.pane.avatar.picked
+            picture: screen.pane.avatar.picture
+        }
+    }
+    actions: [
+        ChatIconButton {
+            objectName: "chat-video-call"
+            visible: screen.pane.canCall
+            text: "🎥"
+            tip: L10n.t("视频通话")
+            onClicked: screen.pane.startCall(true)
+        },
+        ChatIconButton {
+            objectName: "chat-voice-call"
+            visible: screen.pane.canCall
+            text: "📞"
+            tip: L10n.t("发起语音通话")
+            onClicked: screen.pane.startCall(false)
+        }
+    ]
+    banners: [
+        Repeater {
+            model: screen.pane.banners
+            delegate: ChatBanner {
+                required property string modelData
+                width: screen.width - (screen.panelShown ? 361 : 0)
+                text: modelData
+            }
+        },
+        DesktopPinnedBar {
+            visible: model.visible
+            width: screen.width - (screen.panelShown ? 361 : 0)
+            height: visible ? implicitHeight : 0
+            model: screen.pane.pinned
+        }
+    ]
+    body: [
+        Text {
+            objectName: "chat-local-only"
+            visible: !screen.pane.hasMessages
+            anchors.centerIn: parent
+            width: parent.width - 120
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: screen.pane.localOnlyNotice
+            color: AppTheme.outline
+        },
+        ChatMessageList {
+            id: messages
+            visible: screen.pane.hasMessages
+            anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+            width: Math.min(parent.width, 920)
+            model: screen.pane.messages
+        }
+    ]
+    composer: Composer {
+        width: screen.width - (screen.panelShown ? 361 : 0)
+        model: screen.pane.composer
+        replyBar: screen.pane.replying ? replyBar : null
+    }
+    panel: Rectangle {
+        anchors.fill: parent
+        color: AppTheme.desktopPanel
+        DesktopPanelHeader {
+            id: panelHeader
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            title: L10n.t("联系人信息")
+            canClose: true
+            onClose: screen.pane.closeInfo()
+        }
+        Text {
+            anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; margins: 20 }
+            text: screen.pane.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 18 * AppTheme.textScale
+            color: AppTheme.onSurface
+        }
+    }
+
+    ChatReplyBar {
+        id: replyBar
+        visible: screen.pane.replying
+        title: screen.pane.replyTitle
+        summary: screen.pane.replySummary
+        onClosed: screen.pane.cancelReply()
+    }
+
+    Connections {
+        target: screen.pane
+        function onJumpRequested(row, reveal) {
+            messages.positionViewAtIndex(row, reveal ? ListView.Contain : ListView.Center)
+        }
+    }
+}

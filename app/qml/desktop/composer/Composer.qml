@@ -1,0 +1,190 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvani.App
+
+// The input area of a conversation pane over its ComposerModel: the reply
+// bar, the row of add button, field with its chips, emoji and send or
+// microphone button, and the emoji panel.
+Rectangle {
+    id: composer
+    objectName: "composer"
+    required property QtObject model
+    property Item replyBar: null
+    readonly property alias field: field
+    signal recordRequested()
+
+    color: AppTheme.desktopPanel
+    implicitHeight: column.implicitHeight + 1
+
+    Rectangle { width: parent.width; height: 1; color: AppTheme.desktopBorder }
+
+    Connections {
+        target: composer.model
+        function onTextReplaced(text, caret) {
+            field.text = text
+            field.cursorPosition = caret
+        }
+        function onFocusRequested() { field.forceActiveFocus() }
+        function onBlurRequested() { field.focus = false }
+        // Files and pictures from the clipboard are not taken yet: text is.
+        function onPasteRequested() { field.paste() }
+        function onChanged() { composer.placeChips() }
+    }
+
+    function placeChips() { composer.model.updateChips(fieldArea.width) }
+
+    function openAttachMenu() {
+        const entries = []
+        const actions = []
+        if (composer.model.canChooseBurnTime) {
+            entries.push({ label: L10n.t("阅后即焚"), icon: "🔥", destructive: false })
+            actions.push(() => composer.model.chooseBurnTime())
+        }
+        if (composer.model.canSeal) {
+            entries.push({ label: L10n.t("PIN 码"), icon: "🔒", destructive: false })
+            actions.push(() => composer.model.setPinLock())
+        }
+        if (composer.model.canPinSend) {
+            entries.push({ label: L10n.t("置顶发送"), icon: "📌", destructive: false })
+            actions.push(() => composer.model.togglePinSend())
+        }
+        const at = addButton.mapToItem(null, 0, -8)
+        const menu = DesktopUi.openMenu(at.x, at.y, entries)
+        if (menu) menu.chosen.connect((index) => actions[index]())
+    }
+
+    ColumnLayout {
+        id: column
+        y: 1
+        width: parent.width
+        spacing: 0
+
+        Item {
+            visible: composer.replyBar !== null
+            Layout.fillWidth: true
+            implicitHeight: composer.replyBar ? composer.replyBar.implicitHeight : 0
+            data: composer.replyBar ? [composer.replyBar] : []
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 10
+            spacing: 0
+
+            ComposerButton {
+                id: addButton
+                objectName: "composer-add"
+                Layout.alignment: Qt.AlignBottom
+                tip: L10n.t("添加")
+                text: "+"
+                font.pixelSize: 24
+                onClicked: composer.openAttachMenu()
+            }
+
+            Rectangle {
+                id: fieldArea
+                objectName: "composer-field-box"
+                Layout.fillWidth: true
+                Layout.leftMargin: 4
+                Layout.alignment: Qt.AlignBottom
+                implicitHeight: composer.model.chipsAbove ? chips.height + 4 + scroller.height : scroller.height
+                radius: 10
+                color: AppTheme.desktopField
+                onWidthChanged: composer.placeChips()
+
+                Row {
+                    id: chips
+                    objectName: composer.model.chipsAbove ? "composer-chips-above" : "composer-chips-left"
+                    visible: composer.model.hasChips
+                    z: 1
+                    spacing: 6
+                    x: composer.model.chipsAbove ? 14 : 6
+                    y: composer.model.chipsAbove ? 7 : (scroller.height - height) / 2
+                    ComposerChip {
+                        objectName: "composer-burn-chip"
+                        visible: composer.model.burnOn
+                        icon: "🔥"
+                        iconColor: AppTheme.error
+                        label: composer.model.burnChipText
+                    }
+                    ComposerChip {
+                        objectName: "composer-pin-chip"
+                        visible: composer.model.hasPinChip
+                        icon: "🔒"
+                        label: "PIN"
+                        onTapped: composer.model.setPinLock()
+                    }
+                }
+
+                // One field in both chip placements, so focus, caret and
+                // input-method state survive the move; beyond 8 lines it scrolls.
+                Flickable {
+                    id: scroller
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    readonly property real lineHeight: field.lineCount > 0 ? field.contentHeight / field.lineCount
+                                                                           : field.font.pixelSize * 1.25
+                    height: Math.min(field.implicitHeight, lineHeight * 8 + field.topPadding + field.bottomPadding)
+                    contentHeight: field.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    TextArea.flickable: TextArea {
+                        id: field
+                        objectName: "composer-field"
+                        leftPadding: composer.model.hasChips && !composer.model.chipsAbove ? chips.width + 12 : 14
+                        rightPadding: 14
+                        topPadding: composer.model.chipsAbove ? 4 : 12
+                        bottomPadding: 12
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        placeholderText: composer.model.hint
+                        placeholderTextColor: AppTheme.outline
+                        font.pixelSize: 14.5 * AppTheme.textScale
+                        color: AppTheme.onSurface
+                        background: null
+                        Keys.onPressed: (event) => {
+                            event.accepted = composer.model.handleKey(event.key, event.modifiers, event.isAutoRepeat,
+                                                                      field.preeditText !== "")
+                        }
+                        onTextChanged: {
+                            composer.model.textEdited(text)
+                            composer.placeChips()
+                        }
+                        Component.onCompleted: forceActiveFocus()
+                    }
+                }
+            }
+
+            ComposerButton {
+                objectName: "composer-emoji"
+                Layout.alignment: Qt.AlignBottom
+                Layout.leftMargin: 2
+                tip: composer.model.emojiOpen ? L10n.t("键盘") : L10n.t("表情")
+                selected: composer.model.emojiOpen
+                text: composer.model.emojiOpen ? "😊" : "☺"
+                onClicked: composer.model.toggleEmoji()
+            }
+
+            ComposerButton {
+                objectName: composer.model.showSend ? "composer-send" : "composer-mic"
+                Layout.alignment: Qt.AlignBottom
+                Layout.leftMargin: 2
+                filled: composer.model.showSend
+                tip: composer.model.showSend ? L10n.t("发送") : L10n.t("录音")
+                text: composer.model.showSend ? "➤" : "🎤"
+                onClicked: composer.model.showSend ? composer.model.send() : composer.recordRequested()
+            }
+        }
+
+        EmojiPanel {
+            visible: composer.model.emojiOpen
+            Layout.fillWidth: true
+            Layout.preferredHeight: 260
+            onPicked: (emoji) => composer.model.insertEmoji(emoji, field.selectionStart, field.selectionEnd)
+            onBackspace: composer.model.deleteBack(field.selectionStart, field.selectionEnd)
+        }
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// A round icon button of the composer's row, with its tooltip.
+ToolButton {
+    id: button
+    property string tip
+    property bool filled: false
+    property bool selected: false
+    implicitWidth: 40
+    implicitHeight: 40
+    font.pixelSize: 20
+    ToolTip.visible: hovered && tip !== ""
+    ToolTip.text: tip
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: button.filled ? AppTheme.onPrimary : button.selected ? AppTheme.primary : AppTheme.onSurfaceVariant
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: button.filled ? AppTheme.primary : button.hovered || button.selected ? AppTheme.desktopHover : "transparent"
+    }
+}

@@ -1,0 +1,206 @@
+// Opening a conversation of 10,000 messages in the desktop pane, until its
+// first screen is ready:
+// - ChatOpenModel: the pane's view model (header, pins, unread divider and
+//   the message list's first screen) over the application state.
+// - ChatOpenScreen: the same, then the pane's QML page made from it in an
+//   offscreen window and its first frame rendered, so that the delegates of
+//   the visible rows exist.
+// The first open of the run also compiles the pane's QML; it is reported
+// apart (cold_ms).
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "bindings/core_lib.h"
+#include "desktop/chat/chat_pane_model.h"
+#include "desktop/bubble/desktop_message_menu.h"
+#include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/desktop_ui_host.h"
+#include "fake_blob_http.h"
+#include "fake_transports.h"
+#include "runtime/virtual_clock.h"
+#include "services/media/message_sound.h"
+#include "state/app_state.h"
+#include "store/local_store.h"
+#include "support/qt_await.h"
+#include "support/secret_service/fake_secret_store.h"
+
+namespace velaro::app {
+namespace {
+
+using velaro::testing::await;
+
+constexpr int kMessages = 10'000;
+constexpr int kUnread = 12;
+
+void expect(bool condition, const char* what) {
+  if (!condition) {
+    std::cerr << "benchmark check failed: " << what << "\n";
+    std::abort();
+  }
+}
+
+// One account with one friend and a conversation of kMessages, in memory.
+struct Scene {
+  QTemporaryDir folder;
+  velaro::testing::FakeSecretStore secrets;
+  VirtualClock clock;
+  testing::FakeHttpTransport http;
+  testing::FakeWsConnector sockets;
+  testing::FakeBlobHttp blobs{clock};
+  media::NoMessageSound sound;
+  NoPaneOutbox outbox;
+  LocalStore store{folder.path()};
+  std::unique_ptr<AppState> state;
+  AccountPtr account;
+  FriendPtr peer;
+  VirtualClock uiClock;
+  DesktopUiHost ui{uiClock};
+  DesktopChatSheets sheets{ui};
+  DesktopMessageMenu menus{ui};
+  NoCallLauncher calls;
+  SystemClipboard clipboard;
+  QQmlEngine engine;
+  QQuickWindow window;
+
+  Scene() {
+    state = std::make_unique<AppState>(secrets, sound, store,
+                                       AppStateOptions{.clock = clock,
+                                                       .http = http,
+                                                       .sockets = sockets,
+                                                       .blobs = blobs,
+                                                       .relayHost = QStringLiteral("relay.invalid"),
+                                                       .underTest = false,
+                                                       .hasNetwork = {},
+                                                       .micPermission = {},
+                                                       .services = {}});
+    auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"), SecretBytes::copyOf(QByteArray(32, 1)));
+    account = std::make_shared<models::SubAccount>(
+        SubAccountKeys{.sid = "sid-me", .uid = "uid-me", .username = "me", .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
+        *identity);
+    identity->subs.append(account);
+    peer = std::make_shared<models::Friend>(QStringLiteral("sid-friend"));
+    peer->nickname = QStringLiteral("Friend");
+    peer->demo = true;  // nothing goes to a relay when the chat opens
+    account->friends.append(peer);
+    state->masters.append(identity);
+    state->master = identity;
+    state->current = account;
+    const ConversationPtr conversation = state->conversationWith(account, peer);
+    for (int m = 0; m < kMessages; ++m) {
+      conversation->messages.append(models::Message(models::Message::Fields{
+          .id = QStringLiteral("0190d6c4-8a2b-7c3d-9e4f-%1").arg(100'000'000'000 + m),
+          .out = m % 3 == 0,
+          .at = models::timeFromMilliseconds(1'750'000'000'000 + m * 1000),
+          .text = "a message of about the length people type in a chat, number " + QString::number(m)}));
+    }
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    window.resize(800, 720);
+    window.show();
+  }
+
+  ConversationPtr conversation() const { return account->conversations.first(); }
+
+  std::unique_ptr<ChatPaneModel> openModel() {
+    conversation()->unread = kUnread;
+    auto pane = std::make_unique<ChatPaneModel>(ChatPaneServices{.state = *state,
+                                                                 .clock = clock,
+                                                                 .ui = ui,
+                                                                 .sheets = sheets,
+                                                                 .calls = calls,
+                                                                 .outbox = outbox,
+                                                                 .menus = &menus,
+                                                                 .clipboard = clipboard},
+                                                account, peer, QString());
+    expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
+    expect(pane->firstUnreadId().has_value(), "the divider is placed");
+    return pane;
+  }
+
+  // The page of the pane, with its first frame drawn.
+  std::unique_ptr<QQuickItem> openScreen(ChatPaneModel& pane) {
+    QQmlComponent component(&engine);
+    component.setData("import Sorvani.App\nDesktopChatScreen {}\n", QUrl());
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{"pane", QVariant::fromValue(static_cast<QObject*>(&pane))}}));
+    auto* item = qobject_cast<QQuickItem*>(made.get());
+    expect(item != nullptr, "the page is made");
+    made.release();
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    expect(!window.grabWindow().isNull(), "the first frame renders");
+    expect(findItem(item, "message-" + conversation()->messages.last().id()) != nullptr,
+           "the newest row's delegate exists");
+    return std::unique_ptr<QQuickItem>(item);
+  }
+
+  static QQuickItem* findItem(QQuickItem* from, const QString& name) {
+    if (from->objectName() == name) return from;
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+  }
+};
+
+Scene& scene() {
+  static Scene made;
+  return made;
+}
+
+void ChatOpenModel(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    auto pane = s.openModel();
+    state.PauseTiming();
+    pane.reset();
+    state.ResumeTiming();
+  }
+}
+
+void ChatOpenScreen(benchmark::State& state) {
+  Scene& s = scene();
+  {
+    QElapsedTimer cold;
+    cold.start();
+    auto pane = s.openModel();
+    auto page = s.openScreen(*pane);
+    state.counters["cold_ms"] = static_cast<double>(cold.nsecsElapsed()) / 1e6;
+  }
+  for (auto _ : state) {
+    auto pane = s.openModel();
+    auto page = s.openScreen(*pane);
+    state.PauseTiming();
+    page.reset();
+    pane.reset();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(ChatOpenModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChatOpenScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velaro::app
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QUICK_BACKEND", "software");
+  QGuiApplication app(argc, argv);
+  velaro::testing::await(velaro::app::CoreLib::init());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

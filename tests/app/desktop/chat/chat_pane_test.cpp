@@ -1,0 +1,207 @@
+// The 1:1 pane over a real application state: its header and banners,
+// marking read while shown, the pins it offers and sending.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "chat_builders.h"
+#include "desktop/chat/chat_pane_model.h"
+#include "desktop/chat/message_action_keys.h"
+#include "model_signals.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class ChatPane : public DesktopChatTest {
+ protected:
+  std::unique_ptr<ChatPaneModel> open(const FriendPtr& contact, const QString& notice = {}) {
+    return openPane(contact, notice);
+  }
+};
+
+TEST_F(ChatPane, BannersTellWhyMessagesCannotGoOrCome) {
+  struct Case {
+    const char* name;
+    bool demo = false;
+    bool keys = true;
+    bool inUseElsewhere = false;
+    QString relayError;
+    bool relayMissing = false;
+    QStringList banners;
+  };
+  const QString keys = "正在和对方交换密钥，暂时不能发消息";
+  const QString elsewhere = "这个账号已在另一台设备上使用，本机收不到新消息";
+  const QString gone = "中继上已没有这个账号（可能已在别处删除），本机收不到新消息";
+  const QString missing = "对方已不在此中继";
+  const Case cases[] = {
+      {.name = "all is well"},
+      {.name = "no friend key yet", .keys = false, .banners = {keys}},
+      {.name = "a demo friend never waits for keys", .demo = true, .keys = false},
+      {.name = "in use elsewhere", .inUseElsewhere = true, .banners = {elsewhere}},
+      {.name = "gone from the relay", .relayError = "not_found", .banners = {gone}},
+      {.name = "in use elsewhere hides gone", .inUseElsewhere = true, .relayError = "not_found", .banners = {elsewhere}},
+      {.name = "another relay error", .relayError = "rate_limited"},
+      {.name = "the friend left the relay", .relayMissing = true, .banners = {missing}},
+      {.name = "everything at once", .keys = false, .inUseElsewhere = true, .relayMissing = true,
+       .banners = {keys, elsewhere, missing}},
+  };
+  for (const Case& test : cases) {
+    const FriendPtr contact = addFriend(*account_, QString("S-%1").arg(test.name));
+    contact->demo = test.demo;
+    if (test.keys) contact->peerFkPub = QByteArray(32, 'k');
+    contact->relayMissing = test.relayMissing;
+    contact->markChanged();
+    account_->net().inUseElsewhere = test.inUseElsewhere;
+    account_->setRelayError(test.relayError.isEmpty() ? std::nullopt : std::optional<QString>(test.relayError));
+    EXPECT_EQ(open(contact)->banners(), test.banners) << test.name;
+  }
+}
+
+TEST_F(ChatPane, ANoticeThreadHasItsTagAndNoCallsOrNudges) {
+  const auto privateChat = open(peer_);
+  EXPECT_EQ(privateChat->title(), "Bob");
+  EXPECT_EQ(privateChat->tag(), "");
+  EXPECT_TRUE(privateChat->canNudge());
+  EXPECT_TRUE(privateChat->canCall());
+  const auto notice = open(peer_, "B1");
+  EXPECT_EQ(notice->tag(), "通知");
+  EXPECT_EQ(notice->composer().hint(), "回复通知");
+  EXPECT_FALSE(notice->canNudge());
+  EXPECT_FALSE(notice->canCall());
+  peer_->demo = true;
+  peer_->markChanged();
+  EXPECT_FALSE(open(peer_)->canCall());
+  EXPECT_FALSE(open(peer_)->canNudge());
+}
+
+TEST_F(ChatPane, AShownThreadIsMarkedReadAfterEachChangeAndOnlyThatThread) {
+  receive(peer_, 1, "private");
+  receive(peer_, 2, "notice", "B1");
+  receive(peer_, 3, "other notice", "B2");
+  const ConversationPtr conversation = chat();
+  {
+    const auto pane = open(peer_, "B1");
+    EXPECT_EQ(*conversation->noticeUnread.find("B1"), 1) << "not inside the opening itself";
+    clock_.advance(0);
+    EXPECT_EQ(conversation->noticeUnread.find("B1"), nullptr);
+    EXPECT_EQ(*conversation->noticeUnread.find("B2"), 1);
+    EXPECT_EQ(conversation->unread, 1);
+  }
+  const auto pane = open(peer_);
+  clock_.advance(0);
+  EXPECT_EQ(conversation->unread, 0);
+  receive(peer_, 4, "while shown");
+  clock_.advance(0);
+  EXPECT_EQ(conversation->unread, 0) << "arriving messages are read at once";
+  EXPECT_EQ(*conversation->noticeUnread.find("B2"), 1);
+}
+
+TEST_F(ChatPane, PinsOfTheThreadWithWhoPinnedThem) {
+  receive(peer_, 1, "mine pinned");
+  receive(peer_, 2, "bob pinned");
+  receive(peer_, 3, "nobody recorded");
+  receive(peer_, 4, "a notice pin", "B1");
+  const ConversationPtr conversation = chat();
+  const auto pin = [&](int n, const QString& by, qint64 ts) {
+    conversation->applyPin(idOf(n), models::PinMark{.on = true, .ts = ts, .op = idOf(100 + n), .by = by});
+  };
+  pin(1, account_->sid(), 10);
+  pin(2, peer_->sid, 20);
+  pin(3, {}, 30);
+  pin(4, peer_->sid, 40);
+  const auto pane = open(peer_);
+  QStringList lines;
+  for (const PinnedEntry& entry : pane->pinned().entries()) lines << entry.text + "|" + entry.pinnedBy;
+  EXPECT_EQ(lines, (QStringList{"nobody recorded|", "bob pinned|Bob", "mine pinned|u1"})) << "newest pin first";
+  EXPECT_EQ(open(peer_, "B1")->pinned().entries().size(), 1) << "a notice thread shows only its own pins";
+
+  ModelSignals signalLines(pane->messages());
+  pane->pinned().click();
+  EXPECT_EQ(pane->messages().highlightedId(), idOf(3)) << "a click on the bar jumps to the shown pin";
+}
+
+TEST_F(ChatPane, ATextFromTheComposerShowsAtTheBottomOfTheList) {
+  peer_->demo = true;
+  peer_->markChanged();
+  const auto pane = open(peer_);
+  EXPECT_FALSE(pane->hasMessages());
+  ModelSignals signalLines(pane->messages());
+  pane->composer().textEdited("  hello  ");
+  await(pane->composer().sendText());
+  EXPECT_TRUE(ui_.snacks.isEmpty());
+  EXPECT_TRUE(pane->hasMessages());
+  ASSERT_FALSE(signalLines.lines.isEmpty());
+  EXPECT_EQ(signalLines.lines.first(), "insert 0-0");
+  EXPECT_EQ(pane->messages().rows().first().message.text(), "hello");
+}
+
+TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
+  const auto pane = open(peer_);
+  pane->composer().textEdited("hello");
+  await(pane->composer().sendText());
+  EXPECT_EQ(pane->composer().text(), "hello");
+  ASSERT_EQ(ui_.snacks.size(), 1);
+  EXPECT_TRUE(ui_.snacks[0].first.startsWith("发送失败：")) << ui_.snacks[0].first.toStdString();
+}
+
+TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
+  peer_->demo = true;
+  peer_->markChanged();
+  receive(peer_, 1, "hello there");
+  const auto pane = open(peer_);
+  const models::Message message = chat()->messages.first();
+  struct Case {
+    QString key;
+    bool done;
+  };
+  const Case cases[] = {{"reply", true}, {"copy", true}, {"react:👍", true}, {"pin", true}, {"translate", false}};
+  for (const Case& test : cases) {
+    EXPECT_EQ(await(runMessageAction(pane->actions(), clipboard_, message, test.key,
+                                     chat()->isPinned(message.id()))),
+              test.done)
+        << test.key.toStdString();
+  }
+  EXPECT_TRUE(pane->replying());
+  EXPECT_EQ(pane->replyTitle(), "回复 Bob");
+  EXPECT_EQ(clipboard_.contents, "hello there");
+  EXPECT_EQ(chat()->reactionsOf(message.id()).size(), 1);
+  EXPECT_TRUE(chat()->isPinned(message.id()));
+  clock_.advance(10);  // a later mark
+  EXPECT_TRUE(await(runMessageAction(pane->actions(), clipboard_, message, "pin", true)));
+  EXPECT_FALSE(chat()->isPinned(message.id())) << "a pinned message's \"pin\" entry unpins it";
+}
+
+TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
+  const ConversationPtr conversation = chat();
+  for (int i = 1; i <= 20; ++i) {
+    models::Message::Fields fields{.id = idOf(i), .out = i % 2 == 0, .at = models::timeFromMilliseconds(clock_.nowMs() + i),
+                                   .text = QString("m%1").arg(i)};
+    conversation->messages.append(models::Message(fields));
+  }
+  conversation->unread = 5;
+  const auto pane = open(peer_);
+  QSignalSpy jumps(pane.get(), &ChatPaneModel::jumpRequested);
+  // Received are the odd ones; the fifth newest of them is m11, row 9.
+  EXPECT_EQ(pane->firstUnreadId(), idOf(11));
+  ASSERT_TRUE(pane->messages().rows()[9].divider);
+  clock_.advance(0);
+  EXPECT_EQ(conversation->unread, 0);
+  ASSERT_EQ(jumps.size(), 1);
+  EXPECT_EQ(jumps[0][0].toInt(), 9);
+  EXPECT_TRUE(jumps[0][1].toBool()) << "revealed, not centred";
+  receive(peer_, 30, "later");
+  EXPECT_TRUE(pane->messages().rows()[10].divider) << "the divider stays above the same message";
+  EXPECT_FALSE(open(peer_, "B1")->firstUnreadId()) << "no divider in a notice thread";
+}
+
+TEST_F(ChatPane, ABurnTimeShowsInTheSubtitleAndTheHintButNotInANoticeThread) {
+  state().setBurnTtl(*chat(), 30);
+  EXPECT_EQ(open(peer_)->subtitle(), "阅后即焚（30 秒）");
+  EXPECT_EQ(open(peer_)->composer().hint(), "阅后即焚（30 秒）");
+  EXPECT_EQ(open(peer_, "B1")->subtitle(), "");
+  state().setBurnTtl(*chat(), 0);
+  EXPECT_EQ(open(peer_)->subtitle(), "");
+}
+
+}  // namespace
+}  // namespace velaro::app::testing

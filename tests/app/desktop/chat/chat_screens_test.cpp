@@ -1,0 +1,150 @@
+// Renders the home with the chat list and an open conversation offscreen,
+// light and dark, and saves the pictures as PNGs in the build folder
+// (screens/).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "chat_builders.h"
+#include "desktop/desktop_ui_host.h"
+#include "ui/app_theme.h"
+#include "ui/application_root.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class ChatScreens : public DesktopChatTest {
+ protected:
+  ChatScreens() {
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1100, 720);
+    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  }
+
+  // A new home in the theme: colours changed on a shown page would still be
+  // animating when the picture is taken.
+  QObject* showHome(bool dark) {
+    QQmlComponent component(&engine);
+    component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady()) return nullptr;
+    AppTheme::of(engine).setDark(dark);  // once the module is imported
+    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (!item) return nullptr;
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return item;
+  }
+
+  void save(const QString& name, bool dark) {
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+  }
+
+  // By the visual tree: list delegates are the view's items, not its children.
+  QQuickItem* find(const QString& objectName, QQuickItem* from = nullptr) {
+    if (!from) from = view.rootObject();
+    if (from->objectName() == objectName) return from;
+    for (QQuickItem* child : from->childItems()) {
+      if (QQuickItem* found = find(objectName, child)) return found;
+    }
+    return nullptr;
+  }
+
+  // Texts under the item that hold a tag and would render it as markup.
+  int markupShown(QQuickItem* from) {
+    int shown = 0;
+    if (from->property("text").toString().contains('<') && from->property("textFormat").toInt() != 0) ++shown;
+    for (QQuickItem* child : from->childItems()) shown += markupShown(child);
+    return shown;
+  }
+
+  VirtualClock uiClock;
+  DesktopUiHost ui{uiClock};
+  // Outlives the view's items, whose bindings read it until they go.
+  ApplicationRoot root;
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePane) {
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  receive(peer_, 1, "hello");
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  QObject* item = showHome(false);
+  ASSERT_NE(item, nullptr);
+  view.requestActivate();
+  QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(find("search-field")->hasActiveFocus());
+
+  QObject* home = item->property("model").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+  QCoreApplication::processEvents();
+  QQuickItem* frame = find("chat-screen");
+  ASSERT_NE(frame, nullptr);
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-title")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(frame->property("panelShown").toBool()) << "the header's title opens the side panel";
+  frame->forceActiveFocus();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(frame->property("panelShown").toBool());
+  EXPECT_EQ(home->property("paneKey").toStringList(), (QStringList{"chat", peer_->sid, ""}))
+      << "the conversation stays open";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "without a panel Escape closes the pane";
+}
+
+TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->markChanged();
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  receive(peer_, 2, "<b>not bold</b> stays as typed");
+  receive(amy_, 3, "通知的回复", "B1");
+  receive(amy_, 4, "Amy 的消息 🎉");
+  chat()->applyPin(idOf(1), models::PinMark{.on = true, .ts = clock_.nowMs(), .op = idOf(9), .by = peer_->sid});
+
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  root.setOutbox(outbox_);
+  media::OutboxItem failed{.id = "up1", .name = "季度报告.pdf", .mime = "application/pdf", .size = 1'536'000,
+                           .state = media::OutboxState::failed, .error = "网络不可用"};
+  media::OutboxItem uploading{.id = "up2", .name = "photo.jpg", .mime = "image/jpeg", .size = 2'000'000, .aspect = 1.5,
+                              .state = media::OutboxState::uploading, .progress = 0.42};
+  outbox_.items[account_->keys.uid + "/f:" + peer_->sid] = {failed, uploading};
+  for (const bool dark : {false, true}) {
+    QObject* item = showHome(dark);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(find("chat-row-chat-S-amy-B1"), nullptr) << "the notice thread has a row of its own";
+    EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
+    save(QStringLiteral("home-chat-list"), dark);
+
+    // The home's model is the module's own; reached by its meta-object.
+    QObject* home = item->property("model").value<QObject*>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+    clock_.advance(0);  // the frame after opening marks the thread read
+    ASSERT_NE(find("chat-screen"), nullptr);
+    ASSERT_NE(find("bubble-" + idOf(2)), nullptr);
+    EXPECT_TRUE(find("pinned-bar")->isVisible());
+    ASSERT_NE(find("outbox-up1"), nullptr) << "the upload rows are keyed by their first item";
+    ASSERT_NE(find("outbox-percent-up2"), nullptr);
+    save(QStringLiteral("home-chat-pane"), dark);
+  }
+}
+
+}  // namespace
+}  // namespace velaro::app::testing

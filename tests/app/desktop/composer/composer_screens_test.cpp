@@ -1,0 +1,230 @@
+// Renders the composer with its chips, the emoji panel, the drop overlay and
+// the burn and PIN dialogs offscreen, light and dark, into screens/ of the
+// build folder, and drives the field's keys through the window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "desktop/composer/composer_model.h"
+#include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/desktop_ui_host.h"
+#include "desktop/menu_model.h"
+#include "runtime/virtual_clock.h"
+#include "scripted_sheets.h"
+#include "support/qt_await.h"
+#include "support/quick_find.h"
+#include "ui/app_theme.h"
+
+namespace velaro::app {
+namespace {
+
+using velaro::testing::await;
+
+constexpr char kScene[] = R"(
+import QtQuick
+import Sorvani.App
+Rectangle {
+    color: AppTheme.surface
+    ChatDropArea {
+        anchors.fill: parent
+        model: dropModel
+        Composer { anchors.bottom: parent.bottom; width: parent.width; model: composerModel }
+    }
+    DialogLayer { anchors.fill: parent }
+}
+)";
+
+class ComposerScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ComposerSends sends;
+    sends.text = [this](QString text, bool pin) -> QCoro::Task<std::optional<QString>> {
+      sent.append(text + (pin ? " pinned" : ""));
+      co_return std::nullopt;
+    };
+    sends.sealed = [this](QString text, QString, QString) -> QCoro::Task<std::optional<QString>> {
+      sent.append(text + " sealed");
+      co_return std::nullopt;
+    };
+    sends.chooseBurnTime = []() -> QCoro::Task<void> { co_return; };
+    ComposerLooks looks;
+    looks.burnLabel = [this]() -> std::optional<QString> {
+      if (!burning) return std::nullopt;
+      return QStringLiteral("30 秒");
+    };
+    looks.canPinSend = [this] { return !burning; };
+    composer = std::make_unique<ComposerModel>(std::move(sends), std::move(looks), scripted, ui,
+                                               ComposerModel::fontMeasure());
+    composer->attachTo(&drop);
+
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    engine.rootContext()->setContextProperty("composerModel", composer.get());
+    engine.rootContext()->setContextProperty("dropModel", &drop);
+    QQmlComponent scene(&engine);
+    scene.setData(kScene, QUrl());
+    QObject* root = scene.create();
+    ASSERT_NE(root, nullptr) << scene.errorString().toStdString();
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setContent(QUrl(), &scene, root);
+    view.resize(760, 420);
+    view.show();
+    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  }
+
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // Lays the window out as for a frame on screen.
+  void frame() {
+    settle();
+    view.grabWindow();
+  }
+  void save(const QString& name) {
+    settle();
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name + QStringLiteral(".png"))));
+  }
+  QQuickItem* find(const QString& objectName) {
+    settle();
+    return velaro::testing::findItem(view.contentItem(), objectName);
+  }
+  bool shown(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    return item && item->isVisible();
+  }
+  void typeKeys(const char* keys) {
+    for (const char* key = keys; *key; ++key) QTest::keyClick(&view, *key);
+  }
+  void type(const QString& text) { find(QStringLiteral("composer-field"))->setProperty("text", text); }
+  template <class Model>
+  Model* topDialog() {
+    return qobject_cast<Model*>(ui.dialogList()->at(ui.dialogList()->rowCount() - 1));
+  }
+
+  VirtualClock clock;
+  DesktopUiHost ui{clock};
+  DesktopChatSheets sheets{ui};
+  testing::ScriptedSheets scripted;
+  DropAreaModel drop;
+  std::unique_ptr<ComposerModel> composer;
+  bool burning = false;
+  QList<QString> sent;
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    burning = false;
+    type({});
+    composer->refresh();
+    save("composer-empty" + suffix);
+    EXPECT_TRUE(shown("composer-mic"));
+
+    burning = true;
+    scripted.pinSetupAnswers = {PinSeal{"1234", "猫"}};
+    await(composer->setPinLockNow());
+    type(QStringLiteral("你好 😀"));
+    save("composer-chips-inline" + suffix);
+    EXPECT_TRUE(shown("composer-send"));
+    EXPECT_TRUE(shown("composer-burn-chip"));
+    EXPECT_TRUE(shown("composer-pin-chip"));
+    EXPECT_TRUE(shown("composer-chips-left"));
+
+    type(QStringLiteral("这是一段很长的消息，它放不进一行，所以标签要挪到文字上面去。This line is long enough to wrap."));
+    save("composer-chips-above" + suffix);
+    EXPECT_TRUE(shown("composer-chips-above"));
+
+    composer->toggleEmoji();
+    save("composer-emoji" + suffix);
+    EXPECT_TRUE(shown("composer-emoji-panel"));
+    composer->toggleEmoji();
+
+    drop.dragEntered();
+    save("composer-drop" + suffix);
+    EXPECT_TRUE(shown("chat-drop-overlay"));
+    drop.dragLeft();
+
+    auto burn = sheets.chooseBurnTime(60);
+    save("burn-dialog" + suffix);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(burn));
+
+    auto setup = sheets.setUpPin({"1234", "猫"}, true);
+    save("pin-setup-dialog" + suffix);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(setup));
+
+    auto entry = sheets.enterPin(QStringLiteral("猫的名字"), 3, false);
+    save("pin-entry-dialog" + suffix);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(entry));
+  }
+}
+
+TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
+  QQuickItem* field = find(QStringLiteral("composer-field"));
+  ASSERT_NE(field, nullptr);
+  field->forceActiveFocus();
+  typeKeys("one");
+  QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+  typeKeys("two");
+  EXPECT_EQ(field->property("text").toString(), "one\ntwo");
+  QTest::keyClick(&view, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(sent, QList<QString>{"one\ntwo"});
+  EXPECT_EQ(field->property("text").toString(), "");
+  QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);  // nothing to send
+  settle();
+  EXPECT_EQ(sent.size(), 1);
+
+  // The field grows to 8 lines and scrolls beyond them.
+  QQuickItem* box = find(QStringLiteral("composer-field-box"));
+  const auto heightWith = [&](const QString& text) {
+    type(text);
+    frame();
+    return box->height();
+  };
+  const qreal threeLines = heightWith(QStringLiteral("1\n2\n3"));
+  const qreal eightLines = heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
+  heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"));
+  EXPECT_GT(eightLines, threeLines);
+  EXPECT_NEAR(box->height(), eightLines, 1);
+  save("composer-twelve-lines-light");
+}
+
+TEST_F(ComposerScreens, TheAddButtonOffersTheBurnTimeThePinSealAndPinnedSending) {
+  const auto openMenu = [this]() -> MenuModel* {
+    QMetaObject::invokeMethod(find(QStringLiteral("composer-add")), "clicked");
+    settle();
+    return ui.dialogList()->rowCount() == 1 ? qobject_cast<MenuModel*>(ui.dialogList()->at(0)) : nullptr;
+  };
+  MenuModel* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  QStringList labels;
+  for (const QVariant& entry : menu->entries()) labels.append(entry.toMap()["label"].toString());
+  EXPECT_EQ(labels, (QStringList{"阅后即焚", "PIN 码", "置顶发送"}));
+  menu->choose(2);
+  settle();
+  EXPECT_TRUE(composer->pinSend());
+  EXPECT_EQ(find(QStringLiteral("composer-field"))->property("placeholderText").toString(), "置顶发送");
+
+  scripted.pinSetupAnswers = {PinSeal{"abcd", ""}};
+  openMenu()->choose(1);
+  settle();
+  EXPECT_EQ(scripted.pinSetups.size(), 1);
+  EXPECT_TRUE(shown(QStringLiteral("composer-pin-chip")));
+}
+
+}  // namespace
+}  // namespace velaro::app
