@@ -4,6 +4,7 @@
 
 #include "app_chat_e2e.h"
 #include "services/messaging/group/group_messenger.h"
+#include "state/conversations/link_lists.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
 
@@ -126,6 +127,28 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   ASSERT_TRUE(arrives({&alice, &bob}, gid, file));
   ASSERT_TRUE(inGroup(bob, gid, file)->media().has_value());
   EXPECT_EQ(inGroup(bob, gid, file)->media()->name, "minutes.txt");
+  // An authorised link: each other member gets a token of its own; passed
+  // on with a grant, it reaches only the members the grant names.
+  const models::LinkAuthDraft draftAuth{.root = "root-token", .life = std::chrono::hours(1), .cb = {}, .ext = "x"};
+  const QString link = post(alice, gid, "https://example.org/doc", {.link = true, .linkAuth = draftAuth});
+  ASSERT_TRUE(arrives({&bob, &carol}, gid, link));
+  const std::optional<LinkAuthInfo> bobAuth = inGroup(bob, gid, link)->linkAuth();
+  ASSERT_TRUE(bobAuth.has_value());
+  EXPECT_EQ(bobAuth->token, linkGenToken("root-token", bob.sid(), bobAuth->exp));
+  EXPECT_EQ(bobAuth->ext, "x");
+  ASSERT_TRUE(inGroup(carol, gid, link)->linkAuth().has_value());
+  EXPECT_EQ(inGroup(carol, gid, link)->linkAuth()->token, linkGenToken("root-token", carol.sid(), bobAuth->exp));
+  EXPECT_FALSE(inGroup(alice, gid, link)->linkAuth().has_value()) << "the sender's copy carries none";
+  EXPECT_TRUE(alice.account->linkRootTokens.contains("root-token"));
+  const QByteArray carolsToken(32, 'c');
+  const GroupLinkGrant grant{.auth = *bobAuth, .tokens = {{carol.sid(), carolsToken}}};
+  const QString passedOn = post(bob, gid, "https://example.org/doc", {.granted = grant, .link = true});
+  ASSERT_TRUE(arrives({&alice, &carol}, gid, passedOn));
+  ASSERT_TRUE(inGroup(carol, gid, passedOn)->linkAuth().has_value());
+  EXPECT_EQ(inGroup(carol, gid, passedOn)->linkAuth()->token, carolsToken);
+  EXPECT_FALSE(inGroup(alice, gid, passedOn)->linkAuth().has_value());
+  EXPECT_TRUE(inGroup(alice, gid, passedOn)->link());
+
   const QString oops = post(alice, gid, "oops");
   ASSERT_TRUE(arrives({&bob, &carol}, gid, oops));
   await(alice.state().recallGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, oops)));
