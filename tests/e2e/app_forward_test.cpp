@@ -20,8 +20,6 @@ using models::MultiSendStatus;
 
 class AppForwardTest : public AppChatE2E {
  protected:
-  AppForwardTest() : AppChatE2E({"--test-faults"}) {}
-
   void setFaults(Person& person, const nlohmann::json& faults) {
     const RelayReply reply = await(person.state().messenger->relay().send(
         "POST", QStringLiteral("/test/faults"), QByteArray::fromStdString(faults.dump())));

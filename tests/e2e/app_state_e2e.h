@@ -76,8 +76,7 @@ class AppStateE2E : public ::testing::Test {
   };
 
  protected:
-  // Relay flags such as "--test-faults".
-  explicit AppStateE2E(std::vector<std::string> relayArgs = {});
+  AppStateE2E();
   ~AppStateE2E() override;
 
   // A side with an empty data folder, started and loaded; services: those
