@@ -16,6 +16,7 @@
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
+#include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
@@ -96,6 +97,18 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);
   state_ = &state;
   ui_ = &ui;
+  // The server of a forwarded link learns who it goes to only with the user's yes.
+  state.periphery().reshareConsent.question = [&ui](QString host, int recipients) -> QCoro::Task<bool> {
+    ConfirmRequest request{
+        .title = {},
+        .content = t(QStringLiteral("转发这个授权链接会把 {p0} 位收件人告诉链接的服务器 {p1}，继续吗？"),
+                     {{QStringLiteral("p0"), QString::number(recipients)}, {QStringLiteral("p1"), host}}),
+        .confirmLabel = t(QStringLiteral("继续")),
+    };
+    QCoro::Task<std::optional<bool>> asking = ui.confirm(std::move(request));
+    const std::optional<bool> answer = co_await std::move(asking);
+    co_return answer.value_or(false);
+  };
   auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop) : nullptr;
