@@ -9,4 +9,6 @@ TransferUnsupported::TransferUnsupported()
 
 UploadCancelled::UploadCancelled() : BindingsFailure("UploadCancelled", QStringLiteral("upload cancelled")) {}
 
+TransfersClosed::TransfersClosed() : BindingsFailure("TransfersClosed", QStringLiteral("transfers closed")) {}
+
 }  // namespace velaro::app

@@ -23,4 +23,10 @@ class UploadCancelled : public BindingsFailure {
   UploadCancelled();
 };
 
+// The application is closing: no blob transfer starts any more.
+class TransfersClosed : public BindingsFailure {
+ public:
+  TransfersClosed();
+};
+
 }  // namespace velaro::app

@@ -8,6 +8,7 @@
 #include "bindings/storage.h"
 #include "l10n/localisation.h"
 #include "media/background_transfers.h"
+#include "media/blob_errors.h"
 #include "media/media_kinds.h"
 #include "network/error_text.h"
 #include "network/transport_errors.h"
@@ -22,18 +23,6 @@ namespace velaro::app::media {
 namespace {
 
 const QString kTooLarge = QStringLiteral("文件不能超过 200 MB");
-
-// Counts work under way while it lives.
-class Busy {
- public:
-  explicit Busy(int& count) : count_(count) { ++count_; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-  ~Busy() { --count_; }
-
- private:
-  int& count_;
-};
 
 // Inside a handler: the failure being handled.
 void logFailure(const char* what) {
@@ -80,7 +69,7 @@ QString PersistentMediaOutbox::tempPath(const OutboxEntry& entry) const {
 }
 
 bool PersistentMediaOutbox::isIdle() const {
-  return running_ == 0 && slots_.inUse() == 0 && sends_.isIdle() && saves_.isIdle();
+  return work_.count() == 0 && slots_.inUse() == 0 && sends_.isIdle() && saves_.isIdle();
 }
 
 QList<OutboxItem> PersistentMediaOutbox::itemsFor(const QString& conversationKey) const {
@@ -93,8 +82,9 @@ QList<OutboxItem> PersistentMediaOutbox::itemsFor(const QString& conversationKey
 
 QCoro::Task<void> PersistentMediaOutbox::enqueue(std::shared_ptr<models::SubAccount> account, OutboxTarget target,
                                                  QList<PickedMedia> files, qint64 burnSeconds, bool pin) {
+  if (closing_) throw StateError(QStringLiteral("the outbox is closed"));
   if (files.isEmpty()) co_return;
-  Busy busy(running_);
+  const WorkCount::Held held(work_);
   const QString reply = replyIdOf(target);
   std::vector<std::pair<Entry, OutboxGate>> made;
   for (qsizetype i = 0; i < files.size(); ++i) {
@@ -198,8 +188,17 @@ QCoro::Task<void> PersistentMediaOutbox::makeThumb(Entry entry, PickedMedia file
 void PersistentMediaOutbox::start(const Entry& entry, OutboxGate gate) {
   Pending<UploadResult> uploaded = Pending<UploadResult>::of(uploadAfter(entry, std::move(gate)));
   auto sendWhenDue = [this, entry, uploaded]() { return send(entry, uploaded); };
-  startDetached(sends_.run(entry->key, std::move(sendWhenDue)), QStringLiteral("outbox send"));
+  startDetached(counted(sends_.run(entry->key, std::move(sendWhenDue))), QStringLiteral("outbox send"));
 }
+
+QCoro::Task<void> PersistentMediaOutbox::counted(QCoro::Task<void> work) {
+  const WorkCount::Held held(work_);
+  co_await std::move(work);
+}
+
+void PersistentMediaOutbox::close() { closing_ = true; }
+
+QCoro::Task<void> PersistentMediaOutbox::closed() { co_await work_.drained(); }
 
 QCoro::Task<PersistentMediaOutbox::UploadResult> PersistentMediaOutbox::uploadAfter(Entry entry, OutboxGate gate) {
   co_await gate.passed();
@@ -213,6 +212,7 @@ QCoro::Task<PersistentMediaOutbox::UploadResult> PersistentMediaOutbox::upload(E
   co_await slots_.acquire();
   HeldSlot held(slots_);
   if (!inQueue(entry)) co_return UploadResult{};
+  if (closing_) co_return UploadResult{{}, std::make_exception_ptr(TransfersClosed())};
   entry->state = OutboxState::uploading;
   entry->progress.reset();
   host_.notifyListeners();
@@ -259,7 +259,7 @@ QCoro::Task<MediaInfo> PersistentMediaOutbox::uploadEncrypted(Entry entry) {
                          .name = entry->name,
                          .sourcePath = source,
                          .size = entry->size};
-    auto cancelled = [this, entry] { return !inQueue(entry); };
+    auto cancelled = [this, entry] { return closing_ || !inQueue(entry); };
     auto progress = [this, entry](qint64 sent, qint64 total) {
       if (!inQueue(entry)) return;
       entry->progress = total == 0 ? 1.0 : static_cast<double>(sent) / static_cast<double>(total);
@@ -329,6 +329,8 @@ QCoro::Task<QByteArray> PersistentMediaOutbox::read(Entry entry) {
 QCoro::Task<void> PersistentMediaOutbox::send(Entry entry, Pending<UploadResult> upload) {
   const UploadResult result = co_await upload.result();
   if (!inQueue(entry)) co_return;
+  // The saved list keeps it for the next run.
+  if (closing_ && result.media) co_return;
   if (!result.media) {
     fail(entry, result.failure ? result.failure : std::make_exception_ptr(StateError(QStringLiteral("upload failed"))));
     co_return;
@@ -374,7 +376,7 @@ void PersistentMediaOutbox::fail(const Entry& entry, const std::exception_ptr& f
 
 void PersistentMediaOutbox::retry(const QString& id) {
   const Entry entry = find(id);
-  if (!entry || entry->state != OutboxState::failed) return;
+  if (closing_ || !entry || entry->state != OutboxState::failed) return;
   entry->state = OutboxState::queued;
   entry->error.clear();
   entry->networkFailure = false;
@@ -395,11 +397,7 @@ void PersistentMediaOutbox::retryNetworkFailures() {
 void PersistentMediaOutbox::remove(const QString& id) {
   Entry entry = find(id);
   if (!entry) return;
-  auto dropCounted = [](PersistentMediaOutbox& outbox, Entry removed) -> QCoro::Task<void> {
-    Busy busy(outbox.running_);
-    co_await outbox.drop(std::move(removed), std::nullopt);
-  };
-  startDetached(dropCounted(*this, std::move(entry)), QStringLiteral("outbox remove"));
+  startDetached(counted(drop(std::move(entry), std::nullopt)), QStringLiteral("outbox remove"));
 }
 
 QCoro::Task<void> PersistentMediaOutbox::drop(Entry entry, std::optional<MediaInfo> sent) {

@@ -15,6 +15,7 @@
 #include "runtime/clock.h"
 #include "runtime/pending.h"
 #include "runtime/serial_queue.h"
+#include "runtime/work_count.h"
 #include "services/media/media_outbox.h"
 #include "store/local_store.h"
 
@@ -26,7 +27,8 @@
 // after a restart.
 //
 // One per application state, main thread only; the host, store, prober and
-// clock outlive it, and it outlives the work it starts.
+// clock outlive it, and it outlives the work it starts: its owner closes it
+// and awaits closed() first.
 namespace velaro::app::media {
 
 inline constexpr int kOutboxUploadSlots = 2;
@@ -45,6 +47,8 @@ class PersistentMediaOutbox final : public MediaOutbox {
   QCoro::Task<void> restore(std::shared_ptr<models::SubAccount> account) override;
   void retryNetworkFailures() override;
   void dropAccount(const models::SubAccount& account) override;
+  void close() override;
+  QCoro::Task<void> closed() override;
 
   // No upload, send or save is running or waiting.
   bool isIdle() const;
@@ -65,6 +69,8 @@ class PersistentMediaOutbox final : public MediaOutbox {
   QCoro::Task<void> makeThumb(Entry entry, PickedMedia file, std::optional<QByteArray> bytes);
 
   void start(const Entry& entry, OutboxGate gate);
+  // Counts the work while it runs, for closed().
+  QCoro::Task<void> counted(QCoro::Task<void> work);
   QCoro::Task<UploadResult> uploadAfter(Entry entry, OutboxGate gate);
   QCoro::Task<UploadResult> upload(Entry entry);
   QCoro::Task<MediaInfo> uploadOnce(Entry entry);
@@ -92,7 +98,8 @@ class PersistentMediaOutbox final : public MediaOutbox {
   KeyedQueue sends_;
   KeyedQueue saves_;
   UploadSlots slots_{kOutboxUploadSlots};
-  int running_ = 0;  // copies, uploads and sends under way
+  WorkCount work_;  // copies, sends (with their uploads), removals and restores under way
+  bool closing_ = false;
   QSet<QString> restored_;
   QSet<QString> dropped_;
   bool tempCleared_ = false;

@@ -37,6 +37,7 @@ QCoro::Task<void> PersistentMediaOutbox::writeList(std::shared_ptr<models::SubAc
 QCoro::Task<void> PersistentMediaOutbox::restore(std::shared_ptr<models::SubAccount> account) {
   const QString key = accountKey(*account);
   if (restored_.contains(key)) co_return;
+  const WorkCount::Held held(work_);
   restored_.insert(key);
   if (!tempCleared_) {
     tempCleared_ = true;
@@ -86,7 +87,7 @@ void PersistentMediaOutbox::dropAccount(const models::SubAccount& account) {
   const bool any = !removed.empty();
   entries_.erase(removed.begin(), removed.end());
   if (any) host_.notifyListeners();
-  startDetached(deleteFolder(account.master().id, account.keys.uid), QStringLiteral("outbox drop"));
+  startDetached(counted(deleteFolder(account.master().id, account.keys.uid)), QStringLiteral("outbox drop"));
 }
 
 QCoro::Task<void> PersistentMediaOutbox::deleteFolder(QString masterId, QString uid) {

@@ -21,17 +21,17 @@ bool VideoThumbCache::eligible(const MediaInfo& media) const {
 }
 
 void VideoThumbCache::ensure(const MediaInfo& media) {
-  if (!eligible(media) || done_.contains(media.url) || queued_.contains(media.url)) return;
+  if (closing_ || !eligible(media) || done_.contains(media.url) || queued_.contains(media.url)) return;
   queued_.insert(media.url);
   queue_.push_back(media);
   pump();
 }
 
 void VideoThumbCache::pump() {
-  while (running_ < kMaxJobs && !queue_.empty()) {
+  while (!closing_ && running_.count() < kMaxJobs && !queue_.empty()) {
     MediaInfo next = std::move(queue_.front());
     queue_.pop_front();
-    ++running_;
+    running_.add();
     startDetached(run(std::move(next)), QStringLiteral("video thumb"));
   }
 }
@@ -41,7 +41,7 @@ QCoro::Task<void> VideoThumbCache::run(MediaInfo media) {
   std::optional<VideoThumb> made = co_await make(prober_, loader_, media);
   if (!*alive) co_return;
   done_.insert(media.url, std::move(made));
-  --running_;
+  running_.done();
   queued_.remove(media.url);
   ++changes_;
   Q_EMIT changed(changes_);
@@ -64,6 +64,14 @@ QCoro::Task<std::optional<VideoThumb>> VideoThumbCache::make(VideoProber& prober
   relayLog(QStringLiteral("video thumb fallback failed: ") + logErr(failure));
   co_return std::nullopt;
 }
+
+void VideoThumbCache::close() {
+  closing_ = true;
+  for (const MediaInfo& media : queue_) queued_.remove(media.url);
+  queue_.clear();
+}
+
+QCoro::Task<void> VideoThumbCache::closed() { co_await running_.drained(); }
 
 std::optional<VideoThumb> VideoThumbCache::peek(const MediaInfo& media) const { return done_.value(media.url); }
 

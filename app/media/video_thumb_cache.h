@@ -13,6 +13,7 @@
 
 #include "bindings/messaging_records.h"
 #include "media/video_prober.h"
+#include "runtime/work_count.h"
 
 namespace velaro::app {
 
@@ -30,7 +31,8 @@ struct VideoThumb {
 // remembered too). The message views read it and listen to changed().
 //
 // Owned by the application state, main thread only. Jobs still running when
-// it is destroyed end without touching it.
+// it is destroyed end without touching it; their loader and prober belong to
+// the state, which closes the cache and awaits closed() before it goes.
 class VideoThumbCache final : public QObject {
   Q_OBJECT
 
@@ -57,6 +59,11 @@ class VideoThumbCache final : public QObject {
 
   int changeCount() const { return changes_; }
 
+  // Starts no more jobs; what is queued is forgotten.
+  void close();
+  // Completes once no job is running.
+  QCoro::Task<void> closed();
+
  Q_SIGNALS:
   // After every finished job, with the count of jobs finished so far.
   void changed(int count);
@@ -73,7 +80,8 @@ class VideoThumbCache final : public QObject {
   QHash<QString, std::optional<VideoThumb>> done_;
   QSet<QString> queued_;
   std::deque<MediaInfo> queue_;
-  int running_ = 0;
+  WorkCount running_;
+  bool closing_ = false;
   int changes_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "l10n/localisation.h"
+#include "media/closable_blob_http.h"
 #include "media/ffmpeg_video_prober.h"
 #include "media/local_sticker_service.h"
 #include "media/persistent_media_outbox.h"
@@ -68,8 +69,8 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
                                           direct_->parts(*groups_));
   direct_->attach(*messenger, *this, clock_, *groups_);
   prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
-  blobClient_ =
-      std::make_unique<BlobClient>(options.blobs, clock_, messenger->relayClock(), options.relayHost);
+  blobHttp_ = std::make_unique<ClosableBlobHttp>(options.blobs);
+  blobClient_ = std::make_unique<BlobClient>(*blobHttp_, clock_, messenger->relayClock(), options.relayHost);
   fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
   videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
   wireServices();
@@ -88,6 +89,7 @@ AppState::~AppState() {
   translator_.reset();
   fileTransfer.reset();
   blobClient_.reset();
+  blobHttp_.reset();
   messenger.reset();
   groups_.reset();
   direct_.reset();

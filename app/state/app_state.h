@@ -64,6 +64,7 @@ namespace velaro::app {
 class AppState;
 class Messenger;
 class RelayClient;
+class ClosableBlobHttp;
 
 namespace messaging {
 class BlobClientStore;
@@ -180,6 +181,7 @@ class AppState final : public QObject,
   QCoro::Task<void> onResume();
   // At exit: the final save and the log deletions queued before it, awaited.
   QCoro::Task<void> shutdown();
+  QCoro::Task<void> _closeMedia();  // at exit: media work aborted or finished, awaited
   QCoro::Task<void> _loadMessages(AccountPtr account);
   QCoro::Task<bool> _loadWithPrevHk(AccountPtr account, ThreadPtr thread);
   QCoro::Task<void> _loadAvatars(AccountPtr account);
@@ -644,6 +646,7 @@ class AppState final : public QObject,
   std::function<QCoro::Task<bool>()> hasNetwork_;
   std::unique_ptr<messaging::DirectEngine> direct_;
   std::unique_ptr<VideoProber> prober_;
+  std::unique_ptr<ClosableBlobHttp> blobHttp_;
   std::unique_ptr<BlobClient> blobClient_;
   std::unique_ptr<calls::TurnClient> turn_;
   std::unique_ptr<moments::MomentService> moments_;

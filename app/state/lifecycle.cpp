@@ -1,3 +1,5 @@
+#include "media/closable_blob_http.h"
+#include "media/video_thumb_cache.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_engine.h"
@@ -8,6 +10,18 @@
 
 // Going to the background, coming back, and the end of the process.
 namespace velaro::app {
+namespace {
+
+// Until no download of the map is left; each entry leaves it once settled.
+template <class T>
+QCoro::Task<void> settleAll(const std::map<QString, Pending<T>>& running) {
+  while (!running.empty()) {
+    const Pending<T> first = running.begin()->second;
+    co_await first.settled();
+  }
+}
+
+}  // namespace
 
 QCoro::Task<void> AppState::onPause() {
   inBackground = true;
@@ -33,6 +47,8 @@ QCoro::Task<void> AppState::onResume() {
 QCoro::Task<void> AppState::shutdown() {
   // The resumption would open sockets again after they were closed.
   co_await _resumed.settled();
+  // Before the sockets close: a send of the outbox that is under way ends.
+  co_await _closeMedia();
   // Nothing new comes in, and what came in is handled before the last save:
   // a handler still running later would resume on a destroyed state.
   co_await messenger->suspend();
@@ -43,6 +59,19 @@ QCoro::Task<void> AppState::shutdown() {
   co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));
   // Log deletions queued behind the save.
   co_await _saveChain.settled();
+}
+
+QCoro::Task<void> AppState::_closeMedia() {
+  if (outbox_) outbox_->close();
+  videoThumbs->close();
+  // Running uploads and downloads fail now; an upload's entry stays in the
+  // outbox's saved list with its copy, for the next start.
+  blobHttp_->close();
+  if (outbox_) co_await outbox_->closed();
+  co_await videoThumbs->closed();
+  co_await settleAll(_mediaDownloads);
+  co_await settleAll(_blobFetches);
+  co_await blobHttp_->drained();
 }
 
 }  // namespace velaro::app

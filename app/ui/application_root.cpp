@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/chat/chat_pane_model.h"
-#include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
@@ -28,6 +28,12 @@ ApplicationRoot::ApplicationRoot(QObject* parent) : QObject(parent) {}
 
 ApplicationRoot::~ApplicationRoot() {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);
+  // The view goes before its engine, whose collector then deletes the view
+  // models QML owns; they use the state until then, so it goes last.
+  if (QQmlEngine* engine = qmlEngine(this); engine && application_) {
+    Application* running = application_.release();
+    connect(engine, &QObject::destroyed, [running] { delete running; });
+  }
 }
 
 void ApplicationRoot::componentComplete() {
@@ -120,7 +126,9 @@ QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
   return state_ ? handOut(new RecordMnemonicModel(*state_, *ui_, clipboard_, saveDialog_, note)) : nullptr;
 }
 
-QObject* ApplicationRoot::newImport() { return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr; }
+QObject* ApplicationRoot::newImport() {
+  return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr;
+}
 
 QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
@@ -160,7 +168,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .menus = messageMenu_.get(),
                                   .clipboard = clipboard_};
   for (const FriendPtr& contact : state_->current->friends) {
-    if (contact->sid == sid) return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
+    if (contact->sid == sid)
+      return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
   }
   return nullptr;
 }

@@ -108,7 +108,7 @@ Response complete(RelayContext& ctx, const Kind& kind, const Request& request, c
     }
     seen[static_cast<std::size_t>(number)] = true;
   }
-  if (ctx.blob_files.join_parts(r.id, count) != r.ct_sha256) {
+  if (ctx.blob_files.hash_parts(r.id, count) != r.ct_sha256) {
     ctx.blob_files.remove(r.id, count);
     ctx.blobs.remove(r.id);
     throw ApiError(400, "hash_mismatch", "the joined parts do not have the announced ct_sha256");

@@ -72,7 +72,7 @@ Response get_object(RelayContext& ctx, const PathParams& params) {
   }
   Response out;
   out.content_type = "application/octet-stream";
-  out.file = ctx.blob_files.blob_path(id);
+  out.files = ctx.blob_files.blob_files(id, record->multipart ? blob_layout::part_count(record->ct_size) : 0);
   return out;
 }
 

@@ -29,13 +29,14 @@ struct Request {
   std::optional<std::string> query_param(const std::string& name) const;
 };
 
-// One answer. A file answer streams the file as the body.
+// One answer. A file answer streams its files, one after the other, as the
+// body.
 struct Response {
   int status = 200;
   std::string content_type = "application/json; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::optional<std::filesystem::path> file;
+  std::vector<std::filesystem::path> files;
 
   static Response json(int status, const OrderedJson& value);
   static Response ok() { return json(200, OrderedJson::object()); }

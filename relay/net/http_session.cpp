@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "http/api_error.h"
+#include "net/streamed_file_body.h"
 #include "net/ws_session.h"
 
 namespace velaro::relay {
@@ -20,7 +21,7 @@ std::uint64_t body_limit(const http::request_parser<http::empty_body>& parser) {
   return object_upload ? limits::kSinglePut : limits::kJsonBody;
 }
 
-Request to_request(const http::request<http::string_body>& raw, std::string peer) {
+Request to_request(http::request<http::string_body>& raw, std::string peer) {
   Request out;
   out.peer = std::move(peer);
   out.method = std::string(raw.method_string());
@@ -33,7 +34,7 @@ Request to_request(const http::request<http::string_body>& raw, std::string peer
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     out.headers.emplace(std::move(name), std::string(field.value()));
   }
-  out.body = raw.body();
+  out.body = std::move(raw.body());  // up to a whole part: not copied
   return out;
 }
 
@@ -105,7 +106,7 @@ void HttpSession::on_header(beast::error_code ec) {
 void HttpSession::on_body(beast::error_code ec) {
   if (ec == http::error::body_limit) return refuse_body();
   if (ec) return close();
-  const auto& raw = parser_->get();
+  auto& raw = parser_->get();
   keep_alive_ = raw.keep_alive();
   if (!raw.target().starts_with("/")) return reply_and_close(400, "bad_request", "the target must be a path");
   handle(to_request(raw, slot_.address()));
@@ -144,10 +145,10 @@ void HttpSession::answer(const Response& response) {
   auto done = [self = shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
     self->after_write(ec, keep_alive);
   };
-  if (response.file) {
-    auto out = std::make_shared<http::response<http::file_body>>();
+  if (!response.files.empty()) {
+    auto out = std::make_shared<http::response<StreamedFileBody>>();
     beast::error_code open_ec;
-    out->body().open(response.file->c_str(), beast::file_mode::scan, open_ec);
+    out->body().open(response.files, open_ec);
     if (open_ec) return answer(error_response(404, "not_found", "no such blob"));
     fill_head(*out, response, keep_alive);
     out->prepare_payload();

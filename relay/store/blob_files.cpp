@@ -61,28 +61,27 @@ void BlobFiles::write_part(const std::string& id, std::int64_t number, std::stri
   write_whole(part_path(id, number), bytes);
 }
 
-Bytes BlobFiles::join_parts(const std::string& id, std::int64_t count) const {
-  const fs::path temporary = temporary_for(blob_path(id));
+Bytes BlobFiles::hash_parts(const std::string& id, std::int64_t count) const {
   crypto::Sha256 digest;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    std::vector<char> buffer(1 << 16);
-    for (std::int64_t n = 1; n <= count; ++n) {
-      std::ifstream in(part_path(id, n), std::ios::binary);
-      if (!in) throw std::runtime_error("part " + std::to_string(n) + " is missing");
-      while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        digest.update(ByteView(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
-        out.write(buffer.data(), static_cast<std::streamsize>(got));
-      }
+  std::vector<char> buffer(1 << 20);
+  for (std::int64_t n = 1; n <= count; ++n) {
+    std::ifstream in(part_path(id, n), std::ios::binary);
+    if (!in) throw std::runtime_error("part " + std::to_string(n) + " is missing");
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      const auto got = static_cast<std::size_t>(in.gcount());
+      digest.update(ByteView(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
     }
-    if (!out.flush()) throw std::runtime_error("cannot write " + temporary.string());
   }
-  sync_file(temporary);
-  fs::rename(temporary, blob_path(id));
-  for (std::int64_t n = 1; n <= count; ++n) fs::remove(part_path(id, n));
   return digest.finish();
+}
+
+std::vector<fs::path> BlobFiles::blob_files(const std::string& id, std::int64_t parts) const {
+  std::error_code ignored;
+  if (fs::exists(blob_path(id), ignored)) return {blob_path(id)};
+  std::vector<fs::path> out;
+  for (std::int64_t n = 1; n <= parts; ++n) out.push_back(part_path(id, n));
+  return out;
 }
 
 void BlobFiles::remove(const std::string& id, std::int64_t parts) const {

@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 
 namespace velaro::relay {
 
-// The bytes of blobs in one folder: a finished blob is the file named by its
-// id, an uploaded part "<id>.<n>". Every file appears whole: it is written
-// to a temporary name, synced and renamed.
+// The bytes of blobs in one folder: a blob uploaded whole is the file named
+// by its id, an uploaded part "<id>.<n>"; a finished multipart blob stays in
+// its parts, served one after the other (joining them would write every byte
+// once more). Every file appears whole: it is written to a temporary name,
+// synced and renamed.
 class BlobFiles {
  public:
   explicit BlobFiles(std::filesystem::path folder);
@@ -21,9 +24,12 @@ class BlobFiles {
   void write_blob(const std::string& id, std::string_view bytes) const;
   void write_part(const std::string& id, std::int64_t number, std::string_view bytes) const;
 
-  // Joins the parts 1..count into the blob, removes them and gives the
-  // SHA-256 of the result.
-  Bytes join_parts(const std::string& id, std::int64_t count) const;
+  // The SHA-256 of the parts 1..count, in order.
+  Bytes hash_parts(const std::string& id, std::int64_t count) const;
+  // The files whose bytes, in order, are the blob: its own file when there
+  // is one (also a multipart blob joined by an earlier relay), else its
+  // parts 1..parts.
+  std::vector<std::filesystem::path> blob_files(const std::string& id, std::int64_t parts) const;
 
   // Removes the blob and its parts 1..parts; missing files are fine.
   void remove(const std::string& id, std::int64_t parts) const;

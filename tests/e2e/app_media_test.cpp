@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app_chat_e2e.h"
+#include "media/background_transfers.h"
 #include "media/blob_errors.h"
 #include "media/blob_urls.h"
 #include "media/outbox_target.h"
@@ -16,8 +17,8 @@
 // Attachments between two application states through the real relay: sent
 // from memory and through the media outbox, arriving, opened, handed to the
 // system's opener and cached; refused when the relay's copy was changed,
-// gone when it expired; and an outbox upload that failed going out after a
-// restart.
+// gone when it expired; and an outbox upload that failed, or was cut off
+// by the end of the process, going out after a restart.
 namespace velaro::app::testing {
 namespace {
 
@@ -54,6 +55,12 @@ class AppMediaTest : public AppChatE2E {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
+  }
+
+  // A PDF picked from disk.
+  media::PickedMedia pickedPdf(const QString& name, const QByteArray& bytes) {
+    const QString path = onDisk(name, bytes);
+    return media::PickedMedia{name, QStringLiteral("application/pdf"), bytes.size(), path, {}};
   }
 
   // Picked from disk and sent through the outbox; the id of the sent message.
@@ -192,8 +199,7 @@ TEST_F(AppMediaTest, AnUploadThatFailedIsRetriedFromTheOutboxAfterARestart) {
   Person bob = online("bob");
   befriend(alice, bob);
   const QByteArray document = patterned(400'000);
-  const QString path = onDisk("minutes.pdf", document);
-  const media::PickedMedia picked{"minutes.pdf", "application/pdf", document.size(), path, {}};
+  const media::PickedMedia picked = pickedPdf("minutes.pdf", document);
 
   relay_.stop();
   {
@@ -226,6 +232,50 @@ TEST_F(AppMediaTest, AnUploadThatFailedIsRetriedFromTheOutboxAfterARestart) {
   EXPECT_EQ(minutes.name, "minutes.pdf");
   EXPECT_EQ(await(bob.state().openMedia(bob.account, minutes)), document);
   EXPECT_TRUE(cached(alice, minutes));
+}
+
+TEST_F(AppMediaTest, AnUploadCutOffByTheShutdownGoesOutOnceAfterTheRestart) {
+  Person alice = online("alice");
+  Person bob = online("bob");
+  befriend(alice, bob);
+  const QByteArray document = patterned(300'000);
+  const media::PickedMedia picked = pickedPdf("report.pdf", document);
+  RelayClient& control = alice.state().messenger->relay();
+  // The relay holds the answer to the upload's PUT far longer than the test runs.
+  const nlohmann::json held = {
+      {"http", {{{"method", "PUT"}, {"path", "/o/"}, {"action", "delay"}, {"delay_ms", 20'000}}}}};
+  ASSERT_EQ(await(control.send("POST", "/test/faults", QByteArray::fromStdString(held.dump()))).status, 200);
+  const auto putArrived = [&] {
+    const RelayReply reply = await(control.send("GET", "/test/faults"));
+    return nlohmann::json::parse(reply.body.toStdString())["http_armed"] == 0;
+  };
+  {
+    const media::FriendTarget target{friendOf(alice, bob.sid()), {}, {}};
+    await(alice.state().sendMediaBatch(alice.account, target, {picked}, false));
+    ASSERT_TRUE(waitFor(putArrived));
+  }
+
+  restart(*alice.side);
+  EXPECT_EQ(media::BackgroundTransfers::instance().running(), 0) << "nothing of the old state runs on";
+  alice.account = alice.state().masters.first()->subs.first();
+  const media::FriendTarget target{friendOf(alice, bob.sid()), {}, {}};
+  const QString key = media::convKey(target, *alice.account);
+  const QList<media::OutboxItem> restored = alice.state().outbox().itemsFor(key);
+  ASSERT_EQ(restored.size(), 1) << "the cut-off upload stayed in the outbox";
+  EXPECT_EQ(restored[0].name, "report.pdf");
+  const QString aliceId = alice.account->master().id;
+  ASSERT_TRUE(waitFor([&] { return alice.state().messenger->isConnected(aliceId); }));
+
+  alice.state().outbox().retry(restored[0].id);
+  ASSERT_TRUE(waitFor([&] { return alice.state().outbox().itemsFor(key).isEmpty(); }));
+  const MediaInfo report = arrived(bob, alice, lastId(alice, bob.sid()));
+  EXPECT_EQ(await(bob.state().openMedia(bob.account, report)), document);
+  settle(*bob.side);
+  const auto withMedia = [](const Person& person, const QString& sid) {
+    return std::ranges::count_if(chatOf(person, sid)->messages, [](const Message& m) { return m.media().has_value(); });
+  };
+  EXPECT_EQ(withMedia(alice, bob.sid()), 1);
+  EXPECT_EQ(withMedia(bob, alice.sid()), 1) << "delivered once";
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ QCoro::Task<void> SideSecrets::write(QString key, SecretBytes value) {
 QCoro::Task<void> SideSecrets::remove(QString key) { co_await store_.remove(prefix_ + key); }
 
 AppStateE2E::AppStateE2E()
-    : relay_(VELARO_RELAY_BINARY, {}),
+    : relay_(VELARO_RELAY_BINARY, {.extra_args = {"--test-faults"}}),
       clock_(QDateTime::currentMSecsSinceEpoch()),
       endpoint_{.host = QStringLiteral("localhost:%1").arg(relay_.port()),
                 .caFile = QString::fromStdString(relay_.ca_file().string())} {}

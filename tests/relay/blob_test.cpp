@@ -108,6 +108,7 @@ TEST_F(BlobTest, MultipartUploadJoinsThePartsInOrder) {
   const HttpReply got = http_->request_url("GET", answer["download_url"]);
   ASSERT_EQ(got.status, 200);
   EXPECT_TRUE(got.body == bytes);
+  EXPECT_EQ(got.header("content-length"), std::to_string(bytes.size()));
 }
 
 TEST_F(BlobTest, CreateRequestsAreChecked) {

@@ -1,5 +1,6 @@
 #include "desktop/bubble/conversation_bubbles.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 
 #include "invites/contact_card.h"
@@ -8,20 +9,49 @@
 
 namespace velaro::app {
 
-ConversationBubbles::ConversationBubbles(const AppState& state, AccountPtr account,
-                                         ConversationPtr conversation, QString noticeId, Clock& clock,
-                                         MessageMenuHost* menus, FavoriteTest isFavorited)
+namespace {
+
+// The state's attachments of the account, one picture cache for the list.
+std::shared_ptr<MediaAccess> accessOf(AppState& state, const AccountPtr& account) {
+  auto access = std::make_shared<MediaAccess>();
+  access->open = [&state, account](MediaInfo media) { return state.openMedia(account, std::move(media)); };
+  access->openFile = [&state, account](MediaInfo media) {
+    return state.openMediaFile(account, std::move(media));
+  };
+  access->autoOpen = [&state, account](MediaInfo media) {
+    return state.autoOpenMedia(account, std::move(media));
+  };
+  access->videoThumbs = state.videoThumbs.get();
+  access->files = state.fileOpener.get();
+  if (qGuiApp) access->pixelRatio = qGuiApp->devicePixelRatio();
+  return access;
+}
+
+}  // namespace
+
+ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation,
+                                         QString noticeId, Clock& clock, MessageMenuHost* menus,
+                                         FavoriteTest isFavorited)
     : state_(state),
       account_(std::move(account)),
       conversation_(std::move(conversation)),
       noticeId_(std::move(noticeId)),
       clock_(clock),
       menus_(menus),
-      isFavorited_(std::move(isFavorited)) {}
+      isFavorited_(std::move(isFavorited)),
+      media_(accessOf(state_, account_)) {}
 
 void ConversationBubbles::setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip) {
   playback_ = playback;
   loadClip_ = std::move(loadClip);
+}
+
+void ConversationBubbles::setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget) {
+  // Bubbles made before keep theirs; the next refresh hands them this one.
+  auto access = std::make_shared<MediaAccess>(*media_);
+  access->ui = ui;
+  access->pickSaveTarget = std::move(pickSaveTarget);
+  media_ = std::move(access);
 }
 
 BubbleInput ConversationBubbles::input(const models::Message& message) const {
@@ -40,6 +70,7 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   }
   input.playback = playback_;
   input.loadClip = loadClip_;
+  input.mediaAccess = media_;
   input.translating = state_.translating.contains(message.id());
   input.transcribing = state_.transcribing.contains(message.id());
   input.quote = quoteOf(message);

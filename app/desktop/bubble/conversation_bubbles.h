@@ -17,11 +17,16 @@ class ConversationBubbles {
   // Whether the user keeps the messages among the favourites.
   using FavoriteTest = std::function<bool(const QList<models::Message>&)>;
 
-  ConversationBubbles(const AppState& state, AccountPtr account, ConversationPtr conversation,
-                      QString noticeId, Clock& clock, MessageMenuHost* menus, FavoriteTest isFavorited = {});
+  ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation, QString noticeId,
+                      Clock& clock, MessageMenuHost* menus, FavoriteTest isFavorited = {});
 
   // Where voice clips play; without it they show as files.
   void setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip);
+  // The questions and snacks of opening attachments, and where a file the
+  // system cannot open is saved. Without them risky files stay closed and
+  // nothing is offered for saving.
+  void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget);
+  const MediaAccess& mediaAccess() const { return *media_; }
 
   BubbleInput input(const models::Message& message) const;
   // A new bubble, or the same one shown again with the message as it is now.
@@ -32,7 +37,7 @@ class ConversationBubbles {
   std::optional<ReplyQuote> quoteOf(const models::Message& message) const;
   MenuFacts factsFor(const models::Message& message, bool favorited) const;
 
-  const AppState& state_;
+  AppState& state_;
   AccountPtr account_;
   ConversationPtr conversation_;
   QString noticeId_;
@@ -41,6 +46,7 @@ class ConversationBubbles {
   FavoriteTest isFavorited_;
   voice::VoicePlayback* playback_ = nullptr;
   voice::VoicePlayback::Load loadClip_;
+  std::shared_ptr<MediaAccess> media_;
 };
 
 }  // namespace velaro::app

@@ -10,6 +10,8 @@ namespace velaro::app {
 
 // "512 B", "1.5 KB", "2.0 MB".
 QString formatSize(std::int64_t bytes);
+// A video's length: "m:ss", "h:mm:ss" from an hour, "--:--" when unknown.
+QString formatVideoTime(std::int64_t ms);
 // The box of a picture or video in a bubble, from its proportions.
 QSizeF mediaDisplaySize(const MediaInfo& media);
 // A picture or video that the media viewer may open.

@@ -1,6 +1,9 @@
 #include "desktop/bubble/message_bubble_model.h"
 
+#include <QImage>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 #include "chat/message_tests.h"
 #include "desktop/bubble/bubble_look.h"
@@ -9,11 +12,14 @@
 #include "desktop/bubble/message_menu.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "voice/voice_files.h"
 
 namespace velaro::app {
 namespace {
 
 constexpr qint64 kHideDelayMs = 150;
+constexpr int kStickerSide = 120;
+constexpr int kAlbumTileSide = 110;
 
 QString formName(BubbleForm form) {
   switch (form) {
@@ -93,6 +99,7 @@ void MessageBubbleModel::update(BubbleInput input) {
   input_ = std::move(input);
   decide();
   emit changed();
+  emit mediaChanged();
 }
 
 void MessageBubbleModel::decide() {
@@ -105,6 +112,8 @@ void MessageBubbleModel::decide() {
         connect(input_.playback, &voice::VoicePlayback::changed, this, &MessageBubbleModel::voiceChanged);
   }
   content_ = velaro::app::bubbleContent(message, facts);
+  followMedia();
+  body_ = body();
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
   if (form_ == BubbleForm::regular && isBurning(message) && !bare_) {
@@ -112,6 +121,53 @@ void MessageBubbleModel::decide() {
   } else {
     countdown_.cancel();
   }
+}
+
+void MessageBubbleModel::followMedia() {
+  // Lists that load nothing still draw the thumbnails their messages carry.
+  static const auto noAccess = std::make_shared<const MediaAccess>();
+  const std::shared_ptr<const MediaAccess> access = input_.mediaAccess ? input_.mediaAccess : noAccess;
+  const auto& media = input_.message.media();
+  const bool shows = media && (content_ == BubbleContent::media || content_ == BubbleContent::voice ||
+                               content_ == BubbleContent::sticker || content_ == BubbleContent::burnContent);
+  if (!shows) {
+    media_.reset();
+  } else {
+    const int width = content_ == BubbleContent::sticker
+                          ? kStickerSide
+                          : static_cast<int>(std::ceil(mediaDisplaySize(*media).width()));
+    if (media_ && media_->access() == access) {
+      media_->setInfo(*media, width);
+    } else {
+      media_ = std::make_unique<BubbleMedia>(access, *media, width);
+      connect(media_.get(), &BubbleMedia::changed, this, [this] {
+        const QString drawnBy = body();
+        emit mediaChanged();
+        emit voiceChanged();
+        // A loaded image turns its file row into a picture.
+        if (drawnBy != body_) {
+          body_ = drawnBy;
+          emit changed();
+        }
+      });
+    }
+  }
+  // Album tiles follow their messages one by one.
+  std::vector<std::unique_ptr<BubbleMedia>> tiles;
+  for (const models::Message& tile : input_.album) {
+    const MediaInfo info = tile.media().value_or(MediaInfo{});
+    const auto kept = std::ranges::find_if(tiles_, [&](const std::unique_ptr<BubbleMedia>& old) {
+      return old && old->info().url == info.url && old->access() == access;
+    });
+    if (kept != tiles_.end()) {
+      tiles.push_back(std::move(*kept));
+      tiles.back()->setInfo(info, kAlbumTileSide);
+    } else {
+      tiles.push_back(std::make_unique<BubbleMedia>(access, info, kAlbumTileSide));
+      connect(tiles.back().get(), &BubbleMedia::changed, this, &MessageBubbleModel::mediaChanged);
+    }
+  }
+  tiles_ = std::move(tiles);
 }
 
 QString MessageBubbleModel::form() const { return formName(form_); }
@@ -139,7 +195,11 @@ QString MessageBubbleModel::body() const {
   const bool mediaBody = content_ == BubbleContent::media || content_ == BubbleContent::voice ||
                          (content_ == BubbleContent::burnContent && media);
   if (!mediaBody) return contentName(content_);
-  if (media->kind == u"image" || media->kind == u"video") return QStringLiteral("picture");
+  // A picture shows once there is one to draw: a video's tile always, an
+  // image with a thumbnail that decodes, or loaded; else its file row.
+  if (media->kind == u"video") return QStringLiteral("picture");
+  if (media->kind == u"image")
+    return media_ && media_->hasPicture() ? QStringLiteral("picture") : QStringLiteral("file");
   if (media->kind == u"audio" && input_.playback) return QStringLiteral("voice");
   return QStringLiteral("file");
 }
@@ -187,24 +247,45 @@ QString MessageBubbleModel::text() const {
 QVariantMap MessageBubbleModel::media() const {
   const auto& media = input_.message.media();
   if (!media) return {};
-  return {{QStringLiteral("kind"), media->kind},
-          {QStringLiteral("name"), media->name},
-          {QStringLiteral("size"), formatSize(media->size)},
-          {QStringLiteral("duration"),
-           media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()},
-          {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
-          {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
-          {QStringLiteral("caption"), media->caption.trimmed()},
-          {QStringLiteral("thumb"), thumbUrl(media->thumb)},
-          {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
+  return {
+      {QStringLiteral("kind"), media->kind},
+      {QStringLiteral("name"), media->name},
+      {QStringLiteral("size"), formatSize(media->size)},
+      {QStringLiteral("voiceLength"),
+       media->duration_ms < 1 ? t(QStringLiteral("语音")) : voice::formatVoiceDuration(media->duration_ms)},
+      {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
+      {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
+      {QStringLiteral("caption"), media->caption.trimmed()},
+      {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
 }
 
 QString MessageBubbleModel::voiceState() const {
   const voice::VoicePlayback* playback = input_.playback;
   const auto& media = input_.message.media();
-  if (!playback || !media || playback->currentKey() != media->url) return QStringLiteral("idle");
-  if (playback->loading()) return QStringLiteral("loading");
-  return playback->playing() ? QStringLiteral("playing") : QStringLiteral("idle");
+  const bool current = playback && media && playback->currentKey() == media->url;
+  if (current && playback->loading()) return QStringLiteral("loading");
+  if (media_ && media_->state() == BubbleMedia::State::expired) return QStringLiteral("expired");
+  if (media_ && media_->voiceFailed()) return QStringLiteral("failed");
+  return current && playback->playing() ? QStringLiteral("playing") : QStringLiteral("idle");
+}
+
+QString MessageBubbleModel::mediaState() const {
+  return BubbleMedia::stateName(media_ ? media_->state() : BubbleMedia::State::idle);
+}
+
+QVariant MessageBubbleModel::picture() const {
+  return media_ ? QVariant(media_->picture()) : QVariant(QImage());
+}
+
+QString MessageBubbleModel::videoDuration() const {
+  return media_ && media_->info().kind == u"video" ? formatVideoTime(media_->durationMs()) : QString();
+}
+
+bool MessageBubbleModel::videoWorking() const { return media_ && media_->working(); }
+
+QVariant MessageBubbleModel::tilePicture(int index) const {
+  if (index < 0 || index >= static_cast<int>(tiles_.size())) return QVariant(QImage());
+  return QVariant(tiles_[static_cast<std::size_t>(index)]->picture());
 }
 
 QVariantMap MessageBubbleModel::details() const {
@@ -216,8 +297,10 @@ QVariantMap MessageBubbleModel::details() const {
                        : t(QStringLiteral("提示：{p0}"), {{QStringLiteral("p0"), message.pinHint()}})},
                   {QStringLiteral("translation"), message.tr()},
                   {QStringLiteral("translating"), input_.translating},
+                  {QStringLiteral("translationCollapsed"), translationCollapsed_},
                   {QStringLiteral("transcript"), message.stt()},
-                  {QStringLiteral("transcribing"), input_.transcribing}};
+                  {QStringLiteral("transcribing"), input_.transcribing},
+                  {QStringLiteral("transcriptCollapsed"), transcriptCollapsed_}};
   if (const auto& card = message.card()) {
     map.insert(QStringLiteral("cardName"),
                card->nickname.trimmed().isEmpty() ? card->username : card->nickname.trimmed());
@@ -297,9 +380,10 @@ QVariantList MessageBubbleModel::album() const {
     const auto& media = message.media();
     list.append(
         QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
-                    {QStringLiteral("thumb"), media ? thumbUrl(media->thumb) : QString()},
                     {QStringLiteral("duration"),
-                     media && media->duration_ms > 0 ? formatCallDuration(media->duration_ms) : QString()}});
+                     media && media->kind == u"video"
+                         ? formatVideoTime(tiles_[static_cast<std::size_t>(list.size())]->durationMs())
+                         : QString()}});
   }
   return list;
 }
@@ -354,31 +438,41 @@ void MessageBubbleModel::openLink() {
   emit openAddressRequested(text());
 }
 
+void MessageBubbleModel::showMedia() {
+  if (media_) media_->shown();
+  for (const auto& tile : tiles_) tile->shown();
+}
+
 void MessageBubbleModel::openMedia() {
-  if (input_.handlers.openMedia && viewableMedia(input_.message)) emit openMediaRequested();
+  if (!media_) return;
+  // Expired media says so before anything opens.
+  const BubbleMedia::State state = media_->state();
+  if (state != BubbleMedia::State::expired && input_.handlers.openMedia && viewableMedia(input_.message)) {
+    // The viewer loads what it shows; a picture not loaded here loads along.
+    if (media_->info().kind == u"image" &&
+        (state == BubbleMedia::State::idle || state == BubbleMedia::State::failed))
+      media_->tap();
+    emit openMediaRequested();
+    return;
+  }
+  media_->tap();
 }
 
 void MessageBubbleModel::toggleVoice() {
-  if (body() != u"voice" || !input_.loadClip) return;
-  startDetached(playVoice(*input_.message.media()), QStringLiteral("voice clip"));
+  if (body() != u"voice" || !input_.loadClip || !media_) return;
+  media_->toggleVoice(*input_.playback, input_.loadClip);
 }
 
-QCoro::Task<void> MessageBubbleModel::playVoice(MediaInfo media) {
-  const std::shared_ptr<bool> alive = alive_;
-  std::exception_ptr failure;
-  try {
-    co_await input_.playback->toggle(media, input_.loadClip);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure || !*alive) co_return;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const voice::UnplayableAudio& unplayable) {
-    emit audioUnplayable(unplayable.bytes());
-  } catch (const std::exception& error) {
-    emit voiceFailed(QString::fromUtf8(error.what()));
-  }
+void MessageBubbleModel::toggleTranslation() {
+  if (input_.translating || input_.message.tr().isEmpty()) return;
+  translationCollapsed_ = !translationCollapsed_;
+  emit changed();
+}
+
+void MessageBubbleModel::toggleTranscript() {
+  if (input_.transcribing || input_.message.stt().isEmpty()) return;
+  transcriptCollapsed_ = !transcriptCollapsed_;
+  emit changed();
 }
 
 void MessageBubbleModel::openAlbumItem(int index) {

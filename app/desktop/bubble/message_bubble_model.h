@@ -9,6 +9,7 @@
 #include "chat/nudge_note.h"
 #include "desktop/bubble/bubble_content.h"
 #include "desktop/bubble/bubble_form.h"
+#include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/hover_bar.h"
 #include "desktop/bubble/message_options.h"
 #include "desktop/bubble/reply_quote.h"
@@ -34,6 +35,7 @@ struct BubbleInput {
   chat::NameOf nameOf;                       // names the people of a nudge note; none in lists that cannot
   voice::VoicePlayback* playback = nullptr;  // the list's voice player; none where voice cannot play
   voice::VoicePlayback::Load loadClip;       // a voice clip's bytes
+  std::shared_ptr<const MediaAccess> mediaAccess;  // none: attachments show what the message holds
   bool cardValid = true;
   bool translating = false;
   bool transcribing = false;
@@ -71,8 +73,15 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QString text READ text NOTIFY changed)
   Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
   Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
-  // "idle", "loading" or "playing".
+  // "idle", "loading", "playing", "failed" or "expired".
   Q_PROPERTY(QString voiceState READ voiceState NOTIFY voiceChanged)
+  // The attachment: "idle" (not loaded), "loading", "shown", "failed" or "expired".
+  Q_PROPERTY(QString mediaState READ mediaState NOTIFY mediaChanged)
+  // The picture drawn: the loaded image, a video's frame or the thumbnail (a QImage; null for none).
+  Q_PROPERTY(QVariant picture READ picture NOTIFY mediaChanged)
+  // A video's length ("--:--" unknown) and whether its frame is being made.
+  Q_PROPERTY(QString videoDuration READ videoDuration NOTIFY mediaChanged)
+  Q_PROPERTY(bool videoWorking READ videoWorking NOTIFY mediaChanged)
   Q_PROPERTY(QVariantMap timeLine READ timeLineMap NOTIFY changed)
   Q_PROPERTY(QString sender READ sender NOTIFY changed)
   Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
@@ -108,9 +117,16 @@ class MessageBubbleModel : public QObject {
   bool tappable() const;
   QString text() const;
   QVariantMap media() const;
-  // What the other kinds show: lock, card, location, translation, transcript.
+  // What the other kinds show: lock, card, location, translation, transcript
+  // and whether those two are folded.
   QVariantMap details() const;
   QString voiceState() const;
+  QString mediaState() const;
+  QVariant picture() const;
+  QString videoDuration() const;
+  bool videoWorking() const;
+  // The picture of an album tile.
+  Q_INVOKABLE QVariant tilePicture(int index) const;
   TimeLine timeLine() const;
   QVariantMap timeLineMap() const;
   // Empty for own messages and in 1:1 chats.
@@ -130,9 +146,17 @@ class MessageBubbleModel : public QObject {
 
   // A click on the bubble body.
   Q_INVOKABLE void tap();
+  // The attachment came on screen: what may load by itself loads.
+  Q_INVOKABLE void showMedia();
+  // A click on a picture or a file: the viewer for what it shows, else the
+  // picture loads or the file opens.
   Q_INVOKABLE void openMedia();
   // Plays or pauses the voice clip.
   Q_INVOKABLE void toggleVoice();
+  // A click on the translation or transcript under the content folds or
+  // unfolds it; not while it is being made.
+  Q_INVOKABLE void toggleTranslation();
+  Q_INVOKABLE void toggleTranscript();
   // A click on a link: its authorised opener, else the address itself.
   Q_INVOKABLE void openLink();
   Q_INVOKABLE void openAlbumItem(int index);
@@ -169,9 +193,7 @@ class MessageBubbleModel : public QObject {
   void changed();
   void hoveredChanged();
   void voiceChanged();
-  // The clip cannot be played here: its bytes, for another application.
-  void audioUnplayable(const QByteArray& bytes);
-  void voiceFailed(const QString& error);
+  void mediaChanged();
   void actionChosen(const QString& key);
   void menuRequested(qreal x, qreal y);
   void openPinRequested();
@@ -192,7 +214,7 @@ class MessageBubbleModel : public QObject {
   void decide();
   void showMenu(QPointF at, bool withReactions);
   QCoro::Task<void> runMenu(QPointF at, bool withReactions);
-  QCoro::Task<void> playVoice(MediaInfo media);
+  void followMedia();
 
   BubbleInput input_;
   Clock& clock_;
@@ -200,12 +222,17 @@ class MessageBubbleModel : public QObject {
   BubbleForm form_ = BubbleForm::regular;
   BubbleContent content_ = BubbleContent::text;
   bool bare_ = false;
+  QString body_;  // as last told
   bool hovered_ = false;
+  bool translationCollapsed_ = false;
+  bool transcriptCollapsed_ = false;
   bool rightPress_ = false;
   bool selectionAtPress_ = false;
   Timer hideTimer_;
   Timer countdown_;
   QMetaObject::Connection playbackChanges_;
+  std::unique_ptr<BubbleMedia> media_;
+  std::vector<std::unique_ptr<BubbleMedia>> tiles_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -33,6 +33,14 @@ class MediaOutbox {
   // Starts a failed entry again; other states are left alone.
   virtual void retry(const QString& id) = 0;
   virtual void remove(const QString& id) = 0;
+
+  // The end of the process: nothing new starts from now on. An upload that
+  // has not started fails, a send whose upload is done waits for the next
+  // run; every entry stays in the saved list until it went out.
+  virtual void close() = 0;
+  // Completes once the work under way ended (uploads end as soon as their
+  // transport is closed).
+  virtual QCoro::Task<void> closed() = 0;
 };
 
 }  // namespace velaro::app::media

@@ -255,15 +255,16 @@ Item {
                 }
             }
 
-            HoverBar {
+            // Built only while hovered: a long list lays out no bars it does not show.
+            Loader {
                 id: hoverBar
-                model: bubble.model
-                visible: bubble.model.hovered && bar.shown
+                active: bubble.model.hovered && bubble.model.hoverBar.shown
                 // The bar stands beside the top of the box, on the free side.
                 readonly property point boxAt: (bubble.model.hovered, box.width, box.height, column.width,
                                                 box.mapToItem(regular, 0, 0))
                 x: regular.out ? boxAt.x - 8 - width : boxAt.x + box.width + 8
                 y: boxAt.y + 34 - height
+                sourceComponent: HoverBar { model: bubble.model }
             }
         }
     }
@@ -325,26 +326,22 @@ Item {
                     radius: 6
                     color: AppTheme.desktopMenu
                     border.color: AppTheme.desktopBorder
-                    Text { id: copyLabel; anchors.centerIn: parent; text: L10n.t("复制"); font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurface }
+                    Text { textFormat: Text.PlainText; id: copyLabel; anchors.centerIn: parent; text: L10n.t("复制"); font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurface }
                     TapHandler { onTapped: { textEdit.copy(); copyBar.visible = false } }
                 }
             }
-            Column {
+            TranscriptBlock {
                 id: translation
                 objectName: "translation-" + bubble.model.messageId
                 visible: bubble.model.details.translating || bubble.model.details.translation !== ""
-                width: parent.width
-                topPadding: 4
-                spacing: 4
-                Rectangle { width: parent.width; height: 1; color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.15) }
-                Text {
-                    width: Math.min(implicitWidth, textColumn.parent ? textColumn.parent.maxWidth : implicitWidth)
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: bubble.model.details.translating ? L10n.t("正在翻译…") : bubble.model.details.translation
-                    font.pixelSize: 13.5 * AppTheme.textScale
-                    color: bubble.colors.text
-                }
+                text: bubble.model.details.translation
+                running: bubble.model.details.translating
+                collapsed: bubble.model.details.translationCollapsed
+                runningText: L10n.t("正在翻译…")
+                collapsedText: L10n.t("译文已收起，点按展开")
+                icon: "文"
+                color: bubble.colors.text
+                onToggled: bubble.model.toggleTranslation()
             }
         }
     }
@@ -371,8 +368,9 @@ Item {
             spacing: 2
             Row {
                 spacing: 6
-                Text { visible: bubble.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: bubble.colors.text }
+                Text { textFormat: Text.PlainText; visible: bubble.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: bubble.colors.text }
                 Text {
+                    textFormat: Text.PlainText
                     visible: bubble.model.content === "burnClosed" || (bubble.model.content === "locked" && bubble.model.details.burnFlame)
                     text: "🔥"
                     font.pixelSize: 17 * AppTheme.textScale
@@ -390,43 +388,119 @@ Item {
         }
     }
 
+    // The attachment's load state over a picture: spinner, size, failure or expiry.
+    component MediaBadge: Rectangle {
+        property string label
+        width: badgeText.implicitWidth + 12
+        height: badgeText.implicitHeight + 4
+        radius: 8
+        color: Qt.rgba(0, 0, 0, 0.4)
+        Text {
+            id: badgeText
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: parent.label
+            font.pixelSize: 11 * AppTheme.textScale
+            font.weight: Font.Medium
+            color: "white"
+        }
+    }
+
+    component Spinner: Rectangle {
+        id: spinner
+        property color tint: "white"
+        width: 22
+        height: 22
+        radius: width / 2
+        color: "transparent"
+        border.width: 2
+        border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.35)
+        Rectangle { width: 6; height: 6; radius: 3; color: spinner.tint; x: spinner.width / 2 - 3; y: -1 }
+        RotationAnimation on rotation { from: 0; to: 360; duration: 900; loops: Animation.Infinite; running: spinner.visible }
+    }
+
     Component {
         id: pictureContent
         Column {
             spacing: 4
+            Component.onCompleted: bubble.model.showMedia()
             Rectangle {
+                id: pictureArea
                 objectName: "bubble-picture"
+                readonly property string state: bubble.model.mediaState
+                readonly property bool video: bubble.model.media.kind === "video"
                 width: bubble.model.media.width
                 height: bubble.model.media.height
-                radius: 8
-                clip: true
-                color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.08)
-                Image {
+                radius: 9
+                color: AppTheme.dark ? "#2A3942" : "#E4E6EB"
+                BubblePicture {
+                    id: picture
+                    objectName: "bubble-picture-image"
                     anchors.fill: parent
-                    source: bubble.model.media.thumb
-                    fillMode: Image.PreserveAspectCrop
+                    radius: 9
+                    image: bubble.model.picture
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    visible: bubble.model.media.kind === "video" || bubble.model.media.thumb === ""
-                    text: bubble.model.media.kind === "video" ? "▶" : "🖼"
+                    visible: !picture.ready && !pictureArea.video
+                    text: "🖼"
                     font.pixelSize: 30 * AppTheme.textScale
-                    color: bubble.model.media.kind === "video" ? "white" : bubble.colors.secondaryText
+                    color: bubble.colors.secondaryText
                 }
                 Rectangle {
-                    visible: bubble.model.media.duration !== ""
+                    visible: pictureArea.video
+                    anchors.centerIn: parent
+                    width: 48
+                    height: 48
+                    radius: 24
+                    color: Qt.rgba(0, 0, 0, 0.45)
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; anchors.horizontalCenterOffset: 2; text: "▶"; font.pixelSize: 22; color: "white" }
+                }
+                // The video's length along the bottom, or a spinner while its frame is made.
+                Rectangle {
+                    visible: pictureArea.video
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 28
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.55) }
+                    }
+                    Row {
+                        x: 7
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        Text { textFormat: Text.PlainText; text: "🎬"; font.pixelSize: 11; color: "white" }
+                        Spinner { visible: bubble.model.videoWorking && bubble.model.videoDuration === "--:--"; width: 11; height: 11 }
+                        Text {
+                            textFormat: Text.PlainText
+                            objectName: "video-duration"
+                            visible: !(bubble.model.videoWorking && bubble.model.videoDuration === "--:--")
+                            text: bubble.model.videoDuration
+                            font.pixelSize: 12 * AppTheme.textScale
+                            font.weight: Font.Medium
+                            color: "white"
+                        }
+                    }
+                }
+                MediaBadge {
+                    objectName: "media-badge"
+                    visible: !pictureArea.video && pictureArea.state !== "shown"
                     x: 6
                     y: parent.height - height - 6
-                    width: durationText.implicitWidth + 10
-                    height: durationText.implicitHeight + 4
-                    radius: 8
-                    color: Qt.rgba(0, 0, 0, 0.45)
-                    Text { id: durationText; anchors.centerIn: parent; text: bubble.model.media.duration; font.pixelSize: 11 * AppTheme.textScale; color: "white" }
+                    label: pictureArea.state === "expired" ? L10n.t("文件已过期")
+                         : pictureArea.state === "failed" ? L10n.t("加载失败，点击重试")
+                         : bubble.model.media.size
+                }
+                Spinner {
+                    objectName: "media-loading"
+                    visible: pictureArea.state === "loading"
+                    anchors.centerIn: parent
                 }
                 MouseArea {
                     anchors.fill: parent
-                    enabled: bubble.model.media.viewable
-                    cursorShape: bubble.model.media.viewable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    cursorShape: Qt.PointingHandCursor
                     onClicked: bubble.model.openMedia()
                 }
             }
@@ -436,7 +510,7 @@ Item {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: bubble.model.media.caption
-                font.pixelSize: 14.5 * AppTheme.textScale
+                font.pixelSize: 15 * AppTheme.textScale
                 color: bubble.colors.text
             }
         }
@@ -448,29 +522,59 @@ Item {
             objectName: "bubble-sticker"
             width: 120
             height: 120
-            Image { anchors.fill: parent; source: bubble.model.media.thumb; fillMode: Image.PreserveAspectFit }
-            Text { anchors.centerIn: parent; visible: bubble.model.media.thumb === ""; text: "🙂"; font.pixelSize: 64 * AppTheme.textScale }
+            Component.onCompleted: bubble.model.showMedia()
+            BubblePicture { id: sticker; anchors.fill: parent; fit: true; image: bubble.model.picture }
+            Rectangle {
+                visible: !sticker.ready
+                anchors.fill: parent
+                radius: 12
+                color: AppTheme.dark ? "#2A3942" : "#E4E6EB"
+            }
         }
     }
 
     Component {
         id: fileContent
-        Row {
+        Item {
+            id: fileItem
             objectName: "bubble-file"
-            spacing: 10
-            width: Math.min(implicitWidth, parent.maxWidth)
-            Text { text: bubble.model.media.kind === "audio" ? "🎵" : "📄"; font.pixelSize: 28 * AppTheme.textScale; anchors.verticalCenter: parent.verticalCenter }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    width: Math.min(implicitWidth, 220)
-                    elide: Text.ElideMiddle
-                    textFormat: Text.PlainText
-                    text: bubble.model.media.name
-                    font.pixelSize: 14 * AppTheme.textScale
-                    color: bubble.colors.text
+            readonly property string state: bubble.model.mediaState
+            width: Math.min(fileRow.implicitWidth, parent.maxWidth)
+            height: fileRow.implicitHeight
+            Component.onCompleted: bubble.model.showMedia()
+            Row {
+                id: fileRow
+                spacing: 10
+                Item {
+                    width: 28
+                    height: 34
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text { textFormat: Text.PlainText; visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : bubble.model.media.kind === "image" ? "🖼" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
+                    Spinner { objectName: "media-loading"; visible: fileItem.state === "loading"; anchors.centerIn: parent; tint: bubble.colors.text }
                 }
-                Text { text: bubble.model.media.size; font.pixelSize: 12 * AppTheme.textScale; color: bubble.colors.secondaryText }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        width: Math.min(implicitWidth, 220)
+                        elide: Text.ElideMiddle
+                        textFormat: Text.PlainText
+                        text: bubble.model.media.name
+                        font.pixelSize: 14 * AppTheme.textScale
+                        color: bubble.colors.text
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "file-size"
+                        text: fileItem.state === "expired" ? L10n.t("文件已过期") : bubble.model.media.size
+                        font.pixelSize: 12 * AppTheme.textScale
+                        color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.7)
+                    }
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: bubble.model.openMedia()
             }
         }
     }
@@ -479,53 +583,93 @@ Item {
         id: voiceContent
         Column {
             spacing: 4
-            Row {
+            Component.onCompleted: bubble.model.showMedia()
+            Item {
+                id: voiceRow
                 objectName: "bubble-voice"
-                spacing: 8
-                Rectangle {
-                    objectName: "voice-toggle"
-                    width: 30
-                    height: 30
-                    radius: 15
-                    color: AppTheme.primary
-                    Text {
-                        anchors.centerIn: parent
-                        text: bubble.model.voiceState === "playing" ? "⏸" : bubble.model.voiceState === "loading" ? "…" : "▶"
-                        color: AppTheme.onPrimary
-                        font.pixelSize: 13 * AppTheme.textScale
-                    }
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.toggleVoice() }
-                }
+                readonly property string state: bubble.model.voiceState
+                width: voiceLine.implicitWidth
+                height: 24
                 Row {
+                    id: voiceLine
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 2
-                    Repeater {
-                        model: 18
-                        Rectangle {
-                            required property int index
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 2
-                            height: 6 + (index * 7 % 11) * 1.4
-                            radius: 1
-                            color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.55)
+                    spacing: 10
+                    Item {
+                        objectName: "voice-toggle"
+                        width: 16
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        Spinner { visible: voiceRow.state === "loading"; anchors.fill: parent; tint: bubble.colors.text }
+                        Text {
+                            textFormat: Text.PlainText
+                            objectName: voiceRow.state === "playing" ? "voice-pause" : "voice-play"
+                            visible: voiceRow.state !== "loading"
+                            anchors.centerIn: parent
+                            text: voiceRow.state === "playing" ? "⏸" : voiceRow.state === "expired" ? "⊘" : voiceRow.state === "failed" ? "↻" : "▶"
+                            color: bubble.colors.text
+                            font.pixelSize: 14 * AppTheme.textScale
                         }
                     }
+                    Text {
+                        textFormat: Text.PlainText
+                        visible: voiceRow.state === "expired"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.t("文件已过期")
+                        font.pixelSize: 12 * AppTheme.textScale
+                        color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.7)
+                    }
+                    // A fixed waveform: it does not follow the sound.
+                    Row {
+                        visible: voiceRow.state !== "expired"
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: 20
+                        spacing: 2
+                        Repeater {
+                            model: [6, 12, 18, 10, 14, 20, 8, 16, 12, 6, 14, 10, 18, 8]
+                            Rectangle {
+                                required property int modelData
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 2
+                                height: modelData
+                                radius: 1
+                                color: bubble.colors.text
+                            }
+                        }
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: bubble.model.media.voiceLength
+                        font.pixelSize: 13 * AppTheme.textScale
+                        color: bubble.colors.text
+                    }
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: bubble.model.media.duration
-                    font.pixelSize: 12 * AppTheme.textScale
-                    color: bubble.colors.secondaryText
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: bubble.model.toggleVoice()
                 }
             }
-            Text {
+            TranscriptBlock {
+                objectName: "transcript-" + bubble.model.messageId
                 visible: bubble.model.details.transcribing || bubble.model.details.transcript !== ""
-                width: Math.min(implicitWidth, 260)
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: bubble.model.details.transcribing ? L10n.t("正在转换…") : bubble.model.details.transcript
-                font.pixelSize: 13.5 * AppTheme.textScale
+                text: bubble.model.details.transcript
+                running: bubble.model.details.transcribing
+                collapsed: bubble.model.details.transcriptCollapsed
                 color: bubble.colors.text
+                onToggled: bubble.model.toggleTranscript()
+            }
+            TranscriptBlock {
+                objectName: "translation-" + bubble.model.messageId
+                visible: bubble.model.details.translating || bubble.model.details.translation !== ""
+                text: bubble.model.details.translation
+                running: bubble.model.details.translating
+                collapsed: bubble.model.details.translationCollapsed
+                runningText: L10n.t("正在翻译…")
+                collapsedText: L10n.t("译文已收起，点按展开")
+                icon: "文"
+                color: bubble.colors.text
+                onToggled: bubble.model.toggleTranslation()
             }
         }
     }
@@ -543,7 +687,7 @@ Item {
                     height: 40
                     radius: 20
                     color: AppTheme.primary
-                    Text { anchors.centerIn: parent; text: (bubble.model.details.cardName || "?").charAt(0).toUpperCase(); color: AppTheme.onPrimary; font.pixelSize: 18 * AppTheme.textScale }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: (bubble.model.details.cardName || "?").charAt(0).toUpperCase(); color: AppTheme.onPrimary; font.pixelSize: 18 * AppTheme.textScale }
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -552,7 +696,7 @@ Item {
                 }
             }
             Rectangle { width: parent.width; height: 1; color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.12) }
-            Text { text: L10n.t("个人名片"); font.pixelSize: 11 * AppTheme.textScale; color: bubble.colors.secondaryText }
+            Text { textFormat: Text.PlainText; text: L10n.t("个人名片"); font.pixelSize: 11 * AppTheme.textScale; color: bubble.colors.secondaryText }
         }
     }
 
@@ -562,7 +706,7 @@ Item {
             objectName: "bubble-location"
             spacing: 8
             width: Math.min(implicitWidth, parent.maxWidth)
-            Text { text: "📍"; font.pixelSize: 24 * AppTheme.textScale; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "📍"; font.pixelSize: 24 * AppTheme.textScale; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Text { width: Math.min(implicitWidth, 220); elide: Text.ElideRight; textFormat: Text.PlainText; text: bubble.model.details.placeName; font.pixelSize: 14.5 * AppTheme.textScale; font.weight: Font.DemiBold; color: bubble.colors.text }
@@ -577,23 +721,40 @@ Item {
             objectName: "bubble-album"
             columns: 2
             spacing: 2
+            Component.onCompleted: bubble.model.showMedia()
             Repeater {
                 model: bubble.model.album
                 delegate: Rectangle {
                     required property var modelData
                     required property int index
-                    width: 110
-                    height: 110
+                    width: 109
+                    height: 109
                     radius: 4
                     clip: true
-                    color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.1)
-                    Image { anchors.fill: parent; source: modelData.thumb; fillMode: Image.PreserveAspectCrop }
+                    color: AppTheme.dark ? "#2A3942" : "#E4E6EB"
+                    BubblePicture {
+                        id: tile
+                        anchors.fill: parent
+                        // Rebuilt whenever a tile's picture arrives.
+                        image: (bubble.model.mediaState, bubble.model.videoWorking, bubble.model.tilePicture(index))
+                    }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
-                        visible: modelData.kind === "video" || modelData.thumb === ""
+                        visible: modelData.kind === "video" || !tile.ready
                         text: modelData.kind === "video" ? "▶" : "🖼"
                         font.pixelSize: 26 * AppTheme.textScale
                         color: modelData.kind === "video" ? "white" : bubble.colors.secondaryText
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        visible: modelData.duration !== ""
+                        x: 7
+                        y: parent.height - height - 6
+                        text: modelData.duration
+                        font.pixelSize: 12 * AppTheme.textScale
+                        font.weight: Font.Medium
+                        color: "white"
                     }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.openAlbumItem(index) }
                 }

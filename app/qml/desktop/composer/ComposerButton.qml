@@ -14,6 +14,7 @@ ToolButton {
     ToolTip.visible: hovered && tip !== ""
     ToolTip.text: tip
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: button.filled ? AppTheme.onPrimary : button.selected ? AppTheme.primary : AppTheme.onSurfaceVariant

@@ -359,6 +359,10 @@ TEST(MediaText, SizesAndBoxes) {
   const QSizeF video = mediaDisplaySize(media("video"));
   EXPECT_DOUBLE_EQ(video.width(), 220);
   EXPECT_NEAR(video.height(), 220 * 9.0 / 16.0, 1e-9);
+
+  EXPECT_EQ(formatVideoTime(0), "--:--") << "unknown";
+  EXPECT_EQ(formatVideoTime(65'000), "1:05");
+  EXPECT_EQ(formatVideoTime(3'725'000), "1:02:05");
 }
 
 MessageOptions optionsWith(QStringList ids, QStringList reactions) {

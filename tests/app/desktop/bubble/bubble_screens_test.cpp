@@ -13,16 +13,23 @@
 #include <QQuickTextDocument>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/bubble/message_bubble_model.h"
 #include "desktop/desktop_ui_host.h"
+#include "media/blob_errors.h"
+#include "media/ffmpeg_video_prober.h"
+#include "media/video_thumb_cache.h"
 #include "message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "support/spin_until.h"
+#include "test_video.h"
 #include "ui/app_theme.h"
 
 namespace velaro::app::testing {
@@ -58,6 +65,33 @@ QByteArray jpeg(QColor color) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "JPEG");
+  return bytes;
+}
+
+// A photo-like picture: a sky, a sun and hills.
+QByteArray landscape(int width, int height, const char* format = "JPEG") {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (QByteArray(format) == "JPEG") {
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor(0xFF8A65));
+    sky.setColorAt(1, QColor(0x5C6BC0));
+    painter.fillRect(image.rect(), sky);
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0xFFEB3B));
+  painter.drawEllipse(QPointF(width * 0.7, height * 0.35), height * 0.15, height * 0.15);
+  painter.setBrush(QColor(0x2E7D32));
+  painter.drawEllipse(QPointF(width * 0.25, height * 1.1), width * 0.6, height * 0.5);
+  painter.setBrush(QColor(0x388E3C));
+  painter.drawEllipse(QPointF(width * 0.85, height * 1.15), width * 0.5, height * 0.45);
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
   return bytes;
 }
 
@@ -390,6 +424,68 @@ TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
   EXPECT_TRUE(static_cast<MessageBubbleModel*>(bubbles[0])->bare());
   EXPECT_FALSE(static_cast<MessageBubbleModel*>(bubbles[3])->bare()) << "reactions frame the picture";
   everyTheme(QStringLiteral("bubbles-media"));
+}
+
+TEST_F(BubbleScreens, LoadedPicturesStickersAndAVideoFrame) {
+  QTemporaryDir folder;
+  const QString videoPath = folder.filePath(QStringLiteral("clip.mp4"));
+  writeTestVideo(videoPath, 320, 180, 50, 25);
+  FfmpegVideoProber prober;
+  VideoThumbCache frames(prober);
+  frames.setByteLoader([videoPath](MediaInfo) -> QCoro::Task<QByteArray> {
+    QFile file(videoPath);
+    file.open(QIODevice::ReadOnly);
+    co_return file.readAll();
+  });
+  auto access = std::make_shared<MediaAccess>();
+  // What the relay would serve, by url.
+  access->autoOpen = [](MediaInfo media) -> QCoro::Task<std::optional<QByteArray>> {
+    if (media.url == u"gone") throw BlobExpired();
+    if (media.url == u"broken") throw std::runtime_error("network down");
+    co_return landscape(1600, 1200);
+  };
+  access->open = [](MediaInfo) -> QCoro::Task<QByteArray> { co_return landscape(512, 512, "PNG"); };
+  access->videoThumbs = &frames;
+  const auto photo = [&](const char* url, const char* caption, bool out) {
+    BubbleInput input{.message = at(30, [&](F& f) {
+                        f.out = out;
+                        f.text.clear();
+                        f.media = picture("image", caption);
+                        f.media->url = url;
+                        f.media->size = 1'843'200;
+                      })};
+    input.mediaAccess = access;
+    return add(input);
+  };
+  MessageBubbleModel* loaded = photo("sunset", "", false);
+  photo("sunset-2", "周末去爬山 ⛰️", true);
+  photo("gone", "", false);
+  photo("broken", "", true);
+  BubbleInput video{.message = at(20, [](F& f) {
+                      f.text.clear();
+                      f.media = media("video");
+                      f.media->url = "clip";
+                      f.media->width = 320;
+                      f.media->height = 180;
+                    })};
+  video.mediaAccess = access;
+  MessageBubbleModel* clip = add(video);
+  BubbleInput sticker{.message = at(10, [](F& f) {
+                        f.out = true;
+                        f.text.clear();
+                        f.media = media("image");
+                        f.media->url = "sticker";
+                        f.media->sticker = true;
+                      })};
+  sticker.mediaAccess = access;
+  add(sticker);
+  show();
+  velaro::testing::spinUntil([&] { return loaded->mediaState() == u"shown" && !clip->videoWorking(); });
+  EXPECT_EQ(static_cast<MessageBubbleModel*>(bubbles[2])->mediaState(), "expired");
+  EXPECT_EQ(static_cast<MessageBubbleModel*>(bubbles[3])->mediaState(), "failed");
+  EXPECT_FALSE(clip->picture().value<QImage>().isNull()) << "the video's first frame";
+  EXPECT_EQ(clip->videoDuration(), "0:01") << "50 frames at 25 per second, whole seconds";
+  everyTheme(QStringLiteral("bubbles-loaded-media"));
 }
 
 TEST_F(BubbleScreens, RightClickOpensTheMessageMenu) {

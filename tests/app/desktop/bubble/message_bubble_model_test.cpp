@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include "app/desktop/scripted_ui_host.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/bubble/message_menu_model.h"
 #include "desktop/desktop_ui_host.h"
@@ -47,6 +52,16 @@ class ScriptedMenus final : public MessageMenuHost {
  private:
   std::optional<QString> next() { return answers.isEmpty() ? std::nullopt : answers.takeFirst(); }
 };
+
+QByteArray thumbnail() {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 MessageOptions textOptions() {
   MenuFacts facts;
@@ -319,12 +334,27 @@ TEST_F(BubbleModel, VoiceClipsPlayThroughTheListsPlayback) {
       f.text.clear();
       f.media = media("audio");
       f.media->url = url;
+      f.media->name = "voice_1.m4a";
       f.media->duration_ms = 3000;
     });
   };
+  ScriptedUiHost ui;
+  ui.confirmAnswers = {true};
+  QTemporaryDir temp;
+  QStringList opened;
+  media::ChatFileOpener files(
+      clock, [&]() -> QCoro::Task<QString> { co_return temp.path(); },
+      [&](QString path, std::optional<QString>) -> QCoro::Task<media::OpenResult> {
+        opened.append(path);
+        co_return media::OpenResult{};
+      });
+  auto access = std::make_shared<MediaAccess>();
+  access->files = &files;
+  access->ui = &ui;
   BubbleInput first{.message = clip("blob-1")};
   first.playback = &quiet.playback;
   first.loadClip = QuietPlayback::direct();
+  first.mediaAccess = access;
   BubbleInput second = first;
   second.message = clip("blob-2");
   auto one = make(first);
@@ -341,10 +371,19 @@ TEST_F(BubbleModel, VoiceClipsPlayThroughTheListsPlayback) {
   EXPECT_EQ(one->voiceState(), "idle");
 
   quiet.player->unplayable = true;
-  QSignalSpy unplayable(one.get(), &MessageBubbleModel::audioUnplayable);
   one->toggleVoice();
-  velaro::testing::spinUntil([&] { return !unplayable.isEmpty(); });
-  EXPECT_EQ(unplayable[0][0].toByteArray(), "blob-1") << "the clip's bytes go to another application";
+  velaro::testing::spinUntil([&] { return !opened.isEmpty(); });
+  ASSERT_EQ(ui.confirms.size(), 1) << "another application only after the user's yes";
+  EXPECT_EQ(ui.confirms[0].content, "用系统中的其他应用打开这段语音？");
+  QFile copy(opened[0]);
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), "blob-1") << "the clip's bytes go to another application";
+
+  ui.confirmAnswers = {false};
+  one->toggleVoice();
+  velaro::testing::spinUntil([&] { return ui.confirms.size() == 2; });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened.size(), 1) << "a no keeps the clip here";
 
   BubbleInput silent = first;
   silent.playback = nullptr;
@@ -366,7 +405,19 @@ TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
   };
   const Case cases[] = {
       {"text", {}, false, "text"},
-      {"picture", [](F& f) { f.media = media("image", "猫"); }, false, "picture"},
+      {"picture",
+       [](F& f) {
+         f.media = media("image", "猫");
+         f.media->thumb = thumbnail();
+       },
+       false, "picture"},
+      {"picture without a thumbnail", [](F& f) { f.media = media("image"); }, false, "file"},
+      {"picture whose thumbnail is broken",
+       [](F& f) {
+         f.media = media("image");
+         f.media->thumb = "not a picture";
+       },
+       false, "file"},
       {"video", [](F& f) { f.media = media("video"); }, false, "picture"},
       {"file", [](F& f) { f.media = media("file"); }, false, "file"},
       {"voice with a player", [](F& f) { f.media = media("audio"); }, true, "voice"},
@@ -376,6 +427,7 @@ TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
        [&](F& f) {
          burning(f);
          f.media = media("image");
+         f.media->thumb = thumbnail();
        },
        true, "picture"},
       {"opened burn voice",
@@ -395,6 +447,32 @@ TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
     if (c.player) input.playback = &quiet.playback;
     EXPECT_EQ(make(std::move(input))->body(), c.body) << c.name;
   }
+}
+
+TEST_F(BubbleModel, ATranslationRunsThenShowsAndFoldsByClick) {
+  BubbleInput running{.message = message()};
+  running.translating = true;
+  auto bubble = make(running);
+  EXPECT_TRUE(bubble->details().value("translating").toBool());
+  bubble->toggleTranslation();
+  EXPECT_FALSE(bubble->details().value("translationCollapsed").toBool()) << "no folding while it runs";
+
+  bubble->update({.message = message([](F& f) { f.tr = "hello"; })});
+  EXPECT_EQ(bubble->details().value("translation").toString(), "hello");
+  bubble->toggleTranslation();
+  EXPECT_TRUE(bubble->details().value("translationCollapsed").toBool());
+  bubble->update({.message = message([](F& f) { f.tr = "hello"; })});
+  EXPECT_TRUE(bubble->details().value("translationCollapsed").toBool()) << "a refresh keeps it folded";
+  bubble->toggleTranslation();
+  EXPECT_FALSE(bubble->details().value("translationCollapsed").toBool());
+
+  auto voice = make({.message = message([](F& f) {
+    f.text.clear();
+    f.media = media("audio");
+    f.stt = "晚上见";
+  })});
+  voice->toggleTranscript();
+  EXPECT_TRUE(voice->details().value("transcriptCollapsed").toBool());
 }
 
 TEST_F(BubbleModel, ReactionChipsMarkMine) {

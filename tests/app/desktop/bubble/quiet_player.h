@@ -24,9 +24,9 @@ class QuietPlayer final : public voice::VoicePlayer {
 };
 
 // A voice playback over a quiet player, with its clip copies in a folder of
-// its own.
+// its own; muted: the device's media volume is at 0.
 struct QuietPlayback {
-  explicit QuietPlayback(Clock& clock)
+  explicit QuietPlayback(Clock& clock, bool muted = false)
       : playback(
             clock,
             [this] {
@@ -34,7 +34,7 @@ struct QuietPlayback {
               player = made.get();
               return made;
             },
-            []() -> QCoro::Task<bool> { co_return false; },
+            [muted]() -> QCoro::Task<bool> { co_return muted; },
             [this]() -> QCoro::Task<QString> { co_return folder.path(); }) {}
 
   // Loads at once with the url as the clip's bytes.
