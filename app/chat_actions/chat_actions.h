@@ -105,6 +105,11 @@ class ChatActions : public QObject {
   // The uploads of this conversation still pending, as rows after the messages.
   QList<chat::OutboxRow> pendingOutbox() const;
   static QString stickerFileName(const QString& mime);
+  // How many stickers one pick may add now, and adding the picked ones.
+  int stickerRoom() const;
+  QCoro::Task<void> addStickerFiles(QList<media::PickedMedia> files);
+  // The picture of one of my stickers; none when it cannot be read.
+  QCoro::Task<std::optional<QByteArray>> stickerBytes(models::StickerItem item);
 
   // Message actions; each shows its own failure.
   // The quick reactions on the message with who holds them; none when there

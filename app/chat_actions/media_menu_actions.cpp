@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "chat_actions/chat_actions.h"
+#include "chat_actions/sticker_adding.h"
 #include "l10n/localisation.h"
 #include "media/chat_file_saving.h"
 #include "network/error_text.h"
@@ -78,6 +79,12 @@ QCoro::Task<void> ChatActions::addSticker(models::Message message) {
     co_return;
   }
   snack(failureText<StateError>(failure, withReason(QStringLiteral("添加失败：{p0}"), errorText(failure))));
+}
+
+int ChatActions::stickerRoom() const { return app::stickerRoom(*account_); }
+
+QCoro::Task<void> ChatActions::addStickerFiles(QList<media::PickedMedia> files) {
+  co_await app::addStickerFiles(services_.state, services_.ui, account_, std::move(files), this);
 }
 
 QCoro::Task<void> ChatActions::download(models::Message message) {

@@ -58,6 +58,10 @@ QCoro::Task<std::optional<QString>> ChatActions::sendSticker(QByteArray bytes, Q
   co_return error;
 }
 
+QCoro::Task<std::optional<QByteArray>> ChatActions::stickerBytes(models::StickerItem item) {
+  return services_.state.stickers().bytes(account_, std::move(item));
+}
+
 QCoro::Task<std::optional<QString>> ChatActions::sendPin(QString text, QString pin, QString hint) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <coroutine>
 #include <deque>
@@ -70,6 +71,8 @@ class KeyedQueue {
   }
 
   bool isIdle() const { return slots_.isEmpty(); }
+  // The keys with jobs queued or running.
+  QList<QString> keys() const { return slots_.keys(); }
 
  private:
   struct Slot {

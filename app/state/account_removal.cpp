@@ -60,20 +60,14 @@ QCoro::Task<void> AppState::closeAccountOnline(AccountPtr account) {
   closeAccount(account);
 }
 
-void AppState::dropAccountData(models::SubAccount& account) {
+void AppState::dropAccountData(const AccountPtr& owner) {
+  models::SubAccount& account = *owner;
   outbox().dropAccount(account);
   for (const ConversationPtr& conversation : QList(account.conversations)) {
     account.conversations.removeOne(conversation);
     _dropConversation(account, *conversation);
   }
-  for (const GroupPtr& group : QList(account.groups)) {
-    group->dropped = true;
-    account.groups.removeOne(group);
-    relock(*group);
-    logTypeOnFailure(store.deleteGroup(account.master().id, account.keys.uid, group->gid),
-                     QStringLiteral("delete group failed: "));
-    _dropConversation(account, *group);
-  }
+  for (const GroupPtr& group : QList(account.groups)) _dropGroup(owner, group);
   for (models::GroupInvite& invite : account.groupInvites) {
     if (invite.kpState) models::wipeKey(&*invite.kpState);
   }
@@ -113,7 +107,7 @@ void AppState::dropAccountData(models::SubAccount& account) {
 }
 
 void AppState::deleteAccount(AccountPtr account) {
-  dropAccountData(*account);
+  dropAccountData(account);
   models::MasterAccount& identity = account->master();
   identity.subs.removeOne(account);
   messenger->dropAccount(*account);
@@ -172,14 +166,15 @@ QCoro::Task<void> AppState::deleteMasterOnline(MasterPtr identity) {
 QCoro::Task<void> AppState::_releasePush(QList<AccountPtr> accounts) {
   co_await requireNetwork();
   if (!pushRelease) co_return;
-  bool released = true;
+  QCoro::Task<void> releasing = pushRelease(std::move(accounts));
+  std::exception_ptr failure;
   try {
-    pushRelease(std::move(accounts));
-  } catch (const std::exception& failure) {
-    relayLog(QStringLiteral("release push failed: ") + logErr(failure));
-    released = false;
+    co_await std::move(releasing);
+  } catch (...) {
+    failure = std::current_exception();
   }
-  if (!released) throw NoNetworkException(t(QStringLiteral("请先连接网络")));
+  if (failure) relayLog(QStringLiteral("release push failed: ") + logErr(failure));
+  if (failure) throw NoNetworkException(t(QStringLiteral("请先连接网络")));
 }
 
 }  // namespace velaro::app

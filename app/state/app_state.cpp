@@ -11,8 +11,11 @@
 #include "services/media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
+#include "services/messaging/group/blob_client_store.h"
+#include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/no_engine_parts.h"
+#include "state/push_ports.h"
+#include "state/received_share_ports.h"
 #include "voice/voice_recording.h"
 
 namespace velaro::app {
@@ -59,18 +62,22 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
       clock_(options.clock),
       services_(std::move(options.services)),
       hasNetwork_(options.hasNetwork ? std::move(options.hasNetwork) : std::function(media::hasNetwork)),
-      groupQueues_(std::make_unique<NoGroupQueues>()),
-      groupInbox_(std::make_unique<messaging::NoGroupSystemInbox>()),
       direct_(std::make_unique<messaging::DirectEngine>()) {
   _speech = made<media::SpeechToText, media::NoSpeechToText>(services_.speech);
+  // The blob client needs the messenger's relay clock, the messenger the group engine.
+  groupBlobs_ = std::make_unique<messaging::BlobClientStore>([this]() -> BlobClient& { return *blobClient_; });
+  groups_ = std::make_unique<messaging::GroupMessenger>(*this, clock_, *direct_, groupBlobs_.get());
   messenger = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
-                                          direct_->parts(*groupQueues_));
-  direct_->attach(*messenger, *this, clock_, *groupInbox_);
+                                          direct_->parts(*groups_));
+  direct_->attach(*messenger, *this, clock_, *groups_);
   prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
   blobHttp_ = std::make_unique<ClosableBlobHttp>(options.blobs);
   blobClient_ = std::make_unique<BlobClient>(*blobHttp_, clock_, messenger->relayClock(), options.relayHost);
   fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
   videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
+  pushPorts_ = std::make_unique<StatePushPorts>(*this);
+  receivedShares_ = std::make_unique<StateReceivedShares>(*this);
+  periphery_ = std::make_unique<Periphery>(std::move(options.periphery), clock_, secrets, *pushPorts_, *pushPorts_);
   wireServices();
 }
 
@@ -89,6 +96,7 @@ AppState::~AppState() {
   blobClient_.reset();
   blobHttp_.reset();
   messenger.reset();
+  groups_.reset();
   direct_.reset();
 }
 
@@ -192,6 +200,8 @@ QList<models::MasterAccount*> AppState::identities() const {
 }
 
 messaging::DirectMessaging& AppState::direct() { return direct_->engine(); }
+
+messaging::GroupMessenger& AppState::_groups() { return *groups_; }
 
 qint64 AppState::_clock() const { return messenger->clock(); }
 

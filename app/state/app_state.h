@@ -41,10 +41,17 @@
 #include "services/media/relay_translator.h"
 #include "services/media/speech_to_text.h"
 #include "services/media/sticker_service.h"
+#include "services/messaging/group/group_app_state.h"
 #include "services/messaging/messaging_app_state.h"
 #include "services/moments/moment_services.h"
+#include "shares/received_shares.h"
+#include "shares/share_receiver.h"
+#include "state/conversations/forward_rules.h"
 #include "state/conversations/log_repairs.h"
+#include "state/conversations/multi_send_rules.h"
 #include "state/conversations/send_options.h"
+#include "state/groups/group_send_options.h"
+#include "state/periphery.h"
 #include "state/thread_set.h"
 #include "state/value_notifier.h"
 #include "store/local_store.h"
@@ -65,11 +72,13 @@ class RelayClient;
 class ClosableBlobHttp;
 
 namespace messaging {
+class BlobClientStore;
 class DirectEngine;
 class DirectMessaging;
-class NoGroupSystemInbox;
+class GroupMessenger;
 }  // namespace messaging
-class NoGroupQueues;
+class StatePushPorts;
+class StateReceivedShares;
 
 using AccountPtr = std::shared_ptr<models::SubAccount>;
 using FriendPtr = std::shared_ptr<models::Friend>;
@@ -111,6 +120,7 @@ struct AppStateOptions {
   // The call media's microphone query; empty: none is granted.
   calls::MicPermission micPermission;
   AppServices services;
+  PeripheryOptions periphery;
 };
 
 // A new admin proposal for the proposal toast.
@@ -127,7 +137,10 @@ struct LoadFailure {
   QString reason;
 };
 
-class AppState final : public QObject, public messaging::MessagingAppState, public media::OutboxHost {
+class AppState final : public QObject,
+                       public messaging::MessagingAppState,
+                       public messaging::GroupAppState,
+                       public media::OutboxHost {
   Q_OBJECT
 
  public:
@@ -167,7 +180,7 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   void _openIfNone(MasterPtr identity, AccountPtr account,
                    std::optional<QList<AccountPtr>> fresh = std::nullopt);
   void _askMic();
-  QCoro::Task<void> requireNetwork();
+  QCoro::Task<void> requireNetwork() override;
   qint64 _clock() const;
 
   // Construction, loading and the lifecycle
@@ -248,7 +261,7 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
  private:
   std::vector<Timer> keyWipes_;
   QCoro::Task<void> registerOnRelay(AccountPtr account);
-  void dropAccountData(models::SubAccount& account);
+  void dropAccountData(const AccountPtr& owner);
 
  public:
 
@@ -305,8 +318,8 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
                                    bool pin, std::int64_t burnTtl = 0);
   void _pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs, const QString& by);
   bool _alive(const models::SubAccount& account, const models::Friend& contact) const;
-  LinkAuthInfo _linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
-                            std::int64_t sentMs) const;
+  QCoro::Task<LinkAuthInfo> _linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
+                                         QString url, std::int64_t sentMs);
   void _rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life);
   void rememberLink(models::SubAccount& account, const models::LinkPreset& preset,
                     const std::optional<models::LinkPreset>& replaced);
@@ -439,7 +452,7 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
                                               EncryptedUploadOptions options) override;
   QCoro::Task<bool> sendUploadedFile(AccountPtr account, FriendPtr contact, MediaInfo media, QString noticeId,
                                      qint64 burnSeconds, bool pin, QString replyId) override;
-  // Until the state sends to groups and broadcast lists, these refuse.
+  // The outbox's group sends go to the group, its broadcast sends to the broadcast's multi-send.
   QCoro::Task<std::optional<QString>> sendUploadedGroupFile(AccountPtr account, GroupPtr group, MediaInfo media,
                                                             QString replyId) override;
   QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, QString messageId, bool pin) override;
@@ -485,6 +498,81 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   // The 1:1 side of the messaging engine (registration, requests, sends).
   messaging::DirectMessaging& direct();
 
+  // Groups: sending through the group engine, what it hands over, the local
+  // life of group threads (state/groups/), and the administration commands.
+  using GroupEncoder = std::function<QByteArray(const QString& id, std::int64_t tsMs)>;
+  using GroupCopy = std::function<models::Message(const QString& id)>;
+  messaging::GroupMessenger& _groups();
+  bool _groupAlive(const models::SubAccount& account, const models::Group& group) const;
+  // The local copy; none when the group went away during the send. A failure is thrown.
+  QCoro::Task<std::optional<models::Message>> _sendToGroupOrThrow(AccountPtr account, GroupPtr group,
+                                                                  GroupEncoder encode, GroupCopy copy);
+  QCoro::Task<void> _sendToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode, GroupCopy copy);
+  QCoro::Task<void> sendGroupText(AccountPtr account, GroupPtr group, QString text, GroupTextOptions options = {});
+  QCoro::Task<void> sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime, QString name,
+                                  GroupFileOptions options = {});
+  QCoro::Task<void> sendGroupPinText(AccountPtr account, GroupPtr group, QString text, QString hint, QString pin,
+                                     QString replyTo);
+  QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, models::Message message, bool pinned);
+  QCoro::Task<void> reactToGroupMessage(AccountPtr account, GroupPtr group, models::Message message,
+                                        QString reaction, bool on);
+  QCoro::Task<void> nudgeGroupMember(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<void> recallGroupMessage(AccountPtr account, GroupPtr group, models::Message message);
+  QCoro::Task<void> _deleteGroupRelayBlob(AccountPtr account, std::optional<MediaInfo> media);
+  QCoro::Task<void> saveGroup(AccountPtr account, GroupPtr group, QByteArray mls, std::int64_t seq,
+                              messaging::GroupRowChange change) override;
+  void addGroup(AccountPtr account, GroupPtr group) override;
+  QCoro::Task<void> addGroupNote(AccountPtr account, GroupPtr group, QString text, QString id,
+                                 QList<QString> mentions) override;
+  void learnMemberName(GroupPtr group, QString sid, QString name) override;
+  QString memberName(AccountPtr account, GroupPtr group, QString sid) const override;
+  void setMemberRemark(models::Group& group, const QString& sid, const QString& remark);
+  QCoro::Task<void> receiveGroupMessage(AccountPtr account, GroupPtr group, models::Message message) override;
+  QCoro::Task<void> _receiveReaction(GroupPtr group, QString targetId, QString value, QString sender,
+                                     models::ReactionMark mark) override;
+  QCoro::Task<void> receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender, QString targetId,
+                                       std::int64_t tsMs) override;
+  QCoro::Task<void> _receivePin(GroupPtr group, QString targetId, models::PinMark mark) override;
+  QCoro::Task<void> receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender, QString nudged,
+                                      QString messageId) override;
+  void alertProposal(GroupPtr group, const models::GroupProposal& proposal) override;
+  QCoro::Task<void> clearGroupMessages(AccountPtr account, GroupPtr group);
+  QCoro::Task<void> removeGroupConversation(AccountPtr account, GroupPtr group);
+  void _dropGroup(const AccountPtr& account, const GroupPtr& group);
+  bool isGroupAdmin(const models::SubAccount& account, const models::Group& group) const;
+  QList<models::GroupProposal> openProposals(const models::Group& group) const;
+  QCoro::Task<void> proposeAddMember(AccountPtr account, GroupPtr group, FriendPtr contact);
+  QCoro::Task<void> proposeRejoin(AccountPtr account, GroupPtr group, FriendPtr contact);
+  QCoro::Task<models::GroupProposal> proposeRemove(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeAppointAdmin(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeRevokeAdmin(AccountPtr account, GroupPtr group, QString sid);
+  QCoro::Task<models::GroupProposal> proposeRename(AccountPtr account, GroupPtr group, QString name);
+  QCoro::Task<models::GroupProposal> proposeAnnounce(AccountPtr account, GroupPtr group, QString text);
+  QCoro::Task<models::GroupProposal> proposeDissolve(AccountPtr account, GroupPtr group);
+  QCoro::Task<void> vote(AccountPtr account, GroupPtr group, models::GroupProposal proposal, bool approve,
+                         QString reason = {});
+  QCoro::Task<models::GroupDraft> startGroup(AccountPtr account, QList<FriendPtr> friends, QString name,
+                                             bool single);
+  bool creatingGroup(const models::GroupDraft& draft) const;
+  QCoro::Task<GroupPtr> createGroupNow(AccountPtr account, models::GroupDraft draft);
+  void cancelGroupDraft(const AccountPtr& account, const models::GroupDraft& draft);
+  QCoro::Task<void> acceptGroupInvite(AccountPtr account, models::GroupInvite invite);
+  QCoro::Task<void> declineGroupInvite(AccountPtr account, models::GroupInvite invite);
+  void hideGroupInvite(models::GroupInvite& invite);
+  QCoro::Task<void> leaveGroup(AccountPtr account, GroupPtr group);
+  static bool leaveWouldDissolve(const models::Group& group);
+  QCoro::Task<bool> requestGroupMember(AccountPtr account, GroupPtr group, QString sid, QString greeting);
+
+ private:
+  QCoro::Task<models::GroupProposal> _propose(AccountPtr account, GroupPtr group, models::ProposalType type,
+                                              QString sid, QString text);
+  // A friend request that carries no invite token; false with the text in lastError when it fails.
+  QCoro::Task<bool> _requestWithoutInvite(AccountPtr account, QString sid, QString peerName, QString greeting);
+  std::unique_ptr<messaging::BlobClientStore> groupBlobs_;
+  std::unique_ptr<messaging::GroupMessenger> groups_;
+
+ public:
+
   // Services, created on first use
   moments::MomentService& moments();
   moments::FeedService& feeds();
@@ -492,6 +580,75 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   media::StickerService& stickers();
   media::MediaOutbox& outbox();
   media::RelayTranslator& translator();
+
+  // Forwarding, items shared into the app, broadcasts and multi-sends, and
+  // the services past the relay (forwarding.cpp, broadcasts.cpp,
+  // link_opening.cpp, periphery.h).
+  struct ForwardResult {
+    int failed = 0;  // (message, target) sends that failed
+    int noAuth = 0;  // received authorised links forwarded without one
+    QList<models::Message> sent;  // the messages that reached every target
+    int skipped = 0;  // messages that cannot be forwarded
+  };
+  // What a multi-send carries besides its recipients.
+  struct MultiSendContent {
+    QString text;
+    std::optional<MediaInfo> media;
+    std::optional<LocationInfo> location;
+    std::optional<CardInfo> card;
+    bool link = false;
+    std::optional<models::LinkAuthDraft> linkAuth;
+    bool pin = false;
+  };
+  QCoro::Task<int> sendShared(AccountPtr account, QList<SharedFileEntry> files, QList<FriendPtr> friends,
+                              QList<GroupPtr> groups, QStringList texts);
+  QCoro::Task<ForwardResult> forwardMessages(AccountPtr account, QList<models::Message> messages,
+                                             QList<GroupPtr> groups, QList<FriendPtr> friends = {});
+  QCoro::Task<void> _forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media);
+  // One forwarded message to one target; a failure in lastError.
+  QCoro::Task<void> _forwardTo(AccountPtr account, FriendPtr contact, models::Message message,
+                               std::optional<ReshareGrant> grant);
+  QCoro::Task<void> _forwardTo(AccountPtr account, GroupPtr group, models::Message message,
+                               std::optional<ReshareGrant> grant);
+  QCoro::Task<std::optional<ReshareGrant>> _reshare(AccountPtr account, models::Message message,
+                                                    QList<FriendPtr> friends, QList<GroupPtr> groups);
+  models::Broadcast newBroadcast(const QList<FriendPtr>& friends) const;
+  QCoro::Task<void> sendBroadcast(AccountPtr account, models::Broadcast broadcast, MultiSendContent content);
+  models::MultiSend newMultiSend(const AccountPtr& account, const QList<FriendPtr>& recipients,
+                                 const QString& broadcastId, MultiSendContent content);
+  QCoro::Task<void> runMultiSend(AccountPtr account, QString multiSendId);
+  QCoro::Task<void> _multiSendOne(AccountPtr account, QString multiSendId, qsizetype target);
+  QCoro::Task<std::optional<MediaInfo>> uploadForMultiSend(AccountPtr account, QByteArray bytes, QString mime,
+                                                           QString name, std::int64_t durationMs = 0);
+  QCoro::Task<void> retryMultiSend(AccountPtr account, QString multiSendId, std::optional<QString> sid = {});
+  void deleteMultiSend(const AccountPtr& account, const QString& multiSendId);
+  static std::optional<QString> multiSendBlocker(const models::Friend& contact);
+  static QList<BroadcastItem> broadcastItems(const models::SubAccount& account, const models::Broadcast& broadcast);
+  void deleteBroadcast(const AccountPtr& account, const QString& broadcastId);
+  QCoro::Task<void> deleteNoticeThread(AccountPtr account, ConversationPtr conversation, QString noticeId);
+  void markBroadcastRead(models::SubAccount& account, const QString& broadcastId);
+  static std::int64_t broadcastUnread(const models::SubAccount& account, const QString& broadcastId);
+  // The address to open for a link message; a renewed authorisation is
+  // kept on the message while the thread is still there.
+  QCoro::Task<QString> linkToOpen(AccountPtr account, FriendPtr contact, models::Message message);
+  QCoro::Task<QString> groupLinkToOpen(AccountPtr account, GroupPtr group, models::Message message);
+  QCoro::Task<QString> _linkToOpen(AccountPtr account, models::Message message, std::function<ThreadPtr()> thread);
+  Periphery& periphery() { return *periphery_; }
+  ReceivedShareState& receivedShares();
+  std::vector<std::function<void()>> _resumeListeners;
+
+ private:
+  QCoro::Task<void> _runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId, bool queued);
+  QCoro::Task<void> _deliverPending(AccountPtr account, QString multiSendId, bool queued);
+  // Tells the link's server that these recipients were granted it; a
+  // failure is only logged.
+  QCoro::Task<void> _reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
+                                  std::int64_t exp, QString url, QList<QString> sids);
+  std::unique_ptr<StatePushPorts> pushPorts_;
+  std::unique_ptr<StateReceivedShares> receivedShares_;
+  std::unique_ptr<Periphery> periphery_;
+
+ public:
 
  signals:
   // The screens' notification.
@@ -518,7 +675,7 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   std::unique_ptr<calls::CallService> calls;
   std::unique_ptr<calls::GroupCallService> groupCalls;
   std::optional<QString> lastError;
-  std::function<void(QList<AccountPtr>)> pushRelease;
+  std::function<QCoro::Task<void>(QList<AccountPtr>)> pushRelease;
   QList<MasterPtr> masters;
   MasterPtr master;
   AccountPtr current;
@@ -564,8 +721,6 @@ class AppState final : public QObject, public messaging::MessagingAppState, publ
   Clock& clock_;
   AppServices services_;
   std::function<QCoro::Task<bool>()> hasNetwork_;
-  std::unique_ptr<NoGroupQueues> groupQueues_;
-  std::unique_ptr<messaging::NoGroupSystemInbox> groupInbox_;
   std::unique_ptr<messaging::DirectEngine> direct_;
   std::unique_ptr<VideoProber> prober_;
   std::unique_ptr<ClosableBlobHttp> blobHttp_;

@@ -4,6 +4,7 @@
 #include "runtime/log.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/direct_messaging.h"
+#include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
 
@@ -32,6 +33,7 @@ QCoro::Task<void> AppState::onResume() {
   inBackground = false;
   if (_micAskPending) _askMic();
   messenger->wake();
+  for (const std::function<void()>& listener : _resumeListeners) listener();
   outbox().retryNetworkFailures();
   co_await _burnSweep();
   co_await retryBurnReceipts();
@@ -52,6 +54,7 @@ QCoro::Task<void> AppState::shutdown() {
   // a handler still running later would resume on a destroyed state.
   co_await messenger->suspend();
   co_await messenger->framesHandled();
+  co_await groups_->close();
   // A log still missing a line is written whole now, or the line is lost.
   if (!_logRepairs.isEmpty()) co_await _repairLogs();
   co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));

@@ -8,12 +8,6 @@
 // sender never downloads its own file; and the media outbox's way into the
 // state's sends.
 namespace velaro::app {
-namespace {
-
-StateError groupsNotYet() { return StateError(t(QStringLiteral("暂不能发送到群聊或群发列表"))); }
-
-}  // namespace
-
 QCoro::Task<MediaInfo> AppState::_upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
                                          UploadOptions options) {
   auto uploaded = std::make_shared<QByteArray>();
@@ -51,15 +45,11 @@ QCoro::Task<bool> AppState::sendUploadedFile(AccountPtr account, FriendPtr conta
   co_return sent.has_value();
 }
 
-QCoro::Task<std::optional<QString>> AppState::sendUploadedGroupFile(AccountPtr, GroupPtr, MediaInfo, QString) {
-  throw groupsNotYet();
-  co_return std::nullopt;
-}
 
-QCoro::Task<void> AppState::pinGroupMessage(AccountPtr, GroupPtr, QString, bool) { co_return; }
-
-void AppState::sendBroadcast(AccountPtr, models::Broadcast, MediaInfo, bool) {
-  _record(std::make_exception_ptr(groupsNotYet()));
+void AppState::sendBroadcast(AccountPtr account, models::Broadcast broadcast, MediaInfo media, bool pin) {
+  MultiSendContent content{.media = std::move(media), .pin = pin};
+  startDetached(sendBroadcast(std::move(account), std::move(broadcast), std::move(content)),
+                QStringLiteral("broadcast send"));
 }
 
 }  // namespace velaro::app

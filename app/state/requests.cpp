@@ -121,11 +121,16 @@ QCoro::Task<void> AppState::sendFriendRequest(AccountPtr account, invites::Invit
 }
 
 QCoro::Task<bool> AppState::requestReferred(AccountPtr account, CardInfo card, QString greeting) {
+  co_return co_await _requestWithoutInvite(std::move(account), card.sid, peerNameToKeep(card.username),
+                                           std::move(greeting));
+}
+
+QCoro::Task<bool> AppState::_requestWithoutInvite(AccountPtr account, QString sid, QString peerName,
+                                                  QString greeting) {
   lastError.reset();
   std::exception_ptr failure;
   try {
-    QCoro::Task<void> sending =
-        direct().requests.requestGroupMember(account, card.sid, peerNameToKeep(card.username), greeting);
+    QCoro::Task<void> sending = direct().requests.requestGroupMember(account, sid, peerName, greeting);
     co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();

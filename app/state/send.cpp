@@ -43,8 +43,12 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
   const std::int64_t sentMs = clock_.nowMs();
   const bool pinWanted = options.pin && options.burnTtl == 0;
   std::optional<LinkAuthInfo> authorisation;
-  if (options.link)
-    authorisation = options.linkAuth ? _linkAuthFor(*contact, *options.linkAuth, sentMs) : options.granted;
+  if (options.link && options.linkAuth) {
+    QCoro::Task<LinkAuthInfo> authorising = _linkAuthFor(account, contact, *options.linkAuth, text, sentMs);
+    authorisation = co_await std::move(authorising);
+  } else if (options.link) {
+    authorisation = options.granted;
+  }
   QString id;
   if (contact->demo) {
     id = messaging::uuidV7(sentMs);
@@ -204,14 +208,19 @@ CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const 
   return referred;
 }
 
-LinkAuthInfo AppState::_linkAuthFor(const models::Friend& contact, const models::LinkAuthDraft& draft,
-                                    std::int64_t sentMs) const {
-  const std::int64_t exp =
-      sentMs / 1000 + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
-  return LinkAuthInfo{.token = linkGenToken(draft.root, contact.sid, exp),
-                      .exp = exp,
-                      .callback = draft.cb,
-                      .ext = draft.ext};
+QCoro::Task<LinkAuthInfo> AppState::_linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
+                                                  QString url, std::int64_t sentMs) {
+  const std::int64_t now = sentMs / 1000;
+  const std::int64_t exp = now + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
+  if (!draft.cb.isEmpty() && !contact->demo) {
+    // The link goes out with its own token even when its server did not hear of it.
+    QCoro::Task<void> reporting = _reportShares(account, draft, now, exp, url, {contact->sid});
+    co_await std::move(reporting);
+  }
+  co_return LinkAuthInfo{.token = linkGenToken(draft.root, contact->sid, exp),
+                         .exp = exp,
+                         .callback = draft.cb,
+                         .ext = draft.ext};
 }
 
 void AppState::_rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life) {

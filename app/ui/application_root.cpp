@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/chat/chat_test_route.h"
-#include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
@@ -17,6 +17,7 @@
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
+#include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
@@ -29,6 +30,12 @@ ApplicationRoot::ApplicationRoot(QObject* parent) : QObject(parent) {}
 
 ApplicationRoot::~ApplicationRoot() {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);
+  // The view goes before its engine, whose collector then deletes the view
+  // models QML owns; they use the state until then, so it goes last.
+  if (QQmlEngine* engine = qmlEngine(this); engine && application_) {
+    Application* running = application_.release();
+    connect(engine, &QObject::destroyed, [running] { delete running; });
+  }
 }
 
 void ApplicationRoot::componentComplete() {
@@ -92,6 +99,18 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);
   state_ = &state;
   ui_ = &ui;
+  // The server of a forwarded link learns who it goes to only with the user's yes.
+  state.periphery().reshareConsent.question = [&ui](QString host, int recipients) -> QCoro::Task<bool> {
+    ConfirmRequest request{
+        .title = {},
+        .content = t(QStringLiteral("转发这个授权链接会把 {p0} 位收件人告诉链接的服务器 {p1}，继续吗？"),
+                     {{QStringLiteral("p0"), QString::number(recipients)}, {QStringLiteral("p1"), host}}),
+        .confirmLabel = t(QStringLiteral("继续")),
+    };
+    QCoro::Task<std::optional<bool>> asking = ui.confirm(std::move(request));
+    const std::optional<bool> answer = co_await std::move(asking);
+    co_return answer.value_or(false);
+  };
   auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop) : nullptr;
@@ -122,7 +141,9 @@ QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
   return state_ ? handOut(new RecordMnemonicModel(*state_, *ui_, clipboard_, saveDialog_, note)) : nullptr;
 }
 
-QObject* ApplicationRoot::newImport() { return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr; }
+QObject* ApplicationRoot::newImport() {
+  return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr;
+}
 
 QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
@@ -169,7 +190,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .browser = browser_,
                                   .linkMeta = nullptr};
   for (const FriendPtr& contact : state_->current->friends) {
-    if (contact->sid == sid) return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
+    if (contact->sid == sid)
+      return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
   }
   return nullptr;
 }

@@ -78,9 +78,13 @@ void AppStateE2E::start(Side& side) {
 }
 
 void AppStateE2E::restart(Side& side) {
+  stop(side);
+  start(side);
+}
+
+void AppStateE2E::stop(Side& side) {
   await(side.state->shutdown());
   side.state.reset();
-  start(side);
 }
 
 CreatedIdentity AppStateE2E::createIdentity(Side& side, const QString& username) {

@@ -85,6 +85,9 @@ class AppStateE2E : public ::testing::Test {
   // Shuts the side's state down (its final save awaited) and loads a new one
   // from the same folder and secrets.
   void restart(Side& side);
+  // The two halves of a restart, for what happens while the side is away.
+  void stop(Side& side);
+  void start(Side& side);
   // An identity with one sub-account, written to the secret store and the
   // store the way the program does, made current; not yet saved.
   CreatedIdentity createIdentity(Side& side, const QString& username);
@@ -95,9 +98,6 @@ class AppStateE2E : public ::testing::Test {
   VirtualClock clock_;
   RelayEndpoint endpoint_;
   std::vector<std::unique_ptr<Side>> sides_;
-
- private:
-  void start(Side& side);
 };
 
 }  // namespace velaro::app::testing

@@ -27,14 +27,8 @@ class GroupAdminE2E : public MessagingE2E {
     });
   }
 
-  // Runs the loop and moves the virtual clock in small steps (acknowledgement
-  // batches and other short timers) until the condition holds.
   bool until(const std::function<bool()>& condition, int steps = 300) {
-    for (int i = 0; i < steps; ++i) {
-      if (waitFor(condition, 100)) return true;
-      clock_.advance(100);
-    }
-    return condition();
+    return waitAdvancing(clock_, condition, steps);
   }
 
   static GroupPtr groupOf(const DirectClient& client, const QString& gid) {

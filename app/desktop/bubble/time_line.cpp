@@ -1,27 +1,9 @@
 #include "desktop/bubble/time_line.h"
 
-#include <QDateTime>
-
 #include "chat/message_summaries.h"
 #include "desktop/bubble/bubble_content.h"
 
 namespace velaro::app {
-namespace {
-
-QDateTime local(models::Time time) {
-  return QDateTime::fromMSecsSinceEpoch(models::unixMilliseconds(time), Qt::LocalTime);
-}
-
-}  // namespace
-
-QString formatMessageTime(models::Time at, models::Time now) {
-  const QDateTime when = local(at);
-  const QDateTime today = local(now);
-  if (when.date() == today.date()) return when.toString(QStringLiteral("HH:mm"));
-  const QString day = QStringLiteral("%1/%2").arg(when.date().month()).arg(when.date().day());
-  if (now - at >= std::chrono::hours(48)) return day;
-  return day + u' ' + when.toString(QStringLiteral("HH:mm"));
-}
 
 TimeLine timeLine(const models::Message& message, bool favorited, bool bare, models::Time now) {
   TimeLine line;

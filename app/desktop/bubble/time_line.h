@@ -2,13 +2,10 @@
 
 #include <QString>
 
+#include "chat_format/time_labels.h"
 #include "models/message.h"
 
 namespace velaro::app {
-
-// "HH:mm" today; month/day from 48 hours back; month/day and "HH:mm" in
-// between. Local time.
-QString formatMessageTime(models::Time at, models::Time now);
 
 // The small line under a bubble's content, left to right.
 struct TimeLine {

@@ -5,7 +5,7 @@
 
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
-#include "desktop/chat/time_label.h"
+#include "chat_format/time_labels.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -116,7 +116,7 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.title = peer.displayName(t(QStringLiteral("未知用户")));
     row.tag = friendThread->noticeId.isEmpty() ? QString() : t(QStringLiteral("通知"));
     row.preview = chat::messagePreview(friendThread->last);
-    row.time = formatTime(friendThread->last.at(), now);
+    row.time = formatTime(friendThread->last.at(), models::timeFromMilliseconds(now));
     row.unread = friendThread->unread;
     row.muted = peer.muted;
     row.avatar = chat::friendAvatar(peer);
@@ -128,7 +128,7 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.tag = t(QStringLiteral("群组"));
     if (const models::Message* last = group.last()) {
       row.preview = chat::messagePreview(*last);
-      row.time = formatTime(last->at(), now);
+      row.time = formatTime(last->at(), models::timeFromMilliseconds(now));
     }
     row.previewAlert = group.status != models::GroupStatus::active || group.deletePending.has_value();
     row.unread = group.unread;

@@ -58,7 +58,7 @@ void ComposerModel::runAttachEntry(const QString& key) {
     startDetached(pasteImage(), what);
   } else if (key == QLatin1String("contacts")) {
     startDetached(shareContacts(), what);
-  } else if (key == QLatin1String("favorite")) {
+  } else if (key == QLatin1String("favorite") && sends_.favorite) {
     // Favorites go as they are: pinned sending does not apply.
     startDetached(sends_.favorite(), what);
   } else if (key == QLatin1String("pin")) {
@@ -71,22 +71,27 @@ void ComposerModel::runAttachEntry(const QString& key) {
   emit focusRequested();
 }
 
-QCoro::Task<void> ComposerModel::pickFiles(PickKind kind) {
-  if (!picker_) co_return;
+QCoro::Task<std::optional<QList<media::PickedMedia>>> ComposerModel::pickOrSayWhy(PickKind kind, bool multiple) {
   QPointer<ComposerModel> self(this);
   QList<media::PickedMedia> picked;
   std::exception_ptr failure;
   try {
-    picked = co_await picker_->pick(kind, kind == PickKind::media);
+    picked = co_await picker_->pick(kind, multiple);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self) co_return std::nullopt;
   if (failure) {
     showSnack(ui_, t(QStringLiteral("无法打开：{p0}"), {{QStringLiteral("p0"), errorText(failure)}}));
-    co_return;
+    co_return std::nullopt;
   }
-  co_await sendMedia(std::move(picked));
+  co_return picked;
+}
+
+QCoro::Task<void> ComposerModel::pickFiles(PickKind kind) {
+  if (!picker_) co_return;
+  std::optional<QList<media::PickedMedia>> picked = co_await pickOrSayWhy(kind, kind == PickKind::media);
+  if (picked) co_await sendMedia(std::move(*picked));
 }
 
 bool ComposerModel::paste(int selectionStart, int selectionEnd) {
@@ -96,6 +101,7 @@ bool ComposerModel::paste(int selectionStart, int selectionEnd) {
 }
 
 QCoro::Task<void> ComposerModel::pasteNow(int selectionStart, int selectionEnd) {
+  if (!clipboard_) co_return;
   QStringList files;
   for (const QString& path : clipboard_->filePaths()) {
     if (QFileInfo(path).isFile()) files.append(path);  // folders go silently
@@ -160,6 +166,7 @@ QCoro::Task<void> ComposerModel::sendPicked(QString name, qint64 size, std::func
 }
 
 QCoro::Task<void> ComposerModel::sendLink() {
+  if (!sends_.composeLink || !sends_.link) co_return;
   QPointer<ComposerModel> self(this);
   std::optional<chat::LinkCompose> link = co_await sends_.composeLink();
   if (!link || !self) co_return;
@@ -167,7 +174,38 @@ QCoro::Task<void> ComposerModel::sendLink() {
   if (self) sent(error);
 }
 
+QCoro::Task<void> ComposerModel::sendSticker(models::StickerItem item) {
+  if (!sends_.stickerBytes || !sends_.sticker) co_return;
+  QPointer<ComposerModel> self(this);
+  const std::optional<QByteArray> bytes = co_await sends_.stickerBytes(item);
+  if (!self) co_return;
+  if (!bytes) {
+    showSnack(ui_, t(QStringLiteral("表情读取失败")));
+    co_return;
+  }
+  const std::optional<QString> error = co_await sends_.sticker(*bytes, item.mime);
+  // Not through sent(): a sticker leaves pinned sending as it was.
+  if (error && self) {
+    showSnack(ui_, friendlyMessage(t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *error}})));
+  }
+}
+
+QCoro::Task<void> ComposerModel::addStickers() {
+  if (!picker_ || !sends_.stickerRoom || !sends_.addStickers) co_return;
+  const int room = sends_.stickerRoom();
+  if (room <= 0) {
+    showSnack(ui_, t(QStringLiteral("最多添加 {p0} 个表情"), {{QStringLiteral("p0"), QStringLiteral("300")}}));
+    co_return;
+  }
+  std::optional<QList<media::PickedMedia>> picked = co_await pickOrSayWhy(PickKind::images, true);
+  if (!picked) co_return;
+  // Pictures beyond the room are dropped without a word.
+  if (picked->size() > room) *picked = picked->first(room);
+  co_await sends_.addStickers(std::move(*picked));
+}
+
 QCoro::Task<void> ComposerModel::shareContacts() {
+  if (!sends_.contacts) co_return;
   QPointer<ComposerModel> self(this);
   const std::optional<QString> error = co_await sends_.contacts(pin());
   if (self) sent(error);

@@ -24,6 +24,11 @@ ComposerSends ComposerModel::sendsOf(ChatActions& actions) {
   ChatSheets* sheets = &host->sheets();
   sends.composeLink = [host, sheets] { return sheets->composeLink(host->account()); };
   sends.link = [host](chat::LinkCompose link, bool pin) { return host->sendLink(std::move(link), pin); };
+  sends.stickerItems = [host] { return host->account()->stickers; };
+  sends.stickerBytes = [host](models::StickerItem item) { return host->stickerBytes(std::move(item)); };
+  sends.sticker = [host](QByteArray bytes, QString mime) { return host->sendSticker(std::move(bytes), std::move(mime)); };
+  sends.stickerRoom = [host] { return host->stickerRoom(); };
+  sends.addStickers = [host](QList<media::PickedMedia> files) { return host->addStickerFiles(std::move(files)); };
   sends.rejectFile = [host](const QString& mime) { return host->rejectFile(mime); };
   if (!actions.isNotice()) {
     sends.sealed = [host](QString text, QString pin, QString hint) {

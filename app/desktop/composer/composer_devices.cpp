@@ -35,10 +35,13 @@ media::PickedMedia pickedFile(const QString& path) {
 }
 
 QCoro::Task<QList<media::PickedMedia>> DesktopFilePicker::pick(PickKind kind, bool multiple) {
-  const QString filter = kind == PickKind::media
-                             ? QStringLiteral("Images and videos (*.png *.jpg *.jpeg *.gif *.webp *.heic *.bmp "
-                                              "*.mp4 *.mov *.m4v *.webm *.mkv *.avi)")
-                             : QString();
+  const QString pictures = QStringLiteral("*.png *.jpg *.jpeg *.gif *.webp *.heic *.bmp");
+  QString filter;
+  if (kind == PickKind::media) {
+    filter = QStringLiteral("Images and videos (") + pictures + QStringLiteral(" *.mp4 *.mov *.m4v *.webm *.mkv *.avi)");
+  } else if (kind == PickKind::images) {
+    filter = QStringLiteral("Images (") + pictures + QLatin1Char(')');
+  }
   QStringList paths;
   if (multiple) {
     paths = QFileDialog::getOpenFileNames(nullptr, QString(), QDir::homePath(), filter);

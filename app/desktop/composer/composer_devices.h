@@ -14,7 +14,7 @@
 // file picker, the clipboard and the clock.
 namespace velaro::app {
 
-enum class PickKind { media, any };
+enum class PickKind { media, images, any };
 
 class FilePicker {
  public:

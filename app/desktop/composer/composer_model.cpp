@@ -19,7 +19,20 @@ ComposerModel::ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheet
       looks_(std::move(looks)),
       sheets_(sheets),
       ui_(ui),
-      measure_(std::move(measure)) {}
+      measure_(std::move(measure)) {
+  if (sends_.stickerItems && sends_.stickerBytes) {
+    QPointer<ComposerModel> self(this);
+    const auto send = [self](const models::StickerItem& item) {
+      if (self) startDetached(self->sendSticker(item), QStringLiteral("sticker"));
+    };
+    stickers_ = new StickerPageModel(sends_.stickerItems, sends_.stickerBytes, send, this);
+  }
+}
+
+void ComposerModel::refresh() {
+  if (stickers_) stickers_->refresh();
+  emit changed();
+}
 
 ComposerModel::~ComposerModel() {
   releaseRecording();

@@ -16,7 +16,10 @@
 #include "desktop/composer/composer_chips.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/drop_area_model.h"
+#include "desktop/composer/sticker_page_model.h"
+#include "runtime/detached.h"
 #include "media/outbox_entry.h"
+#include "models/sticker.h"
 #include "runtime/clock.h"
 #include "ui/ui_host.h"
 #include "voice/voice_recording.h"
@@ -54,6 +57,14 @@ struct ComposerSends {
   // when one came with it.
   std::function<QCoro::Task<std::optional<chat::LinkCompose>>()> composeLink;
   std::function<QCoro::Task<std::optional<QString>>(chat::LinkCompose link, bool pin)> link;
+  // My stickers in order; with stickerBytes the emoji panel has a sticker page.
+  std::function<QList<models::StickerItem>()> stickerItems;
+  // One of my stickers: its picture (none when it cannot be read), and the send.
+  std::function<QCoro::Task<std::optional<QByteArray>>(models::StickerItem item)> stickerBytes;
+  std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString mime)> sticker;
+  // How many stickers one pick may add now, and adding the picked ones.
+  std::function<int()> stickerRoom;
+  std::function<QCoro::Task<void>(QList<media::PickedMedia> files)> addStickers;
 };
 
 // What the pane shows around the field, read again on every change of the
@@ -94,6 +105,7 @@ class ComposerModel : public QObject {
   Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+  Q_PROPERTY(QObject* stickers READ stickers CONSTANT)
 
  public:
   ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheets& sheets, UiHost& ui, TextMeasure measure,
@@ -146,7 +158,15 @@ class ComposerModel : public QObject {
   // One file from memory, through the single-file send.
   QCoro::Task<void> sendPicked(QString name, qint64 size, std::function<QCoro::Task<QByteArray>()> read);
   QCoro::Task<void> sendLink();
+  // Picks pictures and adds as many as there is room for to my stickers.
+  QCoro::Task<void> addStickers();
+  // Reads and sends one of my stickers; never pinned.
+  QCoro::Task<void> sendSticker(models::StickerItem item);
   QCoro::Task<void> shareContacts();
+
+  // The emoji panel's sticker page; null without stickers.
+  QObject* stickers() const { return stickers_; }
+  Q_INVOKABLE void addStickersNow() { startDetached(addStickers(), QStringLiteral("add stickers")); }
 
   // Lets the microphone button record voice messages.
   void useVoice(ComposerVoice voice);
@@ -174,7 +194,7 @@ class ComposerModel : public QObject {
   // after the current frame.
   Q_INVOKABLE void updateChips(double fieldMaxWidth);
   // The conversation changed (burn time, pinned sending allowed).
-  Q_INVOKABLE void refresh() { emit changed(); }
+  Q_INVOKABLE void refresh();
 
   QCoro::Task<void> sendText();
   QCoro::Task<void> setPinLockNow();
@@ -214,6 +234,9 @@ class ComposerModel : public QObject {
   std::optional<PinSeal> pinLock_;
   void tick();
   QCoro::Task<void> sendImage(QByteArray png);
+  // The picked files; none when the picker failed (which shows why) or the
+  // composer went away.
+  QCoro::Task<std::optional<QList<media::PickedMedia>>> pickOrSayWhy(PickKind kind, bool multiple);
   // Cancels a running recording when the composer goes away.
   void releaseRecording();
 
@@ -225,6 +248,7 @@ class ComposerModel : public QObject {
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;
+  StickerPageModel* stickers_ = nullptr;  // owned as a child
   bool startingRecording_ = false;
   Timer ticker_;
 };

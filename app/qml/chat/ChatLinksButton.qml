@@ -28,6 +28,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "🔗"
         color: AppTheme.onSurfaceVariant
@@ -124,6 +125,7 @@ Item {
                             Layout.preferredWidth: 40
                             Layout.preferredHeight: 40
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: "↗"
                                 color: AppTheme.primary

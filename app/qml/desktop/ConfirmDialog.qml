@@ -17,6 +17,7 @@ DesktopDialog {
         contentHeight: content.implicitHeight
         clip: true
         Text {
+            textFormat: Text.PlainText
             id: content
             objectName: "confirm-content"
             width: parent.width

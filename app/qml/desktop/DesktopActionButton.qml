@@ -18,8 +18,9 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 8
         spacing: 4
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: button.icon; font.pixelSize: 22; color: AppTheme.primary }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: button.icon; font.pixelSize: 22; color: AppTheme.primary }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: button.label

@@ -9,6 +9,7 @@ Button {
     property bool destructive: false
     font.pixelSize: 14 * AppTheme.textScale
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: button.destructive ? AppTheme.onError : AppTheme.onPrimary

@@ -46,12 +46,14 @@ Item {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
                 Text {
+                    textFormat: Text.PlainText
                     visible: frame.icon !== ""
                     text: frame.icon
                     font.pixelSize: 20 * AppTheme.textScale
                     color: AppTheme.onSurface
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "dialog-title"
                     visible: frame.title !== ""
                     text: frame.title

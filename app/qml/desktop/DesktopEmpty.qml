@@ -8,6 +8,7 @@ Column {
     padding: 32
     spacing: 12
     Text {
+        textFormat: Text.PlainText
         visible: parent.icon !== ""
         anchors.horizontalCenter: parent.horizontalCenter
         text: parent.icon
@@ -15,6 +16,7 @@ Column {
         color: AppTheme.outline
     }
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         text: parent.text
         font.pixelSize: 14 * AppTheme.textScale

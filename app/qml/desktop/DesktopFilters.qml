@@ -23,6 +23,7 @@ ListView {
         color: isSelected ? AppTheme.desktopChipSelected : AppTheme.desktopField
         Behavior on color { ColorAnimation { duration: 200 } }
         Text {
+            textFormat: Text.PlainText
             id: chipText
             anchors.centerIn: parent
             text: modelData.label

@@ -24,16 +24,18 @@ Rectangle {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         spacing: 16
-        Text { text: row.icon; font.pixelSize: 20; color: row.tint }
+        Text { textFormat: Text.PlainText; text: row.icon; font.pixelSize: 20; color: row.tint }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 text: row.title
                 font.pixelSize: 14.5 * AppTheme.textScale
                 color: row.enabled ? row.tint : AppTheme.disabled
             }
             Text {
+                textFormat: Text.PlainText
                 visible: row.subtitle !== ""
                 text: row.subtitle
                 font.pixelSize: 12.5 * AppTheme.textScale
@@ -41,6 +43,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             text: row.value
             elide: Text.ElideRight
             font.pixelSize: 13.5 * AppTheme.textScale

@@ -12,6 +12,7 @@ Item {
         anchors.leftMargin: 18
         anchors.rightMargin: 8
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: parent.parent.title
             elide: Text.ElideRight

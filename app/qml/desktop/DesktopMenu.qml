@@ -45,11 +45,13 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
                         Text {
+                            textFormat: Text.PlainText
                             text: modelData.icon
                             font.pixelSize: 17 * AppTheme.textScale
                             color: modelData.destructive ? AppTheme.error : AppTheme.onSurfaceVariant
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: modelData.label
                             width: Math.min(implicitWidth, 360 - 28 - 27)
                             elide: Text.ElideRight

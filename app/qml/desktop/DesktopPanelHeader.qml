@@ -23,6 +23,7 @@ Rectangle {
         spacing: 4
         HeaderButton { visible: header.canGoBack; objectName: "header-back"; glyph: "←"; onClicked: header.back() }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: header.title
             elide: Text.ElideRight
@@ -35,6 +36,7 @@ Rectangle {
     }
 
     component HeaderButton: Text {
+        textFormat: Text.PlainText
         property string glyph
         signal clicked()
         text: glyph

@@ -60,6 +60,7 @@ Rectangle {
                     color: AppTheme.onSurface
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: row.trailingText !== ""
                     text: row.trailingText
                     font.pixelSize: 12 * AppTheme.textScale

@@ -18,7 +18,7 @@ Item {
         anchors.bottomMargin: 8
         radius: 10
         color: AppTheme.desktopField
-        Text { id: glass; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "🔍"; font.pixelSize: 14; color: AppTheme.outline }
+        Text { textFormat: Text.PlainText; id: glass; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "🔍"; font.pixelSize: 14; color: AppTheme.outline }
         TextField {
             id: field
             objectName: "search-field"
@@ -33,6 +33,7 @@ Item {
             onAccepted: search.submitted(text)
         }
         Text {
+            textFormat: Text.PlainText
             id: clear
             objectName: "search-clear"
             visible: field.text !== ""

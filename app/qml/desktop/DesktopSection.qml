@@ -7,6 +7,7 @@ Item {
     implicitHeight: label.implicitHeight + 18
     width: parent ? parent.width : 0
     Text {
+        textFormat: Text.PlainText
         id: label
         x: 18
         y: 14

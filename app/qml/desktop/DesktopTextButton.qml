@@ -8,6 +8,7 @@ Button {
     flat: true
     font.pixelSize: 14 * AppTheme.textScale
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: AppTheme.primary

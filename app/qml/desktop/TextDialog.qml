@@ -16,6 +16,7 @@ DesktopDialog {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             visible: dialog.model.description !== ""
             width: parent.width
             text: dialog.model.description
@@ -69,6 +70,7 @@ DesktopDialog {
             width: parent.width
             visible: dialog.model.errorText !== "" || dialog.model.counterText !== ""
             Text {
+                textFormat: Text.PlainText
                 objectName: "text-dialog-error"
                 width: parent.width - counter.width
                 text: dialog.model.errorText
@@ -76,6 +78,7 @@ DesktopDialog {
                 font.pixelSize: 12 * AppTheme.textScale
             }
             Text {
+                textFormat: Text.PlainText
                 id: counter
                 objectName: "text-dialog-counter"
                 text: dialog.model.counterText

@@ -9,6 +9,7 @@ Rectangle {
     radius: 10
     color: AppTheme.primary
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         text: DesktopKit.badgeText(parent.count)

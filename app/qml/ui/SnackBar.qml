@@ -16,6 +16,7 @@ Rectangle {
     z: 30
 
     Text {
+        textFormat: Text.PlainText
         id: label
         objectName: "snack-text"
         anchors.centerIn: parent

@@ -34,12 +34,4 @@ class GroupSystemInbox {
   virtual void maintain(AccountPtr account, std::int64_t now) = 0;
 };
 
-// Until the group engine exists: group traffic is refused and acknowledged,
-// and there is nothing to maintain.
-class NoGroupSystemInbox final : public GroupSystemInbox {
- public:
-  QCoro::Task<bool> onSystem(AccountPtr account, FriendPtr contact, Inbound inner) override;
-  void maintain(AccountPtr, std::int64_t) override {}
-};
-
 }  // namespace velaro::app::messaging

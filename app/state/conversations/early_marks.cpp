@@ -6,13 +6,7 @@ namespace velaro::app {
 
 void storeEarlyRecall(models::OrderedMap<QString, std::int64_t>& recalledEarly, const QString& id,
                       std::int64_t nowSeconds) {
-  QList<QString> expired;
-  for (const auto& [key, until] : recalledEarly) {
-    if (until <= nowSeconds) expired.append(key);
-  }
-  for (const QString& key : expired) recalledEarly.remove(key);
-  recalledEarly.insertOrAssign(id, nowSeconds + earlyKeepSeconds);
-  while (recalledEarly.size() > maxEarlyEntries) recalledEarly.removeFirst();
+  keepEarlyRecall(recalledEarly, id, nowSeconds + earlyKeepSeconds, nowSeconds);
 }
 
 void boundUnknownReactions(models::Thread& thread) {

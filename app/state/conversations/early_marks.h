@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <utility>
 
 #include "models/marks.h"
 #include "models/ordered_map.h"
@@ -35,6 +36,23 @@ bool storeEarlyMark(models::OrderedMap<QString, Mark>& early, const QString& id,
   early.insertOrAssign(id, mark);
   while (early.size() > maxEarlyEntries) early.removeFirst();
   return true;
+}
+
+inline std::int64_t keptUntil(std::int64_t until) { return until; }
+inline std::int64_t keptUntil(const std::pair<QString, std::int64_t>& senderUntil) { return senderUntil.second; }
+
+// Drops the recalls whose second has passed, then stores the entry (which
+// holds the second it is kept until), dropping those stored first past the limit.
+template <class Entry>
+void keepEarlyRecall(models::OrderedMap<QString, Entry>& recalledEarly, const QString& id, Entry entry,
+                     std::int64_t nowSeconds) {
+  QList<QString> expired;
+  for (const auto& [key, stored] : recalledEarly) {
+    if (keptUntil(stored) <= nowSeconds) expired.append(key);
+  }
+  for (const QString& key : expired) recalledEarly.remove(key);
+  recalledEarly.insertOrAssign(id, std::move(entry));
+  while (recalledEarly.size() > maxEarlyEntries) recalledEarly.removeFirst();
 }
 
 // Drops the recalls whose second has passed and keeps the id for a week.

@@ -48,6 +48,24 @@ QCoro::Task<bool> recorded(QCoro::Task<void> step, State& state) {
   co_return !failure;
 }
 
+// The step's value, or its failure.
+template <class T>
+struct Attempt {
+  std::optional<T> value;
+  std::exception_ptr failure;
+};
+
+template <class T>
+QCoro::Task<Attempt<T>> attempted(QCoro::Task<T> step) {
+  Attempt<T> outcome;
+  try {
+    outcome.value = co_await std::move(step);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  co_return outcome;
+}
+
 // The step, its result not wanted.
 template <class T>
 QCoro::Task<void> discardResult(QCoro::Task<T> step) {

@@ -29,11 +29,6 @@ class ContentActionsTest : public DemoChatTest {
     fields.media->url = "https://blobs.invalid/x";
     return models::Message(std::move(fields));
   }
-  QList<QString> snackTexts() const {
-    QList<QString> texts;
-    for (const auto& [text, duration] : ui_.snacks) texts.append(text);
-    return texts;
-  }
 
   ScriptedUiHost ui_;
   ScriptedSheets sheets_;
@@ -54,7 +49,7 @@ TEST_F(ContentActionsTest, CopyKeysCopyWhatTheyName) {
     await(actions_->runMessageAction(message, key));
     EXPECT_EQ(copied, expected) << key;
   }
-  EXPECT_EQ(snackTexts(), (QList<QString>{"已复制", "已复制", "已复制"}));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"已复制", "已复制", "已复制"}));
 }
 
 TEST_F(ContentActionsTest, UnavailableServicesShowTheirOwnReason) {
@@ -109,7 +104,7 @@ TEST_F(ContentActionsTest, FavoritesCarryTheReplyOnlyOnTheFirstAndStopAtAFailure
   await(actions_->sendFavorite());
   EXPECT_EQ(chat()->messages.size(), 3);
   EXPECT_TRUE(actions_->replying());
-  EXPECT_EQ(snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
 }
 
 TEST_F(ContentActionsTest, PendingUploadsBelongToTheirOwnThread) {
@@ -120,6 +115,32 @@ TEST_F(ContentActionsTest, PendingUploadsBelongToTheirOwnThread) {
   ASSERT_EQ(rows[0].size(), 1);
   EXPECT_EQ(rows[0][0].name, "a.png");
   EXPECT_TRUE(actionsFor("b1")->pendingOutbox().isEmpty());
+}
+
+TEST_F(ContentActionsTest, AddedStickersAreReportedInOneSnackBar) {
+  const auto file = [](const QString& name, QByteArray bytes) {
+    return media::PickedMedia{.name = name, .mime = {}, .size = bytes.size(), .path = {},
+                              .read = [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; }};
+  };
+  const QByteArray picture = QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+  struct Case {
+    const char* what;
+    QList<media::PickedMedia> files;
+    QString snack;
+  };
+  const Case cases[] = {
+      {"one picture", {file("a.png", picture)}, "已添加到我的表情"},
+      {"one text file", {file("a.txt", "words")}, "只能添加图片"},
+      {"two text files", {file("a.txt", "words"), file("b.txt", "more")}, "添加失败：只能添加图片"},
+      {"a picture and a text file", {file("b.png", picture + "x"), file("c.txt", "words")},
+       "已添加 1 个，1 个没加上：只能添加图片"},
+  };
+  for (const Case& c : cases) {
+    ui_.snacks.clear();
+    await(actions_->addStickerFiles(c.files));
+    EXPECT_EQ(ui_.snackTexts(), QList<QString>{c.snack}) << c.what;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ class ScriptedUiHost final : public UiHost {
   }
   QCoro::Task<std::optional<int>> menu(QPointF /*at*/, QList<MenuEntry> /*entries*/) override { co_return std::nullopt; }
   void showSnack(const QString& text, qint64 durationMs) override { snacks.push_back({text, durationMs}); }
+  // The texts of the snack bars shown, in order.
+  QList<QString> snackTexts() const {
+    QList<QString> shown;
+    for (const auto& [text, duration] : snacks) shown.append(text);
+    return shown;
+  }
   void beginProgress() override { ++progressDepth; ++progressShown; }
   void endProgress() override { --progressDepth; }
 

@@ -57,7 +57,8 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
                         ++micAsks_;
                         co_return true;
                       },
-                      .services = std::move(services)});
+                      .services = std::move(services),
+                      .periphery = {.web = &web_, .resolver = &resolver_}});
 }
 
 void AppStateTest::recreate() {

@@ -10,6 +10,7 @@
 
 #include "fake_blob_http.h"
 #include "fake_transports.h"
+#include "app/web/fake_resolver.h"
 #include "faulty_file_io.h"
 #include "runtime/virtual_clock.h"
 #include "services/calls/call_services.h"
@@ -93,6 +94,9 @@ class AppStateTest : public ::testing::Test {
   FakeHttpTransport http_;
   FakeWsConnector sockets_;
   FakeBlobHttp blobs_{clock_};
+  // Outside web servers: link callbacks and previews.
+  FakeBlobHttp web_{clock_};
+  FakeResolver resolver_;
   bool online_ = true;
   std::unique_ptr<LocalStore> store_;
   std::unique_ptr<AppState> state_;

@@ -13,8 +13,9 @@ std::exception_ptr diskFull() { return std::make_exception_ptr(std::runtime_erro
 
 }  // namespace
 
-void MemoryGroupState::requireNetwork() {
+QCoro::Task<void> MemoryGroupState::requireNetwork() {
   if (!online) throw NoNetworkException(t(QStringLiteral("请先连接网络")));
+  co_return;
 }
 
 QCoro::Task<void> MemoryGroupState::saveGroup(AccountPtr, GroupPtr group, QByteArray mls, std::int64_t seq,

@@ -26,7 +26,7 @@ class MemoryGroupState final : public MemoryMessagingState, public messaging::Gr
   void notifyListeners() override { MemoryMessagingState::notifyListeners(); }
   void markDirty() override { MemoryMessagingState::markDirty(); }
   QCoro::Task<void> flush() override { return MemoryMessagingState::flush(); }
-  void requireNetwork() override;
+  QCoro::Task<void> requireNetwork() override;
 
   QCoro::Task<void> saveGroup(AccountPtr account, GroupPtr group, QByteArray mls, std::int64_t seq,
                               messaging::GroupRowChange change) override;

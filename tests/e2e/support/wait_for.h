@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <functional>
 
+#include "runtime/virtual_clock.h"
+
 namespace velaro::app::testing {
 
 // Runs the event loop until the condition holds (true) or the limit passes
@@ -16,6 +18,17 @@ inline bool waitFor(const std::function<bool()>& condition, int limitMs = 20'000
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   }
   return true;
+}
+
+// The same, moving the virtual clock 100 ms after each 100 ms of waiting in
+// vain (for the timers that wait for quiet: acknowledgement batches,
+// resubscriptions), at most steps times.
+inline bool waitAdvancing(VirtualClock& clock, const std::function<bool()>& condition, int steps = 300) {
+  for (int i = 0; i < steps; ++i) {
+    if (waitFor(condition, 100)) return true;
+    clock.advance(100);
+  }
+  return condition();
 }
 
 }  // namespace velaro::app::testing

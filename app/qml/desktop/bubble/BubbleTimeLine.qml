@@ -9,6 +9,7 @@ Row {
     spacing: 0
 
     Text {
+        textFormat: Text.PlainText
         visible: line.timeLine.burn !== "none"
         text: "🔥"
         font.pixelSize: 11 * AppTheme.textScale
@@ -16,6 +17,7 @@ Row {
         rightPadding: line.timeLine.burn === "countdown" ? 2 : 4
     }
     Text {
+        textFormat: Text.PlainText
         visible: line.timeLine.burn === "countdown"
         objectName: "burn-countdown"
         text: line.timeLine.countdown
@@ -24,12 +26,14 @@ Row {
         rightPadding: 6
     }
     Text {
+        textFormat: Text.PlainText
         visible: line.timeLine.burn === "ttl"
         text: line.timeLine.burnLabel + "  "
         font.pixelSize: 11 * AppTheme.textScale
         color: line.color
     }
     Text {
+        textFormat: Text.PlainText
         visible: line.timeLine.star
         objectName: "fav-star"
         text: "★"
@@ -38,12 +42,14 @@ Row {
         rightPadding: 3
     }
     Text {
+        textFormat: Text.PlainText
         visible: line.timeLine.edited !== ""
         text: line.timeLine.edited + "  "
         font.pixelSize: 11 * AppTheme.textScale
         color: line.color
     }
     Text {
+        textFormat: Text.PlainText
         text: line.timeLine.time
         font.pixelSize: 11 * AppTheme.textScale
         color: line.color

@@ -40,6 +40,7 @@ Item {
                     radius: 17
                     color: Qt.rgba(note.colors.text.r, note.colors.text.g, note.colors.text.b, 0.08)
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: note.call.video ? "📹" : note.call.placed ? "↗" : "↙"
                         font.pixelSize: 18 * AppTheme.textScale
@@ -50,6 +51,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
                     Text {
+                        textFormat: Text.PlainText
                         text: note.call.title
                         width: Math.min(implicitWidth, 320 - 70)
                         elide: Text.ElideRight
@@ -58,6 +60,7 @@ Item {
                         color: note.colors.text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "call-note-detail"
                         text: note.call.detail
                         width: Math.min(implicitWidth, 320 - 70)
@@ -75,6 +78,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.bottom: card.bottom
             text: note.model.timeLine.time
             font.pixelSize: 11 * AppTheme.textScale

@@ -44,6 +44,7 @@ Column {
         height: 32
         color: hover.hovered ? AppTheme.desktopHover : "transparent"
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: button.glyph
             font.pixelSize: button.glyphSize

@@ -326,7 +326,7 @@ Item {
                     radius: 6
                     color: AppTheme.desktopMenu
                     border.color: AppTheme.desktopBorder
-                    Text { id: copyLabel; anchors.centerIn: parent; text: L10n.t("复制"); font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurface }
+                    Text { textFormat: Text.PlainText; id: copyLabel; anchors.centerIn: parent; text: L10n.t("复制"); font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurface }
                     TapHandler { onTapped: { textEdit.copy(); copyBar.visible = false } }
                 }
             }
@@ -368,8 +368,9 @@ Item {
             spacing: 2
             Row {
                 spacing: 6
-                Text { visible: bubble.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: bubble.colors.text }
+                Text { textFormat: Text.PlainText; visible: bubble.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: bubble.colors.text }
                 Text {
+                    textFormat: Text.PlainText
                     visible: bubble.model.content === "burnClosed" || (bubble.model.content === "locked" && bubble.model.details.burnFlame)
                     text: "🔥"
                     font.pixelSize: 17 * AppTheme.textScale
@@ -440,6 +441,7 @@ Item {
                     image: bubble.model.picture
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: !picture.ready && !pictureArea.video
                     text: "🖼"
@@ -453,7 +455,7 @@ Item {
                     height: 48
                     radius: 24
                     color: Qt.rgba(0, 0, 0, 0.45)
-                    Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 2; text: "▶"; font.pixelSize: 22; color: "white" }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; anchors.horizontalCenterOffset: 2; text: "▶"; font.pixelSize: 22; color: "white" }
                 }
                 // The video's length along the bottom, or a spinner while its frame is made.
                 Rectangle {
@@ -469,9 +471,10 @@ Item {
                         x: 7
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 4
-                        Text { text: "🎬"; font.pixelSize: 11; color: "white" }
+                        Text { textFormat: Text.PlainText; text: "🎬"; font.pixelSize: 11; color: "white" }
                         Spinner { visible: bubble.model.videoWorking && bubble.model.videoDuration === "--:--"; width: 11; height: 11 }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "video-duration"
                             visible: !(bubble.model.videoWorking && bubble.model.videoDuration === "--:--")
                             text: bubble.model.videoDuration
@@ -546,7 +549,7 @@ Item {
                     width: 28
                     height: 34
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : bubble.model.media.kind === "image" ? "🖼" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
+                    Text { textFormat: Text.PlainText; visible: fileItem.state !== "loading"; text: bubble.model.media.kind === "audio" ? "🎵" : bubble.model.media.kind === "image" ? "🖼" : "📄"; font.pixelSize: 28 * AppTheme.textScale }
                     Spinner { objectName: "media-loading"; visible: fileItem.state === "loading"; anchors.centerIn: parent; tint: bubble.colors.text }
                 }
                 Column {
@@ -560,6 +563,7 @@ Item {
                         color: bubble.colors.text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "file-size"
                         text: fileItem.state === "expired" ? L10n.t("文件已过期") : bubble.model.media.size
                         font.pixelSize: 12 * AppTheme.textScale
@@ -597,6 +601,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         Spinner { visible: voiceRow.state === "loading"; anchors.fill: parent; tint: bubble.colors.text }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: voiceRow.state === "playing" ? "voice-pause" : "voice-play"
                             visible: voiceRow.state !== "loading"
                             anchors.centerIn: parent
@@ -606,6 +611,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: voiceRow.state === "expired"
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.t("文件已过期")
@@ -631,6 +637,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: bubble.model.media.voiceLength
                         font.pixelSize: 13 * AppTheme.textScale
@@ -680,7 +687,7 @@ Item {
                     height: 40
                     radius: 20
                     color: AppTheme.primary
-                    Text { anchors.centerIn: parent; text: (bubble.model.details.cardName || "?").charAt(0).toUpperCase(); color: AppTheme.onPrimary; font.pixelSize: 18 * AppTheme.textScale }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: (bubble.model.details.cardName || "?").charAt(0).toUpperCase(); color: AppTheme.onPrimary; font.pixelSize: 18 * AppTheme.textScale }
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -689,7 +696,7 @@ Item {
                 }
             }
             Rectangle { width: parent.width; height: 1; color: Qt.rgba(bubble.colors.text.r, bubble.colors.text.g, bubble.colors.text.b, 0.12) }
-            Text { text: L10n.t("个人名片"); font.pixelSize: 11 * AppTheme.textScale; color: bubble.colors.secondaryText }
+            Text { textFormat: Text.PlainText; text: L10n.t("个人名片"); font.pixelSize: 11 * AppTheme.textScale; color: bubble.colors.secondaryText }
         }
     }
 
@@ -699,7 +706,7 @@ Item {
             objectName: "bubble-location"
             spacing: 8
             width: Math.min(implicitWidth, parent.maxWidth)
-            Text { text: "📍"; font.pixelSize: 24 * AppTheme.textScale; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "📍"; font.pixelSize: 24 * AppTheme.textScale; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 Text { width: Math.min(implicitWidth, 220); elide: Text.ElideRight; textFormat: Text.PlainText; text: bubble.model.details.placeName; font.pixelSize: 14.5 * AppTheme.textScale; font.weight: Font.DemiBold; color: bubble.colors.text }
@@ -732,6 +739,7 @@ Item {
                         image: (bubble.model.mediaState, bubble.model.videoWorking, bubble.model.tilePicture(index))
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: modelData.kind === "video" || !tile.ready
                         text: modelData.kind === "video" ? "▶" : "🖼"
@@ -739,6 +747,7 @@ Item {
                         color: modelData.kind === "video" ? "white" : bubble.colors.secondaryText
                     }
                     Text {
+                        textFormat: Text.PlainText
                         visible: modelData.duration !== ""
                         x: 7
                         y: parent.height - height - 6

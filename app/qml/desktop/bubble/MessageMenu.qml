@@ -91,11 +91,13 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
                             Text {
+                                textFormat: Text.PlainText
                                 text: modelData.icon
                                 font.pixelSize: 17 * AppTheme.textScale
                                 color: modelData.destructive ? AppTheme.error : AppTheme.onSurfaceVariant
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: modelData.label
                                 font.pixelSize: 13.5 * AppTheme.textScale
                                 color: modelData.destructive ? AppTheme.error : AppTheme.onSurface

@@ -42,6 +42,7 @@ Flow {
                     color: chips.color
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: modelData.count
                     font.pixelSize: 12 * AppTheme.textScale
                     color: chips.color

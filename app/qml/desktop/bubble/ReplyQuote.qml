@@ -50,6 +50,7 @@ Item {
                 fillMode: Image.PreserveAspectCrop
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: quote.quote.thumbKind === "video" || quote.quote.thumb === ""
                 text: quote.quote.thumbKind === "video" ? "▶" : "🖼"

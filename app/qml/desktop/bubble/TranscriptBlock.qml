@@ -26,6 +26,7 @@ Column {
         visible: block.running || block.collapsed
         spacing: block.running ? 6 : 4
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: block.running ? "⏳" : block.icon
             font.pixelSize: (block.running ? 12 : 14) * AppTheme.textScale

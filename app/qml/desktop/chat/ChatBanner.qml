@@ -10,6 +10,7 @@ Rectangle {
     color: AppTheme.surfaceContainerHighest
     Behavior on color { ColorAnimation { duration: 200 } }
     Text {
+        textFormat: Text.PlainText
         id: glyph
         x: 16
         anchors.verticalCenter: parent.verticalCenter

@@ -69,6 +69,7 @@ DesktopChatFrame {
     ]
     body: [
         Text {
+            textFormat: Text.PlainText
             objectName: "chat-local-only"
             visible: !screen.pane.hasMessages
             anchors.centerIn: parent

@@ -50,6 +50,7 @@ Item {
                     clip: true
                     color: "#3A3D42"
                     Text {
+                        textFormat: Text.PlainText
                         visible: cell.modelData.visual
                         anchors.centerIn: parent
                         text: cell.modelData.video ? "🎬" : "🖼"
@@ -71,6 +72,7 @@ Item {
                             color: "white"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "outbox-size-" + cell.modelData.id
                             text: cell.modelData.sizeText
                             font.pixelSize: 11.5 * AppTheme.textScale
@@ -79,6 +81,7 @@ Item {
                     }
                     Rectangle { visible: cell.modelData.visual; anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.25) }
                     Text {
+                        textFormat: Text.PlainText
                         visible: cell.modelData.failed
                         anchors.centerIn: parent
                         text: "❗"
@@ -93,7 +96,7 @@ Item {
                         x: cell.modelData.controlCentred ? (parent.width - width) / 2 : parent.width - width - 14
                         anchors.verticalCenter: parent.verticalCenter
                         BusyIndicator { anchors.fill: parent; running: cell.modelData.spinning; visible: running }
-                        Text { anchors.centerIn: parent; text: "✕"; font.pixelSize: 16; color: "white" }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "✕"; font.pixelSize: 16; color: "white" }
                         HoverHandler { id: cancelHover }
                         ToolTip.visible: cancelHover.hovered
                         ToolTip.text: L10n.t("取消发送")
@@ -107,13 +110,13 @@ Item {
                         height: 20
                         radius: 10
                         color: Qt.rgba(0.9, 0.2, 0.2, 0.8)
-                        Text { id: percentText; anchors.centerIn: parent; text: cell.modelData.percent; font.pixelSize: 11.5 * AppTheme.textScale; font.weight: Font.DemiBold; color: "white" }
+                        Text { textFormat: Text.PlainText; id: percentText; anchors.centerIn: parent; text: cell.modelData.percent; font.pixelSize: 11.5 * AppTheme.textScale; font.weight: Font.DemiBold; color: "white" }
                     }
                     Rectangle {
                         visible: cell.modelData.more > 0
                         anchors.fill: parent
                         color: Qt.rgba(0, 0, 0, 0.45)
-                        Text { anchors.centerIn: parent; text: "+" + cell.modelData.more; font.pixelSize: 20; font.weight: Font.DemiBold; color: "white" }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "+" + cell.modelData.more; font.pixelSize: 20; font.weight: Font.DemiBold; color: "white" }
                     }
                 }
             }
@@ -139,6 +142,7 @@ Item {
                 DesktopTextButton {
                     text: L10n.t("删除")
                     contentItem: Text { text: parent.text; font: parent.font; color: AppTheme.error
+                                        textFormat: Text.PlainText
                                         horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                     onClicked: outboxRow.remove()
                 }

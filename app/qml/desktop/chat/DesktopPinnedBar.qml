@@ -34,6 +34,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         id: pin
         anchors { left: ticks.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
         text: "📌"
@@ -43,6 +44,7 @@ Rectangle {
     Column {
         anchors { left: pin.right; leftMargin: 10; right: buttons.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
         Text {
+            textFormat: Text.PlainText
             objectName: "pinned-title"
             text: bar.model.title
             font.pixelSize: 12 * AppTheme.textScale

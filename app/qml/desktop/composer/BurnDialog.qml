@@ -15,6 +15,7 @@ DesktopDialog {
         width: parent.width
         spacing: 14
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.model.note
             wrapMode: Text.Wrap
@@ -37,6 +38,7 @@ DesktopDialog {
                     border.width: 1
                     border.color: chosen ? AppTheme.desktopChipSelected : AppTheme.outlineVariant
                     Text {
+                        textFormat: Text.PlainText
                         id: label
                         anchors.centerIn: parent
                         text: parent.modelData.label

@@ -39,12 +39,14 @@ Item {
             anchors.centerIn: parent
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "⬇"
                 font.pixelSize: 40
                 color: AppTheme.primary
             }
             Text {
+                textFormat: Text.PlainText
                 text: L10n.t("松开即可发送")
                 font.pixelSize: 16 * AppTheme.textScale
                 font.weight: Font.DemiBold

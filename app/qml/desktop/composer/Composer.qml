@@ -40,7 +40,11 @@ Rectangle {
         const entries = composer.model.attachEntries()
         const at = addButton.mapToItem(null, 0, -8)
         const menu = DesktopUi.openMenu(at.x, at.y, entries)
-        if (menu) menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))
+        if (!menu)
+            return
+        menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))
+        // A dismissed menu gives the field its focus back too.
+        menu.closed.connect(() => field.forceActiveFocus())
     }
 
     ColumnLayout {
@@ -87,12 +91,14 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "🎤"
                         font.pixelSize: 18
                         color: AppTheme.error
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "composer-recording-time"
                         anchors.verticalCenter: parent.verticalCenter
                         text: composer.model.elapsedText
@@ -100,6 +106,7 @@ Rectangle {
                         color: AppTheme.onSurface
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: L10n.t("正在录音")
                         font.pixelSize: 13 * AppTheme.textScale
@@ -236,6 +243,8 @@ Rectangle {
             Layout.preferredHeight: 260
             onPicked: (emoji) => composer.model.insertEmoji(emoji, field.selectionStart, field.selectionEnd)
             onBackspace: composer.model.deleteBack(field.selectionStart, field.selectionEnd)
+            stickers: composer.model.stickers
+            onAddStickers: composer.model.addStickersNow()
         }
     }
 }

@@ -21,6 +21,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 3
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: chip.icon
             font.pixelSize: 10

@@ -19,6 +19,7 @@ TextField {
         border.color: field.activeFocus ? AppTheme.primary : AppTheme.outlineVariant
     }
     Text {
+        textFormat: Text.PlainText
         id: counterText
         anchors.right: parent.right
         anchors.rightMargin: 12

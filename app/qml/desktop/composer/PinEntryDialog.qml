@@ -19,9 +19,10 @@ DesktopDialog {
             height: 63
             radius: 10
             color: "black"
-            Text { anchors.centerIn: parent; text: "🔒"; font.pixelSize: 30; color: "#D9F07A" }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "🔒"; font.pixelSize: 30; color: "#D9F07A" }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.model.title
             horizontalAlignment: Text.AlignHCenter
@@ -50,6 +51,7 @@ DesktopDialog {
             Component.onCompleted: forceActiveFocus()
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "pin-entry-tries"
             visible: dialog.model.triesText !== ""
             width: parent.width

@@ -14,7 +14,7 @@ DesktopDialog {
     Column {
         width: parent.width
         spacing: 6
-        Text { text: dialog.model.pinLabel; font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurfaceVariant }
+        Text { textFormat: Text.PlainText; text: dialog.model.pinLabel; font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurfaceVariant }
         DialogField {
             objectName: "pin-setup-pin"
             width: parent.width
@@ -26,7 +26,7 @@ DesktopDialog {
             Component.onCompleted: forceActiveFocus()
         }
         Item { width: 1; height: 8 }
-        Text { text: dialog.model.hintLabel; font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurfaceVariant }
+        Text { textFormat: Text.PlainText; text: dialog.model.hintLabel; font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurfaceVariant }
         DialogField {
             objectName: "pin-setup-hint"
             width: parent.width
@@ -54,6 +54,7 @@ DesktopDialog {
             visible: dialog.model.editing
             text: dialog.model.removeLabel
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: parent.text
                 font: parent.font
                 color: AppTheme.error

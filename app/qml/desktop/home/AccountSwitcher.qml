@@ -23,8 +23,9 @@ Popup {
         width: parent.width
         Column {
             padding: 20; topPadding: 18; bottomPadding: 10
-            Text { text: L10n.t("身份"); font.pixelSize: 12.5 * AppTheme.textScale; color: AppTheme.outline }
+            Text { textFormat: Text.PlainText; text: L10n.t("身份"); font.pixelSize: 12.5 * AppTheme.textScale; color: AppTheme.outline }
             Text {
+                textFormat: Text.PlainText
                 width: 300
                 text: popup.model ? popup.model.identityNote : ""
                 font.pixelSize: 17 * AppTheme.textScale; font.bold: true

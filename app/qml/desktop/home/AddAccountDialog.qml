@@ -30,7 +30,7 @@ Popup {
             id: column
             width: 340
             spacing: 16
-            Text { text: L10n.t("添加账号"); font.pixelSize: 18 * AppTheme.textScale; font.bold: true; color: AppTheme.onSurface }
+            Text { textFormat: Text.PlainText; text: L10n.t("添加账号"); font.pixelSize: 18 * AppTheme.textScale; font.bold: true; color: AppTheme.onSurface }
             Loader {
                 width: parent.width
                 active: popup.model !== null

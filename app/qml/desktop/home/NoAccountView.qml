@@ -13,10 +13,11 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 84; height: 84; radius: 42
             color: AppTheme.dark ? AppTheme.surfaceContainerHighest : "#E4E6E9"
-            Text { anchors.centerIn: parent; text: "👤"; font.pixelSize: 48 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "👤"; font.pixelSize: 48 }
         }
         Item { width: 1; height: 8 }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.t("还没有账号")
             font.pixelSize: 20 * AppTheme.textScale
@@ -24,6 +25,7 @@ Rectangle {
             color: AppTheme.onSurface
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.t("添加账号以开始聊天")
             font.pixelSize: 14 * AppTheme.textScale

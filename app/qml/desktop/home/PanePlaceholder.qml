@@ -12,9 +12,10 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 96; height: 96; radius: 48
             color: "#12D799"
-            Text { anchors.centerIn: parent; text: "💬"; font.pixelSize: 48 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "💬"; font.pixelSize: 48 }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Sorvani Chat"
             font.pixelSize: 28 * AppTheme.textScale
@@ -22,6 +23,7 @@ Rectangle {
             color: AppTheme.onSurface
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.t("从左边选一个会话开始聊天")
             font.pixelSize: 14 * AppTheme.textScale
@@ -29,6 +31,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors { bottom: parent.bottom; bottomMargin: 24; horizontalCenter: parent.horizontalCenter }
         text: "🔒 " + L10n.t("端到端加密")
         font.pixelSize: 12 * AppTheme.textScale

@@ -15,6 +15,7 @@ Rectangle {
     color: selected ? (AppTheme.dark ? AppTheme.surfaceContainerHighest : "#D9DBDF") : "transparent"
     Behavior on color { ColorAnimation { duration: 200 } }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: button.icon
         font.pixelSize: 22

@@ -24,7 +24,7 @@ Column {
         property bool revealable: false
         width: form.width
         spacing: 4
-        Text { text: field.label; color: AppTheme.onSurfaceVariant; font.pixelSize: 13 * AppTheme.textScale }
+        Text { textFormat: Text.PlainText; text: field.label; color: AppTheme.onSurfaceVariant; font.pixelSize: 13 * AppTheme.textScale }
         TextField {
             id: input
             objectName: field.key
@@ -49,6 +49,7 @@ Column {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: text !== ""
             text: field.error !== "" ? field.error : field.help

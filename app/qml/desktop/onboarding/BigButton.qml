@@ -16,6 +16,7 @@ Button {
     contentItem: Item {
         implicitHeight: label.implicitHeight
         Text {
+            textFormat: Text.PlainText
             id: label
             anchors.centerIn: parent
             visible: !button.busy

@@ -14,7 +14,7 @@ OnboardingStep {
     function next() { stack.push(record, { model: appRoot.newRecordMnemonic(note.text) }) }
     Component { id: record; RecordMnemonicStep { stack: createStep.stack } }
 
-    Text { text: L10n.t("本机备注"); color: AppTheme.onSurface; font.pixelSize: 13 * AppTheme.textScale; font.weight: Font.DemiBold }
+    Text { textFormat: Text.PlainText; text: L10n.t("本机备注"); color: AppTheme.onSurface; font.pixelSize: 13 * AppTheme.textScale; font.weight: Font.DemiBold }
     TextField {
         id: note
         objectName: "create-master-note"
@@ -26,7 +26,7 @@ OnboardingStep {
         focus: true
         onAccepted: createStep.next()
     }
-    Text { text: L10n.t("只在本机显示，不会传输"); color: AppTheme.onSurfaceVariant; font.pixelSize: 12 * AppTheme.textScale }
+    Text { textFormat: Text.PlainText; text: L10n.t("只在本机显示，不会传输"); color: AppTheme.onSurfaceVariant; font.pixelSize: 12 * AppTheme.textScale }
     BigButton {
         objectName: "create-master-generate"
         text: L10n.t("生成助记词")

@@ -43,6 +43,7 @@ OnboardingStep {
                 border.width: 1.2
                 border.color: flagged ? AppTheme.error : field.activeFocus ? AppTheme.primary : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     x: 10; width: 22
                     anchors.verticalCenter: parent.verticalCenter
                     text: cell.index + 1
@@ -79,8 +80,9 @@ OnboardingStep {
         visible: importStep.model.error !== ""
         width: parent.width
         spacing: 6
-        Text { text: "⚠"; color: AppTheme.error; font.pixelSize: 17 }
+        Text { textFormat: Text.PlainText; text: "⚠"; color: AppTheme.error; font.pixelSize: 17 }
         Text {
+            textFormat: Text.PlainText
             objectName: "import-error"
             width: parent.width - 30
             text: importStep.model.error
@@ -90,7 +92,7 @@ OnboardingStep {
         }
     }
 
-    Text { text: L10n.t("本机备注"); color: AppTheme.onSurface; font.pixelSize: 13 * AppTheme.textScale; font.weight: Font.DemiBold }
+    Text { textFormat: Text.PlainText; text: L10n.t("本机备注"); color: AppTheme.onSurface; font.pixelSize: 13 * AppTheme.textScale; font.weight: Font.DemiBold }
     TextField {
         objectName: "import-note"
         width: parent.width

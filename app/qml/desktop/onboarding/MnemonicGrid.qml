@@ -19,6 +19,7 @@ Grid {
             radius: 8
             color: AppTheme.desktopField
             Text {
+                textFormat: Text.PlainText
                 x: 12; width: 24
                 anchors.verticalCenter: parent.verticalCenter
                 text: index + 1

@@ -16,9 +16,9 @@ Rectangle {
         Rectangle {
             width: 72; height: 72; radius: 18
             color: "#12D799"
-            Text { anchors.centerIn: parent; text: "💬"; font.pixelSize: 40 }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "💬"; font.pixelSize: 40 }
         }
-        Text { text: "Sorvani Chat"; color: "white"; font.pixelSize: 30; font.weight: Font.Black }
+        Text { textFormat: Text.PlainText; text: "Sorvani Chat"; color: "white"; font.pixelSize: 30; font.weight: Font.Black }
     }
 
     Column {
@@ -35,8 +35,9 @@ Rectangle {
                 required property var modelData
                 width: parent.width
                 spacing: 8
-                Text { text: modelData.icon; font.pixelSize: 18; color: "white" }
+                Text { textFormat: Text.PlainText; text: modelData.icon; font.pixelSize: 18; color: "white" }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width - 26
                     text: L10n.t(modelData.text)
                     color: "white"

@@ -31,6 +31,7 @@ Rectangle {
             x: (step.width - width) / 2
             spacing: 16
             Text {
+                textFormat: Text.PlainText
                 objectName: "step-title"
                 width: parent.width
                 text: step.title
@@ -40,6 +41,7 @@ Rectangle {
                 wrapMode: Text.Wrap
             }
             Text {
+                textFormat: Text.PlainText
                 visible: step.subtitle !== ""
                 width: parent.width
                 text: step.subtitle

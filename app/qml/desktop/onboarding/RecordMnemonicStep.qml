@@ -16,6 +16,7 @@ OnboardingStep {
         radius: 10
         color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.12)
         Text {
+            textFormat: Text.PlainText
             id: warning
             x: 14; y: 14; width: parent.width - 28
             text: "⚠ " + L10n.t("请抄下来妥善保存。换设备或重装时，只能靠这 24 个词找回身份及其全部账号。任何人拿到这 24 个词就等于拿到了你的身份。")
@@ -49,6 +50,7 @@ OnboardingStep {
             onToggled: recordStep.model.recorded = checked
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width - 200
             anchors.verticalCenter: parent.verticalCenter
             text: L10n.t("我已自行记录这 24 个词")

@@ -8,7 +8,7 @@ namespace velaro::app::messaging {
 QCoro::Task<QString> BlobClientStore::upload(QString sid, SecretBytes dkSeed, qint64 size, QByteArray ct,
                                              QByteArray ctSha256) {
   BlobPayload payload{.ct = std::move(ct), .ctSha256 = std::move(ctSha256), .size = size};
-  auto uploading = client_.upload(sid, dkSeed, std::move(payload));
+  auto uploading = client_().upload(sid, dkSeed, std::move(payload));
   const BlobUpload uploaded = co_await std::move(uploading);
   co_return uploaded.downloadUrl;
 }
@@ -16,7 +16,7 @@ QCoro::Task<QString> BlobClientStore::upload(QString sid, SecretBytes dkSeed, qi
 QCoro::Task<std::optional<QByteArray>> BlobClientStore::download(QString url, qint64 expectedSize) {
   std::optional<QByteArray> bytes;
   try {
-    auto downloading = client_.download(url, expectedSize);
+    auto downloading = client_().download(url, expectedSize);
     bytes = co_await std::move(downloading);
   } catch (const BlobExpired&) {
     bytes.reset();
@@ -24,6 +24,6 @@ QCoro::Task<std::optional<QByteArray>> BlobClientStore::download(QString url, qi
   co_return bytes;
 }
 
-bool BlobClientStore::isRelayBlobUrl(const QString& url) const { return isRelayFileUrl(url, client_.relayHost()); }
+bool BlobClientStore::isRelayBlobUrl(const QString& url) const { return isRelayFileUrl(url, client_().relayHost()); }
 
 }  // namespace velaro::app::messaging

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "media/blob_client.h"
 #include "services/messaging/group/group_links.h"
 
@@ -8,7 +10,9 @@ namespace velaro::app::messaging {
 
 class BlobClientStore final : public GroupBlobs {
  public:
-  explicit BlobClientStore(BlobClient& client) : client_(client) {}
+  explicit BlobClientStore(BlobClient& client) : client_([&client]() -> BlobClient& { return client; }) {}
+  // For an owner that makes its blob client after the group engine.
+  explicit BlobClientStore(std::function<BlobClient&()> client) : client_(std::move(client)) {}
 
   QCoro::Task<QString> upload(QString sid, SecretBytes dkSeed, qint64 size, QByteArray ct,
                               QByteArray ctSha256) override;
@@ -16,7 +20,7 @@ class BlobClientStore final : public GroupBlobs {
   bool isRelayBlobUrl(const QString& url) const override;
 
  private:
-  BlobClient& client_;
+  std::function<BlobClient&()> client_;
 };
 
 }  // namespace velaro::app::messaging

@@ -40,8 +40,8 @@ class GroupAppState {
   virtual void markDirty() = 0;
   // Saves the whole state now; fails with the save's error.
   virtual QCoro::Task<void> flush() = 0;
-  // Throws NoNetworkException when the device has no network.
-  virtual void requireNetwork() = 0;
+  // Fails with NoNetworkException when the device has no network.
+  virtual QCoro::Task<void> requireNetwork() = 0;
 
   // Writes the group row (state blob, seq and metadata); a failure throws
   // PersistException.

@@ -76,7 +76,7 @@ QCoro::Task<models::GroupDraft> GroupMessenger::invite(AccountPtr account, QList
   if (name.toUcs4().size() > maxNameLength) {
     throw StateError(t(QStringLiteral("群名最多 {p0} 个字"), {{"p0", QString::number(maxNameLength)}}));
   }
-  state_.requireNetwork();
+  co_await state_.requireNetwork();
 
   models::GroupDraft draft;
   draft.id = uuidV7(clock_.nowMs());

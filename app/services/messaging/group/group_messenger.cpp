@@ -42,18 +42,56 @@ void GroupMessenger::_spawn(const QString& label, std::function<QCoro::Task<void
 
 QCoro::Task<void> GroupMessenger::runSpawned(std::function<QCoro::Task<void>()> task) {
   struct Running {
-    int& count;
-    explicit Running(int& tasks) : count(tasks) { ++count; }
+    GroupMessenger& engine;
+    explicit Running(GroupMessenger& owner) : engine(owner) { ++engine.tasks_; }
     Running(const Running&) = delete;
-    ~Running() { --count; }
-  } running(tasks_);
+    ~Running() {
+      if (--engine.tasks_ == 0) engine.wakeDrainWaiters();
+    }
+  } running(*this);
   co_await LaterTurn{};
+  // Spawned before close() but not started: it never runs.
+  if (closing_) co_return;
   co_await task();
+}
+
+bool GroupMessenger::drained() const {
+  return idle() && lockTails_.isIdle() && sendTails_.isIdle() && commitTails_.isIdle();
+}
+
+void GroupMessenger::wakeDrainWaiters() {
+  const QList<OneShot<bool>> woken = std::exchange(drainWaiters_, {});
+  for (OneShot<bool> waiter : woken) waiter.set(true);
+}
+
+QCoro::Task<void> GroupMessenger::close() {
+  closing_ = true;
+  resubscribeTimers_.clear();
+  rechecks_.cancelAll();
+  const auto waiting = std::exchange(waiters_, {});
+  for (const QList<OneShot<bool>>& woken : waiting) {
+    for (OneShot<bool> waiter : woken) waiter.set(false);
+  }
+  auto nothing = []() -> QCoro::Task<void> { co_return; };
+  // Each queue's empty job runs after the jobs queued before it; the jobs
+  // may queue more, so go round until all are empty.
+  while (!drained()) {
+    co_await frames_.run(nothing);
+    for (KeyedQueue* tails : {&sendTails_, &commitTails_, &lockTails_}) {
+      for (const QString& gid : tails->keys()) co_await tails->run(gid, nothing);
+    }
+    if (tasks_ > 0) {
+      OneShot<bool> ended;
+      drainWaiters_.append(ended);
+      co_await ended;
+    }
+  }
 }
 
 QCoro::Task<void> GroupMessenger::_catchUp(GroupPtr group, std::int64_t epoch, std::int64_t seq, qint64 timeoutMs) {
   const qint64 deadline = clock_.nowMs() + timeoutMs;
   while (!reached(*group, epoch, seq)) {
+    if (closing_) throw StateError(QStringLiteral("the group engine is closing"));
     const qint64 left = deadline - clock_.nowMs();
     if (left <= 0) {
       relayLog(QStringLiteral("group %1 catch-up timed out: epoch=%2 of %3 seq=%4 of %5")

@@ -32,8 +32,9 @@
 // state blob and seq, a send queue posts one message at a time and a commit
 // queue one commit at a time; the socket's group frames pass one chain in
 // arrival order. Owned next to the Messenger by the application state, main
-// thread only, for the Messenger's whole life; work still running when it is
-// destroyed must not resume (the owner destroys it after the sockets).
+// thread only, for the Messenger's whole life. The owner awaits close() after
+// the sockets have closed and destroys it only then: work still running at
+// destruction would resume on a dead engine.
 namespace velaro::app::messaging {
 
 // A queue payload that could not be fetched now; the item comes again after
@@ -98,6 +99,11 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   qint64 clockSeconds() const { return clock_.nowSeconds(); }
   // True when no group frame waits and no spawned task runs.
   bool idle() const { return frames_.isIdle() && tasks_ == 0; }
+  // Takes no new frames or spawned work, ends the catch-up waits and
+  // completes once nothing is under way any more (core calls and relay
+  // requests included), so that the engine may then be destroyed.
+  QCoro::Task<void> close();
+  bool closing() const { return closing_; }
 
   // The group call service's hook for "gcall_*" signals of other members.
   std::function<void(const GroupCallSignal&)> onCallSignal;
@@ -186,6 +192,8 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   QCoro::Task<void> accept(AccountPtr account, QString inviteId, QString from);
   QCoro::Task<void> decline(AccountPtr account, QString inviteId, QString from);
   void cancel(const AccountPtr& account, const QString& draftId);
+  // Whether the creation of the draft is running now.
+  bool creating(const QString& draftId) const { return creating_.contains(draftId); }
   QCoro::Task<bool> _join(AccountPtr account, FriendPtr contact, GroupPayload payload);
   QCoro::Task<void> _rejoin(AccountPtr account, GroupPtr group, QByteArray state, GroupInfo info, QString inviteId,
                             QString from);
@@ -287,6 +295,8 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   GroupBlobs& fileTransfer() const;
 
   QCoro::Task<void> runSpawned(std::function<QCoro::Task<void>()> task);
+  bool drained() const;
+  void wakeDrainWaiters();
 
   GroupAppState& state_;
   Clock& clock_;
@@ -300,6 +310,8 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   QHash<QString, QList<OneShot<bool>>> waiters_;
   QHash<QString, std::int64_t> heardSeq_;
   int tasks_ = 0;
+  bool closing_ = false;
+  QList<OneShot<bool>> drainWaiters_;
   QSet<QString> selfUpdating_;
   // The "group_ref" body made for a payload buffer while that buffer lives.
   std::map<const QByteArray*, std::pair<std::weak_ptr<const QByteArray>, QByteArray>> bigRefs_;

@@ -25,6 +25,8 @@ QString textAt(const Frame& frame, const char* key) {
 }  // namespace
 
 void GroupMessenger::handleFrame(const QString& identityId, const Frame& frame) {
+  // The queue position is not taken: the item comes again after a restart.
+  if (closing_) return;
   const auto gid = frame.find("gid");
   if (gid != frame.end() && gid->is_string()) {
     const QString type = textAt(frame, "type");

@@ -48,6 +48,7 @@ class RecheckTimers {
 
   void arm(const QString& gid, std::function<void()> fire);
   void cancel(const QString& gid) { timers_.erase(gid); }
+  void cancelAll() { timers_.clear(); }
   bool armed(const QString& gid) const { return timers_.contains(gid); }
 
  private:

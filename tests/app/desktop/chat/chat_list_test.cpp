@@ -6,7 +6,7 @@
 #include "chat_builders.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
-#include "desktop/chat/time_label.h"
+#include "chat_format/time_labels.h"
 #include "model_signals.h"
 #include "scripted_ui_host.h"
 
@@ -147,10 +147,10 @@ TEST_F(ChatList, ChatPageHooksOpenThePaneWhileTheHomeLives) {
 TEST(ChatTime, TodayShowsTheClockTimeOtherDaysMonthAndDay) {
   const QDateTime now(QDate(2026, 3, 8), QTime(15, 30));
   EXPECT_EQ(formatTime(models::timeFromMilliseconds(QDateTime(QDate(2026, 3, 8), QTime(9, 5)).toMSecsSinceEpoch()),
-                       now.toMSecsSinceEpoch()),
+                       models::timeFromMilliseconds(now.toMSecsSinceEpoch())),
             "09:05");
   EXPECT_EQ(formatTime(models::timeFromMilliseconds(QDateTime(QDate(2026, 3, 7), QTime(23, 59)).toMSecsSinceEpoch()),
-                       now.toMSecsSinceEpoch()),
+                       models::timeFromMilliseconds(now.toMSecsSinceEpoch())),
             "3/7");
 }
 

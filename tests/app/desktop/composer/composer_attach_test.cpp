@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -61,11 +63,6 @@ class ComposerAttachTest : public DemoChatTest {
   static void settleUi() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
-  QList<QString> snackTexts() const {
-    QList<QString> texts;
-    for (const auto& [text, duration] : ui_.snacks) texts.append(text);
-    return texts;
-  }
   QList<QString> pendingNames() const {
     QList<QString> names;
     for (const chat::OutboxRow& row : actions_.pendingOutbox()) {
@@ -112,7 +109,7 @@ TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxAndAFailingPickerSaysWhy) {
 
   picker_.fail = true;
   await(composer_->pickFiles(PickKind::any));
-  EXPECT_EQ(snackTexts(), QList<QString>{"无法打开：portal gone"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"无法打开：portal gone"});
 }
 
 TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
@@ -162,7 +159,7 @@ TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
   await(composer.pasteNow(0, 0));
   EXPECT_EQ(ui_.confirms.size(), 2);
   await(composer.pasteImage());
-  EXPECT_EQ(snackTexts(), QList<QString>{"剪贴板里没有图片"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"剪贴板里没有图片"});
 }
 
 TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
@@ -170,7 +167,7 @@ TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
   const auto read = []() -> QCoro::Task<QByteArray> { co_return QByteArray("x"); };
   await(composer_->sendPicked("big.png", ComposerModel::kMaxFileBytes + 1, read));
   await(composer_->sendPicked("doc.pdf", 1, read));
-  EXPECT_EQ(snackTexts(), (QList<QString>{"文件不能超过 200 MB", "阅后即焚只能发文字、图片和语音"}));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"文件不能超过 200 MB", "阅后即焚只能发文字、图片和语音"}));
   EXPECT_TRUE(chat()->messages.isEmpty());
 }
 
@@ -190,11 +187,55 @@ TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
   sheets_.linkAnswer->url = "https://example.org/b";
   await(composer_->sendLink());
   EXPECT_EQ(account_->linkHistory.size(), 1);
-  EXPECT_EQ(snackTexts(), QList<QString>{"发送失败：对方的密钥还没到"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：对方的密钥还没到"});
 
   sheets_.linkAnswer.reset();  // dismissed
   await(composer_->sendLink());
   EXPECT_EQ(chat()->messages.size(), 1);
+}
+
+QByteArray pngOf(QRgb colour) {
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(colour);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+TEST_F(ComposerAttachTest, AStickerIsReadThenSentAndLeavesPinnedSendingAlone) {
+  const models::StickerItem stored = await(state().stickers().add(account_, pngOf(qRgb(255, 0, 0)), "image/png"));
+  composer_->togglePinSend();
+
+  await(composer_->sendSticker(models::StickerItem{.id = "gone", .mime = "image/png", .hash = "none"}));
+  // A demo friend stands for the offline mode: the sticker does not go out.
+  await(composer_->sendSticker(stored));
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"表情读取失败", "发送失败：离线模式不能发送文件"}));
+  EXPECT_TRUE(composer_->pinSend());
+}
+
+TEST_F(ComposerAttachTest, AddingStickersStopsAtTheLimit) {
+  const auto fillTo = [this](int count) {
+    account_->stickers.clear();
+    for (int i = 0; i < count; ++i) {
+      account_->stickers.append({.id = QString::number(i), .mime = "image/png", .hash = QString::number(i)});
+    }
+  };
+  picker_.answer.clear();
+  for (int i = 0; i < 8; ++i) {
+    const QByteArray png = pngOf(qRgb(i * 20, 0, 0));
+    picker_.answer.append({.name = QString("p%1.png").arg(i), .mime = {}, .size = png.size(), .path = {},
+                           .read = [png]() -> QCoro::Task<QByteArray> { co_return png; }});
+  }
+  fillTo(300);
+  await(composer_->addStickers());
+  EXPECT_TRUE(picker_.asked.isEmpty());
+  fillTo(295);
+  await(composer_->addStickers());
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}}));
+  EXPECT_EQ(account_->stickers.size(), 300);
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"最多添加 300 个表情", "已添加 5 个表情"}));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QBuffer>
+#include <QImage>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,20 @@ class ComposerScreens : public ::testing::Test {
       co_return std::nullopt;
     };
     sends.chooseBurnTime = []() -> QCoro::Task<void> { co_return; };
+    sends.stickerItems = [this] { return stickerList; };
+    sends.stickerBytes = [](models::StickerItem item) -> QCoro::Task<std::optional<QByteArray>> {
+      QImage picture(64, 64, QImage::Format_ARGB32);
+      picture.fill(item.id == "a" ? QColor(0xF4, 0x43, 0x36) : QColor(0x21, 0x96, 0xF3));
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      picture.save(&buffer, "PNG");
+      co_return png;
+    };
+    sends.sticker = [this](QByteArray, QString mime) -> QCoro::Task<std::optional<QString>> {
+      sent.append("sticker " + mime);
+      co_return std::nullopt;
+    };
     sends.file = [this](QByteArray, QString name, QString, qint64, bool) -> QCoro::Task<std::optional<QString>> {
       sent.append(name);
       co_return std::nullopt;
@@ -123,6 +139,8 @@ class ComposerScreens : public ::testing::Test {
   std::unique_ptr<ComposerModel> composer;
   bool burning = false;
   QList<QString> sent;
+  QList<models::StickerItem> stickerList{{.id = "a", .mime = "image/png", .hash = "ha"},
+                                         {.id = "b", .mime = "image/png", .hash = "hb"}};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
@@ -203,6 +221,25 @@ TEST_F(ComposerScreens, TheRecordingRowLightAndDark) {
   }
 }
 
+TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
+  composer->toggleEmoji();
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("emoji-stickers")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-add")));
+    ASSERT_NE(find(QStringLiteral("sticker-b")), nullptr);
+    save(dark ? "composer-stickers-dark" : "composer-stickers-light");
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-smileys")), "clicked");
+  }
+  QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+  QQuickItem* cell = find(QStringLiteral("sticker-b"));
+  QTest::mouseClick(&view, Qt::LeftButton, {}, cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
+  settle();
+  EXPECT_EQ(sent, QList<QString>{"sticker image/png"});
+}
+
 TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   QQuickItem* field = find(QStringLiteral("composer-field"));
   ASSERT_NE(field, nullptr);
@@ -248,8 +285,10 @@ TEST_F(ComposerScreens, TheAttachMenuLightAndDarkRunsItsEntries) {
     MenuModel* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     save(dark ? "composer-attach-menu-dark" : "composer-attach-menu-light");
+    find(QStringLiteral("composer-add"))->forceActiveFocus();
     menu->dismiss();
     settle();
+    EXPECT_TRUE(find(QStringLiteral("composer-field"))->hasActiveFocus());
   }
 
   MenuModel* menu = openMenu();

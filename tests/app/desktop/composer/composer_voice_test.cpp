@@ -51,11 +51,6 @@ class ComposerVoiceTest : public DemoChatTest {
             },
             .folder = [this]() -> QCoro::Task<QString> { co_return folder_.path(); }};
   }
-  QList<QString> snackTexts() const {
-    QList<QString> texts;
-    for (const auto& [text, duration] : ui_.snacks) texts.append(text);
-    return texts;
-  }
   QStringList leftFiles() const { return QDir(folder_.path()).entryList(QDir::Files); }
   // Records for so long and ends with the send button.
   void recordFor(qint64 ms) {
@@ -131,7 +126,7 @@ TEST_F(ComposerVoiceTest, EndingsThatSendNothing) {
     await(composer_->endRecording(c.send));
     EXPECT_FALSE(composer_->recording()) << c.what;
     EXPECT_TRUE(files_.isEmpty()) << c.what;
-    EXPECT_EQ(snackTexts(), c.snacks) << c.what;
+    EXPECT_EQ(ui_.snackTexts(), c.snacks) << c.what;
     EXPECT_TRUE(leftFiles().isEmpty()) << c.what;
   }
 }
@@ -156,7 +151,7 @@ TEST_F(ComposerVoiceTest, RefusalsKeepTheComposerIdle) {
     VoiceRecording::inCall = [&] { return c.inCall; };
     await(composer_->startRecording());
     EXPECT_FALSE(composer_->recording()) << c.what;
-    EXPECT_EQ(snackTexts(), QList<QString>{c.snack}) << c.what;
+    EXPECT_EQ(ui_.snackTexts(), QList<QString>{c.snack}) << c.what;
     EXPECT_EQ(clock_.pendingTimers(), 0) << c.what;
   }
 }
@@ -164,7 +159,7 @@ TEST_F(ComposerVoiceTest, RefusalsKeepTheComposerIdle) {
 TEST_F(ComposerVoiceTest, AFailedSendShowsWhy) {
   fileError_ = QStringLiteral("离线模式不能发送文件");
   recordFor(2'000);
-  EXPECT_EQ(snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
 }
 
 TEST_F(ComposerVoiceTest, GoingAwayWhileRecordingDiscardsTheClip) {
@@ -188,7 +183,7 @@ TEST_F(ComposerVoiceTest, TheChatSendsTheClipThroughItsActions) {
   clock_.advance(1'500);
   await(composer->endRecording(true));
   // A demo friend stands for the offline mode: the clip does not go out.
-  EXPECT_EQ(snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
 }
 
 }  // namespace

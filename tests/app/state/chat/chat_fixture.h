@@ -5,6 +5,7 @@
 
 #include "app_state_fixture.h"
 #include "models/message.h"
+#include "runtime/pending.h"
 
 // One identity with one sub-account and a friend, for the tests of 1:1
 // chats; ids are made in the form the engine passes on.
@@ -43,6 +44,33 @@ class DemoChatTest : public ChatTest {
     peer_->demo = true;
     peer_->markChanged();
   }
+};
+
+// For sends to several chats: the pause before each further send is 200 ms
+// and noted, and runToEnd moves the clock through every pause.
+class MultiSendTest : public ChatTest {
+ protected:
+  static constexpr qint64 gapMs = 200;
+  MultiSendTest() {
+    state()._multiSendGap = [this] {
+      ++gapsTaken_;
+      return gapMs;
+    };
+  }
+
+  template <class T>
+  T runToEnd(QCoro::Task<T> task) {
+    const Pending<T> running = Pending<T>::of(std::move(task));
+    int moved = 0;
+    while (until([&] { return running.isDone() || gapsTaken_ > moved; }) && !running.isDone()) {
+      moved = gapsTaken_;
+      clock_.advance(gapMs);
+    }
+    EXPECT_TRUE(running.isDone());
+    return await(running.result());
+  }
+
+  int gapsTaken_ = 0;
 };
 
 }  // namespace velaro::app::testing

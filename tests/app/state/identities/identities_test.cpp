@@ -213,7 +213,10 @@ TEST_F(IdentitiesTest, TheOnlineFormsReleasePushFirstAndChangeNothingWhenThatFai
   const MasterPtr identity = addIdentity("m1");
   const AccountPtr account = addAccount(*identity, "u1");
   QList<QList<AccountPtr>> released;
-  state().pushRelease = [&](QList<AccountPtr> accounts) { released.append(accounts); };
+  state().pushRelease = [&](QList<AccountPtr> accounts) -> QCoro::Task<void> {
+    released.append(accounts);
+    co_return;
+  };
 
   // Without an identity nothing is released and the selection is still cleared.
   await(state().exitMasterOnline());
@@ -224,7 +227,10 @@ TEST_F(IdentitiesTest, TheOnlineFormsReleasePushFirstAndChangeNothingWhenThatFai
   EXPECT_EQ(released, QList<QList<AccountPtr>>{{account}});
   EXPECT_FALSE(state().master);
 
-  state().pushRelease = [](QList<AccountPtr>) { throw StateError(QStringLiteral("push gone")); };
+  state().pushRelease = [](QList<AccountPtr>) -> QCoro::Task<void> {
+    throw StateError(QStringLiteral("push gone"));
+    co_return;
+  };
   EXPECT_EQ(thrownClass([&] { await(state().closeAccountOnline(account)); }), "NoNetworkException");
   EXPECT_FALSE(account->closed);
   online_ = false;

@@ -196,5 +196,32 @@ TEST_F(GroupSendTest, ADeletedGroupsLockFailsAtOnceWithoutRunningTheAction) {
   }
 }
 
+TEST_F(GroupSendTest, CloseWaitsForTheWorkUnderWayAndTakesNoMoreAfterIt) {
+  const int savesBefore = state.groupSaves;
+  TaskOutcome<QString> sending(sendText("last words"));
+  TaskOutcome<void> closing(engine->close());
+  // The send's encryption, a core call, runs first; then its post waits for the relay.
+  runUntil([&] { return http.requests.size() == 1; });
+  EXPECT_FALSE(closing.done());
+  answer(200);
+  runUntil([&] { return closing.done(); });
+  ASSERT_TRUE(sending.done());
+  EXPECT_FALSE(sending.take().isEmpty());
+  EXPECT_EQ(state.groupSaves, savesBefore + 1);
+
+  // Nothing new starts once closed: a frame is dropped, spawned work never runs.
+  bool ran = false;
+  engine->_spawn(QStringLiteral("late"), [&ran]() -> QCoro::Task<void> {
+    ran = true;
+    co_return;
+  });
+  const qsizetype held = group->messages.size();
+  engine->handleFrame(account->master().id, appItem(group->seq + 1, encryptBy(b, textInner(b, "too late"))));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  runUntil([&] { return engine->idle(); });
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(group->messages.size(), held);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

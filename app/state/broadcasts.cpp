@@ -1,0 +1,296 @@
+#include <algorithm>
+
+#include "invites/contact_card.h"
+#include "l10n/localisation.h"
+#include "network/error_text.h"
+#include "places/location_links.h"
+#include "runtime/detached.h"
+#include "runtime/log.h"
+#include "services/messaging/direct_messaging.h"
+#include "services/messaging/uuid_v7.h"
+#include "state/app_state.h"
+#include "state/conversations/failure_scopes.h"
+
+// Broadcasts and multi-sends: one ordinary 1:1 message to each recipient in
+// turn, all tagged with the broadcast's id. Jobs run one at a time across
+// all sub-accounts and are found again by id after every wait, since the
+// list that holds them may change meanwhile.
+namespace velaro::app {
+namespace {
+
+using models::MultiSendStatus;
+
+FriendPtr connectedFriend(const models::SubAccount& account, const QString& sid) {
+  for (const FriendPtr& contact : account.connectedFriends()) {
+    if (contact->sid == sid) return contact;
+  }
+  return nullptr;
+}
+
+void setTarget(models::SubAccount& account, const QString& jobId, qsizetype index, MultiSendStatus status,
+               QString error = {}, QString msg = {}) {
+  models::MultiSend* job = findMultiSend(account, jobId);
+  if (!job || index >= job->targets.size()) return;
+  models::MultiSendTarget& target = job->targets[index];
+  target.status = status;
+  target.error = std::move(error);
+  target.msg = std::move(msg);
+}
+
+// The job's message to one friend; the engine's id.
+QCoro::Task<QString> sendCopy(messaging::SendPath& path, AccountPtr account, FriendPtr contact,
+                              models::MultiSend content, std::optional<LinkAuthInfo> authorisation, QString noticeId,
+                              std::int64_t sentMs) {
+  if (content.media) {
+    messaging::MediaSend send{.media = *content.media, .tsMs = sentMs, .noticeId = noticeId, .pin = content.pin};
+    QCoro::Task<QString> sending = path.sendMedia(std::move(account), std::move(contact), std::move(send));
+    co_return co_await std::move(sending);
+  }
+  messaging::TextSend send{.text = content.text,
+                           .card = content.card,
+                           .link = content.link,
+                           .linkAuth = std::move(authorisation),
+                           .location = content.loc,
+                           .noticeId = noticeId,
+                           .pin = content.pin,
+                           .tsMs = sentMs};
+  QCoro::Task<QString> sending = path.sendText(std::move(account), std::move(contact), std::move(send));
+  co_return co_await std::move(sending);
+}
+
+}  // namespace
+
+models::Broadcast AppState::newBroadcast(const QList<FriendPtr>& friends) const {
+  models::Broadcast broadcast{.id = messaging::uuidV7(clock_.nowMs()), .at = _now(), .sids = {}, .readAt = _now()};
+  for (const FriendPtr& contact : friends.first(std::min(friends.size(), kMultiSendRecipients)))
+    broadcast.sids.append(contact->sid);
+  return broadcast;
+}
+
+QCoro::Task<void> AppState::sendBroadcast(AccountPtr account, models::Broadcast broadcast, MultiSendContent content) {
+  if (!std::ranges::any_of(account->broadcasts, [&](const auto& held) { return held.id == broadcast.id; }))
+    account->broadcasts.prepend(broadcast);
+  QList<FriendPtr> recipients;
+  for (const QString& sid : broadcast.sids) {
+    const auto known = std::ranges::find(account->friends, sid, &models::Friend::sid);
+    // One who is no longer a friend fails as such when the run reaches them.
+    recipients.append(known != account->friends.end() ? *known : std::make_shared<models::Friend>(sid));
+  }
+  const models::MultiSend job = newMultiSend(account, recipients, broadcast.id, std::move(content));
+  for (models::Broadcast& held : account->broadcasts) {
+    if (held.id == broadcast.id) held.readAt = job.at;
+  }
+  co_await runMultiSend(account, job.id);
+}
+
+models::MultiSend AppState::newMultiSend(const AccountPtr& account, const QList<FriendPtr>& recipients,
+                                         const QString& broadcastId, MultiSendContent content) {
+  models::MultiSend job;
+  if (content.location) job.loc = clipLocation(*content.location);
+  job.media = std::move(content.media);
+  job.card = std::move(content.card);
+  job.link = content.link && !job.loc && !job.media;
+  if (job.link) job.linkAuth = std::move(content.linkAuth);
+  if (job.card) {
+    job.text = invites::cardFallbackText(*job.card);
+  } else if (job.loc) {
+    job.text = locationFallbackUrl(*job.loc, periphery_->locationSettings());
+  } else {
+    job.text = std::move(content.text);
+  }
+  job.pin = content.pin;
+  for (const FriendPtr& contact : recipients.first(std::min(recipients.size(), kMultiSendRecipients)))
+    job.targets.append(models::MultiSendTarget{.sid = contact->sid});
+  job.id = messaging::uuidV7(clock_.nowMs());
+  job.broadcast = broadcastId;
+  job.at = _now();
+  account->multiSends.prepend(job);
+  capMultiSends(account->multiSends, broadcastId);
+  notifyListeners();
+  return job;
+}
+
+QCoro::Task<void> AppState::runMultiSend(AccountPtr account, QString multiSendId) {
+  models::MultiSend* job = findMultiSend(*account, multiSendId);
+  if (!job || job->running) co_return;
+  job->running = true;
+  notifyListeners();
+  const Pending<> previous = _multiSendChain;
+  const bool queued = _multiSendRunning > 0;
+  ++_multiSendRunning;
+  QCoro::Task<void> run = _runMultiSendAfter(previous, account, multiSendId, queued);
+  const Pending<> mine = Pending<>::of(std::move(run));
+  _multiSendChain = mine;
+  co_await mine.result();
+}
+
+QCoro::Task<void> AppState::_runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId,
+                                               bool queued) {
+  co_await previous.settled();
+  QCoro::Task<void> delivering = _deliverPending(account, multiSendId, queued);
+  std::exception_ptr failure;
+  try {
+    co_await std::move(delivering);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (models::MultiSend* job = findMultiSend(*account, multiSendId)) job->running = false;
+  --_multiSendRunning;
+  notifyListeners();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppState::_deliverPending(AccountPtr account, QString multiSendId, bool queued) {
+  bool first = !queued;
+  bool toned = false;
+  for (qsizetype index = 0;; ++index) {
+    const models::MultiSend* job = findMultiSend(*account, multiSendId);
+    if (!job || index >= job->targets.size()) co_return;
+    if (job->targets[index].status != MultiSendStatus::pending) continue;
+    if (!first) co_await clock_.sleep(_multiSendGap());
+    first = false;
+    co_await _multiSendOne(account, multiSendId, index);
+    job = findMultiSend(*account, multiSendId);
+    if (!toned && job && index < job->targets.size() && job->targets[index].status == MultiSendStatus::sent) {
+      toned = true;
+      _sentDing(*account);
+    }
+    notifyListeners();
+    co_await logTypeOnFailure(flush(), QStringLiteral("save multi-send failed: "));
+  }
+}
+
+QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendId, qsizetype index) {
+  const models::MultiSend* job = findMultiSend(*account, multiSendId);
+  if (!job || index >= job->targets.size()) co_return;
+  const models::MultiSend content = *job;
+  const QString notGone = t(QStringLiteral("对方已不是好友"));
+  const FriendPtr contact = connectedFriend(*account, content.targets[index].sid);
+  if (!contact) {
+    setTarget(*account, multiSendId, index, MultiSendStatus::failed, notGone);
+    co_return;
+  }
+  if (attachmentExpired(content.media, clock_.nowSeconds())) {
+    setTarget(*account, multiSendId, index, MultiSendStatus::failed, t(QStringLiteral("文件已过期，请重新发送")));
+    co_return;
+  }
+  const QString noticeId = content.broadcast.isEmpty() ? content.id : content.broadcast;
+  for (int attempt = 1; _alive(*account, *contact); ++attempt) {
+    const std::int64_t sentMs = clock_.nowMs();
+    QString id = messaging::uuidV7(sentMs);
+    std::optional<LinkAuthInfo> authorisation;
+    if (content.link && content.linkAuth) {
+      QCoro::Task<LinkAuthInfo> authorising = _linkAuthFor(account, contact, *content.linkAuth, content.text, sentMs);
+      authorisation = co_await std::move(authorising);
+    }
+    if (!contact->demo) {
+      QCoro::Task<QString> sending =
+          sendCopy(direct().send, account, contact, content, authorisation, noticeId, sentMs);
+      Attempt<QString> sent = co_await attempted(std::move(sending));
+      if (sent.failure) {
+        if (const std::optional<std::int64_t> waitMs = rateLimitRetryMs(sent.failure, attempt)) {
+          co_await clock_.sleep(*waitMs);
+          continue;
+        }
+        setTarget(*account, multiSendId, index, MultiSendStatus::failed, errorText(sent.failure));
+        co_return;
+      }
+      id = *sent.value;
+    }
+    if (authorisation) _rememberRootToken(*account, content.linkAuth->root, content.linkAuth->life);
+    if (!_alive(*account, *contact)) {
+      setTarget(*account, multiSendId, index, MultiSendStatus::sent);
+      co_return;
+    }
+    const ConversationPtr conversation = conversationWith(account, contact);
+    const models::Message copy(models::Message::Fields{.id = id,
+                                                       .out = true,
+                                                       .at = _now(),
+                                                       .text = content.text,
+                                                       .media = content.media,
+                                                       .notice = noticeId,
+                                                       .location = content.loc,
+                                                       .link = content.link,
+                                                       .card = content.card});
+    conversation->messages.append(copy);
+    if (content.pin) _pinOnSend(*conversation, copy, sentMs, account->sid());
+    _bringToTop(*account, conversation);
+    setTarget(*account, multiSendId, index, MultiSendStatus::sent, {}, id);
+    co_await _persistQuietly(account, conversation, copy);
+    co_return;
+  }
+  setTarget(*account, multiSendId, index, MultiSendStatus::failed, notGone);
+}
+
+QCoro::Task<std::optional<MediaInfo>> AppState::uploadForMultiSend(AccountPtr account, QByteArray bytes, QString mime,
+                                                                   QString name, std::int64_t durationMs) {
+  UploadOptions upload{.durationMs = durationMs, .thumbnail = true};
+  QCoro::Task<MediaInfo> uploading =
+      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
+  co_return co_await recorded(std::move(uploading), *this);
+}
+
+QCoro::Task<void> AppState::retryMultiSend(AccountPtr account, QString multiSendId, std::optional<QString> sid) {
+  models::MultiSend* job = findMultiSend(*account, multiSendId);
+  if (!job || job->running || job->recalled) co_return;
+  reopenFailedTargets(*job, sid);
+  co_await runMultiSend(account, multiSendId);
+}
+
+void AppState::deleteMultiSend(const AccountPtr& account, const QString& multiSendId) {
+  const models::MultiSend* job = findMultiSend(*account, multiSendId);
+  if (!job || job->running) return;
+  account->multiSends.removeIf([&](const models::MultiSend& held) { return held.id == multiSendId; });
+  notifyListeners();
+}
+
+std::optional<QString> AppState::multiSendBlocker(const models::Friend& contact) {
+  if (contact.demo || (contact.peerFkPub && contact.myFk)) return std::nullopt;
+  return t(QStringLiteral("正在和对方交换密钥"));
+}
+
+QList<BroadcastItem> AppState::broadcastItems(const models::SubAccount& account, const models::Broadcast& broadcast) {
+  return broadcastTimeline(account, broadcast);
+}
+
+void AppState::deleteBroadcast(const AccountPtr& account, const QString& broadcastId) {
+  const auto ofBroadcast = [&](const models::MultiSend& job) { return job.broadcast == broadcastId; };
+  if (std::ranges::any_of(account->multiSends, [&](const auto& job) { return ofBroadcast(job) && job.running; }))
+    return;
+  account->broadcasts.removeIf([&](const models::Broadcast& held) { return held.id == broadcastId; });
+  account->multiSends.removeIf(ofBroadcast);
+  for (const ConversationPtr& conversation : account->conversations) {
+    if (!conversation->noticeMessages(broadcastId).empty())
+      startDetached(deleteNoticeThread(account, conversation, broadcastId), QStringLiteral("delete notice thread"));
+  }
+  notifyListeners();
+}
+
+QCoro::Task<void> AppState::deleteNoticeThread(AccountPtr account, ConversationPtr conversation, QString noticeId) {
+  QList<models::Message> removed;
+  for (const models::Message& message : conversation->noticeMessages(noticeId)) removed.append(message);
+  if (removed.isEmpty()) co_return;
+  conversation->messages.removeIf([&](const models::Message& message) { return message.notice() == noticeId; });
+  for (const models::Message& message : removed) {
+    conversation->pins.remove(message.id());
+    startDetached(_deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
+  }
+  conversation->noticeUnread.remove(noticeId);
+  notifyListeners();
+  co_await _rewrite(account, conversation);
+}
+
+void AppState::markBroadcastRead(models::SubAccount& account, const QString& broadcastId) {
+  if (broadcastUnread(account, broadcastId) == 0) return;
+  for (const ConversationPtr& conversation : account.conversations) conversation->noticeUnread.remove(broadcastId);
+  for (models::Broadcast& broadcast : account.broadcasts) {
+    if (broadcast.id == broadcastId) broadcast.readAt = _now();
+  }
+  notifyListeners();
+}
+
+std::int64_t AppState::broadcastUnread(const models::SubAccount& account, const QString& broadcastId) {
+  return unreadNotices(account, broadcastId);
+}
+
+}  // namespace velaro::app

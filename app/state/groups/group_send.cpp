@@ -1,0 +1,199 @@
+#include <algorithm>
+
+#include "bindings/messaging.h"
+#include "models/sticker.h"
+#include "services/messaging/group/group_messenger.h"
+#include "state/app_state.h"
+#include "state/conversations/failure_scopes.h"
+#include "state/conversations/link_lists.h"
+
+// Sending into a group: the group engine posts first; the local copy is
+// added only with the id it returned, and only while the group is still held.
+namespace velaro::app {
+namespace {
+
+QByteArray replyingTo(QByteArray inner, const QString& replyTo) {
+  if (replyTo.isEmpty()) return inner;
+  return withReply({.inner = inner, .reply_to = replyTo});
+}
+
+// First mentions first, each once, members only.
+QList<QString> memberMentions(const models::Group& group, const QList<QString>& mentioned) {
+  QList<QString> kept;
+  for (const QString& sid : mentioned) {
+    if (!kept.contains(sid) && group.isMember(sid)) kept.append(sid);
+  }
+  return kept;
+}
+
+// Who an authorised link goes to, with each one's link token.
+struct LinkRecipients {
+  std::optional<LinkAuthInfo> auth;
+  QList<QString> sids;
+  QList<QByteArray> tokens;
+};
+
+}  // namespace
+
+bool AppState::_groupAlive(const models::SubAccount& account, const models::Group& group) const {
+  if (group.dropped) return false;
+  const models::MasterAccount& identity = account.master();
+  return std::ranges::any_of(masters, [&](const MasterPtr& held) { return held.get() == &identity; }) &&
+         std::ranges::any_of(identity.subs, [&](const AccountPtr& sub) { return sub.get() == &account; }) &&
+         std::ranges::any_of(account.groups, [&](const GroupPtr& held) { return held.get() == &group; });
+}
+
+QCoro::Task<std::optional<models::Message>> AppState::_sendToGroupOrThrow(AccountPtr account, GroupPtr group,
+                                                                          GroupEncoder encode, GroupCopy copy) {
+  messaging::GroupInnerBuilder build = std::move(encode);
+  QCoro::Task<QString> sending = _groups().send(account, group, std::move(build));
+  const QString id = co_await std::move(sending);
+  if (!_groupAlive(*account, *group)) co_return std::nullopt;
+  const models::Message sent = copy(id);
+  group->messages.append(sent);
+  _bringToTop(*account, group);
+  notifyListeners();
+  _sentDing(*account);
+  co_await _persistQuietly(account, group, sent);
+  co_return sent;
+}
+
+QCoro::Task<void> AppState::_sendToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode, GroupCopy copy) {
+  QCoro::Task<std::optional<models::Message>> sending =
+      _sendToGroupOrThrow(std::move(account), std::move(group), std::move(encode), std::move(copy));
+  co_await recorded(std::move(sending), *this);
+}
+
+QCoro::Task<void> AppState::sendGroupText(AccountPtr account, GroupPtr group, QString text,
+                                          GroupTextOptions options) {
+  const QList<QString> mentions = memberMentions(*group, options.mentions);
+  const QString own = account->sid();
+  QList<QString> others;
+  for (const GroupMember& member : group->members) {
+    if (member.sid != own) others.append(member.sid);
+  }
+  LinkRecipients recipients;
+  bool newAuthorisation = false;
+  if (options.link && !options.linkAuth && options.granted) {
+    for (const QString& sid : others) {
+      if (const auto token = options.granted->tokens.constFind(sid); token != options.granted->tokens.cend()) {
+        recipients.sids.append(sid);
+        recipients.tokens.append(*token);
+      }
+    }
+    if (!recipients.sids.isEmpty()) recipients.auth = options.granted->auth;
+  } else if (options.link && options.linkAuth && !others.isEmpty()) {
+    const models::LinkAuthDraft& draft = *options.linkAuth;
+    const std::int64_t exp =
+        clock_.nowSeconds() + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
+    recipients.auth = LinkAuthInfo{.token = {}, .exp = exp, .callback = draft.cb, .ext = draft.ext};
+    recipients.sids = others;
+    for (const QString& sid : others) recipients.tokens.append(linkGenToken(draft.root, sid, exp));
+    newAuthorisation = true;
+    if (!draft.cb.isEmpty()) {
+      QCoro::Task<void> reporting = _reportShares(account, draft, clock_.nowSeconds(), exp, text, others);
+      co_await std::move(reporting);
+    }
+  }
+
+  GroupEncoder encode = [own, text, options, mentions, recipients](const QString& id, std::int64_t tsMs) {
+    QByteArray inner;
+    if (options.card) {
+      inner = encodeCard({.header = {.id = id, .from = own, .fk_hash = {}, .gid = {}, .ts = tsMs},
+                          .card = *options.card,
+                          .content = text});
+    } else if (options.location) {
+      inner = encodeLocation({.header = {.id = id, .from = own, .fk_hash = {}, .gid = {}, .ts = tsMs},
+                              .location = *options.location,
+                              .content = text});
+    } else if (options.link && recipients.auth) {
+      inner = encodeGroupLink({.id = id,
+                               .from = own,
+                               .ts = tsMs,
+                               .url = text,
+                               .auth = *recipients.auth,
+                               .sids = recipients.sids,
+                               .tokens = recipients.tokens});
+    } else if (options.link) {
+      inner = encodeLink({.header = {.id = id, .from = own, .fk_hash = {}, .gid = {}, .ts = tsMs},
+                          .url = text,
+                          .auth = std::nullopt});
+    } else {
+      inner = encodeText({.header = {.id = id, .from = own, .fk_hash = {}, .gid = {}, .ts = tsMs},
+                          .text = text,
+                          .mentions = mentions});
+    }
+    return replyingTo(std::move(inner), options.replyTo);
+  };
+  GroupCopy copy = [this, text, options, mentions](const QString& id) {
+    return models::Message(models::Message::Fields{.id = id,
+                                                   .out = true,
+                                                   .at = _now(),
+                                                   .text = text,
+                                                   .mentions = mentions,
+                                                   .reply = options.replyTo,
+                                                   .location = options.location,
+                                                   .link = options.link,
+                                                   .card = options.card});
+  };
+  const auto send = [](AppState* state, AccountPtr sender, GroupPtr target, GroupEncoder encoder, GroupCopy copier,
+                       std::optional<models::LinkAuthDraft> remembered) -> QCoro::Task<void> {
+    co_await state->_sendToGroupOrThrow(sender, std::move(target), std::move(encoder), std::move(copier));
+    if (remembered) state->_rememberRootToken(*sender, remembered->root, remembered->life);
+  };
+  QCoro::Task<void> sending = send(this, account, group, std::move(encode), std::move(copy),
+                                   newAuthorisation ? options.linkAuth : std::nullopt);
+  co_await recorded(std::move(sending), *this);
+}
+
+QCoro::Task<void> AppState::sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime,
+                                          QString name, GroupFileOptions options) {
+  UploadOptions upload{.durationMs = options.durationMs, .thumbnail = true};
+  QCoro::Task<MediaInfo> uploading =
+      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
+  std::optional<MediaInfo> media = co_await recorded(std::move(uploading), *this);
+  if (!media) co_return;
+  if (options.sticker) media = models::asSticker(std::move(*media));
+  QCoro::Task<std::optional<QString>> sending =
+      sendUploadedGroupFile(std::move(account), std::move(group), std::move(*media), options.replyTo);
+  co_await recorded(std::move(sending), *this);
+}
+
+QCoro::Task<std::optional<QString>> AppState::sendUploadedGroupFile(AccountPtr account, GroupPtr group,
+                                                                    MediaInfo media, QString replyTo) {
+  const QString own = account->sid();
+  GroupEncoder encode = [own, media, replyTo](const QString& id, std::int64_t tsMs) {
+    return replyingTo(encodeMedia({.header = {.id = id, .from = own, .fk_hash = {}, .ts = tsMs}, .media = media}),
+                      replyTo);
+  };
+  GroupCopy copy = [this, media, replyTo](const QString& id) {
+    return models::Message(
+        models::Message::Fields{.id = id, .out = true, .at = _now(), .media = media, .reply = replyTo});
+  };
+  QCoro::Task<std::optional<models::Message>> sending =
+      _sendToGroupOrThrow(std::move(account), std::move(group), std::move(encode), std::move(copy));
+  const std::optional<models::Message> sent = co_await std::move(sending);
+  if (!sent) co_return std::nullopt;
+  co_return sent->id();
+}
+
+QCoro::Task<void> AppState::sendGroupPinText(AccountPtr account, GroupPtr group, QString text, QString hint,
+                                             QString pin, QString replyTo) {
+  const AppArgs<wire::api::SealPin> sealing{
+      .text = std::move(text), .media = std::nullopt, .pin = std::move(pin), .hint = hint};
+  QCoro::Task<QByteArray> sealingTask = sealPin(sealing);
+  const std::optional<QByteArray> sealed = co_await recorded(std::move(sealingTask), *this);
+  if (!sealed) co_return;
+  const QString own = account->sid();
+  GroupEncoder encode = [own, sealed = *sealed, replyTo](const QString& id, std::int64_t tsMs) {
+    return replyingTo(
+        encodeSealed({.header = {.id = id, .from = own, .fk_hash = {}, .ts = tsMs}, .sealed = sealed}), replyTo);
+  };
+  GroupCopy copy = [this, sealed = *sealed, hint = hint.trimmed(), replyTo](const QString& id) {
+    return models::Message(models::Message::Fields{
+        .id = id, .out = true, .at = _now(), .sealed = sealed, .pinHint = hint, .reply = replyTo});
+  };
+  co_await _sendToGroup(std::move(account), std::move(group), std::move(encode), std::move(copy));
+}
+
+}  // namespace velaro::app
