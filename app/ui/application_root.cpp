@@ -188,7 +188,7 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .saveDialog = saveDialog_,
                                   .devices = &devices,
                                   .browser = browser_,
-                                  .linkMeta = nullptr};
+                                  .linkMeta = &state_->periphery().previews};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);

@@ -228,7 +228,7 @@ void ChatPaneModel::chooseLink(const QString& value) {
   const chat::LinkMenuChoice choice = chat::readLinkMenuValue(value);
   switch (choice.kind) {
     case chat::LinkMenuChoice::open: {
-      chat::LinkOpening opening{.address = choice.address};
+      chat::LinkOpening opening{.address = choice.address, .resolve = linkResolver(choice.address)};
       startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
       break;
     }
@@ -245,6 +245,16 @@ void ChatPaneModel::chooseLink(const QString& value) {
                     QStringLiteral("delete link"));
       break;
   }
+}
+
+chat::LinkResolver ChatPaneModel::linkResolver(const QString& address) const {
+  const QList<models::Message> shown = threadMessages();
+  for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
+    if (it->out() || !it->linkAuth() || it->text().trimmed() != address) continue;
+    // The newest authorised copy from the friend decides where it leads.
+    return [this, message = *it](QString) { return state_.linkToOpen(account_, friend_, message); };
+  }
+  return {};
 }
 
 QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messages) {

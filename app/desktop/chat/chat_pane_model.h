@@ -18,6 +18,7 @@
 #include "desktop/composer/drop_area_model.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "chat/chat_links_list_model.h"
+#include "chat/open_link.h"
 #include "host_channels/host_channels.h"
 #include "places/location_links.h"
 #include "runtime/clock.h"
@@ -145,6 +146,8 @@ class ChatPaneModel : public QObject {
   // Oldest first.
   QList<models::Message> threadMessages() const;
   QCoro::Task<void> deleteLinkMessages(QList<models::Message> messages);
+  // Received authorised links open where the state resolves them.
+  chat::LinkResolver linkResolver(const QString& address) const;
 
   AppState& state_;
   Clock& clock_;
