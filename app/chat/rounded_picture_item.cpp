@@ -2,12 +2,14 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPainter>
-#include <QPainterPath>
+
+#include "chat/rounded_image.h"
 
 namespace velaro::app::chat {
 
-RoundedPictureItem::RoundedPictureItem(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+RoundedPictureItem::RoundedPictureItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+}
 
 void RoundedPictureItem::setBytes(const QByteArray& bytes) {
   if (bytes == bytes_) return;
@@ -59,16 +61,7 @@ void RoundedPictureItem::decode() {
 }
 
 void RoundedPictureItem::paint(QPainter* painter) {
-  if (image_.isNull()) return;
-  const QRectF box = boundingRect();
-  QPainterPath clip;
-  clip.addRoundedRect(box, cornerRadius_, cornerRadius_);
-  painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  painter->setClipPath(clip);
-  // Cover: scale to fill the box, centred, cropping the longer side.
-  const QSizeF covered = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-  const QRectF target(box.center() - QPointF(covered.width() / 2, covered.height() / 2), covered);
-  painter->drawImage(target, image_);
+  paintRoundedImage(*painter, boundingRect(), image_, cornerRadius_);
 }
 
 }  // namespace velaro::app::chat

@@ -1,7 +1,6 @@
 #include "desktop/bubble/bubble_picture_item.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include "chat/rounded_image.h"
 
 namespace velaro::app {
 
@@ -32,15 +31,7 @@ void BubblePictureItem::setRadius(double radius) {
 }
 
 void BubblePictureItem::paint(QPainter* painter) {
-  if (image_.isNull()) return;
-  const QRectF box = boundingRect();
-  QPainterPath clip;
-  clip.addRoundedRect(box, radius_, radius_);
-  painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  painter->setClipPath(clip);
-  const QSizeF drawn =
-      QSizeF(image_.size()).scaled(box.size(), fit_ ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-  painter->drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
+  chat::paintRoundedImage(*painter, boundingRect(), image_, radius_, fit_);
 }
 
 }  // namespace velaro::app
