@@ -44,28 +44,30 @@ TEST_F(ChatList, EmptyTextsFollowTheSearchAndTheFilter) {
   }
 }
 
-TEST_F(ChatList, ThreadsAreListedNewestFirstWithNoticeThreadsApartAndOwnBroadcastsLeftOut) {
+TEST_F(ChatList, ThreadsAreListedNewestFirstWithNoticeThreadsApartAndOwnBroadcastsAsTheirOwnRow) {
   receive(peer_, 1, "from bob");
   receive(amy_, 2, "notice reply", "B-friend");
   receive(amy_, 3, "reply to my broadcast", "B-mine");
-  account_->broadcasts.append(models::Broadcast{.id = "B-mine"});
+  account_->broadcasts.append(models::Broadcast{.id = "B-mine", .sids = {"S-amy"}});
   receive(amy_, 4, "amy private");
   const FriendPtr blocked = addFriend(*account_, "S-blocked");
   receive(blocked, 5, "blocked");
   account_->blocked.insertOrAssign("S-blocked", "blocked one");
 
   ChatListModel list(state(), ui, clock_, home, account_);
-  EXPECT_EQ(titles(list), (QStringList{"Amy", "Amy/通知", "Bob"}));
-  EXPECT_EQ(list.rows()[1].paneKey, (QStringList{"chat", "S-amy", "B-friend"}));
+  EXPECT_EQ(titles(list), (QStringList{"Amy", "Amy/通知", "Amy/通知", "Bob"}));
   EXPECT_EQ(list.rows()[0].paneKey, (QStringList{"chat", "S-amy", ""}));
+  EXPECT_EQ(list.rows()[1].paneKey, (QStringList{"broadcast", "B-mine"})) << "the reply to my broadcast is not a notice thread";
+  EXPECT_EQ(list.rows()[2].paneKey, (QStringList{"chat", "S-amy", "B-friend"}));
   EXPECT_EQ(list.rows()[0].preview, "amy private");
   EXPECT_EQ(list.rows()[0].unread, 1);
 
   list.setFilter("groups");
-  EXPECT_TRUE(list.empty()) << "groups hide every 1:1 and notice thread";
+  EXPECT_EQ(titles(list), (QStringList{"Amy/通知"})) << "groups hide every 1:1 and notice thread, not broadcasts";
+  EXPECT_EQ(list.rows()[0].kind, "broadcast");
   list.setFilter("all");
   list.setSearch("  aM ");
-  EXPECT_EQ(titles(list), (QStringList{"Amy", "Amy/通知"})) << "search by the friend's name, either case";
+  EXPECT_EQ(titles(list), (QStringList{"Amy", "Amy/通知", "Amy/通知"})) << "search by the friend's name, either case";
 }
 
 TEST_F(ChatList, AGroupWithoutMessagesSortsAboveEverything) {
