@@ -88,10 +88,9 @@ Item {
             onTapped: column.model.open(row.index)
             onMenuChosen: (entry) => column.model.chooseMenu(row.index, entry)
 
-            Row {
-                objectName: "chat-row-invite-buttons"
-                visible: row.model.invite === "pending"
-                anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+            hasTrailing: row.model.invite === "pending"
+            trailing: Row {
+                objectName: "chat-row-invite-buttons-" + row.index
                 spacing: 8
                 DesktopTextButton {
                     text: L10n.t("拒绝")
