@@ -13,12 +13,14 @@ QString unknownName() { return t(QStringLiteral("未知用户")); }
 
 }  // namespace
 
+QString friendNameOf(const models::SubAccount& account, const QString& sid) {
+  const auto it = std::ranges::find_if(account.friends, [&](const auto& contact) { return contact->sid == sid; });
+  return it == account.friends.end() ? unknownName() : (*it)->displayName(unknownName());
+}
+
 QString broadcastTitle(const models::SubAccount& account, const models::Broadcast& broadcast) {
   QStringList names;
-  for (const QString& sid : broadcast.sids) {
-    const auto it = std::ranges::find_if(account.friends, [&](const auto& contact) { return contact->sid == sid; });
-    names << (it == account.friends.end() ? unknownName() : (*it)->displayName(unknownName()));
-  }
+  for (const QString& sid : broadcast.sids) names << friendNameOf(account, sid);
   return names.join(QStringLiteral("、"));
 }
 

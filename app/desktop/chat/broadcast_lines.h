@@ -8,7 +8,7 @@
 #include "models/message.h"
 #include "models/multi_send.h"
 
-// How one of the user's own broadcasts is named and summed up in lists.
+// How people and the user's own broadcasts are named and summed up in lists.
 namespace velaro::app {
 
 // The newest item of a broadcast: its time and one-line text.
@@ -17,6 +17,9 @@ struct BroadcastLast {
   QString preview;
   bool operator==(const BroadcastLast&) const = default;
 };
+
+// The display name of the account's friend with that SID, else "未知用户".
+QString friendNameOf(const models::SubAccount& account, const QString& sid);
 
 // The recipients' names in order, "未知用户" for one who is no friend now.
 QString broadcastTitle(const models::SubAccount& account, const models::Broadcast& broadcast);

@@ -20,15 +20,10 @@ QString joinedKey(const QStringList& parts) { return parts.join(QLatin1Char('\n'
 
 QString unknownName() { return t(QStringLiteral("未知用户")); }
 
-QString friendName(const models::SubAccount& account, const QString& sid) {
-  const auto it = std::ranges::find_if(account.friends, [&](const auto& contact) { return contact->sid == sid; });
-  return it == account.friends.end() ? unknownName() : (*it)->displayName(unknownName());
-}
-
 // The invitation's line: who invites, or whom the user waits for once agreed.
 QString inviteStatus(const models::SubAccount& account, const models::GroupInvite& invite, bool accepted) {
   const QString key = accepted ? QStringLiteral("已同意，等待 {p0} 创建群") : QStringLiteral("{p0} 邀请你加入群聊");
-  QString line = t(key, {{QStringLiteral("p0"), friendName(account, invite.from)}});
+  QString line = t(key, {{QStringLiteral("p0"), friendNameOf(account, invite.from)}});
   if (invite.single) line += QStringLiteral(" · ") + t(QStringLiteral("单群主群"));
   return line;
 }
