@@ -2,17 +2,51 @@
 
 #include <QPointer>
 #include <QVariantMap>
+#include <tuple>
 
 #include "chat/message_summaries.h"
-#include "desktop/chat/avatar_map.h"
 #include "chat_format/time_labels.h"
+#include "desktop/chat/avatar_map.h"
+#include "desktop/chat/new_chat_flows.h"
 #include "l10n/localisation.h"
+#include "network/error_text.h"
 #include "runtime/detached.h"
+#include "ui/feedback.h"
 
 namespace velaro::app {
 namespace {
 
 QString joinedKey(const QStringList& parts) { return parts.join(QLatin1Char('\n')); }
+
+QString unknownName() { return t(QStringLiteral("未知用户")); }
+
+// The invitation's line: who invites, or whom the user waits for once agreed.
+QString inviteStatus(const models::SubAccount& account, const models::GroupInvite& invite, bool accepted) {
+  const QString key = accepted ? QStringLiteral("已同意，等待 {p0} 创建群") : QStringLiteral("{p0} 邀请你加入群聊");
+  QString line = t(key, {{QStringLiteral("p0"), friendNameOf(account, invite.from)}});
+  if (invite.single) line += QStringLiteral(" · ") + t(QStringLiteral("单群主群"));
+  return line;
+}
+
+bool acceptedInvite(const models::GroupInvite& invite) { return invite.kpState.has_value() && invite.replied; }
+
+// The reply's failure text, if any; the exception is left behind here so
+// the caller's coroutine never unwinds through its own locals.
+QCoro::Task<std::optional<QString>> replyFailure(AppState& state, AccountPtr account, models::GroupInvite invite,
+                                                 bool accept) {
+  std::exception_ptr failure;
+  try {
+    if (accept) {
+      co_await state.acceptGroupInvite(account, invite);
+    } else {
+      co_await state.declineGroupInvite(account, invite);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) co_return errorText(failure);
+  co_return std::nullopt;
+}
 
 
 }  // namespace
@@ -51,6 +85,8 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const {
     case UnreadRole: return row.unread;
     case MutedRole: return row.muted;
     case SelectedRole: return row.selected;
+    case InviteRole: return row.invite;
+    case BusyRole: return row.busy;
     default: return {};
   }
 }
@@ -59,7 +95,8 @@ QHash<int, QByteArray> ChatListModel::roleNames() const {
   return {{PaneKeyRole, "paneKey"}, {KindRole, "kind"},       {TitleRole, "title"},
           {TagRole, "tag"},         {AvatarRole, "avatar"}, {PreviewRole, "preview"},
           {PreviewAlertRole, "previewAlert"}, {TimeRole, "time"}, {UnreadRole, "unread"},
-          {MutedRole, "muted"},     {SelectedRole, "selected"}};
+          {MutedRole, "muted"},     {SelectedRole, "selected"}, {InviteRole, "invite"},
+          {BusyRole, "busy"}};
 }
 
 void ChatListModel::setSearch(const QString& search) {
@@ -94,13 +131,19 @@ QString ChatListModel::title() const { return t(QStringLiteral("消息")); }
 
 bool ChatListModel::admits(const ChatThread& thread, const QString& query) const {
   const auto* friendThread = std::get_if<FriendThread>(&thread);
+  const auto* own = std::get_if<BroadcastThread>(&thread);
+  const auto* group = std::get_if<std::shared_ptr<models::Group>>(&thread);
   if (!query.isEmpty()) {
-    const QString name = friendThread ? friendThread->conversation->peer->displayName(t(QStringLiteral("未知用户")))
-                                      : std::get<std::shared_ptr<models::Group>>(thread)->name;
+    const QString name = friendThread ? friendThread->conversation->peer->displayName(unknownName())
+                         : own        ? broadcastTitle(*account_, own->broadcast)
+                                      : (*group)->name;
     if (!name.toLower().contains(query)) return false;
   }
   if (filter_ == QLatin1String("unread")) {
-    return (friendThread ? friendThread->unread : std::get<std::shared_ptr<models::Group>>(thread)->unread) >= 1;
+    const std::int64_t unread = friendThread ? friendThread->unread
+                                : own        ? AppState::broadcastUnread(*account_, own->broadcast.id)
+                                             : (*group)->unread;
+    return unread >= 1;
   }
   if (filter_ == QLatin1String("groups")) return friendThread == nullptr;
   return true;
@@ -120,6 +163,17 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.unread = friendThread->unread;
     row.muted = peer.muted;
     row.avatar = chat::friendAvatar(peer);
+  } else if (const auto* own = std::get_if<BroadcastThread>(&thread)) {
+    row.paneKey = {QStringLiteral("broadcast"), own->broadcast.id};
+    row.kind = QStringLiteral("broadcast");
+    row.title = broadcastTitle(*account_, own->broadcast);
+    row.tag = t(QStringLiteral("通知"));
+    if (own->last) {
+      row.preview = own->last->preview;
+      row.time = formatTime(own->last->at, models::timeFromMilliseconds(now));
+    }
+    row.unread = AppState::broadcastUnread(*account_, own->broadcast.id);
+    row.avatar = {.seed = own->broadcast.id, .label = QStringLiteral("📢")};
   } else {
     const models::Group& group = *std::get<std::shared_ptr<models::Group>>(thread);
     row.paneKey = {QStringLiteral("group"), group.gid};
@@ -139,10 +193,47 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
   return row;
 }
 
+ChatListRow ChatListModel::rowOf(const models::GroupInvite& invite) const {
+  const bool accepted = acceptedInvite(invite);
+  ChatListRow row;
+  row.key = joinedKey({QStringLiteral("invite"), invite.id, invite.from});
+  row.kind = QStringLiteral("invite");
+  row.title = invite.name;
+  row.avatar = {.seed = invite.id, .label = QStringLiteral("✉")};
+  row.preview = inviteStatus(*account_, invite, accepted);
+  row.invite = accepted ? QStringLiteral("accepted") : QStringLiteral("pending");
+  row.busy = replying_.contains(row.key);
+  return row;
+}
+
+ChatListRow ChatListModel::rowOf(const models::GroupDraft& draft) const {
+  ChatListRow row;
+  row.paneKey = {QStringLiteral("draft"), draft.id};
+  row.key = joinedKey(row.paneKey);
+  row.kind = QStringLiteral("draft");
+  row.title = draft.name;
+  row.avatar = {.seed = draft.id, .label = QStringLiteral("👥")};
+  row.preview = t(QStringLiteral("建群中：{p0}/{p1} 位已同意"),
+                  {{QStringLiteral("p0"), QString::number(draft.accepted.size())},
+                   {QStringLiteral("p1"), QString::number(draft.invitees.size())}});
+  row.selected = home_.paneKeyParts() == row.paneKey;
+  return row;
+}
+
+QList<ChatListRow> ChatListModel::fixedRows() const {
+  QList<ChatListRow> rows;
+  if (!search_.trimmed().isEmpty() || filter_ != QLatin1String("all")) return rows;
+  for (const models::GroupInvite& invite : account_->groupInvites) {
+    if (!invite.hidden) rows.append(rowOf(invite));
+  }
+  for (const models::GroupDraft& draft : account_->groupDrafts) rows.append(rowOf(draft));
+  return rows;
+}
+
 void ChatListModel::refresh() {
   const bool wasEmpty = rows_.isEmpty();
   const QString query = search_.trimmed().toLower();
-  QList<ChatListRow> next;
+  QList<ChatListRow> next = fixedRows();
   QHash<QString, ChatThread> threads;
   for (const ChatThread& thread : mergedThreads(*account_)) {
     if (!admits(thread, query)) continue;
@@ -161,8 +252,17 @@ const ChatThread* ChatListModel::threadOf(int row) const {
   return it == threads_.constEnd() ? nullptr : &*it;
 }
 
+models::GroupInvite* ChatListModel::inviteOf(int row) const {
+  if (row < 0 || row >= rows_.size() || rows_[row].kind != QLatin1String("invite")) return nullptr;
+  for (models::GroupInvite& invite : account_->groupInvites) {
+    if (joinedKey({QStringLiteral("invite"), invite.id, invite.from}) == rows_[row].key) return &invite;
+  }
+  return nullptr;
+}
+
 void ChatListModel::open(int row) {
-  if (row < 0 || row >= rows_.size()) return;
+  // An invitation opens nothing: it is answered by its buttons.
+  if (row < 0 || row >= rows_.size() || rows_[row].paneKey.isEmpty()) return;
   home_.open(rows_[row].paneKey);
 }
 
@@ -175,9 +275,11 @@ QVariantList ChatListModel::menuEntries(int row) const {
                        {QStringLiteral("icon"), QString::fromUtf8(icon)},
                        {QStringLiteral("destructive"), destructive}};
   };
-  if (kind != QLatin1String("group")) entries.append(entry("联系人信息", "👤", false));
-  // Only the private chat can be cleared here so far.
-  if (kind == QLatin1String("chat")) entries.append(entry("删除会话", "🗑", true));
+  if (kind == QLatin1String("chat") || kind == QLatin1String("notice")) {
+    entries.append(entry("联系人信息", "👤", false));
+  }
+  if (threadOf(row)) entries.append(entry("删除会话", "🗑", true));
+  if (rows_[row].invite == QLatin1String("accepted")) entries.append(entry("删除", "🗑", true));
   return entries;
 }
 
@@ -191,26 +293,94 @@ QCoro::Task<void> ChatListModel::runMenu(int row, int entry) {
     home_.open({QStringLiteral("friend"), rows_[row].paneKey.value(1)});
     co_return;
   }
+  if (models::GroupInvite* invite = inviteOf(row)) {
+    state_.hideGroupInvite(*invite);
+    co_return;
+  }
   co_await deleteThread(row);
 }
 
 QCoro::Task<void> ChatListModel::deleteThread(int row) {
-  const ChatThread* thread = threadOf(row);
-  const auto* friendThread = thread ? std::get_if<FriendThread>(thread) : nullptr;
-  if (!friendThread || !friendThread->noticeId.isEmpty()) co_return;
-  const ConversationPtr conversation = friendThread->conversation;
+  const ChatThread* found = threadOf(row);
+  if (!found) co_return;
+  const ChatThread thread = *found;
   const AccountPtr account = account_;
   QPointer<ChatListModel> alive(this);
-  ConfirmRequest question{
-      .title = t(QStringLiteral("删除会话？")),
-      .content = t(QStringLiteral("将清空与“{p0}”在本机的聊天记录，无法恢复。"),
-                   {{QStringLiteral("p0"), conversation->peer->displayName(t(QStringLiteral("未知用户")))}}),
-      .confirmLabel = t(QStringLiteral("删除")),
-      .destructive = true,
-      .icon = QStringLiteral("delete")};
+  const auto* friendThread = std::get_if<FriendThread>(&thread);
+  const auto* own = std::get_if<BroadcastThread>(&thread);
+  const auto* group = std::get_if<std::shared_ptr<models::Group>>(&thread);
+  QString content;
+  if (friendThread) {
+    content = t(QStringLiteral("将清空与“{p0}”在本机的聊天记录，无法恢复。"),
+                {{QStringLiteral("p0"), friendThread->conversation->peer->displayName(unknownName())}});
+  } else if (group) {
+    content = t(QStringLiteral("将清空“{p0}”在本机的聊天记录，不会退出群聊，无法恢复。"),
+                {{QStringLiteral("p0"), (*group)->name}});
+  } else {
+    content = t(QStringLiteral("将删除这个通知会话，成员的回复仍在各自的聊天里。"));
+  }
+  ConfirmRequest question{.title = t(QStringLiteral("删除会话？")),
+                          .content = content,
+                          .confirmLabel = t(QStringLiteral("删除")),
+                          .destructive = true,
+                          .icon = QStringLiteral("delete")};
   const std::optional<bool> answer = co_await ui_.confirm(std::move(question));
   if (!alive || answer != true) co_return;
-  co_await state_.deletePrivateMessages(account, conversation);
+  if (own) {
+    // Refused by the state while a send of the broadcast runs.
+    state_.deleteBroadcast(account, own->broadcast.id);
+  } else if (group) {
+    co_await state_.clearGroupMessages(account, *group);
+  } else if (friendThread->noticeId.isEmpty()) {
+    co_await state_.deletePrivateMessages(account, friendThread->conversation);
+  } else {
+    co_await state_.deleteNoticeThread(account, friendThread->conversation, friendThread->noticeId);
+  }
+}
+
+void ChatListModel::answerInvite(int row, bool accept) {
+  startDetached(replyInvite(row, accept), QStringLiteral("group invitation reply"));
+}
+
+QCoro::Task<void> ChatListModel::replyInvite(int row, bool accept) {
+  const models::GroupInvite* invite = inviteOf(row);
+  if (!invite || rows_[row].busy || acceptedInvite(*invite)) co_return;
+  const models::GroupInvite held = *invite;
+  const QString key = rows_[row].key;
+  const AccountPtr account = account_;
+  QPointer<ChatListModel> alive(this);
+  replying_.insert(key);
+  refresh();
+  const std::optional<QString> failure = co_await replyFailure(state_, account, held, accept);
+  if (!alive) co_return;
+  replying_.remove(key);
+  refresh();
+  if (failure) showSnack(ui_, t(QStringLiteral("操作失败：{p0}"), {{QStringLiteral("p0"), *failure}}));
+}
+
+QVariantList ChatListModel::newChatEntries() {
+  QVariantList entries;
+  for (const auto& [value, label, icon] : {std::tuple{1, "新增联系人", "👤"}, std::tuple{0, "新增群组", "👥"},
+                                           std::tuple{5, "新增主题群组", "🗂"}, std::tuple{2, "新增通知", "📢"},
+                                           std::tuple{3, "拨打语音", "📞"}, std::tuple{4, "拨打视频", "🎥"}}) {
+    entries.append(QVariantMap{{QStringLiteral("value"), value},
+                               {QStringLiteral("label"), t(QString::fromUtf8(label))},
+                               {QStringLiteral("icon"), QString::fromUtf8(icon)}});
+  }
+  return entries;
+}
+
+void ChatListModel::newChat(int value) {
+  const NewChatFlows& flows = newChatFlows();
+  switch (value) {
+    case 1: home_.open({QStringLiteral("new"), QStringLiteral("1")}); break;
+    case 0: flows.newGroup(account_, false); break;
+    case 5: flows.newGroup(account_, true); break;
+    case 2: flows.newBroadcast(account_); break;
+    case 3: flows.newCall(account_, false); break;
+    case 4: flows.newCall(account_, true); break;
+    default: break;
+  }
 }
 
 }  // namespace velaro::app

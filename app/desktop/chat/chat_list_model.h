@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 
@@ -22,7 +23,7 @@ namespace velaro::app {
 struct ChatListRow {
   QString key;  // the pane key's parts, joined
   QStringList paneKey;
-  QString kind;  // "chat", "notice" or "group"
+  QString kind;  // "chat", "notice", "group", "broadcast", "invite" or "draft"
   QString title;
   QString tag;  // "通知" or "群组" after the title, else empty
   chat::AvatarFace avatar;
@@ -32,12 +33,16 @@ struct ChatListRow {
   qint64 unread = 0;
   bool muted = false;
   bool selected = false;
+  QString invite;     // an invitation row: "pending" (with its buttons) or "accepted", else empty
+  bool busy = false;  // a reply of this invitation is running
   bool operator==(const ChatListRow&) const = default;
 };
 
-// The Messages column of the home for one sub-account: its 1:1 threads and
-// groups, newest activity first, filtered by the search text and a filter
-// chip; the row of the pane's key is selected. Rows update in place when the
+// The Messages column of the home for one sub-account: its group
+// invitations and drafts, then its 1:1 threads, groups and own broadcasts,
+// newest activity first, filtered by the search text and a filter chip; the
+// row of the pane's key is selected. Invitations and drafts show only
+// without search text under the filter "all". Rows update in place when the
 // state notifies. Lives as long as the column shows this sub-account.
 class ChatListModel : public KeyedListModel {
   Q_OBJECT
@@ -47,6 +52,7 @@ class ChatListModel : public KeyedListModel {
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
   Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
   Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QVariantList newChatEntries READ newChatEntries CONSTANT)
 
  public:
   enum Role {
@@ -61,6 +67,8 @@ class ChatListModel : public KeyedListModel {
     UnreadRole,                      // the unread badge's count
     MutedRole,                       // bool: the friend is muted
     SelectedRole,                    // bool: the pane shows this row's thread
+    InviteRole,                      // "pending", "accepted" or empty
+    BusyRole,                        // bool: the invitation's reply is running
   };
   Q_ENUM(Role)
 
@@ -89,6 +97,13 @@ class ChatListModel : public KeyedListModel {
   Q_INVOKABLE QVariantList menuEntries(int row) const;
   Q_INVOKABLE void chooseMenu(int row, int entry);
   QCoro::Task<void> deleteThread(int row);
+  // Accepts or declines the invitation of the row; a failure shows a snack.
+  Q_INVOKABLE void answerInvite(int row, bool accept);
+  QCoro::Task<void> replyInvite(int row, bool accept);
+
+  // The new-conversation menu. Each: value, label, icon.
+  static QVariantList newChatEntries();
+  Q_INVOKABLE void newChat(int value);
 
  signals:
   void searchChanged();
@@ -99,7 +114,11 @@ class ChatListModel : public KeyedListModel {
   void refresh();
   bool admits(const ChatThread& thread, const QString& query) const;
   ChatListRow rowOf(const ChatThread& thread) const;
+  ChatListRow rowOf(const models::GroupInvite& invite) const;
+  ChatListRow rowOf(const models::GroupDraft& draft) const;
+  QList<ChatListRow> fixedRows() const;
   const ChatThread* threadOf(int row) const;
+  models::GroupInvite* inviteOf(int row) const;
   QCoro::Task<void> runMenu(int row, int entry);
 
   AppState& state_;
@@ -111,6 +130,7 @@ class ChatListModel : public KeyedListModel {
   QString filter_ = QStringLiteral("all");
   QList<ChatListRow> rows_;
   QHash<QString, ChatThread> threads_;  // by row key
+  QSet<QString> replying_;              // invitation ids with a reply running
   StateSubscription subscription_;      // last: it goes first
 };
 

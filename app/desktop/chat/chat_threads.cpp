@@ -23,6 +23,7 @@ const models::Message* lastPrivate(const models::Conversation& conversation) {
 
 models::Time activityOf(const ChatThread& thread) {
   if (const auto* friendThread = std::get_if<FriendThread>(&thread)) return friendThread->last.at();
+  if (const auto* own = std::get_if<BroadcastThread>(&thread)) return own->last ? own->last->at : own->broadcast.at;
   const models::Group& group = *std::get<std::shared_ptr<models::Group>>(thread);
   if (const models::Message* last = group.last()) return last->at();
   using namespace std::chrono;
@@ -54,6 +55,9 @@ QList<ChatThread> mergedThreads(const models::SubAccount& account) {
   for (FriendThread& thread : friendThreads(account)) threads.append(std::move(thread));
   for (const auto& group : account.groups) {
     if (!group->dropped) threads.append(group);
+  }
+  for (const models::Broadcast& broadcast : account.broadcasts) {
+    threads.append(BroadcastThread{broadcast, broadcastLast(account, broadcast)});
   }
   std::ranges::stable_sort(threads, [](const ChatThread& a, const ChatThread& b) { return activityOf(a) > activityOf(b); });
   return threads;

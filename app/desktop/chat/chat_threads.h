@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include "desktop/chat/broadcast_lines.h"
 #include "models/accounts.h"
 #include "models/groups.h"
 #include "models/thread.h"
@@ -27,11 +28,18 @@ struct FriendThread {
 // broadcasts and multi-sends.
 QList<FriendThread> friendThreads(const models::SubAccount& account);
 
-// One entry of the chat list: a 1:1 thread or a group.
-using ChatThread = std::variant<FriendThread, std::shared_ptr<models::Group>>;
+// One of the user's own broadcasts with its newest item.
+struct BroadcastThread {
+  models::Broadcast broadcast;
+  std::optional<BroadcastLast> last;
+};
 
-// The friend threads and the groups by latest activity, newest first; a
-// group without messages sorts above everything.
+// One entry of the chat list: a 1:1 thread, a group or an own broadcast.
+using ChatThread = std::variant<FriendThread, std::shared_ptr<models::Group>, BroadcastThread>;
+
+// The friend threads, the groups and the broadcasts by latest activity,
+// newest first; a group without messages sorts above everything, a
+// broadcast without items by its creation time.
 QList<ChatThread> mergedThreads(const models::SubAccount& account);
 
 }  // namespace velaro::app

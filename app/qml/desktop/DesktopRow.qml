@@ -9,6 +9,8 @@ import Sorvani.App
 Rectangle {
     id: row
     property alias leading: leadingSlot.data
+    property alias trailing: trailingSlot.data  // e.g. buttons at the right end
+    property bool hasTrailing: false
     property string title
     property string subtitle
     property bool hasSubtitle: subtitle !== ""
@@ -81,6 +83,12 @@ Rectangle {
                 }
                 UnreadBadge { visible: row.unread > 0; count: row.unread }
             }
+        }
+        Item {
+            id: trailingSlot
+            visible: row.hasTrailing
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
         }
     }
 }

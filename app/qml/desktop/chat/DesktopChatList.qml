@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The Messages column of the home: header, search, filter chips and the
-// conversations of the current sub-account.
+// The Messages column of the home: header with the new-conversation menu,
+// search, filter chips, then the invitations, drafts and conversations of
+// the current sub-account.
 Item {
     id: column
     objectName: "chat-list"
@@ -13,6 +15,26 @@ Item {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: column.model.title
+        actions: Text {
+            id: newChat
+            objectName: "chat-list-new"
+            textFormat: Text.PlainText
+            text: "✚"
+            font.pixelSize: 22
+            color: AppTheme.onSurfaceVariant
+            HoverHandler { id: newChatHover }
+            ToolTip.visible: newChatHover.hovered
+            ToolTip.delay: 400
+            ToolTip.text: L10n.t("新增对话")
+            TapHandler {
+                onTapped: {
+                    const entries = column.model.newChatEntries
+                    const at = newChat.mapToItem(null, 0, newChat.height)
+                    const menu = DesktopUi.openMenu(at.x, at.y, entries)
+                    if (menu) menu.chosen.connect((index) => column.model.newChat(entries[index].value))
+                }
+            }
+        }
     }
     DesktopSearchField {
         id: search
@@ -65,6 +87,22 @@ Item {
             menuEntries: column.model.menuEntries(row.index)
             onTapped: column.model.open(row.index)
             onMenuChosen: (entry) => column.model.chooseMenu(row.index, entry)
+
+            hasTrailing: row.model.invite === "pending"
+            trailing: Row {
+                objectName: "chat-row-invite-buttons-" + row.index
+                spacing: 8
+                DesktopTextButton {
+                    text: L10n.t("拒绝")
+                    enabled: !row.model.busy
+                    onClicked: column.model.answerInvite(row.index, false)
+                }
+                DesktopConfirmButton {
+                    text: L10n.t("同意")
+                    enabled: !row.model.busy
+                    onClicked: column.model.answerInvite(row.index, true)
+                }
+            }
         }
     }
 }

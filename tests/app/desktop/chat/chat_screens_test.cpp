@@ -115,6 +115,10 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   receive(peer_, 2, "<b>not bold</b> stays as typed");
   receive(amy_, 3, "通知的回复", "B1");
   receive(amy_, 4, "Amy 的消息 🎉");
+  account_->groupInvites.append({.id = "I1", .from = amy_->sid, .name = "周末徒步"});
+  account_->groupDrafts.append({.id = "D1", .name = "读书会", .invitees = {amy_->sid, peer_->sid}});
+  account_->broadcasts.append(models::Broadcast{.id = "B-mine", .at = models::timeFromMilliseconds(clock_.nowMs()),
+                                                .sids = {amy_->sid, peer_->sid}});
   chat()->applyPin(idOf(1), models::PinMark{.on = true, .ts = clock_.nowMs(), .op = idOf(9), .by = peer_->sid});
 
   root.attach(state(), ui);
@@ -129,6 +133,13 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
     QObject* item = showHome(dark);
     ASSERT_NE(item, nullptr);
     ASSERT_NE(find("chat-row-chat-S-amy-B1"), nullptr) << "the notice thread has a row of its own";
+    ASSERT_NE(find("chat-row-broadcast-B-mine"), nullptr);
+    ASSERT_NE(find("chat-row-draft-D1"), nullptr);
+    for (const auto& [name, shown] : {std::pair{"chat-row-invite-buttons-0", true}, std::pair{"chat-row-invite-buttons-1", false}}) {
+      QObject* buttons = find(name);
+      ASSERT_NE(buttons, nullptr);
+      EXPECT_EQ(buttons->property("visible").toBool(), shown) << name << ": only a pending invitation has buttons";
+    }
     EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
     save(QStringLiteral("home-chat-list"), dark);
 
