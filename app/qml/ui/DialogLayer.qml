@@ -13,7 +13,8 @@ Item {
             required property string kind
             anchors.fill: dialogLayer
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
-                                "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog })[kind] ?? desktopMenu
+                                "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
+                                "contact-pick": contactPickDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
@@ -22,6 +23,8 @@ Item {
             Component { id: burnDialog; BurnDialog { model: dialog } }
             Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
+            Component { id: linkDialog; LinkDialog { model: dialog } }
+            Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
         }
     }
 }
