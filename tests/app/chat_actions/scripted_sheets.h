@@ -43,7 +43,7 @@ class ScriptedSheets final : public ChatSheets {
     cardRecipients.push_back(recipient);
     co_return std::optional<QList<CardInfo>>(cardAnswer);
   }
-  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr) override {
+  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr, LinkForget) override {
     co_return std::optional<chat::LinkCompose>(linkAnswer);
   }
   QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr) override {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "desktop/composer/burn_dialog_model.h"
 #include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/link_dialog_model.h"
+#include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
@@ -257,7 +260,7 @@ TEST_F(LinkDialog, PastedSettingsSetAddressAndLoginOrSayWhyNot) {
 }
 
 TEST_F(LinkDialog, TheSheetsAnswerWithTheDialogsResult) {
-  auto composing = sheets.composeLink(nullptr);
+  auto composing = sheets.composeLink(nullptr, {});
   LinkDialogModel* shown = top<LinkDialogModel>();
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->url(), "https://");
@@ -267,9 +270,84 @@ TEST_F(LinkDialog, TheSheetsAnswerWithTheDialogsResult) {
   ASSERT_TRUE(link);
   EXPECT_EQ(link->url, "https://example.org");
 
-  auto dismissed = sheets.composeLink(nullptr);
+  auto dismissed = sheets.composeLink(nullptr, {});
   top<LinkDialogModel>()->cancel();
   EXPECT_FALSE(await(std::move(dismissed)));
+}
+
+class LinkHistory : public ComposerDialogs {
+ protected:
+  LinkHistory() {
+    SubAccountKeys keys;
+    keys.uid = QStringLiteral("uid-1");
+    account = std::make_shared<models::SubAccount>(std::move(keys), master);
+    account->linkHistory = {login, plain};
+  }
+  QCoro::Task<std::optional<chat::LinkCompose>> compose() {
+    return sheets.composeLink(account, [this](const models::LinkPreset& preset) { forgotten.append(preset); });
+  }
+  const models::LinkPreset login{"https://a.example.org", "root", std::chrono::seconds(604800),
+                                 "https://www.cb.example.org/back", ""};
+  const models::LinkPreset plain{"https://b.example.org", "", {}, "", ""};
+  models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
+  AccountPtr account;
+  QList<models::LinkPreset> forgotten;
+};
+
+TEST_F(LinkHistory, RowsShowTheSiteAndTheLoginLine) {
+  auto composing = compose();
+  LinkHistoryDialogModel* history = top<LinkHistoryDialogModel>();
+  ASSERT_NE(history, nullptr);
+  const QVariantList rows = history->rows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].toMap()["site"].toString(), "a.example.org");
+  EXPECT_EQ(rows[0].toMap()["meta"].toString(), "7 天 · www.cb.example.org");
+  EXPECT_EQ(rows[1].toMap()["meta"].toString(), "");
+  history->cancel();
+  EXPECT_FALSE(await(std::move(composing)));
+  EXPECT_TRUE(forgotten.isEmpty());
+}
+
+TEST_F(LinkHistory, SharingSendsTheEntryAsItIsAndEditingNamesItAsReplaced) {
+  auto shared = compose();
+  top<LinkHistoryDialogModel>()->share(0);
+  const std::optional<chat::LinkCompose> again = await(std::move(shared));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->url, login.url);
+  EXPECT_EQ(again->auth, login.draft());
+  EXPECT_FALSE(again->replaces);
+
+  auto edited = compose();
+  top<LinkHistoryDialogModel>()->edit(0);
+  QCoreApplication::processEvents();  // the sheets go on to the address dialog
+  LinkDialogModel* address = top<LinkDialogModel>();
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->url(), login.url);
+  EXPECT_EQ(address->lifetime(), 2);
+  address->setUrl("https://a.example.org/new");
+  address->send();
+  const std::optional<chat::LinkCompose> changed = await(std::move(edited));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->url, "https://a.example.org/new");
+  EXPECT_EQ(changed->auth, login.draft());
+  EXPECT_EQ(changed->replaces, login);
+}
+
+TEST_F(LinkHistory, DeletingForgetsTheEntryAndTheLastGoesOnToANewAddress) {
+  auto composing = compose();
+  LinkHistoryDialogModel* history = top<LinkHistoryDialogModel>();
+  history->remove(1);
+  EXPECT_TRUE(history->isOpen());
+  EXPECT_EQ(history->rows().size(), 1);
+  history->remove(0);
+  EXPECT_EQ(forgotten, (QList<models::LinkPreset>{plain, login}));
+  QCoreApplication::processEvents();
+  LinkDialogModel* address = top<LinkDialogModel>();
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->url(), "https://");
+  EXPECT_FALSE(address->hasAuth());
+  address->cancel();
+  EXPECT_FALSE(await(std::move(composing)));
 }
 
 class ContactPick : public ComposerDialogs {

@@ -20,6 +20,7 @@
 #include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/composer/link_dialog_model.h"
+#include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/menu_model.h"
 #include "models/accounts.h"
@@ -215,7 +216,13 @@ TEST_F(ComposerScreens, TheLinkDialogAndContactPickerLightAndDark) {
     AppTheme::of(engine).setDark(dark);
     const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
 
-    auto link = sheets.composeLink(account);
+    account->linkHistory = {{"https://docs.example.org/guide", "r", std::chrono::seconds(86400), "https://cb.example.org/x", ""},
+                            {"https://www.示例.example.org", "", {}, "", ""}};
+    auto link = sheets.composeLink(account, {});
+    save("link-history-dialog" + suffix);
+    EXPECT_TRUE(shown("link-history-send-https://docs.example.org/guide"));
+    topDialog<LinkHistoryDialogModel>()->newAddress();
+    settle();
     find(QStringLiteral("link-url"))->setProperty("text", QStringLiteral("intranet"));
     topDialog<LinkDialogModel>()->setUrl(QStringLiteral("intranet"));
     save("link-dialog-error" + suffix);
