@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "bindings/messaging_records.h"
@@ -35,8 +36,9 @@ class ChatSheets {
   // The contact cards to send to the recipient (a friend's SID).
   virtual QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) = 0;
   // A link to send, with the account's remembered links to choose from and
-  // forget; none when dismissed.
-  virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account) = 0;
+  // forget (each forgotten entry goes to forget); none when dismissed.
+  using LinkForget = std::function<void(const models::LinkPreset&)>;
+  virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) = 0;
   // Favorites chosen to send, as the messages to send for them.
   virtual QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) = 0;
 };

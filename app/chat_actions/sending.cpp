@@ -116,4 +116,6 @@ QCoro::Task<std::optional<QString>> ChatActions::sendLink(chat::LinkCompose link
   co_return error;
 }
 
+void ChatActions::forgetLink(const models::LinkPreset& preset) { services_.state.forgetLink(*account_, preset); }
+
 }  // namespace velaro::app

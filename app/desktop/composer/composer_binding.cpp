@@ -22,7 +22,12 @@ ComposerSends ComposerModel::sendsOf(ChatActions& actions) {
   sends.contacts = [host](bool pin) { return host->shareContacts(pin); };
   sends.favorite = [host] { return host->sendFavorite(); };
   ChatSheets* sheets = &host->sheets();
-  sends.composeLink = [host, sheets] { return sheets->composeLink(host->account()); };
+  sends.composeLink = [host, sheets] {
+    QPointer<ChatActions> alive(host);
+    return sheets->composeLink(host->account(), [alive](const models::LinkPreset& preset) {
+      if (alive) alive->forgetLink(preset);
+    });
+  };
   sends.link = [host](chat::LinkCompose link, bool pin) { return host->sendLink(std::move(link), pin); };
   sends.stickerItems = [host] { return host->account()->stickers; };
   sends.stickerBytes = [host](models::StickerItem item) { return host->stickerBytes(std::move(item)); };

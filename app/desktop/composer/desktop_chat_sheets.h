@@ -1,13 +1,13 @@
 #pragma once
 
 #include "chat_actions/chat_sheets.h"
+#include "desktop/composer/composer_devices.h"
 #include "desktop/desktop_ui_host.h"
 
 namespace velaro::app {
 
 // The chat's questions as desktop dialogs in the window's dialog layer.
-// The share-contacts and favorites pickers and the link dialog are not
-// built yet: they answer as cancelled.
+// The favorites picker is not built yet: it answers as cancelled.
 class DesktopChatSheets final : public ChatSheets {
  public:
   explicit DesktopChatSheets(DesktopUiHost& ui) : ui_(ui) {}
@@ -17,10 +17,11 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override;
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
   QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) override;
-  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account) override;
+  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) override;
 
  private:
   DesktopUiHost& ui_;
+  DesktopClipboard clipboard_;
 };
 
 }  // namespace velaro::app

@@ -13,7 +13,9 @@ Item {
             required property string kind
             anchors.fill: dialogLayer
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
-                                "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog })[kind] ?? desktopMenu
+                                "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
+                                "link-history": linkHistoryDialog,
+                                "contact-pick": contactPickDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
@@ -22,6 +24,9 @@ Item {
             Component { id: burnDialog; BurnDialog { model: dialog } }
             Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
+            Component { id: linkDialog; LinkDialog { model: dialog } }
+            Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
+            Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
         }
     }
 }

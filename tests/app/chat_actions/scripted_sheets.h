@@ -43,7 +43,8 @@ class ScriptedSheets final : public ChatSheets {
     cardRecipients.push_back(recipient);
     co_return std::optional<QList<CardInfo>>(cardAnswer);
   }
-  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr) override {
+  QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr, LinkForget forget) override {
+    for (const models::LinkPreset& preset : linksToForget) forget(preset);
     co_return std::optional<chat::LinkCompose>(linkAnswer);
   }
   QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr) override {
@@ -58,6 +59,8 @@ class ScriptedSheets final : public ChatSheets {
   std::deque<std::optional<PinSeal>> pinSetupAnswers;
   std::deque<std::optional<QString>> pinAnswers;
   std::optional<QList<CardInfo>> cardAnswer;
+  // Remembered links the user deletes in the link composer.
+  QList<models::LinkPreset> linksToForget;
   std::optional<QList<models::Message>> favoritesAnswer;
   std::optional<chat::LinkCompose> linkAnswer;
   QList<std::int64_t> burnAsked;

@@ -194,6 +194,15 @@ TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
   EXPECT_EQ(chat()->messages.size(), 1);
 }
 
+TEST_F(ComposerAttachTest, ALinkDeletedInTheLinkComposerLeavesTheHistory) {
+  const models::LinkPreset kept{"https://example.org/kept", "", {}, "", ""};
+  const models::LinkPreset gone{"https://example.org/gone", "root", std::chrono::seconds(3600), "", ""};
+  account_->linkHistory = {gone, kept};
+  sheets_.linksToForget = {gone};
+  await(composer_->sendLink());  // dismissed after the deletion
+  EXPECT_EQ(account_->linkHistory, QList<models::LinkPreset>{kept});
+}
+
 QByteArray pngOf(QRgb colour) {
   QImage image(4, 4, QImage::Format_ARGB32);
   image.fill(colour);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "desktop/composer/burn_dialog_model.h"
+#include "desktop/composer/contact_pick_dialog_model.h"
+#include "desktop/composer/link_dialog_model.h"
+#include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
+#include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
 
@@ -131,6 +137,285 @@ TEST_F(ComposerDialogs, ThePinEntryShowsHintAndTriesAndGivesAnyFourCharacters) {
   auto dismissed = sheets.enterPin("", 5, true);
   top<PinEntryDialogModel>()->cancel();
   EXPECT_EQ(await(std::move(dismissed)), std::nullopt);
+}
+
+class TextOnlyClipboard final : public Clipboard {
+ public:
+  QStringList filePaths() const override { return {}; }
+  QString text() const override { return words; }
+  QByteArray image() const override { return {}; }
+  QString words;
+};
+
+class LinkDialog : public ComposerDialogs {
+ protected:
+  LinkDialogModel& open(std::optional<models::LinkPreset> edited = std::nullopt) {
+    dialog = std::make_unique<LinkDialogModel>(ui, &clipboard, std::move(edited), nullptr);
+    return *dialog;
+  }
+  chat::LinkCompose sent() {
+    EXPECT_FALSE(dialog->isOpen());
+    return LinkDialogModel::composeOf(dialog->result().value_or(QVariant()));
+  }
+  TextOnlyClipboard clipboard;
+  std::unique_ptr<LinkDialogModel> dialog;
+};
+
+TEST_F(LinkDialog, TheAddressFieldJudgesWhatWasTyped) {
+  const struct {
+    QString typed;
+    QString kept;
+    QString error;
+    QString site;
+  } cases[] = {
+      {"https://", "https://", "", ""},
+      {"", "", "", ""},
+      {"example.org/a", "example.org/a", "", "example.org"},
+      {"https://https://www.Example.org", "https://www.Example.org", "", "example.org"},
+      {"https://http://example.org", "http://example.org", "", "example.org"},
+      {"https://intranet", "https://intranet", "网址格式不对", ""},
+      {"ftp://example.org", "ftp://example.org", "网址格式不对", ""},
+      {"https://exa mple.org", "https://exa mple.org", "网址格式不对", ""},
+      {"localhost:8080", "localhost:8080", "", "localhost"},
+  };
+  for (const auto& c : cases) {
+    LinkDialogModel& model = open();
+    model.setUrl(c.typed);
+    EXPECT_EQ(model.url(), c.kept) << c.typed.toStdString();
+    EXPECT_EQ(model.urlError(), c.error) << c.typed.toStdString();
+    EXPECT_EQ(model.canSend(), c.error.isEmpty() && !c.site.isEmpty()) << c.typed.toStdString();
+    EXPECT_EQ(model.siteName(), c.site) << c.typed.toStdString();
+  }
+}
+
+TEST_F(LinkDialog, SendingGivesTheNormalisedAddressAndAnInvalidOneStaysOpen) {
+  LinkDialogModel& model = open();
+  model.setUrl("intranet");
+  model.send();
+  EXPECT_TRUE(model.isOpen());
+  model.setUrl(" example.org/x ");
+  model.send();
+  const chat::LinkCompose link = sent();
+  EXPECT_EQ(link.url, "https://example.org/x");
+  EXPECT_FALSE(link.auth);
+  EXPECT_FALSE(link.replaces);
+}
+
+TEST_F(LinkDialog, AnEditedEntryStartsFromItsLoginAndIsNamedAsReplaced) {
+  const models::LinkPreset preset{"https://a.example.org", "root-1", std::chrono::seconds(86400), "https://cb.example.org",
+                                  "x"};
+  LinkDialogModel& model = open(preset);
+  EXPECT_EQ(model.url(), preset.url);
+  EXPECT_TRUE(model.hasAuth());
+  EXPECT_EQ(model.lifetime(), 1);
+  model.chooseLifetime(4);
+  model.chooseLifetime(9);  // not a lifetime: ignored
+  model.send();
+  const chat::LinkCompose link = sent();
+  ASSERT_TRUE(link.auth);
+  EXPECT_EQ(link.auth->root, "root-1");
+  EXPECT_EQ(link.auth->life, std::chrono::seconds(31536000));
+  EXPECT_EQ(link.replaces, preset);
+}
+
+TEST_F(LinkDialog, LifetimesCarryTheirLabelsAndNeedALogin) {
+  LinkDialogModel& model = open();
+  QStringList labels;
+  for (const QVariant& choice : model.lifetimes()) labels.append(choice.toMap()["label"].toString());
+  EXPECT_EQ(labels, (QStringList{"1 小时", "1 天", "7 天", "90 天", "1 年"}));
+  EXPECT_EQ(model.lifetime(), -1);
+  model.chooseLifetime(2);
+  EXPECT_FALSE(model.hasAuth());
+}
+
+TEST_F(LinkDialog, PastingReplacesTheAddressAndAnEmptyClipboardChangesNothing) {
+  LinkDialogModel& model = open();
+  model.setUrl("old.example.org");
+  clipboard.words = "  \n";
+  model.paste();
+  EXPECT_EQ(model.url(), "old.example.org");
+  clipboard.words = " https://new.example.org/p\n";
+  model.paste();
+  EXPECT_EQ(model.url(), "https://new.example.org/p");
+}
+
+TEST_F(LinkDialog, PastedSettingsSetAddressAndLoginOrSayWhyNot) {
+  LinkDialogModel& model = open();
+  model.setUrl("kept.example.org");
+  clipboard.words = "not settings";
+  model.pasteAll();
+  EXPECT_EQ(model.url(), "kept.example.org");
+  EXPECT_FALSE(model.hasAuth());
+  EXPECT_EQ(ui.snackController()->text(), "剪贴板里的内容不是 JSON");
+
+  clipboard.words = R"({"url": "https://p.example.org", "rootToken": "r", "lifetime": "7d", "callback": "https://cb.example.org"})";
+  model.pasteAll();
+  EXPECT_EQ(model.url(), "https://p.example.org");
+  EXPECT_EQ(model.lifetime(), 2);
+  clipboard.words = R"({"url": "https://plain.example.org"})";
+  model.pasteAll();  // settings without a login drop the one attached before
+  EXPECT_FALSE(model.hasAuth());
+  model.send();
+  EXPECT_EQ(sent().url, "https://plain.example.org");
+}
+
+TEST_F(LinkDialog, TheSheetsAnswerWithTheDialogsResult) {
+  auto composing = sheets.composeLink(nullptr, {});
+  LinkDialogModel* shown = top<LinkDialogModel>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->url(), "https://");
+  shown->setUrl("example.org");
+  shown->send();
+  const std::optional<chat::LinkCompose> link = await(std::move(composing));
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->url, "https://example.org");
+
+  auto dismissed = sheets.composeLink(nullptr, {});
+  top<LinkDialogModel>()->cancel();
+  EXPECT_FALSE(await(std::move(dismissed)));
+}
+
+class LinkHistory : public ComposerDialogs {
+ protected:
+  LinkHistory() {
+    SubAccountKeys keys;
+    keys.uid = QStringLiteral("uid-1");
+    account = std::make_shared<models::SubAccount>(std::move(keys), master);
+    account->linkHistory = {login, plain};
+  }
+  QCoro::Task<std::optional<chat::LinkCompose>> compose() {
+    return sheets.composeLink(account, [this](const models::LinkPreset& preset) { forgotten.append(preset); });
+  }
+  const models::LinkPreset login{"https://a.example.org", "root", std::chrono::seconds(604800),
+                                 "https://www.cb.example.org/back", ""};
+  const models::LinkPreset plain{"https://b.example.org", "", {}, "", ""};
+  models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
+  AccountPtr account;
+  QList<models::LinkPreset> forgotten;
+};
+
+TEST_F(LinkHistory, RowsShowTheSiteAndTheLoginLine) {
+  auto composing = compose();
+  LinkHistoryDialogModel* history = top<LinkHistoryDialogModel>();
+  ASSERT_NE(history, nullptr);
+  const QVariantList rows = history->rows();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].toMap()["site"].toString(), "a.example.org");
+  EXPECT_EQ(rows[0].toMap()["meta"].toString(), "7 天 · www.cb.example.org");
+  EXPECT_EQ(rows[1].toMap()["meta"].toString(), "");
+  history->cancel();
+  EXPECT_FALSE(await(std::move(composing)));
+  EXPECT_TRUE(forgotten.isEmpty());
+}
+
+TEST_F(LinkHistory, SharingSendsTheEntryAsItIsAndEditingNamesItAsReplaced) {
+  auto shared = compose();
+  top<LinkHistoryDialogModel>()->share(0);
+  const std::optional<chat::LinkCompose> again = await(std::move(shared));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->url, login.url);
+  EXPECT_EQ(again->auth, login.draft());
+  EXPECT_FALSE(again->replaces);
+
+  auto edited = compose();
+  top<LinkHistoryDialogModel>()->edit(0);
+  QCoreApplication::processEvents();  // the sheets go on to the address dialog
+  LinkDialogModel* address = top<LinkDialogModel>();
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->url(), login.url);
+  EXPECT_EQ(address->lifetime(), 2);
+  address->setUrl("https://a.example.org/new");
+  address->send();
+  const std::optional<chat::LinkCompose> changed = await(std::move(edited));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->url, "https://a.example.org/new");
+  EXPECT_EQ(changed->auth, login.draft());
+  EXPECT_EQ(changed->replaces, login);
+}
+
+TEST_F(LinkHistory, DeletingForgetsTheEntryAndTheLastGoesOnToANewAddress) {
+  auto composing = compose();
+  LinkHistoryDialogModel* history = top<LinkHistoryDialogModel>();
+  history->remove(1);
+  EXPECT_TRUE(history->isOpen());
+  EXPECT_EQ(history->rows().size(), 1);
+  history->remove(0);
+  EXPECT_EQ(forgotten, (QList<models::LinkPreset>{plain, login}));
+  QCoreApplication::processEvents();
+  LinkDialogModel* address = top<LinkDialogModel>();
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address->url(), "https://");
+  EXPECT_FALSE(address->hasAuth());
+  address->cancel();
+  EXPECT_FALSE(await(std::move(composing)));
+}
+
+class ContactPick : public ComposerDialogs {
+ protected:
+  ContactPick() {
+    SubAccountKeys keys;
+    keys.uid = QStringLiteral("uid-1");
+    account = std::make_shared<models::SubAccount>(std::move(keys), master);
+    addFriend("s-ann", "annie", "", "");
+    addFriend("s-bob", "bob", "Hannah", "");
+    addFriend("s-cat", "cat", "", "ANNa from work");
+    addFriend("s-dan", "dan", "", "");
+    addFriend("s-ann2", "zed", "", "");  // only its SID holds "ann"
+    addFriend("s-off", "offline-ann", "", "").connected = false;
+  }
+  models::Friend& addFriend(const QString& sid, const QString& username, const QString& nickname, const QString& note) {
+    auto contact = std::make_shared<models::Friend>(sid);
+    contact->username = username;
+    contact->nickname = nickname;
+    contact->note = note;
+    account->friends.append(contact);
+    return *contact;
+  }
+  static QStringList sids(const QVariantList& rows) {
+    QStringList out;
+    for (const QVariant& row : rows) out.append(row.toMap()["sid"].toString());
+    return out;
+  }
+  models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
+  AccountPtr account;
+};
+
+TEST_F(ContactPick, OffersConnectedFriendsButTheRecipientAndSearchesNamesAndNotes) {
+  ContactPickDialogModel model(*account, "s-dan", nullptr);
+  EXPECT_EQ(sids(model.rows()), (QStringList{"s-ann", "s-bob", "s-cat", "s-ann2"}));
+  model.setSearch("  ANN ");
+  EXPECT_EQ(sids(model.rows()), (QStringList{"s-ann", "s-bob", "s-cat"}));
+  model.setSearch("nobody");
+  EXPECT_TRUE(model.rows().isEmpty());
+}
+
+TEST_F(ContactPick, FriendsChosenBeforeASearchStayChosenAndComeInListOrder) {
+  auto picking = sheets.pickContactCards(account, "s-dan");
+  ContactPickDialogModel* model = top<ContactPickDialogModel>();
+  ASSERT_NE(model, nullptr);
+  model->done();  // nothing chosen yet
+  EXPECT_TRUE(model->isOpen());
+  model->toggle("s-cat");
+  model->toggle("s-dan");  // the recipient is not offered
+  model->setSearch("bob");
+  model->toggle("s-bob");
+  model->toggle("s-ann2");
+  model->toggle("s-ann2");
+  EXPECT_EQ(model->doneLabel(), "完成(2)");
+  EXPECT_EQ(model->countText(), "已选 2 人");
+  EXPECT_EQ(sids(model->rows()), QStringList{"s-bob"});
+  model->done();
+  const std::optional<QList<CardInfo>> cards = await(std::move(picking));
+  ASSERT_TRUE(cards);
+  ASSERT_EQ(cards->size(), 2);
+  EXPECT_EQ((*cards)[0].sid, "s-bob");
+  EXPECT_EQ((*cards)[0].nickname, "Hannah");
+  EXPECT_EQ((*cards)[1].sid, "s-cat");
+  EXPECT_EQ((*cards)[1].username, "cat");
+
+  auto dismissed = sheets.pickContactCards(account, "s-dan");
+  top<ContactPickDialogModel>()->dismiss();
+  EXPECT_FALSE(await(std::move(dismissed)));
 }
 
 }  // namespace

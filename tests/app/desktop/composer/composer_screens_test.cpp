@@ -9,15 +9,21 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "desktop/composer/composer_model.h"
+#include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/composer/link_dialog_model.h"
+#include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/menu_model.h"
+#include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "app/voice/scripted_recorder.h"
 #include "scripted_sheets.h"
@@ -193,6 +199,54 @@ TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
     save("pin-entry-dialog" + suffix);
     topDialog<DialogModel>()->dismiss();
     await(std::move(entry));
+  }
+}
+
+TEST_F(ComposerScreens, TheLinkDialogAndContactPickerLightAndDark) {
+  models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
+  SubAccountKeys keys;
+  keys.uid = QStringLiteral("uid-1");
+  const AccountPtr account = std::make_shared<models::SubAccount>(std::move(keys), master);
+  for (const auto& [sid, name] : {std::pair{"s-1", "王小明"}, {"s-2", "Ann 😀"}, {"s-3", "bob"}}) {
+    auto contact = std::make_shared<models::Friend>(QString::fromUtf8(sid));
+    contact->username = QString::fromUtf8(name);
+    account->friends.append(contact);
+  }
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+
+    account->linkHistory = {{"https://docs.example.org/guide", "r", std::chrono::seconds(86400), "https://cb.example.org/x", ""},
+                            {"https://www.示例.example.org", "", {}, "", ""}};
+    auto link = sheets.composeLink(account, {});
+    save("link-history-dialog" + suffix);
+    EXPECT_TRUE(shown("link-history-send-https://docs.example.org/guide"));
+    topDialog<LinkHistoryDialogModel>()->newAddress();
+    settle();
+    find(QStringLiteral("link-url"))->setProperty("text", QStringLiteral("intranet"));
+    topDialog<LinkDialogModel>()->setUrl(QStringLiteral("intranet"));
+    save("link-dialog-error" + suffix);
+    EXPECT_TRUE(shown("link-error"));
+    EXPECT_FALSE(find(QStringLiteral("link-send"))->isEnabled());
+    EXPECT_FALSE(shown("link-lifetime-0"));
+    QGuiApplication::clipboard()->setText(
+        R"({"url": "https://docs.example.org", "rootToken": "r", "lifetime": "90d", "callback": "https://cb.example.org"})");
+    topDialog<LinkDialogModel>()->pasteAll();
+    save("link-dialog-login" + suffix);
+    EXPECT_EQ(find(QStringLiteral("link-url"))->property("text").toString(), "https://docs.example.org");
+    EXPECT_TRUE(shown("link-lifetime-3"));
+    EXPECT_TRUE(find(QStringLiteral("link-send"))->isEnabled());
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(link));
+
+    auto cards = sheets.pickContactCards(account, QStringLiteral("s-3"));
+    topDialog<ContactPickDialogModel>()->toggle(QStringLiteral("s-2"));
+    save("contact-pick-dialog" + suffix);
+    EXPECT_TRUE(shown("contact-pick-s-1"));
+    EXPECT_FALSE(shown("contact-pick-s-3"));
+    EXPECT_TRUE(find(QStringLiteral("contact-pick-done"))->isEnabled());
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(cards));
   }
 }
 
