@@ -21,8 +21,8 @@
 #include <memory>
 
 #include "bindings/core_lib.h"
-#include "desktop/chat/chat_pane_model.h"
 #include "desktop/bubble/desktop_message_menu.h"
+#include "desktop/chat/chat_pane_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
 #include "fake_blob_http.h"
@@ -32,6 +32,7 @@
 #include "state/app_state.h"
 #include "store/local_store.h"
 #include "support/qt_await.h"
+#include "support/quick_find.h"
 #include "support/secret_service/fake_secret_store.h"
 
 namespace velaro::app {
@@ -85,9 +86,11 @@ struct Scene {
                                                        .hasNetwork = {},
                                                        .micPermission = {},
                                                        .services = {}});
-    auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"), SecretBytes::copyOf(QByteArray(32, 1)));
+    auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"),
+                                                            SecretBytes::copyOf(QByteArray(32, 1)));
     account = std::make_shared<models::SubAccount>(
-        SubAccountKeys{.sid = "sid-me", .uid = "uid-me", .username = "me", .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
+        SubAccountKeys{
+            .sid = "sid-me", .uid = "uid-me", .username = "me", .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
         *identity);
     identity->subs.append(account);
     peer = std::make_shared<models::Friend>(QStringLiteral("sid-friend"));
@@ -146,17 +149,9 @@ struct Scene {
     item->setParentItem(window.contentItem());
     item->setSize(window.size());
     expect(!window.grabWindow().isNull(), "the first frame renders");
-    expect(findItem(item, "message-" + conversation()->messages.last().id()) != nullptr,
+    expect(velaro::testing::findItem(item, "message-" + conversation()->messages.last().id()) != nullptr,
            "the newest row's delegate exists");
     return std::unique_ptr<QQuickItem>(item);
-  }
-
-  static QQuickItem* findItem(QQuickItem* from, const QString& name) {
-    if (from->objectName() == name) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
   }
 };
 
