@@ -83,7 +83,7 @@ class NoFavoriteService final : public FavoriteService {
                                         QList<models::Message> messages) override;
   QCoro::Task<FavAddResult> addViewerEntry(AccountPtr account, models::FavSource source,
                                            models::Message message) override;
-  QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles) override;
+  QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) override;
   QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) override;
   QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) override;
   QCoro::Task<QByteArray> openMedia(AccountPtr account, models::FavMedia media) override;
