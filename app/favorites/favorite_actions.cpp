@@ -6,6 +6,7 @@
 #include "chat/link_rules.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
+#include "services/favorites/note_pack.h"
 #include "ui/feedback.h"
 
 namespace velaro::app::favorites {
@@ -19,8 +20,24 @@ QString failedText(const char* pattern, const QString& reason) {
   return t(QString::fromUtf8(pattern), {{QStringLiteral("p0"), reason}});
 }
 
-QCoro::Task<FavAddResult> adding(FavoriteService& service, AccountPtr account, models::FavSource source,
+// A received note is kept as its content, not as the pack file.
+QCoro::Task<FavAddResult> addingNote(AppState& state, AccountPtr account, models::FavSource source, MediaInfo pack) {
+  std::optional<QByteArray> bytes;
+  try {
+    bytes = co_await state.openMedia(account, std::move(pack));
+  } catch (const std::exception&) {
+    co_return FavAddResult::failed;
+  }
+  co_return co_await state.favorites().addNoteFromBytes(account, std::move(*bytes), std::move(source));
+}
+
+QCoro::Task<FavAddResult> adding(AppState& state, AccountPtr account, models::FavSource source,
                                  QList<models::Message> messages, bool single) {
+  FavoriteService& service = state.favorites();
+  const std::optional<MediaInfo> media = messages.size() == 1 ? messages.first().media() : std::nullopt;
+  if (media && media->mime == QLatin1String(kNoteMime)) {
+    co_return co_await addingNote(state, std::move(account), std::move(source), *media);
+  }
   if (single && messages.size() == 1) co_return co_await service.addViewerEntry(account, source, messages.first());
   co_return co_await service.addMessages(account, source, messages);
 }
@@ -41,7 +58,7 @@ QCoro::Task<void> favoriteMessages(FavoriteContext context, AccountPtr account, 
                                    QList<models::Message> messages, FavoriteOptions options) {
   const bool withMedia = std::ranges::any_of(messages, [](const models::Message& m) { return m.media().has_value(); });
   QCoro::Task<FavAddResult> task =
-      adding(context.state.favorites(), std::move(account), std::move(source), std::move(messages), options.single);
+      adding(context.state, std::move(account), std::move(source), std::move(messages), options.single);
   FavAddResult result = FavAddResult::failed;
   if (withMedia) {
     QCoro::Task<FavAddResult> behindProgress = withProgress(context.ui, std::move(task));

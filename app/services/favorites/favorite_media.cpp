@@ -135,9 +135,12 @@ QCoro::Task<QList<models::Message>> LocalFavoriteService::toForwardable(AccountP
       messages.append(models::Message(std::move(fields)));
       break;
     }
-    case FavKind::note:
-      // Notes travel as note packs, which this build does not write yet.
-      throw StateError(QStringLiteral("notes cannot be sent yet"));
+    case FavKind::note: {
+      models::Message::Fields fields = outgoing();
+      fields.media = co_await uploadNote(account, item.note.value_or(models::NoteDoc{}));
+      messages.append(models::Message(std::move(fields)));
+      break;
+    }
     default:
       for (const models::FavMedia& media : item.media) {
         models::Message::Fields fields = outgoing();

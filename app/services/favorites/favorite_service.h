@@ -42,6 +42,10 @@ class FavoriteService {
   // One message of the media viewer, as its own kind. Never throws.
   virtual QCoro::Task<FavAddResult> addViewerEntry(AccountPtr account, models::FavSource source,
                                                    models::Message message) = 0;
+  // A received note (a note pack's bytes) as a note favorite; with a source,
+  // the same note of the same message twice is a duplicate. Never throws.
+  virtual QCoro::Task<FavAddResult> addNoteFromBytes(AccountPtr account, QByteArray pack,
+                                                     std::optional<models::FavSource> source = std::nullopt) = 0;
   // Removes the favorite of that id with its files (unless kept); save
   // errors reach the caller and leave the list as it was.
   virtual QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) = 0;
@@ -53,6 +57,8 @@ class FavoriteService {
   virtual QCoro::Task<QByteArray> openMedia(AccountPtr account, models::FavMedia media) = 0;
   // The plaintext as a file in a new temporary folder, which the caller owns.
   virtual QCoro::Task<QString> openMediaFile(AccountPtr account, models::FavMedia media) = 0;
+  // The bytes of a note's image or audio file.
+  virtual QCoro::Task<QByteArray> openNoteFile(AccountPtr account, QString name) = 0;
 
   // Lookups in list order; an item without a source never matches.
   // A favorite of exactly these messages (same ids in the same order) and kind.
@@ -83,11 +89,14 @@ class NoFavoriteService final : public FavoriteService {
                                         QList<models::Message> messages) override;
   QCoro::Task<FavAddResult> addViewerEntry(AccountPtr account, models::FavSource source,
                                            models::Message message) override;
+  QCoro::Task<FavAddResult> addNoteFromBytes(AccountPtr account, QByteArray pack,
+                                             std::optional<models::FavSource> source = std::nullopt) override;
   QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) override;
   QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) override;
   QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) override;
   QCoro::Task<QByteArray> openMedia(AccountPtr account, models::FavMedia media) override;
   QCoro::Task<QString> openMediaFile(AccountPtr account, models::FavMedia media) override;
+  QCoro::Task<QByteArray> openNoteFile(AccountPtr account, QString name) override;
 };
 
 }  // namespace velaro::app::favorites

@@ -38,6 +38,8 @@ class LocalFavoriteService final : public FavoriteService {
  public:
   // Ciphertexts above this are opened through a temporary file.
   static constexpr qint64 kInMemoryOpenBytes = 33'554'432;
+  // The most a note may carry when it is sent, files and pack alike.
+  static constexpr qint64 kMaxNoteBytes = 209'715'200;
 
   explicit LocalFavoriteService(FavoriteServiceDeps deps);
 
@@ -46,11 +48,14 @@ class LocalFavoriteService final : public FavoriteService {
                                         QList<models::Message> messages) override;
   QCoro::Task<FavAddResult> addViewerEntry(AccountPtr account, models::FavSource source,
                                            models::Message message) override;
+  QCoro::Task<FavAddResult> addNoteFromBytes(AccountPtr account, QByteArray pack,
+                                             std::optional<models::FavSource> source = std::nullopt) override;
   QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) override;
   QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) override;
   QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) override;
   QCoro::Task<QByteArray> openMedia(AccountPtr account, models::FavMedia media) override;
   QCoro::Task<QString> openMediaFile(AccountPtr account, models::FavMedia media) override;
+  QCoro::Task<QByteArray> openNoteFile(AccountPtr account, QString name) override;
 
   // The files the items use: their media copies and their notes' attachments.
   static QSet<QString> referencedFiles(const QList<models::FavItem>& items);
@@ -63,6 +68,8 @@ class LocalFavoriteService final : public FavoriteService {
   // Logs and swallows a failure; a missing file is none.
   QCoro::Task<void> deleteFile(AccountPtr account, QString name);
   QCoro::Task<MediaInfo> freshMedia(AccountPtr account, models::FavMedia media);
+  // The note uploaded as a note pack.
+  QCoro::Task<MediaInfo> uploadNote(AccountPtr account, models::NoteDoc note);
   FileTransfer& files(const QString& missingText) const;
   models::Time now() const;
   bool isLoaded(const models::SubAccount& account) const;

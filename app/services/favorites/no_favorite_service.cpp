@@ -13,6 +13,11 @@ QCoro::Task<FavAddResult> NoFavoriteService::addViewerEntry(AccountPtr, models::
   co_return FavAddResult::failed;
 }
 
+QCoro::Task<FavAddResult> NoFavoriteService::addNoteFromBytes(AccountPtr, QByteArray,
+                                                             std::optional<models::FavSource>) {
+  co_return FavAddResult::failed;
+}
+
 QCoro::Task<void> NoFavoriteService::remove(AccountPtr, models::FavItem, bool) { co_return; }
 
 QCoro::Task<void> NoFavoriteService::dropRecalled(AccountPtr, QString) { co_return; }
@@ -28,6 +33,11 @@ QCoro::Task<QByteArray> NoFavoriteService::openMedia(AccountPtr, models::FavMedi
 }
 
 QCoro::Task<QString> NoFavoriteService::openMediaFile(AccountPtr, models::FavMedia) {
+  throw StateError(QStringLiteral("favorites unavailable"));
+  co_return {};
+}
+
+QCoro::Task<QByteArray> NoFavoriteService::openNoteFile(AccountPtr, QString) {
   throw StateError(QStringLiteral("favorites unavailable"));
   co_return {};
 }

@@ -8,6 +8,7 @@
 
 #include "faulty_file_io.h"
 #include "runtime/errors.h"
+#include "services/favorites/note_pack.h"
 #include "runtime/virtual_clock.h"
 #include "support/log_capture.h"
 #include "support/qt_await.h"
@@ -327,6 +328,32 @@ TEST_F(FavoriteServiceTest, ListFiltersSearchesAndPutsTheNewestFirst) {
   EXPECT_EQ(listed(FavFilter::media, {}), (QStringList{"image", "album"}));
   EXPECT_EQ(listed(std::nullopt, "  BOB "), (QStringList{"image", "album"}));
   EXPECT_EQ(listed(FavFilter::link, "bob"), QStringList{});
+}
+
+TEST_F(FavoriteServiceTest, AReceivedNoteIsKeptAsItsContentUnderNewNames) {
+  models::NoteDoc note;
+  note.blocks = {models::NoteBlock::textBlock(models::NoteBlockType::p, "shopping"),
+                 models::NoteBlock::image("sender-name", 4, 3, "thumb")};
+  const QByteArray pack = packNote(note, {{"sender-name", "picture bytes"}});
+  const models::FavSource from = source({textMessage("n1", "")});
+  ASSERT_EQ(await(service.addNoteFromBytes(account, pack, from)), FavAddResult::added);
+  ASSERT_EQ(account->favorites.size(), 1);
+  const FavItem& item = account->favorites[0];
+  EXPECT_EQ(item.kind, FavKind::note);
+  ASSERT_TRUE(item.note);
+  const QString stored = item.note->blocks[1].file;
+  EXPECT_NE(stored, "sender-name");
+  EXPECT_EQ(item.note->blocks[1].w, 4);
+  EXPECT_EQ(favFiles(), QStringList{stored});
+  EXPECT_EQ(await(service.openNoteFile(account, stored)), "picture bytes");
+  for (const QByteArray& bytes : disk()) EXPECT_FALSE(bytes.contains("picture bytes")) << "sealed";
+
+  EXPECT_EQ(await(service.addNoteFromBytes(account, pack, from)), FavAddResult::duplicate);
+  EXPECT_EQ(await(service.addNoteFromBytes(account, pack.chopped(1))), FavAddResult::failed);
+  io.failWrite(2);  // the picture goes in, the list's write fails
+  EXPECT_EQ(await(service.addNoteFromBytes(account, pack)), FavAddResult::failed);
+  EXPECT_EQ(account->favorites.size(), 1);
+  EXPECT_EQ(favFiles(), QStringList{stored}) << "nothing of the failed adds stays";
 }
 
 TEST_F(FavoriteServiceTest, MediaNeedTheFileTransfer) {
