@@ -69,6 +69,17 @@ TEST_F(FavoriteActionsTest, TheMenuFavoritesAMessageAndTakesItBack) {
   EXPECT_TRUE(account_->favorites.isEmpty());
 }
 
+TEST_F(FavoriteActionsTest, ARecallOfTheFriendTakesTheFavoriteAway) {
+  const models::Message message = incoming(1, "soon gone");
+  await(state().receiveMessage(account_, peer_, message, true));
+  await(actions_->runMessageAction(message, "favorite"));
+  ASSERT_EQ(account_->favorites.size(), 1);
+  await(state().receiveRecall(account_, peer_, message.id(), clock_.nowMs()));
+  EXPECT_TRUE(account_->favorites.isEmpty());
+  reload();
+  EXPECT_TRUE(account_->favorites.isEmpty()) << "and that was saved";
+}
+
 TEST_F(FavoriteActionsTest, TheViewerAddsQuietlyAndRemovesOnlyThatMessagesFavorite) {
   const models::Message picture = cachedPicture(1);
   const models::Message text = received(2);

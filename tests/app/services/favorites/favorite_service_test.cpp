@@ -356,6 +356,37 @@ TEST_F(FavoriteServiceTest, AReceivedNoteIsKeptAsItsContentUnderNewNames) {
   EXPECT_EQ(favFiles(), QStringList{stored}) << "nothing of the failed adds stays";
 }
 
+TEST_F(FavoriteServiceTest, FavoritesBecomeNewOutgoingMessages) {
+  MediaInfo lasting;
+  lasting.kind = "image";
+  lasting.url = "https://relay/blob/kept";
+  MediaInfo expired = lasting;
+  expired.expires = clock.nowSeconds() - 1;
+  const LocationInfo place{.lat = 1, .lng = 2, .accuracy = 0, .name = "Cafe", .addr = "Main St"};
+  const FavItem album{.id = "a", .kind = FavKind::album, .media = {{lasting, "c1"}, {lasting, "c2"}}};
+  const FavItem link{.id = "l", .kind = FavKind::link, .text = "https://example.org"};
+  const FavItem textLink{.id = "t", .kind = FavKind::text, .text = "https://example.org"};
+  const FavItem location{.id = "p", .kind = FavKind::location, .text = "here", .loc = place};
+  clock.advance(1000);
+
+  const QList<Message> pictures = await(service.toForwardable(account, album));
+  ASSERT_EQ(pictures.size(), 2);
+  EXPECT_EQ(pictures[0].media(), lasting) << "a blob that does not expire is sent again as it is";
+  EXPECT_NE(pictures[0].id(), pictures[1].id());
+  EXPECT_TRUE(pictures[0].out());
+  EXPECT_EQ(pictures[0].at(), models::timeFromMilliseconds(clock.nowMs()));
+  EXPECT_TRUE(await(service.toForwardable(account, link))[0].link());
+  EXPECT_FALSE(await(service.toForwardable(account, textLink))[0].link()) << "only link favorites go as links";
+  const Message there = await(service.toForwardable(account, location))[0];
+  EXPECT_EQ(there.location(), place);
+  EXPECT_EQ(there.text(), "here");
+
+  // Without a relay connection nothing can be uploaded again.
+  const auto forwarding = [this](FavItem item) -> QCoro::Task<void> { co_await service.toForwardable(account, item); };
+  EXPECT_EQ(failureOf(forwarding({.id = "e", .kind = FavKind::image, .media = {{expired, "c3"}}})), "离线模式不能转发");
+  EXPECT_EQ(failureOf(forwarding({.id = "n", .kind = FavKind::note, .note = models::NoteDoc{}})), "离线模式不能转发");
+}
+
 TEST_F(FavoriteServiceTest, MediaNeedTheFileTransfer) {
   const models::FavMedia media{.file = "copy"};
   const auto opening = [&]() -> QCoro::Task<void> { co_await service.openMedia(account, media); };
