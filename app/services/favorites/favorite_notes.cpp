@@ -39,7 +39,6 @@ QCoro::Task<FavAddResult> LocalFavoriteService::addNoteFromBytes(AccountPtr acco
   }
   if (!isLoaded(*account)) co_return FavAddResult::failed;
   QList<QString> written;
-  QString id;
   std::exception_ptr failure;
   try {
     const UnpackedNote unpacked = unpackNote(pack);
@@ -52,19 +51,19 @@ QCoro::Task<FavAddResult> LocalFavoriteService::addNoteFromBytes(AccountPtr acco
       names[name] = fresh;
     }
     const models::Time at = now();
-    id = messaging::uuidV7(deps_.clock.nowMs());
+    const QString id = messaging::uuidV7(deps_.clock.nowMs());
     account->favorites.append(models::FavItem{.id = id,
                                               .kind = models::FavKind::note,
                                               .createdAt = at,
                                               .updatedAt = at,
                                               .source = source,
                                               .note = renamed(unpacked.note, names)});
-    co_await save(account);
+    const std::function<void()> undo = [&account, &id] { removeItem(account->favorites, id); };
+    co_await saveOrUndo(account, undo);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    if (!id.isEmpty()) account->favorites.removeIf([&id](const models::FavItem& item) { return item.id == id; });
     relayLog(QStringLiteral("add note favorite failed: ") + logType(failure));
     for (const QString& name : written) co_await deleteFile(account, name);
     co_return FavAddResult::failed;

@@ -35,6 +35,10 @@ QString itemText(const QList<models::Message>& messages, FavKind kind) {
 
 LocalFavoriteService::LocalFavoriteService(FavoriteServiceDeps deps) : deps_(std::move(deps)) {}
 
+void LocalFavoriteService::removeItem(QList<FavItem>& items, const QString& id) {
+  items.removeIf([&id](const FavItem& listed) { return listed.id == id; });
+}
+
 QString LocalFavoriteService::accountKey(const models::SubAccount& account) {
   return account.master().id + QLatin1Char('/') + account.keys.uid;
 }
@@ -106,6 +110,18 @@ QCoro::Task<void> LocalFavoriteService::save(AccountPtr account) {
                                     account->master().localKey, file);
 }
 
+QCoro::Task<void> LocalFavoriteService::saveOrUndo(AccountPtr account, std::function<void()> undo) {
+  std::exception_ptr failure;
+  try {
+    co_await save(account);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  undo();
+  std::rethrow_exception(failure);
+}
+
 QCoro::Task<void> LocalFavoriteService::deleteFile(AccountPtr account, QString name) {
   try {
     co_await deps_.store.deleteItemFile(ItemFolder::favorites, account->master().id, account->keys.uid, name);
@@ -145,13 +161,8 @@ QCoro::Task<FavAddResult> LocalFavoriteService::add(AccountPtr account, models::
       co_await deps_.store.copyBlobToFav(account->master().id, account->keys.uid, media.url, name);
       copies.append(models::FavMedia{.info = media, .file = name});
     }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  QString id;
-  if (!failure) {
     const models::Time at = now();
-    id = messaging::uuidV7(deps_.clock.nowMs());
+    const QString id = messaging::uuidV7(deps_.clock.nowMs());
     FavItem item{.id = id,
                  .kind = kind,
                  .createdAt = at,
@@ -161,12 +172,10 @@ QCoro::Task<FavAddResult> LocalFavoriteService::add(AccountPtr account, models::
                  .media = copies,
                  .loc = messages.first().location()};
     account->favorites.append(std::move(item));
-    try {
-      co_await save(account);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) account->favorites.removeIf([&id](const FavItem& listed) { return listed.id == id; });
+    const std::function<void()> undo = [&account, &id] { removeItem(account->favorites, id); };
+    co_await saveOrUndo(account, undo);
+  } catch (...) {
+    failure = std::current_exception();
   }
   if (failure) {
     relayLog(QStringLiteral("add favorite failed: ") + logType(failure));
@@ -181,16 +190,10 @@ QCoro::Task<void> LocalFavoriteService::remove(AccountPtr account, FavItem item,
   const qsizetype at = indexOf(account->favorites, item.id);
   if (at < 0) co_return;
   const FavItem removed = account->favorites.takeAt(at);
-  std::exception_ptr failure;
-  try {
-    co_await save(account);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  const std::function<void()> undo = [&account, at, &removed] {
     account->favorites.insert(std::min(at, account->favorites.size()), removed);
-    std::rethrow_exception(failure);
-  }
+  };
+  co_await saveOrUndo(account, undo);
   if (!keepFiles) {
     const QSet<QString> unused = referencedFiles({removed});
     for (const QString& name : unused) co_await deleteFile(account, name);
@@ -226,16 +229,8 @@ QCoro::Task<void> LocalFavoriteService::dropRecalled(AccountPtr account, QString
     items[i] = std::move(shortened);
   }
   if (!changed) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await save(account);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    items = kept;
-    std::rethrow_exception(failure);
-  }
+  const std::function<void()> undo = [&items, &kept] { items = kept; };
+  co_await saveOrUndo(account, undo);
   for (const QString& name : unused) co_await deleteFile(account, name);
   deps_.notify();
 }

@@ -65,6 +65,8 @@ class LocalFavoriteService final : public FavoriteService {
                                 models::FavKind kind);
   // Refused with "favorites not loaded" while the stored list is unreadable.
   QCoro::Task<void> save(AccountPtr account);
+  // Saves; a failure first undoes the change in memory, then passes on.
+  QCoro::Task<void> saveOrUndo(AccountPtr account, std::function<void()> undo);
   // Logs and swallows a failure; a missing file is none.
   QCoro::Task<void> deleteFile(AccountPtr account, QString name);
   QCoro::Task<MediaInfo> freshMedia(AccountPtr account, models::FavMedia media);
@@ -74,6 +76,7 @@ class LocalFavoriteService final : public FavoriteService {
   models::Time now() const;
   bool isLoaded(const models::SubAccount& account) const;
   static QString accountKey(const models::SubAccount& account);
+  static void removeItem(QList<models::FavItem>& items, const QString& id);
 
   FavoriteServiceDeps deps_;
   // Accounts whose favorites file could not be read at their last load.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "faulty_file_io.h"
+#include "store_fixture.h"
 #include "runtime/errors.h"
 #include "services/favorites/note_pack.h"
 #include "runtime/virtual_clock.h"
@@ -20,6 +21,7 @@ using models::FavChatKind;
 using models::FavItem;
 using models::FavKind;
 using models::Message;
+using app::testing::failureOf;
 using velaro::testing::await;
 
 Message textMessage(const QString& id, const QString& text) { return Message({.id = id, .text = text}); }
@@ -93,17 +95,6 @@ class FavoriteServiceTest : public ::testing::Test {
     LocalFavoriteService restarted(deps());
     await(restarted.load(account));
   }
-  QString failureOf(QCoro::Task<void> task) {
-    try {
-      await(std::move(task));
-    } catch (const BindingsFailure& failure) {
-      return failure.message();
-    } catch (const std::exception& failure) {
-      return QString::fromUtf8(failure.what());
-    }
-    return {};
-  }
-
   QTemporaryDir root;
   app::testing::FaultyFileIo io;
   LocalStore store{root.path(), io};
@@ -207,7 +198,7 @@ TEST_F(FavoriteServiceTest, RemovingDeletesTheFilesAndAFailedSaveKeepsTheItem) {
   const QStringList order = ids();
 
   io.failWrite(1);
-  EXPECT_FALSE(failureOf(service.remove(account, middle)).isEmpty());
+  EXPECT_TRUE(failureOf(service.remove(account, middle)).contains("injected failure"));
   EXPECT_EQ(ids(), order) << "back at its place";
   EXPECT_EQ(favFiles().size(), 2);
 
@@ -257,7 +248,7 @@ TEST_F(FavoriteServiceTest, ARecallTakesItsMessageOutOfEveryFavorite) {
   EXPECT_EQ(disk(), onDisk) << "nothing matched, nothing saved";
 
   io.failWrite(1);
-  EXPECT_FALSE(failureOf(service.dropRecalled(account, "m4")).isEmpty());
+  EXPECT_TRUE(failureOf(service.dropRecalled(account, "m4")).contains("injected failure"));
   EXPECT_EQ(ids(), QStringList{untouched}) << "a failed save puts the list back";
   EXPECT_EQ(favFiles().size(), 1);
 }
