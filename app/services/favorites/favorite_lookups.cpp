@@ -95,4 +95,13 @@ QList<FavItem> FavoriteService::list(const models::SubAccount& account, std::opt
   return found;
 }
 
+QList<FavItem> FavoriteService::publicNotes(const models::SubAccount& account) const {
+  QList<FavItem> notes;
+  for (const FavItem& item : account.favorites) {
+    if (item.kind == models::FavKind::note && item.isPublic && item.note) notes.append(item);
+  }
+  std::ranges::stable_sort(notes, std::greater{}, &FavItem::updatedAt);
+  return notes.mid(0, kMaxPublicNotes);
+}
+
 }  // namespace velaro::app::favorites

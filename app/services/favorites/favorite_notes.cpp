@@ -1,4 +1,5 @@
 #include <exception>
+#include <utility>
 
 #include "l10n/localisation.h"
 #include "runtime/errors.h"
@@ -70,6 +71,84 @@ QCoro::Task<FavAddResult> LocalFavoriteService::addNoteFromBytes(AccountPtr acco
   }
   deps_.notify();
   co_return FavAddResult::added;
+}
+
+QCoro::Task<void> LocalFavoriteService::replaceOrAppend(AccountPtr account, models::FavItem item) {
+  QList<models::FavItem>& items = account->favorites;
+  const qsizetype at = indexOfItem(items, item.id);
+  std::optional<models::FavItem> previous;
+  if (at < 0) {
+    items.append(item);
+  } else {
+    previous = std::exchange(items[at], item);
+  }
+  const QString id = item.id;
+  const std::function<void()> undo = [&items, &previous, &id] {
+    const qsizetype now = indexOfItem(items, id);
+    if (now < 0) return;
+    if (previous) {
+      items[now] = *previous;
+    } else {
+      items.removeAt(now);
+    }
+  };
+  co_await saveOrUndo(account, undo);
+}
+
+QCoro::Task<models::FavItem> LocalFavoriteService::saveNote(AccountPtr account, models::NoteDoc note,
+                                                            std::optional<models::FavItem> existing,
+                                                            std::map<QString, QByteArray> newFiles) {
+  const models::Time at = now();
+  if (note.isEmpty()) {
+    if (existing) {
+      co_await remove(account, *existing, true);
+      co_return models::FavItem(*existing);
+    }
+    co_return models::FavItem{.id = messaging::uuidV7(deps_.clock.nowMs()),
+                              .kind = models::FavKind::note,
+                              .createdAt = at,
+                              .updatedAt = at,
+                              .note = note};
+  }
+  if (!isLoaded(*account)) throw StateError(QStringLiteral("favorites not loaded"));
+  for (const QString& name : note.files()) {
+    const auto file = newFiles.find(name);
+    if (file == newFiles.end()) continue;
+    co_await deps_.store.saveItemFile(ItemFolder::favorites, account->master().id, account->keys.uid, name,
+                                      account->master().localKey, file->second);
+  }
+  models::FavItem item;
+  if (existing) {
+    item = *existing;
+    item.updatedAt = at;
+    item.note = note;
+  } else {
+    item = models::FavItem{.id = messaging::uuidV7(deps_.clock.nowMs()),
+                           .kind = models::FavKind::note,
+                           .createdAt = at,
+                           .updatedAt = at,
+                           .note = note};
+  }
+  co_await replaceOrAppend(account, item);
+  deps_.notify();
+  co_return item;
+}
+
+QCoro::Task<void> LocalFavoriteService::dropNoteFiles(AccountPtr account, QSet<QString> names) {
+  const QSet<QString> used = referencedFiles(account->favorites);
+  for (const QString& name : names) {
+    if (!used.contains(name)) co_await deleteFile(account, name);
+  }
+}
+
+QCoro::Task<models::FavItem> LocalFavoriteService::setNotePublic(AccountPtr account, models::FavItem item,
+                                                                 bool isPublic) {
+  const qsizetype at = indexOfItem(account->favorites, item.id);
+  models::FavItem changed = at < 0 ? item : account->favorites[at];
+  changed.isPublic = isPublic;
+  if (at >= 0) co_await replaceOrAppend(account, changed);
+  deps_.notify();
+  co_return changed;
 }
 
 QCoro::Task<QByteArray> LocalFavoriteService::openNoteFile(AccountPtr account, QString name) {

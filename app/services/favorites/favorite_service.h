@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -46,6 +48,16 @@ class FavoriteService {
   // the same note of the same message twice is a duplicate. Never throws.
   virtual QCoro::Task<FavAddResult> addNoteFromBytes(AccountPtr account, QByteArray pack,
                                                      std::optional<models::FavSource> source = std::nullopt) = 0;
+  // The note editor's save: files the note references are written first
+  // (and stay, whatever follows); an empty note deletes an existing item
+  // (keeping its files) and writes nothing for a new one.
+  virtual QCoro::Task<models::FavItem> saveNote(AccountPtr account, models::NoteDoc note,
+                                                std::optional<models::FavItem> existing,
+                                                std::map<QString, QByteArray> newFiles) = 0;
+  // Deletes the named note files that no favorite uses.
+  virtual QCoro::Task<void> dropNoteFiles(AccountPtr account, QSet<QString> names) = 0;
+  // The item with the flag; stored again when it is stored, never added.
+  virtual QCoro::Task<models::FavItem> setNotePublic(AccountPtr account, models::FavItem item, bool isPublic) = 0;
   // Removes the favorite of that id with its files (unless kept); save
   // errors reach the caller and leave the list as it was.
   virtual QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) = 0;
@@ -78,6 +90,9 @@ class FavoriteService {
   // case), the most recently updated first.
   QList<models::FavItem> list(const models::SubAccount& account, std::optional<FavFilter> filter = std::nullopt,
                               const QString& query = {}) const;
+  // The public notes for the profile feed, the most recently updated first.
+  QList<models::FavItem> publicNotes(const models::SubAccount& account) const;
+  static constexpr qsizetype kMaxPublicNotes = 50;
 };
 
 // Only where a state is made without the start-up's services: nothing is
@@ -91,6 +106,10 @@ class NoFavoriteService final : public FavoriteService {
                                            models::Message message) override;
   QCoro::Task<FavAddResult> addNoteFromBytes(AccountPtr account, QByteArray pack,
                                              std::optional<models::FavSource> source = std::nullopt) override;
+  QCoro::Task<models::FavItem> saveNote(AccountPtr account, models::NoteDoc note, std::optional<models::FavItem> existing,
+                                        std::map<QString, QByteArray> newFiles) override;
+  QCoro::Task<void> dropNoteFiles(AccountPtr account, QSet<QString> names) override;
+  QCoro::Task<models::FavItem> setNotePublic(AccountPtr account, models::FavItem item, bool isPublic) override;
   QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) override;
   QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) override;
   QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) override;

@@ -15,13 +15,6 @@ using models::FavKind;
 
 const char* const kNotLoaded = "favorites not loaded";
 
-qsizetype indexOf(const QList<FavItem>& items, const QString& id) {
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    if (items[i].id == id) return i;
-  }
-  return -1;
-}
-
 // The text an item made of messages keeps: an album none, else the first
 // message's caption or text.
 QString itemText(const QList<models::Message>& messages, FavKind kind) {
@@ -34,6 +27,13 @@ QString itemText(const QList<models::Message>& messages, FavKind kind) {
 }  // namespace
 
 LocalFavoriteService::LocalFavoriteService(FavoriteServiceDeps deps) : deps_(std::move(deps)) {}
+
+qsizetype LocalFavoriteService::indexOfItem(const QList<FavItem>& items, const QString& id) {
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (items[i].id == id) return i;
+  }
+  return -1;
+}
 
 void LocalFavoriteService::removeItem(QList<FavItem>& items, const QString& id) {
   items.removeIf([&id](const FavItem& listed) { return listed.id == id; });
@@ -187,7 +187,7 @@ QCoro::Task<FavAddResult> LocalFavoriteService::add(AccountPtr account, models::
 }
 
 QCoro::Task<void> LocalFavoriteService::remove(AccountPtr account, FavItem item, bool keepFiles) {
-  const qsizetype at = indexOf(account->favorites, item.id);
+  const qsizetype at = indexOfItem(account->favorites, item.id);
   if (at < 0) co_return;
   const FavItem removed = account->favorites.takeAt(at);
   const std::function<void()> undo = [&account, at, &removed] {

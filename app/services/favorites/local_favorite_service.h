@@ -50,6 +50,10 @@ class LocalFavoriteService final : public FavoriteService {
                                            models::Message message) override;
   QCoro::Task<FavAddResult> addNoteFromBytes(AccountPtr account, QByteArray pack,
                                              std::optional<models::FavSource> source = std::nullopt) override;
+  QCoro::Task<models::FavItem> saveNote(AccountPtr account, models::NoteDoc note, std::optional<models::FavItem> existing,
+                                        std::map<QString, QByteArray> newFiles) override;
+  QCoro::Task<void> dropNoteFiles(AccountPtr account, QSet<QString> names) override;
+  QCoro::Task<models::FavItem> setNotePublic(AccountPtr account, models::FavItem item, bool isPublic) override;
   QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) override;
   QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) override;
   QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) override;
@@ -76,7 +80,10 @@ class LocalFavoriteService final : public FavoriteService {
   models::Time now() const;
   bool isLoaded(const models::SubAccount& account) const;
   static QString accountKey(const models::SubAccount& account);
+  static qsizetype indexOfItem(const QList<models::FavItem>& items, const QString& id);
   static void removeItem(QList<models::FavItem>& items, const QString& id);
+  // Replaces the item of the same id, or appends it; saves, and undoes that on a failure.
+  QCoro::Task<void> replaceOrAppend(AccountPtr account, models::FavItem item);
 
   FavoriteServiceDeps deps_;
   // Accounts whose favorites file could not be read at their last load.

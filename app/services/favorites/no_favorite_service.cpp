@@ -18,6 +18,19 @@ QCoro::Task<FavAddResult> NoFavoriteService::addNoteFromBytes(AccountPtr, QByteA
   co_return FavAddResult::failed;
 }
 
+QCoro::Task<models::FavItem> NoFavoriteService::saveNote(AccountPtr, models::NoteDoc, std::optional<models::FavItem>,
+                                                        std::map<QString, QByteArray>) {
+  throw StateError(QStringLiteral("favorites unavailable"));
+  co_return {};
+}
+
+QCoro::Task<void> NoFavoriteService::dropNoteFiles(AccountPtr, QSet<QString>) { co_return; }
+
+QCoro::Task<models::FavItem> NoFavoriteService::setNotePublic(AccountPtr, models::FavItem item, bool isPublic) {
+  item.isPublic = isPublic;
+  co_return item;
+}
+
 QCoro::Task<void> NoFavoriteService::remove(AccountPtr, models::FavItem, bool) { co_return; }
 
 QCoro::Task<void> NoFavoriteService::dropRecalled(AccountPtr, QString) { co_return; }

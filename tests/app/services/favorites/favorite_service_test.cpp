@@ -378,6 +378,68 @@ TEST_F(FavoriteServiceTest, FavoritesBecomeNewOutgoingMessages) {
   EXPECT_EQ(failureOf(forwarding({.id = "n", .kind = FavKind::note, .note = models::NoteDoc{}})), "离线模式不能转发");
 }
 
+TEST_F(FavoriteServiceTest, TheEditorsNotesAreSavedWithTheirFiles) {
+  models::NoteDoc note;
+  note.blocks = {models::NoteBlock::textBlock(models::NoteBlockType::p, "draft"),
+                 models::NoteBlock::audio(500, "clip")};
+  const FavItem saved = await(service.saveNote(account, note, std::nullopt, {{"clip", "voice"}, {"stray", "x"}}));
+  EXPECT_EQ(saved.kind, FavKind::note);
+  EXPECT_FALSE(saved.source);
+  EXPECT_EQ(ids(), QStringList{saved.id});
+  EXPECT_EQ(favFiles(), QStringList{"clip"}) << "only what the note names is written";
+
+  clock.advance(10);
+  note.blocks[0].text = "final";
+  io.failWrite(2);  // the file goes in, the list's write fails
+  EXPECT_TRUE(failureOf(service.saveNote(account, note, saved, {{"clip", "voice 2"}})).contains("injected failure"));
+  EXPECT_EQ(account->favorites[0].note->blocks[0].text, "draft") << "the stored note is back";
+  EXPECT_EQ(await(service.openNoteFile(account, "clip")), "voice 2") << "written files stay";
+  io.heal();
+  const FavItem edited = await(service.saveNote(account, note, saved, {}));
+  EXPECT_EQ(edited.id, saved.id);
+  EXPECT_EQ(edited.createdAt, saved.createdAt);
+  EXPECT_GT(edited.updatedAt, saved.updatedAt);
+
+  const FavItem shown = await(service.setNotePublic(account, edited, true));
+  EXPECT_TRUE(shown.isPublic);
+  EXPECT_EQ(shown.updatedAt, edited.updatedAt);
+  const FavItem unsaved{.id = "elsewhere", .kind = FavKind::note, .note = note};
+  EXPECT_TRUE(await(service.setNotePublic(account, unsaved, true)).isPublic);
+  EXPECT_EQ(ids(), QStringList{saved.id}) << "an item not stored is not added";
+  account->favorites.clear();
+  reload();
+  ASSERT_EQ(account->favorites.size(), 1);
+  EXPECT_TRUE(account->favorites[0].isPublic);
+  EXPECT_EQ(account->favorites[0].note->blocks[0].text, "final");
+
+  // Emptied, the item goes but its file waits for the next sweep.
+  const QMap<QString, QByteArray> before = disk();
+  const FavItem blank = await(service.saveNote(account, models::NoteDoc{}, std::nullopt, {{"clip", "y"}}));
+  EXPECT_FALSE(blank.id.isEmpty());
+  EXPECT_EQ(disk(), before) << "an empty new note writes nothing";
+  await(service.saveNote(account, models::NoteDoc{}, account->favorites[0], {}));
+  EXPECT_TRUE(account->favorites.isEmpty());
+  EXPECT_EQ(favFiles(), QStringList{"clip"});
+  await(service.dropNoteFiles(account, {"clip"}));
+  EXPECT_TRUE(favFiles().isEmpty());
+}
+
+TEST_F(FavoriteServiceTest, TheFiftyNewestPublicNotesAreShown) {
+  for (int i = 0; i < 60; ++i) {
+    account->favorites.append(FavItem{.id = QString::number(i),
+                                      .kind = FavKind::note,
+                                      .isPublic = i != 59,
+                                      .updatedAt = models::timeFromSeconds(i),
+                                      .note = models::NoteDoc{}});
+  }
+  account->favorites.append(FavItem{.id = "text", .kind = FavKind::text, .isPublic = true,
+                                    .updatedAt = models::timeFromSeconds(100)});
+  const QList<FavItem> shown = service.publicNotes(*account);
+  ASSERT_EQ(shown.size(), 50);
+  EXPECT_EQ(shown.first().id, "58");
+  EXPECT_EQ(shown.last().id, "9");
+}
+
 TEST_F(FavoriteServiceTest, MediaNeedTheFileTransfer) {
   const models::FavMedia media{.file = "copy"};
   const auto opening = [&]() -> QCoro::Task<void> { co_await service.openMedia(account, media); };
