@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -109,9 +110,12 @@ class ChatActions : public QObject {
   static QString stickerFileName(const QString& mime);
   // How many stickers one pick may add now, and adding the picked ones.
   int stickerRoom() const;
-  QCoro::Task<void> addStickerFiles(QList<media::PickedMedia> files);
+  // The outcome shows while the asking view is there (none: this one).
+  QCoro::Task<void> addStickerFiles(QList<media::PickedMedia> files, QPointer<QObject> asking = nullptr);
   // The picture of one of my stickers; none when it cannot be read.
   QCoro::Task<std::optional<QByteArray>> stickerBytes(models::StickerItem item);
+  // Opens the management of my stickers; add is its add button's flow.
+  QCoro::Task<void> manageStickers(ChatSheets::StickerAdd add);
 
   // Message actions; each shows its own failure.
   // The quick reactions on the message with who holds them; none when there

@@ -3,6 +3,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -41,6 +43,11 @@ class ChatSheets {
   virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) = 0;
   // Favorites chosen to send, as the messages to send for them.
   virtual QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) = 0;
+  // The account's sticker management: reordering, deleting, and adding
+  // through add with the management view as the asking one; completes when
+  // it is closed.
+  using StickerAdd = std::function<QCoro::Task<void>(QPointer<QObject> asking)>;
+  virtual QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) = 0;
 };
 
 }  // namespace velaro::app

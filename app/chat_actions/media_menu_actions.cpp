@@ -83,8 +83,13 @@ QCoro::Task<void> ChatActions::addSticker(models::Message message) {
 
 int ChatActions::stickerRoom() const { return app::stickerRoom(*account_); }
 
-QCoro::Task<void> ChatActions::addStickerFiles(QList<media::PickedMedia> files) {
-  co_await app::addStickerFiles(services_.state, services_.ui, account_, std::move(files), this);
+QCoro::Task<void> ChatActions::addStickerFiles(QList<media::PickedMedia> files, QPointer<QObject> asking) {
+  if (!asking) asking = this;
+  co_await app::addStickerFiles(services_.state, services_.ui, account_, std::move(files), std::move(asking));
+}
+
+QCoro::Task<void> ChatActions::manageStickers(ChatSheets::StickerAdd add) {
+  co_await services_.sheets.manageStickers(services_.state, account_, std::move(add));
 }
 
 QCoro::Task<void> ChatActions::download(models::Message message) {

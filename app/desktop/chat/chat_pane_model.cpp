@@ -54,6 +54,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   messages_.setFileDialogs(&services.ui, pickSaveTarget);
   messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
   composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
+  composer_->useClock(clock_);
   if (services.devices) composer_->useDevices(*services.devices);
   composer_->attachTo(&dropArea_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);

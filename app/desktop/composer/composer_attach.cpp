@@ -190,18 +190,19 @@ QCoro::Task<void> ComposerModel::sendSticker(models::StickerItem item) {
   }
 }
 
-QCoro::Task<void> ComposerModel::addStickers() {
+QCoro::Task<void> ComposerModel::addStickers(QPointer<QObject> asking) {
   if (!picker_ || !sends_.stickerRoom || !sends_.addStickers) co_return;
+  if (!asking) asking = this;
   const int room = sends_.stickerRoom();
   if (room <= 0) {
     showSnack(ui_, t(QStringLiteral("最多添加 {p0} 个表情"), {{QStringLiteral("p0"), QStringLiteral("300")}}));
     co_return;
   }
   std::optional<QList<media::PickedMedia>> picked = co_await pickOrSayWhy(PickKind::images, true);
-  if (!picked) co_return;
+  if (!picked || !asking) co_return;
   // Pictures beyond the room are dropped without a word.
   if (picked->size() > room) *picked = picked->first(room);
-  co_await sends_.addStickers(std::move(*picked));
+  co_await sends_.addStickers(std::move(*picked), asking);
 }
 
 QCoro::Task<void> ComposerModel::shareContacts() {

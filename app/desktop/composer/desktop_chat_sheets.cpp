@@ -9,6 +9,7 @@
 #include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
+#include "desktop/composer/sticker_manage_dialog_model.h"
 
 namespace velaro::app {
 
@@ -43,6 +44,10 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
 
 QCoro::Task<std::optional<QList<models::Message>>> DesktopChatSheets::pickFavorites(AccountPtr) {
   co_return std::nullopt;
+}
+
+QCoro::Task<void> DesktopChatSheets::manageStickers(AppState& state, AccountPtr account, StickerAdd add) {
+  co_await ui_.show(new StickerManageDialogModel(state, ui_, std::move(account), std::move(add), &ui_));
 }
 
 QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(AccountPtr account, LinkForget forget) {

@@ -50,6 +50,11 @@ class ScriptedSheets final : public ChatSheets {
   QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr) override {
     co_return std::optional<QList<models::Message>>(favoritesAnswer);
   }
+  // Records each opening by its add flow, for the test to run.
+  QCoro::Task<void> manageStickers(AppState&, AccountPtr, StickerAdd add) override {
+    stickerAdds.append(std::move(add));
+    co_return;
+  }
 
   // The burn and PIN-seal questions asked from now on answer only once the
   // clock moved on by a millisecond.
@@ -67,6 +72,7 @@ class ScriptedSheets final : public ChatSheets {
   QList<std::pair<PinSeal, bool>> pinSetups;
   QList<PinEntry> pinEntries;
   QList<QString> cardRecipients;
+  QList<StickerAdd> stickerAdds;
 
  private:
   QCoro::Task<void> held() {

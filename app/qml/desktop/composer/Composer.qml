@@ -209,6 +209,10 @@ Rectangle {
                             composer.model.textEdited(text)
                             composer.placeChips()
                         }
+                        // The emoji panel inserts and deletes where the selection is.
+                        onSelectionStartChanged: composer.model.setSelection(selectionStart, selectionEnd)
+                        onSelectionEndChanged: composer.model.setSelection(selectionStart, selectionEnd)
+                        onCursorPositionChanged: composer.model.setSelection(selectionStart, selectionEnd)
                         Component.onCompleted: forceActiveFocus()
                     }
                 }
@@ -241,10 +245,7 @@ Rectangle {
             visible: composer.model.emojiOpen && !composer.model.recording
             Layout.fillWidth: true
             Layout.preferredHeight: 260
-            onPicked: (emoji) => composer.model.insertEmoji(emoji, field.selectionStart, field.selectionEnd)
-            onBackspace: composer.model.deleteBack(field.selectionStart, field.selectionEnd)
-            stickers: composer.model.stickers
-            onAddStickers: composer.model.addStickersNow()
+            model: composer.model.emojiPanel
         }
     }
 }
