@@ -247,5 +247,41 @@ TEST_F(ComposerAttachTest, AddingStickersStopsAtTheLimit) {
   EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"最多添加 300 个表情", "已添加 5 个表情"}));
 }
 
+TEST_F(ComposerAttachTest, EachPickedStickerThatCannotGoSaysSo) {
+  const models::StickerItem first = await(state().stickers().add(account_, pngOf(qRgb(255, 0, 0)), "image/png"));
+  const models::StickerItem second = await(state().stickers().add(account_, pngOf(qRgb(0, 255, 0)), "image/png"));
+  composer_->refresh();
+  StickerPageModel& page = *composer_->stickers();
+  EXPECT_EQ(page.title(), "我的表情 2/300");
+  page.startSelecting();
+  page.tap(first.id);
+  page.tap(second.id);
+  await(page.sendPickedNow());
+  // A demo friend stands for the offline mode: neither goes out, each says so.
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"发送失败：离线模式不能发送文件", "发送失败：离线模式不能发送文件"}));
+  EXPECT_FALSE(page.selecting());
+}
+
+TEST_F(ComposerAttachTest, TheManagementAddsThroughTheComposersPicker) {
+  composer_->stickers()->manage();
+  settleUi();
+  ASSERT_EQ(sheets_.stickerAdds.size(), 1);
+  for (int i = 0; i < 2; ++i) {
+    const QByteArray png = pngOf(qRgb(0, 0, i * 100));
+    picker_.answer.append({.name = QString("s%1.png").arg(i), .mime = {}, .size = png.size(), .path = {},
+                           .read = [png]() -> QCoro::Task<QByteArray> { co_return png; }});
+  }
+  QObject dialog;
+  await(sheets_.stickerAdds.first()(&dialog));
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}}));
+  EXPECT_EQ(account_->stickers.size(), 2);
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"已添加 2 个表情"});
+
+  // Once the composer is gone its add flow does nothing.
+  composer_.reset();
+  await(sheets_.stickerAdds.first()(&dialog));
+  EXPECT_EQ(picker_.asked.size(), 1);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
