@@ -53,6 +53,18 @@ QStringList EmojiPanelModel::emojisOf(int page) const {
   return at >= 0 && at < emojis_->size() ? emojis_->at(at) : QStringList();
 }
 
+QVariantList EmojiPanelModel::cellsOf(int page) const {
+  QVariantList cells;
+  for (const QString& emoji : emojisOf(page)) {
+    cells.append(QVariantMap{{QStringLiteral("emoji"), emoji}, {QStringLiteral("glyph"), glyphOf(emoji)}});
+  }
+  return cells;
+}
+
+QString EmojiPanelModel::glyphOf(const QString& emoji) {
+  return QString(emoji).replace(QStringLiteral("\uFE0F\u200D"), QStringLiteral("\u200D"));
+}
+
 void EmojiPanelModel::setPage(int page) {
   if (page < 0 || page >= pageCount() || page == page_) return;
   page_ = page;

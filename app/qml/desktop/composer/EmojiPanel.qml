@@ -38,10 +38,14 @@ Rectangle {
         // Every page stays made, so each keeps where it was scrolled to.
         cacheBuffer: Math.max(0, width * panel.model.pageCount)
         model: panel.model.pageCount
-        onCurrentIndexChanged: panel.model.pageShown(currentIndex)
+        // Swipes tell the model; the pager's own start at 0 does not.
+        property bool placed: false
+        onCurrentIndexChanged: if (placed) panel.model.pageShown(currentIndex)
+        onWidthChanged: positionViewAtIndex(currentIndex, ListView.Beginning)
         Component.onCompleted: {
             currentIndex = panel.model.page
             positionViewAtIndex(panel.model.page, ListView.Beginning)
+            placed = true
         }
 
         delegate: Item {
@@ -68,10 +72,10 @@ Rectangle {
                 cellHeight: cellWidth
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: page.index > 0 ? panel.model.emojisOf(page.index) : []
+                model: page.index > 0 ? panel.model.cellsOf(page.index) : []
                 delegate: Item {
                     id: cell
-                    required property string modelData
+                    required property var modelData
                     width: grid.cellWidth
                     height: grid.cellHeight
                     Rectangle {
@@ -82,13 +86,16 @@ Rectangle {
                     Text {
                         anchors.fill: parent
                         textFormat: Text.PlainText
-                        text: cell.modelData
+                        text: cell.modelData.glyph
+                        // The colour font draws every emoji whole; left to fallback,
+                        // letter fonts take some in outline and split joined ones.
+                        font.family: "Noto Color Emoji"
                         font.pixelSize: 28
                         lineHeight: 1.15
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData) }
+                    MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
                 }
             }
         }

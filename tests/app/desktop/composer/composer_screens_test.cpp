@@ -279,19 +279,77 @@ TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
   composer->toggleEmoji();
   for (const bool dark : {false, true}) {
     AppTheme::of(engine).setDark(dark);
-    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-0")), "clicked");
     settle();
     EXPECT_TRUE(shown(QStringLiteral("emoji-stickers")));
     EXPECT_TRUE(shown(QStringLiteral("sticker-add")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-select")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-manage")));
     ASSERT_NE(find(QStringLiteral("sticker-b")), nullptr);
     save(dark ? "composer-stickers-dark" : "composer-stickers-light");
-    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-smileys")), "clicked");
+
+    composer->stickers()->startSelecting();
+    composer->stickers()->tap(QStringLiteral("b"));
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("sticker-select-send")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-check-a")));
+    EXPECT_FALSE(shown(QStringLiteral("sticker-select")));
+    save(dark ? "composer-stickers-picking-dark" : "composer-stickers-picking-light");
+    composer->stickers()->cancelSelecting();
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-1")), "clicked");
   }
-  QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+  QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-0")), "clicked");
   QQuickItem* cell = find(QStringLiteral("sticker-b"));
   QTest::mouseClick(&view, Qt::LeftButton, {}, cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
   settle();
   EXPECT_EQ(sent, QList<QString>{"sticker image/png"});
+
+  stickerList.clear();
+  composer->refresh();
+  settle();
+  EXPECT_TRUE(shown(QStringLiteral("sticker-hint")));
+  EXPECT_FALSE(shown(QStringLiteral("sticker-select")));
+  save("composer-stickers-empty-light");
+}
+
+// The share of clearly coloured pixels inside the item: emoji drawn as
+// colour glyphs, not as empty boxes.
+double colourfulShare(const QImage& window, const QQuickItem& item) {
+  const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+  const QImage part = window.copy(area.toRect());
+  int colourful = 0;
+  for (int y = 0; y < part.height(); ++y) {
+    for (int x = 0; x < part.width(); ++x) {
+      const QColor pixel = part.pixelColor(x, y);
+      if (pixel.hsvSaturation() > 120 && pixel.value() > 80) ++colourful;
+    }
+  }
+  return part.isNull() ? 0 : static_cast<double>(colourful) / (part.width() * part.height());
+}
+
+TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphs) {
+  composer->toggleEmoji();
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("emoji-1")));
+    EXPECT_EQ(find(QStringLiteral("emoji-tab-selected"))->property("text").toString(), "☻");
+    save("composer-emoji-smileys" + suffix);
+    const QImage smileys = view.grabWindow();
+    EXPECT_GT(colourfulShare(smileys, *find(QStringLiteral("emoji-1"))), 0.05);
+
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-7")), "clicked");
+    save("composer-emoji-symbols" + suffix);
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-8")), "clicked");
+    settle();
+    EXPECT_EQ(composer->emojiPanel()->page(), 8);
+    EXPECT_TRUE(shown(QStringLiteral("emoji-8")));
+    EXPECT_TRUE(shown(QStringLiteral("emoji-tab-selected-bg")));
+    save("composer-emoji-flags" + suffix);
+    EXPECT_GT(colourfulShare(view.grabWindow(), *find(QStringLiteral("emoji-8"))), 0.05);
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-1")), "clicked");
+  }
 }
 
 TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {

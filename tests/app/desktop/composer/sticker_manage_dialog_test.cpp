@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 
 #include "app/desktop/scripted_ui_host.h"
 #include "chat_fixture.h"
 #include "desktop/composer/sticker_page_model.h"
+#include "desktop/desktop_ui_host.h"
+#include "support/quick_find.h"
+#include "ui/app_theme.h"
 
 // The sticker management over a real state: the list follows the sticker
 // service, rows move and are deleted after a question, and failures show.
@@ -137,6 +146,50 @@ TEST_F(StickerManageTest, AFailedSaveSaysSo) {
   for (const QString& text : snacks) EXPECT_TRUE(text.startsWith("操作失败：")) << text.toStdString();
   reload();
   EXPECT_EQ(storedIds(), (QStringList{a.id, b.id}));  // the stored list as it was
+}
+
+TEST_F(StickerManageTest, TheDialogLightAndDark) {
+  add(qRgb(0xF4, 0x43, 0x36));
+  add(qRgb(0x21, 0x96, 0xF3), "image/gif");
+  DesktopUiHost ui(clock_);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+  DesktopUiHost::install(engine, ui);
+  QQmlComponent scene(&engine);
+  scene.setData(R"(
+import QtQuick
+import Sorvani.App
+Rectangle { color: AppTheme.surface; DialogLayer { anchors.fill: parent } }
+)", QUrl());
+  QQuickView view(&engine, nullptr);
+  QObject* root = scene.create();
+  ASSERT_NE(root, nullptr) << scene.errorString().toStdString();
+  view.setResizeMode(QQuickView::SizeRootObjectToView);
+  view.setContent(QUrl(), &scene, root);
+  view.resize(760, 640);
+  view.show();
+  QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  const auto settle = [] {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  };
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    auto* dialog = new StickerManageDialogModel(state(), ui, account_, {}, &ui);
+    auto closed = ui.show(dialog);
+    settle();
+    QQuickItem* surface = velaro::testing::findItem(view.contentItem(), QStringLiteral("dialog-surface"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_NEAR(surface->height(), 560, 1);
+    EXPECT_NEAR(surface->width(), 460, 1);
+    const QImage image = view.grabWindow();  // lays the list out
+    for (const models::StickerItem& item : account_->stickers) {
+      EXPECT_NE(velaro::testing::findItem(view.contentItem(), "sticker-row-" + item.id), nullptr);
+    }
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR))
+                               .filePath(dark ? "sticker-manage-dark.png" : "sticker-manage-light.png")));
+    dialog->dismiss();
+    await(std::move(closed));
+  }
 }
 
 }  // namespace
