@@ -22,7 +22,7 @@ constexpr TabSymbols kTabSymbols[] = {
 
 }  // namespace
 
-EmojiPanelModel::EmojiPanelModel(EmojiPanelActions actions, QObject* stickers, QObject* parent)
+EmojiPanelModel::EmojiPanelModel(EmojiPanelActions actions, StickerPageModel* stickers, QObject* parent)
     : QObject(parent), actions_(std::move(actions)), stickers_(stickers) {}
 
 EmojiPanelModel::~EmojiPanelModel() { releaseBackspace(); }
@@ -104,6 +104,12 @@ void EmojiPanelModel::holdBackspace() {
 void EmojiPanelModel::releaseBackspace() {
   holding_ = false;
   repeat_.cancel();
+}
+
+void EmojiPanelModel::closed() {
+  releaseBackspace();
+  setPage(kOffset);
+  if (stickers_) stickers_->reset();
 }
 
 }  // namespace velaro::app

@@ -7,12 +7,14 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/composer/sticker_page_model.h"
 #include "runtime/clock.h"
 
 // The panel under the composer that stands in for the keyboard: my sticker
 // page first, then the eight pages of built-in emoji, a tab per page and a
 // backspace key. It edits nothing itself: emoji and backspace go to the
-// actions it is given. It opens on the first emoji page.
+// actions it is given. Each time it is shown it starts afresh on the first
+// emoji page.
 namespace velaro::app {
 
 struct EmojiPanelActions {
@@ -36,7 +38,7 @@ class EmojiPanelModel : public QObject {
   static constexpr qint64 kRepeatEveryMs = 80;
 
   // stickers (the sticker page's model) may be null: the page stays empty.
-  EmojiPanelModel(EmojiPanelActions actions, QObject* stickers, QObject* parent = nullptr);
+  EmojiPanelModel(EmojiPanelActions actions, StickerPageModel* stickers, QObject* parent = nullptr);
   ~EmojiPanelModel() override;
 
   // The held backspace repeats on this clock; without one it does not repeat.
@@ -46,7 +48,7 @@ class EmojiPanelModel : public QObject {
   int pageCount() const;
   // Per tab {"tip", "icon", "selectedIcon"}: the outline and the filled symbol.
   QVariantList tabs() const;
-  QObject* stickers() const { return stickers_; }
+  StickerPageModel* stickers() const { return stickers_; }
   QString backspaceTip() const;
   // The emoji of an emoji page; none for the sticker page.
   Q_INVOKABLE QStringList emojisOf(int page) const;
@@ -68,6 +70,9 @@ class EmojiPanelModel : public QObject {
   Q_INVOKABLE void holdBackspace();
   Q_INVOKABLE void releaseBackspace();
   bool holding() const { return holding_; }
+  // The panel went off screen: the held key lets go, a multi-select send
+  // stops before its next sticker, and the next showing starts afresh.
+  Q_INVOKABLE void closed();
 
  signals:
   void pageChanged();
@@ -79,7 +84,7 @@ class EmojiPanelModel : public QObject {
   void backspace();
 
   EmojiPanelActions actions_;
-  QObject* stickers_;
+  StickerPageModel* stickers_;
   Clock* clock_ = nullptr;
   int page_ = kOffset;
   // Split on first use, kept for the panel's life.

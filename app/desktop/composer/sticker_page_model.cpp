@@ -96,6 +96,14 @@ void StickerPageModel::cancelSelecting() {
   emit changed();
 }
 
+void StickerPageModel::reset() {
+  ++sendRun_;
+  const bool was = selecting_ || sending_;
+  sending_ = false;
+  leaveSelecting();
+  if (was) emit changed();
+}
+
 void StickerPageModel::sendPicked() { startDetached(sendPickedNow(), QStringLiteral("send picked stickers")); }
 
 QCoro::Task<void> StickerPageModel::sendPickedNow() {
@@ -105,12 +113,13 @@ QCoro::Task<void> StickerPageModel::sendPickedNow() {
   }
   if (stickers.isEmpty() || sending_ || !panel_.onSend) co_return;
   QPointer<StickerPageModel> self(this);
+  const int run = ++sendRun_;
   sending_ = true;
   emit changed();
   for (const models::StickerItem& item : stickers) {
     co_await panel_.onSend(item);
     // A page that went away sends nothing more.
-    if (!self) co_return;
+    if (!self || run != sendRun_) co_return;
   }
   sending_ = false;
   leaveSelecting();

@@ -72,6 +72,9 @@ class StickerPageModel : public QObject {
   Q_INVOKABLE void sendPicked();
   // The picked stickers that still exist, one after another in pick order.
   QCoro::Task<void> sendPickedNow();
+  // The page went away: out of multi-select mode, and a send under way
+  // sends nothing more.
+  void reset();
 
  signals:
   void changed();
@@ -86,6 +89,7 @@ class StickerPageModel : public QObject {
   StickerListModel rows_;
   bool selecting_ = false;
   bool sending_ = false;
+  int sendRun_ = 0;  // a send run that no longer matches stops
   QStringList picked_;
 };
 

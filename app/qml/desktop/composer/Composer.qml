@@ -241,11 +241,14 @@ Rectangle {
             }
         }
 
-        EmojiPanel {
-            visible: composer.model.emojiOpen && !composer.model.recording
+        // Made while shown only: each showing starts afresh, and a closed
+        // composer makes no emoji cells.
+        Loader {
+            active: composer.model.emojiOpen && !composer.model.recording
+            visible: active
             Layout.fillWidth: true
-            Layout.preferredHeight: 260
-            model: composer.model.emojiPanel
+            Layout.preferredHeight: active ? 260 : 0
+            sourceComponent: EmojiPanel { model: composer.model.emojiPanel }
         }
     }
 }

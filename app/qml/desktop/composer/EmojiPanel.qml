@@ -12,6 +12,7 @@ Rectangle {
 
     implicitHeight: 260
     color: AppTheme.desktopPanel
+    Component.onDestruction: if (panel.model) panel.model.closed()
     Rectangle { z: 1; width: parent.width; height: 1; color: AppTheme.desktopBorder }
 
     Connections {
@@ -179,7 +180,6 @@ Rectangle {
             onPressAndHold: panel.model.holdBackspace()
             onReleased: panel.model.releaseBackspace()
             onCanceled: panel.model.releaseBackspace()
-            Component.onDestruction: panel.model.releaseBackspace()
         }
     }
 }

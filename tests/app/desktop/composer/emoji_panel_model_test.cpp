@@ -88,6 +88,9 @@ TEST_F(EmojiPanelTest, OpensOnTheFirstEmojiPageAndFollowsTabsAndSwipes) {
   EXPECT_EQ(panel.page(), 4);
   EXPECT_EQ(jumps, QList<int>{0});
 
+  panel.closed();  // the next showing opens on the first emoji page again
+  EXPECT_EQ(panel.page(), 1);
+
   panel.pick(panel.emojisOf(7).at(panel.emojisOf(7).indexOf(QStringLiteral("#️⃣"))));
   EXPECT_EQ(picked, QStringList{"#️⃣"});
 }
@@ -109,6 +112,12 @@ TEST_F(EmojiPanelTest, AHeldBackspaceWaitsThenRepeatsUntilReleased) {
   clock.advance(160);
   EXPECT_EQ(backspaces, 5);
   panel.releaseBackspace();
+  clock.advance(1'000);
+  EXPECT_EQ(backspaces, 5);
+
+  // The panel going away lets go too.
+  panel.holdBackspace();
+  panel.closed();
   clock.advance(1'000);
   EXPECT_EQ(backspaces, 5);
 

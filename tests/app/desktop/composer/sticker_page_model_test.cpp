@@ -221,5 +221,20 @@ TEST_F(StickerSelectTest, APageClosedDuringASendSendsNoMore) {
   EXPECT_EQ(started, (QList<QString>{"a", "b"}));
 }
 
+TEST_F(StickerSelectTest, ThePanelClosingStopsTheSendAndTheSelection) {
+  page->startSelecting();
+  for (const char* id : {"a", "b", "c"}) page->tap(id);
+  page->sendPicked();
+  clock.advance(10);
+  page->reset();
+  EXPECT_FALSE(page->selecting());
+  EXPECT_FALSE(page->sending());
+  EXPECT_TRUE(page->picked().isEmpty());
+  clock.advance(10);
+  clock.advance(10);
+  settle();
+  EXPECT_EQ(started, (QList<QString>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace velaro::app
