@@ -208,32 +208,28 @@ TEST_F(StickerSelectTest, PicksGoOneAfterAnotherInPickOrder) {
   EXPECT_TRUE(page->picked().isEmpty());
 }
 
-TEST_F(StickerSelectTest, APageClosedDuringASendSendsNoMore) {
-  page->startSelecting();
-  for (const char* id : {"a", "b", "c"}) page->tap(id);
-  page->sendPicked();
-  clock.advance(10);
-  EXPECT_EQ(started, (QList<QString>{"a", "b"}));
-  page.reset();
-  clock.advance(10);
-  clock.advance(10);
-  settle();
-  EXPECT_EQ(started, (QList<QString>{"a", "b"}));
-}
-
-TEST_F(StickerSelectTest, ThePanelClosingStopsTheSendAndTheSelection) {
-  page->startSelecting();
-  for (const char* id : {"a", "b", "c"}) page->tap(id);
-  page->sendPicked();
-  clock.advance(10);
-  page->reset();
-  EXPECT_FALSE(page->selecting());
-  EXPECT_FALSE(page->sending());
-  EXPECT_TRUE(page->picked().isEmpty());
-  clock.advance(10);
-  clock.advance(10);
-  settle();
-  EXPECT_EQ(started, (QList<QString>{"a", "b"}));
+TEST_F(StickerSelectTest, ASendStopsWhenThePageGoesOrThePanelCloses) {
+  for (const bool destroyed : {true, false}) {
+    page = pageOf();
+    started.clear();
+    page->startSelecting();
+    for (const char* id : {"a", "b", "c"}) page->tap(id);
+    page->sendPicked();
+    clock.advance(10);
+    ASSERT_EQ(started, (QList<QString>{"a", "b"}));
+    if (destroyed) {
+      page.reset();
+    } else {
+      page->reset();
+      EXPECT_FALSE(page->selecting());
+      EXPECT_FALSE(page->sending());
+      EXPECT_TRUE(page->picked().isEmpty());
+    }
+    clock.advance(10);
+    clock.advance(10);
+    settle();
+    EXPECT_EQ(started, (QList<QString>{"a", "b"})) << (destroyed ? "destroyed" : "closed");
+  }
 }
 
 }  // namespace
