@@ -129,6 +129,8 @@ Rectangle {
                 required property int index
                 readonly property bool current: index === panel.model.page
                 objectName: "emoji-tab-" + index
+                // The field keeps the focus (and its caret) while the panel is used.
+                focusPolicy: Qt.NoFocus
                 width: 40
                 height: 40
                 ToolTip.visible: hovered
@@ -160,6 +162,7 @@ Rectangle {
         ToolButton {
             id: backspace
             objectName: "emoji-backspace"
+            focusPolicy: Qt.NoFocus
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter

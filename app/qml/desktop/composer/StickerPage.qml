@@ -27,6 +27,7 @@ Item {
             id: headerButton
             property bool strong: false
             flat: true
+            focusPolicy: Qt.NoFocus
             height: 32
             font.pixelSize: 13
             font.weight: strong ? Font.DemiBold : Font.Normal

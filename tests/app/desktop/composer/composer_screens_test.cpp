@@ -327,7 +327,7 @@ double colourfulShare(const QImage& window, const QQuickItem& item) {
   return part.isNull() ? 0 : static_cast<double>(colourful) / (part.width() * part.height());
 }
 
-TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphs) {
+TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheCaret) {
   composer->toggleEmoji();
   for (const bool dark : {false, true}) {
     AppTheme::of(engine).setDark(dark);
@@ -350,6 +350,24 @@ TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphs) {
     EXPECT_GT(colourfulShare(view.grabWindow(), *find(QStringLiteral("emoji-8"))), 0.05);
     QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-1")), "clicked");
   }
+
+  // A tapped emoji goes in at the field's caret; the key deletes it whole.
+  QQuickItem* field = find(QStringLiteral("composer-field"));
+  type(QStringLiteral("ab"));
+  field->forceActiveFocus();
+  field->setProperty("cursorPosition", 1);
+  const auto click = [this](QQuickItem* item, QPointF at) {
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    settle();
+  };
+  QQuickItem* grid = find(QStringLiteral("emoji-1"));
+  click(grid, QPointF(10, 10));
+  EXPECT_EQ(composer->text(), "a😀b");
+  EXPECT_EQ(field->property("text").toString(), "a😀b");
+  QQuickItem* backspace = find(QStringLiteral("emoji-backspace"));
+  click(backspace, QPointF(backspace->width() / 2, backspace->height() / 2));
+  EXPECT_EQ(composer->text(), "ab");
+  EXPECT_TRUE(field->hasActiveFocus());
 }
 
 TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
