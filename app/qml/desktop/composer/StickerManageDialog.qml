@@ -127,6 +127,8 @@ DesktopDialog {
                         id: handle
                         anchors.fill: parent
                         cursorShape: Qt.SizeVerCursor
+                        // The drag is the row's, not a flick of the list.
+                        preventStealing: true
                         property real startY: 0
                         onPressed: (mouse) => { startY = mapToItem(list, mouse.x, mouse.y).y }
                         onPositionChanged: (mouse) => { row.dragged = mapToItem(list, mouse.x, mouse.y).y - startY }

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "app/desktop/scripted_ui_host.h"
 #include "chat_fixture.h"
@@ -187,6 +188,18 @@ Rectangle { color: AppTheme.surface; DialogLayer { anchors.fill: parent } }
     }
     ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR))
                                .filePath(dark ? "sticker-manage-dark.png" : "sticker-manage-light.png")));
+    if (dark) {
+      // The top row's handle dragged down by a row and a half lands it second.
+      const QStringList before = storedIds();
+      QQuickItem* handle = velaro::testing::findItem(view.contentItem(), "sticker-drag-" + before.first());
+      ASSERT_NE(handle, nullptr);
+      const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+      QTest::mousePress(&view, Qt::LeftButton, {}, from);
+      for (int step = 1; step <= 4; ++step) QTest::mouseMove(&view, from + QPoint(0, 24 * step));
+      QTest::mouseRelease(&view, Qt::LeftButton, {}, from + QPoint(0, 96));
+      settle();
+      EXPECT_TRUE(until([&] { return storedIds() == QStringList{before[1], before[0]}; }));
+    }
     dialog->dismiss();
     await(std::move(closed));
   }
