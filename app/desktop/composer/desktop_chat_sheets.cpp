@@ -29,6 +29,10 @@ QCoro::Task<std::optional<PinSeal>> DesktopChatSheets::setUpPin(PinSeal current,
   co_return chosen;
 }
 
+QCoro::Task<void> DesktopChatSheets::manageStickers(AppState& state, AccountPtr account, StickerAdd add) {
+  co_await ui_.show(new StickerManageDialogModel(state, ui_, std::move(account), std::move(add), &ui_));
+}
+
 QCoro::Task<std::optional<QString>> DesktopChatSheets::enterPin(QString hint, int triesLeft, bool mine) {
   const std::optional<QVariant> result =
       co_await ui_.show(new PinEntryDialogModel(std::move(hint), triesLeft, mine, &ui_));
@@ -44,10 +48,6 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
 
 QCoro::Task<std::optional<QList<models::Message>>> DesktopChatSheets::pickFavorites(AccountPtr) {
   co_return std::nullopt;
-}
-
-QCoro::Task<void> DesktopChatSheets::manageStickers(AppState& state, AccountPtr account, StickerAdd add) {
-  co_await ui_.show(new StickerManageDialogModel(state, ui_, std::move(account), std::move(add), &ui_));
 }
 
 QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(AccountPtr account, LinkForget forget) {

@@ -13,12 +13,13 @@ Item {
             required property string kind
             anchors.fill: dialogLayer
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog,
-                                "contact-pick": contactPickDialog,
-                                "sticker-manage": stickerManageDialog })[kind] ?? desktopMenu
+                                "contact-pick": contactPickDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
+            Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
             Component { id: desktopMenu; DesktopMenu { model: dialog } }
             Component { id: messageMenu; MessageMenu { model: dialog } }
@@ -28,7 +29,6 @@ Item {
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
-            Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
         }
     }
 }

@@ -33,6 +33,11 @@ class ScriptedSheets final : public ChatSheets {
     pinSetupAnswers.pop_front();
     co_return answer;
   }
+  // Records each opening by its add flow, for the test to run.
+  QCoro::Task<void> manageStickers(AppState&, AccountPtr, StickerAdd add) override {
+    stickerAdds.append(std::move(add));
+    co_return;
+  }
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override {
     pinEntries.push_back({hint, triesLeft, mine});
     auto answer = pinAnswers.front();
@@ -50,11 +55,6 @@ class ScriptedSheets final : public ChatSheets {
   QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr) override {
     co_return std::optional<QList<models::Message>>(favoritesAnswer);
   }
-  // Records each opening by its add flow, for the test to run.
-  QCoro::Task<void> manageStickers(AppState&, AccountPtr, StickerAdd add) override {
-    stickerAdds.append(std::move(add));
-    co_return;
-  }
 
   // The burn and PIN-seal questions asked from now on answer only once the
   // clock moved on by a millisecond.
@@ -70,9 +70,9 @@ class ScriptedSheets final : public ChatSheets {
   std::optional<chat::LinkCompose> linkAnswer;
   QList<std::int64_t> burnAsked;
   QList<std::pair<PinSeal, bool>> pinSetups;
+  QList<StickerAdd> stickerAdds;
   QList<PinEntry> pinEntries;
   QList<QString> cardRecipients;
-  QList<StickerAdd> stickerAdds;
 
  private:
   QCoro::Task<void> held() {
