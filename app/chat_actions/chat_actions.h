@@ -12,6 +12,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat/outbox_rows.h"
 #include "chat_actions/chat_sheets.h"
+#include "chat_actions/viewer_actions.h"
 #include "media/chat_file_saving.h"
 #include "media/outbox_entry.h"
 #include "models/favorites.h"
@@ -72,6 +73,8 @@ class ChatActions : public QObject {
   std::function<void(const models::Message&)> forward;
   // The host's save dialog for downloads; empty: nothing is saved.
   media::SaveTargetPicker saveTarget;
+  // The window's media viewer; none: pictures and videos open no viewer.
+  MediaViewerHost* viewer = nullptr;
 
   // Replying
   const std::optional<models::Message>& replying() const { return replying_; }
@@ -146,6 +149,10 @@ class ChatActions : public QObject {
   QCoro::Task<void> toggleBurn();
   QCoro::Task<void> openPin(models::Message message);
   void startCall(bool video = false);
+  // The thread's pictures and videos in the viewer, starting at the message.
+  QCoro::Task<void> openMedia(models::Message message);
+  // The viewer's delete: recall while it may, or delete on this device.
+  QCoro::Task<void> deleteFromViewer(models::Message message, QPointF at);
 
   static constexpr int kPinTries = 5;
 
@@ -157,6 +164,8 @@ class ChatActions : public QObject {
   void snack(const QString& text);
   QCoro::Task<void> copyContent(QString text);
   void hide();
+  QList<ViewerEntry> viewerEntries() const;
+  ViewerActions viewerActions();
 
   Services services_;
   AccountPtr account_;

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,6 +17,8 @@ using SaveTargetPicker = std::function<QCoro::Task<std::optional<QString>>(QStri
 // Copies the file to the chosen path, replacing what is there only once the
 // copy is whole. False when the user cancelled.
 QCoro::Task<bool> saveFileAs(QString file, QString name, SaveTargetPicker pick);
+// The same for bytes held in memory.
+QCoro::Task<bool> saveBytesAs(QByteArray bytes, QString name, SaveTargetPicker pick);
 
 // The desktop "download" action: getFile decrypts the attachment into a
 // folder of its own, which is deleted afterwards whatever happened.

@@ -15,7 +15,7 @@ Item {
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog,
-                                "contact-pick": contactPickDialog })[kind] ?? desktopMenu
+                                "contact-pick": contactPickDialog, "media-viewer": mediaViewer })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
@@ -27,6 +27,7 @@ Item {
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
+            Component { id: mediaViewer; MediaViewer { model: dialog } }
         }
     }
 }
