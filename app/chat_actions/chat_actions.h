@@ -28,6 +28,10 @@
 // it went away touches nothing and shows nothing.
 namespace velaro::app {
 
+namespace favorites {
+struct FavoriteContext;
+}
+
 // The choices of a text send besides the text.
 struct ChatTextOptions {
   bool pin = false;  // pin it to the top once sent
@@ -133,13 +137,21 @@ class ChatActions : public QObject {
   // Runs the key a message menu answered with ("reply", "edit", "copy",
   // "pin", "recall", "delete", "react:" and a reaction, "forward",
   // "translate", "copyTranslation", "transcribe", "copyTranscript",
-  // "sticker", "download"); recall and delete ask first. Keys of what is not
-  // built yet do nothing.
+  // "sticker", "download", "favorite", "unfavorite"); recall and delete ask
+  // first. Keys of what is not built yet do nothing.
   QCoro::Task<void> runMessageAction(models::Message message, QString key);
   // Whether any of them is saved as a favorite from this chat.
   bool isFavorited(const QList<models::Message>& messages) const;
   // Where favorites made of these messages come from.
   models::FavSource favoriteSource(const QList<models::Message>& messages) const;
+  // The media viewer's favourite button, for the message it shows. Adds the
+  // one message as a favorite of this chat; shows nothing, never throws.
+  QCoro::Task<void> favoriteInViewer(models::Message message);
+  // Whether a favorite of this chat was made from exactly this message.
+  bool isFavoritedInViewer(const models::Message& message) const;
+  // Removes the favorites made from exactly this message; shows nothing,
+  // errors reach the caller.
+  QCoro::Task<void> unfavoriteInViewer(models::Message message);
   QCoro::Task<void> translate(models::Message message);
   QCoro::Task<void> transcribe(models::Message message);
   // Adds the message's picture to my stickers.
@@ -161,6 +173,7 @@ class ChatActions : public QObject {
 
  private:
   QString replyId() const { return replying_ ? replying_->id() : QString(); }
+  favorites::FavoriteContext favoriteContext();
   void snack(const QString& text);
   QCoro::Task<void> copyContent(QString text);
   void hide();
