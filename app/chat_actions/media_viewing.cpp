@@ -37,6 +37,16 @@ ViewerActions ChatActions::viewerActions() {
   actions.remove = [self](models::Message message, QPointF at) -> QCoro::Task<void> {
     if (self) co_await self->deleteFromViewer(std::move(message), at);
   };
+  actions.favorite = [self](models::Message message) -> QCoro::Task<void> {
+    if (self) co_await self->favoriteInViewer(std::move(message));
+  };
+  actions.isFavorited = [self](const models::Message& message) -> std::optional<bool> {
+    if (!self) return std::nullopt;
+    return self->isFavoritedInViewer(message);
+  };
+  actions.unfavorite = [self](models::Message message) -> QCoro::Task<void> {
+    if (self) co_await self->unfavoriteInViewer(std::move(message));
+  };
   return actions;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
+
 #include "app/desktop/scripted_ui_host.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
@@ -87,7 +89,6 @@ TEST_F(MediaViewingTest, ReplyAndForwardGoToThePane) {
   await(actions_->openMedia(picture));
   ASSERT_TRUE(viewer_.shown);
   const ViewerActions actions = viewer_.shown->actions;
-  EXPECT_FALSE(actions.favorite) << "favourites stay hidden until the service can add them";
 
   await(actions.forward(picture));
   EXPECT_EQ(forwarded_, (QList<QString>{idOf(1)}));
@@ -100,6 +101,28 @@ TEST_F(MediaViewingTest, ReplyAndForwardGoToThePane) {
   await(actions.reply(picture));  // the pane went away: nothing happens
   await(actions.forward(picture));
   EXPECT_EQ(forwarded_.size(), 1);
+}
+
+TEST_F(MediaViewingTest, TheStarAddsAndRemovesTheOneMessageAsAFavorite) {
+  // Favorites keep their own copy of the attachment: its ciphertext is cached.
+  const QByteArray ciphertext = "ciphertext";
+  MediaInfo cached = mediaOf("image");
+  cached.ct_size = ciphertext.size();
+  cached.ct_sha256 = QCryptographicHash::hash(ciphertext, QCryptographicHash::Sha256);
+  await(state().store.saveBlob(identity_->id, cached.url, ciphertext));
+  const models::Message picture = add(1, {.media = cached});
+  const models::Message other = add(2, {.media = mediaOf("video")});
+  await(actions_->openMedia(picture));
+  ASSERT_TRUE(viewer_.shown);
+  const ViewerActions actions = viewer_.shown->actions;
+  ASSERT_TRUE(actions.favorite && actions.isFavorited && actions.unfavorite);
+  EXPECT_EQ(actions.isFavorited(picture), false);
+  await(actions.favorite(picture));
+  EXPECT_EQ(actions.isFavorited(picture), true);
+  EXPECT_EQ(actions.isFavorited(other), false);
+  EXPECT_TRUE(ui_.snacks.isEmpty()) << "the viewer tells the outcome, not the action";
+  await(actions.unfavorite(picture));
+  EXPECT_EQ(actions.isFavorited(picture), false);
 }
 
 struct DeleteCase {
