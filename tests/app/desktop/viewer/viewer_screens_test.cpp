@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "app/desktop/scripted_ui_host.h"
 #include "desktop/desktop_ui_host.h"
@@ -49,7 +51,7 @@ class ViewerScreens : public ::testing::Test {
     QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
   }
 
-  std::unique_ptr<MediaViewerModel> viewerOfThree() {
+  std::unique_ptr<MediaViewerModel> viewerOfThree(MediaFileOpener openFile = {}) {
     QList<ViewerEntry> items;
     for (int n = 1; n <= 3; ++n) {
       MediaInfo media{.kind = n == 3 ? "video" : "image", .url = QStringLiteral("https://blob/%1").arg(n)};
@@ -64,6 +66,7 @@ class ViewerScreens : public ::testing::Test {
     actions.remove = [](models::Message, QPointF) -> QCoro::Task<void> { co_return; };
     MediaViewerRequest request{.entries = items, .initial = 1, .actions = actions};
     request.open = [](MediaInfo) -> QCoro::Task<QByteArray> { co_return landscape(); };
+    request.openFile = std::move(openFile);
     return std::make_unique<MediaViewerModel>(std::move(request), scripted, clock, media::SaveTargetPicker{});
   }
 
@@ -113,6 +116,28 @@ TEST_F(ViewerScreens, APictureInTheViewer) {
     ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
     view.setContent(QUrl(), nullptr, nullptr);
   }
+}
+
+TEST_F(ViewerScreens, TheKeysStepAndCloseAndAVideoPlaysFromItsFile) {
+  QTemporaryDir folder;
+  const QString clip = folder.filePath(QStringLiteral("clip/clip.mp4"));
+  QDir().mkpath(QFileInfo(clip).absolutePath());
+  QFile(clip).open(QIODevice::WriteOnly);
+  auto model = viewerOfThree([clip](MediaInfo) -> QCoro::Task<QString> { co_return QString(clip); });
+  QQuickItem* root = show(*model, false);
+  ASSERT_NE(root, nullptr);
+  view.requestActivate();
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(model->index(), 2) << "the viewer has the keys as soon as it shows";
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("viewer-video", root), nullptr);
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(model->index(), 2);
+  QTest::keyClick(&view, Qt::Key_Left);
+  EXPECT_EQ(model->index(), 1);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(model->isOpen());
+  view.setContent(QUrl(), nullptr, nullptr);
 }
 
 }  // namespace
