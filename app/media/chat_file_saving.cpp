@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "l10n/localisation.h"
+#include "network/error_text.h"
 #include "store/file_error.h"
 #include "store/store_folders.h"
 
@@ -45,6 +47,12 @@ QCoro::Task<bool> saveBytesAs(QByteArray bytes, QString name, SaveTargetPicker p
   out.close();
   replaceWith(part, *target);
   co_return true;
+}
+
+std::optional<QString> saveOutcome(bool saved, const std::exception_ptr& failure) {
+  if (failure) return t(QStringLiteral("保存失败：{p0}"), {{QStringLiteral("p0"), errorText(failure)}});
+  if (saved) return t(QStringLiteral("已保存"));
+  return std::nullopt;
 }
 
 QCoro::Task<bool> downloadChatMedia(std::function<QCoro::Task<QString>()> getFile, QString name,

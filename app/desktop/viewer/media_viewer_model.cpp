@@ -20,22 +20,6 @@ namespace {
 
 QString withReason(const QString& text, const QString& reason) { return t(text, {{QStringLiteral("p0"), reason}}); }
 
-// Fills the load; it may end after the viewer went away.
-QCoro::Task<void> openBytes(std::shared_ptr<ViewerLoad> load, MediaBytesOpener open, MediaInfo media) {
-  std::exception_ptr failure;
-  try {
-    load->bytes = co_await open(std::move(media));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    load->failed = true;
-    load->error = errorText(failure);
-  }
-  load->done = true;
-  emit load->finished();
-}
-
 void removeFolderOf(const QString& file) {
   try {
     removeFolder(QFileInfo(file).absolutePath());
@@ -44,10 +28,14 @@ void removeFolderOf(const QString& file) {
   }
 }
 
-QCoro::Task<void> openFile(std::shared_ptr<ViewerLoad> load, MediaFileOpener open, MediaInfo media) {
+// Fills the load's bytes or file; it may end after the viewer went away,
+// and a file nobody will show then is deleted at once.
+template <class Value>
+QCoro::Task<void> fill(std::shared_ptr<ViewerLoad> load, std::function<QCoro::Task<Value>(MediaInfo)> open,
+                       MediaInfo media, Value ViewerLoad::*into) {
   std::exception_ptr failure;
   try {
-    load->file = co_await open(std::move(media));
+    (*load).*into = co_await open(std::move(media));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -56,7 +44,7 @@ QCoro::Task<void> openFile(std::shared_ptr<ViewerLoad> load, MediaFileOpener ope
     load->error = errorText(failure);
   }
   load->done = true;
-  if (load->orphaned && !load->failed) removeFolderOf(load->file);
+  if (load->orphaned && !load->failed && !load->file.isEmpty()) removeFolderOf(load->file);
   emit load->finished();
 }
 
@@ -132,7 +120,8 @@ std::shared_ptr<ViewerLoad> MediaViewerModel::load(const models::Message& messag
   std::shared_ptr<ViewerLoad>& kept = bytes_[message.id()];
   if (!kept) {
     kept = std::make_shared<ViewerLoad>();
-    startDetached(openBytes(kept, request_.open, message.media().value_or(MediaInfo{})), QStringLiteral("viewer open"));
+    startDetached(fill(kept, request_.open, message.media().value_or(MediaInfo{}), &ViewerLoad::bytes),
+                  QStringLiteral("viewer open"));
   }
   return kept;
 }
@@ -142,7 +131,7 @@ std::shared_ptr<ViewerLoad> MediaViewerModel::loadFile(const models::Message& me
   // A file that failed is asked for again.
   if (!kept || (kept->done && kept->failed)) {
     kept = std::make_shared<ViewerLoad>();
-    startDetached(openFile(kept, request_.openFile, message.media().value_or(MediaInfo{})),
+    startDetached(fill(kept, request_.openFile, message.media().value_or(MediaInfo{}), &ViewerLoad::file),
                   QStringLiteral("viewer open file"));
   }
   return kept;
@@ -283,11 +272,7 @@ QCoro::Task<void> MediaViewerModel::saveCurrent() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) {
-    snack(withReason(QStringLiteral("保存失败：{p0}"), errorText(failure)));
-  } else if (saved) {
-    snack(t(QStringLiteral("已保存")));
-  }
+  if (const std::optional<QString> outcome = media::saveOutcome(saved, failure)) snack(*outcome);
 }
 
 void MediaViewerModel::toggleFavorite() {

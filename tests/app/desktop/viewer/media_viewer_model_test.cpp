@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "app/desktop/scripted_ui_host.h"
+#include "png_bytes.h"
 #include "qt_await.h"
 #include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
@@ -19,14 +19,10 @@ namespace {
 
 using velaro::testing::await;
 
-QByteArray pngOf(int width, int height, QColor colour = Qt::darkCyan) {
+QByteArray pngOf(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  image.fill(Qt::darkCyan);
+  return velaro::testing::pngBytes(image);
 }
 
 ViewerEntry entryOf(int n, const char* kind = "image", bool out = false) {

@@ -2,7 +2,6 @@
 // saves the pictures as PNGs in the build folder (screens/).
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QQmlComponent>
@@ -13,6 +12,8 @@
 #include <QTest>
 
 #include "app/desktop/scripted_ui_host.h"
+#include "png_bytes.h"
+#include "quick_find.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/viewer/media_viewer_model.h"
 #include "runtime/virtual_clock.h"
@@ -33,12 +34,7 @@ QByteArray landscape(int width = 1200, int height = 800) {
   painter.drawEllipse(QPointF(300, 900), 600, 350);
   painter.drawEllipse(QPointF(950, 950), 550, 380);
   painter.end();
-  if (width != image.width()) image = image.scaled(width, height);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
+  return velaro::testing::pngBytes(width == image.width() ? image : image.scaled(width, height));
 }
 
 class ViewerScreens : public ::testing::Test {
@@ -85,12 +81,8 @@ class ViewerScreens : public ::testing::Test {
     return qobject_cast<QQuickItem*>(item);
   }
 
-  QQuickItem* find(const QString& objectName, QQuickItem* from) {
-    if (from->objectName() == objectName) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(objectName, child)) return found;
-    }
-    return nullptr;
+  static QQuickItem* find(const QString& objectName, QQuickItem* from) {
+    return velaro::testing::findItem(from, objectName);
   }
 
   VirtualClock clock;
