@@ -146,7 +146,6 @@ void MediaViewerModel::showCurrent() {
     onLoaded(next);
     return;
   }
-  QPointer<MediaViewerModel> self(this);
   connect(next.get(), &ViewerLoad::finished, this, [this, weak = std::weak_ptr<ViewerLoad>(next)] {
     if (const std::shared_ptr<ViewerLoad> load = weak.lock()) onLoaded(load);
   });
@@ -228,10 +227,10 @@ void MediaViewerModel::reply() {
 
 void MediaViewerModel::remove(qreal x, qreal y) {
   if (!canDelete()) return;
-  auto remove = [remove = request_.actions.remove, at = QPointF(x, y)](models::Message message) {
-    return remove(std::move(message), at);
+  auto deleteHere = [action = request_.actions.remove, at = QPointF(x, y)](models::Message message) {
+    return action(std::move(message), at);
   };
-  startDetached(closeThen(remove), QStringLiteral("viewer delete"));
+  startDetached(closeThen(deleteHere), QStringLiteral("viewer delete"));
 }
 
 void MediaViewerModel::forward() {
