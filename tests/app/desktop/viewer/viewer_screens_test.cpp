@@ -11,10 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/desktop/scripted_ui_host.h"
 #include "png_bytes.h"
+#include "qt_await.h"
 #include "quick_find.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/viewer/media_viewer_model.h"
 #include "runtime/virtual_clock.h"
 #include "ui/app_theme.h"
@@ -47,7 +48,7 @@ class ViewerScreens : public ::testing::Test {
     QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
   }
 
-  std::unique_ptr<MediaViewerModel> viewerOfThree(MediaFileOpener openFile = {}) {
+  MediaViewerRequest requestOfThree(MediaFileOpener openFile = {}) {
     QList<ViewerEntry> items;
     for (int n = 1; n <= 3; ++n) {
       MediaInfo media{.kind = n == 3 ? "video" : "image", .url = QStringLiteral("https://blob/%1").arg(n)};
@@ -63,16 +64,17 @@ class ViewerScreens : public ::testing::Test {
     MediaViewerRequest request{.entries = items, .initial = 1, .actions = actions};
     request.open = [](MediaInfo) -> QCoro::Task<QByteArray> { co_return landscape(); };
     request.openFile = std::move(openFile);
-    return std::make_unique<MediaViewerModel>(std::move(request), scripted, clock, media::SaveTargetPicker{});
+    return request;
   }
 
-  QQuickItem* show(MediaViewerModel& model, bool dark) {
+  // The window's dialog layer, in which the viewer opens.
+  QQuickItem* showLayer(bool dark) {
     QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nMediaViewer {}\n", QUrl());
+    component.setData("import QtQuick\nimport Sorvani.App\nItem { DialogLayer { anchors.fill: parent } }\n", QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);
-    QObject* item = component.createWithInitialProperties({{"model", QVariant::fromValue(static_cast<QObject*>(&model))}});
+    QObject* item = component.create();
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     if (!item) return nullptr;
     view.setContent(QUrl(), &component, item);
@@ -81,22 +83,32 @@ class ViewerScreens : public ::testing::Test {
     return qobject_cast<QQuickItem*>(item);
   }
 
+  // The viewer the window shows now.
+  MediaViewerModel* shownViewer() {
+    QCoreApplication::processEvents();
+    if (ui.dialogList()->rowCount() != 1) return nullptr;
+    return qobject_cast<MediaViewerModel*>(ui.dialogList()->at(0));
+  }
+
   static QQuickItem* find(const QString& objectName, QQuickItem* from) {
     return velaro::testing::findItem(from, objectName);
   }
 
   VirtualClock clock;
   DesktopUiHost ui{clock};
-  ScriptedUiHost scripted;
+  DesktopMediaViewers viewers{ui, clock, media::SaveTargetPicker{}};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
 
 TEST_F(ViewerScreens, APictureInTheViewer) {
   for (const bool dark : {false, true}) {
-    auto model = viewerOfThree();
-    QQuickItem* root = show(*model, dark);
+    QQuickItem* root = showLayer(dark);
     ASSERT_NE(root, nullptr);
+    velaro::testing::TaskOutcome<void> showing(viewers.showMediaViewer(requestOfThree()));
+    MediaViewerModel* model = shownViewer();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(find("media-viewer", root), nullptr) << "the dialog layer shows the viewer";
     EXPECT_TRUE(find("viewer-picture", root)->isVisible());
     EXPECT_TRUE(find("viewer-previous", root)->isVisible());
     EXPECT_TRUE(find("viewer-next", root)->isVisible());
@@ -106,6 +118,9 @@ TEST_F(ViewerScreens, APictureInTheViewer) {
     ASSERT_FALSE(image.isNull());
     const QString file = dark ? QStringLiteral("media-viewer-dark.png") : QStringLiteral("media-viewer-light.png");
     ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+    model->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showing.done()) << "the viewer's task ends when it closes";
     view.setContent(QUrl(), nullptr, nullptr);
   }
 }
@@ -115,9 +130,12 @@ TEST_F(ViewerScreens, TheKeysStepAndCloseAndAVideoPlaysFromItsFile) {
   const QString clip = folder.filePath(QStringLiteral("clip/clip.mp4"));
   QDir().mkpath(QFileInfo(clip).absolutePath());
   QFile(clip).open(QIODevice::WriteOnly);
-  auto model = viewerOfThree([clip](MediaInfo) -> QCoro::Task<QString> { co_return QString(clip); });
-  QQuickItem* root = show(*model, false);
+  QQuickItem* root = showLayer(false);
   ASSERT_NE(root, nullptr);
+  velaro::testing::TaskOutcome<void> showing(
+      viewers.showMediaViewer(requestOfThree([clip](MediaInfo) -> QCoro::Task<QString> { co_return QString(clip); })));
+  MediaViewerModel* model = shownViewer();
+  ASSERT_NE(model, nullptr);
   view.requestActivate();
   QTest::keyClick(&view, Qt::Key_Right);
   EXPECT_EQ(model->index(), 2) << "the viewer has the keys as soon as it shows";
@@ -128,7 +146,8 @@ TEST_F(ViewerScreens, TheKeysStepAndCloseAndAVideoPlaysFromItsFile) {
   QTest::keyClick(&view, Qt::Key_Left);
   EXPECT_EQ(model->index(), 1);
   QTest::keyClick(&view, Qt::Key_Escape);
-  EXPECT_FALSE(model->isOpen());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(showing.done()) << "Escape closes the viewer";
   view.setContent(QUrl(), nullptr, nullptr);
 }
 
