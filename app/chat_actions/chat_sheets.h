@@ -46,8 +46,8 @@ class ChatSheets {
   // forget (each forgotten entry goes to forget); none when dismissed.
   using LinkForget = std::function<void(const models::LinkPreset&)>;
   virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) = 0;
-  // Favorites chosen to send, as the messages to send for them.
-  virtual QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) = 0;
+  // Favorites of the account chosen to send into the chat.
+  virtual QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) = 0;
 };
 
 }  // namespace velaro::app

@@ -107,11 +107,7 @@ QCoro::Task<void> ChatActions::download(models::Message message) {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) {
-    snack(withReason(QStringLiteral("保存失败：{p0}"), errorText(failure)));
-  } else if (saved) {
-    snack(t(QStringLiteral("已保存")));
-  }
+  if (const std::optional<QString> outcome = media::saveOutcome(saved, failure)) snack(*outcome);
 }
 
 }  // namespace velaro::app

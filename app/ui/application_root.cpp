@@ -114,8 +114,15 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop) : nullptr;
+  const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
+  mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
+}
+
+void ApplicationRoot::setClock(Clock& clock) {
+  clock_ = &clock;
+  if (mediaViewers_) mediaViewers_->setClock(clock);
 }
 
 void ApplicationRoot::updatePage() {
@@ -188,7 +195,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .saveDialog = saveDialog_,
                                   .devices = &devices,
                                   .browser = browser_,
-                                  .linkMeta = &state_->periphery().previews};
+                                  .linkMeta = &state_->periphery().previews,
+                                  .viewer = mediaViewers_.get()};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);

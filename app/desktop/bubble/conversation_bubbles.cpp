@@ -58,7 +58,9 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
   BubbleInput input{.message = state_.revealed(message)};
   input.locked = message.sealed() && !state_.isUnlocked(message);
-  input.favorited = isFavorited_ && isFavorited_({input.message});
+  input.favorited = isFavorited_ ? isFavorited_({input.message})
+                                 : state_.favorites().hasMessage(*account_, models::FavChatKind::single,
+                                                                 conversation_->peer->sid, message.id());
   input.nameOf = [peer = conversation_->peer, account = account_](const QString& sid) {
     if (sid == account->sid())
       return account->nickname.isEmpty() ? t(QStringLiteral("我")) : account->nickname;

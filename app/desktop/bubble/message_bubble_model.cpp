@@ -256,7 +256,7 @@ QVariantMap MessageBubbleModel::media() const {
       {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
       {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
       {QStringLiteral("caption"), media->caption.trimmed()},
-      {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
+      {QStringLiteral("viewable"), input_.handlers.openMedia && chat::viewableMedia(input_.message)}};
 }
 
 QString MessageBubbleModel::voiceState() const {
@@ -447,7 +447,7 @@ void MessageBubbleModel::openMedia() {
   if (!media_) return;
   // Expired media says so before anything opens.
   const BubbleMedia::State state = media_->state();
-  if (state != BubbleMedia::State::expired && input_.handlers.openMedia && viewableMedia(input_.message)) {
+  if (state != BubbleMedia::State::expired && input_.handlers.openMedia && chat::viewableMedia(input_.message)) {
     // The viewer loads what it shows; a picture not loaded here loads along.
     if (media_->info().kind == u"image" &&
         (state == BubbleMedia::State::idle || state == BubbleMedia::State::failed))

@@ -51,6 +51,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     return dialog.chooseFile(std::move(name));
   };
   actions_.saveTarget = pickSaveTarget;
+  actions_.viewer = services.viewer;
   messages_.setFileDialogs(&services.ui, pickSaveTarget);
   messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
   composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
@@ -119,6 +120,14 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
   });
   connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
+  connect(source, &MessageBubbleModel::openMediaRequested, this, [this, source] {
+    startDetached(actions_.openMedia(source->input().message), QStringLiteral("open media"));
+  });
+  connect(source, &MessageBubbleModel::albumItemOpened, this, [this, source](int index) {
+    const QList<models::Message>& album = source->input().album;
+    if (index >= 0 && index < album.size())
+      startDetached(actions_.openMedia(album[index]), QStringLiteral("open album item"));
+  });
 }
 
 void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {

@@ -44,6 +44,7 @@ struct ChatPaneServices {
   ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
   UrlLauncher& browser;        // opens the addresses of the link list
   LinkMetaCache* linkMeta;     // the previews' names and icons; none: no link list
+  MediaViewerHost* viewer = nullptr;  // pictures and videos; none: they open no viewer
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or

@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
   co_return ContactPickDialogModel::cardsOf(*result);
 }
 
-QCoro::Task<std::optional<QList<models::Message>>> DesktopChatSheets::pickFavorites(AccountPtr) {
+QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavorites(AccountPtr) {
   co_return std::nullopt;
 }
 

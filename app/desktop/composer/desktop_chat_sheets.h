@@ -16,7 +16,7 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<std::optional<PinSeal>> setUpPin(PinSeal current, bool editing) override;
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override;
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
-  QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) override;
+  QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) override;
   QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) override;
   QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) override;
 

@@ -16,7 +16,7 @@ Item {
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog,
-                                "contact-pick": contactPickDialog })[kind] ?? desktopMenu
+                                "contact-pick": contactPickDialog, "media-viewer": mediaViewer })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -29,6 +29,7 @@ Item {
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
+            Component { id: mediaViewer; MediaViewer { model: dialog } }
         }
     }
 }

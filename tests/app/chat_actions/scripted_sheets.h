@@ -52,8 +52,8 @@ class ScriptedSheets final : public ChatSheets {
     for (const models::LinkPreset& preset : linksToForget) forget(preset);
     co_return std::optional<chat::LinkCompose>(linkAnswer);
   }
-  QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr) override {
-    co_return std::optional<QList<models::Message>>(favoritesAnswer);
+  QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr) override {
+    co_return std::optional<QList<models::FavItem>>(favoritesAnswer);
   }
 
   // The burn and PIN-seal questions asked from now on answer only once the
@@ -66,7 +66,7 @@ class ScriptedSheets final : public ChatSheets {
   std::optional<QList<CardInfo>> cardAnswer;
   // Remembered links the user deletes in the link composer.
   QList<models::LinkPreset> linksToForget;
-  std::optional<QList<models::Message>> favoritesAnswer;
+  std::optional<QList<models::FavItem>> favoritesAnswer;
   std::optional<chat::LinkCompose> linkAnswer;
   QList<std::int64_t> burnAsked;
   QList<std::pair<PinSeal, bool>> pinSetups;

@@ -7,6 +7,7 @@
 #include "models/base64url.h"
 #include "models/json_codec.h"
 #include "secret_store/secret_entries.h"
+#include "state/start_up.h"
 
 namespace velaro::app::testing {
 
@@ -43,6 +44,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
       return std::make_unique<Forward>(*groupCall_);
     };
   }
+  services.favorites = [this](AppState& state) { return stateFavoriteService(state, clock_); };
   if (services_) services_(services);
   return std::make_unique<AppState>(
       secrets_, sound_, *store_,

@@ -144,6 +144,36 @@ TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
   EXPECT_TRUE(ui_.snacks[0].first.startsWith("发送失败：")) << ui_.snacks[0].first.toStdString();
 }
 
+TEST_F(ChatPane, APictureOrAnAlbumTileOpensTheViewerOnThatMessage) {
+  const auto picture = [&](int n) {
+    clock_.advance(1000);
+    models::Message::Fields fields = fromFriend(n, "", clock_.nowMs()).fields();
+    fields.media = MediaInfo{.kind = "image", .url = QStringLiteral("https://blob/%1").arg(n)};
+    await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  };
+  picture(1);
+  receive(peer_, 2, "between");
+  for (int n = 3; n <= 6; ++n) picture(n);
+  const auto pane = open(peer_);
+  MessageListModel& list = pane->messages();
+  const QList<QString> media{idOf(1), idOf(3), idOf(4), idOf(5), idOf(6)};
+
+  MessageBubbleModel* single = list.bubbleAt(list.rowOf(idOf(1)));
+  ASSERT_NE(single, nullptr);
+  single->openMedia();
+  ASSERT_TRUE(until([&] { return viewer_.opened == 1; }));
+  EXPECT_EQ(viewer_.shownIds(), media);
+  EXPECT_EQ(viewer_.shown->initial, 0);
+
+  MessageBubbleModel* album = list.bubbleAt(list.rowOf(idOf(5)));
+  ASSERT_NE(album, nullptr);
+  ASSERT_EQ(album->input().album.size(), 4);
+  album->openAlbumItem(2);
+  ASSERT_TRUE(until([&] { return viewer_.opened == 2; }));
+  EXPECT_EQ(viewer_.shownIds(), media);
+  EXPECT_EQ(viewer_.shown->initial, 3) << "the third tile is the thread's fourth picture";
+}
+
 TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
   peer_->demo = true;
   peer_->markChanged();
