@@ -14,7 +14,7 @@ Item {
             anchors.fill: dialogLayer
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
-                                "link-history": linkHistoryDialog,
+                                "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
                                 "contact-pick": contactPickDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -26,6 +26,7 @@ Item {
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
+            Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
         }
     }
