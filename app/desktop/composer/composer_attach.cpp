@@ -28,6 +28,7 @@ void ComposerModel::useDevices(ComposerDevices devices) {
   picker_ = &devices.picker;
   clipboard_ = &devices.clipboard;
   clipboardClock_ = &devices.clock;
+  voiceChanger_ = devices.voiceChanger;
 }
 
 QVariantList ComposerModel::attachEntries() const {
@@ -38,6 +39,7 @@ QVariantList ComposerModel::attachEntries() const {
   }
   if (sends_.composeLink && sends_.link) entries.append(entry("link", "网址", "🔗"));
   if (clipboard_ && sends_.file) entries.append(entry("paste-image", "粘贴图片", "📋"));
+  if (voiceChanger_ && sends_.file) entries.append(entry("voice-changer", "变声器", "🎭"));
   if (sends_.contacts) entries.append(entry("contacts", "分享联系人", "👤"));
   if (sends_.favorite) entries.append(entry("favorite", "收藏", "⭐"));
   if (canSeal()) entries.append(entry("pin", "PIN 码", "🔒"));
@@ -56,6 +58,8 @@ void ComposerModel::runAttachEntry(const QString& key) {
     startDetached(sendLink(), what);
   } else if (key == QLatin1String("paste-image")) {
     startDetached(pasteImage(), what);
+  } else if (key == QLatin1String("voice-changer")) {
+    startDetached(changeVoice(), what);
   } else if (key == QLatin1String("contacts")) {
     startDetached(shareContacts(), what);
   } else if (key == QLatin1String("favorite") && sends_.favorite) {

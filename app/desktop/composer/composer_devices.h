@@ -9,9 +9,10 @@
 
 #include "media/outbox_entry.h"
 #include "runtime/clock.h"
+#include "desktop/composer/voice_changer_sheet.h"
 
 // What the composer takes from the desktop besides the conversation: the
-// file picker, the clipboard and the clock.
+// file picker, the clipboard, the clock and the voice changer.
 namespace velaro::app {
 
 enum class PickKind { media, images, any };
@@ -55,6 +56,7 @@ struct ComposerDevices {
   FilePicker& picker;
   Clipboard& clipboard;
   Clock& clock;
+  VoiceChangerSheet* voiceChanger = nullptr;  // none: no voice changer entry
 };
 
 }  // namespace velaro::app

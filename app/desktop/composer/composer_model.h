@@ -176,6 +176,8 @@ class ComposerModel : public QObject {
   Q_INVOKABLE void recordEnd(bool send);
   QCoro::Task<void> startRecording();
   QCoro::Task<void> endRecording(bool send);
+  // The voice changer; the clip it hands back goes as a voice message.
+  QCoro::Task<void> changeVoice();
 
   // The field's text changed (typing, pasting).
   Q_INVOKABLE void textEdited(const QString& text);
@@ -245,6 +247,7 @@ class ComposerModel : public QObject {
   FilePicker* picker_ = nullptr;
   Clipboard* clipboard_ = nullptr;
   Clock* clipboardClock_ = nullptr;
+  VoiceChangerSheet* voiceChanger_ = nullptr;
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;

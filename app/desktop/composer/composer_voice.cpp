@@ -8,7 +8,8 @@
 #include "voice/voice_files.h"
 
 // Voice messages recorded in the composer: the microphone starts a clip, the
-// recording row's send button, its bin or the one-minute limit ends it.
+// recording row's send button, its bin or the one-minute limit ends it. The
+// voice changer records on its own and hands back the clip to send.
 namespace velaro::app {
 namespace {
 
@@ -110,6 +111,16 @@ QCoro::Task<void> ComposerModel::endRecording(bool send) {
   }
   const std::optional<QString> error =
       co_await sends_.file(clip->bytes, clip->name, QStringLiteral("audio/mp4"), clip->durationMs, pin());
+  if (self) sent(error);
+}
+
+QCoro::Task<void> ComposerModel::changeVoice() {
+  if (!voiceChanger_ || !sends_.file) co_return;
+  QPointer<ComposerModel> self(this);
+  const std::optional<ChangedVoiceToSend> changed = co_await voiceChanger_->open(stopPlayback_);
+  if (!changed || !self) co_return;
+  const std::optional<QString> error =
+      co_await sends_.file(changed->voice.bytes, changed->voice.name, changed->voice.mime, changed->durationMs, pin());
   if (self) sent(error);
 }
 

@@ -15,6 +15,7 @@ Item {
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
+                                "voice-changer": voiceChangerDialog,
                                 "contact-pick": contactPickDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -27,6 +28,7 @@ Item {
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
             Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
+            Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
         }
     }

@@ -203,6 +203,58 @@ TEST_F(ComposerAttachTest, ALinkDeletedInTheLinkComposerLeavesTheHistory) {
   EXPECT_EQ(account_->linkHistory, QList<models::LinkPreset>{kept});
 }
 
+class ScriptedVoiceChanger final : public VoiceChangerSheet {
+ public:
+  QCoro::Task<std::optional<ChangedVoiceToSend>> open(std::function<QCoro::Task<void>()> stopPlayback) override {
+    ++opened;
+    if (stopPlayback) co_await stopPlayback();
+    co_return answer;
+  }
+  int opened = 0;
+  std::optional<ChangedVoiceToSend> answer;
+};
+
+TEST_F(ComposerAttachTest, TheVoiceChangersClipGoesAsAVoiceMessagePinnedWhenAsked) {
+  struct Sent {
+    QByteArray bytes;
+    QString name;
+    QString mime;
+    qint64 durationMs;
+    bool pin;
+  };
+  QList<Sent> sent;
+  ComposerSends sends;
+  sends.file = [&sent](QByteArray bytes, QString name, QString mime, qint64 durationMs,
+                       bool pin) -> QCoro::Task<std::optional<QString>> {
+    sent.append({bytes, name, mime, durationMs, pin});
+    co_return std::nullopt;
+  };
+  ComposerLooks looks;
+  looks.canPinSend = [] { return true; };
+  ComposerModel composer(sends, looks, sheets_, ui_, tenEach);
+  ScriptedVoiceChanger changer;
+  composer.useDevices({.picker = picker_, .clipboard = clipboard_, .clock = clock_, .voiceChanger = &changer});
+  EXPECT_EQ(labelsOf(composer), (QStringList{"照片和视频", "文件", "粘贴图片", "变声器", "置顶发送"}));
+  EXPECT_FALSE(labelsOf(*composer_).contains("变声器"));  // no voice changer given
+
+  composer.runAttachEntry("voice-changer");  // closed without sending
+  settleUi();
+  EXPECT_EQ(changer.opened, 1);
+  EXPECT_TRUE(sent.isEmpty());
+
+  changer.answer = ChangedVoiceToSend{.voice = {"M4A", "voice_20260101_120000.m4a", "audio/mp4"}, .durationMs = 2300};
+  composer.togglePinSend();
+  composer.runAttachEntry("voice-changer");
+  settleUi();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].bytes, "M4A");
+  EXPECT_EQ(sent[0].name, "voice_20260101_120000.m4a");
+  EXPECT_EQ(sent[0].mime, "audio/mp4");
+  EXPECT_EQ(sent[0].durationMs, 2300);
+  EXPECT_TRUE(sent[0].pin);
+  EXPECT_FALSE(composer.pinSend());  // a sent message ends pinned sending
+}
+
 QByteArray pngOf(QRgb colour) {
   QImage image(4, 4, QImage::Format_ARGB32);
   image.fill(colour);
