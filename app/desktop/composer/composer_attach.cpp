@@ -48,6 +48,12 @@ QVariantList ComposerModel::attachEntries() const {
   return entries;
 }
 
+QVariantList ComposerModel::fieldMenuEntries() const {
+  QVariantList entries;
+  if (clipboard_ && sends_.file && !clipboard_->image().isEmpty()) entries.append(entry("paste-image", "粘贴图片", "📋"));
+  return entries;
+}
+
 void ComposerModel::runAttachEntry(const QString& key) {
   const QString what = QStringLiteral("attach ") + key;
   if (key == QLatin1String("media")) {

@@ -148,6 +148,9 @@ class ComposerModel : public QObject {
   Q_INVOKABLE QVariantList attachEntries() const;
   // Starts the entry's action without waiting for it.
   Q_INVOKABLE void runAttachEntry(const QString& key);
+  // The field's right-click menu, run as attach entries: pasting a picture
+  // while the clipboard holds one; empty otherwise.
+  Q_INVOKABLE QVariantList fieldMenuEntries() const;
   // Ctrl+V: files go after a confirmation, text replaces the selection, a
   // lone picture is offered for sending. False without a clipboard, so the
   // field pastes on its own.

@@ -27,7 +27,8 @@ DesktopDialog {
 
     Flickable {
         width: parent.width
-        height: Math.min(form.implicitHeight, 460)
+        // The title and the actions stay on screen in a low window.
+        height: Math.min(form.implicitHeight, 460, Math.max(160, dialog.height - 200))
         contentHeight: form.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds

@@ -85,7 +85,6 @@ DesktopDialog {
                 anchors.verticalCenter: parent.verticalCenter
                 text: dialog.model.statusText
                 font.pixelSize: 14 * AppTheme.textScale
-                font.features: { "tnum": 1 }
                 color: dialog.model.recordingNow ? AppTheme.error : AppTheme.onSurfaceVariant
             }
         }
@@ -103,7 +102,7 @@ DesktopDialog {
                 textFormat: Text.PlainText
                 text: dialog.model.recordingNow ? "■" : "🎤"
                 font.pixelSize: 28
-                color: AppTheme.onPrimary
+                color: dialog.model.recordingNow ? AppTheme.onError : AppTheme.onPrimary
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

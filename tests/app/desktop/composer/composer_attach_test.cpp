@@ -162,6 +162,20 @@ TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
   EXPECT_EQ(ui_.snackTexts(), QList<QString>{"剪贴板里没有图片"});
 }
 
+TEST_F(ComposerAttachTest, TheFieldsMenuOffersPastingAPictureOnlyWhileThereIsOne) {
+  clipboard_.words = "text";
+  EXPECT_TRUE(composer_->fieldMenuEntries().isEmpty());
+  clipboard_.png = "PNG";
+  const QVariantList entries = composer_->fieldMenuEntries();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0].toMap()["label"].toString(), "粘贴图片");
+  ui_.confirmAnswers = {false};
+  composer_->runAttachEntry(entries[0].toMap()["key"].toString());
+  settleUi();
+  ASSERT_EQ(ui_.confirms.size(), 1);
+  EXPECT_EQ(ui_.confirms[0].title, "发送这张图片？");
+}
+
 TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
   state().setBurnTtl(*chat(), 30);
   const auto read = []() -> QCoro::Task<QByteArray> { co_return QByteArray("x"); };
