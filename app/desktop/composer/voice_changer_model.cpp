@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 
+#include "desktop/composer/recording_steps.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -18,7 +19,6 @@
 namespace velaro::app {
 namespace {
 
-constexpr qint64 kTickMs = 200;
 constexpr int kWavHeaderBytes = 44;
 
 // Whole minutes, then the whole seconds as two digits; never rounded up.
@@ -30,8 +30,6 @@ QString clockText(qint64 ms) {
 QString withReason(const QString& text, const std::exception_ptr& failure) {
   return t(text, {{QStringLiteral("p0"), errorText(failure)}});
 }
-
-QCoro::Task<void> cancelQuietly(std::shared_ptr<voice::VoiceRecording> recording) { co_await recording->cancel(); }
 
 }  // namespace
 
@@ -138,30 +136,17 @@ QCoro::Task<void> VoiceChangerModel::start() {
   const std::shared_ptr<voice::VoiceRecording> recording = recording_;
   starting_ = true;
   if (stopPlayback_) co_await stopPlayback_();
-  bool started = false;
-  std::exception_ptr failure;
-  if (self && alive()) {
-    try {
-      started = co_await recording->start();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
+  RecordingStart start;
+  if (self && alive()) start = co_await startRecordingOf(recording);
   if (!self || !alive()) {
     // Closed while the microphone opened: nothing is kept.
     co_await recording->cancel();
     co_return;
   }
   starting_ = false;
-  if (failure) {
-    showSnack(ui_, withReason(QStringLiteral("无法录音：{p0}"), failure));
-    co_return;
-  }
-  if (!started) {
-    showSnack(ui_, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
-    co_return;
-  }
-  ticker_ = devices_.clock.startRepeating(kTickMs, [this] {
+  start.report(ui_);
+  if (!start.started) co_return;
+  ticker_ = devices_.clock.startRepeating(kRecordingTickMs, [this] {
     if (recording_->elapsedMs() < voice::kLongestClipMs) {
       emit changed();
     } else {
@@ -177,26 +162,15 @@ QCoro::Task<void> VoiceChangerModel::stop() {
   const std::shared_ptr<voice::VoiceRecording> recording = recording_;
   ticker_.cancel();
   stopping_ = true;
-  std::optional<voice::VoiceClip> clip;
-  std::exception_ptr failure;
-  try {
-    clip = co_await recording->finish();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  RecordingEnd end = co_await finishRecordingOf(recording);
   if (!self || !alive()) co_return;
   stopping_ = false;
-  if (failure) {
+  if (!end.clip) {
     setPhase(Phase::idle);
-    showSnack(ui_, withReason(QStringLiteral("录音失败：{p0}"), failure));
+    end.report(ui_);
     co_return;
   }
-  if (!clip) {
-    setPhase(Phase::idle);
-    showSnack(ui_, t(QStringLiteral("说话时间太短")));
-    co_return;
-  }
-  clip_ = std::move(clip);
+  clip_ = std::move(end.clip);
   co_await process();
 }
 
@@ -314,7 +288,7 @@ void VoiceChangerModel::release() {
   released_ = true;
   ++generation_;
   ticker_.cancel();
-  if (recording_->recording()) startDetached(cancelQuietly(recording_), QStringLiteral("voice changer cancel"));
+  if (recording_->recording()) startDetached(cancelRecording(recording_), QStringLiteral("voice changer cancel"));
   if (player_) {
     player_->pause();
     player_->dispose();

@@ -12,6 +12,7 @@
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
+#include "text_only_clipboard.h"
 
 namespace velaro::app {
 namespace {
@@ -138,14 +139,6 @@ TEST_F(ComposerDialogs, ThePinEntryShowsHintAndTriesAndGivesAnyFourCharacters) {
   top<PinEntryDialogModel>()->cancel();
   EXPECT_EQ(await(std::move(dismissed)), std::nullopt);
 }
-
-class TextOnlyClipboard final : public Clipboard {
- public:
-  QStringList filePaths() const override { return {}; }
-  QString text() const override { return words; }
-  QByteArray image() const override { return {}; }
-  QString words;
-};
 
 class LinkDialog : public ComposerDialogs {
  protected:

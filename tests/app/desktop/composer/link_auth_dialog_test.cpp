@@ -2,22 +2,14 @@
 
 #include <chrono>
 
-#include "desktop/composer/composer_devices.h"
 #include "desktop/composer/link_auth_dialog_model.h"
+#include "text_only_clipboard.h"
 
 // The login settings form of a link, on its own.
 namespace velaro::app {
 namespace {
 
 using std::chrono::seconds;
-
-class OneTextClipboard final : public Clipboard {
- public:
-  QStringList filePaths() const override { return {}; }
-  QString text() const override { return words; }
-  QByteArray image() const override { return {}; }
-  QString words;
-};
 
 LinkAuthResult closedWith(const LinkAuthDialogModel& dialog) {
   EXPECT_FALSE(dialog.isOpen());
@@ -33,7 +25,7 @@ class LinkAuthDialog : public ::testing::Test {
     return *dialog;
   }
   LinkAuthDialogModel::RootTokens rootTokens{{"seven", 604800}, {"zero", 0}, {"odd", 1234}};
-  OneTextClipboard clipboard;
+  TextOnlyClipboard clipboard;
   std::unique_ptr<LinkAuthDialogModel> dialog;
 };
 
