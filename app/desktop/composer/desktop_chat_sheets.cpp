@@ -6,10 +6,10 @@
 #include "desktop/composer/burn_dialog_model.h"
 #include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/link_dialog_model.h"
-#include "models/accounts.h"
 #include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
+#include "models/accounts.h"
 
 namespace velaro::app {
 

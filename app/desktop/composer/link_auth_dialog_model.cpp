@@ -140,7 +140,7 @@ void LinkAuthDialogModel::clearCallback() {
 }
 
 void LinkAuthDialogModel::pasteCallback() {
-  const QString text = clipboard_ ? clipboard_->text().trimmed() : QString();
+  const QString text = clipboard_ ? chat::trimLinkSpace(clipboard_->text()) : QString();
   if (text.isEmpty() || !isOpen() || text == callback_) return;
   callback_ = text;
   emit changed();

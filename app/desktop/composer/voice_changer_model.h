@@ -26,12 +26,14 @@ struct VoicePreset {
   const char* icon;
 };
 
-inline constexpr std::array<VoicePreset, 6> voiceChangerPresets{{{"loli", "萝莉", "🎀"},
-                                                          {"uncle", "大叔", "🧔"},
-                                                          {"hk_witty", "港腔·无厘头", "🤪"},
-                                                          {"hk_honest", "港腔·老拍档", "🤝"},
-                                                          {"robot", "机器人", "🤖"},
-                                                          {"monster", "怪兽", "👾"}}};
+inline constexpr std::array<VoicePreset, 6> voiceChangerPresets{{
+    {"loli", "萝莉", "🎀"},
+    {"uncle", "大叔", "🧔"},
+    {"hk_witty", "港腔·无厘头", "🤪"},
+    {"hk_honest", "港腔·老拍档", "🤝"},
+    {"robot", "机器人", "🤖"},
+    {"monster", "怪兽", "👾"},
+}};
 
 // The length of a WAV from its 44-byte header: the rest counts as sound at
 // the header's rate, channels and bits; 0 when the header says no sound.
