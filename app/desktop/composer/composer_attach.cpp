@@ -29,6 +29,7 @@ void ComposerModel::useDevices(ComposerDevices devices) {
   clipboard_ = &devices.clipboard;
   clipboardClock_ = &devices.clock;
   voiceChanger_ = devices.voiceChanger;
+  sendConfirm_ = devices.sendConfirm;
 }
 
 QVariantList ComposerModel::attachEntries() const {
@@ -144,13 +145,18 @@ QCoro::Task<void> ComposerModel::pasteImage() {
 
 QCoro::Task<void> ComposerModel::sendImage(QByteArray png) {
   QPointer<ComposerModel> self(this);
-  ConfirmRequest question{.title = t(QStringLiteral("发送这张图片？")),
-                          .content = {},
-                          .confirmLabel = t(QStringLiteral("发送"))};
-  const std::optional<bool> confirmed = co_await ui_.confirm(std::move(question));
+  const QString title = t(QStringLiteral("发送这张图片？"));
+  bool confirmed = false;
+  if (sendConfirm_) {
+    confirmed = co_await sendConfirm_->confirmImage(title, png);
+  } else {
+    ConfirmRequest question{.title = title, .content = {}, .confirmLabel = t(QStringLiteral("发送"))};
+    const std::optional<bool> answer = co_await ui_.confirm(std::move(question));
+    confirmed = answer == true;
+  }
   if (!self) co_return;
   emit focusRequested();
-  if (confirmed != true) co_return;
+  if (!confirmed) co_return;
   const QString name = QStringLiteral("screenshot-") + QString::number(clipboardClock_->nowMs()) + QStringLiteral(".png");
   const qint64 size = png.size();
   std::function<QCoro::Task<QByteArray>()> read = [png]() -> QCoro::Task<QByteArray> { co_return png; };

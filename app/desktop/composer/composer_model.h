@@ -251,6 +251,7 @@ class ComposerModel : public QObject {
   Clipboard* clipboard_ = nullptr;
   Clock* clipboardClock_ = nullptr;
   VoiceChangerSheet* voiceChanger_ = nullptr;
+  SendConfirmSheet* sendConfirm_ = nullptr;
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;

@@ -15,7 +15,7 @@ Item {
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
-                                "voice-changer": voiceChangerDialog,
+                                "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
                                 "contact-pick": contactPickDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -29,6 +29,7 @@ Item {
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
             Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
             Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
+            Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
         }
     }

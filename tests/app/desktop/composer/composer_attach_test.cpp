@@ -176,6 +176,51 @@ TEST_F(ComposerAttachTest, TheFieldsMenuOffersPastingAPictureOnlyWhileThereIsOne
   EXPECT_EQ(ui_.confirms[0].title, "发送这张图片？");
 }
 
+class ScriptedSendConfirm final : public SendConfirmSheet {
+ public:
+  QCoro::Task<bool> confirmFiles(QString title, QList<media::PickedMedia> files) override {
+    titles.append(title);
+    for (const media::PickedMedia& file : files) names.append(file.name);
+    co_return answer;
+  }
+  QCoro::Task<bool> confirmImage(QString title, QByteArray image) override {
+    titles.append(title);
+    images.append(image);
+    co_return answer;
+  }
+  bool answer = false;
+  QStringList titles;
+  QStringList names;
+  QList<QByteArray> images;
+};
+
+TEST_F(ComposerAttachTest, TheConfirmationsWithPreviewsDecideWhatGoes) {
+  ScriptedSendConfirm confirm;
+  composer_->useDevices({.picker = picker_, .clipboard = clipboard_, .clock = clock_, .sendConfirm = &confirm});
+  QTemporaryDir folder;
+  const QString path = folder.filePath("notes.txt");
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write("notes");
+  written.close();
+
+  await(composer_->sendPaths({path}));
+  EXPECT_EQ(confirm.names, QStringList{"notes.txt"});
+  EXPECT_TRUE(pendingNames().isEmpty());
+  confirm.answer = true;
+  await(composer_->sendPaths({path}));
+  EXPECT_EQ(pendingNames(), QList<QString>{"notes.txt"});
+  EXPECT_TRUE(confirm.titles[0].startsWith("发送给 ")) << confirm.titles[0].toStdString();
+
+  confirm.answer = false;
+  clipboard_.png = "PNG";
+  await(composer_->pasteImage());
+  EXPECT_EQ(confirm.titles.last(), "发送这张图片？");
+  EXPECT_EQ(confirm.images, QList<QByteArray>{"PNG"});
+  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(ui_.confirms.isEmpty());  // no plain question besides
+}
+
 TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
   state().setBurnTtl(*chat(), 30);
   const auto read = []() -> QCoro::Task<QByteArray> { co_return QByteArray("x"); };

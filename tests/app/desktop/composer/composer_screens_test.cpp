@@ -19,6 +19,7 @@
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/composer/link_auth_dialog_model.h"
 #include "desktop/composer/link_dialog_model.h"
@@ -360,6 +361,58 @@ TEST_F(ComposerScreens, TheVoiceChangerLightAndDarkSendsTheChangedClip) {
   }
   ASSERT_EQ(sent.size(), 2);
   EXPECT_TRUE(sent[0].startsWith("voice_") && sent[0].endsWith(".wav")) << sent[0].toStdString();
+}
+
+TEST_F(ComposerScreens, TheSendConfirmationsShowWhatGoesLightAndDark) {
+  QTemporaryDir folder;
+  const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  QImage photo(800, 600, QImage::Format_ARGB32);
+  photo.fill(QColor(0x4C, 0xAF, 0x50));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, "PNG");
+  const QString picture = write("照片.png", png);
+  const QString pdf = write("report.pdf", QByteArray(5000, 'x'));
+  const QString song = write("song.mp3", QByteArray(3000, 'x'));
+  const QString clip = write("clip.mp4", QByteArray("not a video"));
+
+  view.resize(760, 560);  // the picture's preview with the title and the buttons
+  DesktopSendConfirm confirm(ui);
+  DesktopFilePicker picker;
+  DesktopClipboard clipboard;
+  composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock, .sendConfirm = &confirm});
+  const auto shows = [this](const QStringList& paths, const QString& shot, const char* part) {
+    auto asking = composer->sendPaths(paths);
+    settle();
+    save(shot);
+    EXPECT_TRUE(shown(QString::fromLatin1(part))) << shot.toStdString();
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(asking));
+  };
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    shows({picture}, "send-confirm-picture" + suffix, "send-confirm-preview");
+    shows({picture, pdf, song}, "send-confirm-files" + suffix, "send-confirm-list");
+    shows({clip}, "send-confirm-video" + suffix, "video-first-frame");
+
+    QGuiApplication::clipboard()->setImage(photo);
+    auto pasting = composer->pasteImage();
+    settle();
+    save("send-confirm-pasted" + suffix);
+    EXPECT_TRUE(shown("send-confirm-preview"));
+    EXPECT_EQ(find(QStringLiteral("send-confirm-preview"))->width(), 520);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(pasting));
+  }
+  QGuiApplication::clipboard()->clear();
+  EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
