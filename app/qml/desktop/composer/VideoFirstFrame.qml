@@ -40,6 +40,7 @@ Rectangle {
         running: visible
         width: 32
         height: 32
+        palette.dark: Qt.rgba(1, 1, 1, 0.54)
     }
     Text {
         textFormat: Text.PlainText
