@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "app/media/test_image.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/send_confirm_dialog_model.h"
@@ -14,17 +14,8 @@
 namespace velaro::app {
 namespace {
 
+using app::testing::pngOf;
 using velaro::testing::await;
-
-QByteArray pngOf(int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(Qt::blue);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
-}
 
 class SendConfirm : public ::testing::Test {
  protected:
