@@ -10,6 +10,8 @@
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/chat/chat_test_route.h"
 #include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/composer/desktop_send_confirm.h"
+#include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -182,7 +184,14 @@ QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
   if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
-  ComposerDevices devices{.picker = filePicker_, .clipboard = composerClipboard_, .clock = *clock_};
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
+  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
+  ComposerDevices devices{.picker = filePicker_,
+                          .clipboard = composerClipboard_,
+                          .clock = *clock_,
+                          .voiceChanger = voiceChanger_.get(),
+                          .sendConfirm = sendConfirm_.get()};
   const ChatPaneServices services{.state = *state_,
                                   .clock = *clock_,
                                   .ui = *ui_,

@@ -94,6 +94,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<MessageMenuHost> messageMenu_;
   std::unique_ptr<ChatSheets> chatSheets_;
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
+  // The composers' voice changer and send confirmations, made with the first pane.
+  std::unique_ptr<VoiceChangerSheet> voiceChanger_;
+  std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;

@@ -155,6 +155,9 @@ class ComposerModel : public QObject {
   Q_INVOKABLE QVariantList attachEntries() const;
   // Starts the entry's action without waiting for it.
   Q_INVOKABLE void runAttachEntry(const QString& key);
+  // The field's right-click menu, run as attach entries: pasting a picture
+  // while the clipboard holds one; empty otherwise.
+  Q_INVOKABLE QVariantList fieldMenuEntries() const;
   // Ctrl+V: files go after a confirmation, text replaces the selection, a
   // lone picture is offered for sending. False without a clipboard, so the
   // field pastes on its own.
@@ -189,6 +192,8 @@ class ComposerModel : public QObject {
   Q_INVOKABLE void recordEnd(bool send);
   QCoro::Task<void> startRecording();
   QCoro::Task<void> endRecording(bool send);
+  // The voice changer; the clip it hands back goes as a voice message.
+  QCoro::Task<void> changeVoice();
 
   // The field's text changed (typing, pasting).
   Q_INVOKABLE void textEdited(const QString& text);
@@ -258,6 +263,8 @@ class ComposerModel : public QObject {
   FilePicker* picker_ = nullptr;
   Clipboard* clipboard_ = nullptr;
   Clock* clipboardClock_ = nullptr;
+  VoiceChangerSheet* voiceChanger_ = nullptr;
+  SendConfirmSheet* sendConfirm_ = nullptr;
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;

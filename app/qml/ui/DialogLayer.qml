@@ -15,7 +15,8 @@ Item {
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
-                                "link-history": linkHistoryDialog,
+                                "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
+                                "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
                                 "contact-pick": contactPickDialog, "media-viewer": mediaViewer })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -28,6 +29,9 @@ Item {
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
+            Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
+            Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
+            Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
             Component { id: mediaViewer; MediaViewer { model: dialog } }
         }

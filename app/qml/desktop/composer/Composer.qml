@@ -37,8 +37,16 @@ Rectangle {
     function placeChips() { composer.model.updateChips(fieldArea.width) }
 
     function openAttachMenu() {
-        const entries = composer.model.attachEntries()
         const at = addButton.mapToItem(null, 0, -8)
+        openMenu(composer.model.attachEntries(), at)
+    }
+
+    // The field's right click: the extra entries the clipboard allows.
+    function openFieldMenu(point) {
+        openMenu(composer.model.fieldMenuEntries(), field.mapToItem(null, point.x, point.y))
+    }
+
+    function openMenu(entries, at) {
         const menu = DesktopUi.openMenu(at.x, at.y, entries)
         if (!menu)
             return
@@ -214,6 +222,10 @@ Rectangle {
                         onSelectionEndChanged: composer.model.setSelection(selectionStart, selectionEnd)
                         onCursorPositionChanged: composer.model.setSelection(selectionStart, selectionEnd)
                         Component.onCompleted: forceActiveFocus()
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: (eventPoint) => composer.openFieldMenu(eventPoint.position)
+                        }
                     }
                 }
             }
