@@ -228,7 +228,8 @@ void ChatPaneModel::chooseLink(const QString& value) {
   const chat::LinkMenuChoice choice = chat::readLinkMenuValue(value);
   switch (choice.kind) {
     case chat::LinkMenuChoice::open: {
-      chat::LinkOpening opening{.address = choice.address, .resolve = linkResolver(choice.address)};
+      // Picking the address in the list is the user's yes; no second question.
+      chat::LinkOpening opening{.address = choice.address, .confirm = false, .resolve = linkResolver(choice.address)};
       startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
       break;
     }

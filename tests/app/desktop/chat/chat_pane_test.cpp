@@ -197,9 +197,9 @@ TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
   pane->reloadLinks();
   EXPECT_EQ(qobject_cast<chat::ChatLinksListModel*>(pane->linksObject())->count(), 1);
 
-  ui_.confirmAnswers = {true};
   pane->chooseLink(address);
-  EXPECT_EQ(browser_.opened, (QStringList{address})) << "opened after the question";
+  EXPECT_EQ(browser_.opened, (QStringList{address})) << "opened at once, without a question";
+  EXPECT_TRUE(ui_.confirms.isEmpty()) << "no question asked";
   QStringList forwarded;
   pane->actions().forward = [&](const models::Message& message) {
     if (message.link()) forwarded << message.text();
