@@ -188,7 +188,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .saveDialog = saveDialog_,
                                   .devices = &devices,
                                   .browser = browser_,
-                                  .linkMeta = &state_->periphery().previews};
+                                  .linkMeta = &state_->periphery().previews,
+                                  .screen = application_ ? &application_->secureScreen : nullptr};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);

@@ -44,6 +44,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       ui_(services.ui),
       browser_(services.browser),
       links_(services.linkMeta ? std::make_unique<chat::ChatLinksListModel>(*services.linkMeta) : nullptr),
+      burnGuard_(services.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
@@ -84,6 +85,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     messages_.setDividerAnchor(firstUnread_);
   }
   updatePins();
+  burnGuard_.update(threadMessages());
   markReadLater();
   if (firstUnread_) {
     reveal_ = clock_.startTimer(0, [this] {
@@ -95,7 +97,12 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
 
 ChatPaneModel::~ChatPaneModel() {
   playback_.dispose();
-  if (liveState_) liveState_->relock(*conversation_);
+  if (liveState_) {
+    liveState_->relock(*conversation_);
+  } else {
+    // The screen's protection went with the application.
+    burnGuard_.forgetScreen();
+  }
 }
 
 void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
@@ -137,6 +144,7 @@ QCoro::Task<void> ChatPaneModel::stopVoice() {
 
 void ChatPaneModel::onStateChanged() {
   updatePins();
+  burnGuard_.update(threadMessages());
   markReadLater();
   composer_->refresh();
   emit changed();

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "chat_actions/burn_guard.h"
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_actions/chat_sheets.h"
@@ -44,6 +45,7 @@ struct ChatPaneServices {
   ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
   UrlLauncher& browser;        // opens the addresses of the link list
   LinkMetaCache* linkMeta;     // the previews' names and icons; none: no link list
+  SecureScreen* screen = nullptr;  // protected while opened burn messages show; none: never
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or
@@ -171,6 +173,7 @@ class ChatPaneModel : public QObject {
   bool showInfo_ = false;
   Timer markRead_;
   Timer reveal_;
+  BurnGuard burnGuard_;
   QPointer<AppState> liveState_;  // gone when the state went before the pane
   StateSubscription subscription_;  // last: it goes first
 };

@@ -65,7 +65,8 @@ class DesktopChatTest : public ChatTest {
                                                             .saveDialog = saveDialog_,
                                                             .devices = nullptr,
                                                             .browser = browser_,
-                                                            .linkMeta = &linkMeta_},
+                                                            .linkMeta = &linkMeta_,
+                                                            .screen = screen_},
                                            account_, contact, notice);
   }
 
@@ -78,6 +79,7 @@ class DesktopChatTest : public ChatTest {
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;
   RecordingBrowser browser_;
+  SecureScreen* screen_ = nullptr;  // panes protect no screen unless a test gives one
   NoLinkPages linkPages_;
   LinkMetaCache linkMeta_{linkPages_};
 };

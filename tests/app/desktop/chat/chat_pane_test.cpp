@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "chat_builders.h"
 #include "chat/chat_links.h"
@@ -245,6 +246,47 @@ TEST_F(ChatPane, ABurnTimeShowsInTheSubtitleAndTheHintButNotInANoticeThread) {
   EXPECT_EQ(open(peer_, "B1")->subtitle(), "");
   state().setBurnTtl(*chat(), 0);
   EXPECT_EQ(open(peer_)->subtitle(), "");
+}
+
+TEST_F(ChatPane, OpenedBurnMessagesKeepTheScreenProtectedWhileShown) {
+  QTemporaryDir dir;
+  const PreferenceFolder folder(dir.path());
+  SecureScreen screen(folder, channels_);
+  screen_ = &screen;
+  const auto receiveBurning = [&](int n) {
+    models::Message::Fields fields = incoming(n).fields();
+    fields.burnTtl = 10;
+    await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  };
+  const auto messageOf = [&](int n) {
+    for (const models::Message& message : chat()->messages) {
+      if (message.id() == idOf(n)) return message;
+    }
+    return models::Message();
+  };
+  receiveBurning(1);
+  receiveBurning(2);
+  auto pane = open(peer_);
+  EXPECT_EQ(screen.protectCount(), 0) << "not opened yet";
+
+  await(state().openBurn(account_, peer_, messageOf(1)));
+  EXPECT_EQ(screen.protectCount(), 1);
+  clock_.advance(5'000);
+  await(state().openBurn(account_, peer_, messageOf(2)));
+  EXPECT_EQ(screen.protectCount(), 1) << "one request for the whole thread";
+  clock_.advance(5'000);
+  ASSERT_TRUE(until([&] { return messageOf(1).burned().has_value(); }));
+  EXPECT_EQ(screen.protectCount(), 1) << "the second still counts down";
+  clock_.advance(5'000);
+  ASSERT_TRUE(until([&] { return messageOf(2).burned().has_value(); }));
+  EXPECT_EQ(screen.protectCount(), 0) << "given back once both burned";
+
+  receiveBurning(3);
+  await(state().openBurn(account_, peer_, messageOf(3)));
+  EXPECT_EQ(screen.protectCount(), 1);
+  pane.reset();
+  EXPECT_EQ(screen.protectCount(), 0) << "closing the pane gives it back";
+  screen_ = nullptr;
 }
 
 }  // namespace
