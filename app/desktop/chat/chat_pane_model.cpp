@@ -109,11 +109,9 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   MessageBubbleModel* source = &bubble;
   connect(source, &MessageBubbleModel::quoteTapped, this, [this, source] { jumpTo(source->input().message.reply()); });
   connect(source, &MessageBubbleModel::personOpened, this, [this](const QString& sid) {
-    if (sid == friend_->sid && !showInfo_) toggleInfo();
+    if (sid == friend_->sid) openInfo();
   });
-  connect(source, &MessageBubbleModel::avatarTapped, this, [this] {
-    if (!showInfo_) toggleInfo();
-  });
+  connect(source, &MessageBubbleModel::avatarTapped, this, &ChatPaneModel::openInfo);
   connect(source, &MessageBubbleModel::actionChosen, this, [this, source](const QString& key) {
     const models::Message message = source->input().message;
     startDetached(actions_.runMessageAction(message, key), QStringLiteral("message action"));
@@ -277,6 +275,12 @@ QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messa
 
 void ChatPaneModel::toggleInfo() {
   showInfo_ = !showInfo_;
+  emit changed();
+}
+
+void ChatPaneModel::openInfo() {
+  if (showInfo_) return;
+  showInfo_ = true;
   emit changed();
 }
 

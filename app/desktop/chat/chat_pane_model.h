@@ -123,6 +123,8 @@ class ChatPaneModel : public QObject {
   Q_INVOKABLE void chooseLink(const QString& value);
 
   Q_INVOKABLE void toggleInfo();
+  // The friend's avatar (in the header or a bubble) only ever opens the panel.
+  Q_INVOKABLE void openInfo();
   Q_INVOKABLE void closeInfo();
   // Scrolls to the message and tints it; nothing for a message not shown.
   Q_INVOKABLE void jumpTo(const QString& id);

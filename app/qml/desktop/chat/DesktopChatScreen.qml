@@ -18,7 +18,7 @@ DesktopChatFrame {
 
     avatar: NudgeAvatar {
         canNudge: screen.pane.canNudge
-        onTapped: screen.pane.toggleInfo()
+        onTapped: screen.pane.openInfo()
         onNudged: screen.pane.nudge()
         ChatAvatar {
             objectName: "chat-avatar"

@@ -97,11 +97,18 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
   ASSERT_NE(frame, nullptr);
   QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-title")->mapToScene({4, 4}).toPoint());
   EXPECT_TRUE(frame->property("panelShown").toBool()) << "the header's title opens the side panel";
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(frame->property("panelShown").toBool()) << "the friend's avatar opens the panel, never closes it";
   frame->forceActiveFocus();
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_FALSE(frame->property("panelShown").toBool());
   EXPECT_EQ(home->property("paneKey").toStringList(), (QStringList{"chat", peer_->sid, ""}))
       << "the conversation stays open";
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(frame->property("panelShown").toBool()) << "the avatar takes its tap before the header does";
+  frame->forceActiveFocus();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(frame->property("panelShown").toBool());
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "without a panel Escape closes the pane";
 }
