@@ -77,7 +77,24 @@ Item {
                 picked: row.model.avatar.picked
                 picture: row.model.avatar.picture
             }
-            title: row.model.tag === "" ? row.model.title : row.model.title + "  ·  " + row.model.tag
+            title: row.model.title
+            titleExtras: [
+                Text {
+                    objectName: "chat-row-muted"
+                    visible: row.model.muted
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    text: "🔕"
+                    textFormat: Text.PlainText
+                    color: AppTheme.outline
+                    font.pixelSize: 15
+                },
+                KindTag {
+                    objectName: "chat-row-tag"
+                    visible: row.model.tag !== ""
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    label: row.model.tag
+                }
+            ]
             subtitle: row.model.preview
             hasSubtitle: true
             subtitleColor: row.model.previewAlert ? AppTheme.error : AppTheme.outline

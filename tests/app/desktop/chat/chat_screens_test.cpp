@@ -117,6 +117,7 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   state().enterMaster(identity_);
   state().switchTo(account_);
   peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->muted = true;
   peer_->markChanged();
   receive(peer_, 1, "你好！明天下午三点见 😊");
   receive(peer_, 2, "<b>not bold</b> stays as typed");
@@ -148,6 +149,14 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
       EXPECT_EQ(buttons->property("visible").toBool(), shown) << name << ": only a pending invitation has buttons";
     }
     EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
+    for (const auto& [row, tagged, muted] : {std::tuple{"chat-row-chat-S-amy-B1", true, false},
+                                             std::tuple{"chat-row-broadcast-B-mine", true, false},
+                                             std::tuple{"chat-row-chat-S-peer-", false, true}}) {
+      QQuickItem* shown = find(row);
+      EXPECT_EQ(find("chat-row-tag", shown)->isVisible(), tagged) << row << ": the tag follows the name";
+      EXPECT_EQ(find("chat-row-muted", shown)->isVisible(), muted) << row << ": the bell marks a muted friend";
+      EXPECT_FALSE(shown->property("title").toString().contains(u'·')) << row;
+    }
     save(QStringLiteral("home-chat-list"), dark);
 
     // The home's model is the module's own; reached by its meta-object.
