@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chat/link_rules.h"
 #include "chat/message_tests.h"
 #include "desktop/bubble/bubble_look.h"
 #include "desktop/bubble/call_note.h"
 #include "desktop/bubble/media_text.h"
 #include "desktop/bubble/message_menu.h"
 #include "l10n/localisation.h"
+#include "links/link_meta_cache.h"
 #include "runtime/detached.h"
 #include "voice/voice_files.h"
 
@@ -113,6 +115,7 @@ void MessageBubbleModel::decide() {
   }
   content_ = velaro::app::bubbleContent(message, facts);
   followMedia();
+  followLink();
   body_ = body();
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
@@ -121,6 +124,16 @@ void MessageBubbleModel::decide() {
   } else {
     countdown_.cancel();
   }
+}
+
+void MessageBubbleModel::followLink() {
+  disconnect(linkPreviews_);
+  if (content_ != BubbleContent::link || !input_.linkMeta) return;
+  const QString address = text();
+  linkPreviews_ = connect(input_.linkMeta, &LinkMetaCache::entryArrived, this, [this, address](const QString& arrived) {
+    if (arrived == address) emit changed();
+  });
+  input_.linkMeta->load({address});
 }
 
 void MessageBubbleModel::followMedia() {
@@ -286,6 +299,16 @@ bool MessageBubbleModel::videoWorking() const { return media_ && media_->working
 QVariant MessageBubbleModel::tilePicture(int index) const {
   if (index < 0 || index >= static_cast<int>(tiles_.size())) return QVariant(QImage());
   return QVariant(tiles_[static_cast<std::size_t>(index)]->picture());
+}
+
+QVariantMap MessageBubbleModel::link() const {
+  if (content_ != BubbleContent::link) return {};
+  const QString address = text();
+  const std::optional<LinkMeta> meta = input_.linkMeta ? (*input_.linkMeta)[address] : std::nullopt;
+  return {{QStringLiteral("address"), address},
+          {QStringLiteral("name"), meta && !meta->name.isEmpty() ? meta->name : chat::siteName(address)},
+          {QStringLiteral("icon"), meta && meta->icon ? *meta->icon : QByteArray()},
+          {QStringLiteral("marked"), input_.message.link()}};
 }
 
 QVariantMap MessageBubbleModel::details() const {

@@ -123,6 +123,15 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
   });
   connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
+  connect(source, &MessageBubbleModel::openAddressRequested, this, [this](const QString& address) {
+    startDetached(chat::openLink(ui_, browser_, this, {.address = address}), QStringLiteral("open link"));
+  });
+  connect(source, &MessageBubbleModel::openLinkRequested, this, [this, source] {
+    // An authorised link opens where the state resolves it for this message.
+    const models::Message& message = source->input().message;
+    chat::LinkOpening opening{.address = message.text().trimmed(), .resolve = resolverFor(message)};
+    startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
+  });
 }
 
 void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
@@ -259,9 +268,13 @@ chat::LinkResolver ChatPaneModel::linkResolver(const QString& address) const {
   for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
     if (it->out() || !it->linkAuth() || it->text().trimmed() != address) continue;
     // The newest authorised copy from the friend decides where it leads.
-    return [this, message = *it](QString) { return state_.linkToOpen(account_, friend_, message); };
+    return resolverFor(*it);
   }
   return {};
+}
+
+chat::LinkResolver ChatPaneModel::resolverFor(const models::Message& message) const {
+  return [this, message](QString) { return state_.linkToOpen(account_, friend_, message); };
 }
 
 QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messages) {

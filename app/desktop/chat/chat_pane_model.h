@@ -152,6 +152,7 @@ class ChatPaneModel : public QObject {
   QCoro::Task<void> deleteLinkMessages(QList<models::Message> messages);
   // Received authorised links open where the state resolves them.
   chat::LinkResolver linkResolver(const QString& address) const;
+  chat::LinkResolver resolverFor(const models::Message& message) const;
 
   AppState& state_;
   Clock& clock_;

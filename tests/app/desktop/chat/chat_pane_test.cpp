@@ -216,6 +216,28 @@ TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
   EXPECT_EQ(chat()->messages.size(), 2) << "the notice thread's copy stays";
 }
 
+TEST_F(ChatPane, ALinkInABubbleShowsItsSiteAndOpensAfterTheQuestion) {
+  peer_->demo = true;
+  peer_->markChanged();
+  const QString address = "https://www.example.org/a/";
+  models::Message::Fields fields = fromFriend(1, address, clock_.nowMs()).fields();
+  fields.link = true;
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  const auto pane = open(peer_);
+  MessageBubbleModel* bubble = pane->messages().bubbleAt(pane->messages().rowOf(idOf(1)));
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->link().value("name"), "example.org") << "the site's name until the page has one";
+  EXPECT_TRUE(bubble->link().value("marked").toBool());
+
+  ui_.confirmAnswers = {false, true};
+  bubble->openLink();
+  EXPECT_TRUE(browser_.opened.isEmpty()) << "declined";
+  ASSERT_EQ(ui_.confirms.size(), 1);
+  EXPECT_TRUE(ui_.confirms[0].content.contains(address)) << "the question shows the address as sent";
+  bubble->openLink();
+  EXPECT_EQ(browser_.opened, (QStringList{address}));
+}
+
 TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
   const ConversationPtr conversation = chat();
   for (int i = 1; i <= 20; ++i) {
