@@ -348,7 +348,8 @@ QVariantMap MessageBubbleModel::timeLineMap() const {
           {QStringLiteral("burnLabel"), line.burnLabel},
           {QStringLiteral("countdown"),
            line.burn == TimeLine::Burn::countdown
-               ? QStringLiteral("%1s").arg(burnSecondsLeft(input_.message, nowOf(clock_)))
+               ? t(QStringLiteral("{p0} 秒后销毁"),
+                   {{QStringLiteral("p0"), QString::number(burnSecondsLeft(input_.message, nowOf(clock_)))}})
                : QString()},
           {QStringLiteral("star"), line.star},
           {QStringLiteral("edited"), line.edited ? t(QStringLiteral("已编辑")) : QString()},

@@ -283,11 +283,11 @@ TEST_F(BubbleModel, ABurningMessageCountsDownInPlace) {
   input.playback = &quiet.playback;
   auto bubble = make(std::move(input));
   EXPECT_EQ(bubble->content(), "burnContent");
-  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "10s");
+  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "10 秒后销毁");
   QSignalSpy changes(bubble.get(), &MessageBubbleModel::changed);
   clock.advance(3000);
   EXPECT_EQ(changes.size(), 3);
-  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "7s");
+  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "7 秒后销毁");
 
   bubble->update({.message = message()});
   changes.clear();
