@@ -15,6 +15,7 @@ Item {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: column.model.title
+        mark: column.model.connection.mark
         actions: Text {
             id: newChat
             objectName: "chat-list-new"
