@@ -381,12 +381,26 @@ QVariantMap MessageBubbleModel::quote() const {
 QVariantList MessageBubbleModel::reactions() const {
   QVariantList list;
   for (const auto& [reaction, sids] : input_.reactions) {
+    const bool mine = !input_.mySid.isEmpty() && sids.contains(input_.mySid);
+    // Who reacted: "我" first, then the others in their order.
+    QStringList names;
+    if (mine) names.append(t(QStringLiteral("我")));
+    for (const QString& sid : sids) {
+      if (sid != input_.mySid && input_.nameOf) names.append(input_.nameOf(sid));
+    }
     list.append(QVariantMap{{QStringLiteral("value"), reaction},
                             {QStringLiteral("count"), sids.size()},
-                            {QStringLiteral("mine"), !input_.mySid.isEmpty() && sids.contains(input_.mySid)},
+                            {QStringLiteral("names"), input_.nameOf ? names.join(QStringLiteral(", ")) : QString()},
+                            {QStringLiteral("mine"), mine},
                             {QStringLiteral("word"), isWordReaction(reaction)}});
   }
   return list;
+}
+
+void MessageBubbleModel::tapReaction(const QString& reaction) {
+  // The pane toggles it: a reaction of mine goes, another one is added.
+  const bool shown = std::ranges::any_of(input_.reactions, [&](const auto& entry) { return entry.first == reaction; });
+  if (shown && input_.options) emit actionChosen(reactKey(reaction));
 }
 
 QVariantMap MessageBubbleModel::callNote() const {

@@ -166,6 +166,8 @@ class MessageBubbleModel : public QObject {
   // A click on a link: its authorised opener, else the address itself.
   Q_INVOKABLE void openLink();
   Q_INVOKABLE void openAlbumItem(int index);
+  // A click on a reaction chip toggles that reaction of the user's.
+  Q_INVOKABLE void tapReaction(const QString& reaction);
   Q_INVOKABLE void tapQuote();
   Q_INVOKABLE void tapAvatar();
   Q_INVOKABLE void doubleTapAvatar();

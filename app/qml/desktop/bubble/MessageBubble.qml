@@ -248,6 +248,7 @@ Item {
                                     topPadding: 4
                                     reactions: bubble.model.reactions
                                     color: bubble.colors.text
+                                    onTapped: (reaction) => bubble.model.tapReaction(reaction)
                                 }
                             }
                         }
