@@ -47,16 +47,7 @@ TEST_F(ChatList, EmptyTextsFollowTheSearchAndTheFilter) {
 }
 
 TEST_F(ChatList, TheTitleMarksALostRelayConnectionAtOnceOfflineElseAfterThreeSeconds) {
-  // Dummy device keys: the account is expected on line.
-  account_->setDevice(DeviceKeys{.dk_seed = SecretBytes::copyOf(QByteArray(32, 1)),
-                                 .dk_pub = QByteArray(32, 2),
-                                 .dk_created = 1,
-                                 .dk_sig = QByteArray(64, 3),
-                                 .ek_seed = SecretBytes::copyOf(QByteArray(32, 4)),
-                                 .ek_pub = QByteArray(32, 5),
-                                 .ek_created = 1,
-                                 .ek_expires = 4'000'000'000,
-                                 .ek_sig = QByteArray(64, 6)});
+  giveDummyDeviceKeys(*account_);
   state().enterMaster(identity_);
   state().switchTo(account_);
   ASSERT_TRUE(state().relayDisconnected(*account_)) << "the fixture's relay never answers";
