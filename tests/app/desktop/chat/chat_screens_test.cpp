@@ -106,6 +106,10 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
       << "the conversation stays open";
   QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
   EXPECT_TRUE(frame->property("panelShown").toBool()) << "the avatar takes its tap before the header does";
+  state().lastError.reset();
+  QTest::mouseDClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(ChatTest::until([&] { return state().lastError.has_value(); }))
+      << "a double click still nudges (here it fails: the fixture has no relay)";
   frame->forceActiveFocus();
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_FALSE(frame->property("panelShown").toBool());
