@@ -110,6 +110,9 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
   QTest::mouseDClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
   EXPECT_TRUE(ChatTest::until([&] { return state().lastError.has_value(); }))
       << "a double click still nudges (here it fails: the fixture has no relay)";
+  receive(peer_, 2, "while the panel is open");
+  EXPECT_EQ(find("chat-screen"), frame) << "a change of the state keeps the page and its pane";
+  EXPECT_TRUE(frame->property("panelShown").toBool());
   frame->forceActiveFocus();
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_FALSE(frame->property("panelShown").toBool());
