@@ -71,12 +71,39 @@ Item {
             required property var model
             objectName: "chat-row-" + row.model.paneKey.join("-")
             width: ListView.view.width
-            leading: ChatAvatar {
-                avatarRadius: 24
-                seed: row.model.avatar.seed
-                label: row.model.avatar.label
-                picked: row.model.avatar.picked
-                picture: row.model.avatar.picture
+            leading: Item {
+                readonly property string kind: row.model.kind
+                width: 48
+                height: 48
+                ChatAvatar {
+                    visible: parent.kind !== "broadcast" && parent.kind !== "invite" && parent.kind !== "draft"
+                    avatarRadius: 24
+                    seed: row.model.avatar.seed
+                    label: row.model.avatar.label
+                    picked: row.model.avatar.picked
+                    picture: row.model.avatar.picture
+                }
+                BroadcastAvatar {
+                    objectName: "chat-row-broadcast-avatar"
+                    visible: parent.kind === "broadcast"
+                    size: 24
+                }
+                // Invitations and drafts: their icon on the primary colour.
+                Rectangle {
+                    objectName: "chat-row-icon-avatar"
+                    visible: parent.kind === "invite" || parent.kind === "draft"
+                    width: 48
+                    height: 48
+                    radius: 24
+                    color: AppTheme.primary
+                    Text {
+                        anchors.centerIn: parent
+                        text: row.model.avatar.label
+                        textFormat: Text.PlainText
+                        font.pixelSize: 22
+                        color: AppTheme.onPrimary
+                    }
+                }
             }
             title: row.model.title
             titleExtras: [

@@ -150,6 +150,9 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
     ASSERT_NE(find("chat-row-chat-S-amy-B1"), nullptr) << "the notice thread has a row of its own";
     ASSERT_NE(find("chat-row-broadcast-B-mine"), nullptr);
     ASSERT_NE(find("chat-row-draft-D1"), nullptr);
+    EXPECT_TRUE(find("chat-row-broadcast-avatar", find("chat-row-broadcast-B-mine"))->isVisible());
+    EXPECT_TRUE(find("chat-row-icon-avatar", find("chat-row-draft-D1"))->isVisible());
+    EXPECT_FALSE(find("chat-row-icon-avatar", find("chat-row-chat-S-peer-"))->isVisible());
     for (const auto& [name, shown] : {std::pair{"chat-row-invite-buttons-0", true}, std::pair{"chat-row-invite-buttons-1", false}}) {
       QObject* buttons = find(name);
       ASSERT_NE(buttons, nullptr);
