@@ -10,8 +10,9 @@ bool BurnGuard::guards(const models::Message& message) {
   return !message.out() && message.burnTtl() > 0 && !message.burned() && message.openedAt().has_value();
 }
 
-void BurnGuard::update(const QList<models::Message>& shown) {
-  const bool wanted = std::ranges::any_of(shown, &BurnGuard::guards);
+void BurnGuard::update(const QList<models::Message>& messages, const QString& thread) {
+  const bool wanted = std::ranges::any_of(
+      messages, [&](const models::Message& message) { return message.notice() == thread && guards(message); });
   if (wanted && !held_) {
     held_ = true;
     ask(true);

@@ -7,10 +7,11 @@
 
 namespace velaro::app {
 
-// Holds one capture-protection request of the screen while the messages a
-// page shows hold a received burn-after-reading message that was opened and
-// has not burned yet. The page updates it with its whole list on every
-// change and drops it when it closes, which gives a held request back.
+// Holds one capture-protection request of the screen while the thread a
+// page shows holds a received burn-after-reading message that was opened and
+// has not burned yet (anywhere in the thread, not only on screen). The page
+// updates it on every change and drops it when it closes, which gives a
+// held request back.
 class BurnGuard {
  public:
   // No screen: there is nothing to protect (the guard only keeps count).
@@ -19,7 +20,10 @@ class BurnGuard {
   BurnGuard(const BurnGuard&) = delete;
   BurnGuard& operator=(const BurnGuard&) = delete;
 
-  void update(const QList<models::Message>& shown);
+  // The conversation's messages, of which the page shows the thread's: ""
+  // the private chat, else one notice thread. Read in place: a long
+  // conversation is not copied at every change.
+  void update(const QList<models::Message>& messages, const QString& thread);
   bool holding() const { return held_; }
   // The screen went first: nothing is given back to it.
   void forgetScreen() { screen_ = nullptr; }

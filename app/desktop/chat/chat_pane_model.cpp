@@ -85,7 +85,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     messages_.setDividerAnchor(firstUnread_);
   }
   updatePins();
-  burnGuard_.update(threadMessages());
+  burnGuard_.update(conversation_->messages, noticeId_);
   markReadLater();
   if (firstUnread_) {
     reveal_ = clock_.startTimer(0, [this] {
@@ -151,7 +151,7 @@ QCoro::Task<void> ChatPaneModel::stopVoice() {
 
 void ChatPaneModel::onStateChanged() {
   updatePins();
-  burnGuard_.update(threadMessages());
+  burnGuard_.update(conversation_->messages, noticeId_);
   markReadLater();
   composer_->refresh();
   emit changed();
