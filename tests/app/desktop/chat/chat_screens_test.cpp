@@ -120,6 +120,31 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
   EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "without a panel Escape closes the pane";
 }
 
+TEST_F(ChatScreens, AJumpScrollsTheRowIntoTheMiddleOfTheList) {
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  for (int n = 1; n <= 40; ++n) receive(peer_, n, QString("message %1").arg(n));
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  QObject* item = showHome(false);
+  ASSERT_NE(item, nullptr);
+  QObject* home = item->property("model").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+  QCoreApplication::processEvents();
+  QQuickItem* list = find("message-list");
+  ASSERT_NE(list, nullptr);
+  const auto centred = [&](const QString& id) {
+    QQuickItem* row = find("message-" + id);
+    if (!row || !row->isVisible()) return false;
+    const QPointF middle = row->mapToItem(list, QPointF(0, row->height() / 2));
+    return std::abs(middle.y() - list->height() / 2) < row->height();
+  };
+  EXPECT_FALSE(centred(idOf(15))) << "off screen above the newest";
+  QObject* pane = find("chat-screen")->property("pane").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "jumpTo", Q_ARG(QString, idOf(15))));
+  EXPECT_TRUE(ChatTest::until([&] { return centred(idOf(15)); })) << "the row ends in the middle of the list";
+}
+
 TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   state().enterMaster(identity_);
   state().switchTo(account_);
