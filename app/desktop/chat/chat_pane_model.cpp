@@ -233,7 +233,12 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
   return shown;
 }
 
-bool ChatPaneModel::hasLinks() const { return links_ && !chat::linksIn(threadMessages()).isEmpty(); }
+bool ChatPaneModel::hasLinks() const {
+  // Read at every change: the thread is looked at in place, not copied.
+  return links_ && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
+           return message.notice() == noticeId_ && chat::listsLink(message);
+         });
+}
 
 void ChatPaneModel::reloadLinks() {
   if (links_) links_->reload(threadMessages());
