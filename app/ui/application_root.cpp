@@ -205,7 +205,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .devices = &devices,
                                   .browser = browser_,
                                   .linkMeta = &state_->periphery().previews,
-                                  .viewer = mediaViewers_.get()};
+                                  .viewer = mediaViewers_.get(),
+                                  .screen = application_ ? &application_->secureScreen : nullptr};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);

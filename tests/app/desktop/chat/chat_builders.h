@@ -67,7 +67,8 @@ class DesktopChatTest : public ChatTest {
                                                             .devices = nullptr,
                                                             .browser = browser_,
                                                             .linkMeta = &linkMeta_,
-                                                            .viewer = &viewer_},
+                                                            .viewer = &viewer_,
+                                                            .screen = screen_},
                                            account_, contact, notice);
   }
 
@@ -80,6 +81,7 @@ class DesktopChatTest : public ChatTest {
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;
   RecordingBrowser browser_;
+  SecureScreen* screen_ = nullptr;  // panes protect no screen unless a test gives one
   NoLinkPages linkPages_;
   LinkMetaCache linkMeta_{linkPages_};
   RecordingViewer viewer_;
