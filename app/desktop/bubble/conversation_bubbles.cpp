@@ -79,6 +79,7 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   input.reactions = conversation_->reactionsOf(message.id());
   input.mySid = account_->sid();
   input.options = messageOptions(input.message, factsFor(input.message, input.favorited));
+  input.linkMeta = &state_.periphery().previews;
   input.handlers = {.call = true,
                     .openPin = true,
                     .openBurn = true,

@@ -18,6 +18,7 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
   QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) override;
   QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) override;
+  QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) override;
 
  private:
   DesktopUiHost& ui_;

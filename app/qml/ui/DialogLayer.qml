@@ -13,11 +13,14 @@ Item {
             required property string kind
             anchors.fill: dialogLayer
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
-                                "link-history": linkHistoryDialog,
-                                "contact-pick": contactPickDialog })[kind] ?? desktopMenu
+                                "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
+                                "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
+                                "contact-pick": contactPickDialog, "media-viewer": mediaViewer })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
+            Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
             Component { id: desktopMenu; DesktopMenu { model: dialog } }
             Component { id: messageMenu; MessageMenu { model: dialog } }
@@ -26,7 +29,11 @@ Item {
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
+            Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
+            Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
+            Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
             Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
+            Component { id: mediaViewer; MediaViewer { model: dialog } }
         }
     }
 }

@@ -33,6 +33,11 @@ class ScriptedSheets final : public ChatSheets {
     pinSetupAnswers.pop_front();
     co_return answer;
   }
+  // Records each opening by its add flow, for the test to run.
+  QCoro::Task<void> manageStickers(AppState&, AccountPtr, StickerAdd add) override {
+    stickerAdds.append(std::move(add));
+    co_return;
+  }
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override {
     pinEntries.push_back({hint, triesLeft, mine});
     auto answer = pinAnswers.front();
@@ -65,6 +70,7 @@ class ScriptedSheets final : public ChatSheets {
   std::optional<chat::LinkCompose> linkAnswer;
   QList<std::int64_t> burnAsked;
   QList<std::pair<PinSeal, bool>> pinSetups;
+  QList<StickerAdd> stickerAdds;
   QList<PinEntry> pinEntries;
   QList<QString> cardRecipients;
 

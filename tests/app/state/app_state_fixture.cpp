@@ -93,6 +93,18 @@ MasterPtr AppStateTest::addIdentity(const QString& id) {
   return identity;
 }
 
+void AppStateTest::giveDummyDeviceKeys(models::SubAccount& account) {
+  account.setDevice(DeviceKeys{.dk_seed = SecretBytes::copyOf(QByteArray(32, 1)),
+                               .dk_pub = QByteArray(32, 2),
+                               .dk_created = 1,
+                               .dk_sig = QByteArray(64, 3),
+                               .ek_seed = SecretBytes::copyOf(QByteArray(32, 4)),
+                               .ek_pub = QByteArray(32, 5),
+                               .ek_created = 1,
+                               .ek_expires = 4'000'000'000,
+                               .ek_sig = QByteArray(64, 6)});
+}
+
 AccountPtr AppStateTest::addAccount(models::MasterAccount& identity, const QString& uid) {
   auto account = std::make_shared<models::SubAccount>(
       SubAccountKeys{
