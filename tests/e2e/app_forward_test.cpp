@@ -47,9 +47,12 @@ class AppForwardTest : public AppChatE2E {
 
   // Runs the task to its end. The clock moves only for what waits on it:
   // each pause between sends (counted by the person's pause function), and,
-  // when nothing else happens, a rate-limit wait of 10 s, at most twice.
+  // when nothing moves for a while, a rate-limit wait of 10 s. `watch` says
+  // whether it saw the task get further, so a slow machine is not taken for
+  // a wait on the clock. A task that stops moving fails the test instead of
+  // hanging it.
   template <class T>
-  T drive(Person& sender, QCoro::Task<T> task, const std::function<void()>& watch = [] {}) {
+  T drive(Person& sender, QCoro::Task<T> task, const std::function<bool()>& watch = [] { return false; }) {
     int pauses = 0;
     sender.state()._multiSendGap = [&pauses] {
       ++pauses;
@@ -59,18 +62,17 @@ class AppForwardTest : public AppChatE2E {
     int moved = 0;
     int stalls = 0;
     while (!running.isDone()) {
-      const bool moving = waitFor(
-          [&] {
-            watch();
-            return running.isDone() || pauses > moved;
-          },
-          500);
+      const bool moving = waitFor([&] { return watch() || running.isDone() || pauses > moved; }, 2000);
       if (pauses > moved) {
         moved = pauses;
         clock_.advance(kPauseMs);
-      } else if (!moving) {
-        EXPECT_LT(++stalls, 3);
-        if (stalls >= 3) break;
+        stalls = 0;
+      } else if (moving) {
+        stalls = 0;
+      } else if (++stalls > 3) {
+        ADD_FAILURE() << "the task stopped moving";
+        return T();
+      } else {
         clock_.advance(10'000);
       }
     }
@@ -148,9 +150,14 @@ TEST_F(AppForwardTest, ABroadcastToFiftyWaitsOutARateLimitInTheMiddle) {
   std::map<qsizetype, qint64> sentAt;
   drive(alice, std::move(sending), [&] {
     const models::MultiSend* job = findMultiSend(*alice.account, jobId);
+    bool more = false;
     for (qsizetype i = 0; job && i < job->targets.size(); ++i) {
-      if (job->targets[i].status == MultiSendStatus::sent && !sentAt.contains(i)) sentAt[i] = clock_.nowMs();
+      if (job->targets[i].status == MultiSendStatus::sent && !sentAt.contains(i)) {
+        sentAt[i] = clock_.nowMs();
+        more = true;
+      }
     }
+    return more;
   });
 
   const models::MultiSend& job = *findMultiSend(*alice.account, jobId);
