@@ -194,6 +194,17 @@ Rectangle {
                     contentHeight: field.implicitHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
+                    // The field scrolls itself to its caret, also while its
+                    // layout still settles: a caret at 0 less the top padding
+                    // would leave the text that far down for good.
+                    function keepInside() {
+                        const last = Math.max(0, contentHeight - height)
+                        if (contentY < 0 || contentY > last)
+                            contentY = Math.min(Math.max(contentY, 0), last)
+                    }
+                    onContentYChanged: keepInside()
+                    onContentHeightChanged: keepInside()
+                    onHeightChanged: keepInside()
 
                     TextArea.flickable: TextArea {
                         id: field
