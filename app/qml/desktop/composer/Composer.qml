@@ -152,7 +152,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.leftMargin: 4
                 Layout.alignment: Qt.AlignBottom
-                implicitHeight: composer.model.chipsAbove ? chips.height + 4 + scroller.height : scroller.height
+                implicitHeight: composer.model.chipsAbove ? chips.y + chips.height + scroller.height : scroller.height
                 radius: 10
                 color: AppTheme.desktopField
                 onWidthChanged: composer.placeChips()

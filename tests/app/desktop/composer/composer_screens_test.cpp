@@ -210,6 +210,7 @@ TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
     type(QStringLiteral("这是一段很长的消息，它放不进一行，所以标签要挪到文字上面去。This line is long enough to wrap."));
     save("composer-chips-above" + suffix);
     EXPECT_TRUE(shown("composer-chips-above"));
+    EXPECT_NEAR(expectFirstLineAt(inBox("composer-chips-above").bottom() + 4).left(), 14, 0.5);
 
     composer->toggleEmoji();
     save("composer-emoji" + suffix);
