@@ -152,7 +152,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.leftMargin: 4
                 Layout.alignment: Qt.AlignBottom
-                implicitHeight: composer.model.chipsAbove ? chips.height + 4 + scroller.height : scroller.height
+                implicitHeight: composer.model.chipsAbove ? chips.y + chips.height + scroller.height : scroller.height
                 radius: 10
                 color: AppTheme.desktopField
                 onWidthChanged: composer.placeChips()
@@ -194,6 +194,17 @@ Rectangle {
                     contentHeight: field.implicitHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
+                    // The field scrolls itself to its caret, also while its
+                    // layout still settles: a caret at 0 less the top padding
+                    // would leave the text that far down for good.
+                    function keepInside() {
+                        const last = Math.max(0, contentHeight - height)
+                        if (contentY < 0 || contentY > last)
+                            contentY = Math.min(Math.max(contentY, 0), last)
+                    }
+                    onContentYChanged: keepInside()
+                    onContentHeightChanged: keepInside()
+                    onHeightChanged: keepInside()
 
                     TextArea.flickable: TextArea {
                         id: field

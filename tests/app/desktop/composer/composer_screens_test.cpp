@@ -1,6 +1,7 @@
 // Renders the composer with its chips, the emoji panel, the drop overlay and
 // the burn and PIN dialogs offscreen, light and dark, into screens/ of the
-// build folder, and drives the field's keys through the window.
+// build folder, drives the field's keys through the window and checks that
+// the field's text lies inside its box.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -136,6 +137,35 @@ class ComposerScreens : public ::testing::Test {
     for (const char* key = keys; *key; ++key) QTest::keyClick(&view, *key);
   }
   void type(const QString& text) { find(QStringLiteral("composer-field"))->setProperty("text", text); }
+  // Where the line of a text position, or the caret, lies in the field's
+  // box, scrolling included.
+  QRectF inBox(QQuickItem* item, QRectF area) {
+    return item->mapRectToItem(find(QStringLiteral("composer-field-box")), area);
+  }
+  QRectF inBox(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    return inBox(item, QRectF(0, 0, item->width(), item->height()));
+  }
+  QRectF lineInBox(int position) {
+    QQuickItem* field = find(QStringLiteral("composer-field"));
+    QRectF line;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, line), Q_ARG(int, position));
+    return inBox(field, line);
+  }
+  QRectF caretInBox() {
+    QQuickItem* field = find(QStringLiteral("composer-field"));
+    return inBox(field, field->property("cursorRectangle").toRectF());
+  }
+  // The lowest a line may end: above the box's bottom padding.
+  qreal textBottom() { return find(QStringLiteral("composer-field-box"))->height() - 12 + 0.5; }
+  // The first line starts `top` below the box's top and ends above its
+  // bottom padding.
+  QRectF expectFirstLineAt(qreal top) {
+    const QRectF line = lineInBox(0);
+    EXPECT_NEAR(line.top(), top, 0.5);
+    EXPECT_LE(line.bottom(), textBottom());
+    return line;
+  }
   template <class Model>
   Model* topDialog() {
     return qobject_cast<Model*>(ui.dialogList()->at(ui.dialogList()->rowCount() - 1));
@@ -164,6 +194,7 @@ TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
     composer->refresh();
     save("composer-empty" + suffix);
     EXPECT_TRUE(shown("composer-mic"));
+    expectFirstLineAt(12);
 
     burning = true;
     scripted.pinSetupAnswers = {PinSeal{"1234", "猫"}};
@@ -174,10 +205,12 @@ TEST_F(ComposerScreens, TheComposerItsChipsAndDialogsLightAndDark) {
     EXPECT_TRUE(shown("composer-burn-chip"));
     EXPECT_TRUE(shown("composer-pin-chip"));
     EXPECT_TRUE(shown("composer-chips-left"));
+    EXPECT_GT(expectFirstLineAt(12).left(), inBox("composer-chips-left").right());
 
     type(QStringLiteral("这是一段很长的消息，它放不进一行，所以标签要挪到文字上面去。This line is long enough to wrap."));
     save("composer-chips-above" + suffix);
     EXPECT_TRUE(shown("composer-chips-above"));
+    EXPECT_NEAR(expectFirstLineAt(inBox("composer-chips-above").bottom() + 4).left(), 14, 0.5);
 
     composer->toggleEmoji();
     save("composer-emoji" + suffix);
@@ -535,9 +568,18 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
   };
   const qreal threeLines = heightWith(QStringLiteral("1\n2\n3"));
   const qreal eightLines = heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"));
-  heightWith(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"));
+  expectFirstLineAt(12);
+  EXPECT_LE(lineInBox(15).bottom(), textBottom());  // the eighth line
+  const QString twelve = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12");
+  heightWith(twelve);
   EXPECT_GT(eightLines, threeLines);
   EXPECT_NEAR(box->height(), eightLines, 1);
+  field->setProperty("cursorPosition", twelve.size());
+  frame();
+  const QRectF caret = caretInBox();
+  EXPECT_GE(caret.top(), 0);
+  EXPECT_LE(caret.bottom(), textBottom());
+  EXPECT_LT(lineInBox(0).top(), 0);  // scrolled up out of the box
   save("composer-twelve-lines-light");
 }
 
