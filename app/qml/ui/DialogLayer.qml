@@ -15,7 +15,8 @@ Item {
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog,
-                                "contact-pick": contactPickDialog })[kind] ?? desktopMenu
+                                picker: desktopPicker,
+                                "choose-one": chooseOneDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
@@ -26,7 +27,8 @@ Item {
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
-            Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
+            Component { id: desktopPicker; DesktopPicker { model: dialog } }
+            Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
         }
     }
 }
