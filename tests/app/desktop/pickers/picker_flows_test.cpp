@@ -121,11 +121,29 @@ TEST_F(PickerFlows, TargetsAreNewestChatFirstThenByNameAndOnlyReachableOnes) {
   EXPECT_EQ(keys, (QStringList{"S-amy", "g1", "g-empty", "S-carl", "S-peer"}));
 }
 
-TEST_F(PickerFlows, ForwardingAVoiceMessageFailsForEveryTargetAndSendsNothing) {
-  const QList<ForwardTarget> targets = forwardTargets(*account_);
-  ASSERT_EQ(targets.size(), 3);
-  EXPECT_EQ(await(forwardTo(state(), account_, made(1, {.media = voice()}), targets)), "3 个发送失败");
-  EXPECT_TRUE(account_->conversations.isEmpty());
+TEST_F(PickerFlows, ForwardToAnswersOneSentenceForTheOutcome) {
+  const QList<ForwardTarget> all = forwardTargets(*account_);
+  ASSERT_EQ(all.size(), 3);
+  const QList<ForwardTarget> friends = all.mid(0, 2);
+  const models::Message receivedLink(models::Message::Fields{
+      .id = idOf(2),
+      .text = "https://docs.example/a",
+      .link = true,
+      .linkAuth = LinkAuthInfo{.token = QByteArray(32, 'g'), .exp = 2'000'000'000, .callback = {}, .ext = "e"}});
+  const struct {
+    const char* what;
+    models::Message message;
+    QList<ForwardTarget> targets;
+    QString sentence;
+  } cases[] = {
+      {"a voice message goes nowhere", made(1, {.media = voice()}), all, "3 个发送失败"},
+      {"a received link without its login", receivedLink, friends, "已转发，网址没带上登录凭证"},
+      {"a text", made(3, {.text = "hi"}), friends, "已转发"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runToEnd(forwardTo(state(), account_, c.message, c.targets)), c.sentence) << c.what;
+  }
+  EXPECT_EQ(sentTo(peer_).size(), 2) << "the voice message was not sent";
 }
 
 TEST_F(PickerFlows, ForwardingSkipsTheVoiceMessageAndShowsTheTextOfTheLast) {
