@@ -32,7 +32,9 @@ std::optional<QUrl> parseAddress(const QString& text) {
   return url;
 }
 
-bool isShownLink(const models::Message& message) {
+}  // namespace
+
+bool listsLink(const models::Message& message) {
   if (message.system() || message.recalled() || message.burnTtl() >= 1 || message.sealed() ||
       message.burned() || message.location() || message.text().isEmpty() || !message.link()) {
     return false;
@@ -40,8 +42,6 @@ bool isShownLink(const models::Message& message) {
   const QString& text = message.text();
   return startsWithWebScheme(text) && normalizeLink(text) == trimLinkSpace(text);
 }
-
-}  // namespace
 
 bool isLinkSpace(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
 
@@ -78,7 +78,7 @@ QList<QString> linksIn(const QList<models::Message>& messages) {
   QList<QString> links;
   QSet<QString> seen;
   for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-    if (!isShownLink(*it)) continue;
+    if (!listsLink(*it)) continue;
     const QString address = trimLinkSpace(it->text());
     if (seen.contains(address)) continue;
     seen.insert(address);
@@ -90,7 +90,7 @@ QList<QString> linksIn(const QList<models::Message>& messages) {
 QList<models::Message> messagesWithLink(const QList<models::Message>& messages, const QString& address) {
   QList<models::Message> found;
   for (const models::Message& message : messages) {
-    if (isShownLink(message) && trimLinkSpace(message.text()) == address) found.append(message);
+    if (listsLink(message) && trimLinkSpace(message.text()) == address) found.append(message);
   }
   return found;
 }

@@ -41,6 +41,8 @@ bool isLinkMessage(const QString& text);
 // not recalled, burning, sealed, burned or a location), newest first, each
 // at its newest occurrence. Messages come oldest first.
 QList<QString> linksIn(const QList<models::Message>& messages);
+// Whether linksIn lists the message's address.
+bool listsLink(const models::Message& message);
 // The link messages that carry exactly that address, in the given order.
 QList<models::Message> messagesWithLink(const QList<models::Message>& messages, const QString& address);
 

@@ -2,6 +2,7 @@
 
 #include "chat/link_rules.h"
 #include "chat/message_summaries.h"
+#include "models/sticker.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app::chat {
@@ -28,6 +29,13 @@ std::optional<MediaInfo> replyMedia(const models::Message* quoted) {
 bool hasForwardButton(const models::Message& message) {
   return message.canForward() && !message.system() && !message.recalled() &&
          (message.media() || isLinkMessage(message.text()));
+}
+
+bool viewableMedia(const models::Message& message) {
+  const auto& media = message.media();
+  return media && (media->kind == u"image" || media->kind == u"video") && !models::isStickerMedia(media) &&
+         message.burnTtl() < 1 && !message.burned() && !message.sealed() && !message.recalled() &&
+         !message.system();
 }
 
 }  // namespace velaro::app::chat

@@ -21,5 +21,8 @@ QString replySummary(const models::Message* quoted);
 std::optional<MediaInfo> replyMedia(const models::Message* quoted);
 // The side forward button: forwardable media, or a text that is one link.
 bool hasForwardButton(const models::Message& message);
+// A picture or video that the media viewer may open: no sticker, nothing
+// burning, burned, sealed or recalled, no system line.
+bool viewableMedia(const models::Message& message);
 
 }  // namespace velaro::app::chat

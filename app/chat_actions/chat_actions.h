@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat/outbox_rows.h"
 #include "chat_actions/chat_sheets.h"
+#include "chat_actions/viewer_actions.h"
 #include "media/chat_file_saving.h"
 #include "media/outbox_entry.h"
 #include "models/favorites.h"
@@ -26,6 +28,10 @@
 // reply target. The object lives as long as its view: work that resumes after
 // it went away touches nothing and shows nothing.
 namespace velaro::app {
+
+namespace favorites {
+struct FavoriteContext;
+}
 
 // The choices of a text send besides the text.
 struct ChatTextOptions {
@@ -72,6 +78,8 @@ class ChatActions : public QObject {
   std::function<void(const models::Message&)> forward;
   // The host's save dialog for downloads; empty: nothing is saved.
   media::SaveTargetPicker saveTarget;
+  // The window's media viewer; none: pictures and videos open no viewer.
+  MediaViewerHost* viewer = nullptr;
 
   // Replying
   const std::optional<models::Message>& replying() const { return replying_; }
@@ -109,9 +117,12 @@ class ChatActions : public QObject {
   static QString stickerFileName(const QString& mime);
   // How many stickers one pick may add now, and adding the picked ones.
   int stickerRoom() const;
-  QCoro::Task<void> addStickerFiles(QList<media::PickedMedia> files);
+  // The outcome shows while the asking view is there (none: this one).
+  QCoro::Task<void> addStickerFiles(QList<media::PickedMedia> files, QPointer<QObject> asking = nullptr);
   // The picture of one of my stickers; none when it cannot be read.
   QCoro::Task<std::optional<QByteArray>> stickerBytes(models::StickerItem item);
+  // Opens the management of my stickers; add is its add button's flow.
+  QCoro::Task<void> manageStickers(ChatSheets::StickerAdd add);
 
   // Message actions; each shows its own failure.
   // The quick reactions on the message with who holds them; none when there
@@ -130,13 +141,21 @@ class ChatActions : public QObject {
   // Runs the key a message menu answered with ("reply", "edit", "copy",
   // "pin", "recall", "delete", "react:" and a reaction, "forward",
   // "translate", "copyTranslation", "transcribe", "copyTranscript",
-  // "sticker", "download"); recall and delete ask first. Keys of what is not
-  // built yet do nothing.
+  // "sticker", "download", "favorite", "unfavorite"); recall and delete ask
+  // first. Keys of what is not built yet do nothing.
   QCoro::Task<void> runMessageAction(models::Message message, QString key);
   // Whether any of them is saved as a favorite from this chat.
   bool isFavorited(const QList<models::Message>& messages) const;
   // Where favorites made of these messages come from.
   models::FavSource favoriteSource(const QList<models::Message>& messages) const;
+  // The media viewer's favourite button, for the message it shows. Adds the
+  // one message as a favorite of this chat; shows nothing, never throws.
+  QCoro::Task<void> favoriteInViewer(models::Message message);
+  // Whether a favorite of this chat was made from exactly this message.
+  bool isFavoritedInViewer(const models::Message& message) const;
+  // Removes the favorites made from exactly this message; shows nothing,
+  // errors reach the caller.
+  QCoro::Task<void> unfavoriteInViewer(models::Message message);
   QCoro::Task<void> translate(models::Message message);
   QCoro::Task<void> transcribe(models::Message message);
   // Adds the message's picture to my stickers.
@@ -146,6 +165,10 @@ class ChatActions : public QObject {
   QCoro::Task<void> toggleBurn();
   QCoro::Task<void> openPin(models::Message message);
   void startCall(bool video = false);
+  // The thread's pictures and videos in the viewer, starting at the message.
+  QCoro::Task<void> openMedia(models::Message message);
+  // The viewer's delete: recall while it may, or delete on this device.
+  QCoro::Task<void> deleteFromViewer(models::Message message, QPointF at);
 
   static constexpr int kPinTries = 5;
 
@@ -154,9 +177,12 @@ class ChatActions : public QObject {
 
  private:
   QString replyId() const { return replying_ ? replying_->id() : QString(); }
+  favorites::FavoriteContext favoriteContext();
   void snack(const QString& text);
   QCoro::Task<void> copyContent(QString text);
   void hide();
+  QList<ViewerEntry> viewerEntries() const;
+  ViewerActions viewerActions();
 
   Services services_;
   AccountPtr account_;

@@ -3,6 +3,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,11 @@ struct PinSeal {
 class ChatSheets {
  public:
   virtual ~ChatSheets() = default;
+  // The account's sticker management: reordering, deleting, and adding
+  // through add with the management view as the asking one; completes when
+  // it is closed.
+  using StickerAdd = std::function<QCoro::Task<void>(QPointer<QObject> asking)>;
+  virtual QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) = 0;
   // The burn time chosen for the next messages, in seconds (0 is off).
   virtual QCoro::Task<std::optional<std::int64_t>> chooseBurnTime(std::int64_t current) = 0;
   // The seal for the next text, starting from the one set (editing: there is
@@ -39,8 +46,8 @@ class ChatSheets {
   // forget (each forgotten entry goes to forget); none when dismissed.
   using LinkForget = std::function<void(const models::LinkPreset&)>;
   virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) = 0;
-  // Favorites chosen to send, as the messages to send for them.
-  virtual QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) = 0;
+  // Favorites of the account chosen to send into the chat.
+  virtual QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) = 0;
 };
 
 }  // namespace velaro::app

@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "chat_actions/chat_actions.h"
-#include "l10n/localisation.h"
+#include "favorites/favorite_actions.h"
 #include "media/outbox_target.h"
 #include "network/error_text.h"
 
@@ -10,11 +10,16 @@
 namespace velaro::app {
 
 QCoro::Task<void> ChatActions::sendFavorite() {
+  const AccountPtr account = account_;
+  ChatSheets& sheets = services_.sheets;
+  favorites::FavoritePicker pick = [&sheets, account] { return sheets.pickFavorites(account); };
   QPointer<ChatActions> self(this);
-  const std::optional<QList<models::Message>> picked = co_await services_.sheets.pickFavorites(account_);
-  if (!picked || picked->isEmpty() || !self) co_return;
-  const std::optional<QString> error = co_await sendFavorites(*picked);
-  if (error && self) snack(t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *error}}));
+  favorites::FavoriteSend send = [self](QList<models::Message> messages) -> QCoro::Task<std::optional<QString>> {
+    if (!self) co_return std::nullopt;
+    co_return co_await self->sendFavorites(std::move(messages));
+  };
+  const favorites::FavoriteContext context = favoriteContext();
+  co_await favorites::pickAndSendFavorite(context, account, std::move(pick), std::move(send));
 }
 
 QCoro::Task<std::optional<QString>> ChatActions::sendFavorites(QList<models::Message> favorites) {

@@ -83,8 +83,13 @@ QCoro::Task<void> ChatActions::addSticker(models::Message message) {
 
 int ChatActions::stickerRoom() const { return app::stickerRoom(*account_); }
 
-QCoro::Task<void> ChatActions::addStickerFiles(QList<media::PickedMedia> files) {
-  co_await app::addStickerFiles(services_.state, services_.ui, account_, std::move(files), this);
+QCoro::Task<void> ChatActions::addStickerFiles(QList<media::PickedMedia> files, QPointer<QObject> asking) {
+  if (!asking) asking = this;
+  co_await app::addStickerFiles(services_.state, services_.ui, account_, std::move(files), std::move(asking));
+}
+
+QCoro::Task<void> ChatActions::manageStickers(ChatSheets::StickerAdd add) {
+  co_await services_.sheets.manageStickers(services_.state, account_, std::move(add));
 }
 
 QCoro::Task<void> ChatActions::download(models::Message message) {
@@ -102,11 +107,7 @@ QCoro::Task<void> ChatActions::download(models::Message message) {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) {
-    snack(withReason(QStringLiteral("保存失败：{p0}"), errorText(failure)));
-  } else if (saved) {
-    snack(t(QStringLiteral("已保存")));
-  }
+  if (const std::optional<QString> outcome = media::saveOutcome(saved, failure)) snack(*outcome);
 }
 
 }  // namespace velaro::app

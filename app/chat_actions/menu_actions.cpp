@@ -1,10 +1,11 @@
 #include <QPointer>
 
 #include "chat_actions/chat_actions.h"
+#include "favorites/favorite_actions.h"
 #include "l10n/localisation.h"
 #include "ui/feedback.h"
 
-// What the message menu's answer does, and the favorites of the chat.
+// What the message menu's answer does.
 namespace velaro::app {
 namespace {
 
@@ -36,6 +37,16 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
     co_await download(std::move(message));
   } else if (key == QLatin1String("forward")) {
     if (forward) forward(message);
+  } else if (key == QLatin1String("favorite")) {
+    QList<models::Message> messages{message};
+    models::FavSource source = favoriteSource(messages);
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(messages));
+  } else if (key == QLatin1String("unfavorite")) {
+    QList<QString> ids{message.id()};
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::unfavoriteMessages(context, account_, models::FavChatKind::single, contact_->sid,
+                                           std::move(ids));
   } else if (key == QLatin1String("pin")) {
     co_await pinMessage(message, !conversation()->isPinned(message.id()));
   } else if (key == QLatin1String("recall")) {
@@ -51,28 +62,6 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
     const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
     if (answer == true && self) co_await deleteLocal(std::move(message));
   }
-}
-
-bool ChatActions::isFavorited(const QList<models::Message>& messages) const {
-  for (const models::FavItem& item : account_->favorites) {
-    if (!item.source || item.source->chatKind != models::FavChatKind::single || item.source->chatId != contact_->sid) {
-      continue;
-    }
-    for (const models::Message& message : messages) {
-      if (item.source->msgIds.contains(message.id())) return true;
-    }
-  }
-  return false;
-}
-
-models::FavSource ChatActions::favoriteSource(const QList<models::Message>& messages) const {
-  models::FavSource source{.chatKind = models::FavChatKind::single, .chatId = contact_->sid};
-  for (const models::Message& message : messages) source.msgIds.append(message.id());
-  const QString friendName = contact_->displayName(t(QStringLiteral("未知用户")));
-  source.senderName = !messages.isEmpty() && messages.first().out() ? account_->username() : friendName;
-  source.chatName = friendName;
-  if (!messages.isEmpty()) source.sentAt = messages.first().at();
-  return source;
 }
 
 }  // namespace velaro::app

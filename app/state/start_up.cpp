@@ -9,6 +9,7 @@
 #include "media/platform_speech_to_text.h"
 #include "runtime/errors.h"
 #include "secret_store/libsecret_secret_store.h"
+#include "services/favorites/local_favorite_service.h"
 #include "voice/voice_files.h"
 #include "services/messaging/messenger.h"
 
@@ -21,9 +22,10 @@ QString platformDataFolder() {
   return folder;
 }
 
-// The media services the host's channels and the relay carry.
-AppServices mediaServices(HostChannels& host) {
+// The media services the host's channels and the relay carry, and the favorites.
+AppServices mediaServices(HostChannels& host, Clock& clock) {
   return AppServices{
+      .favorites = [&clock](AppState& state) { return stateFavoriteService(state, clock); },
       .translator = [](FileTransfer& files) -> std::unique_ptr<media::RelayTranslator> {
         return std::make_unique<media::BlobRelayTranslator>([&files] { return &files.blobs(); });
       },
@@ -34,6 +36,19 @@ AppServices mediaServices(HostChannels& host) {
 }
 
 }  // namespace
+
+std::unique_ptr<favorites::FavoriteService> stateFavoriteService(AppState& state, Clock& clock) {
+  return std::make_unique<favorites::LocalFavoriteService>(favorites::FavoriteServiceDeps{
+      .store = state.store,
+      .clock = clock,
+      .notify = [&state] { state.notifyListeners(); },
+      .cacheMedia = [&state](AccountPtr account, MediaInfo media) {
+        return state.cacheMediaFile(std::move(account), std::move(media));
+      },
+      .files = [&state] { return state.fileTransfer.get(); },
+      .newTempDir = [&state] { return state.newMediaTempDir(); },
+  });
+}
 
 Application::Application(QString dataFolder, HostChannels& host)
     : preferences(std::move(dataFolder)),
@@ -77,7 +92,7 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .underTest = false,
                                                  .hasNetwork = {},
                                                  .micPermission = {},
-                                                 .services = mediaServices(options.host)});
+                                                 .services = mediaServices(options.host, clock)});
   co_await voice::clearVoiceTemp();
   co_await application->state->fileOpener->sweep();
   co_await application->state->load();

@@ -67,6 +67,9 @@ class Application {
   int networkListener = -1;
 };
 
+// The favorite service over the state's store, blob cache and file transfer.
+std::unique_ptr<favorites::FavoriteService> stateFavoriteService(AppState& state, Clock& clock);
+
 // Fails when the core, the store or the secret store cannot be reached; the
 // host then shows the failure instead of the application.
 QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options);

@@ -10,6 +10,8 @@
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/chat/chat_test_route.h"
 #include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/composer/desktop_send_confirm.h"
+#include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -117,8 +119,15 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
   const DesktopChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
+  const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
+  mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
+}
+
+void ApplicationRoot::setClock(Clock& clock) {
+  clock_ = &clock;
+  if (mediaViewers_) mediaViewers_->setClock(clock);
 }
 
 void ApplicationRoot::updatePage() {
@@ -179,7 +188,14 @@ QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
   if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
-  ComposerDevices devices{.picker = filePicker_, .clipboard = composerClipboard_, .clock = *clock_};
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
+  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
+  ComposerDevices devices{.picker = filePicker_,
+                          .clipboard = composerClipboard_,
+                          .clock = *clock_,
+                          .voiceChanger = voiceChanger_.get(),
+                          .sendConfirm = sendConfirm_.get()};
   const ChatPaneServices services{.state = *state_,
                                   .clock = *clock_,
                                   .ui = *ui_,
@@ -192,7 +208,9 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .saveDialog = saveDialog_,
                                   .devices = &devices,
                                   .browser = browser_,
-                                  .linkMeta = &state_->periphery().previews};
+                                  .linkMeta = &state_->periphery().previews,
+                                  .viewer = mediaViewers_.get(),
+                                  .screen = application_ ? &application_->secureScreen : nullptr};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);

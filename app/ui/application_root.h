@@ -12,6 +12,7 @@
 #include "places/location_links.h"
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
+#include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -49,7 +50,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void attach(AppState& state, UiHost& ui);
   AppState* state() const { return state_; }
   // The clock of the screens' timers; the system clock unless set.
-  void setClock(Clock& clock) { clock_ = &clock; }
+  void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
   void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
 
@@ -92,6 +93,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // host; none on others, which show no conversation.
   std::unique_ptr<MessageMenuHost> messageMenu_;
   std::unique_ptr<ChatSheets> chatSheets_;
+  std::unique_ptr<DesktopMediaViewers> mediaViewers_;
+  // The composers' voice changer and send confirmations, made with the first pane.
+  std::unique_ptr<VoiceChangerSheet> voiceChanger_;
+  std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;

@@ -58,7 +58,9 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
   BubbleInput input{.message = state_.revealed(message)};
   input.locked = message.sealed() && !state_.isUnlocked(message);
-  input.favorited = isFavorited_ && isFavorited_({input.message});
+  input.favorited = isFavorited_ ? isFavorited_({input.message})
+                                 : state_.favorites().hasMessage(*account_, models::FavChatKind::single,
+                                                                 conversation_->peer->sid, message.id());
   input.nameOf = [peer = conversation_->peer, account = account_](const QString& sid) {
     if (sid == account->sid())
       return account->nickname.isEmpty() ? t(QStringLiteral("我")) : account->nickname;
@@ -77,6 +79,7 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   input.reactions = conversation_->reactionsOf(message.id());
   input.mySid = account_->sid();
   input.options = messageOptions(input.message, factsFor(input.message, input.favorited));
+  input.linkMeta = &state_.periphery().previews;
   input.handlers = {.call = true,
                     .openPin = true,
                     .openBurn = true,

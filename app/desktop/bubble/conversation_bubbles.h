@@ -14,7 +14,8 @@ namespace velaro::app {
 // what its menu offers.
 class ConversationBubbles {
  public:
-  // Whether the user keeps the messages among the favourites.
+  // Whether the user keeps the messages among the favourites; empty: the
+  // account's favorites of this chat say.
   using FavoriteTest = std::function<bool(const QList<models::Message>&)>;
 
   ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation, QString noticeId,

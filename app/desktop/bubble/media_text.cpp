@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "models/sticker.h"
 
 namespace velaro::app {
 
@@ -33,13 +32,6 @@ QSizeF mediaDisplaySize(const MediaInfo& media) {
   aspect = std::clamp(aspect, 0.6, 2.0);
   const double width = std::min(280.0 * aspect, 220.0);
   return {width, width / aspect};
-}
-
-bool viewableMedia(const models::Message& message) {
-  const auto& media = message.media();
-  return media && (media->kind == u"image" || media->kind == u"video") && !models::isStickerMedia(media) &&
-         message.burnTtl() < 1 && !message.burned() && !message.sealed() && !message.recalled() &&
-         !message.system();
 }
 
 }  // namespace velaro::app

@@ -14,7 +14,5 @@ QString formatSize(std::int64_t bytes);
 QString formatVideoTime(std::int64_t ms);
 // The box of a picture or video in a bubble, from its proportions.
 QSizeF mediaDisplaySize(const MediaInfo& media);
-// A picture or video that the media viewer may open.
-bool viewableMedia(const models::Message& message);
 
 }  // namespace velaro::app

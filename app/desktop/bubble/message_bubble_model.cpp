@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chat/link_rules.h"
 #include "chat/message_tests.h"
 #include "desktop/bubble/bubble_look.h"
 #include "desktop/bubble/call_note.h"
 #include "desktop/bubble/media_text.h"
 #include "desktop/bubble/message_menu.h"
 #include "l10n/localisation.h"
+#include "links/link_meta_cache.h"
 #include "runtime/detached.h"
 #include "voice/voice_files.h"
 
@@ -113,6 +115,7 @@ void MessageBubbleModel::decide() {
   }
   content_ = velaro::app::bubbleContent(message, facts);
   followMedia();
+  followLink();
   body_ = body();
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
@@ -121,6 +124,16 @@ void MessageBubbleModel::decide() {
   } else {
     countdown_.cancel();
   }
+}
+
+void MessageBubbleModel::followLink() {
+  disconnect(linkPreviews_);
+  if (content_ != BubbleContent::link || !input_.linkMeta) return;
+  const QString address = text();
+  linkPreviews_ = connect(input_.linkMeta, &LinkMetaCache::entryArrived, this, [this, address](const QString& arrived) {
+    if (arrived == address) emit changed();
+  });
+  input_.linkMeta->load({address});
 }
 
 void MessageBubbleModel::followMedia() {
@@ -256,7 +269,7 @@ QVariantMap MessageBubbleModel::media() const {
       {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
       {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
       {QStringLiteral("caption"), media->caption.trimmed()},
-      {QStringLiteral("viewable"), input_.handlers.openMedia && viewableMedia(input_.message)}};
+      {QStringLiteral("viewable"), input_.handlers.openMedia && chat::viewableMedia(input_.message)}};
 }
 
 QString MessageBubbleModel::voiceState() const {
@@ -286,6 +299,16 @@ bool MessageBubbleModel::videoWorking() const { return media_ && media_->working
 QVariant MessageBubbleModel::tilePicture(int index) const {
   if (index < 0 || index >= static_cast<int>(tiles_.size())) return QVariant(QImage());
   return QVariant(tiles_[static_cast<std::size_t>(index)]->picture());
+}
+
+QVariantMap MessageBubbleModel::link() const {
+  if (content_ != BubbleContent::link) return {};
+  const QString address = text();
+  const std::optional<LinkMeta> meta = input_.linkMeta ? (*input_.linkMeta)[address] : std::nullopt;
+  return {{QStringLiteral("address"), address},
+          {QStringLiteral("name"), meta && !meta->name.isEmpty() ? meta->name : chat::siteName(address)},
+          {QStringLiteral("icon"), meta && meta->icon ? *meta->icon : QByteArray()},
+          {QStringLiteral("marked"), input_.message.link()}};
 }
 
 QVariantMap MessageBubbleModel::details() const {
@@ -325,7 +348,8 @@ QVariantMap MessageBubbleModel::timeLineMap() const {
           {QStringLiteral("burnLabel"), line.burnLabel},
           {QStringLiteral("countdown"),
            line.burn == TimeLine::Burn::countdown
-               ? QStringLiteral("%1s").arg(burnSecondsLeft(input_.message, nowOf(clock_)))
+               ? t(QStringLiteral("{p0} 秒后销毁"),
+                   {{QStringLiteral("p0"), QString::number(burnSecondsLeft(input_.message, nowOf(clock_)))}})
                : QString()},
           {QStringLiteral("star"), line.star},
           {QStringLiteral("edited"), line.edited ? t(QStringLiteral("已编辑")) : QString()},
@@ -357,12 +381,26 @@ QVariantMap MessageBubbleModel::quote() const {
 QVariantList MessageBubbleModel::reactions() const {
   QVariantList list;
   for (const auto& [reaction, sids] : input_.reactions) {
+    const bool mine = !input_.mySid.isEmpty() && sids.contains(input_.mySid);
+    // Who reacted: "我" first, then the others in their order.
+    QStringList names;
+    if (mine) names.append(t(QStringLiteral("我")));
+    for (const QString& sid : sids) {
+      if (sid != input_.mySid && input_.nameOf) names.append(input_.nameOf(sid));
+    }
     list.append(QVariantMap{{QStringLiteral("value"), reaction},
                             {QStringLiteral("count"), sids.size()},
-                            {QStringLiteral("mine"), !input_.mySid.isEmpty() && sids.contains(input_.mySid)},
+                            {QStringLiteral("names"), input_.nameOf ? names.join(QStringLiteral(", ")) : QString()},
+                            {QStringLiteral("mine"), mine},
                             {QStringLiteral("word"), isWordReaction(reaction)}});
   }
   return list;
+}
+
+void MessageBubbleModel::tapReaction(const QString& reaction) {
+  // The pane toggles it: a reaction of mine goes, another one is added.
+  const bool shown = std::ranges::any_of(input_.reactions, [&](const auto& entry) { return entry.first == reaction; });
+  if (shown && input_.options) emit actionChosen(reactKey(reaction));
 }
 
 QVariantMap MessageBubbleModel::callNote() const {
@@ -447,7 +485,7 @@ void MessageBubbleModel::openMedia() {
   if (!media_) return;
   // Expired media says so before anything opens.
   const BubbleMedia::State state = media_->state();
-  if (state != BubbleMedia::State::expired && input_.handlers.openMedia && viewableMedia(input_.message)) {
+  if (state != BubbleMedia::State::expired && input_.handlers.openMedia && chat::viewableMedia(input_.message)) {
     // The viewer loads what it shows; a picture not loaded here loads along.
     if (media_->info().kind == u"image" &&
         (state == BubbleMedia::State::idle || state == BubbleMedia::State::failed))

@@ -20,6 +20,7 @@
 
 namespace velaro::app {
 
+class LinkMetaCache;
 class MessageMenuHost;
 
 // Everything a bubble shows besides the message comes from its pane.
@@ -43,6 +44,7 @@ struct BubbleInput {
   models::Thread::ReactionList reactions;  // the chips under the content
   QString mySid;
   std::optional<MessageOptions> options;  // none: the pane opens its own menu
+  LinkMetaCache* linkMeta = nullptr;      // the previews of link messages; none: the site's name alone
   // The taps the pane handles; the others do nothing and show no hand cursor.
   struct Handlers {
     bool call = false, openPin = false, openBurn = false, openMedia = false, openLink = false;
@@ -73,6 +75,9 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QString text READ text NOTIFY changed)
   Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
   Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
+  // A link message: "address", "name" (the page's, else the site's), "icon"
+  // (bytes, empty while unknown) and "marked" (sent as a link).
+  Q_PROPERTY(QVariantMap link READ link NOTIFY changed)
   // "idle", "loading", "playing", "failed" or "expired".
   Q_PROPERTY(QString voiceState READ voiceState NOTIFY voiceChanged)
   // The attachment: "idle" (not loaded), "loading", "shown", "failed" or "expired".
@@ -120,6 +125,7 @@ class MessageBubbleModel : public QObject {
   // What the other kinds show: lock, card, location, translation, transcript
   // and whether those two are folded.
   QVariantMap details() const;
+  QVariantMap link() const;
   QString voiceState() const;
   QString mediaState() const;
   QVariant picture() const;
@@ -160,6 +166,8 @@ class MessageBubbleModel : public QObject {
   // A click on a link: its authorised opener, else the address itself.
   Q_INVOKABLE void openLink();
   Q_INVOKABLE void openAlbumItem(int index);
+  // A click on a reaction chip toggles that reaction of the user's.
+  Q_INVOKABLE void tapReaction(const QString& reaction);
   Q_INVOKABLE void tapQuote();
   Q_INVOKABLE void tapAvatar();
   Q_INVOKABLE void doubleTapAvatar();
@@ -215,6 +223,7 @@ class MessageBubbleModel : public QObject {
   void showMenu(QPointF at, bool withReactions);
   QCoro::Task<void> runMenu(QPointF at, bool withReactions);
   void followMedia();
+  void followLink();
 
   BubbleInput input_;
   Clock& clock_;
@@ -231,6 +240,7 @@ class MessageBubbleModel : public QObject {
   Timer hideTimer_;
   Timer countdown_;
   QMetaObject::Connection playbackChanges_;
+  QMetaObject::Connection linkPreviews_;
   std::unique_ptr<BubbleMedia> media_;
   std::vector<std::unique_ptr<BubbleMedia>> tiles_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chat/message_tests.h"
+#include "favorites/favorite_actions.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -16,7 +17,8 @@ MessageAction entry(const char16_t* id, const char* icon, const char* label, boo
 }
 
 MessageAction favoriteEntry(bool favorited) {
-  return favorited ? entry(u"unfavorite", "☆", "取消收藏") : entry(u"favorite", "★", "收藏");
+  favorites::FavoriteMenuEntry chosen = favorites::favoriteMenuAction(favorited);
+  return {std::move(chosen.id), favorited ? QStringLiteral("☆") : QStringLiteral("★"), std::move(chosen.label), false};
 }
 
 MessageAction downloadEntry(const Message& message) {

@@ -59,6 +59,7 @@ ChatListModel::ChatListModel(AppState& state, UiHost& ui, Clock& clock, HomeMode
       clock_(clock),
       home_(home),
       account_(std::move(account)),
+      connection_(state_, clock_, account_),
       subscription_(state_, [this] { refresh(); }) {
   connect(&home_, &HomeModel::changed, this, &ChatListModel::refresh);
   refresh();

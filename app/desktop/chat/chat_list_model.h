@@ -14,6 +14,7 @@
 #include "desktop/home/home_model.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
+#include "desktop/chat/connection_title.h"
 #include "state/state_subscription.h"
 #include "ui/ui_host.h"
 
@@ -52,6 +53,8 @@ class ChatListModel : public KeyedListModel {
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
   Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
   Q_PROPERTY(QString title READ title CONSTANT)
+  // The "（未连接）" mark after the title (see ConnectionTitle).
+  Q_PROPERTY(QObject* connection READ connectionObject CONSTANT)
   Q_PROPERTY(QVariantList newChatEntries READ newChatEntries CONSTANT)
 
  public:
@@ -89,6 +92,8 @@ class ChatListModel : public KeyedListModel {
   QString emptyText() const;
   bool empty() const { return rows_.isEmpty(); }
   QString title() const;
+  ConnectionTitle& connection() { return connection_; }
+  QObject* connectionObject() { return &connection_; }
   const QList<ChatListRow>& rows() const { return rows_; }
 
   // Opens the row's conversation in the pane.
@@ -131,6 +136,7 @@ class ChatListModel : public KeyedListModel {
   QList<ChatListRow> rows_;
   QHash<QString, ChatThread> threads_;  // by row key
   QSet<QString> replying_;              // invitation ids with a reply running
+  ConnectionTitle connection_;
   StateSubscription subscription_;      // last: it goes first
 };
 

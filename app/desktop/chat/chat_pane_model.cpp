@@ -46,6 +46,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       ui_(services.ui),
       browser_(services.browser),
       links_(services.linkMeta ? std::make_unique<chat::ChatLinksListModel>(*services.linkMeta) : nullptr),
+      burnGuard_(services.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
@@ -54,9 +55,11 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     return dialog.chooseFile(std::move(name));
   };
   actions_.saveTarget = pickSaveTarget;
+  actions_.viewer = services.viewer;
   messages_.setFileDialogs(&services.ui, pickSaveTarget);
   messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
   composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
+  composer_->useClock(clock_);
   if (services.devices) composer_->useDevices(*services.devices);
   composer_->attachTo(&dropArea_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
@@ -87,6 +90,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     messages_.setDividerAnchor(firstUnread_);
   }
   updatePins();
+  burnGuard_.update(conversation_->messages, noticeId_);
   markReadLater();
   if (firstUnread_) {
     reveal_ = clock_.startTimer(0, [this] {
@@ -98,18 +102,21 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
 
 ChatPaneModel::~ChatPaneModel() {
   playback_.dispose();
-  if (liveState_) liveState_->relock(*conversation_);
+  if (liveState_) {
+    liveState_->relock(*conversation_);
+  } else {
+    // The screen's protection went with the application.
+    burnGuard_.forgetScreen();
+  }
 }
 
 void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   MessageBubbleModel* source = &bubble;
   connect(source, &MessageBubbleModel::quoteTapped, this, [this, source] { jumpTo(source->input().message.reply()); });
   connect(source, &MessageBubbleModel::personOpened, this, [this](const QString& sid) {
-    if (sid == friend_->sid && !showInfo_) toggleInfo();
+    if (sid == friend_->sid) openInfo();
   });
-  connect(source, &MessageBubbleModel::avatarTapped, this, [this] {
-    if (!showInfo_) toggleInfo();
-  });
+  connect(source, &MessageBubbleModel::avatarTapped, this, &ChatPaneModel::openInfo);
   connect(source, &MessageBubbleModel::actionChosen, this, [this, source](const QString& key) {
     const models::Message message = source->input().message;
     startDetached(actions_.runMessageAction(message, key), QStringLiteral("message action"));
@@ -121,6 +128,23 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
   });
   connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
+  connect(source, &MessageBubbleModel::openMediaRequested, this, [this, source] {
+    startDetached(actions_.openMedia(source->input().message), QStringLiteral("open media"));
+  });
+  connect(source, &MessageBubbleModel::albumItemOpened, this, [this, source](int index) {
+    const QList<models::Message>& album = source->input().album;
+    if (index >= 0 && index < album.size())
+      startDetached(actions_.openMedia(album[index]), QStringLiteral("open album item"));
+  });
+  connect(source, &MessageBubbleModel::openAddressRequested, this, [this](const QString& address) {
+    startDetached(chat::openLink(ui_, browser_, this, {.address = address}), QStringLiteral("open link"));
+  });
+  connect(source, &MessageBubbleModel::openLinkRequested, this, [this, source] {
+    // An authorised link opens where the state resolves it for this message.
+    const models::Message& message = source->input().message;
+    chat::LinkOpening opening{.address = message.text().trimmed(), .resolve = resolverFor(message)};
+    startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
+  });
 }
 
 void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
@@ -140,6 +164,7 @@ QCoro::Task<void> ChatPaneModel::stopVoice() {
 
 void ChatPaneModel::onStateChanged() {
   updatePins();
+  burnGuard_.update(conversation_->messages, noticeId_);
   markReadLater();
   composer_->refresh();
   emit changed();
@@ -221,7 +246,12 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
   return shown;
 }
 
-bool ChatPaneModel::hasLinks() const { return links_ && !chat::linksIn(threadMessages()).isEmpty(); }
+bool ChatPaneModel::hasLinks() const {
+  // Read at every change: the thread is looked at in place, not copied.
+  return links_ && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
+           return message.notice() == noticeId_ && chat::listsLink(message);
+         });
+}
 
 void ChatPaneModel::reloadLinks() {
   if (links_) links_->reload(threadMessages());
@@ -231,7 +261,8 @@ void ChatPaneModel::chooseLink(const QString& value) {
   const chat::LinkMenuChoice choice = chat::readLinkMenuValue(value);
   switch (choice.kind) {
     case chat::LinkMenuChoice::open: {
-      chat::LinkOpening opening{.address = choice.address, .resolve = linkResolver(choice.address)};
+      // Picking the address in the list is the user's yes; no second question.
+      chat::LinkOpening opening{.address = choice.address, .confirm = false, .resolve = linkResolver(choice.address)};
       startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
       break;
     }
@@ -253,9 +284,13 @@ chat::LinkResolver ChatPaneModel::linkResolver(const QString& address) const {
   for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
     if (it->out() || !it->linkAuth() || it->text().trimmed() != address) continue;
     // The newest authorised copy from the friend decides where it leads.
-    return [this, message = *it](QString) { return state_.linkToOpen(account_, friend_, message); };
+    return resolverFor(*it);
   }
   return {};
+}
+
+chat::LinkResolver ChatPaneModel::resolverFor(const models::Message& message) const {
+  return [this, message](QString) { return state_.linkToOpen(account_, friend_, message); };
 }
 
 QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messages) {
@@ -269,6 +304,12 @@ QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messa
 
 void ChatPaneModel::toggleInfo() {
   showInfo_ = !showInfo_;
+  emit changed();
+}
+
+void ChatPaneModel::openInfo() {
+  if (showInfo_) return;
+  showInfo_ = true;
   emit changed();
 }
 

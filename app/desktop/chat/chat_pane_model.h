@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "chat_actions/burn_guard.h"
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_actions/chat_sheets.h"
@@ -44,6 +45,8 @@ struct ChatPaneServices {
   ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
   UrlLauncher& browser;        // opens the addresses of the link list
   LinkMetaCache* linkMeta;     // the previews' names and icons; none: no link list
+  MediaViewerHost* viewer = nullptr;  // pictures and videos; none: they open no viewer
+  SecureScreen* screen = nullptr;  // protected while opened burn messages show; none: never
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or
@@ -121,6 +124,8 @@ class ChatPaneModel : public QObject {
   Q_INVOKABLE void chooseLink(const QString& value);
 
   Q_INVOKABLE void toggleInfo();
+  // The friend's avatar (in the header or a bubble) only ever opens the panel.
+  Q_INVOKABLE void openInfo();
   Q_INVOKABLE void closeInfo();
   // Scrolls to the message and tints it; nothing for a message not shown.
   Q_INVOKABLE void jumpTo(const QString& id);
@@ -148,6 +153,7 @@ class ChatPaneModel : public QObject {
   QCoro::Task<void> deleteLinkMessages(QList<models::Message> messages);
   // Received authorised links open where the state resolves them.
   chat::LinkResolver linkResolver(const QString& address) const;
+  chat::LinkResolver resolverFor(const models::Message& message) const;
 
   AppState& state_;
   Clock& clock_;
@@ -171,6 +177,7 @@ class ChatPaneModel : public QObject {
   bool showInfo_ = false;
   Timer markRead_;
   Timer reveal_;
+  BurnGuard burnGuard_;
   QPointer<AppState> liveState_;  // gone when the state went before the pane
   StateSubscription subscription_;  // last: it goes first
 };

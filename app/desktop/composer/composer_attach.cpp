@@ -28,6 +28,8 @@ void ComposerModel::useDevices(ComposerDevices devices) {
   picker_ = &devices.picker;
   clipboard_ = &devices.clipboard;
   clipboardClock_ = &devices.clock;
+  voiceChanger_ = devices.voiceChanger;
+  sendConfirm_ = devices.sendConfirm;
 }
 
 QVariantList ComposerModel::attachEntries() const {
@@ -38,11 +40,18 @@ QVariantList ComposerModel::attachEntries() const {
   }
   if (sends_.composeLink && sends_.link) entries.append(entry("link", "网址", "🔗"));
   if (clipboard_ && sends_.file) entries.append(entry("paste-image", "粘贴图片", "📋"));
+  if (voiceChanger_ && sends_.file) entries.append(entry("voice-changer", "变声器", "🎭"));
   if (sends_.contacts) entries.append(entry("contacts", "分享联系人", "👤"));
   if (sends_.favorite) entries.append(entry("favorite", "收藏", "⭐"));
   if (canSeal()) entries.append(entry("pin", "PIN 码", "🔒"));
   if (canChooseBurnTime()) entries.append(entry("burn", "阅后即焚", "🔥", true));
   if (canPinSend() || pinSend_) entries.append(entry("pin-send", "置顶发送", pin() ? "📌" : "📍"));
+  return entries;
+}
+
+QVariantList ComposerModel::fieldMenuEntries() const {
+  QVariantList entries;
+  if (clipboard_ && sends_.file && !clipboard_->image().isEmpty()) entries.append(entry("paste-image", "粘贴图片", "📋"));
   return entries;
 }
 
@@ -56,6 +65,8 @@ void ComposerModel::runAttachEntry(const QString& key) {
     startDetached(sendLink(), what);
   } else if (key == QLatin1String("paste-image")) {
     startDetached(pasteImage(), what);
+  } else if (key == QLatin1String("voice-changer")) {
+    startDetached(changeVoice(), what);
   } else if (key == QLatin1String("contacts")) {
     startDetached(shareContacts(), what);
   } else if (key == QLatin1String("favorite") && sends_.favorite) {
@@ -134,13 +145,18 @@ QCoro::Task<void> ComposerModel::pasteImage() {
 
 QCoro::Task<void> ComposerModel::sendImage(QByteArray png) {
   QPointer<ComposerModel> self(this);
-  ConfirmRequest question{.title = t(QStringLiteral("发送这张图片？")),
-                          .content = {},
-                          .confirmLabel = t(QStringLiteral("发送"))};
-  const std::optional<bool> confirmed = co_await ui_.confirm(std::move(question));
+  const QString title = t(QStringLiteral("发送这张图片？"));
+  bool confirmed = false;
+  if (sendConfirm_) {
+    confirmed = co_await sendConfirm_->confirmImage(title, png);
+  } else {
+    ConfirmRequest question{.title = title, .content = {}, .confirmLabel = t(QStringLiteral("发送"))};
+    const std::optional<bool> answer = co_await ui_.confirm(std::move(question));
+    confirmed = answer == true;
+  }
   if (!self) co_return;
   emit focusRequested();
-  if (confirmed != true) co_return;
+  if (!confirmed) co_return;
   const QString name = QStringLiteral("screenshot-") + QString::number(clipboardClock_->nowMs()) + QStringLiteral(".png");
   const qint64 size = png.size();
   std::function<QCoro::Task<QByteArray>()> read = [png]() -> QCoro::Task<QByteArray> { co_return png; };
@@ -190,18 +206,19 @@ QCoro::Task<void> ComposerModel::sendSticker(models::StickerItem item) {
   }
 }
 
-QCoro::Task<void> ComposerModel::addStickers() {
+QCoro::Task<void> ComposerModel::addStickers(QPointer<QObject> asking) {
   if (!picker_ || !sends_.stickerRoom || !sends_.addStickers) co_return;
+  if (!asking) asking = this;
   const int room = sends_.stickerRoom();
   if (room <= 0) {
     showSnack(ui_, t(QStringLiteral("最多添加 {p0} 个表情"), {{QStringLiteral("p0"), QStringLiteral("300")}}));
     co_return;
   }
   std::optional<QList<media::PickedMedia>> picked = co_await pickOrSayWhy(PickKind::images, true);
-  if (!picked) co_return;
+  if (!picked || !asking) co_return;
   // Pictures beyond the room are dropped without a word.
   if (picked->size() > room) *picked = picked->first(room);
-  co_await sends_.addStickers(std::move(*picked));
+  co_await sends_.addStickers(std::move(*picked), asking);
 }
 
 QCoro::Task<void> ComposerModel::shareContacts() {

@@ -33,7 +33,10 @@ ComposerSends ComposerModel::sendsOf(ChatActions& actions) {
   sends.stickerBytes = [host](models::StickerItem item) { return host->stickerBytes(std::move(item)); };
   sends.sticker = [host](QByteArray bytes, QString mime) { return host->sendSticker(std::move(bytes), std::move(mime)); };
   sends.stickerRoom = [host] { return host->stickerRoom(); };
-  sends.addStickers = [host](QList<media::PickedMedia> files) { return host->addStickerFiles(std::move(files)); };
+  sends.addStickers = [host](QList<media::PickedMedia> files, QPointer<QObject> asking) {
+    return host->addStickerFiles(std::move(files), std::move(asking));
+  };
+  sends.manageStickers = [host](ComposerSends::StickerAdd add) { return host->manageStickers(std::move(add)); };
   sends.rejectFile = [host](const QString& mime) { return host->rejectFile(mime); };
   if (!actions.isNotice()) {
     sends.sealed = [host](QString text, QString pin, QString hint) {

@@ -9,9 +9,12 @@
 
 #include "media/outbox_entry.h"
 #include "runtime/clock.h"
+#include "desktop/composer/send_confirm_sheet.h"
+#include "desktop/composer/voice_changer_sheet.h"
 
 // What the composer takes from the desktop besides the conversation: the
-// file picker, the clipboard and the clock.
+// file picker, the clipboard, the clock, the voice changer and the send
+// confirmations with previews.
 namespace velaro::app {
 
 enum class PickKind { media, images, any };
@@ -55,6 +58,8 @@ struct ComposerDevices {
   FilePicker& picker;
   Clipboard& clipboard;
   Clock& clock;
+  VoiceChangerSheet* voiceChanger = nullptr;  // none: no voice changer entry
+  SendConfirmSheet* sendConfirm = nullptr;    // none: plain questions with names and sizes
 };
 
 }  // namespace velaro::app

@@ -36,14 +36,19 @@ QCoro::Task<void> ComposerModel::sendPaths(QStringList paths) {
   if (refused) showSnack(ui_, t(QStringLiteral("不能发送文件夹")));
   if (files.isEmpty()) co_return;
 
-  // Each file with its size, one a line.
-  QStringList lines;
-  for (const media::PickedMedia& file : files) lines.append(file.name + QStringLiteral("  ") + formatSize(file.size));
-  ConfirmRequest question{.title = confirmTitle(looks_.title, files.size()),
-                          .content = lines.join(QLatin1Char('\n')),
-                          .confirmLabel = t(QStringLiteral("发送"))};
-  const std::optional<bool> confirmed = co_await ui_.confirm(std::move(question));
-  if (!self || confirmed != true) co_return;
+  const QString title = confirmTitle(looks_.title, files.size());
+  bool confirmed = false;
+  if (sendConfirm_) {
+    confirmed = co_await sendConfirm_->confirmFiles(title, files);
+  } else {
+    // Each file with its size, one a line.
+    QStringList lines;
+    for (const media::PickedMedia& file : files) lines.append(file.name + QStringLiteral("  ") + formatSize(file.size));
+    ConfirmRequest question{.title = title, .content = lines.join(QLatin1Char('\n')), .confirmLabel = t(QStringLiteral("发送"))};
+    const std::optional<bool> answer = co_await ui_.confirm(std::move(question));
+    confirmed = answer == true;
+  }
+  if (!self || !confirmed) co_return;
   emit focusRequested();
   co_await sendMedia(std::move(files));
 }

@@ -11,6 +11,15 @@
 #include "ui/feedback.h"
 
 namespace velaro::app {
+namespace {
+
+// The management dialog's add button: the composer's add flow while the
+// composer is there.
+QCoro::Task<void> addStickersThrough(QPointer<ComposerModel> composer, QPointer<QObject> asking) {
+  if (composer) co_await composer->addStickers(std::move(asking));
+}
+
+}  // namespace
 
 ComposerModel::ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheets& sheets, UiHost& ui,
                              TextMeasure measure, QObject* parent)
@@ -21,12 +30,36 @@ ComposerModel::ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheet
       ui_(ui),
       measure_(std::move(measure)) {
   if (sends_.stickerItems && sends_.stickerBytes) {
-    QPointer<ComposerModel> self(this);
-    const auto send = [self](const models::StickerItem& item) {
-      if (self) startDetached(self->sendSticker(item), QStringLiteral("sticker"));
-    };
-    stickers_ = new StickerPageModel(sends_.stickerItems, sends_.stickerBytes, send, this);
+    // The page is a child: while it calls, the composer is there.
+    StickerPanel panel{.items = sends_.stickerItems,
+                       .loadBytes = sends_.stickerBytes,
+                       .onSend = [this](models::StickerItem item) { return sendSticker(std::move(item)); },
+                       .onAdd = [this] { startDetached(addStickers(), QStringLiteral("add stickers")); },
+                       .onManage = [this] { startDetached(manageStickers(), QStringLiteral("manage stickers")); }};
+    stickers_ = new StickerPageModel(std::move(panel), ui_, this);
   }
+  EmojiPanelActions actions{
+      .onEmoji = [this](const QString& emoji) { insertEmoji(emoji, selectionStart_, selectionEnd_); },
+      .onBackspace = [this] {
+        // A field that reported no selection yet has its caret at the end.
+        const int end = selectionStart_ < 0 ? static_cast<int>(text_.size()) : selectionEnd_;
+        deleteBack(selectionStart_ < 0 ? end : selectionStart_, end);
+      }};
+  emojiPanel_ = new EmojiPanelModel(std::move(actions), stickers_, this);
+}
+
+QCoro::Task<void> ComposerModel::manageStickers() {
+  if (!sends_.manageStickers) co_return;
+  QPointer<ComposerModel> self(this);
+  ComposerSends::StickerAdd add = [self](QPointer<QObject> asking) {
+    return addStickersThrough(self, std::move(asking));
+  };
+  co_await sends_.manageStickers(std::move(add));
+}
+
+void ComposerModel::setSelection(int selectionStart, int selectionEnd) {
+  selectionStart_ = selectionStart;
+  selectionEnd_ = selectionEnd;
 }
 
 void ComposerModel::refresh() {
@@ -63,6 +96,7 @@ QString ComposerModel::burnChipText() const {
 
 void ComposerModel::replaceText(const QString& text, int caret) {
   text_ = text;
+  setSelection(caret, caret);
   emit textReplaced(text, caret);
   emit changed();
 }

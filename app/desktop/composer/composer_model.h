@@ -16,6 +16,7 @@
 #include "desktop/composer/composer_chips.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/drop_area_model.h"
+#include "desktop/composer/emoji_panel_model.h"
 #include "desktop/composer/sticker_page_model.h"
 #include "runtime/detached.h"
 #include "media/outbox_entry.h"
@@ -62,9 +63,15 @@ struct ComposerSends {
   // One of my stickers: its picture (none when it cannot be read), and the send.
   std::function<QCoro::Task<std::optional<QByteArray>>(models::StickerItem item)> stickerBytes;
   std::function<QCoro::Task<std::optional<QString>>(QByteArray bytes, QString mime)> sticker;
-  // How many stickers one pick may add now, and adding the picked ones.
+  // How many stickers one pick may add now, and adding the picked ones; the
+  // outcome shows while the asking view (the composer or the management
+  // dialog) is still there.
   std::function<int()> stickerRoom;
-  std::function<QCoro::Task<void>(QList<media::PickedMedia> files)> addStickers;
+  std::function<QCoro::Task<void>(QList<media::PickedMedia> files, QPointer<QObject> asking)> addStickers;
+  // Opens the sticker management, whose add button runs the given add flow
+  // with the dialog as the asking view.
+  using StickerAdd = ChatSheets::StickerAdd;
+  std::function<QCoro::Task<void>(StickerAdd add)> manageStickers;
 };
 
 // What the pane shows around the field, read again on every change of the
@@ -105,7 +112,7 @@ class ComposerModel : public QObject {
   Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
-  Q_PROPERTY(QObject* stickers READ stickers CONSTANT)
+  Q_PROPERTY(QObject* emojiPanel READ emojiPanel CONSTANT)
 
  public:
   ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheets& sheets, UiHost& ui, TextMeasure measure,
@@ -148,6 +155,9 @@ class ComposerModel : public QObject {
   Q_INVOKABLE QVariantList attachEntries() const;
   // Starts the entry's action without waiting for it.
   Q_INVOKABLE void runAttachEntry(const QString& key);
+  // The field's right-click menu, run as attach entries: pasting a picture
+  // while the clipboard holds one; empty otherwise.
+  Q_INVOKABLE QVariantList fieldMenuEntries() const;
   // Ctrl+V: files go after a confirmation, text replaces the selection, a
   // lone picture is offered for sending. False without a clipboard, so the
   // field pastes on its own.
@@ -158,15 +168,21 @@ class ComposerModel : public QObject {
   // One file from memory, through the single-file send.
   QCoro::Task<void> sendPicked(QString name, qint64 size, std::function<QCoro::Task<QByteArray>()> read);
   QCoro::Task<void> sendLink();
-  // Picks pictures and adds as many as there is room for to my stickers.
-  QCoro::Task<void> addStickers();
+  // Picks pictures and adds as many as there is room for to my stickers;
+  // asking is the view the outcome belongs to (none: the composer).
+  QCoro::Task<void> addStickers(QPointer<QObject> asking = nullptr);
+  QCoro::Task<void> manageStickers();
   // Reads and sends one of my stickers; never pinned.
   QCoro::Task<void> sendSticker(models::StickerItem item);
   QCoro::Task<void> shareContacts();
 
-  // The emoji panel's sticker page; null without stickers.
-  QObject* stickers() const { return stickers_; }
-  Q_INVOKABLE void addStickersNow() { startDetached(addStickers(), QStringLiteral("add stickers")); }
+  // The emoji and sticker panel; its sticker page is null without stickers.
+  EmojiPanelModel* emojiPanel() const { return emojiPanel_; }
+  StickerPageModel* stickers() const { return stickers_; }
+  // The field's selection as it moves; the panel's emoji and backspace act on it.
+  Q_INVOKABLE void setSelection(int selectionStart, int selectionEnd);
+  // The clock of the panel's held backspace.
+  void useClock(Clock& clock) { emojiPanel_->useClock(clock); }
 
   // Lets the microphone button record voice messages.
   void useVoice(ComposerVoice voice);
@@ -176,6 +192,8 @@ class ComposerModel : public QObject {
   Q_INVOKABLE void recordEnd(bool send);
   QCoro::Task<void> startRecording();
   QCoro::Task<void> endRecording(bool send);
+  // The voice changer; the clip it hands back goes as a voice message.
+  QCoro::Task<void> changeVoice();
 
   // The field's text changed (typing, pasting).
   Q_INVOKABLE void textEdited(const QString& text);
@@ -245,10 +263,16 @@ class ComposerModel : public QObject {
   FilePicker* picker_ = nullptr;
   Clipboard* clipboard_ = nullptr;
   Clock* clipboardClock_ = nullptr;
+  VoiceChangerSheet* voiceChanger_ = nullptr;
+  SendConfirmSheet* sendConfirm_ = nullptr;
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;
   StickerPageModel* stickers_ = nullptr;  // owned as a child
+  EmojiPanelModel* emojiPanel_ = nullptr;  // owned as a child
+  // The field's selection; -1 until the field reports one.
+  int selectionStart_ = -1;
+  int selectionEnd_ = -1;
   bool startingRecording_ = false;
   Timer ticker_;
 };

@@ -1,28 +1,14 @@
-#include <exception>
-
 #include "desktop/composer/composer_model.h"
+#include "desktop/composer/recording_steps.h"
 #include "l10n/localisation.h"
-#include "network/error_text.h"
 #include "runtime/detached.h"
 #include "ui/feedback.h"
 #include "voice/voice_files.h"
 
 // Voice messages recorded in the composer: the microphone starts a clip, the
-// recording row's send button, its bin or the one-minute limit ends it.
+// recording row's send button, its bin or the one-minute limit ends it. The
+// voice changer records on its own and hands back the clip to send.
 namespace velaro::app {
-namespace {
-
-constexpr qint64 kTickMs = 200;
-
-QCoro::Task<void> cancelQuietly(std::shared_ptr<voice::VoiceRecording> recording) {
-  co_await recording->cancel();
-}
-
-QString withReason(const QString& text, const std::exception_ptr& failure) {
-  return t(text, {{QStringLiteral("p0"), errorText(failure)}});
-}
-
-}  // namespace
 
 void ComposerModel::useVoice(ComposerVoice voice) {
   stopPlayback_ = std::move(voice.stopPlayback);
@@ -46,30 +32,17 @@ QCoro::Task<void> ComposerModel::startRecording() {
   const std::shared_ptr<voice::VoiceRecording> recording = recording_;
   startingRecording_ = true;
   if (stopPlayback_) co_await stopPlayback_();
-  bool started = false;
-  std::exception_ptr failure;
-  if (self) {
-    try {
-      started = co_await recording->start();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
+  RecordingStart start;
+  if (self) start = co_await startRecordingOf(recording);
   if (!self) {
     // The composer went away while the microphone opened: nothing is kept.
     co_await recording->cancel();
     co_return;
   }
   startingRecording_ = false;
-  if (failure) {
-    showSnack(ui_, withReason(QStringLiteral("无法录音：{p0}"), failure));
-    co_return;
-  }
-  if (!started) {
-    showSnack(ui_, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
-    co_return;
-  }
-  ticker_ = clock_->startRepeating(kTickMs, [this] { tick(); });
+  start.report(ui_);
+  if (!start.started) co_return;
+  ticker_ = clock_->startRepeating(kRecordingTickMs, [this] { tick(); });
   emit changed();
 }
 
@@ -91,31 +64,29 @@ QCoro::Task<void> ComposerModel::endRecording(bool send) {
     if (self) emit changed();
     co_return;
   }
-  std::optional<voice::VoiceClip> clip;
-  std::exception_ptr failure;
-  try {
-    clip = co_await recording->finish();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const RecordingEnd end = co_await finishRecordingOf(recording);
   if (!self) co_return;
   emit changed();
-  if (failure) {
-    showSnack(ui_, withReason(QStringLiteral("录音失败：{p0}"), failure));
-    co_return;
-  }
-  if (!clip) {
-    showSnack(ui_, t(QStringLiteral("说话时间太短")));
-    co_return;
-  }
+  end.report(ui_);
+  if (!end.clip) co_return;
   const std::optional<QString> error =
-      co_await sends_.file(clip->bytes, clip->name, QStringLiteral("audio/mp4"), clip->durationMs, pin());
+      co_await sends_.file(end.clip->bytes, end.clip->name, QStringLiteral("audio/mp4"), end.clip->durationMs, pin());
+  if (self) sent(error);
+}
+
+QCoro::Task<void> ComposerModel::changeVoice() {
+  if (!voiceChanger_ || !sends_.file) co_return;
+  QPointer<ComposerModel> self(this);
+  const std::optional<ChangedVoiceToSend> changed = co_await voiceChanger_->open(stopPlayback_);
+  if (!changed || !self) co_return;
+  const std::optional<QString> error =
+      co_await sends_.file(changed->voice.bytes, changed->voice.name, changed->voice.mime, changed->durationMs, pin());
   if (self) sent(error);
 }
 
 void ComposerModel::releaseRecording() {
   ticker_.cancel();
-  if (recording_) startDetached(cancelQuietly(std::move(recording_)), QStringLiteral("voice cancel"));
+  if (recording_) startDetached(cancelRecording(std::move(recording_)), QStringLiteral("voice cancel"));
 }
 
 }  // namespace velaro::app

@@ -8,9 +8,11 @@
 #include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
+#include "desktop/composer/sticker_manage_dialog_model.h"
 #include "desktop/pickers/desktop_pickers.h"
 #include "desktop/pickers/picker_flows.h"
 #include "l10n/localisation.h"
+#include "models/accounts.h"
 
 namespace velaro::app {
 
@@ -28,6 +30,10 @@ QCoro::Task<std::optional<PinSeal>> DesktopChatSheets::setUpPin(PinSeal current,
   PinSeal chosen{.pin = seal.value(QStringLiteral("pin")).toString(),
                  .hint = seal.value(QStringLiteral("hint")).toString()};
   co_return chosen;
+}
+
+QCoro::Task<void> DesktopChatSheets::manageStickers(AppState& state, AccountPtr account, StickerAdd add) {
+  co_await ui_.show(new StickerManageDialogModel(state, ui_, std::move(account), std::move(add), &ui_));
 }
 
 QCoro::Task<std::optional<QString>> DesktopChatSheets::enterPin(QString hint, int triesLeft, bool mine) {
@@ -72,16 +78,35 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
   co_return cards;
 }
 
-QCoro::Task<std::optional<QList<models::Message>>> DesktopChatSheets::pickFavorites(AccountPtr) {
+QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavorites(AccountPtr) {
   co_return std::nullopt;
 }
 
+namespace {
+
+// The account's root tokens with the lifetime last used with each, 0 for none.
+LinkAuthDialogModel::RootTokens rootTokensOf(const models::SubAccount& account) {
+  LinkAuthDialogModel::RootTokens tokens;
+  for (const QString& token : account.linkRootTokens) {
+    const std::int64_t* seconds = account.linkTokenLifetimes.find(token);
+    tokens.insert(token, seconds ? *seconds : 0);
+  }
+  return tokens;
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(AccountPtr account, LinkForget forget) {
   std::optional<models::LinkPreset> edited;
-  QList<models::LinkPreset> history = account ? account->linkHistory : QList<models::LinkPreset>();
-  if (!history.isEmpty()) {
+  // A working copy: what the history dialog deletes is gone from the used logins too.
+  auto history = std::make_shared<QList<models::LinkPreset>>(account ? account->linkHistory : QList<models::LinkPreset>());
+  if (!history->isEmpty()) {
+    LinkForget forgetHere = [history, forget = std::move(forget)](const models::LinkPreset& preset) {
+      history->removeOne(preset);
+      if (forget) forget(preset);
+    };
     const std::optional<QVariant> chosen =
-        co_await ui_.show(new LinkHistoryDialogModel(std::move(history), std::move(forget), &ui_));
+        co_await ui_.show(new LinkHistoryDialogModel(*history, std::move(forgetHere), &ui_));
     if (!chosen) co_return std::nullopt;
     LinkHistoryChoice choice = LinkHistoryDialogModel::choiceOf(*chosen);
     if (choice.preset && !choice.edit) {
@@ -89,9 +114,16 @@ QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(Acc
     }
     edited = std::move(choice.preset);
   }
+  std::optional<LinkAuthDialogModel::RootTokens> rootTokens;
+  if (account) rootTokens = rootTokensOf(*account);
+  QList<models::LinkPreset> used;
+  for (const models::LinkPreset& preset : *history) {
+    if (preset.hasAuth()) used.append(preset);
+  }
   // The system clipboard needs a GUI application; without one nothing is pasted.
   const Clipboard* clipboard = qGuiApp ? &clipboard_ : nullptr;
-  const std::optional<QVariant> result = co_await ui_.show(new LinkDialogModel(ui_, clipboard, std::move(edited), &ui_));
+  auto* dialog = new LinkDialogModel(ui_, clipboard, std::move(edited), std::move(rootTokens), std::move(used), &ui_);
+  const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return std::nullopt;
   co_return LinkDialogModel::composeOf(*result);
 }

@@ -24,8 +24,9 @@ class DesktopChatSheets final : public ChatSheets {
   // name; a friend without a username cannot be shared. The cards come in
   // that order, whatever the order of ticking.
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
-  QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr account) override;
+  QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) override;
   QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) override;
+  QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) override;
 
  private:
   DesktopUiHost& ui_;

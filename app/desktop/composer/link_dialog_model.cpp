@@ -1,11 +1,13 @@
 #include "desktop/composer/link_dialog_model.h"
 
-#include <QVariantMap>
+#include <QPointer>
 
 #include "chat/link_paste.h"
 #include "chat/link_rules.h"
 #include "desktop/composer/composer_devices.h"
+#include "desktop/desktop_ui_host.h"
 #include "l10n/localisation.h"
+#include "runtime/detached.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
@@ -14,12 +16,15 @@ namespace {
 const QString kDefaultStart = QStringLiteral("https://");
 }
 
-LinkDialogModel::LinkDialogModel(UiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
-                                 QObject* parent)
+LinkDialogModel::LinkDialogModel(DesktopUiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
+                                 std::optional<LinkAuthDialogModel::RootTokens> rootTokens,
+                                 QList<models::LinkPreset> used, QObject* parent)
     : DialogModel(parent),
       ui_(ui),
       clipboard_(clipboard),
       edited_(std::move(edited)),
+      rootTokens_(std::move(rootTokens)),
+      used_(std::move(used)),
       url_(edited_ ? edited_->url : kDefaultStart),
       auth_(edited_ ? edited_->draft() : std::nullopt) {}
 
@@ -35,16 +40,7 @@ QString LinkDialogModel::sendLabel() const { return t(QStringLiteral("发送"));
 
 QString LinkDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 
-QString LinkDialogModel::lifetimeLabel() const { return t(QStringLiteral("有效期")); }
-
-QVariantList LinkDialogModel::lifetimes() const {
-  QVariantList list;
-  for (int index = 0; index < static_cast<int>(chat::linkLifetimes.size()); ++index) {
-    const QString label = t(QString::fromUtf8(chat::linkLifetimes[static_cast<std::size_t>(index)].label));
-    list.append(QVariantMap{{QStringLiteral("index"), index}, {QStringLiteral("label"), label}});
-  }
-  return list;
-}
+QString LinkDialogModel::advancedLabel() const { return t(QStringLiteral("高级选项")); }
 
 void LinkDialogModel::setUrl(const QString& text) {
   const chat::FieldValue edited{.text = text, .selectionStart = text.size(), .selectionEnd = text.size()};
@@ -65,15 +61,6 @@ QString LinkDialogModel::urlError() const {
   return t(QStringLiteral("网址格式不对"));
 }
 
-int LinkDialogModel::lifetime() const {
-  if (!auth_) return -1;
-  const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(auth_->life).count();
-  for (int index = 0; index < static_cast<int>(chat::linkLifetimes.size()); ++index) {
-    if (chat::linkLifetimes[static_cast<std::size_t>(index)].seconds == seconds) return index;
-  }
-  return -1;
-}
-
 void LinkDialogModel::paste() {
   const QString text = chat::trimLinkSpace(clipboardText().value_or(QString()));
   if (text.isEmpty() || !isOpen() || text == url_) return;
@@ -82,6 +69,7 @@ void LinkDialogModel::paste() {
 }
 
 void LinkDialogModel::pasteAll() {
+  if (!offersLogin()) return;
   const chat::LinkPasteResult pasted = chat::parseLinkPaste(clipboardText());
   if (!isOpen()) return;
   if (!pasted.preset) {
@@ -93,10 +81,22 @@ void LinkDialogModel::pasteAll() {
   emit changed();
 }
 
-void LinkDialogModel::chooseLifetime(int index) {
-  if (!auth_ || index < 0 || index >= static_cast<int>(chat::linkLifetimes.size()) || index == lifetime()) return;
-  auth_->life = std::chrono::seconds(chat::linkLifetimes[static_cast<std::size_t>(index)].seconds);
+void LinkDialogModel::advanced() { startDetached(editLogin(), QStringLiteral("link login")); }
+
+QCoro::Task<void> LinkDialogModel::editLogin() {
+  if (!rootTokens_ || !isOpen()) co_return;
+  QPointer<LinkDialogModel> self(this);
+  auto* login = new LinkAuthDialogModel(*rootTokens_, auth_, used_, clipboard_, &ui_);
+  const std::optional<QVariant> answer = co_await ui_.show(login);
+  if (!answer || !self || !isOpen()) co_return;
+  const LinkAuthResult result = LinkAuthDialogModel::resultOf(*answer);
+  if (result.shared) {
+    finish(QVariant::fromValue(chat::LinkCompose{.url = result.shared->url, .auth = result.auth, .replaces = std::nullopt}));
+    co_return;
+  }
+  auth_ = result.auth;
   emit changed();
+  send();
 }
 
 void LinkDialogModel::send() {

@@ -3,17 +3,20 @@
 #include <QVariantList>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 #include "chat/link_compose.h"
+#include "desktop/composer/link_auth_dialog_model.h"
 #include "desktop/dialog_model.h"
 
 namespace velaro::app {
 
 class Clipboard;
-class UiHost;
+class DesktopUiHost;
 
 // The web address to send: the address field with its site name and format
-// error, a plain paste, pasting whole link settings, and the lifetime of an
-// attached login. Closes with a chat::LinkCompose.
+// error, a plain paste and, where logins are offered, pasting whole link
+// settings and the login dialog. Closes with a chat::LinkCompose.
 class LinkDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
@@ -25,18 +28,20 @@ class LinkDialogModel : public DialogModel {
   Q_PROPERTY(QString pasteAllLabel READ pasteAllLabel CONSTANT)
   Q_PROPERTY(QString sendLabel READ sendLabel CONSTANT)
   Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
-  Q_PROPERTY(QString lifetimeLabel READ lifetimeLabel CONSTANT)
-  Q_PROPERTY(QVariantList lifetimes READ lifetimes CONSTANT)
+  Q_PROPERTY(QString advancedLabel READ advancedLabel CONSTANT)
+  Q_PROPERTY(bool offersLogin READ offersLogin CONSTANT)
   Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
   Q_PROPERTY(QString siteName READ siteName NOTIFY changed)
   Q_PROPERTY(QString urlError READ urlError NOTIFY changed)
   Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
   Q_PROPERTY(bool hasAuth READ hasAuth NOTIFY changed)
-  Q_PROPERTY(int lifetime READ lifetime NOTIFY changed)
 
  public:
-  // Editing a history entry starts from its address and login.
-  LinkDialogModel(UiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited, QObject* parent);
+  // Editing a history entry starts from its address and login. Without
+  // root tokens no login is offered; used: the history entries with a login.
+  LinkDialogModel(DesktopUiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
+                  std::optional<LinkAuthDialogModel::RootTokens> rootTokens, QList<models::LinkPreset> used,
+                  QObject* parent);
 
   QString kind() const override { return QStringLiteral("link"); }
   QString title() const;
@@ -46,9 +51,8 @@ class LinkDialogModel : public DialogModel {
   QString pasteAllLabel() const;
   QString sendLabel() const;
   QString cancelLabel() const;
-  QString lifetimeLabel() const;
-  // {"index", "label"} per lifetime a login may have.
-  QVariantList lifetimes() const;
+  QString advancedLabel() const;
+  bool offersLogin() const { return rootTokens_.has_value(); }
 
   QString url() const { return url_; }
   // A typed edit; a full address typed or pasted after the starting
@@ -59,15 +63,17 @@ class LinkDialogModel : public DialogModel {
   QString urlError() const;
   bool canSend() const { return normalized().has_value(); }
   bool hasAuth() const { return auth_.has_value(); }
-  // Index into the lifetimes; -1 without a login or for one not offered.
-  int lifetime() const;
+  const std::optional<models::LinkAuthDraft>& auth() const { return auth_; }
 
   // The clipboard's text replaces the address; an empty clipboard changes nothing.
   Q_INVOKABLE void paste();
   // Link settings from the clipboard set the address and the login; a text
   // that is not settings shows why and changes nothing.
   Q_INVOKABLE void pasteAll();
-  Q_INVOKABLE void chooseLifetime(int index);
+  // The login dialog: its settings replace the attached ones and, with a
+  // valid address, send at once; a shared configuration is sent as it is.
+  Q_INVOKABLE void advanced();
+  QCoro::Task<void> editLogin();
   Q_INVOKABLE void send();
   Q_INVOKABLE void cancel() { dismiss(); }
 
@@ -80,9 +86,11 @@ class LinkDialogModel : public DialogModel {
   std::optional<QString> normalized() const;
   std::optional<QString> clipboardText() const;
 
-  UiHost& ui_;
+  DesktopUiHost& ui_;
   const Clipboard* clipboard_;
   std::optional<models::LinkPreset> edited_;
+  std::optional<LinkAuthDialogModel::RootTokens> rootTokens_;
+  QList<models::LinkPreset> used_;
   QString url_;
   std::optional<models::LinkAuthDraft> auth_;
 };

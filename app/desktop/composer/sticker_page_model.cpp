@@ -1,89 +1,129 @@
 #include "desktop/composer/sticker_page_model.h"
 
-#include <QSet>
+#include <QPointer>
 
 #include "l10n/localisation.h"
 #include "media/local_sticker_service.h"
 #include "runtime/detached.h"
+#include "ui/feedback.h"
 
 namespace velaro::app {
 
-StickerPageModel::StickerPageModel(Items items, Loader load, Send send, QObject* parent)
-    : QAbstractListModel(parent), items_(std::move(items)), loader_(std::move(load)), send_(std::move(send)) {
-  refresh();
-}
-
-int StickerPageModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-QVariant StickerPageModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_.size()) return {};
-  const models::StickerItem& item = rows_[index.row()];
-  if (role == StickerIdRole) return item.id;
-  if (role == SourceRole) return sources_.value(item.id);
-  return {};
-}
-
-QHash<int, QByteArray> StickerPageModel::roleNames() const {
-  return {{StickerIdRole, "stickerId"}, {SourceRole, "source"}};
-}
+StickerPageModel::StickerPageModel(StickerPanel panel, UiHost& ui, QObject* parent)
+    : QObject(parent), panel_(std::move(panel)), ui_(ui), rows_(panel_.items, panel_.loadBytes) {}
 
 QString StickerPageModel::title() const {
-  return t(QStringLiteral("我的表情 {p0}/{p1}"), {{QStringLiteral("p0"), QString::number(rows_.size())},
+  if (selecting_) return t(QStringLiteral("已选 {p0}"), {{QStringLiteral("p0"), QString::number(picked_.size())}});
+  return t(QStringLiteral("我的表情 {p0}/{p1}"), {{QStringLiteral("p0"), QString::number(rows_.count())},
                                                   {QStringLiteral("p1"), QString::number(media::kMaxStickers)}});
 }
 
-qsizetype StickerPageModel::rowOf(const QString& id, qsizetype from) const {
-  for (qsizetype i = from; i < rows_.size(); ++i) {
-    if (rows_[i].id == id) return i;
-  }
-  return -1;
+QString StickerPageModel::hint() const { return t(QStringLiteral("从相册添加，或在聊天里长按图片添加")); }
+
+QString StickerPageModel::selectLabel() const { return t(QStringLiteral("多选")); }
+
+QString StickerPageModel::manageLabel() const { return t(QStringLiteral("管理")); }
+
+QString StickerPageModel::cancelLabel() const { return t(QStringLiteral("取消")); }
+
+QString StickerPageModel::sendLabel() const {
+  const QString send = t(QStringLiteral("发送"));
+  if (picked_.isEmpty()) return send;
+  return send + QStringLiteral(" (") + QString::number(picked_.size()) + QStringLiteral(")");
+}
+
+void StickerPageModel::setPicked(QStringList picked) {
+  picked_ = std::move(picked);
+  rows_.setPicked(picked_);
+}
+
+void StickerPageModel::leaveSelecting() {
+  selecting_ = false;
+  setPicked({});
 }
 
 void StickerPageModel::refresh() {
-  const QList<models::StickerItem> wanted = items_();
-  QSet<QString> kept;
-  for (const models::StickerItem& item : wanted) kept.insert(item.id);
-  const qsizetype before = rows_.size();
-  for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
-    if (kept.contains(rows_[i].id)) continue;
-    beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
-    sources_.remove(rows_[i].id);
-    rows_.removeAt(i);
-    endRemoveRows();
+  rows_.refresh();
+  QStringList kept;
+  for (const QString& id : picked_) {
+    if (rows_.itemWithId(id)) kept.append(id);
   }
-  for (qsizetype i = 0; i < wanted.size(); ++i) {
-    if (i < rows_.size() && rows_[i].id == wanted[i].id) continue;
-    const qsizetype at = rowOf(wanted[i].id, i);
-    if (at >= 0) {
-      beginMoveRows({}, static_cast<int>(at), static_cast<int>(at), {}, static_cast<int>(i));
-      rows_.move(at, i);
-      endMoveRows();
-      continue;
+  if (kept != picked_) setPicked(std::move(kept));
+  if (rows_.count() == 0 && selecting_) leaveSelecting();
+  emit changed();
+}
+
+void StickerPageModel::tap(const QString& stickerId) {
+  const std::optional<models::StickerItem> item = rows_.itemWithId(stickerId);
+  if (!item) return;
+  if (selecting_) {
+    if (!sending_) toggle(stickerId);
+    return;
+  }
+  if (panel_.onSend) startDetached(panel_.onSend(*item), QStringLiteral("send sticker"));
+}
+
+void StickerPageModel::toggle(const QString& stickerId) {
+  QStringList picked = picked_;
+  if (!picked.removeOne(stickerId)) {
+    if (picked.size() >= kMaxPicked) {
+      showSnack(ui_, t(QStringLiteral("最多选 {p0} 个"), {{QStringLiteral("p0"), QString::number(kMaxPicked)}}));
+      return;
     }
-    beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
-    rows_.insert(i, wanted[i]);
-    endInsertRows();
-    startDetached(load(wanted[i]), QStringLiteral("sticker picture"));
+    picked.append(stickerId);
   }
-  if (rows_.size() != before) emit titleChanged();
+  setPicked(std::move(picked));
+  emit changed();
 }
 
-QCoro::Task<void> StickerPageModel::load(models::StickerItem item) {
+void StickerPageModel::add() {
+  if (!selecting_ && panel_.onAdd) panel_.onAdd();
+}
+
+void StickerPageModel::manage() {
+  if (panel_.onManage) panel_.onManage();
+}
+
+void StickerPageModel::startSelecting() {
+  if (selecting_ || empty()) return;
+  selecting_ = true;
+  emit changed();
+}
+
+void StickerPageModel::cancelSelecting() {
+  if (!selecting_ || sending_) return;
+  leaveSelecting();
+  emit changed();
+}
+
+void StickerPageModel::reset() {
+  ++sendRun_;
+  const bool was = selecting_ || sending_;
+  sending_ = false;
+  leaveSelecting();
+  if (was) emit changed();
+}
+
+void StickerPageModel::sendPicked() { startDetached(sendPickedNow(), QStringLiteral("send picked stickers")); }
+
+QCoro::Task<void> StickerPageModel::sendPickedNow() {
+  QList<models::StickerItem> stickers;
+  for (const QString& id : picked_) {
+    if (std::optional<models::StickerItem> item = rows_.itemWithId(id)) stickers.append(*item);
+  }
+  if (stickers.isEmpty() || sending_ || !panel_.onSend) co_return;
   QPointer<StickerPageModel> self(this);
-  const std::optional<QByteArray> bytes = co_await loader_(item);
-  if (!self || !bytes) co_return;
-  const qsizetype row = rowOf(item.id, 0);
-  if (row < 0) co_return;
-  sources_.insert(item.id, QStringLiteral("data:") + item.mime + QStringLiteral(";base64,") +
-                               QString::fromLatin1(bytes->toBase64()));
-  const QModelIndex changed = index(static_cast<int>(row));
-  emit dataChanged(changed, changed, {SourceRole});
-}
-
-void StickerPageModel::send(int row) {
-  if (row >= 0 && row < rows_.size()) send_(rows_[row]);
+  const int run = ++sendRun_;
+  sending_ = true;
+  emit changed();
+  for (const models::StickerItem& item : stickers) {
+    co_await panel_.onSend(item);
+    // A page that went away sends nothing more.
+    if (!self || run != sendRun_) co_return;
+  }
+  sending_ = false;
+  leaveSelecting();
+  emit changed();
 }
 
 }  // namespace velaro::app

@@ -2,55 +2,95 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QAbstractListModel>
-#include <QHash>
-#include <QList>
-#include <QPointer>
+#include <QObject>
+#include <QStringList>
 #include <functional>
-#include <optional>
 
-#include "models/sticker.h"
+#include "desktop/composer/sticker_list_model.h"
+#include "ui/ui_host.h"
 
-// The sticker page of the emoji panel: my stickers in order, each row with
-// its picture once loaded. Rows follow the list by sticker id, so a sticker
-// added, moved or removed changes only its own row.
+// The sticker page of the emoji panel: an add cell, then my stickers. A tap
+// sends a sticker; in multi-select mode taps pick up to nine, which go one
+// after another in pick order. The page edits nothing itself: reading,
+// sending, adding and managing are the owner's.
 namespace velaro::app {
 
-class StickerPageModel : public QAbstractListModel {
+struct StickerPanel {
+  StickerListModel::Items items;       // my stickers in display order
+  StickerListModel::Loader loadBytes;  // none when the picture cannot be read
+  std::function<QCoro::Task<void>(models::StickerItem item)> onSend;
+  std::function<void()> onAdd;
+  std::function<void()> onManage;
+};
+
+class StickerPageModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(bool empty READ empty NOTIFY changed)
+  Q_PROPERTY(QString hint READ hint CONSTANT)
+  Q_PROPERTY(bool selecting READ selecting NOTIFY changed)
+  Q_PROPERTY(bool sending READ sending NOTIFY changed)
+  Q_PROPERTY(QString selectLabel READ selectLabel CONSTANT)
+  Q_PROPERTY(QString manageLabel READ manageLabel CONSTANT)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY changed)
+  Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
+  Q_PROPERTY(bool canCancel READ canCancel NOTIFY changed)
 
  public:
-  enum Role { StickerIdRole = Qt::UserRole + 1, SourceRole };
-  using Items = std::function<QList<models::StickerItem>()>;
-  using Loader = std::function<QCoro::Task<std::optional<QByteArray>>(models::StickerItem item)>;
-  using Send = std::function<void(const models::StickerItem& item)>;
+  static constexpr int kMaxPicked = 9;
 
-  StickerPageModel(Items items, Loader load, Send send, QObject* parent = nullptr);
+  StickerPageModel(StickerPanel panel, UiHost& ui, QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-
-  // "我的表情 n/300".
+  StickerListModel* rows() { return &rows_; }
+  // "已选 n" while selecting, else "我的表情 n/300".
   QString title() const;
-  // Reads the list again; call it when the state notifies.
+  bool empty() const { return rows_.count() == 0; }
+  QString hint() const;
+  bool selecting() const { return selecting_; }
+  bool sending() const { return sending_; }
+  const QStringList& picked() const { return picked_; }
+  QString selectLabel() const;
+  QString manageLabel() const;
+  QString cancelLabel() const;
+  // "发送", and "发送 (n)" once something is picked.
+  QString sendLabel() const;
+  bool canSend() const { return !picked_.isEmpty() && !sending_; }
+  bool canCancel() const { return !sending_; }
+
+  // Reads the list again, drops picks of stickers gone and leaves
+  // multi-select mode when no sticker is left.
   Q_INVOKABLE void refresh();
-  Q_INVOKABLE void send(int row);
+  // A sticker cell: sends it (not awaited), or picks it while selecting.
+  Q_INVOKABLE void tap(const QString& stickerId);
+  // The add cell; does nothing while selecting.
+  Q_INVOKABLE void add();
+  Q_INVOKABLE void manage();
+  Q_INVOKABLE void startSelecting();
+  Q_INVOKABLE void cancelSelecting();
+  Q_INVOKABLE void sendPicked();
+  // The picked stickers that still exist, one after another in pick order.
+  QCoro::Task<void> sendPickedNow();
+  // The page went away: out of multi-select mode, and a send under way
+  // sends nothing more.
+  void reset();
 
  signals:
-  void titleChanged();
+  void changed();
 
  private:
-  QCoro::Task<void> load(models::StickerItem item);
-  qsizetype rowOf(const QString& id, qsizetype from) const;
+  void toggle(const QString& stickerId);
+  void setPicked(QStringList picked);
+  void leaveSelecting();
 
-  Items items_;
-  Loader loader_;
-  Send send_;
-  QList<models::StickerItem> rows_;
-  // Pictures as data addresses for the image elements, by sticker id.
-  QHash<QString, QString> sources_;
+  StickerPanel panel_;
+  UiHost& ui_;
+  StickerListModel rows_;
+  bool selecting_ = false;
+  bool sending_ = false;
+  int sendRun_ = 0;  // a send run that no longer matches stops
+  QStringList picked_;
 };
 
 }  // namespace velaro::app

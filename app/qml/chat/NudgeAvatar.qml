@@ -39,7 +39,10 @@ Item {
         duration: 450
         onStopped: avatar.shake = 0
     }
+    // Takes the press for itself, so that a tappable region around the
+    // avatar does not take the same tap too.
     TapHandler {
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: avatar.tapped()
         onDoubleTapped: avatar.nudge()
     }

@@ -9,6 +9,8 @@ Item {
     property string title
     property string icon
     property real maxWidth: 400
+    // A dialog of a fixed height (0: as high as its content), its body filling what is left.
+    property real fixedHeight: 0
     property alias trailing: trailingSlot.data
     property alias actions: actionRow.data
     default property alias body: bodySlot.data
@@ -29,8 +31,9 @@ Item {
         objectName: "dialog-surface"
         anchors.centerIn: parent
         width: Math.max(280, Math.min(frame.maxWidth, frame.width - 48))
-        height: column.implicitHeight + 48
+        height: frame.fixedHeight > 0 ? Math.min(frame.fixedHeight, frame.height - 48) : column.implicitHeight + 48
         radius: 12
+        clip: frame.fixedHeight > 0
         color: AppTheme.desktopDialog
         MouseArea { anchors.fill: parent }
 
@@ -69,13 +72,14 @@ Item {
             Item {
                 id: bodySlot
                 Layout.fillWidth: true
+                Layout.fillHeight: frame.fixedHeight > 0
                 implicitHeight: childrenRect.height
             }
 
             Flow {
                 id: actionRow
                 Layout.fillWidth: true
-                Layout.topMargin: 20
+                Layout.topMargin: children.length > 0 ? 20 : 0
                 layoutDirection: Qt.RightToLeft
                 spacing: 8
             }

@@ -10,6 +10,7 @@ Rectangle {
     id: row
     property alias leading: leadingSlot.data
     property alias trailing: trailingSlot.data  // e.g. buttons at the right end
+    property alias titleExtras: titleExtrasSlot.data  // e.g. a tag right after the title
     property bool hasTrailing: false
     property string title
     property string subtitle
@@ -55,12 +56,19 @@ Rectangle {
                 spacing: 8
                 Text {
                     Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: row.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 15.5 * AppTheme.textScale
                     color: AppTheme.onSurface
                 }
+                Row {
+                    id: titleExtrasSlot
+                    visible: children.length > 0
+                    spacing: 6
+                }
+                Item { Layout.fillWidth: true }
                 Text {
                     textFormat: Text.PlainText
                     visible: row.trailingText !== ""

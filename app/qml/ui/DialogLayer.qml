@@ -13,12 +13,15 @@ Item {
             required property string kind
             anchors.fill: dialogLayer
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
-                                "link-history": linkHistoryDialog,
-                                picker: desktopPicker,
+                                "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
+                                "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
+                                "media-viewer": mediaViewer, picker: desktopPicker,
                                 "choose-one": chooseOneDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
+            Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
             Component { id: desktopMenu; DesktopMenu { model: dialog } }
             Component { id: messageMenu; MessageMenu { model: dialog } }
@@ -27,6 +30,10 @@ Item {
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
+            Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
+            Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
+            Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
+            Component { id: mediaViewer; MediaViewer { model: dialog } }
             Component { id: desktopPicker; DesktopPicker { model: dialog } }
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
         }

@@ -85,10 +85,9 @@ TEST_F(ContentActionsTest, ADownloadGoesWhereTheSaveDialogSaysAndReportsAFailure
 TEST_F(ContentActionsTest, FavoritesCarryTheReplyOnlyOnTheFirstAndStopAtAFailure) {
   const models::Message quoted = sentText("question");
   actions_->setReplying(quoted);
-  auto first = incoming(11, "one").fields();
-  auto link = incoming(12, "https://example.org").fields();
-  link.link = true;
-  sheets_.favoritesAnswer = {models::Message(first), models::Message(link)};
+  const models::FavItem first{.id = "f1", .kind = models::FavKind::text, .text = "one"};
+  const models::FavItem link{.id = "f2", .kind = models::FavKind::link, .text = "https://example.org"};
+  sheets_.favoritesAnswer = {first, link};
   await(actions_->sendFavorite());
   ASSERT_EQ(chat()->messages.size(), 3);
   EXPECT_EQ(chat()->messages[1].text(), "one");
@@ -100,7 +99,9 @@ TEST_F(ContentActionsTest, FavoritesCarryTheReplyOnlyOnTheFirstAndStopAtAFailure
 
   // A picture cannot go out in the offline mode: what follows is not sent.
   actions_->setReplying(quoted);
-  sheets_.favoritesAnswer = {withMedia("image", "a.png"), models::Message(first)};
+  const models::FavItem picture{
+      .id = "f3", .kind = models::FavKind::image, .media = {{.info = *withMedia("image", "a.png").media(), .file = "c"}}};
+  sheets_.favoritesAnswer = {picture, first};
   await(actions_->sendFavorite());
   EXPECT_EQ(chat()->messages.size(), 3);
   EXPECT_TRUE(actions_->replying());

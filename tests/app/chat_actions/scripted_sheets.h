@@ -33,6 +33,11 @@ class ScriptedSheets final : public ChatSheets {
     pinSetupAnswers.pop_front();
     co_return answer;
   }
+  // Records each opening by its add flow, for the test to run.
+  QCoro::Task<void> manageStickers(AppState&, AccountPtr, StickerAdd add) override {
+    stickerAdds.append(std::move(add));
+    co_return;
+  }
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override {
     pinEntries.push_back({hint, triesLeft, mine});
     auto answer = pinAnswers.front();
@@ -47,8 +52,8 @@ class ScriptedSheets final : public ChatSheets {
     for (const models::LinkPreset& preset : linksToForget) forget(preset);
     co_return std::optional<chat::LinkCompose>(linkAnswer);
   }
-  QCoro::Task<std::optional<QList<models::Message>>> pickFavorites(AccountPtr) override {
-    co_return std::optional<QList<models::Message>>(favoritesAnswer);
+  QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr) override {
+    co_return std::optional<QList<models::FavItem>>(favoritesAnswer);
   }
 
   // The burn and PIN-seal questions asked from now on answer only once the
@@ -61,10 +66,11 @@ class ScriptedSheets final : public ChatSheets {
   std::optional<QList<CardInfo>> cardAnswer;
   // Remembered links the user deletes in the link composer.
   QList<models::LinkPreset> linksToForget;
-  std::optional<QList<models::Message>> favoritesAnswer;
+  std::optional<QList<models::FavItem>> favoritesAnswer;
   std::optional<chat::LinkCompose> linkAnswer;
   QList<std::int64_t> burnAsked;
   QList<std::pair<PinSeal, bool>> pinSetups;
+  QList<StickerAdd> stickerAdds;
   QList<PinEntry> pinEntries;
   QList<QString> cardRecipients;
 

@@ -22,7 +22,16 @@ class ScriptedUiHost final : public UiHost {
     textAnswers.pop_front();
     co_return answer;
   }
-  QCoro::Task<std::optional<int>> menu(QPointF /*at*/, QList<MenuEntry> /*entries*/) override { co_return std::nullopt; }
+  // Dismissed unless an answer is scripted.
+  QCoro::Task<std::optional<int>> menu(QPointF at, QList<MenuEntry> entries) override {
+    menus.push_back({at, entries});
+    std::optional<int> answer;
+    if (!menuAnswers.empty()) {
+      answer = menuAnswers.front();
+      menuAnswers.pop_front();
+    }
+    co_return answer;
+  }
   void showSnack(const QString& text, qint64 durationMs) override { snacks.push_back({text, durationMs}); }
   // The texts of the snack bars shown, in order.
   QList<QString> snackTexts() const {
@@ -35,6 +44,8 @@ class ScriptedUiHost final : public UiHost {
 
   std::deque<std::optional<bool>> confirmAnswers;
   std::deque<std::optional<QString>> textAnswers;
+  std::deque<std::optional<int>> menuAnswers;
+  QList<std::pair<QPointF, QList<MenuEntry>>> menus;
   QList<ConfirmRequest> confirms;
   QList<TextDialogRequest> texts;
   QList<std::pair<QString, qint64>> snacks;

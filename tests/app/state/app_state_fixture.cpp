@@ -7,6 +7,7 @@
 #include "models/base64url.h"
 #include "models/json_codec.h"
 #include "secret_store/secret_entries.h"
+#include "state/start_up.h"
 
 namespace velaro::app::testing {
 
@@ -43,6 +44,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
       return std::make_unique<Forward>(*groupCall_);
     };
   }
+  services.favorites = [this](AppState& state) { return stateFavoriteService(state, clock_); };
   if (services_) services_(services);
   return std::make_unique<AppState>(
       secrets_, sound_, *store_,
@@ -89,6 +91,18 @@ MasterPtr AppStateTest::addIdentity(const QString& id) {
       std::make_shared<models::MasterAccount>(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))}));
   state_->masters.append(identity);
   return identity;
+}
+
+void AppStateTest::giveDummyDeviceKeys(models::SubAccount& account) {
+  account.setDevice(DeviceKeys{.dk_seed = SecretBytes::copyOf(QByteArray(32, 1)),
+                               .dk_pub = QByteArray(32, 2),
+                               .dk_created = 1,
+                               .dk_sig = QByteArray(64, 3),
+                               .ek_seed = SecretBytes::copyOf(QByteArray(32, 4)),
+                               .ek_pub = QByteArray(32, 5),
+                               .ek_created = 1,
+                               .ek_expires = 4'000'000'000,
+                               .ek_sig = QByteArray(64, 6)});
 }
 
 AccountPtr AppStateTest::addAccount(models::MasterAccount& identity, const QString& uid) {

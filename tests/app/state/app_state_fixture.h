@@ -69,6 +69,8 @@ class AppStateTest : public ::testing::Test {
   void addMasterEntry(const QString& id);
   static AccountPtr addAccount(models::MasterAccount& identity, const QString& uid);
   static FriendPtr addFriend(models::SubAccount& account, const QString& sid);
+  // Dummy device keys: the account is expected on line, so a resume asks the relay.
+  static void giveDummyDeviceKeys(models::SubAccount& account);
   // The saved-state JSON of the identity, straight from its database.
   models::Json storedState(const QString& id);
   // Runs the event loop until the save chain is idle.

@@ -15,15 +15,7 @@ class SwitchingTest : public AppStateTest {
   // An open sub-account whose SID has (dummy) device keys, so that a resume asks the relay.
   static AccountPtr onlineAccount(models::MasterAccount& identity, const QString& uid) {
     AccountPtr account = addAccount(identity, uid);
-    account->setDevice(DeviceKeys{.dk_seed = SecretBytes::copyOf(QByteArray(32, 1)),
-                                  .dk_pub = QByteArray(32, 2),
-                                  .dk_created = 1,
-                                  .dk_sig = QByteArray(64, 3),
-                                  .ek_seed = SecretBytes::copyOf(QByteArray(32, 4)),
-                                  .ek_pub = QByteArray(32, 5),
-                                  .ek_created = 1,
-                                  .ek_expires = 4'000'000'000,
-                                  .ek_sig = QByteArray(64, 6)});
+    giveDummyDeviceKeys(*account);
     return account;
   }
   // The relay requests made about the SID so far.

@@ -248,6 +248,7 @@ Item {
                                     topPadding: 4
                                     reactions: bubble.model.reactions
                                     color: bubble.colors.text
+                                    onTapped: (reaction) => bubble.model.tapReaction(reaction)
                                 }
                             }
                         }
@@ -348,16 +349,16 @@ Item {
 
     Component {
         id: linkContent
-        Text {
+        LinkText {
             objectName: "bubble-link"
             width: Math.min(implicitWidth, parent.maxWidth)
-            wrapMode: Text.WrapAnywhere
-            textFormat: Text.PlainText
-            text: bubble.model.text
-            font.pixelSize: 14.5 * AppTheme.textScale
-            font.underline: true
-            color: AppTheme.primary
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.openLink() }
+            address: bubble.model.link.address
+            pageName: bubble.model.link.name
+            iconBytes: bubble.model.link.icon
+            marked: bubble.model.link.marked
+            textColor: bubble.colors.text
+            onActivated: bubble.model.openLink()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
         }
     }
 

@@ -6,6 +6,7 @@ Flow {
     id: chips
     required property var reactions
     required property color color
+    signal tapped(string reaction)
     spacing: 4
     // The width of all chips on one line; the bubble wraps them past its own.
     readonly property real naturalWidth: {
@@ -24,12 +25,15 @@ Flow {
             required property var modelData
             objectName: "reaction-chip-" + modelData.value
             width: chipRow.implicitWidth + 12
-            height: 24
+            height: Math.max(24, chipRow.implicitHeight + 8)
             radius: 12
             color: modelData.mine ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.14)
                                   : Qt.rgba(chips.color.r, chips.color.g, chips.color.b, 0.06)
             border.width: modelData.mine ? 1 : 0
             border.color: AppTheme.primary
+            // Takes the press, so that the bubble under it does not take the click too.
+            TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: chips.tapped(modelData.value) }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
             Row {
                 id: chipRow
                 anchors.centerIn: parent
@@ -41,11 +45,25 @@ Flow {
                     font.bold: modelData.word
                     color: chips.color
                 }
+                Rectangle {
+                    visible: modelData.names !== ""
+                    width: 1
+                    height: 12
+                    color: Qt.rgba(chips.color.r, chips.color.g, chips.color.b, 0.2)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 Text {
+                    objectName: "reaction-names"
                     textFormat: Text.PlainText
-                    text: modelData.count
-                    font.pixelSize: 12 * AppTheme.textScale
-                    color: chips.color
+                    // Who reacted where the list knows names, else how many.
+                    text: modelData.names !== "" ? modelData.names : modelData.count
+                    width: Math.min(implicitWidth, 220)
+                    elide: Text.ElideRight
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    font.pixelSize: (modelData.names !== "" ? 13 : 12) * AppTheme.textScale
+                    color: modelData.mine && modelData.names !== "" ? AppTheme.primary
+                                                                     : Qt.rgba(chips.color.r, chips.color.g, chips.color.b, 0.6)
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -15,6 +15,7 @@ Item {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: column.model.title
+        mark: column.model.connection.mark
         actions: Text {
             id: newChat
             objectName: "chat-list-new"
@@ -70,14 +71,58 @@ Item {
             required property var model
             objectName: "chat-row-" + row.model.paneKey.join("-")
             width: ListView.view.width
-            leading: ChatAvatar {
-                avatarRadius: 24
-                seed: row.model.avatar.seed
-                label: row.model.avatar.label
-                picked: row.model.avatar.picked
-                picture: row.model.avatar.picture
+            leading: Item {
+                readonly property string kind: row.model.kind
+                width: 48
+                height: 48
+                ChatAvatar {
+                    visible: parent.kind !== "broadcast" && parent.kind !== "invite" && parent.kind !== "draft"
+                    avatarRadius: 24
+                    seed: row.model.avatar.seed
+                    label: row.model.avatar.label
+                    picked: row.model.avatar.picked
+                    picture: row.model.avatar.picture
+                }
+                BroadcastAvatar {
+                    objectName: "chat-row-broadcast-avatar"
+                    visible: parent.kind === "broadcast"
+                    size: 24
+                }
+                // Invitations and drafts: their icon on the primary colour.
+                Rectangle {
+                    objectName: "chat-row-icon-avatar"
+                    visible: parent.kind === "invite" || parent.kind === "draft"
+                    width: 48
+                    height: 48
+                    radius: 24
+                    color: AppTheme.primary
+                    Text {
+                        anchors.centerIn: parent
+                        text: row.model.avatar.label
+                        textFormat: Text.PlainText
+                        font.pixelSize: 22
+                        color: AppTheme.onPrimary
+                    }
+                }
             }
-            title: row.model.tag === "" ? row.model.title : row.model.title + "  ·  " + row.model.tag
+            title: row.model.title
+            titleExtras: [
+                Text {
+                    objectName: "chat-row-muted"
+                    visible: row.model.muted
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    text: "🔕"
+                    textFormat: Text.PlainText
+                    color: AppTheme.outline
+                    font.pixelSize: 15
+                },
+                KindTag {
+                    objectName: "chat-row-tag"
+                    visible: row.model.tag !== ""
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    label: row.model.tag
+                }
+            ]
             subtitle: row.model.preview
             hasSubtitle: true
             subtitleColor: row.model.previewAlert ? AppTheme.error : AppTheme.outline

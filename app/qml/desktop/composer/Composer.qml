@@ -37,8 +37,16 @@ Rectangle {
     function placeChips() { composer.model.updateChips(fieldArea.width) }
 
     function openAttachMenu() {
-        const entries = composer.model.attachEntries()
         const at = addButton.mapToItem(null, 0, -8)
+        openMenu(composer.model.attachEntries(), at)
+    }
+
+    // The field's right click: the extra entries the clipboard allows.
+    function openFieldMenu(point) {
+        openMenu(composer.model.fieldMenuEntries(), field.mapToItem(null, point.x, point.y))
+    }
+
+    function openMenu(entries, at) {
         const menu = DesktopUi.openMenu(at.x, at.y, entries)
         if (!menu)
             return
@@ -209,7 +217,15 @@ Rectangle {
                             composer.model.textEdited(text)
                             composer.placeChips()
                         }
+                        // The emoji panel inserts and deletes where the selection is.
+                        onSelectionStartChanged: composer.model.setSelection(selectionStart, selectionEnd)
+                        onSelectionEndChanged: composer.model.setSelection(selectionStart, selectionEnd)
+                        onCursorPositionChanged: composer.model.setSelection(selectionStart, selectionEnd)
                         Component.onCompleted: forceActiveFocus()
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: (eventPoint) => composer.openFieldMenu(eventPoint.position)
+                        }
                     }
                 }
             }
@@ -237,14 +253,14 @@ Rectangle {
             }
         }
 
-        EmojiPanel {
-            visible: composer.model.emojiOpen && !composer.model.recording
+        // Made while shown only: each showing starts afresh, and a closed
+        // composer makes no emoji cells.
+        Loader {
+            active: composer.model.emojiOpen && !composer.model.recording
+            visible: active
             Layout.fillWidth: true
-            Layout.preferredHeight: 260
-            onPicked: (emoji) => composer.model.insertEmoji(emoji, field.selectionStart, field.selectionEnd)
-            onBackspace: composer.model.deleteBack(field.selectionStart, field.selectionEnd)
-            stickers: composer.model.stickers
-            onAddStickers: composer.model.addStickersNow()
+            Layout.preferredHeight: active ? 260 : 0
+            sourceComponent: EmojiPanel { model: composer.model.emojiPanel }
         }
     }
 }

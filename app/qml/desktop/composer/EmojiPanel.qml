@@ -2,177 +2,187 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The emoji under the composer: a tap inserts one, the key at the end deletes
-// back. With a sticker page (the composer's stickers) a tab in the bottom bar
-// shows my stickers: a tap sends one, the first cell adds more.
+// The panel under the composer in place of the keyboard: my sticker page,
+// then the eight emoji pages in one pager, with a tab per page and the
+// backspace key in the bottom bar. Each page keeps its scroll position.
 Rectangle {
     id: panel
     objectName: "composer-emoji-panel"
-    signal picked(string emoji)
-    signal backspace()
-    signal addStickers()
-    property QtObject stickers: null
-    property bool stickerPage: false
+    required property QtObject model
 
     implicitHeight: 260
     color: AppTheme.desktopPanel
-    Rectangle { width: parent.width; height: 1; color: AppTheme.desktopBorder }
+    Component.onDestruction: if (panel.model) panel.model.closed()
+    Rectangle { z: 1; width: parent.width; height: 1; color: AppTheme.desktopBorder }
 
-    readonly property var emoji: [
-        "😀", "😁", "😂", "🤣", "😊", "😍", "😘", "😜", "🤔", "😎", "😭", "😡", "😱", "😴", "🙄", "😅",
-        "👍", "👎", "👏", "🙏", "🤝", "💪", "👌", "✌️", "❤️", "💔", "🔥", "🎉", "🌹", "☕", "🍺", "🎂",
-        "👋", "🙈", "🤗", "😇", "🥳", "😤", "🤩", "😷"
-    ]
-
-    GridView {
-        id: grid
-        visible: !panel.stickerPage
-        anchors.fill: parent
-        anchors.margins: 12
-        anchors.topMargin: 13
-        anchors.bottomMargin: 44
-        cellWidth: 40
-        cellHeight: 40
-        clip: true
-        model: panel.emoji
-        delegate: Text {
-            required property string modelData
-            width: 40
-            height: 40
-            text: modelData
-            textFormat: Text.PlainText
-            font.pixelSize: 24
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            MouseArea { anchors.fill: parent; onClicked: panel.picked(parent.modelData) }
+    Connections {
+        target: panel.model
+        function onJumpRequested(page) {
+            pager.currentIndex = page
+            pager.positionViewAtIndex(page, ListView.Beginning)
         }
     }
 
-    ToolButton {
-        objectName: "composer-emoji-backspace"
+    ListView {
+        id: pager
+        anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 12
-        text: "⌫"
-        font.pixelSize: 20
-        onClicked: panel.backspace()
+        anchors.top: parent.top
+        anchors.topMargin: 1
+        anchors.bottom: bar.top
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: 0
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        // Every page stays made, so each keeps where it was scrolled to.
+        cacheBuffer: Math.max(0, width * panel.model.pageCount)
+        model: panel.model.pageCount
+        // Swipes tell the model; the pager's own start at 0 does not.
+        property bool placed: false
+        onCurrentIndexChanged: if (placed) panel.model.pageShown(currentIndex)
+        onWidthChanged: positionViewAtIndex(currentIndex, ListView.Beginning)
+        Component.onCompleted: {
+            currentIndex = panel.model.page
+            positionViewAtIndex(panel.model.page, ListView.Beginning)
+            placed = true
+        }
+
+        delegate: Item {
+            id: page
+            required property int index
+            width: pager.width
+            height: pager.height
+
+            Loader {
+                anchors.fill: parent
+                active: page.index === 0 && panel.model.stickers !== null
+                sourceComponent: StickerPage { model: panel.model.stickers }
+            }
+
+            GridView {
+                id: grid
+                objectName: "emoji-" + page.index
+                visible: page.index > 0
+                anchors.fill: parent
+                anchors.margins: 8
+                // Cells of at most 46 px, as many as fit the width.
+                readonly property int columns: Math.max(1, Math.ceil(width / 46))
+                cellWidth: width / columns
+                cellHeight: cellWidth
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.index > 0 ? panel.model.cellsOf(page.index) : []
+                delegate: Item {
+                    id: cell
+                    required property var modelData
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 8
+                        color: tap.pressed ? AppTheme.desktopHover : "transparent"
+                    }
+                    Text {
+                        anchors.fill: parent
+                        textFormat: Text.PlainText
+                        text: cell.modelData.glyph
+                        // The colour font draws every emoji whole; left to fallback,
+                        // letter fonts take some in outline and split joined ones.
+                        font.family: "Noto Color Emoji"
+                        font.pixelSize: 28
+                        lineHeight: 1.15
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
+                }
+            }
+        }
     }
 
     Item {
-        objectName: "emoji-stickers"
-        visible: panel.stickerPage && panel.stickers !== null
-        anchors.fill: parent
-        anchors.topMargin: 1
-        anchors.bottomMargin: 44
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 44
+        Rectangle { width: parent.width; height: 0.5; color: AppTheme.desktopBorder }
 
-        Text {
-            textFormat: Text.PlainText
-            id: stickerTitle
-            x: 14
-            height: 32
-            verticalAlignment: Text.AlignVCenter
-            text: panel.stickers ? panel.stickers.title : ""
-            font.pixelSize: 12
-            color: AppTheme.outline
-        }
-
-        // The add cell first, then my stickers in order, four to a row.
-        Flickable {
-            id: stickerArea
-            anchors.fill: parent
-            anchors.topMargin: 32
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            readonly property real cell: Math.min(Math.floor(width / 4), 88)
-            contentHeight: stickerFlow.implicitHeight + 8
+        ListView {
+            id: tabs
+            objectName: "emoji-tabs"
+            anchors.left: parent.left
+            anchors.right: backspace.left
+            anchors.verticalCenter: parent.verticalCenter
+            height: 40
+            orientation: ListView.Horizontal
+            leftMargin: 4
+            rightMargin: 4
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-
-            Flow {
-                id: stickerFlow
-                width: stickerArea.width
-                Item {
-                    width: stickerArea.cell
-                    height: stickerArea.cell
+            model: panel.model.tabs
+            delegate: ToolButton {
+                id: tab
+                required property var modelData
+                required property int index
+                readonly property bool current: index === panel.model.page
+                objectName: "emoji-tab-" + index
+                // The field keeps the focus (and its caret) while the panel is used.
+                focusPolicy: Qt.NoFocus
+                width: 40
+                height: 40
+                ToolTip.visible: hovered
+                ToolTip.text: modelData.tip
+                background: null
+                contentItem: Item {
                     Rectangle {
-                        objectName: "sticker-add"
-                        anchors.fill: parent
-                        anchors.margins: 4
+                        objectName: tab.current ? "emoji-tab-selected-bg" : ""
+                        anchors.centerIn: parent
+                        width: 32
+                        height: 28
                         radius: 8
-                        color: "transparent"
-                        border.width: 1
-                        border.color: AppTheme.outlineVariant
+                        color: tab.current ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
+                                           : "transparent"
                         Text {
-                            textFormat: Text.PlainText
+                            objectName: tab.current ? "emoji-tab-selected" : ""
                             anchors.centerIn: parent
-                            text: "+"
-                            font.pixelSize: 26
-                            color: AppTheme.outline
+                            textFormat: Text.PlainText
+                            text: tab.current ? tab.modelData.selectedIcon : tab.modelData.icon
+                            font.pixelSize: 22
+                            color: tab.current ? AppTheme.primary : AppTheme.outline
                         }
-                        MouseArea { anchors.fill: parent; onClicked: panel.addStickers() }
                     }
                 }
-                Repeater {
-                    model: panel.stickers
-                    delegate: Item {
-                        id: stickerCell
-                        required property int index
-                        required property string stickerId
-                        required property string source
-                        objectName: "sticker-" + stickerId
-                        width: stickerArea.cell
-                        height: stickerArea.cell
-                        Image {
-                            anchors.fill: parent
-                            anchors.margins: 4
-                            source: stickerCell.source
-                            sourceSize.width: 200
-                            fillMode: Image.PreserveAspectFit
-                            asynchronous: true
-                        }
-                        MouseArea { anchors.fill: parent; onClicked: panel.stickers.send(stickerCell.index) }
-                    }
-                }
+                onClicked: panel.model.selectTab(index)
             }
         }
-    }
 
-    Row {
-        objectName: "emoji-tabs"
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        anchors.leftMargin: 4
-        height: 44
         ToolButton {
-            objectName: panel.stickerPage ? "emoji-tab-selected" : "emoji-tab-stickers"
-            visible: panel.stickers !== null
-            width: 40
-            height: 40
+            id: backspace
+            objectName: "emoji-backspace"
+            focusPolicy: Qt.NoFocus
+            anchors.right: parent.right
+            anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            text: "😀"
-            font.pixelSize: 22
+            width: 44
+            height: 40
             ToolTip.visible: hovered
-            ToolTip.text: L10n.t("我的表情")
-            background: Rectangle {
-                radius: 8
-                color: panel.stickerPage ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-                                         : "transparent"
+            ToolTip.text: panel.model.backspaceTip
+            contentItem: Text {
+                textFormat: Text.PlainText
+                text: "⌫"
+                font.pixelSize: 24
+                color: AppTheme.onSurface
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
             }
-            onClicked: panel.stickerPage = true
-        }
-        ToolButton {
-            objectName: panel.stickerPage ? "emoji-tab-smileys" : "emoji-tab-selected"
-            width: 40
-            height: 40
-            anchors.verticalCenter: parent.verticalCenter
-            text: "☺"
-            font.pixelSize: 22
-            background: Rectangle {
-                radius: 8
-                color: panel.stickerPage ? "transparent"
-                                         : Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12)
-            }
-            onClicked: panel.stickerPage = false
+            background: null
+            onClicked: panel.model.tapBackspace()
+            onPressAndHold: panel.model.holdBackspace()
+            onReleased: panel.model.releaseBackspace()
+            onCanceled: panel.model.releaseBackspace()
         }
     }
 }

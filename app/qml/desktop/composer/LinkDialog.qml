@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The web address to send, with its site, a paste, whole pasted link
-// settings and the lifetime of an attached login.
+// The web address to send, with its site, a paste and, where logins are
+// offered, whole pasted link settings and the login dialog.
 DesktopDialog {
     id: dialog
     required property LinkDialogModel model
@@ -20,17 +20,33 @@ DesktopDialog {
             width: parent.width
             Text {
                 textFormat: Text.PlainText
-                width: parent.width - pasteAll.width
+                width: parent.width - (loginButtons.visible ? loginButtons.width : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: dialog.model.fieldLabel
                 font.pixelSize: 13 * AppTheme.textScale
                 color: AppTheme.onSurfaceVariant
             }
-            DesktopTextButton {
-                id: pasteAll
-                objectName: "link-paste-all"
-                text: dialog.model.pasteAllLabel
-                onClicked: dialog.model.pasteAll()
+            Row {
+                id: loginButtons
+                visible: dialog.model.offersLogin
+                DesktopTextButton {
+                    objectName: "link-paste-all"
+                    text: dialog.model.pasteAllLabel
+                    onClicked: dialog.model.pasteAll()
+                }
+                DesktopTextButton {
+                    objectName: "link-advanced"
+                    text: "⚙ " + dialog.model.advancedLabel
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: parent.text
+                        font: parent.font
+                        color: dialog.model.hasAuth ? AppTheme.primary : AppTheme.onSurfaceVariant
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: dialog.model.advanced()
+                }
             }
         }
         Row {
@@ -76,45 +92,6 @@ DesktopDialog {
             font.pixelSize: 14 * AppTheme.textScale
             font.weight: Font.DemiBold
             color: AppTheme.onSurface
-        }
-        Column {
-            visible: dialog.model.hasAuth
-            width: parent.width
-            spacing: 6
-            Item { width: 1; height: 6 }
-            Text {
-                textFormat: Text.PlainText
-                text: dialog.model.lifetimeLabel
-                font.pixelSize: 13 * AppTheme.textScale
-                color: AppTheme.onSurfaceVariant
-            }
-            Flow {
-                width: parent.width
-                spacing: 8
-                Repeater {
-                    model: dialog.model.lifetimes
-                    delegate: Rectangle {
-                        required property var modelData
-                        readonly property bool chosen: modelData.index === dialog.model.lifetime
-                        objectName: "link-lifetime-" + modelData.index
-                        width: label.implicitWidth + 28
-                        height: 32
-                        radius: 8
-                        color: chosen ? AppTheme.desktopChipSelected : "transparent"
-                        border.width: 1
-                        border.color: chosen ? AppTheme.desktopChipSelected : AppTheme.outlineVariant
-                        Text {
-                            id: label
-                            textFormat: Text.PlainText
-                            anchors.centerIn: parent
-                            text: parent.modelData.label
-                            font.pixelSize: 14 * AppTheme.textScale
-                            color: parent.chosen ? AppTheme.desktopChipSelectedText : AppTheme.onSurface
-                        }
-                        MouseArea { anchors.fill: parent; onClicked: dialog.model.chooseLifetime(parent.modelData.index) }
-                    }
-                }
-            }
         }
     }
 

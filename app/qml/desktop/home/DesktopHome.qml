@@ -110,17 +110,26 @@ Rectangle {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
+                    // The key the shown page was made for. Set when a page opens and not
+                    // bound: the home notifies at every change of the state, and a bound
+                    // key would make a new pane (losing its draft, reply and panel) each time.
+                    property var openedKey: []
                     // Opening a key again, the shown one too, makes a fresh page.
                     property int serial: home.model.pageSerial
-                    onSerialChanged: { sourceComponent = null; sourceComponent = chatPage }
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = chatPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
                     anchors.fill: parent
                     active: isChat
-                    sourceComponent: chatPage
                     Component {
                         id: chatPage
                         DesktopChatScreen {
                             id: chatScreen
-                            pane: home.appRoot.newChatPane(home.model.paneKey[1], home.model.paneKey[2], chatScreen)
+                            pane: home.appRoot.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
                         }
                     }
                 }

@@ -215,6 +215,7 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   reply.reactions = {{QStringLiteral("👍"), {QStringLiteral("me"), QStringLiteral("peer")}},
                      {QStringLiteral("OK"), {QStringLiteral("peer")}}};
   reply.mySid = QStringLiteral("me");
+  reply.nameOf = [](const QString&) { return QStringLiteral("Bob"); };
   add(reply);
   add({.message = at(50, [](F& f) { f.text = "😀😂🥹👍🏽🇨🇳"; })});
   BubbleInput translated{.message = at(49, [](F& f) {

@@ -93,6 +93,25 @@ TEST_F(ConversationBubblesTest, ReactionsPinsAndFavouritesReachTheChipsAndTheMen
   EXPECT_TRUE(bubble.timeLine().star);
 }
 
+TEST_F(ConversationBubblesTest, TheMenuOffersToUnfavoriteWhatAFavoriteOfThisChatHolds) {
+  const models::Message album = add("a");
+  const models::Message elsewhere = add("b");
+  const models::Message plain = add("c");
+  account->favorites.append({.id = "f1", .source = models::FavSource{.chatId = "S-bob", .msgIds = {"x", "a"}}});
+  account->favorites.append(
+      {.id = "f2", .source = models::FavSource{.chatKind = models::FavChatKind::group, .chatId = "S-bob", .msgIds = {"b"}}});
+  account->favorites.append({.id = "f3", .source = models::FavSource{.chatId = "S-other", .msgIds = {"c"}}});
+  const ConversationBubbles source = bubbles();
+  const std::pair<const models::Message*, const char*> cases[] = {
+      {&album, "unfavorite"}, {&elsewhere, "favorite"}, {&plain, "favorite"}};
+  for (const auto& [message, entry] : cases) {
+    const BubbleInput input = source.input(*message);
+    ASSERT_TRUE(input.options);
+    EXPECT_TRUE(input.options->has(entry)) << message->id().toStdString();
+    EXPECT_EQ(input.favorited, QString::fromLatin1(entry) == "unfavorite");
+  }
+}
+
 TEST_F(ConversationBubblesTest, RunningWorkAndNoticeThreadsShapeTheMenu) {
   const models::Message message = add("a");
   state().translating.insert("a");

@@ -283,11 +283,11 @@ TEST_F(BubbleModel, ABurningMessageCountsDownInPlace) {
   input.playback = &quiet.playback;
   auto bubble = make(std::move(input));
   EXPECT_EQ(bubble->content(), "burnContent");
-  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "10s");
+  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "10 秒后销毁");
   QSignalSpy changes(bubble.get(), &MessageBubbleModel::changed);
   clock.advance(3000);
   EXPECT_EQ(changes.size(), 3);
-  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "7s");
+  EXPECT_EQ(bubble->timeLineMap().value("countdown"), "7 秒后销毁");
 
   bubble->update({.message = message()});
   changes.clear();
@@ -480,12 +480,22 @@ TEST_F(BubbleModel, ReactionChipsMarkMine) {
   input.reactions = {{QStringLiteral("👍"), {QStringLiteral("me"), QStringLiteral("ann")}},
                      {QStringLiteral("OK"), {QStringLiteral("ann")}}};
   input.mySid = QStringLiteral("me");
+  input.nameOf = [](const QString& sid) { return sid == u"ann" ? QStringLiteral("Ann") : QStringLiteral("?"); };
+  input.options = textOptions();
   auto bubble = make(std::move(input));
   const QVariantList chips = bubble->reactions();
   ASSERT_EQ(chips.size(), 2);
   EXPECT_EQ(chips[0].toMap().value("count").toInt(), 2);
   EXPECT_TRUE(chips[0].toMap().value("mine").toBool());
   EXPECT_FALSE(chips[1].toMap().value("mine").toBool());
+  EXPECT_EQ(chips[0].toMap().value("names"), "我, Ann") << "mine first, then the others";
+  EXPECT_EQ(chips[1].toMap().value("names"), "Ann");
+
+  QSignalSpy chosen(bubble.get(), &MessageBubbleModel::actionChosen);
+  bubble->tapReaction(QStringLiteral("👍"));
+  bubble->tapReaction(QStringLiteral("😭"));  // no chip of it
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0][0].toString(), "react:👍") << "the pane toggles it";
 }
 
 TEST(MessageMenu, ChoosingAnEntryOrAReaction) {

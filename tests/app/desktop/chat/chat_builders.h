@@ -6,6 +6,7 @@
 #include "fake_media_outbox.h"
 #include "links/link_fetcher.h"
 #include "links/link_meta_cache.h"
+#include "recording_viewer.h"
 #include "scripted_files.h"
 #include "scripted_sheets.h"
 #include "scripted_ui_host.h"
@@ -65,7 +66,9 @@ class DesktopChatTest : public ChatTest {
                                                             .saveDialog = saveDialog_,
                                                             .devices = nullptr,
                                                             .browser = browser_,
-                                                            .linkMeta = &linkMeta_},
+                                                            .linkMeta = &linkMeta_,
+                                                            .viewer = &viewer_,
+                                                            .screen = screen_},
                                            account_, contact, notice);
   }
 
@@ -78,8 +81,10 @@ class DesktopChatTest : public ChatTest {
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;
   RecordingBrowser browser_;
+  SecureScreen* screen_ = nullptr;  // panes protect no screen unless a test gives one
   NoLinkPages linkPages_;
   LinkMetaCache linkMeta_{linkPages_};
+  RecordingViewer viewer_;
 };
 
 }  // namespace velaro::app::testing

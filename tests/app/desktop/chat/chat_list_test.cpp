@@ -7,6 +7,7 @@
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/chat/new_chat_flows.h"
+#include "network/network_status.h"
 #include "chat_format/time_labels.h"
 #include "model_signals.h"
 #include "scripted_ui_host.h"
@@ -43,6 +44,30 @@ TEST_F(ChatList, EmptyTextsFollowTheSearchAndTheFilter) {
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.emptyText(), test.text) << test.search.toStdString() << " " << test.filter.toStdString();
   }
+}
+
+TEST_F(ChatList, TheTitleMarksALostRelayConnectionAtOnceOfflineElseAfterThreeSeconds) {
+  giveDummyDeviceKeys(*account_);
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  ASSERT_TRUE(state().relayDisconnected(*account_)) << "the fixture's relay never answers";
+  const QString mark = "（未连接）";
+  NetworkStatus::instance().setOnline(false);
+  ChatListModel offline(state(), ui, clock_, home, account_);
+  EXPECT_EQ(offline.connection().mark(), mark) << "no network: at once";
+  NetworkStatus::instance().setOnline(true);
+  EXPECT_EQ(offline.connection().mark(), "") << "the network is back: the relay gets its grace";
+
+  ChatListModel list(state(), ui, clock_, home, account_);
+  clock_.advance(ConnectionTitle::kGraceMs - 1);
+  EXPECT_EQ(list.connection().mark(), "");
+  clock_.advance(1);
+  EXPECT_EQ(list.connection().mark(), mark);
+  EXPECT_EQ(offline.connection().mark(), mark);
+
+  account_->markInUseElsewhere();  // no longer expected on line
+  state().notifyChanged();
+  EXPECT_EQ(list.connection().mark(), "");
 }
 
 TEST_F(ChatList, ThreadsAreListedNewestFirstWithNoticeThreadsApartAndOwnBroadcastsAsTheirOwnRow) {

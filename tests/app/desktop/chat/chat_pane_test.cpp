@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "chat_builders.h"
 #include "chat/chat_links.h"
@@ -145,6 +146,36 @@ TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
   EXPECT_TRUE(ui_.snacks[0].first.startsWith("发送失败：")) << ui_.snacks[0].first.toStdString();
 }
 
+TEST_F(ChatPane, APictureOrAnAlbumTileOpensTheViewerOnThatMessage) {
+  const auto picture = [&](int n) {
+    clock_.advance(1000);
+    models::Message::Fields fields = fromFriend(n, "", clock_.nowMs()).fields();
+    fields.media = MediaInfo{.kind = "image", .url = QStringLiteral("https://blob/%1").arg(n)};
+    await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  };
+  picture(1);
+  receive(peer_, 2, "between");
+  for (int n = 3; n <= 6; ++n) picture(n);
+  const auto pane = open(peer_);
+  MessageListModel& list = pane->messages();
+  const QList<QString> media{idOf(1), idOf(3), idOf(4), idOf(5), idOf(6)};
+
+  MessageBubbleModel* single = list.bubbleAt(list.rowOf(idOf(1)));
+  ASSERT_NE(single, nullptr);
+  single->openMedia();
+  ASSERT_TRUE(until([&] { return viewer_.opened == 1; }));
+  EXPECT_EQ(viewer_.shownIds(), media);
+  EXPECT_EQ(viewer_.shown->initial, 0);
+
+  MessageBubbleModel* album = list.bubbleAt(list.rowOf(idOf(5)));
+  ASSERT_NE(album, nullptr);
+  ASSERT_EQ(album->input().album.size(), 4);
+  album->openAlbumItem(2);
+  ASSERT_TRUE(until([&] { return viewer_.opened == 2; }));
+  EXPECT_EQ(viewer_.shownIds(), media);
+  EXPECT_EQ(viewer_.shown->initial, 3) << "the third tile is the thread's fourth picture";
+}
+
 TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
   peer_->demo = true;
   peer_->markChanged();
@@ -210,9 +241,9 @@ TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
   pane->reloadLinks();
   EXPECT_EQ(qobject_cast<chat::ChatLinksListModel*>(pane->linksObject())->count(), 1);
 
-  ui_.confirmAnswers = {true};
   pane->chooseLink(address);
-  EXPECT_EQ(browser_.opened, (QStringList{address})) << "opened after the question";
+  EXPECT_EQ(browser_.opened, (QStringList{address})) << "opened at once, without a question";
+  EXPECT_TRUE(ui_.confirms.isEmpty()) << "no question asked";
   QStringList forwarded;
   // The address goes as a plain text message of mine.
   pane->actions().forward = [&](const models::Message& message) {
@@ -227,6 +258,28 @@ TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
   pane->chooseLink(chat::linkDeleteValue(address));
   EXPECT_FALSE(pane->hasLinks());
   EXPECT_EQ(chat()->messages.size(), 2) << "the notice thread's copy stays";
+}
+
+TEST_F(ChatPane, ALinkInABubbleShowsItsSiteAndOpensAfterTheQuestion) {
+  peer_->demo = true;
+  peer_->markChanged();
+  const QString address = "https://www.example.org/a/";
+  models::Message::Fields fields = fromFriend(1, address, clock_.nowMs()).fields();
+  fields.link = true;
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  const auto pane = open(peer_);
+  MessageBubbleModel* bubble = pane->messages().bubbleAt(pane->messages().rowOf(idOf(1)));
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->link().value("name"), "example.org") << "the site's name until the page has one";
+  EXPECT_TRUE(bubble->link().value("marked").toBool());
+
+  ui_.confirmAnswers = {false, true};
+  bubble->openLink();
+  EXPECT_TRUE(browser_.opened.isEmpty()) << "declined";
+  ASSERT_EQ(ui_.confirms.size(), 1);
+  EXPECT_TRUE(ui_.confirms[0].content.contains(address)) << "the question shows the address as sent";
+  bubble->openLink();
+  EXPECT_EQ(browser_.opened, (QStringList{address}));
 }
 
 TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
@@ -259,6 +312,47 @@ TEST_F(ChatPane, ABurnTimeShowsInTheSubtitleAndTheHintButNotInANoticeThread) {
   EXPECT_EQ(open(peer_, "B1")->subtitle(), "");
   state().setBurnTtl(*chat(), 0);
   EXPECT_EQ(open(peer_)->subtitle(), "");
+}
+
+TEST_F(ChatPane, OpenedBurnMessagesKeepTheScreenProtectedWhileShown) {
+  QTemporaryDir dir;
+  const PreferenceFolder folder(dir.path());
+  SecureScreen screen(folder, channels_);
+  screen_ = &screen;
+  const auto receiveBurning = [&](int n) {
+    models::Message::Fields fields = incoming(n).fields();
+    fields.burnTtl = 10;
+    await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  };
+  const auto messageOf = [&](int n) {
+    for (const models::Message& message : chat()->messages) {
+      if (message.id() == idOf(n)) return message;
+    }
+    return models::Message();
+  };
+  receiveBurning(1);
+  receiveBurning(2);
+  auto pane = open(peer_);
+  EXPECT_EQ(screen.protectCount(), 0) << "not opened yet";
+
+  await(state().openBurn(account_, peer_, messageOf(1)));
+  EXPECT_EQ(screen.protectCount(), 1);
+  clock_.advance(5'000);
+  await(state().openBurn(account_, peer_, messageOf(2)));
+  EXPECT_EQ(screen.protectCount(), 1) << "one request for the whole thread";
+  clock_.advance(5'000);
+  ASSERT_TRUE(until([&] { return messageOf(1).burned().has_value(); }));
+  EXPECT_EQ(screen.protectCount(), 1) << "the second still counts down";
+  clock_.advance(5'000);
+  ASSERT_TRUE(until([&] { return messageOf(2).burned().has_value(); }));
+  EXPECT_EQ(screen.protectCount(), 0) << "given back once both burned";
+
+  receiveBurning(3);
+  await(state().openBurn(account_, peer_, messageOf(3)));
+  EXPECT_EQ(screen.protectCount(), 1);
+  pane.reset();
+  EXPECT_EQ(screen.protectCount(), 0) << "closing the pane gives it back";
+  screen_ = nullptr;
 }
 
 }  // namespace

@@ -97,19 +97,59 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
   ASSERT_NE(frame, nullptr);
   QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-title")->mapToScene({4, 4}).toPoint());
   EXPECT_TRUE(frame->property("panelShown").toBool()) << "the header's title opens the side panel";
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(frame->property("panelShown").toBool()) << "the friend's avatar opens the panel, never closes it";
   frame->forceActiveFocus();
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_FALSE(frame->property("panelShown").toBool());
   EXPECT_EQ(home->property("paneKey").toStringList(), (QStringList{"chat", peer_->sid, ""}))
       << "the conversation stays open";
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(frame->property("panelShown").toBool()) << "the avatar takes its tap before the header does";
+  state().lastError.reset();
+  QTest::mouseDClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
+  EXPECT_TRUE(ChatTest::until([&] { return state().lastError.has_value(); }))
+      << "a double click still nudges (here it fails: the fixture has no relay)";
+  receive(peer_, 2, "while the panel is open");
+  EXPECT_EQ(find("chat-screen"), frame) << "a change of the state keeps the page and its pane";
+  EXPECT_TRUE(frame->property("panelShown").toBool());
+  frame->forceActiveFocus();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(frame->property("panelShown").toBool());
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "without a panel Escape closes the pane";
+}
+
+TEST_F(ChatScreens, AJumpScrollsTheRowIntoTheMiddleOfTheList) {
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  for (int n = 1; n <= 40; ++n) receive(peer_, n, QString("message %1").arg(n));
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  QObject* item = showHome(false);
+  ASSERT_NE(item, nullptr);
+  QObject* home = item->property("model").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+  QCoreApplication::processEvents();
+  QQuickItem* list = find("message-list");
+  ASSERT_NE(list, nullptr);
+  const auto centred = [&](const QString& id) {
+    QQuickItem* row = find("message-" + id);
+    if (!row || !row->isVisible()) return false;
+    const QPointF middle = row->mapToItem(list, QPointF(0, row->height() / 2));
+    return std::abs(middle.y() - list->height() / 2) < row->height();
+  };
+  EXPECT_FALSE(centred(idOf(15))) << "off screen above the newest";
+  QObject* pane = find("chat-screen")->property("pane").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "jumpTo", Q_ARG(QString, idOf(15))));
+  EXPECT_TRUE(ChatTest::until([&] { return centred(idOf(15)); })) << "the row ends in the middle of the list";
 }
 
 TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   state().enterMaster(identity_);
   state().switchTo(account_);
   peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->muted = true;
   peer_->markChanged();
   receive(peer_, 1, "你好！明天下午三点见 😊");
   receive(peer_, 2, "<b>not bold</b> stays as typed");
@@ -135,12 +175,23 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
     ASSERT_NE(find("chat-row-chat-S-amy-B1"), nullptr) << "the notice thread has a row of its own";
     ASSERT_NE(find("chat-row-broadcast-B-mine"), nullptr);
     ASSERT_NE(find("chat-row-draft-D1"), nullptr);
+    EXPECT_TRUE(find("chat-row-broadcast-avatar", find("chat-row-broadcast-B-mine"))->isVisible());
+    EXPECT_TRUE(find("chat-row-icon-avatar", find("chat-row-draft-D1"))->isVisible());
+    EXPECT_FALSE(find("chat-row-icon-avatar", find("chat-row-chat-S-peer-"))->isVisible());
     for (const auto& [name, shown] : {std::pair{"chat-row-invite-buttons-0", true}, std::pair{"chat-row-invite-buttons-1", false}}) {
       QObject* buttons = find(name);
       ASSERT_NE(buttons, nullptr);
       EXPECT_EQ(buttons->property("visible").toBool(), shown) << name << ": only a pending invitation has buttons";
     }
     EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
+    for (const auto& [row, tagged, muted] : {std::tuple{"chat-row-chat-S-amy-B1", true, false},
+                                             std::tuple{"chat-row-broadcast-B-mine", true, false},
+                                             std::tuple{"chat-row-chat-S-peer-", false, true}}) {
+      QQuickItem* shown = find(row);
+      EXPECT_EQ(find("chat-row-tag", shown)->isVisible(), tagged) << row << ": the tag follows the name";
+      EXPECT_EQ(find("chat-row-muted", shown)->isVisible(), muted) << row << ": the bell marks a muted friend";
+      EXPECT_FALSE(shown->property("title").toString().contains(u'·')) << row;
+    }
     save(QStringLiteral("home-chat-list"), dark);
 
     // The home's model is the module's own; reached by its meta-object.

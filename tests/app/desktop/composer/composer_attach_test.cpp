@@ -162,6 +162,65 @@ TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
   EXPECT_EQ(ui_.snackTexts(), QList<QString>{"剪贴板里没有图片"});
 }
 
+TEST_F(ComposerAttachTest, TheFieldsMenuOffersPastingAPictureOnlyWhileThereIsOne) {
+  clipboard_.words = "text";
+  EXPECT_TRUE(composer_->fieldMenuEntries().isEmpty());
+  clipboard_.png = "PNG";
+  const QVariantList entries = composer_->fieldMenuEntries();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0].toMap()["label"].toString(), "粘贴图片");
+  ui_.confirmAnswers = {false};
+  composer_->runAttachEntry(entries[0].toMap()["key"].toString());
+  settleUi();
+  ASSERT_EQ(ui_.confirms.size(), 1);
+  EXPECT_EQ(ui_.confirms[0].title, "发送这张图片？");
+}
+
+class ScriptedSendConfirm final : public SendConfirmSheet {
+ public:
+  QCoro::Task<bool> confirmFiles(QString title, QList<media::PickedMedia> files) override {
+    titles.append(title);
+    for (const media::PickedMedia& file : files) names.append(file.name);
+    co_return answer;
+  }
+  QCoro::Task<bool> confirmImage(QString title, QByteArray image) override {
+    titles.append(title);
+    images.append(image);
+    co_return answer;
+  }
+  bool answer = false;
+  QStringList titles;
+  QStringList names;
+  QList<QByteArray> images;
+};
+
+TEST_F(ComposerAttachTest, TheConfirmationsWithPreviewsDecideWhatGoes) {
+  ScriptedSendConfirm confirm;
+  composer_->useDevices({.picker = picker_, .clipboard = clipboard_, .clock = clock_, .sendConfirm = &confirm});
+  QTemporaryDir folder;
+  const QString path = folder.filePath("notes.txt");
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write("notes");
+  written.close();
+
+  await(composer_->sendPaths({path}));
+  EXPECT_EQ(confirm.names, QStringList{"notes.txt"});
+  EXPECT_TRUE(pendingNames().isEmpty());
+  confirm.answer = true;
+  await(composer_->sendPaths({path}));
+  EXPECT_EQ(pendingNames(), QList<QString>{"notes.txt"});
+  EXPECT_TRUE(confirm.titles[0].startsWith("发送给 ")) << confirm.titles[0].toStdString();
+
+  confirm.answer = false;
+  clipboard_.png = "PNG";
+  await(composer_->pasteImage());
+  EXPECT_EQ(confirm.titles.last(), "发送这张图片？");
+  EXPECT_EQ(confirm.images, QList<QByteArray>{"PNG"});
+  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(ui_.confirms.isEmpty());  // no plain question besides
+}
+
 TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
   state().setBurnTtl(*chat(), 30);
   const auto read = []() -> QCoro::Task<QByteArray> { co_return QByteArray("x"); };
@@ -201,6 +260,58 @@ TEST_F(ComposerAttachTest, ALinkDeletedInTheLinkComposerLeavesTheHistory) {
   sheets_.linksToForget = {gone};
   await(composer_->sendLink());  // dismissed after the deletion
   EXPECT_EQ(account_->linkHistory, QList<models::LinkPreset>{kept});
+}
+
+class ScriptedVoiceChanger final : public VoiceChangerSheet {
+ public:
+  QCoro::Task<std::optional<ChangedVoiceToSend>> open(std::function<QCoro::Task<void>()> stopPlayback) override {
+    ++opened;
+    if (stopPlayback) co_await stopPlayback();
+    co_return answer;
+  }
+  int opened = 0;
+  std::optional<ChangedVoiceToSend> answer;
+};
+
+TEST_F(ComposerAttachTest, TheVoiceChangersClipGoesAsAVoiceMessagePinnedWhenAsked) {
+  struct Sent {
+    QByteArray bytes;
+    QString name;
+    QString mime;
+    qint64 durationMs;
+    bool pin;
+  };
+  QList<Sent> sent;
+  ComposerSends sends;
+  sends.file = [&sent](QByteArray bytes, QString name, QString mime, qint64 durationMs,
+                       bool pin) -> QCoro::Task<std::optional<QString>> {
+    sent.append({bytes, name, mime, durationMs, pin});
+    co_return std::nullopt;
+  };
+  ComposerLooks looks;
+  looks.canPinSend = [] { return true; };
+  ComposerModel composer(sends, looks, sheets_, ui_, tenEach);
+  ScriptedVoiceChanger changer;
+  composer.useDevices({.picker = picker_, .clipboard = clipboard_, .clock = clock_, .voiceChanger = &changer});
+  EXPECT_EQ(labelsOf(composer), (QStringList{"照片和视频", "文件", "粘贴图片", "变声器", "置顶发送"}));
+  EXPECT_FALSE(labelsOf(*composer_).contains("变声器"));  // no voice changer given
+
+  composer.runAttachEntry("voice-changer");  // closed without sending
+  settleUi();
+  EXPECT_EQ(changer.opened, 1);
+  EXPECT_TRUE(sent.isEmpty());
+
+  changer.answer = ChangedVoiceToSend{.voice = {"M4A", "voice_20260101_120000.m4a", "audio/mp4"}, .durationMs = 2300};
+  composer.togglePinSend();
+  composer.runAttachEntry("voice-changer");
+  settleUi();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].bytes, "M4A");
+  EXPECT_EQ(sent[0].name, "voice_20260101_120000.m4a");
+  EXPECT_EQ(sent[0].mime, "audio/mp4");
+  EXPECT_EQ(sent[0].durationMs, 2300);
+  EXPECT_TRUE(sent[0].pin);
+  EXPECT_FALSE(composer.pinSend());  // a sent message ends pinned sending
 }
 
 QByteArray pngOf(QRgb colour) {
@@ -245,6 +356,42 @@ TEST_F(ComposerAttachTest, AddingStickersStopsAtTheLimit) {
   EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}}));
   EXPECT_EQ(account_->stickers.size(), 300);
   EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"最多添加 300 个表情", "已添加 5 个表情"}));
+}
+
+TEST_F(ComposerAttachTest, EachPickedStickerThatCannotGoSaysSo) {
+  const models::StickerItem first = await(state().stickers().add(account_, pngOf(qRgb(255, 0, 0)), "image/png"));
+  const models::StickerItem second = await(state().stickers().add(account_, pngOf(qRgb(0, 255, 0)), "image/png"));
+  composer_->refresh();
+  StickerPageModel& page = *composer_->stickers();
+  EXPECT_EQ(page.title(), "我的表情 2/300");
+  page.startSelecting();
+  page.tap(first.id);
+  page.tap(second.id);
+  await(page.sendPickedNow());
+  // A demo friend stands for the offline mode: neither goes out, each says so.
+  EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"发送失败：离线模式不能发送文件", "发送失败：离线模式不能发送文件"}));
+  EXPECT_FALSE(page.selecting());
+}
+
+TEST_F(ComposerAttachTest, TheManagementAddsThroughTheComposersPicker) {
+  composer_->stickers()->manage();
+  settleUi();
+  ASSERT_EQ(sheets_.stickerAdds.size(), 1);
+  for (int i = 0; i < 2; ++i) {
+    const QByteArray png = pngOf(qRgb(0, 0, i * 100));
+    picker_.answer.append({.name = QString("s%1.png").arg(i), .mime = {}, .size = png.size(), .path = {},
+                           .read = [png]() -> QCoro::Task<QByteArray> { co_return png; }});
+  }
+  QObject dialog;
+  await(sheets_.stickerAdds.first()(&dialog));
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}}));
+  EXPECT_EQ(account_->stickers.size(), 2);
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"已添加 2 个表情"});
+
+  // Once the composer is gone its add flow does nothing.
+  composer_.reset();
+  await(sheets_.stickerAdds.first()(&dialog));
+  EXPECT_EQ(picker_.asked.size(), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
+#include "text_only_clipboard.h"
 
 namespace velaro::app {
 namespace {
@@ -139,18 +140,13 @@ TEST_F(ComposerDialogs, ThePinEntryShowsHintAndTriesAndGivesAnyFourCharacters) {
   EXPECT_EQ(await(std::move(dismissed)), std::nullopt);
 }
 
-class TextOnlyClipboard final : public Clipboard {
- public:
-  QStringList filePaths() const override { return {}; }
-  QString text() const override { return words; }
-  QByteArray image() const override { return {}; }
-  QString words;
-};
-
 class LinkDialog : public ComposerDialogs {
  protected:
-  LinkDialogModel& open(std::optional<models::LinkPreset> edited = std::nullopt) {
-    dialog = std::make_unique<LinkDialogModel>(ui, &clipboard, std::move(edited), nullptr);
+  LinkDialogModel& open(std::optional<models::LinkPreset> edited = std::nullopt,
+                        std::optional<LinkAuthDialogModel::RootTokens> rootTokens = LinkAuthDialogModel::RootTokens(),
+                        QList<models::LinkPreset> used = {}) {
+    dialog = std::make_unique<LinkDialogModel>(ui, &clipboard, std::move(edited), std::move(rootTokens),
+                                               std::move(used), nullptr);
     return *dialog;
   }
   chat::LinkCompose sent() {
@@ -207,10 +203,14 @@ TEST_F(LinkDialog, AnEditedEntryStartsFromItsLoginAndIsNamedAsReplaced) {
   LinkDialogModel& model = open(preset);
   EXPECT_EQ(model.url(), preset.url);
   EXPECT_TRUE(model.hasAuth());
-  EXPECT_EQ(model.lifetime(), 1);
-  model.chooseLifetime(4);
-  model.chooseLifetime(9);  // not a lifetime: ignored
-  model.send();
+  auto editing = model.editLogin();
+  LinkAuthDialogModel* login = top<LinkAuthDialogModel>();
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->lifetime(), 1);
+  login->chooseLifetime(4);
+  login->chooseLifetime(9);  // not a lifetime: ignored
+  login->done();  // with a valid address the link goes at once
+  await(std::move(editing));
   const chat::LinkCompose link = sent();
   ASSERT_TRUE(link.auth);
   EXPECT_EQ(link.auth->root, "root-1");
@@ -218,14 +218,70 @@ TEST_F(LinkDialog, AnEditedEntryStartsFromItsLoginAndIsNamedAsReplaced) {
   EXPECT_EQ(link.replaces, preset);
 }
 
-TEST_F(LinkDialog, LifetimesCarryTheirLabelsAndNeedALogin) {
-  LinkDialogModel& model = open();
-  QStringList labels;
-  for (const QVariant& choice : model.lifetimes()) labels.append(choice.toMap()["label"].toString());
-  EXPECT_EQ(labels, (QStringList{"1 小时", "1 天", "7 天", "90 天", "1 年"}));
-  EXPECT_EQ(model.lifetime(), -1);
-  model.chooseLifetime(2);
+TEST_F(LinkDialog, WithoutRootTokensNoLoginIsOffered) {
+  LinkDialogModel& model = open(std::nullopt, std::nullopt);
+  EXPECT_FALSE(model.offersLogin());
+  clipboard.words = R"({"url": "https://p.example.org", "rootToken": "r", "lifetime": "7d", "callback": "https://cb.example.org"})";
+  model.pasteAll();
+  EXPECT_EQ(model.url(), "https://");
   EXPECT_FALSE(model.hasAuth());
+  await(model.editLogin());  // opens nothing
+  EXPECT_EQ(ui.dialogList()->rowCount(), 0);
+  EXPECT_TRUE(open().offersLogin());
+}
+
+TEST_F(LinkDialog, TheLoginDialogsOutcomes) {
+  const models::LinkPreset used{"https://used.example.org", "old-root", std::chrono::seconds(3600), "", "e"};
+  const models::LinkAuthDraft attached{.root = "root", .life = std::chrono::seconds(86400), .cb = "", .ext = ""};
+  const models::LinkAuthDraft typed{.root = "typed", .life = std::chrono::seconds(86400), .cb = "", .ext = ""};
+  const struct {
+    const char* what;
+    QString address;
+    std::function<void(LinkAuthDialogModel&)> act;
+    bool sent;  // the address dialog closed
+    QString url;
+    std::optional<models::LinkAuthDraft> auth;
+  } cases[] = {
+      {"done with a valid address sends", "example.org", [](LinkAuthDialogModel& m) {
+         m.setToken(" typed ");
+         m.done();
+       }, true, "https://example.org", typed},
+      {"done with an invalid address only attaches", "intranet", [](LinkAuthDialogModel& m) {
+         m.setToken("typed");
+         m.done();
+       }, false, "intranet", typed},
+      {"an empty token removes the login", "intranet", [](LinkAuthDialogModel& m) {
+         m.setToken("");
+         m.done();
+       }, false, "intranet", std::nullopt},
+      {"cancelled changes nothing", "example.org", [](LinkAuthDialogModel& m) {
+         m.setToken("typed");
+         m.cancel();
+       }, false, "example.org", attached},
+      {"a shared configuration goes as it is", "typed.example.org", [](LinkAuthDialogModel& m) { m.share(0); },
+       true, used.url, used.draft()},
+  };
+  for (const auto& c : cases) {
+    const models::LinkPreset start{"https://start.example.org", "root", std::chrono::seconds(86400), "", ""};
+    LinkDialogModel& model = open(start, LinkAuthDialogModel::RootTokens(), {used});
+    model.setUrl(c.address);
+    auto editing = model.editLogin();
+    LinkAuthDialogModel* login = top<LinkAuthDialogModel>();
+    ASSERT_NE(login, nullptr) << c.what;
+    EXPECT_EQ(login->token(), "root") << c.what;
+    c.act(*login);
+    await(std::move(editing));
+    EXPECT_EQ(!model.isOpen(), c.sent) << c.what;
+    if (c.sent) {
+      const chat::LinkCompose link = sent();
+      EXPECT_EQ(link.url, c.url) << c.what;
+      EXPECT_EQ(link.auth, c.auth) << c.what;
+      EXPECT_EQ(link.replaces.has_value(), c.url != used.url) << c.what;  // a shared one replaces nothing
+    } else {
+      EXPECT_EQ(model.url(), c.url) << c.what;
+      EXPECT_EQ(model.auth(), c.auth) << c.what;
+    }
+  }
 }
 
 TEST_F(LinkDialog, PastingReplacesTheAddressAndAnEmptyClipboardChangesNothing) {
@@ -251,7 +307,8 @@ TEST_F(LinkDialog, PastedSettingsSetAddressAndLoginOrSayWhyNot) {
   clipboard.words = R"({"url": "https://p.example.org", "rootToken": "r", "lifetime": "7d", "callback": "https://cb.example.org"})";
   model.pasteAll();
   EXPECT_EQ(model.url(), "https://p.example.org");
-  EXPECT_EQ(model.lifetime(), 2);
+  ASSERT_TRUE(model.auth());
+  EXPECT_EQ(model.auth()->life, std::chrono::seconds(604800));
   clipboard.words = R"({"url": "https://plain.example.org"})";
   model.pasteAll();  // settings without a login drop the one attached before
   EXPECT_FALSE(model.hasAuth());
@@ -323,7 +380,7 @@ TEST_F(LinkHistory, SharingSendsTheEntryAsItIsAndEditingNamesItAsReplaced) {
   LinkDialogModel* address = top<LinkDialogModel>();
   ASSERT_NE(address, nullptr);
   EXPECT_EQ(address->url(), login.url);
-  EXPECT_EQ(address->lifetime(), 2);
+  EXPECT_EQ(address->auth(), login.draft());
   address->setUrl("https://a.example.org/new");
   address->send();
   const std::optional<chat::LinkCompose> changed = await(std::move(edited));
@@ -346,6 +403,33 @@ TEST_F(LinkHistory, DeletingForgetsTheEntryAndTheLastGoesOnToANewAddress) {
   ASSERT_NE(address, nullptr);
   EXPECT_EQ(address->url(), "https://");
   EXPECT_FALSE(address->hasAuth());
+  address->cancel();
+  EXPECT_FALSE(await(std::move(composing)));
+}
+
+TEST_F(LinkHistory, TheLoginDialogOffersTheAccountsTokensAndTheUsedLoginsLeft) {
+  const models::LinkPreset other{"https://c.example.org", "other", std::chrono::seconds(3600), "", ""};
+  account->linkHistory = {login, plain, other};
+  account->linkRootTokens = {"other", "root"};
+  account->linkTokenLifetimes.insertOrAssign("root", 7776000);
+  auto composing = compose();
+  LinkHistoryDialogModel* history = top<LinkHistoryDialogModel>();
+  history->remove(0);
+  history->newAddress();
+  QCoreApplication::processEvents();
+  LinkDialogModel* address = top<LinkDialogModel>();
+  ASSERT_NE(address, nullptr);
+  EXPECT_TRUE(address->offersLogin());
+  auto editing = address->editLogin();
+  LinkAuthDialogModel* auth = top<LinkAuthDialogModel>();
+  ASSERT_NE(auth, nullptr);
+  const QVariantList used = auth->presets();
+  ASSERT_EQ(used.size(), 1);  // the deleted login is gone, the plain entry has none
+  EXPECT_EQ(used[0].toMap()["site"].toString(), "c.example.org");
+  auth->setToken("root");
+  EXPECT_EQ(auth->lifetime(), 3);  // last used with 90 days
+  auth->cancel();
+  await(std::move(editing));
   address->cancel();
   EXPECT_FALSE(await(std::move(composing)));
 }

@@ -18,6 +18,9 @@
 
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/composer/desktop_send_confirm.h"
+#include "desktop/composer/desktop_voice_changer.h"
+#include "desktop/composer/link_auth_dialog_model.h"
 #include "desktop/pickers/desktop_picker_model.h"
 #include "desktop/composer/link_dialog_model.h"
 #include "desktop/composer/link_history_dialog_model.h"
@@ -27,6 +30,7 @@
 #include "runtime/virtual_clock.h"
 #include "app/voice/scripted_recorder.h"
 #include "scripted_sheets.h"
+#include "support/pcm_wav.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -234,8 +238,25 @@ TEST_F(ComposerScreens, TheLinkDialogAndContactPickerLightAndDark) {
     topDialog<LinkDialogModel>()->pasteAll();
     save("link-dialog-login" + suffix);
     EXPECT_EQ(find(QStringLiteral("link-url"))->property("text").toString(), "https://docs.example.org");
-    EXPECT_TRUE(shown("link-lifetime-3"));
+    EXPECT_TRUE(shown("link-advanced"));
     EXPECT_TRUE(find(QStringLiteral("link-send"))->isEnabled());
+
+    auto login = topDialog<LinkDialogModel>()->editLogin();
+    settle();
+    save("link-auth-dialog" + suffix);
+    EXPECT_TRUE(shown("link-presets"));  // the history's entry with a login
+    EXPECT_TRUE(shown("link-lifetime-3"));
+    EXPECT_TRUE(shown("link-callback"));
+    EXPECT_TRUE(find(QStringLiteral("link-auth-done"))->isEnabled());
+    find(QStringLiteral("link-root-token"))->setProperty("text", QString());
+    topDialog<LinkAuthDialogModel>()->setToken({});
+    topDialog<LinkAuthDialogModel>()->setCallback(QStringLiteral("http://cb.example.org"));
+    save("link-auth-dialog-errors" + suffix);
+    EXPECT_TRUE(shown("link-root-token-error"));
+    EXPECT_TRUE(shown("link-callback-error"));
+    EXPECT_FALSE(find(QStringLiteral("link-auth-done"))->isEnabled());
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(login));
     topDialog<DialogModel>()->dismiss();
     await(std::move(link));
 
@@ -275,23 +296,218 @@ TEST_F(ComposerScreens, TheRecordingRowLightAndDark) {
   }
 }
 
+class SilentPlayer final : public voice::VoicePlayer {
+ public:
+  QCoro::Task<void> play(QString) override { co_return; }
+  void pause() override {}
+  void resume() override {}
+  void rewind() override {}
+  void dispose() override {}
+};
+
+class WavAsItIs final : public voice::VoiceFx {
+ public:
+  QCoro::Task<voice::ChangedVoice> encode(QByteArray wav, QString baseName) override {
+    co_return voice::ChangedVoice{.bytes = wav, .name = baseName + ".wav", .mime = "audio/wav"};
+  }
+};
+
+TEST_F(ComposerScreens, TheVoiceChangerLightAndDarkSendsTheChangedClip) {
+  QTemporaryDir folder;
+  voice::ScriptedRecorder recorder;
+  WavAsItIs fx;
+  DesktopVoiceChanger changer(
+      ui, {.recorder = recorder,
+           .newPlayer = []() -> std::unique_ptr<voice::VoicePlayer> { return std::make_unique<SilentPlayer>(); },
+           .fx = fx,
+           .effect = [](QByteArray, QString) -> QCoro::Task<QByteArray> {
+             co_return velaro::testing::pcm16Wav(16'000, 1, QByteArray(32'000 * 4, '\0'));
+           },
+           .clock = clock,
+           .folder = [&]() -> QCoro::Task<QString> { co_return folder.path(); }});
+  DesktopFilePicker picker;
+  DesktopClipboard clipboard;
+  composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock, .voiceChanger = &changer});
+  const auto tap = [this](const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    settle();
+  };
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    composer->runAttachEntry(QStringLiteral("voice-changer"));
+    settle();
+    auto* sheet = topDialog<VoiceChangerModel>();
+    ASSERT_NE(sheet, nullptr);
+    save("voice-changer-idle" + suffix);
+    EXPECT_TRUE(shown("voice-changer-record"));
+    EXPECT_FALSE(shown("voice-changer-send"));
+    tap(QStringLiteral("voice-preset-robot"));
+    EXPECT_EQ(sheet->preset(), "robot");
+
+    tap(QStringLiteral("voice-changer-record"));
+    clock.advance(3'400);
+    EXPECT_EQ(find(QStringLiteral("voice-changer-clock"))->property("text").toString(), "0:03 / 1:00  ·  再点一下结束");
+    save("voice-changer-recording" + suffix);
+    tap(QStringLiteral("voice-changer-record"));
+    EXPECT_EQ(find(QStringLiteral("voice-changer-status"))->property("text").toString(), "0:04");
+    EXPECT_TRUE(find(QStringLiteral("voice-changer-send"))->isEnabled());
+    EXPECT_FALSE(shown("voice-changer-record"));
+    save("voice-changer-ready" + suffix);
+    tap(QStringLiteral("voice-changer-send"));
+    EXPECT_EQ(ui.dialogList()->rowCount(), 0);
+  }
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_TRUE(sent[0].startsWith("voice_") && sent[0].endsWith(".wav")) << sent[0].toStdString();
+}
+
+TEST_F(ComposerScreens, TheSendConfirmationsShowWhatGoesLightAndDark) {
+  QTemporaryDir folder;
+  const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  QImage photo(800, 600, QImage::Format_ARGB32);
+  photo.fill(QColor(0x4C, 0xAF, 0x50));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, "PNG");
+  const QString picture = write("照片.png", png);
+  const QString pdf = write("report.pdf", QByteArray(5000, 'x'));
+  const QString song = write("song.mp3", QByteArray(3000, 'x'));
+  const QString clip = write("clip.mp4", QByteArray("not a video"));
+
+  view.resize(760, 560);  // the picture's preview with the title and the buttons
+  DesktopSendConfirm confirm(ui);
+  DesktopFilePicker picker;
+  DesktopClipboard clipboard;
+  composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock, .sendConfirm = &confirm});
+  const auto shows = [this](const QStringList& paths, const QString& shot, const char* part) {
+    auto asking = composer->sendPaths(paths);
+    settle();
+    save(shot);
+    EXPECT_TRUE(shown(QString::fromLatin1(part))) << shot.toStdString();
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(asking));
+  };
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    shows({picture}, "send-confirm-picture" + suffix, "send-confirm-preview");
+    shows({picture, pdf, song}, "send-confirm-files" + suffix, "send-confirm-list");
+    shows({clip}, "send-confirm-video" + suffix, "video-first-frame");
+
+    QGuiApplication::clipboard()->setImage(photo);
+    auto pasting = composer->pasteImage();
+    settle();
+    save("send-confirm-pasted" + suffix);
+    EXPECT_TRUE(shown("send-confirm-preview"));
+    EXPECT_EQ(find(QStringLiteral("send-confirm-preview"))->width(), 520);
+    topDialog<DialogModel>()->dismiss();
+    await(std::move(pasting));
+  }
+  QGuiApplication::clipboard()->clear();
+  EXPECT_TRUE(sent.isEmpty());
+}
+
 TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
   composer->toggleEmoji();
   for (const bool dark : {false, true}) {
     AppTheme::of(engine).setDark(dark);
-    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-0")), "clicked");
     settle();
     EXPECT_TRUE(shown(QStringLiteral("emoji-stickers")));
     EXPECT_TRUE(shown(QStringLiteral("sticker-add")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-select")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-manage")));
     ASSERT_NE(find(QStringLiteral("sticker-b")), nullptr);
     save(dark ? "composer-stickers-dark" : "composer-stickers-light");
-    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-smileys")), "clicked");
+
+    composer->stickers()->startSelecting();
+    composer->stickers()->tap(QStringLiteral("b"));
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("sticker-select-send")));
+    EXPECT_TRUE(shown(QStringLiteral("sticker-check-a")));
+    EXPECT_FALSE(shown(QStringLiteral("sticker-select")));
+    save(dark ? "composer-stickers-picking-dark" : "composer-stickers-picking-light");
+    composer->stickers()->cancelSelecting();
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-1")), "clicked");
   }
-  QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-stickers")), "clicked");
+  QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-0")), "clicked");
   QQuickItem* cell = find(QStringLiteral("sticker-b"));
   QTest::mouseClick(&view, Qt::LeftButton, {}, cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
   settle();
   EXPECT_EQ(sent, QList<QString>{"sticker image/png"});
+
+  stickerList.clear();
+  composer->refresh();
+  settle();
+  EXPECT_TRUE(shown(QStringLiteral("sticker-hint")));
+  EXPECT_FALSE(shown(QStringLiteral("sticker-select")));
+  save("composer-stickers-empty-light");
+}
+
+// The share of clearly coloured pixels inside the item: emoji drawn as
+// colour glyphs, not as empty boxes.
+double colourfulShare(const QImage& window, const QQuickItem& item) {
+  const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+  const QImage part = window.copy(area.toRect());
+  int colourful = 0;
+  for (int y = 0; y < part.height(); ++y) {
+    for (int x = 0; x < part.width(); ++x) {
+      const QColor pixel = part.pixelColor(x, y);
+      if (pixel.hsvSaturation() > 120 && pixel.value() > 80) ++colourful;
+    }
+  }
+  return part.isNull() ? 0 : static_cast<double>(colourful) / (part.width() * part.height());
+}
+
+TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheCaret) {
+  composer->toggleEmoji();
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("emoji-1")));
+    EXPECT_EQ(find(QStringLiteral("emoji-tab-selected"))->property("text").toString(), "☻");
+    save("composer-emoji-smileys" + suffix);
+    const QImage smileys = view.grabWindow();
+    EXPECT_GT(colourfulShare(smileys, *find(QStringLiteral("emoji-1"))), 0.05);
+
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-7")), "clicked");
+    save("composer-emoji-symbols" + suffix);
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-8")), "clicked");
+    settle();
+    EXPECT_EQ(composer->emojiPanel()->page(), 8);
+    EXPECT_TRUE(shown(QStringLiteral("emoji-8")));
+    EXPECT_TRUE(shown(QStringLiteral("emoji-tab-selected-bg")));
+    save("composer-emoji-flags" + suffix);
+    EXPECT_GT(colourfulShare(view.grabWindow(), *find(QStringLiteral("emoji-8"))), 0.05);
+    QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-1")), "clicked");
+  }
+
+  // A tapped emoji goes in at the field's caret; the key deletes it whole.
+  QQuickItem* field = find(QStringLiteral("composer-field"));
+  type(QStringLiteral("ab"));
+  field->forceActiveFocus();
+  field->setProperty("cursorPosition", 1);
+  const auto click = [this](QQuickItem* item, QPointF at) {
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    settle();
+  };
+  QQuickItem* grid = find(QStringLiteral("emoji-1"));
+  click(grid, QPointF(10, 10));
+  EXPECT_EQ(composer->text(), "a😀b");
+  EXPECT_EQ(field->property("text").toString(), "a😀b");
+  QQuickItem* backspace = find(QStringLiteral("emoji-backspace"));
+  click(backspace, QPointF(backspace->width() / 2, backspace->height() / 2));
+  EXPECT_EQ(composer->text(), "ab");
+  EXPECT_TRUE(field->hasActiveFocus());
 }
 
 TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
@@ -360,6 +576,21 @@ TEST_F(ComposerScreens, TheAttachMenuLightAndDarkRunsItsEntries) {
   settle();
   EXPECT_EQ(scripted.pinSetups.size(), 1);
   EXPECT_TRUE(shown(QStringLiteral("composer-pin-chip")));
+
+  // A right click in the field offers the picture on the clipboard.
+  QImage picture(8, 8, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  QGuiApplication::clipboard()->setImage(picture);
+  QQuickItem* field = find(QStringLiteral("composer-field"));
+  QTest::mouseClick(&view, Qt::RightButton, {}, field->mapToScene(QPointF(20, field->height() / 2)).toPoint());
+  settle();
+  ASSERT_EQ(ui.dialogList()->rowCount(), 1);
+  auto* fieldMenu = qobject_cast<MenuModel*>(ui.dialogList()->at(0));
+  ASSERT_NE(fieldMenu, nullptr);
+  ASSERT_EQ(fieldMenu->entries().size(), 1);
+  EXPECT_EQ(fieldMenu->entries()[0].toMap()["label"].toString(), "粘贴图片");
+  fieldMenu->dismiss();
+  QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "chat_actions/viewer_actions.h"
+#include "desktop/desktop_ui_host.h"
+#include "media/chat_file_saving.h"
+#include "runtime/clock.h"
+
+namespace velaro::app {
+
+// The window's media viewer: a full-window layer in the dialog layer, with
+// the platform's save dialog for "保存". UI thread only.
+class DesktopMediaViewers final : public MediaViewerHost {
+ public:
+  DesktopMediaViewers(DesktopUiHost& ui, Clock& clock, media::SaveTargetPicker pickSaveTarget)
+      : ui_(ui), clock_(&clock), pickSaveTarget_(std::move(pickSaveTarget)) {}
+
+  QCoro::Task<void> showMediaViewer(MediaViewerRequest request) override;
+  // Viewers opened from now on tell today's times by it.
+  void setClock(Clock& clock) { clock_ = &clock; }
+
+ private:
+  DesktopUiHost& ui_;
+  Clock* clock_;
+  media::SaveTargetPicker pickSaveTarget_;
+};
+
+}  // namespace velaro::app

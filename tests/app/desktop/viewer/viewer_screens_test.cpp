@@ -1,0 +1,155 @@
+// Renders the media viewer over a picture offscreen, light and dark, and
+// saves the pictures as PNGs in the build folder (screens/).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "png_bytes.h"
+#include "qt_await.h"
+#include "quick_find.h"
+#include "desktop/desktop_ui_host.h"
+#include "desktop/viewer/desktop_media_viewers.h"
+#include "desktop/viewer/media_viewer_model.h"
+#include "runtime/virtual_clock.h"
+#include "ui/app_theme.h"
+
+namespace velaro::app::testing {
+namespace {
+
+QByteArray landscape(int width = 1200, int height = 800) {
+  QImage image(1200, 800, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 0, 800);
+  sky.setColorAt(0, QColor(0x4F, 0x8F, 0xD8));
+  sky.setColorAt(1, QColor(0xF2, 0xC9, 0x8A));
+  painter.fillRect(image.rect(), sky);
+  painter.setBrush(QColor(0x2E, 0x5E, 0x3A));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(QPointF(300, 900), 600, 350);
+  painter.drawEllipse(QPointF(950, 950), 550, 380);
+  painter.end();
+  return velaro::testing::pngBytes(width == image.width() ? image : image.scaled(width, height));
+}
+
+class ViewerScreens : public ::testing::Test {
+ protected:
+  ViewerScreens() {
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1100, 720);
+    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  }
+
+  MediaViewerRequest requestOfThree(MediaFileOpener openFile = {}) {
+    QList<ViewerEntry> items;
+    for (int n = 1; n <= 3; ++n) {
+      MediaInfo media{.kind = n == 3 ? "video" : "image", .url = QStringLiteral("https://blob/%1").arg(n)};
+      if (n == 1) media.thumb = landscape(60, 40);  // the others show their kind's glyph
+      items.append({.message = models::Message(models::Message::Fields{
+                        .id = QStringLiteral("m%1").arg(n), .at = models::timeFromMilliseconds(clock.nowMs() - 60'000),
+                        .media = media}),
+                    .sender = QStringLiteral("周晓雨")});
+    }
+    ViewerActions actions;
+    actions.reply = [](models::Message) -> QCoro::Task<void> { co_return; };
+    actions.remove = [](models::Message, QPointF) -> QCoro::Task<void> { co_return; };
+    MediaViewerRequest request{.entries = items, .initial = 1, .actions = actions};
+    request.open = [](MediaInfo) -> QCoro::Task<QByteArray> { co_return landscape(); };
+    request.openFile = std::move(openFile);
+    return request;
+  }
+
+  // The window's dialog layer, in which the viewer opens.
+  QQuickItem* showLayer(bool dark) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Sorvani.App\nItem { DialogLayer { anchors.fill: parent } }\n", QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady()) return nullptr;
+    AppTheme::of(engine).setDark(dark);
+    QObject* item = component.create();
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (!item) return nullptr;
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return qobject_cast<QQuickItem*>(item);
+  }
+
+  // The viewer the window shows now.
+  MediaViewerModel* shownViewer() {
+    QCoreApplication::processEvents();
+    if (ui.dialogList()->rowCount() != 1) return nullptr;
+    return qobject_cast<MediaViewerModel*>(ui.dialogList()->at(0));
+  }
+
+  static QQuickItem* find(const QString& objectName, QQuickItem* from) {
+    return velaro::testing::findItem(from, objectName);
+  }
+
+  VirtualClock clock;
+  DesktopUiHost ui{clock};
+  DesktopMediaViewers viewers{ui, clock, media::SaveTargetPicker{}};
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+TEST_F(ViewerScreens, APictureInTheViewer) {
+  for (const bool dark : {false, true}) {
+    QQuickItem* root = showLayer(dark);
+    ASSERT_NE(root, nullptr);
+    velaro::testing::TaskOutcome<void> showing(viewers.showMediaViewer(requestOfThree()));
+    MediaViewerModel* model = shownViewer();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(find("media-viewer", root), nullptr) << "the dialog layer shows the viewer";
+    EXPECT_TRUE(find("viewer-picture", root)->isVisible());
+    EXPECT_TRUE(find("viewer-previous", root)->isVisible());
+    EXPECT_TRUE(find("viewer-next", root)->isVisible());
+    EXPECT_FALSE(find("viewer-favorite", root)) << "no favourite button without the favourites";
+    EXPECT_TRUE(find("viewer-subtitle", root)->property("text").toString().endsWith(QStringLiteral(" · 2 / 3")));
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = dark ? QStringLiteral("media-viewer-dark.png") : QStringLiteral("media-viewer-light.png");
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+    model->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showing.done()) << "the viewer's task ends when it closes";
+    view.setContent(QUrl(), nullptr, nullptr);
+  }
+}
+
+TEST_F(ViewerScreens, TheKeysStepAndCloseAndAVideoPlaysFromItsFile) {
+  QTemporaryDir folder;
+  const QString clip = folder.filePath(QStringLiteral("clip/clip.mp4"));
+  QDir().mkpath(QFileInfo(clip).absolutePath());
+  QFile(clip).open(QIODevice::WriteOnly);
+  QQuickItem* root = showLayer(false);
+  ASSERT_NE(root, nullptr);
+  velaro::testing::TaskOutcome<void> showing(
+      viewers.showMediaViewer(requestOfThree([clip](MediaInfo) -> QCoro::Task<QString> { co_return QString(clip); })));
+  MediaViewerModel* model = shownViewer();
+  ASSERT_NE(model, nullptr);
+  view.requestActivate();
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(model->index(), 2) << "the viewer has the keys as soon as it shows";
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("viewer-video", root), nullptr);
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(model->index(), 2);
+  QTest::keyClick(&view, Qt::Key_Left);
+  EXPECT_EQ(model->index(), 1);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(showing.done()) << "Escape closes the viewer";
+  view.setContent(QUrl(), nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
