@@ -19,10 +19,12 @@
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
+#include "desktop/pickers/home_picker_flows.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
+#include "state/my_card.h"
 #include "state/start_up.h"
 #include "ui/host_handover.h"
 
@@ -115,7 +117,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   };
   auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
-  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop) : nullptr;
+  const DesktopChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
+  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
   mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
@@ -158,6 +161,7 @@ QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
   auto* home = new HomeModel(*state_);
   new HomeChatPages(*home);
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_);
   ChatTestRoute::attachIfAsked(*state_, *home);
   return handOut(home);
 }

@@ -65,7 +65,7 @@ struct Scene {
   FriendPtr peer;
   VirtualClock uiClock;
   DesktopUiHost ui{uiClock};
-  DesktopChatSheets sheets{ui};
+  DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};  // nothing is shared here
   DesktopMessageMenu menus{ui};
   NoCallLauncher calls;
   SystemClipboard clipboard;

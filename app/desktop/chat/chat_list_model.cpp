@@ -375,11 +375,11 @@ void ChatListModel::newChat(int value) {
   const NewChatFlows& flows = newChatFlows();
   switch (value) {
     case 1: home_.open({QStringLiteral("new"), QStringLiteral("1")}); break;
-    case 0: flows.newGroup(account_, false); break;
-    case 5: flows.newGroup(account_, true); break;
-    case 2: flows.newBroadcast(account_); break;
-    case 3: flows.newCall(account_, false); break;
-    case 4: flows.newCall(account_, true); break;
+    case 0: flows.newGroup(this, account_, false); break;
+    case 5: flows.newGroup(this, account_, true); break;
+    case 2: flows.newBroadcast(this, account_); break;
+    case 3: flows.newCall(this, account_, false); break;
+    case 4: flows.newCall(this, account_, true); break;
     default: break;
   }
 }

@@ -9,6 +9,8 @@
 #include "chat/open_link.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
+#include "forwarding/forward_hooks.h"
+#include "forwarding/forward_targets.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "l10n/localisation.h"
@@ -48,6 +50,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
+  actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
   const media::SaveTargetPicker pickSaveTarget = [&dialog = services.saveDialog](QString name) {
     return dialog.chooseFile(std::move(name));
   };
@@ -264,9 +267,7 @@ void ChatPaneModel::chooseLink(const QString& value) {
       break;
     }
     case chat::LinkMenuChoice::forward:
-      if (actions_.forward) {
-        actions_.forward(models::Message(models::Message::Fields{.out = true, .text = choice.address, .link = true}));
-      }
+      actions_.forward(linkForwardMessage(choice.address, models::timeFromMilliseconds(clock_.nowMs())));
       break;
     case chat::LinkMenuChoice::remove:
       startDetached(chat::confirmDeleteLink(ui_, threadMessages(), choice.address,

@@ -11,9 +11,9 @@ NewChatFlows& newChatFlows() {
 
 NewChatFlows noNewChatFlows() {
   return {
-      .newGroup = [](AccountPtr, bool single) { qInfo() << "no new group flow; single admin:" << single; },
-      .newBroadcast = [](AccountPtr) { qInfo() << "no new notice flow"; },
-      .newCall = [](AccountPtr, bool video) { qInfo() << "no new call flow; video:" << video; },
+      .newGroup = [](QObject*, AccountPtr, bool single) { qInfo() << "no new group flow; single admin:" << single; },
+      .newBroadcast = [](QObject*, AccountPtr) { qInfo() << "no new notice flow"; },
+      .newCall = [](QObject*, AccountPtr, bool video) { qInfo() << "no new call flow; video:" << video; },
   };
 }
 

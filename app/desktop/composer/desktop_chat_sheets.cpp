@@ -4,12 +4,14 @@
 #include <QVariantMap>
 
 #include "desktop/composer/burn_dialog_model.h"
-#include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/link_dialog_model.h"
 #include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
 #include "desktop/composer/sticker_manage_dialog_model.h"
+#include "desktop/pickers/desktop_pickers.h"
+#include "desktop/pickers/picker_flows.h"
+#include "l10n/localisation.h"
 #include "models/accounts.h"
 
 namespace velaro::app {
@@ -42,9 +44,38 @@ QCoro::Task<std::optional<QString>> DesktopChatSheets::enterPin(QString hint, in
 }
 
 QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(AccountPtr account, QString recipient) {
-  const std::optional<QVariant> result = co_await ui_.show(new ContactPickDialogModel(*account, recipient, &ui_));
-  if (!result) co_return std::nullopt;
-  co_return ContactPickDialogModel::cardsOf(*result);
+  QList<FriendPtr> others;
+  for (const FriendPtr& contact : account->connectedFriends()) {
+    if (contact->sid != recipient) others.append(contact);
+  }
+  const QList<FriendPtr> candidates = friendsByName(std::move(others));
+  const QString own;  // the own card's id: no friend has an empty SID
+  QList<PickItem> items{{.id = own,
+                         .label = account->username() + t(QStringLiteral("（我）")),
+                         .avatar = chat::accountAvatar(*account),
+                         .note = std::nullopt}};
+  items += friendItems(candidates, [](const models::Friend& contact) -> std::optional<QString> {
+    if (!contact.username.isEmpty()) return std::nullopt;
+    return t(QStringLiteral("对方版本过旧，不能分享"));
+  });
+  PickerRequest request{.action = t(QStringLiteral("发送")),
+                        .items = std::move(items),
+                        .title = t(QStringLiteral("分享联系人")),
+                        .empty = {},
+                        .min = 1,
+                        .max = PickerRequest::kNoLimit};
+  const std::optional<QStringList> picked = co_await showDesktopPicker(ui_, std::move(request));
+  if (!picked) co_return std::nullopt;
+  QList<CardInfo> cards;
+  if (picked->contains(own)) cards.append(ownCard_(account));
+  for (const FriendPtr& contact : pickedFriends(candidates, *picked)) {
+    cards.append({.sid = contact->sid,
+                  .username = contact->username,
+                  .invite = {},
+                  .avatar = contact->peerAvatar,
+                  .nickname = contact->nickname});
+  }
+  co_return cards;
 }
 
 QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavorites(AccountPtr) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "chat_actions/chat_sheets.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/desktop_ui_host.h"
@@ -10,11 +12,17 @@ namespace velaro::app {
 // The favorites picker is not built yet: it answers as cancelled.
 class DesktopChatSheets final : public ChatSheets {
  public:
-  explicit DesktopChatSheets(DesktopUiHost& ui) : ui_(ui) {}
+  // The account's own card, made when the user shares it.
+  using OwnCard = std::function<CardInfo(const AccountPtr&)>;
+
+  DesktopChatSheets(DesktopUiHost& ui, OwnCard ownCard) : ui_(ui), ownCard_(std::move(ownCard)) {}
 
   QCoro::Task<std::optional<std::int64_t>> chooseBurnTime(std::int64_t current) override;
   QCoro::Task<std::optional<PinSeal>> setUpPin(PinSeal current, bool editing) override;
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override;
+  // The own card first, then the connected friends but the recipient by
+  // name; a friend without a username cannot be shared. The cards come in
+  // that order, whatever the order of ticking.
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
   QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) override;
   QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) override;
@@ -22,6 +30,7 @@ class DesktopChatSheets final : public ChatSheets {
 
  private:
   DesktopUiHost& ui_;
+  OwnCard ownCard_;
   DesktopClipboard clipboard_;
 };
 

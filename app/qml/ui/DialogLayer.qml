@@ -17,7 +17,8 @@ Item {
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
                                 "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
-                                "contact-pick": contactPickDialog, "media-viewer": mediaViewer })[kind] ?? desktopMenu
+                                "media-viewer": mediaViewer, picker: desktopPicker,
+                                "choose-one": chooseOneDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -32,8 +33,9 @@ Item {
             Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }
             Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
             Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
-            Component { id: contactPickDialog; ContactPickDialog { model: dialog } }
             Component { id: mediaViewer; MediaViewer { model: dialog } }
+            Component { id: desktopPicker; DesktopPicker { model: dialog } }
+            Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
         }
     }
 }

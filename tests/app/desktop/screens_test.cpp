@@ -12,6 +12,8 @@
 #include <QTextLayout>
 
 #include "desktop/desktop_ui_host.h"
+#include "desktop/pickers/choose_one_model.h"
+#include "desktop/pickers/desktop_pickers.h"
 #include "desktop/text_dialog_model.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
@@ -99,6 +101,50 @@ TEST_F(Screens, EachDialogKindLightAndDark) {
     ui.showSnack(QStringLiteral("已复制 ✅"), 3000);
     save(QStringLiteral("snack") + suffix);
     clock.advance(3000);
+  }
+}
+
+TEST_F(Screens, ThePickersLightAndDark) {
+  const auto item = [](const char* id, const QString& label, std::optional<QString> note = std::nullopt) {
+    return PickItem{.id = id, .label = label, .avatar = {.seed = id, .label = label}, .note = std::move(note)};
+  };
+  const QList<PickItem> items{item("s-1", QStringLiteral("王小明")), item("s-2", QStringLiteral("Ann 😀")),
+                              item("s-3", QStringLiteral("bob"), QStringLiteral("正在和对方交换密钥")),
+                              item("s-4", QStringLiteral("A very long name that does not fit on one line of the row"))};
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    auto picking = showDesktopPicker(ui, {.action = QStringLiteral("视频通话"),
+                                          .items = items,
+                                          .title = QStringLiteral("拨打视频"),
+                                          .empty = QStringLiteral("还没有联系人，点右上角加好友"),
+                                          .max = 1});
+    auto* picker = qobject_cast<DesktopPickerModel*>(ui.dialogList()->at(0));
+    EXPECT_FALSE(find("picker-confirm")->isEnabled());
+    picker->toggle(QStringLiteral("s-2"));
+    save(QStringLiteral("picker") + suffix);
+    EXPECT_TRUE(find("picker-confirm")->isEnabled());
+    EXPECT_EQ(find("picker-counter")->property("text").toString(), "已选 1 人 / 1");
+    EXPECT_TRUE(find("pick-row-s-3")->isVisible());
+    EXPECT_FALSE(find("picker-empty")->isVisible());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("pick-row-s-1")->mapToScene({20, 20}).toPoint());
+    EXPECT_EQ(picker->chosen(), QStringList{"s-2"}) << "at the limit an unticked row does not react";
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("picker-confirm")->mapToScene({10, 10}).toPoint());
+    EXPECT_EQ(velaro::testing::await(std::move(picking)), QStringList{"s-2"});
+
+    auto empty = showDesktopPicker(ui, {.action = QStringLiteral("发送"),
+                                        .items = {},
+                                        .title = QStringLiteral("转发"),
+                                        .empty = QStringLiteral("没有可以转发的会话")});
+    save(QStringLiteral("picker-empty") + suffix);
+    EXPECT_TRUE(find("picker-empty")->isVisible());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("picker-cancel")->mapToScene({10, 10}).toPoint());
+    EXPECT_FALSE(velaro::testing::await(std::move(empty)));
+
+    auto choosing = showDesktopChooseOne(ui, items, QStringLiteral("选择成员"));
+    save(QStringLiteral("choose-one") + suffix);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("pick-row-s-3")->mapToScene({20, 20}).toPoint());
+    EXPECT_EQ(velaro::testing::await(std::move(choosing)), "s-3");
   }
 }
 

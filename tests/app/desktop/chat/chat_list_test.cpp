@@ -294,9 +294,9 @@ TEST_F(ChatList, TheNewConversationMenuOpensTheAddFriendPageAndStartsTheFlows) {
   QStringList started;
   const NewChatFlows saved = newChatFlows();
   newChatFlows() = {
-      .newGroup = [&](AccountPtr, bool single) { started << (single ? "topic group" : "group"); },
-      .newBroadcast = [&](AccountPtr) { started << "notice"; },
-      .newCall = [&](AccountPtr, bool video) { started << (video ? "video call" : "voice call"); },
+      .newGroup = [&](QObject*, AccountPtr, bool single) { started << (single ? "topic group" : "group"); },
+      .newBroadcast = [&](QObject*, AccountPtr) { started << "notice"; },
+      .newCall = [&](QObject*, AccountPtr, bool video) { started << (video ? "video call" : "voice call"); },
   };
   ChatListModel list(state(), ui, clock_, home, account_);
   QStringList labels;

@@ -8,6 +8,7 @@
 #include "chat_builders.h"
 #include "chat/chat_links.h"
 #include "desktop/chat/chat_pane_model.h"
+#include "forwarding/forward_hooks.h"
 #include "model_signals.h"
 
 namespace velaro::app::testing {
@@ -211,6 +212,18 @@ TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
   }
 }
 
+TEST_F(ChatPane, AMessagesForwardGoesToTheForwardHookWithThePaneAsItsContext) {
+  const auto pane = open(peer_);
+  const ForwardHooks saved = forwardHooks();
+  QList<std::pair<QObject*, QString>> asked;
+  forwardHooks().open = [&](QObject* context, AccountPtr, models::Message message) {
+    asked.append({context, message.text()});
+  };
+  await(pane->actions().runMessageAction(fromFriend(1, "hi", clock_.nowMs()), "forward"));
+  forwardHooks() = saved;
+  EXPECT_EQ(asked, (QList<std::pair<QObject*, QString>>{{pane.get(), "hi"}}));
+}
+
 TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
   peer_->demo = true;
   peer_->markChanged();
@@ -232,8 +245,9 @@ TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
   EXPECT_EQ(browser_.opened, (QStringList{address})) << "opened at once, without a question";
   EXPECT_TRUE(ui_.confirms.isEmpty()) << "no question asked";
   QStringList forwarded;
+  // The address goes as a plain text message of mine.
   pane->actions().forward = [&](const models::Message& message) {
-    if (message.link()) forwarded << message.text();
+    if (message.out() && !message.link()) forwarded << message.text();
   };
   pane->chooseLink(chat::linkForwardValue(address));
   EXPECT_EQ(forwarded, (QStringList{address}));

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 
 #include "desktop/composer/burn_dialog_model.h"
-#include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/link_dialog_model.h"
 #include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
+#include "desktop/pickers/desktop_picker_model.h"
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
@@ -28,7 +28,7 @@ class ComposerDialogs : public ::testing::Test {
   }
   VirtualClock clock;
   DesktopUiHost ui{clock};
-  DesktopChatSheets sheets{ui};
+  DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{.sid = "s-me", .username = "me"}; }};
 };
 
 TEST_F(ComposerDialogs, TheBurnDialogGivesTheSelectionAndDismissingGivesNone) {
@@ -439,13 +439,14 @@ class ContactPick : public ComposerDialogs {
   ContactPick() {
     SubAccountKeys keys;
     keys.uid = QStringLiteral("uid-1");
+    keys.username = QStringLiteral("mine");
     account = std::make_shared<models::SubAccount>(std::move(keys), master);
-    addFriend("s-ann", "annie", "", "");
+    addFriend("s-zed", "zed", "", "");
     addFriend("s-bob", "bob", "Hannah", "");
-    addFriend("s-cat", "cat", "", "ANNa from work");
+    addFriend("s-old", "", "Old app", "");
     addFriend("s-dan", "dan", "", "");
-    addFriend("s-ann2", "zed", "", "");  // only its SID holds "ann"
-    addFriend("s-off", "offline-ann", "", "").connected = false;
+    addFriend("s-amy", "amy", "", "");
+    addFriend("s-off", "offline", "", "").connected = false;
   }
   models::Friend& addFriend(const QString& sid, const QString& username, const QString& nickname, const QString& note) {
     auto contact = std::make_shared<models::Friend>(sid);
@@ -455,51 +456,50 @@ class ContactPick : public ComposerDialogs {
     account->friends.append(contact);
     return *contact;
   }
-  static QStringList sids(const QVariantList& rows) {
-    QStringList out;
-    for (const QVariant& row : rows) out.append(row.toMap()["sid"].toString());
-    return out;
+  QStringList listed() {
+    QStringList ids;
+    for (const PickRowsModel::Row& row : top<DesktopPickerModel>()->rowsModel()->rows()) ids.append(row.key);
+    return ids;
   }
   models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
   AccountPtr account;
 };
 
-TEST_F(ContactPick, OffersConnectedFriendsButTheRecipientAndSearchesNamesAndNotes) {
-  ContactPickDialogModel model(*account, "s-dan", nullptr);
-  EXPECT_EQ(sids(model.rows()), (QStringList{"s-ann", "s-bob", "s-cat", "s-ann2"}));
-  model.setSearch("  ANN ");
-  EXPECT_EQ(sids(model.rows()), (QStringList{"s-ann", "s-bob", "s-cat"}));
-  model.setSearch("nobody");
-  EXPECT_TRUE(model.rows().isEmpty());
+TEST_F(ContactPick, TheOwnCardComesFirstThenFriendsButTheRecipientByName) {
+  auto picking = sheets.pickContactCards(account, "s-dan");
+  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->title(), "分享联系人");
+  EXPECT_EQ(picker->actionLabel(), "发送");
+  EXPECT_EQ(listed(), (QStringList{"", "s-amy", "s-bob", "s-old", "s-zed"}));
+  const QList<PickRowsModel::Row>& rows = picker->rowsModel()->rows();
+  EXPECT_EQ(rows[0].label, "mine（我）");
+  EXPECT_EQ(rows[3].note, "对方版本过旧，不能分享");
+  EXPECT_FALSE(rows[3].enabled);
+  picker->toggle("s-old");
+  EXPECT_TRUE(picker->chosen().isEmpty());
+  picker->dismiss();
+  EXPECT_FALSE(await(std::move(picking)));
 }
 
-TEST_F(ContactPick, FriendsChosenBeforeASearchStayChosenAndComeInListOrder) {
+TEST_F(ContactPick, CardsComeInListOrderWithTheOwnCardFirstWhateverTheTicking) {
   auto picking = sheets.pickContactCards(account, "s-dan");
-  ContactPickDialogModel* model = top<ContactPickDialogModel>();
-  ASSERT_NE(model, nullptr);
-  model->done();  // nothing chosen yet
-  EXPECT_TRUE(model->isOpen());
-  model->toggle("s-cat");
-  model->toggle("s-dan");  // the recipient is not offered
-  model->setSearch("bob");
-  model->toggle("s-bob");
-  model->toggle("s-ann2");
-  model->toggle("s-ann2");
-  EXPECT_EQ(model->doneLabel(), "完成(2)");
-  EXPECT_EQ(model->countText(), "已选 2 人");
-  EXPECT_EQ(sids(model->rows()), QStringList{"s-bob"});
-  model->done();
+  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  picker->toggle("s-zed");
+  picker->setSearch("hann");
+  picker->toggle("s-bob");
+  picker->setSearch("");
+  picker->toggle("");
+  picker->confirm();
   const std::optional<QList<CardInfo>> cards = await(std::move(picking));
   ASSERT_TRUE(cards);
-  ASSERT_EQ(cards->size(), 2);
-  EXPECT_EQ((*cards)[0].sid, "s-bob");
-  EXPECT_EQ((*cards)[0].nickname, "Hannah");
-  EXPECT_EQ((*cards)[1].sid, "s-cat");
-  EXPECT_EQ((*cards)[1].username, "cat");
-
-  auto dismissed = sheets.pickContactCards(account, "s-dan");
-  top<ContactPickDialogModel>()->dismiss();
-  EXPECT_FALSE(await(std::move(dismissed)));
+  ASSERT_EQ(cards->size(), 3);
+  EXPECT_EQ((*cards)[0].sid, "s-me");
+  EXPECT_EQ((*cards)[1].sid, "s-bob");
+  EXPECT_EQ((*cards)[1].nickname, "Hannah");
+  EXPECT_EQ((*cards)[1].username, "bob");
+  EXPECT_TRUE((*cards)[1].invite.isEmpty());
+  EXPECT_EQ((*cards)[2].sid, "s-zed");
 }
 
 }  // namespace

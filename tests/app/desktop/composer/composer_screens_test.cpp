@@ -18,11 +18,11 @@
 #include <QTest>
 
 #include "desktop/composer/composer_model.h"
-#include "desktop/composer/contact_pick_dialog_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/composer/link_auth_dialog_model.h"
+#include "desktop/pickers/desktop_picker_model.h"
 #include "desktop/composer/link_dialog_model.h"
 #include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
@@ -173,7 +173,7 @@ class ComposerScreens : public ::testing::Test {
 
   VirtualClock clock;
   DesktopUiHost ui{clock};
-  DesktopChatSheets sheets{ui};
+  DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};
   testing::ScriptedSheets scripted;
   DropAreaModel drop;
   std::unique_ptr<ComposerModel> composer;
@@ -294,11 +294,11 @@ TEST_F(ComposerScreens, TheLinkDialogAndContactPickerLightAndDark) {
     await(std::move(link));
 
     auto cards = sheets.pickContactCards(account, QStringLiteral("s-3"));
-    topDialog<ContactPickDialogModel>()->toggle(QStringLiteral("s-2"));
+    topDialog<DesktopPickerModel>()->toggle(QStringLiteral("s-2"));
     save("contact-pick-dialog" + suffix);
-    EXPECT_TRUE(shown("contact-pick-s-1"));
-    EXPECT_FALSE(shown("contact-pick-s-3"));
-    EXPECT_TRUE(find(QStringLiteral("contact-pick-done"))->isEnabled());
+    EXPECT_TRUE(shown("pick-row-s-1"));
+    EXPECT_FALSE(shown("pick-row-s-3"));
+    EXPECT_TRUE(find(QStringLiteral("picker-confirm"))->isEnabled());
     topDialog<DialogModel>()->dismiss();
     await(std::move(cards));
   }

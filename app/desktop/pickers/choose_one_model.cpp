@@ -1,0 +1,35 @@
+#include "desktop/pickers/choose_one_model.h"
+
+namespace velaro::app {
+
+DesktopChooseOneModel::DesktopChooseOneModel(QList<PickItem> items, QString title, QObject* parent)
+    : DialogModel(parent), items_(std::move(items)), title_(std::move(title)) {
+  update();
+}
+
+void DesktopChooseOneModel::setSearch(const QString& text) {
+  if (text == search_) return;
+  search_ = text;
+  update();
+}
+
+void DesktopChooseOneModel::choose(const QString& id) {
+  const bool listed = std::any_of(rows_.rows().cbegin(), rows_.rows().cend(),
+                                  [&id](const PickRowsModel::Row& row) { return row.key == id; });
+  if (listed) finish(QVariant(id));
+}
+
+void DesktopChooseOneModel::submit() {
+  if (!rows_.rows().isEmpty()) finish(QVariant(rows_.rows().first().key));
+}
+
+void DesktopChooseOneModel::update() {
+  QList<PickRowsModel::Row> rows;
+  for (const PickItem& item : items_) {
+    if (pickItemMatches(item, search_)) rows.append({.key = item.id, .label = item.label, .avatar = item.avatar});
+  }
+  rows_.show(std::move(rows));
+  emit changed();
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,58 @@
+#include "desktop/pickers/desktop_picker_model.h"
+
+#include "l10n/localisation.h"
+
+namespace velaro::app {
+
+DesktopPickerModel::DesktopPickerModel(PickerRequest request, QObject* parent)
+    : DialogModel(parent), request_(std::move(request)) {
+  update();
+}
+
+QString DesktopPickerModel::cancelLabel() const { return t(QStringLiteral("取消")); }
+
+void DesktopPickerModel::setSearch(const QString& text) {
+  if (text == search_) return;
+  search_ = text;
+  update();
+}
+
+QString DesktopPickerModel::counter() const {
+  QString text = t(QStringLiteral("已选 {p0} 人"), {{QStringLiteral("p0"), QString::number(chosen_.size())}});
+  if (request_.max < PickerRequest::kNoLimit) text += QStringLiteral(" / ") + QString::number(request_.max);
+  return text;
+}
+
+bool DesktopPickerModel::canToggle(const PickItem& item) const {
+  if (item.note) return false;
+  return chosen_.contains(item.id) || chosen_.size() < request_.max;
+}
+
+void DesktopPickerModel::toggle(const QString& id) {
+  const auto item = std::find_if(request_.items.cbegin(), request_.items.cend(),
+                                 [&id](const PickItem& candidate) { return candidate.id == id; });
+  if (item == request_.items.cend() || !canToggle(*item)) return;
+  if (!chosen_.removeOne(id)) chosen_.append(id);
+  update();
+}
+
+void DesktopPickerModel::confirm() {
+  if (canConfirm()) finish(QVariant(chosen_));
+}
+
+void DesktopPickerModel::update() {
+  QList<PickRowsModel::Row> rows;
+  for (const PickItem& item : request_.items) {
+    if (!pickItemMatches(item, search_)) continue;
+    rows.append({.key = item.id,
+                 .label = item.label,
+                 .avatar = item.avatar,
+                 .note = item.note.value_or(QString()),
+                 .chosen = chosen_.contains(item.id),
+                 .enabled = canToggle(item)});
+  }
+  rows_.show(std::move(rows));
+  emit changed();
+}
+
+}  // namespace velaro::app

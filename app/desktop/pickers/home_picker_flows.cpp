@@ -1,0 +1,45 @@
+#include "desktop/pickers/home_picker_flows.h"
+
+#include "desktop/chat/new_chat_flows.h"
+#include "forwarding/forward_hooks.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+
+HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls)
+    : QObject(&home) {
+  const PickerFlowServices services{.state = state, .ui = ui, .calls = calls, .home = &home};
+  newChatFlows() = {
+      .newGroup =
+          [services](QObject* context, AccountPtr account, bool single) {
+            startDetached(desktopNewGroup(services, context, std::move(account), single), QStringLiteral("new group"));
+          },
+      .newBroadcast =
+          [services](QObject* context, AccountPtr account) {
+            startDetached(desktopNewBroadcast(services, context, std::move(account)), QStringLiteral("new notice"));
+          },
+      .newCall =
+          [services](QObject* context, AccountPtr account, bool video) {
+            startDetached(desktopNewCall(services, context, std::move(account), video), QStringLiteral("new call"));
+          },
+  };
+  forwardHooks() = {
+      .open =
+          [services](QObject* context, AccountPtr account, models::Message message) {
+            startDetached(desktopForward(services, context, std::move(account), std::move(message)),
+                          QStringLiteral("forward"));
+          },
+      .openAll =
+          [services](QObject* context, AccountPtr account, QList<models::Message> messages) {
+            startDetached(desktopForwardAll(services, context, std::move(account), std::move(messages)),
+                          QStringLiteral("forward"));
+          },
+  };
+}
+
+HomePickerFlows::~HomePickerFlows() {
+  newChatFlows() = noNewChatFlows();
+  forwardHooks() = noForwardPage();
+}
+
+}  // namespace velaro::app

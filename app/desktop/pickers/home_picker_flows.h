@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+#include "desktop/pickers/picker_flows.h"
+
+namespace velaro::app {
+
+// While it lives (a child of the home), the chat list's new-conversation
+// menu starts the picker flows and "forward" opens the forward picker; it
+// restores the defaults when destroyed.
+class HomePickerFlows : public QObject {
+ public:
+  HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls);
+  ~HomePickerFlows() override;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,30 @@
+#include "desktop/pickers/pick_rows_model.h"
+
+#include "desktop/chat/avatar_map.h"
+
+namespace velaro::app {
+
+int PickRowsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant PickRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const Row& row = rows_[index.row()];
+  switch (role) {
+    case IdRole: return row.key;
+    case LabelRole: return row.label;
+    case AvatarRole: return avatarMap(row.avatar);
+    case NoteRole: return row.note;
+    case ChosenRole: return row.chosen;
+    case EnabledRole: return row.enabled;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> PickRowsModel::roleNames() const {
+  return {{IdRole, "itemId"},   {LabelRole, "label"},     {AvatarRole, "avatar"},
+          {NoteRole, "note"},   {ChosenRole, "chosen"},   {EnabledRole, "pickable"}};
+}
+
+}  // namespace velaro::app
