@@ -1,7 +1,6 @@
 #include "relay_process.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+
+#include "support/die_with_parent.h"
 
 extern char** environ;
 
@@ -57,8 +58,13 @@ void RelayProcess::start(std::uint16_t port) {
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  if (posix_spawn(&pid_, binary_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start " + binary_.string());
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("cannot start " + binary_.string());
+  if (pid_ == 0) {
+    velaro::testing::dieWithParent(parent);
+    ::execve(binary_.c_str(), argv.data(), environ);
+    ::_exit(127);
   }
 
   const auto deadline = std::chrono::steady_clock::now() + options_.start_limit;

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/die_with_parent.h"
+
 namespace velaro::testing {
 namespace {
 
@@ -96,6 +98,8 @@ void PrivateSecretService::startKeyring() {
   keyring_.setStandardErrorFile(log, QIODevice::Append);
   keyring_.setProgram("gnome-keyring-daemon");
   keyring_.setArguments({"--foreground", "--components=secrets", "--unlock"});
+  const pid_t parent = ::getpid();
+  keyring_.setChildProcessModifier([parent] { velaro::testing::dieWithParent(parent); });
   keyring_.start();
   if (!keyring_.waitForStarted()) failWithLog("gnome-keyring-daemon did not start", log);
   // --unlock reads the login keyring's password from standard input up to its end.

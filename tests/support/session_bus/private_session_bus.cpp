@@ -3,6 +3,8 @@
 #include <QFile>
 #include <stdexcept>
 
+#include "support/die_with_parent.h"
+
 namespace velaro::testing {
 namespace {
 
@@ -56,6 +58,8 @@ PrivateSessionBus::PrivateSessionBus() {
   bus_.setStandardErrorFile(log);
   bus_.setProgram("dbus-daemon");
   bus_.setArguments({"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
+  const pid_t parent = ::getpid();
+  bus_.setChildProcessModifier([parent] { velaro::testing::dieWithParent(parent); });
   bus_.start();
   if (!bus_.waitForStarted()) failWithLog("dbus-daemon did not start", log);
   while (!bus_.canReadLine()) {
