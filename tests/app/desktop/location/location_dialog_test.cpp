@@ -5,13 +5,9 @@
 
 #include <QCoreApplication>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/location/desktop_locations.h"
 #include "desktop/location/location_dialog_model.h"
+#include "location_parts.h"
 #include "qt_await.h"
-#include "recording_launcher.h"
-#include "runtime/virtual_clock.h"
-#include "scripted_files.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -20,20 +16,13 @@ LocationInfo place(double lat, double lng, const QString& name, const QString& a
   return LocationInfo{.lat = lat, .lng = lng, .accuracy = 12, .name = name, .addr = addr};
 }
 
-class LocationDialog : public ::testing::Test {
+class LocationDialog : public ::testing::Test, protected LocationParts {
  protected:
   LocationDialogModel* shown() {
     QCoreApplication::processEvents();
     const int rows = ui.dialogList()->rowCount();
     return rows == 0 ? nullptr : qobject_cast<LocationDialogModel*>(ui.dialogList()->at(rows - 1));
   }
-
-  VirtualClock clock;
-  DesktopUiHost ui{clock};
-  LocationSettings settings;
-  RecordingLauncher launcher;
-  MemoryClipboard clipboard;
-  DesktopLocations locations{ui, settings, launcher, clipboard};
 };
 
 TEST_F(LocationDialog, ShowsAndCopiesWhatThePlaceHas) {

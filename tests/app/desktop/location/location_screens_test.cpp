@@ -4,25 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/location/desktop_locations.h"
+#include "app/desktop/dialog_layer_view.h"
+#include "location_parts.h"
 #include "qt_await.h"
 #include "quick_find.h"
-#include "recording_launcher.h"
-#include "runtime/virtual_clock.h"
-#include "scripted_files.h"
-#include "ui/app_theme.h"
 
 namespace velaro::app::testing {
 namespace {
 
-class LocationScreens : public ::testing::Test {
+class LocationScreens : public ::testing::Test, protected LocationParts {
  protected:
   LocationScreens() {
     engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
@@ -33,20 +28,7 @@ class LocationScreens : public ::testing::Test {
     settings.webMapPageOrigin = QStringLiteral("https://maps.example");
   }
 
-  QQuickItem* showLayer(bool dark) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Sorvani.App\nItem { DialogLayer { anchors.fill: parent } }\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);
-    QObject* item = component.create();
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return qobject_cast<QQuickItem*>(item);
-  }
+  QQuickItem* showLayer(bool dark) { return showDialogLayer(engine, view, dark); }
 
   static QQuickItem* find(const QString& objectName, QQuickItem* from) {
     return velaro::testing::findItem(from, objectName);
@@ -59,12 +41,6 @@ class LocationScreens : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  VirtualClock clock;
-  DesktopUiHost ui{clock};
-  LocationSettings settings;
-  RecordingLauncher launcher;
-  MemoryClipboard clipboard;
-  DesktopLocations locations{ui, settings, launcher, clipboard};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
