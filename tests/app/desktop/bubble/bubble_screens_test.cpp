@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -12,11 +13,14 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickView>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/desktop_message_menu.h"
@@ -28,6 +32,7 @@
 #include "message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "support/colourful_pixels.h"
 #include "support/spin_until.h"
 #include "test_video.h"
 #include "ui/app_theme.h"
@@ -343,6 +348,62 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   clock.advance(150);
   QCoreApplication::processEvents();
   EXPECT_FALSE(hovered->hovered());
+}
+
+// The font families that draw the characters [from, from + length) of a
+// text's first line, one per run of glyphs, with the run's glyph count.
+QList<QPair<QString, qsizetype>> fontsOf(QQuickItem* text, int from, int length) {
+  QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  QList<QPair<QString, qsizetype>> fonts;
+  for (const QGlyphRun& run : document->firstBlock().layout()->glyphRuns(from, length))
+    fonts.append({run.rawFont().familyName(), run.glyphIndexes().size()});
+  return fonts;
+}
+
+// The scene area of the characters [from, from + length) of a one-line text.
+QRectF sceneAreaOf(QQuickItem* text, int from, int length) {
+  QRectF start;
+  QRectF end;
+  QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, start), Q_ARG(int, from));
+  QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, end), Q_ARG(int, from + length));
+  return text->mapRectToScene(QRectF(start.topLeft(), QPointF(end.x(), start.bottom())));
+}
+
+TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
+  const QString emoji = QStringLiteral("❤️ 😂 👍 ❤️‍🔥 1️⃣");
+  const QString letters = QStringLiteral("你好世界 Hello 123 #* 好的");
+  add({.message = at(2, [&](F& f) { f.text = emoji; })});
+  add({.message = at(1, [&](F& f) { f.text = letters; })});
+  show();
+  QQuickItem* emojiText = findIn(find(QStringLiteral("bubble-m0")), QStringLiteral("bubble-selection"));
+  QQuickItem* letterText = findIn(find(QStringLiteral("bubble-m1")), QStringLiteral("bubble-selection"));
+  ASSERT_NE(emojiText, nullptr);
+  ASSERT_NE(letterText, nullptr);
+
+  // Each emoji is one colour picture, the joined one and the keycap too.
+  const QString family = QStringLiteral("Noto Color Emoji");
+  for (const QString& one : {QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("👍"),
+                             QStringLiteral("❤️‍🔥"), QStringLiteral("1️⃣")}) {
+    const auto from = static_cast<int>(emoji.indexOf(one));
+    const QList<QPair<QString, qsizetype>> expected = {{family, 1}};
+    EXPECT_EQ(fontsOf(emojiText, from, static_cast<int>(one.size())), expected) << one.toStdString();
+  }
+  // Letters, CJK, digits, "#" and "*" stay in the text's own font.
+  for (const auto& [name, count] : fontsOf(letterText, 0, static_cast<int>(letters.size())))
+    EXPECT_NE(name, family);
+
+  const auto widthOf = [&](const QString& one) {
+    return sceneAreaOf(emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size())).width();
+  };
+  EXPECT_LT(widthOf(QStringLiteral("❤️‍🔥")), 1.4 * widthOf(QStringLiteral("👍")));
+  everyTheme(QStringLiteral("bubbles-emoji"), [&] {
+    const QImage window = view.grabWindow();
+    for (const QString& one : {QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("👍"),
+                               QStringLiteral("❤️‍🔥")}) {
+      const QRectF area = sceneAreaOf(emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size()));
+      EXPECT_GT(velaro::testing::colourfulShare(window, area), 0.15) << one.toStdString();
+    }
+  });
 }
 
 TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {

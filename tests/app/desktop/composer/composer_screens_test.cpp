@@ -31,6 +31,7 @@
 #include "runtime/virtual_clock.h"
 #include "app/voice/scripted_recorder.h"
 #include "scripted_sheets.h"
+#include "support/colourful_pixels.h"
 #include "support/pcm_wav.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -40,6 +41,7 @@ namespace velaro::app {
 namespace {
 
 using velaro::testing::await;
+using velaro::testing::colourfulShare;
 
 constexpr char kScene[] = R"(
 import QtQuick
@@ -483,21 +485,6 @@ TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
   EXPECT_TRUE(shown(QStringLiteral("sticker-hint")));
   EXPECT_FALSE(shown(QStringLiteral("sticker-select")));
   save("composer-stickers-empty-light");
-}
-
-// The share of clearly coloured pixels inside the item: emoji drawn as
-// colour glyphs, not as empty boxes.
-double colourfulShare(const QImage& window, const QQuickItem& item) {
-  const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-  const QImage part = window.copy(area.toRect());
-  int colourful = 0;
-  for (int y = 0; y < part.height(); ++y) {
-    for (int x = 0; x < part.width(); ++x) {
-      const QColor pixel = part.pixelColor(x, y);
-      if (pixel.hsvSaturation() > 120 && pixel.value() > 80) ++colourful;
-    }
-  }
-  return part.isNull() ? 0 : static_cast<double>(colourful) / (part.width() * part.height());
 }
 
 TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheCaret) {
