@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,14 +12,11 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickView>
-#include <QRawFont>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/desktop_message_menu.h"
@@ -33,6 +29,7 @@
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
 #include "support/colourful_pixels.h"
+#include "support/glyph_fonts.h"
 #include "support/spin_until.h"
 #include "test_video.h"
 #include "ui/app_theme.h"
@@ -350,16 +347,6 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_FALSE(hovered->hovered());
 }
 
-// The font families that draw the characters [from, from + length) of a
-// text's first line, one per run of glyphs, with the run's glyph count.
-QList<QPair<QString, qsizetype>> fontsOf(QQuickItem* text, int from, int length) {
-  QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
-  QList<QPair<QString, qsizetype>> fonts;
-  for (const QGlyphRun& run : document->firstBlock().layout()->glyphRuns(from, length))
-    fonts.append({run.rawFont().familyName(), run.glyphIndexes().size()});
-  return fonts;
-}
-
 // The scene area of the characters [from, from + length) of a one-line text.
 QRectF sceneAreaOf(QQuickItem* text, int from, int length) {
   QRectF start;
@@ -386,10 +373,10 @@ TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
                              QStringLiteral("❤️‍🔥"), QStringLiteral("1️⃣")}) {
     const auto from = static_cast<int>(emoji.indexOf(one));
     const QList<QPair<QString, qsizetype>> expected = {{family, 1}};
-    EXPECT_EQ(fontsOf(emojiText, from, static_cast<int>(one.size())), expected) << one.toStdString();
+    EXPECT_EQ(velaro::testing::fontsOf(*emojiText, from, static_cast<int>(one.size())), expected) << one.toStdString();
   }
   // Letters, CJK, digits, "#" and "*" stay in the text's own font.
-  for (const auto& [name, count] : fontsOf(letterText, 0, static_cast<int>(letters.size())))
+  for (const auto& [name, count] : velaro::testing::fontsOf(*letterText, 0, static_cast<int>(letters.size())))
     EXPECT_NE(name, family);
 
   const auto widthOf = [&](const QString& one) {

@@ -32,6 +32,7 @@
 #include "app/voice/scripted_recorder.h"
 #include "scripted_sheets.h"
 #include "support/colourful_pixels.h"
+#include "support/glyph_fonts.h"
 #include "support/pcm_wav.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -42,6 +43,7 @@ namespace {
 
 using velaro::testing::await;
 using velaro::testing::colourfulShare;
+using velaro::testing::fontsOf;
 
 constexpr char kScene[] = R"(
 import QtQuick
@@ -528,6 +530,23 @@ TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheC
   click(backspace, QPointF(backspace->width() / 2, backspace->height() / 2));
   EXPECT_EQ(composer->text(), "ab");
   EXPECT_TRUE(field->hasActiveFocus());
+}
+
+TEST_F(ComposerScreens, TheFieldDrawsEmojiInTheColourFontAndWhatIsTypedAfterThemInItsOwn) {
+  QQuickItem* field = find(QStringLiteral("composer-field"));
+  ASSERT_NE(field, nullptr);
+  const QString joined = QStringLiteral("❤️‍🔥");
+  type(QStringLiteral("好") + joined);
+  field->forceActiveFocus();
+  field->setProperty("cursorPosition", 1 + joined.size());
+  typeKeys("1#");
+  settle();
+  EXPECT_EQ(composer->text(), QStringLiteral("好") + joined + QStringLiteral("1#"));
+  const QList<QPair<QString, qsizetype>> whole = {{QStringLiteral("Noto Color Emoji"), 1}};
+  EXPECT_EQ(fontsOf(*field, 1, static_cast<int>(joined.size())), whole);
+  for (const int at : {0, 1 + static_cast<int>(joined.size()), 2 + static_cast<int>(joined.size())}) {
+    for (const auto& [family, count] : fontsOf(*field, at, 1)) EXPECT_NE(family, "Noto Color Emoji") << at;
+  }
 }
 
 TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
