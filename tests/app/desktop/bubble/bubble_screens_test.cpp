@@ -347,15 +347,6 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_FALSE(hovered->hovered());
 }
 
-// The scene area of the characters [from, from + length) of a one-line text.
-QRectF sceneAreaOf(QQuickItem* text, int from, int length) {
-  QRectF start;
-  QRectF end;
-  QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, start), Q_ARG(int, from));
-  QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, end), Q_ARG(int, from + length));
-  return text->mapRectToScene(QRectF(start.topLeft(), QPointF(end.x(), start.bottom())));
-}
-
 TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
   const QString emoji = QStringLiteral("❤️ 😂 👍 ❤️‍🔥 1️⃣");
   const QString letters = QStringLiteral("你好世界 Hello 123 #* 好的");
@@ -380,14 +371,14 @@ TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
     EXPECT_NE(name, family);
 
   const auto widthOf = [&](const QString& one) {
-    return sceneAreaOf(emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size())).width();
+    return velaro::testing::sceneAreaOf(*emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size())).width();
   };
   EXPECT_LT(widthOf(QStringLiteral("❤️‍🔥")), 1.4 * widthOf(QStringLiteral("👍")));
   everyTheme(QStringLiteral("bubbles-emoji"), [&] {
     const QImage window = view.grabWindow();
     for (const QString& one : {QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("👍"),
                                QStringLiteral("❤️‍🔥")}) {
-      const QRectF area = sceneAreaOf(emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size()));
+      const QRectF area = velaro::testing::sceneAreaOf(*emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size()));
       EXPECT_GT(velaro::testing::colourfulShare(window, area), 0.15) << one.toStdString();
     }
   });
