@@ -81,11 +81,10 @@ Rectangle {
                 visible: DesktopKit.rowHasSecondLine(row.hasSubtitle, row.unread, false)
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                EmojiLine {
+                    objectName: "row-subtitle"
                     Layout.fillWidth: true
-                    text: row.subtitle
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    fullText: row.subtitle
                     font.pixelSize: 13.5 * AppTheme.textScale
                     color: row.subtitleColor
                 }

@@ -300,7 +300,10 @@ Item {
                     BubbleText.enlargeEmoji(textDocument, font.pixelSize)
                     formatting = false
                 }
-                Component.onCompleted: enlargeEmoji()
+                Component.onCompleted: {
+                    EmojiFont.attach(textDocument)
+                    enlargeEmoji()
+                }
                 onTextChanged: enlargeEmoji()
                 onSelectedTextChanged: if (selectedText === "") copyBar.visible = false
 

@@ -7,7 +7,7 @@ Item {
     required property var quote
     required property color color
     objectName: "desktop-reply-quote"
-    implicitWidth: 11 + label.implicitWidth + (thumb.visible ? 32 : 0)
+    implicitWidth: 11 + label.naturalWidth + (thumb.visible ? 32 : 0)
     implicitHeight: content.implicitHeight + 8
 
     Rectangle {
@@ -23,16 +23,16 @@ Item {
         x: 11
         y: 2
         spacing: 4
-        Text {
+        EmojiLine {
             id: label
-            width: Math.min(implicitWidth, quote.width - 11 - (thumb.visible ? 32 : 0))
+            room: quote.width - 11 - (thumb.visible ? 32 : 0)
+            width: Math.min(naturalWidth, room)
             anchors.verticalCenter: parent.verticalCenter
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            text: quote.quote.label + quote.quote.text
+            fullText: quote.quote.label + quote.quote.text
             font.pixelSize: 13 * AppTheme.textScale
-            lineHeight: 1.3
+            // The line height of 1.3 the quote's row is made for.
+            topPadding: font.pixelSize * 0.15
+            bottomPadding: font.pixelSize * 0.15
             color: Qt.rgba(quote.color.r, quote.color.g, quote.color.b, 0.6)
         }
         Rectangle {

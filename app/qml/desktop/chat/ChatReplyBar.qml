@@ -25,12 +25,9 @@ Rectangle {
             font.weight: Font.DemiBold
             color: AppTheme.primary
         }
-        Text {
+        EmojiLine {
             width: parent.width
-            text: bar.summary
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            fullText: bar.summary
             font.pixelSize: 13 * AppTheme.textScale
             color: AppTheme.onSurfaceVariant
         }

@@ -51,13 +51,10 @@ Rectangle {
             font.weight: Font.DemiBold
             color: AppTheme.primary
         }
-        Text {
+        EmojiLine {
             objectName: "pinned-line"
             width: parent.width
-            text: bar.model.line
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            fullText: bar.model.line
             font.pixelSize: 13.5 * AppTheme.textScale
             color: AppTheme.onSurface
         }

@@ -232,7 +232,10 @@ Rectangle {
                         onSelectionStartChanged: composer.model.setSelection(selectionStart, selectionEnd)
                         onSelectionEndChanged: composer.model.setSelection(selectionStart, selectionEnd)
                         onCursorPositionChanged: composer.model.setSelection(selectionStart, selectionEnd)
-                        Component.onCompleted: forceActiveFocus()
+                        Component.onCompleted: {
+                            EmojiFont.attach(textDocument)
+                            forceActiveFocus()
+                        }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
                             onTapped: (eventPoint) => composer.openFieldMenu(eventPoint.position)

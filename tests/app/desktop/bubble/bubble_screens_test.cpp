@@ -28,6 +28,8 @@
 #include "message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "support/colourful_pixels.h"
+#include "support/glyph_fonts.h"
 #include "support/spin_until.h"
 #include "test_video.h"
 #include "ui/app_theme.h"
@@ -343,6 +345,43 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   clock.advance(150);
   QCoreApplication::processEvents();
   EXPECT_FALSE(hovered->hovered());
+}
+
+TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
+  const QString emoji = QStringLiteral("❤️ 😂 👍 ❤️‍🔥 1️⃣");
+  const QString letters = QStringLiteral("你好世界 Hello 123 #* 好的");
+  add({.message = at(2, [&](F& f) { f.text = emoji; })});
+  add({.message = at(1, [&](F& f) { f.text = letters; })});
+  show();
+  QQuickItem* emojiText = findIn(find(QStringLiteral("bubble-m0")), QStringLiteral("bubble-selection"));
+  QQuickItem* letterText = findIn(find(QStringLiteral("bubble-m1")), QStringLiteral("bubble-selection"));
+  ASSERT_NE(emojiText, nullptr);
+  ASSERT_NE(letterText, nullptr);
+
+  // Each emoji is one colour picture, the joined one and the keycap too.
+  const QString family = QStringLiteral("Noto Color Emoji");
+  for (const QString& one : {QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("👍"),
+                             QStringLiteral("❤️‍🔥"), QStringLiteral("1️⃣")}) {
+    const auto from = static_cast<int>(emoji.indexOf(one));
+    const QList<QPair<QString, qsizetype>> expected = {{family, 1}};
+    EXPECT_EQ(velaro::testing::fontsOf(*emojiText, from, static_cast<int>(one.size())), expected) << one.toStdString();
+  }
+  // Letters, CJK, digits, "#" and "*" stay in the text's own font.
+  for (const auto& [name, count] : velaro::testing::fontsOf(*letterText, 0, static_cast<int>(letters.size())))
+    EXPECT_NE(name, family);
+
+  const auto widthOf = [&](const QString& one) {
+    return velaro::testing::sceneAreaOf(*emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size())).width();
+  };
+  EXPECT_LT(widthOf(QStringLiteral("❤️‍🔥")), 1.4 * widthOf(QStringLiteral("👍")));
+  everyTheme(QStringLiteral("bubbles-emoji"), [&] {
+    const QImage window = view.grabWindow();
+    for (const QString& one : {QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("👍"),
+                               QStringLiteral("❤️‍🔥")}) {
+      const QRectF area = velaro::testing::sceneAreaOf(*emojiText, static_cast<int>(emoji.indexOf(one)), static_cast<int>(one.size()));
+      EXPECT_GT(velaro::testing::colourfulShare(window, area), 0.15) << one.toStdString();
+    }
+  });
 }
 
 TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {

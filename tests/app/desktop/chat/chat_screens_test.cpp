@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "chat_builders.h"
+#include "support/colourful_pixels.h"
+#include "support/glyph_fonts.h"
 #include "desktop/desktop_ui_host.h"
 #include "ui/app_theme.h"
 #include "ui/application_root.h"
@@ -154,7 +156,7 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
   receive(peer_, 1, "你好！明天下午三点见 😊");
   receive(peer_, 2, "<b>not bold</b> stays as typed");
   receive(amy_, 3, "通知的回复", "B1");
-  receive(amy_, 4, "Amy 的消息 🎉");
+  receive(amy_, 4, "Amy 的消息 ❤️ 😂 👍 ❤️‍🔥");
   account_->groupInvites.append({.id = "I1", .from = amy_->sid, .name = "周末徒步"});
   account_->groupDrafts.append({.id = "D1", .name = "读书会", .invitees = {amy_->sid, peer_->sid}});
   account_->broadcasts.append(models::Broadcast{.id = "B-mine", .at = models::timeFromMilliseconds(clock_.nowMs()),
@@ -193,6 +195,19 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
       EXPECT_FALSE(shown->property("title").toString().contains(u'·')) << row;
     }
     save(QStringLiteral("home-chat-list"), dark);
+    // The preview's emoji are colour pictures, the joined one whole.
+    QQuickItem* preview = find("row-subtitle", find("chat-row-chat-S-amy-"));
+    ASSERT_NE(preview, nullptr);
+    const QString line = preview->property("text").toString();
+    const QList<QPair<QString, qsizetype>> whole = {{QStringLiteral("Noto Color Emoji"), 1}};
+    const QImage window = view.grabWindow();
+    for (const QString& one : {QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("❤️‍🔥")}) {
+      const auto at = static_cast<int>(line.indexOf(one));
+      ASSERT_GE(at, 0) << one.toStdString();
+      EXPECT_EQ(velaro::testing::fontsOf(*preview, at, static_cast<int>(one.size())), whole) << one.toStdString();
+      EXPECT_GT(velaro::testing::colourfulShare(window, velaro::testing::sceneAreaOf(*preview, at, static_cast<int>(one.size()))), 0.15)
+          << one.toStdString();
+    }
 
     // The home's model is the module's own; reached by its meta-object.
     QObject* home = item->property("model").value<QObject*>();

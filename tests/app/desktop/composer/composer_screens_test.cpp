@@ -31,6 +31,8 @@
 #include "runtime/virtual_clock.h"
 #include "app/voice/scripted_recorder.h"
 #include "scripted_sheets.h"
+#include "support/colourful_pixels.h"
+#include "support/glyph_fonts.h"
 #include "support/pcm_wav.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -40,6 +42,8 @@ namespace velaro::app {
 namespace {
 
 using velaro::testing::await;
+using velaro::testing::colourfulShare;
+using velaro::testing::fontsOf;
 
 constexpr char kScene[] = R"(
 import QtQuick
@@ -485,21 +489,6 @@ TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
   save("composer-stickers-empty-light");
 }
 
-// The share of clearly coloured pixels inside the item: emoji drawn as
-// colour glyphs, not as empty boxes.
-double colourfulShare(const QImage& window, const QQuickItem& item) {
-  const QRectF area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-  const QImage part = window.copy(area.toRect());
-  int colourful = 0;
-  for (int y = 0; y < part.height(); ++y) {
-    for (int x = 0; x < part.width(); ++x) {
-      const QColor pixel = part.pixelColor(x, y);
-      if (pixel.hsvSaturation() > 120 && pixel.value() > 80) ++colourful;
-    }
-  }
-  return part.isNull() ? 0 : static_cast<double>(colourful) / (part.width() * part.height());
-}
-
 TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheCaret) {
   composer->toggleEmoji();
   for (const bool dark : {false, true}) {
@@ -541,6 +530,23 @@ TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheC
   click(backspace, QPointF(backspace->width() / 2, backspace->height() / 2));
   EXPECT_EQ(composer->text(), "ab");
   EXPECT_TRUE(field->hasActiveFocus());
+}
+
+TEST_F(ComposerScreens, TheFieldDrawsEmojiInTheColourFontAndWhatIsTypedAfterThemInItsOwn) {
+  QQuickItem* field = find(QStringLiteral("composer-field"));
+  ASSERT_NE(field, nullptr);
+  const QString joined = QStringLiteral("❤️‍🔥");
+  type(QStringLiteral("好") + joined);
+  field->forceActiveFocus();
+  field->setProperty("cursorPosition", 1 + joined.size());
+  typeKeys("1#");
+  settle();
+  EXPECT_EQ(composer->text(), QStringLiteral("好") + joined + QStringLiteral("1#"));
+  const QList<QPair<QString, qsizetype>> whole = {{QStringLiteral("Noto Color Emoji"), 1}};
+  EXPECT_EQ(fontsOf(*field, 1, static_cast<int>(joined.size())), whole);
+  for (const int at : {0, 1 + static_cast<int>(joined.size()), 2 + static_cast<int>(joined.size())}) {
+    for (const auto& [family, count] : fontsOf(*field, at, 1)) EXPECT_NE(family, "Noto Color Emoji") << at;
+  }
 }
 
 TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
