@@ -2,65 +2,16 @@
 // dark, and saves the pictures as PNGs in the build folder (screens/).
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-
 #include "chat_fixture.h"
-#include "desktop/desktop_ui_host.h"
-#include "support/quick_find.h"
-#include "ui/app_theme.h"
-#include "ui/application_root.h"
+#include "home_screen.h"
 
 namespace velaro::app::testing {
 namespace {
 
-using velaro::testing::findItem;
-
-class DraftScreens : public ChatTest {
+// Wide enough for the page's own limit beside the list column.
+class DraftScreens : public ChatTest, protected HomeScreen {
  protected:
-  DraftScreens() {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
-    DesktopUiHost::install(engine, ui);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1400, 720);  // wide enough for the page's own limit
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
-  }
-
-  QObject* showHome(bool dark) {
-    QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);  // once the module is imported
-    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return item;
-  }
-
-  QQuickItem* find(const QString& objectName, QQuickItem* from = nullptr) {
-    return findItem(from ? from : view.rootObject(), objectName);
-  }
-
-  void save(const QString& name, bool dark) {
-    const QImage image = view.grabWindow();
-    ASSERT_FALSE(image.isNull());
-    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
-  }
-
-  VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
-  // Outlives the view's items, whose bindings read it until they go.
-  ApplicationRoot root;
-  QQmlEngine engine;
-  QQuickView view{&engine, nullptr};
+  DraftScreens() : HomeScreen(1400, 720) {}
 };
 
 TEST_F(DraftScreens, TheHomeWithAGroupDraftInItsPane) {
