@@ -139,6 +139,23 @@ TEST_F(DraftPane, EachInviteeShowsTheFirstAnswerThatHoldsAndAnArrivingAnswerChan
   EXPECT_TRUE(pane->canCreate()) << "the second accept offers the creation";
 }
 
+TEST_F(DraftPane, APersonsAvatarIsTheAccountsOwnThenAFriendsThenGenerated) {
+  account_->avatar = QStringLiteral("a07");
+  FriendPtr twin = addFriend(*account_, account_->sid());
+  twin->avatar = QStringLiteral("a01");
+  amy_->avatar = QStringLiteral("a02");
+  const struct {
+    QString sid;
+    QString label;
+    chat::AvatarFace face;
+  } cases[] = {
+      {account_->sid(), QStringLiteral("x"), chat::accountAvatar(*account_)},
+      {amy_->sid, QStringLiteral("x"), chat::friendAvatar(*amy_)},
+      {QStringLiteral("S-gone"), QStringLiteral("Zoe"), {.seed = QStringLiteral("S-gone"), .label = QStringLiteral("Zoe")}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(personAvatar(*account_, c.sid, c.label), c.face) << c.sid.toStdString();
+}
+
 TEST_F(DraftPane, AFailedCreateShowsItsTextAndReturnsToTheWaitingLook) {
   accept(peer_);
   accept(amy_);
