@@ -122,6 +122,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
   mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
+  locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
+                                                            clipboard_)
+                       : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -211,7 +214,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .browser = browser_,
                                   .linkMeta = &state_->periphery().previews,
                                   .viewer = mediaViewers_.get(),
-                                  .screen = application_ ? &application_->secureScreen : nullptr};
+                                  .screen = application_ ? &application_->secureScreen : nullptr,
+                                  .locations = locations_.get()};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);

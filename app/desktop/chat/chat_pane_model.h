@@ -17,6 +17,7 @@
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
+#include "desktop/location/location_viewer.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "chat/chat_links_list_model.h"
 #include "chat/open_link.h"
@@ -47,6 +48,7 @@ struct ChatPaneServices {
   LinkMetaCache* linkMeta;     // the previews' names and icons; none: no link list
   MediaViewerHost* viewer = nullptr;  // pictures and videos; none: they open no viewer
   SecureScreen* screen = nullptr;  // protected while opened burn messages show; none: never
+  LocationViewer* locations = nullptr;  // received places; none: they open nothing
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or
@@ -144,7 +146,8 @@ class ChatPaneModel : public QObject {
   QCoro::Task<void> stopVoice();
   // Ids only, for tests of the running program.
   void logArrivals(const QModelIndex& parent, int first, int last);
-  // What the pane does for a bubble: a quote jumps, a person opens the side panel.
+  // What the pane does for a bubble: a quote jumps, a person opens the side panel,
+  // a place opens its dialog.
   void listenTo(MessageBubbleModel& bubble);
   void markReadLater();
   void updatePins();
@@ -172,6 +175,7 @@ class ChatPaneModel : public QObject {
   DesktopPinnedBarModel pinned_;
   UiHost& ui_;
   UrlLauncher& browser_;
+  LocationViewer* locations_;
   std::unique_ptr<chat::ChatLinksListModel> links_;
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;

@@ -18,7 +18,7 @@ Item {
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
                                 "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
                                 "media-viewer": mediaViewer, picker: desktopPicker,
-                                "choose-one": chooseOneDialog })[kind] ?? desktopMenu
+                                "choose-one": chooseOneDialog, location: locationDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -36,6 +36,7 @@ Item {
             Component { id: mediaViewer; MediaViewer { model: dialog } }
             Component { id: desktopPicker; DesktopPicker { model: dialog } }
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
+            Component { id: locationDialog; LocationDialog { model: dialog } }
         }
     }
 }

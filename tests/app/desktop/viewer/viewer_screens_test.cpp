@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/desktop/dialog_layer_view.h"
 #include "png_bytes.h"
 #include "qt_await.h"
 #include "quick_find.h"
@@ -68,20 +69,7 @@ class ViewerScreens : public ::testing::Test {
   }
 
   // The window's dialog layer, in which the viewer opens.
-  QQuickItem* showLayer(bool dark) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Sorvani.App\nItem { DialogLayer { anchors.fill: parent } }\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);
-    QObject* item = component.create();
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return qobject_cast<QQuickItem*>(item);
-  }
+  QQuickItem* showLayer(bool dark) { return showDialogLayer(engine, view, dark); }
 
   // The viewer the window shows now.
   MediaViewerModel* shownViewer() {
