@@ -13,6 +13,7 @@
 #include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/drafts/group_draft_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/onboarding/import_model.h"
@@ -218,6 +219,18 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
+  }
+  return nullptr;
+}
+
+QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  for (const models::GroupDraft& draft : state_->current->groupDrafts) {
+    if (draft.id == draftId) {
+      const DraftPaneServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+      return handTo(new GroupDraftPaneModel(services, state_->current, draft), page);
+    }
   }
   return nullptr;
 }

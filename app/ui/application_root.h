@@ -71,6 +71,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a 1:1 thread of the current sub-account, owned by the page;
   // none when the friend is not one of its friends.
   Q_INVOKABLE QObject* newChatPane(const QString& sid, const QString& noticeId, QObject* page);
+  // The pane of a group draft of the current sub-account, owned by the page;
+  // none when the account holds no draft of that id.
+  Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
 
  signals:
   void pageChanged();

@@ -11,6 +11,8 @@ Rectangle {
     property alias leading: leadingSlot.data
     property alias trailing: trailingSlot.data  // e.g. buttons at the right end
     property alias titleExtras: titleExtrasSlot.data  // e.g. a tag right after the title
+    property alias secondLineMark: secondLineMarkSlot.data  // at the end of the second line, without unread
+    property bool hasSecondLineMark: false
     property bool hasTrailing: false
     property string title
     property string subtitle
@@ -78,7 +80,7 @@ Rectangle {
                 }
             }
             RowLayout {
-                visible: DesktopKit.rowHasSecondLine(row.hasSubtitle, row.unread, false)
+                visible: DesktopKit.rowHasSecondLine(row.hasSubtitle, row.unread, row.hasSecondLineMark)
                 Layout.fillWidth: true
                 spacing: 8
                 EmojiLine {
@@ -89,6 +91,12 @@ Rectangle {
                     color: row.subtitleColor
                 }
                 UnreadBadge { visible: row.unread > 0; count: row.unread }
+                Item {
+                    id: secondLineMarkSlot
+                    visible: row.hasSecondLineMark && row.unread === 0
+                    implicitWidth: childrenRect.width
+                    implicitHeight: childrenRect.height
+                }
             }
         }
         Item {

@@ -107,6 +107,30 @@ Rectangle {
                 color: home.model.paneMaxWidth === 0 ? AppTheme.desktopPanel : AppTheme.desktopRail
                 PanePlaceholder { anchors.fill: parent; visible: home.model.paneKey.length === 0 }
                 Loader {
+                    id: draftPane
+                    objectName: "home-draft-pane"
+                    readonly property bool isDraft: home.model.paneKey.length === 2 && home.model.paneKey[0] === "draft"
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = draftPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isDraft
+                    Component {
+                        id: draftPage
+                        DesktopGroupDraft {
+                            id: draftScreen
+                            model: home.appRoot.newDraftPane(home.model, draftPane.openedKey[1], draftScreen)
+                        }
+                    }
+                }
+                Loader {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"

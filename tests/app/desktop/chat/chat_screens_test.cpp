@@ -3,11 +3,6 @@
 // (screens/).
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include "chat_builders.h"
@@ -16,54 +11,13 @@
 #include "desktop/desktop_ui_host.h"
 #include "ui/app_theme.h"
 #include "ui/application_root.h"
+#include "home_screen.h"
 
 namespace velaro::app::testing {
 namespace {
 
-class ChatScreens : public DesktopChatTest {
+class ChatScreens : public DesktopChatTest, protected HomeScreen {
  protected:
-  ChatScreens() {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
-    DesktopUiHost::install(engine, ui);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1100, 720);
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
-  }
-
-  // A new home in the theme: colours changed on a shown page would still be
-  // animating when the picture is taken.
-  QObject* showHome(bool dark) {
-    QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);  // once the module is imported
-    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return item;
-  }
-
-  void save(const QString& name, bool dark) {
-    const QImage image = view.grabWindow();
-    ASSERT_FALSE(image.isNull());
-    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
-  }
-
-  // By the visual tree: list delegates are the view's items, not its children.
-  QQuickItem* find(const QString& objectName, QQuickItem* from = nullptr) {
-    if (!from) from = view.rootObject();
-    if (from->objectName() == objectName) return from;
-    for (QQuickItem* child : from->childItems()) {
-      if (QQuickItem* found = find(objectName, child)) return found;
-    }
-    return nullptr;
-  }
-
   // Texts under the item that hold a tag and would render it as markup.
   int markupShown(QQuickItem* from) {
     int shown = 0;
@@ -71,13 +25,6 @@ class ChatScreens : public DesktopChatTest {
     for (QQuickItem* child : from->childItems()) shown += markupShown(child);
     return shown;
   }
-
-  VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
-  // Outlives the view's items, whose bindings read it until they go.
-  ApplicationRoot root;
-  QQmlEngine engine;
-  QQuickView view{&engine, nullptr};
 };
 
 TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePane) {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include "desktop/desktop_ui_host.h"
+#include "runtime/virtual_clock.h"
+#include "support/quick_find.h"
+#include "ui/app_theme.h"
+#include "ui/application_root.h"
+
+// The desktop home shown offscreen over the test's state (attach it to
+// root first), and its pictures saved as PNGs in the build folder
+// (screens/).
+namespace velaro::app::testing {
+
+class HomeScreen {
+ protected:
+  explicit HomeScreen(int width = 1100, int height = 720) {
+    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    DesktopUiHost::install(engine, ui);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(width, height);
+    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  }
+
+  // A new home in the theme: colours changed on a shown page would still be
+  // animating when the picture is taken.
+  QObject* showHome(bool dark) {
+    QQmlComponent component(&engine);
+    component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady()) return nullptr;
+    AppTheme::of(engine).setDark(dark);  // once the module is imported
+    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (!item) return nullptr;
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return item;
+  }
+
+  void save(const QString& name, bool dark) {
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+  }
+
+  // By the visual tree: list delegates are the view's items, not its children.
+  QQuickItem* find(const QString& objectName, QQuickItem* from = nullptr) {
+    return velaro::testing::findItem(from ? from : view.rootObject(), objectName);
+  }
+
+  VirtualClock uiClock;
+  DesktopUiHost ui{uiClock};
+  // Outlives the view's items, whose bindings read it until they go.
+  ApplicationRoot root;
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+}  // namespace velaro::app::testing
