@@ -121,6 +121,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
   mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
+  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_,
+                                                                DesktopCardDialogs::noAddFriendPage())
+                         : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -128,6 +131,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
 void ApplicationRoot::setClock(Clock& clock) {
   clock_ = &clock;
   if (mediaViewers_) mediaViewers_->setClock(clock);
+  if (cardDialogs_) cardDialogs_->setClock(clock);
 }
 
 void ApplicationRoot::updatePage() {
@@ -210,7 +214,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .browser = browser_,
                                   .linkMeta = &state_->periphery().previews,
                                   .viewer = mediaViewers_.get(),
-                                  .screen = application_ ? &application_->secureScreen : nullptr};
+                                  .screen = application_ ? &application_->secureScreen : nullptr,
+                                  .cards = cardDialogs_.get()};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
