@@ -14,7 +14,7 @@ DesktopDialog {
 
     Flickable {
         width: parent.width
-        height: Math.min(content.implicitHeight, Math.max(200, dialog.height - 220))
+        height: Math.min(content.implicitHeight, Math.max(200, dialog.height - 190))
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds

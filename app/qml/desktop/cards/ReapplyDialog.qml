@@ -35,7 +35,7 @@ DesktopDialog {
         Text {
             textFormat: Text.PlainText
             text: dialog.model.noteLabel
-            font.pointSize: 13 * AppTheme.textScale
+            font.pixelSize: 13 * AppTheme.textScale
             color: AppTheme.onSurface
         }
         Item { width: 1; height: 6 }
@@ -49,7 +49,7 @@ DesktopDialog {
             text: dialog.model.note
             placeholderText: dialog.model.hint
             placeholderTextColor: AppTheme.outline
-            font.pointSize: 14 * AppTheme.textScale
+            font.pixelSize: 14 * AppTheme.textScale
             color: AppTheme.onSurface
             leftPadding: 12
             rightPadding: 12

@@ -39,7 +39,7 @@ DesktopDialog {
             Text {
                 textFormat: Text.PlainText
                 text: dialog.model.greetingLabel
-                font.pointSize: 12.5 * AppTheme.textScale
+                font.pixelSize: 12.5 * AppTheme.textScale
                 color: AppTheme.onSurfaceVariant
             }
             Rectangle {
