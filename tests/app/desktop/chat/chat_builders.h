@@ -31,6 +31,20 @@ class NoLinkPages final : public LinkFetcher {
   QCoro::Task<std::optional<FetchedBody>> fetch(QUrl, qint64) override { co_return std::nullopt; }
 };
 
+// A card viewer that only notes the cards it was asked to show.
+class RecordingCards final : public ContactCardViewer {
+ public:
+  struct Shown {
+    QString sid;
+    bool referable;
+  };
+  QCoro::Task<void> showCard(AccountPtr, CardInfo card, bool referable) override {
+    shown.append({card.sid, referable});
+    co_return;
+  }
+  QList<Shown> shown;
+};
+
 class DesktopChatTest : public ChatTest {
  protected:
   DesktopChatTest() {
@@ -68,7 +82,8 @@ class DesktopChatTest : public ChatTest {
                                                             .browser = browser_,
                                                             .linkMeta = &linkMeta_,
                                                             .viewer = &viewer_,
-                                                            .screen = screen_},
+                                                            .screen = screen_,
+                                                            .cards = &cards_},
                                            account_, contact, notice);
   }
 
@@ -85,6 +100,7 @@ class DesktopChatTest : public ChatTest {
   NoLinkPages linkPages_;
   LinkMetaCache linkMeta_{linkPages_};
   RecordingViewer viewer_;
+  RecordingCards cards_;
 };
 
 }  // namespace velaro::app::testing
