@@ -65,6 +65,14 @@ QString ReapplyDialogModel::counter() const {
   return QString::number(length_) + u'/' + QString::number(kMaxLength);
 }
 
+QString ReapplyDialogModel::limited(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  for (int count = 0; count < kMaxLength; ++count) {
+    if (finder.toNextBoundary() < 0) return text;
+  }
+  return text.left(finder.position());
+}
+
 QString ReapplyDialogModel::cancelLabel() { return t(QStringLiteral("取消")); }
 
 QString ReapplyDialogModel::confirmLabel() { return t(QStringLiteral("重新申请")); }

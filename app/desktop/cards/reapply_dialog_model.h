@@ -27,7 +27,6 @@ class ReapplyDialogModel : public DialogModel {
   Q_PROPERTY(QString error READ error NOTIFY noteChanged)
   Q_PROPERTY(QString counter READ counter NOTIFY noteChanged)
   Q_PROPERTY(bool valid READ valid NOTIFY noteChanged)
-  Q_PROPERTY(int maxLength READ maxLength CONSTANT)
   Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
   Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
 
@@ -49,10 +48,11 @@ class ReapplyDialogModel : public DialogModel {
   QString error() const;
   QString counter() const;
   bool valid() const { return length_ >= kMinLength && length_ <= kMaxLength; }
-  static int maxLength() { return kMaxLength; }
   static QString cancelLabel();
   static QString confirmLabel();
 
+  // What the field keeps of a text: its first hundred characters.
+  Q_INVOKABLE static QString limited(const QString& text);
   Q_INVOKABLE void cancel() { dismiss(); }
   Q_INVOKABLE void confirm();
 

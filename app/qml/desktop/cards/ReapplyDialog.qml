@@ -58,7 +58,11 @@ DesktopDialog {
             readonly property real lineHeight: fontMetrics.lineSpacing
             height: Math.min(Math.max(contentHeight, 3 * lineHeight), 5 * lineHeight) + topPadding + bottomPadding
             onTextChanged: {
-                if (length > dialog.model.maxLength) remove(dialog.model.maxLength, length)
+                const kept = dialog.model.limited(text)
+                if (kept !== text) {
+                    text = kept
+                    cursorPosition = kept.length
+                }
                 dialog.model.note = text
             }
             Component.onCompleted: forceActiveFocus()

@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 
 #include "chat_fixture.h"
+#include "dialog_layer_view.h"
 #include "quick_find.h"
 #include "desktop/cards/card_dialog_model.h"
 #include "desktop/cards/reapply_dialog_model.h"
 #include "desktop/cards/request_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "invites/invite_link.h"
-#include "ui/app_theme.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -36,20 +35,7 @@ class CardScreens : public ChatTest {
 
   models::Time now() const { return models::timeFromMilliseconds(clock_.nowMs()); }
 
-  QQuickItem* showLayer(bool dark) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Sorvani.App\nItem { DialogLayer { anchors.fill: parent } }\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);
-    QObject* item = component.create();
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return qobject_cast<QQuickItem*>(item);
-  }
+  QQuickItem* showLayer(bool dark) { return velaro::testing::showDialogLayer(engine, view, dark); }
 
   // Shows the dialog in both themes, checks its named parts and saves it.
   void render(const std::function<DialogModel*()>& make, const QString& name, const QStringList& parts,

@@ -135,6 +135,13 @@ TEST_F(RequestDialogs, TheGreetingCountsTrimmedCharactersAndNeedsFiveToAHundred)
   }
 }
 
+TEST_F(RequestDialogs, TheFieldKeepsAHundredCharactersNotCodeUnits) {
+  const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+  EXPECT_EQ(ReapplyDialogModel::limited(family.repeated(101)), family.repeated(100));
+  EXPECT_EQ(ReapplyDialogModel::limited(QStringLiteral("短短的")), "短短的");
+  EXPECT_EQ(ReapplyDialogModel::limited(QString(100, u'字')), QString(100, u'字'));
+}
+
 TEST_F(RequestDialogs, TheGreetingStartsFromTheLastOneAndIsSentTrimmed) {
   peer_->reapplyNote = QStringLiteral("我是小王");
   ReapplyDialogModel model(*account_, *peer_, now(), nullptr);

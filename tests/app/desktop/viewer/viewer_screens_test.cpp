@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -13,12 +12,12 @@
 
 #include "png_bytes.h"
 #include "qt_await.h"
+#include "dialog_layer_view.h"
 #include "quick_find.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/viewer/media_viewer_model.h"
 #include "runtime/virtual_clock.h"
-#include "ui/app_theme.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -68,20 +67,7 @@ class ViewerScreens : public ::testing::Test {
   }
 
   // The window's dialog layer, in which the viewer opens.
-  QQuickItem* showLayer(bool dark) {
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Sorvani.App\nItem { DialogLayer { anchors.fill: parent } }\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);
-    QObject* item = component.create();
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return qobject_cast<QQuickItem*>(item);
-  }
+  QQuickItem* showLayer(bool dark) { return velaro::testing::showDialogLayer(engine, view, dark); }
 
   // The viewer the window shows now.
   MediaViewerModel* shownViewer() {
