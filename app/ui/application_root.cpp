@@ -121,6 +121,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
   mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
+  locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
+                                                            clipboard_)
+                       : nullptr;
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_,
                                                                 DesktopCardDialogs::noAddFriendPage())
                          : nullptr;
@@ -215,6 +218,7 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .linkMeta = &state_->periphery().previews,
                                   .viewer = mediaViewers_.get(),
                                   .screen = application_ ? &application_->secureScreen : nullptr,
+                                  .locations = locations_.get(),
                                   .cards = cardDialogs_.get()};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)

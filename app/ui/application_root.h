@@ -12,6 +12,7 @@
 #include "places/location_links.h"
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
+#include "desktop/location/desktop_locations.h"
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
@@ -95,6 +96,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<MessageMenuHost> messageMenu_;
   std::unique_ptr<ChatSheets> chatSheets_;
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
+  std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;

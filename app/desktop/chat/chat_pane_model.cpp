@@ -45,6 +45,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       messages_(state_, clock_, services.outbox, services.menus, account_, conversation_, noticeId_),
       ui_(services.ui),
       browser_(services.browser),
+      locations_(services.locations),
       links_(services.linkMeta ? std::make_unique<chat::ChatLinksListModel>(*services.linkMeta) : nullptr),
       burnGuard_(services.screen),
       liveState_(&state_),
@@ -146,6 +147,10 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   });
   connect(source, &MessageBubbleModel::openAddressRequested, this, [this](const QString& address) {
     startDetached(chat::openLink(ui_, browser_, this, {.address = address}), QStringLiteral("open link"));
+  });
+  connect(source, &MessageBubbleModel::openLocationRequested, this, [this, source] {
+    const std::optional<LocationInfo>& place = source->input().message.location();
+    if (locations_ && place) startDetached(locations_->showLocation(*place), QStringLiteral("open location"));
   });
   connect(source, &MessageBubbleModel::openLinkRequested, this, [this, source] {
     // An authorised link opens where the state resolves it for this message.

@@ -18,6 +18,7 @@
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
+#include "desktop/location/location_viewer.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "chat/chat_links_list_model.h"
 #include "chat/open_link.h"
@@ -48,6 +49,7 @@ struct ChatPaneServices {
   LinkMetaCache* linkMeta;     // the previews' names and icons; none: no link list
   MediaViewerHost* viewer = nullptr;  // pictures and videos; none: they open no viewer
   SecureScreen* screen = nullptr;  // protected while opened burn messages show; none: never
+  LocationViewer* locations = nullptr;  // received places; none: they open nothing
   ContactCardViewer* cards = nullptr;  // contact cards in bubbles; none: they do not open
 };
 
@@ -146,7 +148,8 @@ class ChatPaneModel : public QObject {
   QCoro::Task<void> stopVoice();
   // Ids only, for tests of the running program.
   void logArrivals(const QModelIndex& parent, int first, int last);
-  // What the pane does for a bubble: a quote jumps, a person opens the side panel.
+  // What the pane does for a bubble: a quote jumps, a person opens the side panel,
+  // a place opens its dialog.
   void listenTo(MessageBubbleModel& bubble);
   void markReadLater();
   void updatePins();
@@ -174,6 +177,7 @@ class ChatPaneModel : public QObject {
   DesktopPinnedBarModel pinned_;
   UiHost& ui_;
   UrlLauncher& browser_;
+  LocationViewer* locations_;
   ContactCardViewer* cards_ = nullptr;
   std::unique_ptr<chat::ChatLinksListModel> links_;
   std::optional<QString> firstUnread_;

@@ -8,7 +8,7 @@
 #include <QQuickView>
 
 #include "chat_fixture.h"
-#include "dialog_layer_view.h"
+#include "app/desktop/dialog_layer_view.h"
 #include "quick_find.h"
 #include "desktop/cards/card_dialog_model.h"
 #include "desktop/cards/reapply_dialog_model.h"
@@ -35,7 +35,7 @@ class CardScreens : public ChatTest {
 
   models::Time now() const { return models::timeFromMilliseconds(clock_.nowMs()); }
 
-  QQuickItem* showLayer(bool dark) { return velaro::testing::showDialogLayer(engine, view, dark); }
+  QQuickItem* showLayer(bool dark) { return showDialogLayer(engine, view, dark); }
 
   // Shows the dialog in both themes, checks its named parts and saves it.
   void render(const std::function<DialogModel*()>& make, const QString& name, const QStringList& parts,

@@ -25,6 +25,16 @@ class RecordingBrowser final : public UrlLauncher {
   QStringList opened;
 };
 
+// Shows no place, only notes the places it was asked to show.
+class RecordingLocations final : public LocationViewer {
+ public:
+  QCoro::Task<void> showLocation(LocationInfo location) override {
+    shown << location;
+    co_return;
+  }
+  QList<LocationInfo> shown;
+};
+
 // No page answers: previews stay empty.
 class NoLinkPages final : public LinkFetcher {
  public:
@@ -83,6 +93,7 @@ class DesktopChatTest : public ChatTest {
                                                             .linkMeta = &linkMeta_,
                                                             .viewer = &viewer_,
                                                             .screen = screen_,
+                                                            .locations = &locations_,
                                                             .cards = &cards_},
                                            account_, contact, notice);
   }
@@ -100,6 +111,7 @@ class DesktopChatTest : public ChatTest {
   NoLinkPages linkPages_;
   LinkMetaCache linkMeta_{linkPages_};
   RecordingViewer viewer_;
+  RecordingLocations locations_;
   RecordingCards cards_;
 };
 

@@ -205,6 +205,27 @@ TEST_F(ChatPane, APictureOrAnAlbumTileOpensTheViewerOnThatMessage) {
   EXPECT_EQ(viewer_.shown->initial, 3) << "the third tile is the thread's fourth picture";
 }
 
+TEST_F(ChatPane, ATapOnAPlaceOpensItsDialogAndOtherBubblesOpenNone) {
+  const LocationInfo bund{.lat = 31.2304, .lng = 121.4737, .name = QStringLiteral("外滩")};
+  clock_.advance(1000);
+  models::Message::Fields fields = fromFriend(1, "", clock_.nowMs()).fields();
+  fields.location = bund;
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  receive(peer_, 2, "a text");
+  const auto pane = open(peer_);
+  MessageListModel& list = pane->messages();
+
+  MessageBubbleModel* text = list.bubbleAt(list.rowOf(idOf(2)));
+  ASSERT_NE(text, nullptr);
+  text->tap();
+  MessageBubbleModel* place = list.bubbleAt(list.rowOf(idOf(1)));
+  ASSERT_NE(place, nullptr);
+  EXPECT_TRUE(place->tappable());
+  place->tap();
+  ASSERT_TRUE(until([&] { return !locations_.shown.isEmpty(); }));
+  EXPECT_EQ(locations_.shown, QList<LocationInfo>{bund}) << "only the place's tap opens it, with that place";
+}
+
 TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
   peer_->demo = true;
   peer_->markChanged();

@@ -4,20 +4,22 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/desktop/dialog_layer_view.h"
 #include "png_bytes.h"
 #include "qt_await.h"
-#include "dialog_layer_view.h"
 #include "quick_find.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/viewer/media_viewer_model.h"
 #include "runtime/virtual_clock.h"
+#include "ui/app_theme.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -67,7 +69,7 @@ class ViewerScreens : public ::testing::Test {
   }
 
   // The window's dialog layer, in which the viewer opens.
-  QQuickItem* showLayer(bool dark) { return velaro::testing::showDialogLayer(engine, view, dark); }
+  QQuickItem* showLayer(bool dark) { return showDialogLayer(engine, view, dark); }
 
   // The viewer the window shows now.
   MediaViewerModel* shownViewer() {

@@ -10,16 +10,16 @@
 
 #include "ui/app_theme.h"
 
-namespace velaro::testing {
+namespace velaro::app::testing {
 
-// Shows the window's dialog layer alone in the view, in the light or dark
-// theme; its root item, or none (with a failure) when it does not load.
+// Makes the view show nothing but the window's dialog layer, in which the
+// engine's UI host opens its dialogs, light or dark; none when it cannot.
 inline QQuickItem* showDialogLayer(QQmlEngine& engine, QQuickView& view, bool dark) {
   QQmlComponent component(&engine);
   component.setData("import QtQuick\nimport Sorvani.App\nItem { DialogLayer { anchors.fill: parent } }\n", QUrl());
   EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
   if (!component.isReady()) return nullptr;
-  app::AppTheme::of(engine).setDark(dark);
+  AppTheme::of(engine).setDark(dark);
   QObject* item = component.create();
   EXPECT_NE(item, nullptr) << component.errorString().toStdString();
   if (!item) return nullptr;
@@ -29,4 +29,4 @@ inline QQuickItem* showDialogLayer(QQmlEngine& engine, QQuickView& view, bool da
   return qobject_cast<QQuickItem*>(item);
 }
 
-}  // namespace velaro::testing
+}  // namespace velaro::app::testing

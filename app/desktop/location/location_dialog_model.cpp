@@ -1,0 +1,54 @@
+#include "desktop/location/location_dialog_model.h"
+
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+#include "ui/feedback.h"
+
+namespace velaro::app {
+namespace {
+
+// Holds its own copy of the opener, so the launch may outlive the dialog.
+QCoro::Task<void> launch(MapOpener opener) {
+  // The opener answers whether it could launch; a failure shows nothing.
+  co_await opener.open();
+}
+
+}  // namespace
+
+LocationDialogModel::LocationDialogModel(LocationInfo location, QList<MapOpener> openers, TextClipboard& clipboard,
+                                         UiHost& ui, QObject* parent)
+    : DialogModel(parent), location_(std::move(location)), openers_(std::move(openers)), clipboard_(clipboard), ui_(ui) {}
+
+QString LocationDialogModel::title() { return t(QStringLiteral("位置")); }
+
+QString LocationDialogModel::closeTooltip() { return t(QStringLiteral("关闭")); }
+
+QString LocationDialogModel::heading() const { return location_.name.isEmpty() ? title() : location_.name; }
+
+QStringList LocationDialogModel::openers() const {
+  QStringList labels;
+  for (const MapOpener& opener : openers_) labels << opener.label;
+  return labels;
+}
+
+QString LocationDialogModel::copyLabel() { return t(QStringLiteral("复制")); }
+
+QString LocationDialogModel::copyText(const LocationInfo& location) {
+  QStringList lines;
+  if (!location.name.isEmpty()) lines << location.name;
+  if (!location.addr.isEmpty()) lines << location.addr;
+  lines << coordinatesText(location);
+  return lines.join(QLatin1Char('\n'));
+}
+
+void LocationDialogModel::openWith(int index) {
+  if (index < 0 || index >= openers_.size()) return;
+  startDetached(launch(openers_[index]), QStringLiteral("open place in map application"));
+}
+
+void LocationDialogModel::copy() {
+  clipboard_.setText(copyText(location_));
+  showSnack(ui_, QStringLiteral("已复制"));
+}
+
+}  // namespace velaro::app
