@@ -125,6 +125,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
                                                             clipboard_)
                        : nullptr;
+  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_,
+                                                                DesktopCardDialogs::noAddFriendPage())
+                         : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -132,6 +135,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
 void ApplicationRoot::setClock(Clock& clock) {
   clock_ = &clock;
   if (mediaViewers_) mediaViewers_->setClock(clock);
+  if (cardDialogs_) cardDialogs_->setClock(clock);
 }
 
 void ApplicationRoot::updatePage() {
@@ -215,7 +219,8 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
                                   .linkMeta = &state_->periphery().previews,
                                   .viewer = mediaViewers_.get(),
                                   .screen = application_ ? &application_->secureScreen : nullptr,
-                                  .locations = locations_.get()};
+                                  .locations = locations_.get(),
+                                  .cards = cardDialogs_.get()};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);

@@ -13,6 +13,7 @@
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
+#include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
@@ -99,6 +100,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<ChatSheets> chatSheets_;
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
+  std::unique_ptr<DesktopCardDialogs> cardDialogs_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;

@@ -34,6 +34,8 @@ BubbleTap bubbleTap(BubbleContent content) {
       return BubbleTap::openBurn;
     case BubbleContent::location:
       return BubbleTap::openLocation;
+    case BubbleContent::card:
+      return BubbleTap::showCard;
     default:
       return BubbleTap::none;
   }

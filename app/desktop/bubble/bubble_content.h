@@ -21,7 +21,7 @@ enum class BubbleContent {
 };
 
 // What a click on the bubble's body does.
-enum class BubbleTap { none, openPin, openBurn, openLocation };
+enum class BubbleTap { none, openPin, openBurn, openLocation, showCard };
 
 // What the pane tells the bubble beyond the message.
 struct ContentFacts {

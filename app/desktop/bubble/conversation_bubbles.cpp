@@ -86,7 +86,8 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
                     .openMedia = true,
                     .openLink = true,
                     .openLocation = true,
-                    .albumItem = true};
+                    .albumItem = true,
+                    .showCard = cardTaps_};
   return input;
 }
 

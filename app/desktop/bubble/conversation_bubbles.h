@@ -28,6 +28,8 @@ class ConversationBubbles {
   // nothing is offered for saving.
   void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget);
   const MediaAccess& mediaAccess() const { return *media_; }
+  // Whether a tap on a contact card opens it; off until a viewer is there.
+  void setCardTaps(bool on) { cardTaps_ = on; }
 
   BubbleInput input(const models::Message& message) const;
   // A new bubble, or the same one shown again with the message as it is now.
@@ -48,6 +50,7 @@ class ConversationBubbles {
   voice::VoicePlayback* playback_ = nullptr;
   voice::VoicePlayback::Load loadClip_;
   std::shared_ptr<MediaAccess> media_;
+  bool cardTaps_ = false;
 };
 
 }  // namespace velaro::app

@@ -231,6 +231,8 @@ bool MessageBubbleModel::tappable() const {
       return input_.handlers.openBurn;
     case BubbleTap::openLocation:
       return input_.handlers.openLocation;
+    case BubbleTap::showCard:
+      return input_.handlers.showCard;
     case BubbleTap::none:
       return false;
   }
@@ -461,6 +463,9 @@ void MessageBubbleModel::tap() {
       break;
     case BubbleTap::openLocation:
       emit openLocationRequested();
+      break;
+    case BubbleTap::showCard:
+      emit showCardRequested();
       break;
     case BubbleTap::none:
       break;

@@ -49,6 +49,7 @@ struct BubbleInput {
   struct Handlers {
     bool call = false, openPin = false, openBurn = false, openMedia = false, openLink = false;
     bool openLocation = false, forward = false, nudge = false, avatar = false, albumItem = false;
+    bool showCard = false;
   } handlers;
 };
 
@@ -210,6 +211,7 @@ class MessageBubbleModel : public QObject {
   void openLinkRequested();
   void openAddressRequested(const QString& address);
   void openLocationRequested();
+  void showCardRequested();
   void albumItemOpened(int index);
   void quoteTapped();
   void avatarTapped();

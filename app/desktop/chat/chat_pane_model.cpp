@@ -58,6 +58,8 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   actions_.saveTarget = pickSaveTarget;
   actions_.viewer = services.viewer;
   messages_.setFileDialogs(&services.ui, pickSaveTarget);
+  cards_ = services.cards;
+  messages_.setCardTaps(cards_ != nullptr);
   messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
   composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
   composer_->useClock(clock_);
@@ -127,6 +129,12 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   });
   connect(source, &MessageBubbleModel::openBurnRequested, this, [this, source] {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
+  });
+  connect(source, &MessageBubbleModel::showCardRequested, this, [this, source] {
+    const models::Message& message = source->input().message;
+    // Only a card someone sent here may be asked for without an invitation.
+    if (cards_ && message.card())
+      startDetached(cards_->showCard(account_, *message.card(), !message.out()), QStringLiteral("show card"));
   });
   connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
   connect(source, &MessageBubbleModel::openMediaRequested, this, [this, source] {

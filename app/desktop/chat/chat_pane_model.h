@@ -12,6 +12,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_actions/chat_sheets.h"
+#include "desktop/cards/contact_card_viewer.h"
 #include "desktop/chat/desktop_pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
 #include "desktop/composer/composer_devices.h"
@@ -49,6 +50,7 @@ struct ChatPaneServices {
   MediaViewerHost* viewer = nullptr;  // pictures and videos; none: they open no viewer
   SecureScreen* screen = nullptr;  // protected while opened burn messages show; none: never
   LocationViewer* locations = nullptr;  // received places; none: they open nothing
+  ContactCardViewer* cards = nullptr;  // contact cards in bubbles; none: they do not open
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or
@@ -176,6 +178,7 @@ class ChatPaneModel : public QObject {
   UiHost& ui_;
   UrlLauncher& browser_;
   LocationViewer* locations_;
+  ContactCardViewer* cards_ = nullptr;
   std::unique_ptr<chat::ChatLinksListModel> links_;
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;

@@ -101,6 +101,7 @@ class MessageListModel : public KeyedListModel {
   void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget) {
     bubbleSource_.setFileDialogs(ui, std::move(pickSaveTarget));
   }
+  void setCardTaps(bool on) { bubbleSource_.setCardTaps(on); }
   // Called with each bubble as it is made, so that its owner hears what it asks for.
   void setBubbleSetUp(std::function<void(MessageBubbleModel&)> setUp) { bubbleSetUp_ = std::move(setUp); }
   // The bubble of a loaded message; made when first asked for.

@@ -11,6 +11,7 @@ Item {
     property real maxWidth: 400
     // A dialog of a fixed height (0: as high as its content), its body filling what is left.
     property real fixedHeight: 0
+    property alias leading: leadingSlot.data
     property alias trailing: trailingSlot.data
     property alias actions: actionRow.data
     default property alias body: bodySlot.data
@@ -48,6 +49,12 @@ Item {
                 spacing: 10
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
+                Item {
+                    id: leadingSlot
+                    visible: children.length > 0
+                    implicitWidth: childrenRect.width
+                    implicitHeight: childrenRect.height
+                }
                 Text {
                     textFormat: Text.PlainText
                     visible: frame.icon !== ""

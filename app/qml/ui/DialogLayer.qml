@@ -18,7 +18,9 @@ Item {
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
                                 "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
                                 "media-viewer": mediaViewer, picker: desktopPicker,
-                                "choose-one": chooseOneDialog, location: locationDialog })[kind] ?? desktopMenu
+                                "choose-one": chooseOneDialog, location: locationDialog,
+                                card: cardDialog,
+                                "friend-request": requestDialog, reapply: reapplyDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -37,6 +39,9 @@ Item {
             Component { id: desktopPicker; DesktopPicker { model: dialog } }
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
             Component { id: locationDialog; LocationDialog { model: dialog } }
+            Component { id: cardDialog; CardDialog { model: dialog } }
+            Component { id: requestDialog; RequestDialog { model: dialog } }
+            Component { id: reapplyDialog; ReapplyDialog { model: dialog } }
         }
     }
 }

@@ -142,7 +142,7 @@ TEST(BubbleContent, KindsAndTaps) {
        },
        {},
        BubbleContent::card,
-       BubbleTap::none},
+       BubbleTap::showCard},
       {"invalid card shows its text",
        [](F& f) {
          f.card = CardInfo{"sid", "ann", "", "", "Ann"};

@@ -245,6 +245,15 @@ TEST_F(BubbleModel, TapsOnlyWhereThePaneHandlesThem) {
   EXPECT_EQ(with->text(), "带 PIN 码的消息，点击输入");
   EXPECT_EQ(with->details().value("pinHint"), "提示：生日");
 
+  BubbleInput card{.message = message([](F& f) { f.card = CardInfo{"S-ann", "ann", "", "", "Ann"}; })};
+  EXPECT_FALSE(make(card)->tappable()) << "a pane without a card viewer opens no card";
+  card.handlers.showCard = true;
+  auto openable = make(card);
+  QSignalSpy shown(openable.get(), &MessageBubbleModel::showCardRequested);
+  EXPECT_TRUE(openable->tappable());
+  openable->tap();
+  EXPECT_EQ(shown.size(), 1);
+
   BubbleInput call{.message = message([](F& f) {
                      f.call = models::CallNote{false, true, models::CallNoteStatus::missed, 0};
                    })};

@@ -41,6 +41,20 @@ class NoLinkPages final : public LinkFetcher {
   QCoro::Task<std::optional<FetchedBody>> fetch(QUrl, qint64) override { co_return std::nullopt; }
 };
 
+// A card viewer that only notes the cards it was asked to show.
+class RecordingCards final : public ContactCardViewer {
+ public:
+  struct Shown {
+    QString sid;
+    bool referable;
+  };
+  QCoro::Task<void> showCard(AccountPtr, CardInfo card, bool referable) override {
+    shown.append({card.sid, referable});
+    co_return;
+  }
+  QList<Shown> shown;
+};
+
 class DesktopChatTest : public ChatTest {
  protected:
   DesktopChatTest() {
@@ -79,7 +93,8 @@ class DesktopChatTest : public ChatTest {
                                                             .linkMeta = &linkMeta_,
                                                             .viewer = &viewer_,
                                                             .screen = screen_,
-                                                            .locations = &locations_},
+                                                            .locations = &locations_,
+                                                            .cards = &cards_},
                                            account_, contact, notice);
   }
 
@@ -97,6 +112,7 @@ class DesktopChatTest : public ChatTest {
   LinkMetaCache linkMeta_{linkPages_};
   RecordingViewer viewer_;
   RecordingLocations locations_;
+  RecordingCards cards_;
 };
 
 }  // namespace velaro::app::testing

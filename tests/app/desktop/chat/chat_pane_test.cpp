@@ -8,6 +8,7 @@
 #include "chat_builders.h"
 #include "chat/chat_links.h"
 #include "desktop/chat/chat_pane_model.h"
+#include "invites/invite_link.h"
 #include "forwarding/forward_hooks.h"
 #include "model_signals.h"
 
@@ -144,6 +145,34 @@ TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
   EXPECT_EQ(pane->composer().text(), "hello");
   ASSERT_EQ(ui_.snacks.size(), 1);
   EXPECT_TRUE(ui_.snacks[0].first.startsWith("发送失败：")) << ui_.snacks[0].first.toStdString();
+}
+
+TEST_F(ChatPane, ATapOnAReceivedCardShowsItAsReferableAndAnInvalidCardIsText) {
+  const auto cardMessage = [&](int n, CardInfo card) {
+    clock_.advance(1000);
+    models::Message::Fields fields = fromFriend(n, "card", clock_.nowMs()).fields();
+    fields.card = std::move(card);
+    await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  };
+  cardMessage(1, CardInfo{.sid = "S-ann", .username = "ann", .invite = {}, .avatar = {}, .nickname = "Ann"});
+  invites::InviteLink foreign{.h = "S-other", .e = models::timeFromMilliseconds(clock_.nowMs() + 60'000), .t = "t"};
+  cardMessage(2, CardInfo{.sid = "S-ann", .username = "ann", .invite = foreign.toUri(), .avatar = {}, .nickname = {}});
+  const auto pane = open(peer_);
+  MessageListModel& list = pane->messages();
+
+  MessageBubbleModel* card = list.bubbleAt(list.rowOf(idOf(1)));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->body(), "card");
+  EXPECT_TRUE(card->tappable());
+  card->tap();
+  ASSERT_TRUE(until([&] { return cards_.shown.size() == 1; }));
+  EXPECT_EQ(cards_.shown[0].sid, "S-ann");
+  EXPECT_TRUE(cards_.shown[0].referable) << "a card received in a 1:1 chat may be asked for without invitation";
+
+  MessageBubbleModel* invalid = list.bubbleAt(list.rowOf(idOf(2)));
+  ASSERT_NE(invalid, nullptr);
+  EXPECT_EQ(invalid->body(), "text") << "a card whose invitation names someone else shows its text";
+  EXPECT_FALSE(invalid->tappable());
 }
 
 TEST_F(ChatPane, APictureOrAnAlbumTileOpensTheViewerOnThatMessage) {

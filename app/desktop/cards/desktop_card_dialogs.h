@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+
+#include "desktop/cards/contact_card_viewer.h"
+#include "desktop/desktop_ui_host.h"
+#include "invites/invite_link.h"
+#include "runtime/clock.h"
+#include "state/app_state.h"
+
+namespace velaro::app {
+
+// The contact card, friend request and re-apply dialogs in the window's
+// dialog layer, and what their buttons start once they have closed: the
+// referred request, accepting or declining, the new request. UI thread
+// only; all it is given outlives it.
+class DesktopCardDialogs final : public ContactCardViewer {
+ public:
+  // Opens the add-friend page with a card's invitation.
+  using AddFriendOpener = std::function<void(AccountPtr, invites::InviteLink)>;
+  // The desktop has no add-friend page yet: the request only logs.
+  static AddFriendOpener noAddFriendPage();
+
+  DesktopCardDialogs(DesktopUiHost& ui, AppState& state, Clock& clock, AddFriendOpener openAdd)
+      : ui_(ui), state_(state), clock_(&clock), openAdd_(std::move(openAdd)) {}
+
+  QCoro::Task<void> showCard(AccountPtr account, CardInfo card, bool referable) override;
+  // Completes when the dialog closes; an accepted friend's chat opens after.
+  QCoro::Task<void> showRequest(AccountPtr account, models::FriendRequest request);
+  // Asks for the greeting and sends the friend a new request.
+  QCoro::Task<void> reapply(AccountPtr account, FriendPtr contact);
+  // Dialogs opened from now on tell the time by it.
+  void setClock(Clock& clock) { clock_ = &clock; }
+
+ private:
+  models::Time now() const { return models::timeFromMilliseconds(clock_->nowMs()); }
+  QCoro::Task<void> requestReferred(AccountPtr account, CardInfo card);
+  QCoro::Task<void> accept(AccountPtr account, models::FriendRequest request);
+
+  DesktopUiHost& ui_;
+  AppState& state_;
+  Clock* clock_;
+  AddFriendOpener openAdd_;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+namespace velaro::app {
+
+// The QR code of a text, black modules on white filling the item; blank
+// for a text that does not encode.
+class QrCodeItem : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(QrCode)
+  Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+  Q_PROPERTY(int modules READ modules NOTIFY textChanged)
+
+ public:
+  explicit QrCodeItem(QQuickItem* parent = nullptr);
+
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  // The modules per side; 0 when nothing is encoded.
+  int modules() const { return size_; }
+  void paint(QPainter* painter) override;
+
+ signals:
+  void textChanged();
+
+ private:
+  QString text_;
+  int size_ = 0;
+  std::vector<bool> dark_;  // row by row
+};
+
+}  // namespace velaro::app
