@@ -6,12 +6,40 @@ Item {
     id: dialogLayer
     z: 10
 
+    // The keys belong to the newest dialog; when it closes they go to the
+    // dialog below, or back to where they were before the first one opened.
+    property Item keysOutside: null
+
+    function holds(outer, item) {
+        for (let at = item; at; at = at.parent) {
+            if (at === outer) return true
+        }
+        return false
+    }
+    function giveKeysToTop() {
+        const top = dialogs.count > 0 ? dialogs.itemAt(dialogs.count - 1) : null
+        if (top && top.item) top.item.forceActiveFocus()
+        else if (keysOutside) keysOutside.forceActiveFocus()
+    }
+
+    Connections {
+        target: dialogLayer.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = dialogLayer.Window.activeFocusItem
+            if (focused && !dialogLayer.holds(dialogLayer, focused)) dialogLayer.keysOutside = focused
+        }
+    }
+
     Repeater {
+        id: dialogs
         model: DesktopUi.dialogs
+        onItemRemoved: Qt.callLater(dialogLayer.giveKeysToTop)
         delegate: Loader {
             required property QtObject dialog
             required property string kind
             anchors.fill: dialogLayer
+            // A dialog that focused one of its own fields keeps it that way.
+            onLoaded: if (!dialogLayer.holds(item, dialogLayer.Window.activeFocusItem)) item.forceActiveFocus()
             sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,

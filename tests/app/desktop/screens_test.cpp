@@ -170,6 +170,20 @@ TEST_F(Screens, DialogResultsThroughTheScreen) {
   EXPECT_EQ(velaro::testing::await(std::move(confirmed)), true);
 }
 
+TEST_F(Screens, EscapeReachesEachNewDialogWithoutAClickFirst) {
+  auto outer = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  auto inner = ui.textDialog({.title = QStringLiteral("群名称"), .action = QStringLiteral("确定")});
+  QCoreApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.dialogList()->rowCount(), 1) << "the newest dialog did not take Escape";
+  EXPECT_EQ(velaro::testing::await(std::move(inner)), std::nullopt);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.dialogList()->rowCount(), 0) << "the dialog below did not take Escape";
+  EXPECT_EQ(velaro::testing::await(std::move(outer)), std::nullopt);
+}
+
 TEST(Fonts, ChineseAndEmojiHaveGlyphs) {
   QTextLayout layout(QStringLiteral("你好世界😀"), QGuiApplication::font());
   layout.beginLayout();
