@@ -1,13 +1,15 @@
 #include "relay_process.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 #include "support/die_with_parent.h"
 
@@ -15,6 +17,17 @@ extern char** environ;
 
 namespace velaro::relay_client {
 namespace {
+
+// Closes the descriptor it holds when it goes.
+struct FileDescriptor {
+  explicit FileDescriptor(int held) : fd(held) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd;
+};
 
 std::filesystem::path unique_folder() {
   std::random_device random;
@@ -58,6 +71,12 @@ void RelayProcess::start(std::uint16_t port) {
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // Watched before the start, so the rename that announces the port cannot
+  // slip by unseen.
+  const FileDescriptor renames(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (renames.fd < 0 || ::inotify_add_watch(renames.fd, folder_.c_str(), IN_MOVED_TO) < 0) {
+    throw std::runtime_error("cannot watch " + folder_.string());
+  }
   const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot start " + binary_.string());
@@ -66,9 +85,11 @@ void RelayProcess::start(std::uint16_t port) {
     ::execve(binary_.c_str(), argv.data(), environ);
     ::_exit(127);
   }
+  const FileDescriptor exited(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
 
+  // Wakes on the ready file's rename or the relay's exit, whichever comes.
   const auto deadline = std::chrono::steady_clock::now() + options_.start_limit;
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (;;) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
@@ -80,7 +101,13 @@ void RelayProcess::start(std::uint16_t port) {
       port_ = static_cast<std::uint16_t>(value);
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd events[] = {{renames.fd, POLLIN, 0}, {exited.fd, POLLIN, 0}};
+    ::poll(events, exited.fd < 0 ? 1 : 2, static_cast<int>(left.count()));
+    char drained[4096];
+    while (::read(renames.fd, drained, sizeof drained) > 0) {
+    }
   }
   kill_with(SIGKILL);
   throw std::runtime_error("the relay did not get ready in time");
