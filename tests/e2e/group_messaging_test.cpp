@@ -5,6 +5,7 @@
 
 #include "bindings/messaging.h"
 #include "messaging_fixture.h"
+#include "relay_client/relay_limits.h"
 #include "support/qt_await.h"
 
 // Groups between real clients through the real relay: creation by
@@ -39,6 +40,28 @@ class GroupMessagingE2E : public MessagingE2E {
     });
   }
 
+  // Waits for the condition. The virtual clock moves on, for the timers that
+  // wait for quiet (acknowledgement batches, a gap's resubscription), only
+  // while no client has work under way and the relay has had a moment to
+  // answer, and never by more than a ping interval: on a loaded machine
+  // virtual time would otherwise outrun the pongs and the keepalive would
+  // drop the sockets.
+  bool settleUntil(const std::vector<DirectClient*>& members, const std::function<bool()>& done) {
+    constexpr qint64 stepMs = 250;
+    constexpr qint64 answerMs = 20;
+    qint64 moved = 0;
+    return waitFor(
+        [&] {
+          if (done()) return true;
+          if (!idle(members) || moved >= relay_limits::kPingIntervalMs) return false;
+          if (waitFor(done, answerMs)) return true;
+          clock_.advance(stepMs);
+          moved += stepMs;
+          return false;
+        },
+        30'000);
+  }
+
   // The creator invites the others, each accepts, and the group is made
   // once the accepts are in; every member ends with it at the same epoch.
   QString createGroup(const std::vector<DirectClient*>& members) {
@@ -63,28 +86,22 @@ class GroupMessagingE2E : public MessagingE2E {
     gid_ = createGroup(members_);
   }
 
-  // Waits until the members' groups agree on the epoch and every member has
-  // every message sent so far from the others.
+  // Waits until the members' groups agree on the epoch and the queue
+  // position and every member has every message sent so far from the others.
+  // The position counts too: a member's own message is in its list before
+  // the relay's copy of it has come back.
   void converge(const std::vector<DirectClient*>& members, const QString& gid) {
     const auto agree = [&] {
-      std::optional<std::int64_t> epoch;
+      std::optional<std::pair<std::int64_t, std::int64_t>> position;
       for (const DirectClient* client : members) {
         const auto group = groupAt(*client, gid);
-        if (!group || (epoch && group->epoch != *epoch)) return false;
-        epoch = group->epoch;
+        if (!group || (position && std::pair{group->epoch, group->seq} != *position)) return false;
+        position = std::pair{group->epoch, group->seq};
         if (receivedIds(*client, gid).size() != expectedFor(*client).size()) return false;
       }
       return true;
     };
-    // Time moves only while nothing is under way, for the timers that wait
-    // for quiet (acknowledgement batches, the gap's resubscription).
-    const bool agreed = waitFor([&] {
-      if (!idle(members)) return false;
-      if (agree()) return true;
-      clock_.advance(100);
-      return false;
-    });
-    ASSERT_TRUE(agreed) << "the members did not agree";
+    ASSERT_TRUE(settleUntil(members, agree)) << "the members did not agree";
     for (const DirectClient* client : members) {
       SCOPED_TRACE(client->username.toStdString());
       EXPECT_EQ(receivedIds(*client, gid), expectedFor(*client));
@@ -145,8 +162,7 @@ TEST_F(GroupMessagingE2E, AGroupMadeByInvitationCarriesMessagesEveryWay) {
   ASSERT_NO_FATAL_FAILURE(startGroup(4));
   const auto& members = members_;
   const QString gid = gid_;
-  ASSERT_TRUE(waitFor([&] {
-    if (idle(members)) clock_.advance(100);
+  ASSERT_TRUE(settleUntil(members, [&] {
     return std::ranges::all_of(members, [&](const DirectClient* client) {
       const auto group = groupAt(*client, gid);
       return group && group->members.size() == 4;
