@@ -92,9 +92,12 @@ Rectangle {
                         DesktopChatList { id: chatListColumn; model: home.appRoot.newChatList(home.model, chatListColumn) }
                     }
                 }
-                // The other sections' screens come later; each shows its empty list.
+                // The sections whose list column is built; the others show an empty list.
+                readonly property var builtSections: [
+                    "chats",
+                ]
                 DesktopEmpty {
-                    visible: home.model.section !== "chats"
+                    visible: !listColumn.builtSections.includes(home.model.section)
                     anchors.centerIn: parent
                     icon: home.model.railItems.find(item => item.section === home.model.section)?.icon ?? ""
                     text: L10n.t("暂无内容")
