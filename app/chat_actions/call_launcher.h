@@ -11,6 +11,11 @@ class CallLauncher {
   virtual void open(calls::CallService& service, AccountPtr account, FriendPtr contact, bool video) = 0;
 };
 
+// Whether this device is in a 1:1 or a group call already.
+inline bool callInProgress(const AppState& state) {
+  return (state.calls && state.calls->call()) || (state.groupCalls && state.groupCalls->call());
+}
+
 // Until the call screens exist: no call page opens.
 class NoCallLauncher final : public CallLauncher {
  public:

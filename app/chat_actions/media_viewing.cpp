@@ -61,12 +61,9 @@ QCoro::Task<void> ChatActions::deleteFromViewer(models::Message message, QPointF
   // Without the messaging engine (offline) nothing can be recalled.
   AppState& state = services_.state;
   const bool canRecall = state.messenger && message.canRecall(models::timeFromMilliseconds(state._clock()));
-  QList<MenuEntry> choices;
-  if (canRecall) choices.append({.label = t(QStringLiteral("撤回")), .icon = QStringLiteral("undo")});
-  choices.append({.label = t(QStringLiteral("删除（仅本机）")), .icon = QStringLiteral("delete"), .destructive = true});
-  const std::optional<int> chosen = co_await services_.ui.menu(at, choices);
+  const std::optional<QString> chosen = co_await chooseMediaDelete(services_.ui, at, canRecall);
   if (!self || !chosen) co_return;
-  if (canRecall && *chosen == 0) {
+  if (*chosen == QLatin1String("recall")) {
     co_await recall(std::move(message));
   } else {
     co_await deleteLocal(std::move(message));

@@ -9,7 +9,9 @@
 namespace velaro::app {
 namespace {
 
-QString withReason(const QString& key, const QString& reason) { return t(key, {{QStringLiteral("p0"), reason}}); }
+QString withReason(const QString& key, const QString& reason) {
+  return t(key, {{QStringLiteral("p0"), reason}});
+}
 
 }  // namespace
 
@@ -56,8 +58,8 @@ QCoro::Task<void> ChatActions::edit(models::Message message) {
       .title = t(QStringLiteral("编辑消息")),
       .action = t(QStringLiteral("保存")),
       .initial = message.text(),
-      .description = t(QStringLiteral(
-          "改后的内容会替换对方看到的原文，并标为\"已编辑\"。旧版本的客户端看不到修改")),
+      .description =
+          t(QStringLiteral("改后的内容会替换对方看到的原文，并标为\"已编辑\"。旧版本的客户端看不到修改")),
       .multiline = true,
       .mustChange = true,
   };
@@ -105,7 +107,8 @@ QCoro::Task<void> ChatActions::openPin(models::Message message) {
   QPointer<ChatActions> self(this);
   const std::int64_t fails = message.pinFails();
   const int triesLeft = kPinTries - static_cast<int>(fails);
-  const std::optional<QString> pin = co_await services_.sheets.enterPin(message.pinHint(), triesLeft, message.out());
+  const std::optional<QString> pin =
+      co_await services_.sheets.enterPin(message.pinHint(), triesLeft, message.out());
   if (!pin || !self) co_return;
 
   std::optional<models::PinResult> result;
@@ -138,8 +141,7 @@ QCoro::Task<void> ChatActions::openPin(models::Message message) {
 void ChatActions::startCall(bool video) {
   AppState& state = services_.state;
   if (!state.calls) return;
-  const bool inCall = state.calls->call() || (state.groupCalls && state.groupCalls->call());
-  if (inCall) {
+  if (callInProgress(state)) {
     snack(t(QStringLiteral("已有通话在进行")));
     return;
   }

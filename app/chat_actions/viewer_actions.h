@@ -11,6 +11,7 @@
 
 #include "models/message.h"
 #include "state/app_state.h"
+#include "ui/ui_host.h"
 
 // Opening a conversation's pictures and videos in a media viewer: the
 // items, what the viewer may do with the one it shows, and the window that
@@ -61,5 +62,9 @@ class MediaViewerHost {
 // open through the state for the account, decrypted files too.
 QCoro::Task<void> showMediaViewer(MediaViewerHost* viewer, AppState& state, AccountPtr account,
                                   QList<ViewerEntry> entries, QString messageId, ViewerActions actions);
+
+// The viewer's delete question: "recall" (offered only when it may) or
+// "delete" (on this device only); none when dismissed.
+QCoro::Task<std::optional<QString>> chooseMediaDelete(UiHost& ui, QPointF at, bool canRecall);
 
 }  // namespace velaro::app

@@ -1,0 +1,188 @@
+#include <QPointer>
+
+#include "chat_actions/content_actions.h"
+#include "favorites/favorite_actions.h"
+#include "group_actions/group_chat_actions.h"
+#include "group_actions/group_helpers.h"
+#include "l10n/localisation.h"
+#include "ui/feedback.h"
+
+// What the message and album menus of a group offer, and what their answers do.
+namespace velaro::app {
+namespace {
+
+// The value of a "react:" answer; none for any other.
+std::optional<QString> reactionIn(const QString& id) {
+  const QString prefix = QString::fromUtf16(kReactPrefix);
+  if (!id.startsWith(prefix)) return std::nullopt;
+  return id.mid(prefix.size());
+}
+
+bool copyable(const models::Message& revealed, bool unlocked) {
+  return !revealed.text().isEmpty() && (!revealed.sealed() || unlocked);
+}
+
+}  // namespace
+
+MenuFacts GroupChatActions::menuFacts(const models::Message& message, bool favorited) const {
+  AppState& state = services_.state;
+  MenuFacts facts;
+  facts.chat = MenuFacts::Chat::group;
+  facts.now = models::timeFromMilliseconds(state._clock());
+  facts.pinned = group_->isPinned(message.id());
+  facts.favorited = favorited;
+  facts.translating = state.translating.contains(message.id());
+  facts.transcribing = state.transcribing.contains(message.id());
+  facts.mine = myReactions(message);
+  facts.admin = isAdmin();
+  facts.groupUsable = usable();
+  facts.senderBlocked = senderBlocked(message);
+  facts.unlocked = state.isUnlocked(message);
+  return facts;
+}
+
+MessageOptions GroupChatActions::messageOptions(const models::Message& message) const {
+  return app::messageOptions(services_.state.revealed(message), menuFacts(message, isFavorited({message})));
+}
+
+QCoro::Task<void> GroupChatActions::messageMenu(models::Message message, QPointF at) {
+  if (!menus) co_return;
+  QPointer<GroupChatActions> self(this);
+  MessageOptions options = messageOptions(message);
+  hide();
+  const std::optional<QString> chosen = co_await menus->messageMenu(at, std::move(options));
+  if (!self || !chosen) co_return;
+  co_await runMessageAction(std::move(message), *chosen);
+}
+
+QCoro::Task<void> GroupChatActions::runMessageAction(models::Message message, QString id) {
+  AppState& state = services_.state;
+  QPointer<GroupChatActions> self(this);
+  const models::Message revealed = state.revealed(message);
+  if (const std::optional<QString> value = reactionIn(id)) {
+    co_await react(message, *value, !myReactions(message).contains(*value));
+  } else if (id == QLatin1String("transcribe")) {
+    QCoro::Task<void> running =
+        transcribeMessage(state, services_.ui, this, account_, group_, std::move(message));
+    co_await std::move(running);
+  } else if (id == QLatin1String("copyTranscript")) {
+    if (copyText) copyText(message.stt());
+    snack(t(QStringLiteral("已复制")));
+  } else if (id == QLatin1String("translate")) {
+    const QString text = message.isVoice() ? message.translatableText() : plainText(revealed);
+    QCoro::Task<void> running = translateMessage(state, services_.ui, this, account_, group_, message, text);
+    co_await std::move(running);
+  } else if (id == QLatin1String("copyTranslation")) {
+    if (copyText) copyText(message.tr());
+    snack(t(QStringLiteral("已复制")));
+  } else if (id == QLatin1String("reply")) {
+    setReplying(message);
+  } else if (id == QLatin1String("copy")) {
+    if (copyText) copyText(plainText(revealed));
+    snack(t(QStringLiteral("已复制")));
+  } else if (id == QLatin1String("forward")) {
+    forwardPlain(message);
+  } else if (id == QLatin1String("favorite")) {
+    QList<models::Message> messages{message};
+    models::FavSource source = favoriteSource(messages);
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(messages));
+  } else if (id == QLatin1String("unfavorite")) {
+    QList<QString> ids{message.id()};
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::unfavoriteMessages(context, account_, models::FavChatKind::group, group_->gid,
+                                           std::move(ids));
+  } else if (id == QLatin1String("sticker")) {
+    QCoro::Task<void> running =
+        addStickerFromMessage(state, services_.ui, this, account_, std::move(message));
+    co_await std::move(running);
+  } else if (id == QLatin1String("download")) {
+    QCoro::Task<void> running =
+        downloadMessageMedia(state, services_.ui, this, account_, std::move(message), saveTarget);
+    co_await std::move(running);
+  } else if (id == QLatin1String("pin")) {
+    co_await pinMessage(message, !group_->isPinned(message.id()));
+  } else if (id == QLatin1String("recall")) {
+    co_await recallMessage(std::move(message));
+  } else if (id == QLatin1String("report")) {
+    report(message, copyable(revealed, state.isUnlocked(message)) ? plainText(revealed) : summary(revealed));
+  } else if (id == QLatin1String("delete")) {
+    ConfirmRequest question{.title = t(QStringLiteral("删除这条消息？")),
+                            .content = t(QStringLiteral("是否删除本条消息")),
+                            .confirmLabel = t(QStringLiteral("删除")),
+                            .destructive = true,
+                            .icon = QStringLiteral("delete")};
+    const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
+    QList<models::Message> deleted{std::move(message)};
+    if (answer == true && self) co_await deleteLocal(std::move(deleted));
+  }
+}
+
+void GroupChatActions::forwardPlain(const models::Message& message) {
+  if (!forward) return;
+  if (message.media()) {
+    forward(message);
+    return;
+  }
+  // Only the text as the reader sees it travels on: no sender, mentions,
+  // quote, card, place, PIN or burn time.
+  forward(models::Message(models::Message::Fields{
+      .id = message.id(), .out = message.out(), .at = message.at(), .text = plainText(message)}));
+}
+
+void GroupChatActions::report(const models::Message& message, const QString& reported) {
+  if (reportUser) reportUser(memberName(message.from()), message.from(), reported);
+}
+
+MessageOptions GroupChatActions::albumOptions(const QList<models::Message>& album) const {
+  return app::albumOptions(album, menuFacts(album.first(), isFavorited(album)));
+}
+
+QCoro::Task<void> GroupChatActions::albumMenu(QList<models::Message> album, QPointF at) {
+  if (!menus || album.isEmpty()) co_return;
+  QPointer<GroupChatActions> self(this);
+  MessageOptions options = albumOptions(album);
+  hide();
+  const std::optional<QString> chosen = co_await menus->messageMenu(at, std::move(options));
+  if (!self || !chosen) co_return;
+  co_await runAlbumAction(std::move(album), *chosen);
+}
+
+QCoro::Task<void> GroupChatActions::runAlbumAction(QList<models::Message> album, QString id) {
+  if (album.isEmpty()) co_return;
+  QPointer<GroupChatActions> self(this);
+  const models::Message first = album.first();
+  if (const std::optional<QString> value = reactionIn(id)) {
+    co_await react(first, *value, !myReactions(first).contains(*value));
+    co_return;
+  }
+  if (id == QLatin1String("delete")) {
+    ConfirmRequest question{.title = t(QStringLiteral("删除这 {p0} 项？"),
+                                       {{QStringLiteral("p0"), QString::number(album.size())}}),
+                            .content = t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
+                            .confirmLabel = t(QStringLiteral("删除")),
+                            .destructive = true};
+    const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
+    if (answer == true && self) co_await deleteLocal(std::move(album));
+  } else if (id == QLatin1String("reply")) {
+    setReplying(first);
+  } else if (id == QLatin1String("forward")) {
+    if (forwardAll) forwardAll(album);
+  } else if (id == QLatin1String("favorite")) {
+    album.removeIf([this](const models::Message& m) { return !m.canForward() || senderBlocked(m); });
+    if (album.isEmpty()) co_return;
+    models::FavSource source = favoriteSource(album);
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(album));
+  } else if (id == QLatin1String("unfavorite")) {
+    QList<QString> ids;
+    for (const models::Message& message : album) ids.append(message.id());
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::unfavoriteMessages(context, account_, models::FavChatKind::group, group_->gid,
+                                           std::move(ids));
+  } else if (id == QLatin1String("report")) {
+    report(first, summary(first));
+  }
+}
+
+}  // namespace velaro::app
