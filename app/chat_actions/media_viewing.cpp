@@ -58,9 +58,11 @@ QCoro::Task<void> ChatActions::openMedia(models::Message message) {
 
 QCoro::Task<void> ChatActions::deleteFromViewer(models::Message message, QPointF at) {
   QPointer<ChatActions> self(this);
-  // Without the messaging engine (offline) nothing can be recalled.
+  // Without the messaging engine (offline) nothing can be recalled; its
+  // clock counts seconds.
   AppState& state = services_.state;
-  const bool canRecall = state.messenger && message.canRecall(models::timeFromMilliseconds(state._clock()));
+  const bool canRecall =
+      state.messenger && message.canRecall(models::timeFromMilliseconds(state._clock() * 1000));
   const std::optional<QString> chosen = co_await chooseMediaDelete(services_.ui, at, canRecall);
   if (!self || !chosen) co_return;
   if (*chosen == QLatin1String("recall")) {

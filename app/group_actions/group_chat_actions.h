@@ -23,6 +23,7 @@
 #include "models/favorites.h"
 #include "models/message.h"
 #include "models/thread.h"
+#include "runtime/clock.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -47,6 +48,7 @@ class GroupChatActions : public QObject {
     UiHost& ui;
     ChatSheets& sheets;
     GroupCallPages& calls;
+    Clock& clock;  // what the recall window is counted on
   };
   GroupChatActions(Services services, AccountPtr account, GroupPtr group, QObject* parent = nullptr);
 

@@ -66,8 +66,7 @@ QCoro::Task<void> GroupChatActions::openMedia(models::Message message) {
 
 QCoro::Task<void> GroupChatActions::deleteFromViewer(models::Message message, QPointF at) {
   QPointer<GroupChatActions> self(this);
-  AppState& state = services_.state;
-  const bool canRecall = usable() && message.canRecall(models::timeFromMilliseconds(state._clock()));
+  const bool canRecall = usable() && message.canRecall(models::timeFromMilliseconds(services_.clock.nowMs()));
   const std::optional<QString> chosen = co_await chooseMediaDelete(services_.ui, at, canRecall);
   if (!self || !chosen) co_return;
   if (*chosen == QLatin1String("recall")) {

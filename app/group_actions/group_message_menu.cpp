@@ -28,7 +28,7 @@ MenuFacts GroupChatActions::menuFacts(const models::Message& message, bool favor
   AppState& state = services_.state;
   MenuFacts facts;
   facts.chat = MenuFacts::Chat::group;
-  facts.now = models::timeFromMilliseconds(state._clock());
+  facts.now = models::timeFromMilliseconds(services_.clock.nowMs());
   facts.pinned = group_->isPinned(message.id());
   facts.favorited = favorited;
   facts.translating = state.translating.contains(message.id());

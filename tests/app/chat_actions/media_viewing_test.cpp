@@ -125,6 +125,17 @@ TEST_F(MediaViewingTest, TheStarAddsAndRemovesTheOneMessageAsAFavorite) {
   EXPECT_EQ(actions.isFavorited(picture), false);
 }
 
+TEST_F(MediaViewingTest, APictureOfMineOlderThanADayCanOnlyBeDeleted) {
+  const models::Message picture = add(1, {.out = true, .media = mediaOf("image")});
+  clock_.advance(86'401'000);
+  ui_.menuAnswers.push_back(0);
+  await(actions_->deleteFromViewer(picture, QPointF(300, 40)));
+  ASSERT_EQ(ui_.menus.size(), 1);
+  ASSERT_EQ(ui_.menus[0].second.size(), 1);
+  EXPECT_EQ(ui_.menus[0].second[0].label, "删除（仅本机）");
+  EXPECT_TRUE(chat()->messages.isEmpty());
+}
+
 struct DeleteCase {
   const char* name;
   bool mine;

@@ -15,7 +15,10 @@ struct Member {
   DeviceKeys device;
   SecretBytes seed() const { return SecretBytes::copyOf(device.dk_seed.view()); }
   MlsIdentity identity() const {
-    return {.sid = keys.sid, .ik_pub = keys.ik_pub, .dk_created = device.dk_created, .dk_cert_sig = device.dk_sig};
+    return {.sid = keys.sid,
+            .ik_pub = keys.ik_pub,
+            .dk_created = device.dk_created,
+            .dk_cert_sig = device.dk_sig};
   }
 };
 
@@ -37,7 +40,8 @@ GroupChatTest::GroupChatTest() {
   const Member bob = newMember("bob", now);
   const Member carol = newMember("carol", now);
   const KeyPackageOut kpBob = await(groupKeyPackage({.dk_seed = bob.seed(), .identity = bob.identity()}));
-  const KeyPackageOut kpCarol = await(groupKeyPackage({.dk_seed = carol.seed(), .identity = carol.identity()}));
+  const KeyPackageOut kpCarol =
+      await(groupKeyPackage({.dk_seed = carol.seed(), .identity = carol.identity()}));
   const GroupOut made = await(groupCreate({.dk_seed = mine.seed(),
                                            .identity = mine.identity(),
                                            .gid_raw = randomKey({}),
@@ -80,8 +84,8 @@ GroupChatTest::~GroupChatTest() {
 }
 
 std::unique_ptr<GroupChatActions> GroupChatTest::makeActions() {
-  return std::make_unique<GroupChatActions>(GroupChatActions::Services{state(), ui_, sheets_, calls_}, account_,
-                                            group_);
+  return std::make_unique<GroupChatActions>(GroupChatActions::Services{state(), ui_, sheets_, calls_, clock_},
+                                            account_, group_);
 }
 
 void GroupChatTest::relayAccepts(int n) {

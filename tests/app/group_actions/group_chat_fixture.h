@@ -7,8 +7,8 @@
 #include "app/chat_actions/scripted_sheets.h"
 #include "app/desktop/scripted_ui_host.h"
 #include "app_state_fixture.h"
-#include "group_actions/group_chat_actions.h"
 #include "group_actions/group_call_pages.h"
+#include "group_actions/group_chat_actions.h"
 
 // A group of three made by the core (me, Bob and Carol) held by a real
 // application state, whose relay the test plays: each send goes out when the
@@ -27,7 +27,9 @@ class RecordingGroupCallPages final : public GroupCallPages {
     pickedVideo = video;
     co_return std::optional<QList<QString>>(pickAnswer);
   }
-  void start(AccountPtr, GroupPtr, QList<QString> picked, bool video) override { started.append({picked, video}); }
+  void start(AccountPtr, GroupPtr, QList<QString> picked, bool video) override {
+    started.append({picked, video});
+  }
   void join(AccountPtr, GroupPtr group) override { joined.append(group->gid); }
 
   bool online = true;

@@ -7,7 +7,9 @@
 namespace velaro::app::testing {
 namespace {
 
-HttpAnswer refused() { return HttpAnswer{403, R"({"error":{"code":"forbidden","message":"forbidden"}})", {}}; }
+HttpAnswer refused() {
+  return HttpAnswer{403, R"({"error":{"code":"forbidden","message":"forbidden"}})", {}};
+}
 
 class GroupSendingTest : public GroupChatTest {
  protected:
@@ -50,17 +52,47 @@ TEST_F(GroupSendingTest, PickedNamesGoOutAsTokensWithTheMentionedSids) {
     std::function<QList<QString>()> mentions;
   };
   const std::vector<Case> cases{
-      {"a picked name and a token typed by hand", "Bob", "Carol", {bob_},
+      {"a picked name and a token typed by hand",
+       "Bob",
+       "Carol",
+       {bob_},
        [&] { return "@Bob hi " + mentionToken(carol_); },
-       [&] { return mentionToken(bob_) + " hi " + mentionToken(carol_); }, [&] { return QList<QString>{bob_, carol_}; }},
-      {"Al and Alice, Alice picked first", "Al", "Alice", {carol_, bob_}, [] { return QStringLiteral("@Alice @Al"); },
-       [&] { return mentionToken(carol_) + " " + mentionToken(bob_); }, [&] { return QList<QString>{bob_, carol_}; }},
-      {"Al and Alice, Al picked first", "Al", "Alice", {bob_, carol_}, [] { return QStringLiteral("@Alice @Al"); },
-       [&] { return mentionToken(carol_) + " " + mentionToken(bob_); }, [&] { return QList<QString>{bob_, carol_}; }},
-      {"a picked name deleted from the text", "Bob", "Carol", {bob_}, [] { return QStringLiteral("hello"); },
-       [] { return QStringLiteral("hello"); }, [] { return QList<QString>{}; }},
-      {"my own token is no mention", "Bob", "Carol", {}, [&] { return mentionToken(me_); },
-       [&] { return mentionToken(me_); }, [] { return QList<QString>{}; }},
+       [&] { return mentionToken(bob_) + " hi " + mentionToken(carol_); },
+       [&] {
+         return QList<QString>{bob_, carol_};
+       }},
+      {"Al and Alice, Alice picked first",
+       "Al",
+       "Alice",
+       {carol_, bob_},
+       [] { return QStringLiteral("@Alice @Al"); },
+       [&] { return mentionToken(carol_) + " " + mentionToken(bob_); },
+       [&] {
+         return QList<QString>{bob_, carol_};
+       }},
+      {"Al and Alice, Al picked first",
+       "Al",
+       "Alice",
+       {bob_, carol_},
+       [] { return QStringLiteral("@Alice @Al"); },
+       [&] { return mentionToken(carol_) + " " + mentionToken(bob_); },
+       [&] {
+         return QList<QString>{bob_, carol_};
+       }},
+      {"a picked name deleted from the text",
+       "Bob",
+       "Carol",
+       {bob_},
+       [] { return QStringLiteral("hello"); },
+       [] { return QStringLiteral("hello"); },
+       [] { return QList<QString>{}; }},
+      {"my own token is no mention",
+       "Bob",
+       "Carol",
+       {},
+       [&] { return mentionToken(me_); },
+       [&] { return mentionToken(me_); },
+       [] { return QList<QString>{}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "group_actions/mention_tokens.h"
+
+#include <gtest/gtest.h>
 
 namespace velaro::app {
 namespace {
@@ -46,12 +46,20 @@ TEST(MentionTokensTest, ListedTokensShowAsNamesAndTheRestAsTyped) {
   const std::vector<Case> cases{
       {"no mentions: the text as it is", "hi @S-alice1", {}, {"hi @S-alice1", {}}},
       {"a listed token", "hi @S-alice1!", {kAlice}, {"hi @Alice!", {{3, 6}}}},
-      {"a token of a member not listed stays", "@S-al9876 @S-alice1", {kAlice}, {"@S-al9876 @Alice", {{10, 6}}}},
+      {"a token of a member not listed stays",
+       "@S-al9876 @S-alice1",
+       {kAlice},
+       {"@S-al9876 @Alice", {{10, 6}}}},
       {"a listed member absent from the text", "hi", {kAlice}, {"hi", {}}},
       {"a repeated member", "@S-alice1@S-alice1", {kAlice, kAlice}, {"@Alice@Alice", {{0, 6}, {6, 6}}}},
       {"a five-character SID", "to @S-ali.", {kShort}, {"to @Shorty.", {{3, 7}}}},
-      {"at one place the member mentioned first wins", "@S-alice1", {kShort, kAlice}, {"@Shortyce1", {{0, 7}}}},
-      {"at one place the member mentioned first wins, the other way", "@S-alice1", {kAlice, kShort},
+      {"at one place the member mentioned first wins",
+       "@S-alice1",
+       {kShort, kAlice},
+       {"@Shortyce1", {{0, 7}}}},
+      {"at one place the member mentioned first wins, the other way",
+       "@S-alice1",
+       {kAlice, kShort},
        {"@Alice", {{0, 6}}}},
   };
   for (const Case& c : cases) {
