@@ -11,8 +11,9 @@ bool BurnGuard::guards(const models::Message& message) {
 }
 
 void BurnGuard::update(const QList<models::Message>& messages, const QString& thread) {
-  const bool wanted = std::ranges::any_of(
-      messages, [&](const models::Message& message) { return message.notice() == thread && guards(message); });
+  const bool wanted = std::ranges::any_of(messages, [&](const models::Message& message) {
+    return message.notice() == thread && guards(message);
+  });
   if (wanted && !held_) {
     held_ = true;
     ask(true);

@@ -15,7 +15,9 @@ ChatActions::ChatActions(Services services, AccountPtr account, FriendPtr contac
       contact_(std::move(contact)),
       noticeId_(std::move(noticeId)) {}
 
-ConversationPtr ChatActions::conversation() const { return services_.state.conversationWith(account_, contact_); }
+ConversationPtr ChatActions::conversation() const {
+  return services_.state.conversationWith(account_, contact_);
+}
 
 std::int64_t ChatActions::burnTtl() const { return isNotice() ? 0 : conversation()->burnTtl; }
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
-#include "chat_actions/call_launcher.h"
 #include "chat/outbox_rows.h"
+#include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/viewer_actions.h"
 #include "media/chat_file_saving.h"

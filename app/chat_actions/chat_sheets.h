@@ -41,11 +41,13 @@ class ChatSheets {
   // The PIN typed to open a sealed message, as typed.
   virtual QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) = 0;
   // The contact cards to send to the recipient (a friend's SID).
-  virtual QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) = 0;
+  virtual QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account,
+                                                                       QString recipient) = 0;
   // A link to send, with the account's remembered links to choose from and
   // forget (each forgotten entry goes to forget); none when dismissed.
   using LinkForget = std::function<void(const models::LinkPreset&)>;
-  virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) = 0;
+  virtual QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account,
+                                                                    LinkForget forget) = 0;
   // Favorites of the account chosen to send into the chat.
   virtual QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) = 0;
 };

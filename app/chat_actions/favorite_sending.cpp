@@ -14,7 +14,8 @@ QCoro::Task<void> ChatActions::sendFavorite() {
   ChatSheets& sheets = services_.sheets;
   favorites::FavoritePicker pick = [&sheets, account] { return sheets.pickFavorites(account); };
   QPointer<ChatActions> self(this);
-  favorites::FavoriteSend send = [self](QList<models::Message> messages) -> QCoro::Task<std::optional<QString>> {
+  favorites::FavoriteSend send =
+      [self](QList<models::Message> messages) -> QCoro::Task<std::optional<QString>> {
     if (!self) co_return std::nullopt;
     co_return co_await self->sendFavorites(std::move(messages));
   };
@@ -53,7 +54,8 @@ QCoro::Task<std::optional<QString>> ChatActions::sendFavorites(QList<models::Mes
 }
 
 QList<chat::OutboxRow> ChatActions::pendingOutbox() const {
-  const media::OutboxTarget target = media::FriendTarget{.contact = contact_, .noticeId = noticeId_, .replyId = {}};
+  const media::OutboxTarget target =
+      media::FriendTarget{.contact = contact_, .noticeId = noticeId_, .replyId = {}};
   return chat::groupOutbox(services_.state.outbox().itemsFor(media::convKey(target, *account_)));
 }
 

@@ -1,9 +1,8 @@
 #include <QPointer>
 
 #include "chat_actions/chat_actions.h"
+#include "chat_actions/message_questions.h"
 #include "favorites/favorite_actions.h"
-#include "l10n/localisation.h"
-#include "ui/feedback.h"
 
 // What the message menu's answer does.
 namespace velaro::app {
@@ -50,17 +49,11 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
   } else if (key == QLatin1String("pin")) {
     co_await pinMessage(message, !conversation()->isPinned(message.id()));
   } else if (key == QLatin1String("recall")) {
-    ConfirmRequest question{.content = t(QStringLiteral("撤回这条消息？")), .confirmLabel = t(QStringLiteral("撤回"))};
-    const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
-    if (answer == true && self) co_await recall(std::move(message));
+    const bool confirmed = co_await confirmRecall(services_.ui);
+    if (confirmed && self) co_await recall(std::move(message));
   } else if (key == QLatin1String("delete")) {
-    ConfirmRequest question{.title = t(QStringLiteral("删除这条消息？")),
-                            .content = t(QStringLiteral("是否删除本条消息")),
-                            .confirmLabel = t(QStringLiteral("删除")),
-                            .destructive = true,
-                            .icon = QStringLiteral("delete")};
-    const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
-    if (answer == true && self) co_await deleteLocal(std::move(message));
+    const bool confirmed = co_await confirmDeleteMessage(services_.ui);
+    if (confirmed && self) co_await deleteLocal(std::move(message));
   }
 }
 

@@ -86,18 +86,16 @@ QCoro::Task<std::optional<QString>> ChatActions::shareContacts(bool pin) {
   QPointer<ChatActions> self(this);
   const AccountPtr account = account_;
   const FriendPtr contact = contact_;
-  const std::optional<QList<CardInfo>> cards = co_await services_.sheets.pickContactCards(account, contact->sid);
+  const std::optional<QList<CardInfo>> cards =
+      co_await services_.sheets.pickContactCards(account, contact->sid);
   if (!cards || !self) co_return std::nullopt;
   state.lastError.reset();
   const QString reply = replyId();
   const QString notice = noticeId_;
   for (const CardInfo& picked : *cards) {
     const CardInfo card = state._withReferralInvite(*account, *contact, picked);
-    TextSendOptions send{.burnTtl = self ? burnTtl() : 0,
-                         .card = card,
-                         .noticeId = notice,
-                         .pin = pin,
-                         .replyTo = reply};
+    TextSendOptions send{
+        .burnTtl = self ? burnTtl() : 0, .card = card, .noticeId = notice, .pin = pin, .replyTo = reply};
     co_await state.sendText(account, contact, invites::cardFallbackText(card), send);
     if (state.lastError) break;
   }
@@ -116,6 +114,8 @@ QCoro::Task<std::optional<QString>> ChatActions::sendLink(chat::LinkCompose link
   co_return error;
 }
 
-void ChatActions::forgetLink(const models::LinkPreset& preset) { services_.state.forgetLink(*account_, preset); }
+void ChatActions::forgetLink(const models::LinkPreset& preset) {
+  services_.state.forgetLink(*account_, preset);
+}
 
 }  // namespace velaro::app

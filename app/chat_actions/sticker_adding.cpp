@@ -16,7 +16,8 @@ namespace {
 constexpr int kPickAtMost = 9;
 
 QString atTheLimit() {
-  return t(QStringLiteral("最多添加 {p0} 个表情"), {{QStringLiteral("p0"), QString::number(media::kMaxStickers)}});
+  return t(QStringLiteral("最多添加 {p0} 个表情"),
+           {{QStringLiteral("p0"), QString::number(media::kMaxStickers)}});
 }
 
 // A refusal of the sticker service is meant for the user as it is.
@@ -38,7 +39,9 @@ QString outcome(int added, int failed, qsizetype given, const std::optional<QStr
   }
   if (added > 0) {
     return t(QStringLiteral("已添加 {p0} 个，{p1} 个没加上：{p2}"),
-             {{QStringLiteral("p0"), n(added)}, {QStringLiteral("p1"), n(failed)}, {QStringLiteral("p2"), reason.value_or(QString())}});
+             {{QStringLiteral("p0"), n(added)},
+              {QStringLiteral("p1"), n(failed)},
+              {QStringLiteral("p2"), reason.value_or(QString())}});
   }
   if (reason && given == 1) return *reason;
   if (reason) return t(QStringLiteral("添加失败：{p0}"), {{QStringLiteral("p0"), *reason}});
@@ -52,8 +55,8 @@ int stickerRoom(const models::SubAccount& account) {
   return static_cast<int>(std::clamp<qsizetype>(left, 0, kPickAtMost));
 }
 
-QCoro::Task<void> addStickerFiles(AppState& state, UiHost& ui, AccountPtr account, QList<media::PickedMedia> files,
-                                  QPointer<QObject> asking) {
+QCoro::Task<void> addStickerFiles(AppState& state, UiHost& ui, AccountPtr account,
+                                  QList<media::PickedMedia> files, QPointer<QObject> asking) {
   if (files.isEmpty()) co_return;
   const qsizetype room = media::kMaxStickers - account->stickers.size();
   if (room <= 0) {

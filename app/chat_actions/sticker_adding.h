@@ -19,7 +19,7 @@ int stickerRoom(const models::SubAccount& account);
 // Adds the files in order as far as there is room; the outcome (how many
 // were added, how many not and the first reason) shows in one snack bar
 // while the asking view is still there.
-QCoro::Task<void> addStickerFiles(AppState& state, UiHost& ui, AccountPtr account, QList<media::PickedMedia> files,
-                                  QPointer<QObject> asking);
+QCoro::Task<void> addStickerFiles(AppState& state, UiHost& ui, AccountPtr account,
+                                  QList<media::PickedMedia> files, QPointer<QObject> asking);
 
 }  // namespace velaro::app

@@ -172,6 +172,9 @@ class GroupChatActions : public QObject {
   QList<ViewerEntry> viewerEntries() const;
   ViewerActions viewerActions();
   favorites::FavoriteContext favoriteContext();
+  // Adds the messages as one favorite; removes every favorite holding one.
+  QCoro::Task<void> favorite(QList<models::Message> messages);
+  QCoro::Task<void> unfavorite(QList<models::Message> messages);
   bool startsCall();
   void snack(const QString& text);
   void hide();

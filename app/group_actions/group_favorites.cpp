@@ -28,4 +28,18 @@ models::FavSource GroupChatActions::favoriteSource(const QList<models::Message>&
   return source;
 }
 
+QCoro::Task<void> GroupChatActions::favorite(QList<models::Message> messages) {
+  models::FavSource source = favoriteSource(messages);
+  const favorites::FavoriteContext context = favoriteContext();
+  co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(messages));
+}
+
+QCoro::Task<void> GroupChatActions::unfavorite(QList<models::Message> messages) {
+  QList<QString> ids;
+  for (const models::Message& message : messages) ids.append(message.id());
+  const favorites::FavoriteContext context = favoriteContext();
+  co_await favorites::unfavoriteMessages(context, account_, models::FavChatKind::group, group_->gid,
+                                         std::move(ids));
+}
+
 }  // namespace velaro::app

@@ -1,6 +1,7 @@
 #include <QPointer>
 #include <exception>
 
+#include "chat_actions/message_questions.h"
 #include "group_actions/group_chat_actions.h"
 #include "group_actions/group_helpers.h"
 #include "l10n/localisation.h"

@@ -1,11 +1,10 @@
 #include <QPointer>
 
 #include "chat_actions/content_actions.h"
-#include "favorites/favorite_actions.h"
+#include "chat_actions/message_questions.h"
 #include "group_actions/group_chat_actions.h"
 #include "group_actions/group_helpers.h"
 #include "l10n/localisation.h"
-#include "ui/feedback.h"
 
 // What the message and album menus of a group offer, and what their answers do.
 namespace velaro::app {
@@ -83,15 +82,11 @@ QCoro::Task<void> GroupChatActions::runMessageAction(models::Message message, QS
   } else if (id == QLatin1String("forward")) {
     forwardPlain(message);
   } else if (id == QLatin1String("favorite")) {
-    QList<models::Message> messages{message};
-    models::FavSource source = favoriteSource(messages);
-    const favorites::FavoriteContext context = favoriteContext();
-    co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(messages));
+    QList<models::Message> one{message};
+    co_await favorite(std::move(one));
   } else if (id == QLatin1String("unfavorite")) {
-    QList<QString> ids{message.id()};
-    const favorites::FavoriteContext context = favoriteContext();
-    co_await favorites::unfavoriteMessages(context, account_, models::FavChatKind::group, group_->gid,
-                                           std::move(ids));
+    QList<models::Message> one{message};
+    co_await unfavorite(std::move(one));
   } else if (id == QLatin1String("sticker")) {
     QCoro::Task<void> running =
         addStickerFromMessage(state, services_.ui, this, account_, std::move(message));
@@ -107,14 +102,9 @@ QCoro::Task<void> GroupChatActions::runMessageAction(models::Message message, QS
   } else if (id == QLatin1String("report")) {
     report(message, copyable(revealed, state.isUnlocked(message)) ? plainText(revealed) : summary(revealed));
   } else if (id == QLatin1String("delete")) {
-    ConfirmRequest question{.title = t(QStringLiteral("删除这条消息？")),
-                            .content = t(QStringLiteral("是否删除本条消息")),
-                            .confirmLabel = t(QStringLiteral("删除")),
-                            .destructive = true,
-                            .icon = QStringLiteral("delete")};
-    const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
+    const bool confirmed = co_await confirmDeleteMessage(services_.ui);
     QList<models::Message> deleted{std::move(message)};
-    if (answer == true && self) co_await deleteLocal(std::move(deleted));
+    if (confirmed && self) co_await deleteLocal(std::move(deleted));
   }
 }
 
@@ -157,29 +147,17 @@ QCoro::Task<void> GroupChatActions::runAlbumAction(QList<models::Message> album,
     co_return;
   }
   if (id == QLatin1String("delete")) {
-    ConfirmRequest question{.title = t(QStringLiteral("删除这 {p0} 项？"),
-                                       {{QStringLiteral("p0"), QString::number(album.size())}}),
-                            .content = t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
-                            .confirmLabel = t(QStringLiteral("删除")),
-                            .destructive = true};
-    const std::optional<bool> answer = co_await showConfirmDialog(services_.ui, std::move(question));
-    if (answer == true && self) co_await deleteLocal(std::move(album));
+    const bool confirmed = co_await confirmDeleteItems(services_.ui, album.size());
+    if (confirmed && self) co_await deleteLocal(std::move(album));
   } else if (id == QLatin1String("reply")) {
     setReplying(first);
   } else if (id == QLatin1String("forward")) {
     if (forwardAll) forwardAll(album);
   } else if (id == QLatin1String("favorite")) {
     album.removeIf([this](const models::Message& m) { return !m.canForward() || senderBlocked(m); });
-    if (album.isEmpty()) co_return;
-    models::FavSource source = favoriteSource(album);
-    const favorites::FavoriteContext context = favoriteContext();
-    co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(album));
+    if (!album.isEmpty()) co_await favorite(std::move(album));
   } else if (id == QLatin1String("unfavorite")) {
-    QList<QString> ids;
-    for (const models::Message& message : album) ids.append(message.id());
-    const favorites::FavoriteContext context = favoriteContext();
-    co_await favorites::unfavoriteMessages(context, account_, models::FavChatKind::group, group_->gid,
-                                           std::move(ids));
+    co_await unfavorite(std::move(album));
   } else if (id == QLatin1String("report")) {
     report(first, summary(first));
   }
