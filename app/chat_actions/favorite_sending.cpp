@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "chat_actions/chat_actions.h"
+#include "chat_actions/favorite_picking.h"
 #include "favorites/favorite_actions.h"
 #include "media/outbox_target.h"
 #include "network/error_text.h"
@@ -10,17 +11,8 @@
 namespace velaro::app {
 
 QCoro::Task<void> ChatActions::sendFavorite() {
-  const AccountPtr account = account_;
-  ChatSheets& sheets = services_.sheets;
-  favorites::FavoritePicker pick = [&sheets, account] { return sheets.pickFavorites(account); };
-  QPointer<ChatActions> self(this);
-  favorites::FavoriteSend send =
-      [self](QList<models::Message> messages) -> QCoro::Task<std::optional<QString>> {
-    if (!self) co_return std::nullopt;
-    co_return co_await self->sendFavorites(std::move(messages));
-  };
   const favorites::FavoriteContext context = favoriteContext();
-  co_await favorites::pickAndSendFavorite(context, account, std::move(pick), std::move(send));
+  co_await pickAndSendFavorites(*this, services_.sheets, context);
 }
 
 QCoro::Task<std::optional<QString>> ChatActions::sendFavorites(QList<models::Message> favorites) {

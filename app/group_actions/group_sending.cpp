@@ -1,6 +1,7 @@
 #include <QPointer>
 
 #include "chat_actions/chat_actions.h"
+#include "chat_actions/favorite_picking.h"
 #include "favorites/favorite_actions.h"
 #include "group_actions/group_chat_actions.h"
 #include "group_actions/mention_tokens.h"
@@ -138,17 +139,8 @@ QCoro::Task<void> GroupChatActions::sendFiles(QList<media::PickedMedia> picked, 
 }
 
 QCoro::Task<void> GroupChatActions::sendFavorite() {
-  const AccountPtr account = account_;
-  ChatSheets& sheets = services_.sheets;
-  favorites::FavoritePicker pick = [&sheets, account] { return sheets.pickFavorites(account); };
-  QPointer<GroupChatActions> self(this);
-  favorites::FavoriteSend send =
-      [self](QList<models::Message> messages) -> QCoro::Task<std::optional<QString>> {
-    if (!self) co_return std::nullopt;
-    co_return co_await self->sendFavorites(std::move(messages));
-  };
   const favorites::FavoriteContext context = favoriteContext();
-  co_await favorites::pickAndSendFavorite(context, account, std::move(pick), std::move(send));
+  co_await pickAndSendFavorites(*this, services_.sheets, context);
 }
 
 QCoro::Task<std::optional<QString>> GroupChatActions::sendFavorites(QList<models::Message> favorites) {

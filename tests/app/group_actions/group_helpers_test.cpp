@@ -1,8 +1,9 @@
+#include "group_actions/group_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 
-#include "group_actions/group_helpers.h"
 #include "group_actions/group_text_dialog.h"
 #include "group_actions/proposal_texts.h"
 #include "group_chat_fixture.h"
@@ -17,12 +18,9 @@ class GroupHelpersTest : public GroupChatTest {};
 
 TEST_F(GroupHelpersTest, OnlyAnActiveGroupStillOnThisDeviceIsUsable) {
   const std::vector<std::tuple<GroupStatus, bool, std::optional<QString>>> cases{
-      {GroupStatus::active, true, std::nullopt},
-      {GroupStatus::left, false, "你已退出这个群"},
-      {GroupStatus::abnormal, false, "群状态异常"},
-      {GroupStatus::removed, false, "你已不在这个群里"},
-      {GroupStatus::dissolved, false, "群已解散"},
-      {GroupStatus::expired, false, "离线太久，需要重新入群"},
+      {GroupStatus::active, true, std::nullopt},    {GroupStatus::left, false, "你已退出这个群"},
+      {GroupStatus::abnormal, false, "群状态异常"}, {GroupStatus::removed, false, "你已不在这个群里"},
+      {GroupStatus::dissolved, false, "群已解散"},  {GroupStatus::expired, false, "离线太久，需要重新入群"},
   };
   for (const auto& [status, usable, note] : cases) {
     SCOPED_TRACE(note.value_or("active").toStdString());
@@ -102,9 +100,11 @@ TEST_F(GroupHelpersTest, AShortDateIsMonthAndDayUnpaddedAndTheTimePadded) {
 
 TEST_F(GroupHelpersTest, TheGroupTextDialogAsksTheWindowWithEveryRule) {
   ui_.textAnswers = {"  new name  ", std::nullopt};
-  const GroupTextDialogOptions options{.hint = "hint", .initial = "old", .max = 64, .tooLong = "群名最多 64 个字"};
+  const GroupTextDialogOptions options{
+      .hint = "hint", .initial = "old", .max = 64, .tooLong = "群名最多 64 个字"};
   EXPECT_EQ(await(showGroupTextDialog(ui_, "保存", "群名称", options)), "  new name  ") << "callers trim";
-  EXPECT_EQ(await(showGroupTextDialog(ui_, "保存", "群公告", {.allowEmpty = true, .multiline = true})), std::nullopt);
+  EXPECT_EQ(await(showGroupTextDialog(ui_, "保存", "群公告", {.allowEmpty = true, .multiline = true})),
+            std::nullopt);
   ASSERT_EQ(ui_.texts.size(), 2);
   const TextDialogRequest& name = ui_.texts[0];
   EXPECT_EQ(std::tie(name.title, name.action, name.initial, name.hint, name.tooLong),

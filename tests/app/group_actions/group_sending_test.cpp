@@ -214,5 +214,32 @@ TEST_F(GroupSendingTest, ContactCardsGoOneByOneAndTheFirstFailureStopsThem) {
   EXPECT_TRUE(actions_->replying());
 }
 
+TEST_F(GroupSendingTest, PickedFavoritesAreForwardedHereAndAFailureShows) {
+  const models::FavItem text{.id = "f1", .kind = models::FavKind::text, .text = "saved"};
+  sheets_.favoritesAnswer = QList<models::FavItem>{text};
+  relayAccepts();
+  await(actions_->sendFavorite());
+  ASSERT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages[0].text(), "saved");
+  EXPECT_TRUE(ui_.snacks.isEmpty());
+
+  http_.scripted.push_back(refused());
+  await(actions_->sendFavorite());
+  EXPECT_EQ(group_->messages.size(), 1);
+  ASSERT_EQ(ui_.snacks.size(), 1);
+  EXPECT_TRUE(ui_.snackTexts()[0].startsWith("发送失败")) << ui_.snackTexts()[0].toStdString();
+}
+
+TEST_F(GroupSendingTest, FilesGoToTheGroupsOutboxAndEndTheQuoteAtOnce) {
+  actions_->setReplying(receive(bob_, "send it"));
+  const media::PickedMedia picked{.name = "a.png", .mime = "image/png", .size = 5, .path = {}, .read = {}};
+  await(actions_->sendFiles({picked}));
+  EXPECT_FALSE(actions_->replying());
+  const QList<chat::OutboxRow> rows = actions_->pendingOutbox();
+  ASSERT_EQ(rows.size(), 1);
+  ASSERT_EQ(rows[0].size(), 1);
+  EXPECT_EQ(rows[0][0].name, "a.png");
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
