@@ -25,21 +25,21 @@ std::optional<QString> refusedGroup(const GroupChatActions& actions) {
 
 QCoro::Task<std::optional<QString>> GroupChatActions::afterSend(GroupSend send, bool pin) {
   AppState& state = services_.state;
-  const AccountPtr account = account_;
-  const GroupPtr group = group_;
+  QPointer<GroupChatActions> self(this);
   // Cleared before the send starts: it may record its failure at once.
   state.lastError.reset();
   QCoro::Task<void> sending = send();
   co_await std::move(sending);
-  if (state.lastError || !pin || !group->isAdmin(account->sid()))
-    co_return std::optional<QString>(state.lastError);
-  for (auto it = group->messages.crbegin(); it != group->messages.crend(); ++it) {
-    if (!it->out()) continue;
-    const models::Message mine = *it;
-    co_await state.pinGroupMessage(account, group, mine, true);
-    break;
+  if (state.lastError) co_return std::optional<QString>(state.lastError);
+  if (!pin || !self || !isAdmin()) co_return std::nullopt;
+  std::optional<models::Message> mine;
+  for (const models::Message& message : group_->messages) {
+    if (message.out()) mine = message;
   }
-  co_return std::optional<QString>(state.lastError);
+  // The message went out: a pin that fails shows on its own, so that the
+  // composer does not keep the text for a second send.
+  if (mine) co_await pinMessage(std::move(*mine), true);
+  co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> GroupChatActions::deliver(GroupSend send, bool pin) {

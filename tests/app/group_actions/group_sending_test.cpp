@@ -162,6 +162,19 @@ TEST_F(GroupSendingTest, SendAndPinPinsMyLastMessageOnlyForAdmins) {
   }
 }
 
+TEST_F(GroupSendingTest, APinThatFailsAfterTheSendIsShownAndTheSendCountsAsDone) {
+  const models::Message quoted = receive(bob_, "question");
+  actions_->setReplying(quoted);
+  relayAccepts();
+  http_.scripted.push_back(refused());
+  EXPECT_EQ(await(actions_->sendText("answer", true)), std::nullopt);
+  EXPECT_EQ(group_->messages.last().text(), "answer");
+  EXPECT_FALSE(group_->isPinned(group_->messages.last().id()));
+  EXPECT_FALSE(actions_->replying());
+  ASSERT_EQ(ui_.snacks.size(), 1);
+  EXPECT_TRUE(ui_.snackTexts()[0].startsWith("操作失败：")) << ui_.snackTexts()[0].toStdString();
+}
+
 TEST_F(GroupSendingTest, AGroupThatCannotBeUsedRefusesEverySendBeforeTheRelay) {
   const models::Message quoted = receive(bob_, "question");
   sheets_.cardAnswer = QList<CardInfo>{CardInfo{}};
