@@ -1,44 +1,16 @@
 #include "group_chat_fixture.h"
 
-#include "bindings/account.h"
-#include "bindings/group.h"
-#include "bindings/messaging.h"
-#include "bindings/storage.h"
+#include "app/services/messaging/group/mls_member.h"
 #include "models/base64url.h"
 #include "services/messaging/key_copies.h"
 
 namespace velaro::app::testing {
-namespace {
-
-struct Member {
-  SubAccountKeys keys;
-  DeviceKeys device;
-  SecretBytes seed() const { return SecretBytes::copyOf(device.dk_seed.view()); }
-  MlsIdentity identity() const {
-    return {.sid = keys.sid,
-            .ik_pub = keys.ik_pub,
-            .dk_created = device.dk_created,
-            .dk_cert_sig = device.dk_sig};
-  }
-};
-
-Member newMember(const QString& username, std::int64_t now) {
-  Member member;
-  member.keys = await(deriveSubAccount({.master_seed = SecretBytes::copyOf(randomKey({}) + randomKey({})),
-                                        .username = username,
-                                        .password = {}}));
-  member.device = newDeviceKeys(
-      {.ik_seed = SecretBytes::copyOf(member.keys.ik_seed.view()), .sid = member.keys.sid, .created = now});
-  return member;
-}
-
-}  // namespace
 
 GroupChatTest::GroupChatTest() {
   const std::int64_t now = clock_.nowSeconds();
-  const Member mine = newMember("me", now);
-  const Member bob = newMember("bob", now);
-  const Member carol = newMember("carol", now);
+  const MlsMember mine = newMlsMember("me", now);
+  const MlsMember bob = newMlsMember("bob", now);
+  const MlsMember carol = newMlsMember("carol", now);
   const KeyPackageOut kpBob = await(groupKeyPackage({.dk_seed = bob.seed(), .identity = bob.identity()}));
   const KeyPackageOut kpCarol =
       await(groupKeyPackage({.dk_seed = carol.seed(), .identity = carol.identity()}));

@@ -18,28 +18,12 @@ namespace {
 
 using velaro::testing::await;
 
-MlsMember newMember(const QString& username, std::int64_t now) {
-  MlsMember member;
-  member.keys = await(deriveSubAccount({.master_seed = SecretBytes::copyOf(randomKey({}) + randomKey({})),
-                                        .username = username,
-                                        .password = {}}));
-  member.device = newDeviceKeys(
-      {.ik_seed = SecretBytes::copyOf(member.keys.ik_seed.view()), .sid = member.keys.sid, .created = now});
-  return member;
-}
-
-MlsIdentity identityOf(const MlsMember& member) {
-  return {.sid = member.keys.sid,
-          .ik_pub = member.keys.ik_pub,
-          .dk_created = member.device.dk_created,
-          .dk_cert_sig = member.device.dk_sig};
-}
-
 QString b64(const QByteArray& bytes) { return QString::fromLatin1(models::toBase64Url(bytes)); }
 
 }  // namespace
 
-QCoro::Task<QString> FakeGroupLinks::sendSystemByMk(AccountPtr, FriendPtr contact, QString kind, QByteArray payload) {
+QCoro::Task<QString> FakeGroupLinks::sendSystemByMk(AccountPtr, FriendPtr contact, QString kind,
+                                                    QByteArray payload) {
   if (auto& queued = failures[contact->sid]; !queued.empty()) {
     const std::exception_ptr failure = queued.front();
     queued.pop_front();
@@ -66,14 +50,14 @@ QCoro::Task<std::optional<QByteArray>> FakeGroupBlobs::download(QString url, qin
 
 GroupEngineTest::GroupEngineTest() {
   const std::int64_t now = clock.nowSeconds();
-  a = newMember("alice", now);
-  b = newMember("bob", now);
-  c = newMember("carol", now);
-  const KeyPackageOut kpB = await(groupKeyPackage({.dk_seed = b.seed(), .identity = identityOf(b)}));
-  const KeyPackageOut kpC = await(groupKeyPackage({.dk_seed = c.seed(), .identity = identityOf(c)}));
+  a = newMlsMember("alice", now);
+  b = newMlsMember("bob", now);
+  c = newMlsMember("carol", now);
+  const KeyPackageOut kpB = await(groupKeyPackage({.dk_seed = b.seed(), .identity = b.identity()}));
+  const KeyPackageOut kpC = await(groupKeyPackage({.dk_seed = c.seed(), .identity = c.identity()}));
   const QByteArray gidRaw = randomKey({});
   const GroupOut made = await(groupCreate({.dk_seed = a.seed(),
-                                           .identity = identityOf(a),
+                                           .identity = a.identity(),
                                            .gid_raw = gidRaw,
                                            .name = "team",
                                            .key_packages = {kpB.key_package, kpC.key_package},
@@ -83,9 +67,11 @@ GroupEngineTest::GroupEngineTest() {
   c.state = await(groupJoin({.kp_state = kpC.state, .gid_raw = gidRaw, .welcome = made.welcome})).state;
   const GroupInfo info = await(groupInfo({.state = a.state}));
 
-  account = state.addIdentity(QStringLiteral("identity-a"),
-                              SubAccountKeys{.sid = a.keys.sid, .uid = a.keys.uid, .username = a.keys.username,
-                                             .ik_pub = a.keys.ik_pub, .ik_seed = a.seed()});
+  account = state.addIdentity(QStringLiteral("identity-a"), SubAccountKeys{.sid = a.keys.sid,
+                                                                           .uid = a.keys.uid,
+                                                                           .username = a.keys.username,
+                                                                           .ik_pub = a.keys.ik_pub,
+                                                                           .ik_seed = a.seed()});
   account->setDevice(messaging::copyDeviceKeys(a.device));
   group = std::make_shared<models::Group>(b64(info.gid_hash), 0, a.state);
   group->applyInfo(info);
@@ -126,23 +112,26 @@ nlohmann::json GroupEngineTest::body(std::size_t n) const {
   return nlohmann::json::parse(http.requests.at(n)->request.body.value_or("{}").toStdString());
 }
 
-QByteArray GroupEngineTest::textInner(const MlsMember& sender, const QString& text, QList<QString> mentions) const {
+QByteArray GroupEngineTest::textInner(const MlsMember& sender, const QString& text,
+                                      QList<QString> mentions) const {
   const QString id = messaging::uuidV7(clock.nowMs());
-  return encodeText({.header = {.id = id, .from = sender.keys.sid, .fk_hash = {}, .gid = group->gidHash(),
-                                .ts = clock.nowMs()},
-                     .text = text,
-                     .mentions = std::move(mentions)});
+  return encodeText(
+      {.header =
+           {.id = id, .from = sender.keys.sid, .fk_hash = {}, .gid = group->gidHash(), .ts = clock.nowMs()},
+       .text = text,
+       .mentions = std::move(mentions)});
 }
 
 QByteArray GroupEngineTest::encryptBy(MlsMember& sender, const QByteArray& inner) {
-  const GroupSent sent = await(groupEncrypt({.state = sender.state, .dk_seed = sender.seed(), .plaintext = inner}));
+  const GroupSent sent =
+      await(groupEncrypt({.state = sender.state, .dk_seed = sender.seed(), .plaintext = inner}));
   sender.state = sent.state;
   return sent.message;
 }
 
 nlohmann::json GroupEngineTest::appItem(std::int64_t seq, const QByteArray& message) const {
-  return {{"type", "group_msg"}, {"gid", group->gid.toStdString()}, {"seq", seq}, {"epoch", group->epoch},
-          {"kind", "app"}, {"data", b64(message).toStdString()}};
+  return {{"type", "group_msg"}, {"gid", group->gid.toStdString()},   {"seq", seq}, {"epoch", group->epoch},
+          {"kind", "app"},       {"data", b64(message).toStdString()}};
 }
 
 void GroupEngineTest::deliver(const nlohmann::json& frame) {

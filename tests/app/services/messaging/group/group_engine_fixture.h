@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "fake_transports.h"
+#include "mls_member.h"
 #include "relay_client/relay_client.h"
 #include "relay_client/relay_clock.h"
 #include "runtime/virtual_clock.h"
@@ -44,13 +45,6 @@ namespace velaro::app::testing {
 
 using messaging::GroupMessenger;
 
-struct MlsMember {
-  SubAccountKeys keys;
-  DeviceKeys device;
-  QByteArray state;  // the member's group state
-  SecretBytes seed() const { return SecretBytes::copyOf(device.dk_seed.view()); }
-};
-
 class FakeGroupLinks final : public messaging::GroupLinks {
  public:
   explicit FakeGroupLinks(RelayClient& relay) : relay_(relay) {}
@@ -79,7 +73,9 @@ class FakeGroupBlobs final : public messaging::GroupBlobs {
   QCoro::Task<QString> upload(QString sid, SecretBytes dkSeed, qint64 size, QByteArray ct,
                               QByteArray ctSha256) override;
   QCoro::Task<std::optional<QByteArray>> download(QString url, qint64 expectedSize) override;
-  bool isRelayBlobUrl(const QString& url) const override { return url.startsWith(QStringLiteral("https://relay.test/o/")); }
+  bool isRelayBlobUrl(const QString& url) const override {
+    return url.startsWith(QStringLiteral("https://relay.test/o/"));
+  }
 
   std::map<QString, QByteArray> stored;
   int uploads = 0;
@@ -120,7 +116,7 @@ class GroupEngineTest : public ::testing::Test {
   std::unique_ptr<GroupMessenger> engine;
 
   MlsMember a, b, c;
-  AccountPtr account;  // A's sub-account
+  AccountPtr account;         // A's sub-account
   messaging::GroupPtr group;  // A's record of the group
 };
 
