@@ -7,6 +7,7 @@
 #include "group_actions/group_text_dialog.h"
 #include "group_actions/proposal_texts.h"
 #include "group_chat_fixture.h"
+#include "runtime/errors.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -73,6 +74,13 @@ TEST_F(GroupHelpersTest, ProposalsAreTitledByTheirKindAndTheMembersName) {
   proposal.type = ProposalType::removeMember;
   proposal.sid = carol_;
   EXPECT_EQ(proposalTitle(state(), account_, group_, proposal), "移除 Carol");
+}
+
+TEST_F(GroupHelpersTest, AFailedGroupActionIsShownWithItsReason) {
+  EXPECT_EQ(groupActionError(std::make_exception_ptr(StateError("只有管理员可以置顶"))),
+            "操作失败：只有管理员可以置顶");
+  EXPECT_EQ(groupTagText(), "群组");
+  EXPECT_EQ(groupAvatar(*group_), (chat::AvatarFace{.seed = group_->gid, .label = "team"}));
 }
 
 TEST_F(GroupHelpersTest, ASingleAdminGroupNeedsOneApprovalAndAnyOtherThree) {
