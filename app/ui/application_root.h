@@ -14,6 +14,7 @@
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/contacts/friend_page_seams.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
@@ -75,6 +76,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The contacts column of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
+  // The page of a friend of the current sub-account, owned by the page;
+  // none when the SID is not one of its friends.
+  Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
 
  signals:
   void pageChanged();
@@ -105,6 +111,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  NoUserReporter noReports_;
+  NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

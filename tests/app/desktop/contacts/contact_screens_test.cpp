@@ -1,0 +1,93 @@
+// Renders the home's contacts column with a friend's page in the pane
+// offscreen, light and dark, and saves the pictures as PNGs in the build
+// folder (screens/).
+#include <gtest/gtest.h>
+
+#include "chat_fixture.h"
+#include "home_screen.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class ContactScreens : public ChatTest, protected HomeScreen {
+ protected:
+  ContactScreens() : HomeScreen(1280, 760) {}
+
+  FriendPtr named(const QString& sid, const QString& nickname, const QString& username = {}) {
+    FriendPtr contact = addFriend(*account_, sid);
+    contact->nickname = nickname;
+    contact->username = username;
+    contact->markChanged();
+    return contact;
+  }
+};
+
+TEST_F(ContactScreens, TheContactsColumnWithAFriendsPage) {
+  peer_->nickname = QStringLiteral("周晓雨");
+  peer_->username = QStringLiteral("xiaoyu");
+  peer_->note = QStringLiteral("大学同学");
+  peer_->markChanged();
+  named("S-amy", "Amy <b>Lee</b>", "amy");
+  named("S-cat", "陈可");
+  named("S-dan", "Dan")->connected = false;
+  await(state().receiveMessage(account_, peer_, incoming(1, "周末一起去爬山吗？"), false));
+  for (int n = 0; n < 150; ++n) {
+    account_->requests.append({.sid = QStringLiteral("S-r%1").arg(n),
+                               .at = models::timeFromSeconds(clock_.nowSeconds() - 60),
+                               .reqId = QStringLiteral("q%1").arg(n)});
+  }
+  account_->recoveries.append({.sid = QStringLiteral("S-cat"),
+                               .at = models::timeFromSeconds(clock_.nowSeconds() - 7200),
+                               .reqId = QStringLiteral("rec")});
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  for (const bool dark : {false, true}) {
+    QObject* item = showHome(dark);
+    ASSERT_NE(item, nullptr);
+    QObject* home = item->property("model").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(home, "select", Q_ARG(QString, QStringLiteral("contacts"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"friend", peer_->sid}))));
+    QCoreApplication::processEvents();
+    ASSERT_NE(find("contacts"), nullptr);
+    QQuickItem* page = find("friend-info");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(find("friend-info-name")->property("text").toString(), "大学同学");
+    EXPECT_EQ(find("friend-info-username")->property("text").toString(), "ID: xiaoyu");
+    EXPECT_NE(find("friend-info-action-video"), nullptr) << "the state has a call service";
+    QQuickItem* selected = find("contact-row-friend-S-peer");
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected->childItems().size() > 1);
+    QQuickItem* requests = find("contact-row-requests");
+    ASSERT_NE(requests, nullptr);
+    EXPECT_NE(find("contacts-confirm-all"), nullptr);
+    save(QStringLiteral("home-contacts-friend"), dark);
+  }
+}
+
+TEST_F(ContactScreens, AnEmptySearchResult) {
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  for (const bool dark : {false, true}) {
+    QObject* item = showHome(dark);
+    ASSERT_NE(item, nullptr);
+    QObject* home = item->property("model").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(home, "select", Q_ARG(QString, QStringLiteral("contacts"))));
+    QCoreApplication::processEvents();
+    QQuickItem* field = find("search-field", find("contacts-search"));
+    ASSERT_NE(field, nullptr);
+    field->setProperty("text", QStringLiteral("没有这个人"));
+    QCoreApplication::processEvents();
+    QQuickItem* empty = find("contacts-empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->property("text").toString(), "没有找到相关联系人");
+    save(QStringLiteral("home-contacts-no-match"), dark);
+  }
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
