@@ -71,6 +71,7 @@ Item {
             }
             DesktopRow {
                 id: row
+                objectName: "contact-row-body"
                 visible: !cell.heading
                 width: parent.width
                 leading: Item {

@@ -3,6 +3,8 @@
 // folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "chat_fixture.h"
 #include "home_screen.h"
 
@@ -19,6 +21,21 @@ class ContactScreens : public ChatTest, protected HomeScreen {
     contact->username = username;
     contact->markChanged();
     return contact;
+  }
+  // The home in the theme with its contacts section chosen; its model.
+  QObject* showContacts(bool dark) {
+    if (!root.state()) {
+      state().enterMaster(identity_);
+      state().switchTo(account_);
+      root.attach(state(), ui);
+      root.setClock(clock_);
+    }
+    QObject* item = showHome(dark);
+    if (!item) return nullptr;
+    QObject* home = item->property("model").value<QObject*>();
+    EXPECT_TRUE(QMetaObject::invokeMethod(home, "select", Q_ARG(QString, QStringLiteral("contacts"))));
+    QCoreApplication::processEvents();
+    return home;
   }
 };
 
@@ -39,15 +56,9 @@ TEST_F(ContactScreens, TheContactsColumnWithAFriendsPage) {
   account_->recoveries.append({.sid = QStringLiteral("S-cat"),
                                .at = models::timeFromSeconds(clock_.nowSeconds() - 7200),
                                .reqId = QStringLiteral("rec")});
-  state().enterMaster(identity_);
-  state().switchTo(account_);
-  root.attach(state(), ui);
-  root.setClock(clock_);
   for (const bool dark : {false, true}) {
-    QObject* item = showHome(dark);
-    ASSERT_NE(item, nullptr);
-    QObject* home = item->property("model").value<QObject*>();
-    ASSERT_TRUE(QMetaObject::invokeMethod(home, "select", Q_ARG(QString, QStringLiteral("contacts"))));
+    QObject* home = showContacts(dark);
+    ASSERT_NE(home, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"friend", peer_->sid}))));
     QCoreApplication::processEvents();
     ASSERT_NE(find("contacts"), nullptr);
@@ -56,29 +67,27 @@ TEST_F(ContactScreens, TheContactsColumnWithAFriendsPage) {
     EXPECT_EQ(find("friend-info-name")->property("text").toString(), "大学同学");
     EXPECT_EQ(find("friend-info-username")->property("text").toString(), "ID: xiaoyu");
     EXPECT_NE(find("friend-info-action-video"), nullptr) << "the state has a call service";
-    QQuickItem* selected = find("contact-row-friend-S-peer");
-    ASSERT_NE(selected, nullptr);
-    EXPECT_TRUE(selected->childItems().size() > 1);
-    QQuickItem* requests = find("contact-row-requests");
-    ASSERT_NE(requests, nullptr);
+    const auto drawnSelected = [&](const QString& row) {
+      QQuickItem* cell = find(row);
+      EXPECT_NE(cell, nullptr) << row.toStdString();
+      return cell && find("contact-row-body", cell)->property("selected").toBool();
+    };
+    EXPECT_TRUE(drawnSelected("contact-row-friend-S-peer")) << "the friend of the pane is drawn selected";
+    EXPECT_FALSE(drawnSelected("contact-row-friend-S-amy"));
+    EXPECT_FALSE(drawnSelected("contact-row-requests"));
     EXPECT_NE(find("contacts-confirm-all"), nullptr);
     save(QStringLiteral("home-contacts-friend"), dark);
   }
 }
 
 TEST_F(ContactScreens, AnEmptySearchResult) {
-  state().enterMaster(identity_);
-  state().switchTo(account_);
-  root.attach(state(), ui);
-  root.setClock(clock_);
   for (const bool dark : {false, true}) {
-    QObject* item = showHome(dark);
-    ASSERT_NE(item, nullptr);
-    QObject* home = item->property("model").value<QObject*>();
-    ASSERT_TRUE(QMetaObject::invokeMethod(home, "select", Q_ARG(QString, QStringLiteral("contacts"))));
-    QCoreApplication::processEvents();
+    ASSERT_NE(showContacts(dark), nullptr);
     QQuickItem* field = find("search-field", find("contacts-search"));
     ASSERT_NE(field, nullptr);
+    view.requestActivate();
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(field->hasActiveFocus()) << "Ctrl+F goes to the column's search";
     field->setProperty("text", QStringLiteral("没有这个人"));
     QCoreApplication::processEvents();
     QQuickItem* empty = find("contacts-empty");
