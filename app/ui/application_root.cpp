@@ -11,7 +11,6 @@
 #include "desktop/chat/chat_test_route.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/contacts/contact_list_model.h"
-#include "desktop/contacts/friend_info_model.h"
 #include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
@@ -249,6 +248,19 @@ QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
 }
 
 QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
+  return friendInfo(home, sid, {}, page);
+}
+
+QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
+  QPointer<ChatPaneModel> chat = qobject_cast<ChatPaneModel*>(pane);
+  if (!chat) return nullptr;
+  const auto closePanel = [chat] {
+    if (chat) chat->closeInfo();
+  };
+  return friendInfo(home, sid, {.fromChat = true, .onClose = closePanel}, page);
+}
+
+QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current || !homeModel || !page) return nullptr;
   for (const FriendPtr& contact : state_->current->friends) {
@@ -257,7 +269,7 @@ QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObje
         .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = noReports_},
         .avatars = noAvatarEditor_,
         .home = *homeModel};
-    return handTo(new FriendInfoModel(services, state_->current, contact), page);
+    return handTo(new FriendInfoModel(services, state_->current, contact, std::move(place)), page);
   }
   return nullptr;
 }

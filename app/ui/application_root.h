@@ -14,6 +14,7 @@
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
@@ -81,6 +82,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
+  // The same in the side panel of the friend's 1:1 pane, which it closes.
+  Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
 
  signals:
   void pageChanged();
@@ -91,6 +94,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;

@@ -16,16 +16,19 @@ QVariantMap entry(const char* key, const char* label, const char* icon) {
 
 }  // namespace
 
-FriendInfoModel::FriendInfoModel(FriendInfoServices services, AccountPtr account, FriendPtr contact, QObject* parent)
+FriendInfoModel::FriendInfoModel(FriendInfoServices services, AccountPtr account, FriendPtr contact,
+                                 FriendInfoPlace place, QObject* parent)
     : QObject(parent),
       avatars_(services.avatars),
       home_(&services.home),
+      onClose_(std::move(place.onClose)),
       account_(account),
-      actions_(services.actions, std::move(account), std::move(contact), false),
+      actions_(services.actions, std::move(account), std::move(contact), place.fromChat),
       subscription_(services.actions.state, [this] { emit changed(); }) {
   actions_.leaveAfterGone = [home = home_] {
     if (home) home->close();
   };
+  actions_.backToChat = [this] { close(); };
 }
 
 QString FriendInfoModel::title() { return t(QStringLiteral("联系人信息")); }
@@ -78,5 +81,9 @@ void FriendInfoModel::run(const QString& key) {
 }
 
 void FriendInfoModel::setMuted(bool muted) { actions_.setMuted(muted); }
+
+void FriendInfoModel::close() {
+  if (onClose_) onClose_();
+}
 
 }  // namespace velaro::app

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 #include "desktop/contacts/friend_actions.h"
 #include "desktop/contacts/friend_page_seams.h"
@@ -19,11 +20,21 @@ struct FriendInfoServices {
   HomeModel& home;
 };
 
+// Where the page stands: the right pane (the defaults), or the side panel
+// of a conversation, which it can close.
+struct FriendInfoPlace {
+  // Opened beside the chat with this friend: "发消息" goes back to it.
+  bool fromChat = false;
+  // Closes the side panel; none in the right pane.
+  std::function<void()> onClose;
+};
+
 // The right-pane page of one friend ("联系人信息"): avatar, names, the chat
 // and call buttons, the private note, the mute switch, and report, block
 // and delete. It shows the friend it was opened with, re-read at every
 // change of the state, even once that friend is gone elsewhere; after a
-// block or a delete the pane closes. Owned by its QML page.
+// block or a delete the right pane closes, even from a conversation's side
+// panel. Owned by its QML page.
 class FriendInfoModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
@@ -37,9 +48,12 @@ class FriendInfoModel : public QObject {
   Q_PROPERTY(bool muted READ muted NOTIFY changed)
   // The rows in the error colour, each: key, label, icon.
   Q_PROPERTY(QVariantList dangerRows READ dangerRows CONSTANT)
+  // The header shows "关闭".
+  Q_PROPERTY(bool closable READ closable CONSTANT)
 
  public:
-  FriendInfoModel(FriendInfoServices services, AccountPtr account, FriendPtr contact, QObject* parent = nullptr);
+  FriendInfoModel(FriendInfoServices services, AccountPtr account, FriendPtr contact, FriendInfoPlace place = {},
+                  QObject* parent = nullptr);
 
   static QString title();
   QString name() const;
@@ -49,11 +63,13 @@ class FriendInfoModel : public QObject {
   QString noteValue() const;
   bool muted() const;
   static QVariantList dangerRows();
+  bool closable() const { return static_cast<bool>(onClose_); }
 
   // The key of a button or row: "chat", "voice", "video", "note",
   // "report", "block", "remove", "avatar".
   Q_INVOKABLE void run(const QString& key);
   Q_INVOKABLE void setMuted(bool muted);
+  Q_INVOKABLE void close();
 
  signals:
   void changed();
@@ -63,6 +79,7 @@ class FriendInfoModel : public QObject {
 
   FriendAvatarEditor& avatars_;
   QPointer<HomeModel> home_;
+  std::function<void()> onClose_;
   AccountPtr account_;
   FriendActions actions_;
   // Last: it calls back into the members above.

@@ -10,6 +10,8 @@ DesktopPage {
     objectName: "friend-info"
     required property QtObject model
     title: model.title
+    canClose: model.closable
+    onClose: model.close()
 
     Item { width: parent.width; height: 8 }
     Item {

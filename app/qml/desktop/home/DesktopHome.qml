@@ -201,6 +201,8 @@ Rectangle {
                         DesktopChatScreen {
                             id: chatScreen
                             pane: home.appRoot.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
+                            makeFriendInfo: (page) => home.appRoot.newPanelFriendInfo(home.model, chatPane.openedKey[1],
+                                                                                     chatScreen.pane, page)
                         }
                     }
                 }

@@ -98,5 +98,35 @@ TEST_F(ContactScreens, AnEmptySearchResult) {
   }
 }
 
+TEST_F(ContactScreens, TheChatsSidePanelShowsTheFriendsPageWhichClosesIt) {
+  peer_->nickname = QStringLiteral("周晓雨");
+  peer_->markChanged();
+  chat();  // the pane opens an existing conversation
+  for (const bool dark : {false, true}) {
+    QObject* home = showContacts(dark);
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+    QCoreApplication::processEvents();
+    QQuickItem* frame = find("chat-screen");
+    ASSERT_NE(frame, nullptr);
+    QObject* pane = frame->property("pane").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(pane, "openInfo"));
+    QCoreApplication::processEvents();
+    QQuickItem* panel = find("chat-side-panel");
+    ASSERT_NE(panel, nullptr);
+    QQuickItem* info = find("friend-info", panel);
+    ASSERT_NE(info, nullptr) << "the friend's page stands in the side panel";
+    EXPECT_EQ(find("friend-info-name", info)->property("text").toString(), "周晓雨");
+    QQuickItem* close = find("header-close", info);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible()) << "beside the chat the page can close itself";
+    save(QStringLiteral("home-chat-friend-panel"), dark);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, close->mapToScene({4, 4}).toPoint());
+    EXPECT_FALSE(frame->property("panelShown").toBool());
+    EXPECT_EQ(home->property("paneKey").toStringList(), (QStringList{"chat", peer_->sid, ""}))
+        << "closing the panel keeps the conversation";
+  }
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

@@ -35,13 +35,13 @@ class FriendInfo : public ContactsTest {
     reload();
     state().current = account_;
   }
-  std::unique_ptr<FriendInfoModel> openPage(const FriendPtr& contact) {
+  std::unique_ptr<FriendInfoModel> openPage(const FriendPtr& contact, FriendInfoPlace place = {}) {
     const FriendInfoServices services{
         .actions = {.state = state(), .ui = ui_, .calls = launcher_, .reports = reporter_},
         .avatars = avatars_,
         .home = home()};
     home().open({"friend", contact->sid});
-    return std::make_unique<FriendInfoModel>(services, account_, contact);
+    return std::make_unique<FriendInfoModel>(services, account_, contact, std::move(place));
   }
   static QStringList actionKeys(const FriendInfoModel& page) {
     QStringList keys;
@@ -113,14 +113,22 @@ TEST_F(FriendInfo, SendAMessageOpensTheConversationInThePane) {
   EXPECT_EQ(home().paneKeyParts(), (QStringList{"chat", "S-peer", ""}));
 }
 
-TEST_F(FriendInfo, OpenedFromItsChatTheMessageButtonGoesBackInsteadOfOpeningItAgain) {
+TEST_F(FriendInfo, BesideItsChatThePageClosesItselfAndTheMessageButtonGoesBack) {
   HomeChatPages pages(home());
-  FriendActions actions({.state = state(), .ui = ui_, .calls = launcher_, .reports = reporter_}, account_, peer_, true);
-  int back = 0;
-  actions.backToChat = [&back] { ++back; };
-  actions.openChat();
-  EXPECT_EQ(back, 1);
-  EXPECT_TRUE(home().paneKey().isEmpty()) << "no second conversation";
+  int closed = 0;
+  const auto page = openPage(peer_, {.fromChat = true, .onClose = [&closed] { ++closed; }});
+  EXPECT_TRUE(page->closable());
+  page->run("chat");
+  EXPECT_EQ(closed, 1) << "back to the conversation beside it";
+  EXPECT_EQ(home().paneKeyParts(), (QStringList{"friend", "S-peer"})) << "no second conversation";
+  page->close();
+  EXPECT_EQ(closed, 2);
+
+  ui_.confirmAnswers = {true};
+  page->run("block");
+  ASSERT_TRUE(until([&] { return ui_.confirmAnswers.empty(); }));
+  EXPECT_TRUE(home().paneKey().isEmpty()) << "a friend blocked from the side panel closes the right pane";
+  EXPECT_FALSE(openPage(peer_)->closable()) << "the right pane's page has no close control";
 }
 
 TEST_F(FriendInfo, TheNotePromptSavesTrimmedTextClearsOnBlankAndKeepsOnCancel) {
