@@ -27,16 +27,17 @@ QCoro::Task<void> acceptRecovery(AppState& state, AccountPtr account, models::Fr
   co_await state.acceptRequest(std::move(account), std::move(request));
 }
 
-// The last message of the private chat with the friend, if any.
-const models::Message* lastPrivateMessage(const models::SubAccount& account, const models::Friend& contact) {
+// The last message of each friend's private chat, by friend.
+QHash<const models::Friend*, const models::Message*> lastPrivateMessages(const models::SubAccount& account) {
+  QHash<const models::Friend*, const models::Message*> last;
   for (const ConversationPtr& conversation : account.conversations) {
-    if (conversation->peer.get() != &contact) continue;
     for (const models::Message& message : conversation->messages | std::views::reverse) {
-      if (!message.isNotice()) return &message;
+      if (message.isNotice()) continue;
+      last.insert(conversation->peer.get(), &message);
+      break;
     }
-    return nullptr;
   }
-  return nullptr;
+  return last;
 }
 
 }  // namespace
@@ -138,12 +139,12 @@ QList<ContactRow> ContactListModel::fixedRows(qint64 nowMs) const {
   return rows;
 }
 
-ContactRow ContactListModel::contactRow(const FriendPtr& contact, qint64 nowMs) const {
+ContactRow ContactListModel::contactRow(const FriendPtr& contact, const models::Message* last, qint64 nowMs) const {
   ContactRow row{.kind = QStringLiteral("contact"),
                  .paneKey = {QStringLiteral("friend"), contact->sid},
                  .title = contact->displayName(unknownName())};
   row.key = joinedKey(row.paneKey);
-  if (const models::Message* last = lastPrivateMessage(*account_, *contact)) {
+  if (last) {
     row.subtitle = chat::messagePreview(*last);
     row.time = formatTime(last->at(), models::timeFromMilliseconds(nowMs));
   }
@@ -158,8 +159,9 @@ void ContactListModel::refresh() {
   QList<ContactRow> next = query.isEmpty() ? fixedRows(nowMs) : QList<ContactRow>{};
   next.append({.key = QStringLiteral("section\ncontacts"), .kind = QStringLiteral("section"), .title = title()});
   QHash<QString, FriendPtr> contacts;
+  const auto lastMessages = lastPrivateMessages(*account_);
   for (const FriendPtr& contact : listedContacts(*account_, query)) {
-    ContactRow row = contactRow(contact, nowMs);
+    ContactRow row = contactRow(contact, lastMessages.value(contact.get()), nowMs);
     contacts.insert(row.key, contact);
     next.append(std::move(row));
   }

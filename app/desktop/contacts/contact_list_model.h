@@ -99,7 +99,8 @@ class ContactListModel : public KeyedListModel {
  private:
   void refresh();
   QList<ContactRow> fixedRows(qint64 nowMs) const;
-  ContactRow contactRow(const FriendPtr& contact, qint64 nowMs) const;
+  // With the last message of its private chat, if any.
+  ContactRow contactRow(const FriendPtr& contact, const models::Message* last, qint64 nowMs) const;
   ContactRow entryRow(const QString& key, const QString& title, const QString& icon, qint64 badge) const;
   // Awaits a confirmation already started; a failure shows its snack.
   QCoro::Task<void> reportConfirmation(QCoro::Task<void> confirming);
