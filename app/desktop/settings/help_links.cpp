@@ -15,10 +15,12 @@ HelpLinks sorvaniHelpLinks() {
 QCoro::Task<void> openInAppUrl(UrlLauncher& browser, Clock& clock, QString address) {
   constexpr std::array<qint64, 3> waitsMs{0, 300, 600};
   const QUrl url(address, QUrl::StrictMode);
-  const bool parsed = url.isValid() && !url.scheme().isEmpty();
+  // Every try of an address that does not parse fails alike.
+  if (!url.isValid() || url.scheme().isEmpty()) co_return;
   for (const qint64 waitMs : waitsMs) {
     if (waitMs > 0) co_await clock.sleep(waitMs);
-    if (parsed && co_await browser.openExternal(url)) co_return;
+    QCoro::Task<bool> opening = browser.openExternal(url);
+    if (co_await std::move(opening)) co_return;
   }
 }
 

@@ -15,6 +15,18 @@ namespace {
 
 const QString kSettings = QStringLiteral("settings");
 
+// Asks a question that is not destructive; true only on an explicit yes.
+QCoro::Task<bool> confirmedBy(UiHost& ui, const char* title, const char* content, const char* confirmLabel) {
+  ConfirmRequest request{
+      .title = t(QString::fromUtf8(title)),
+      .content = t(QString::fromUtf8(content)),
+      .confirmLabel = t(QString::fromUtf8(confirmLabel)),
+  };
+  QCoro::Task<std::optional<bool>> asking = showConfirmDialog(ui, std::move(request));
+  const std::optional<bool> answer = co_await std::move(asking);
+  co_return answer == true;
+}
+
 }  // namespace
 
 SettingsListModel::SettingsListModel(SettingsServices services, AccountPtr account, QObject* parent)
@@ -132,14 +144,10 @@ QCoro::Task<void> SettingsListModel::leaveIdentity() {
   QPointer<SettingsListModel> alive(this);
   UiHost& ui = services_.ui;
   AppState& state = services_.state;
-  ConfirmRequest request{
-      .title = t(QStringLiteral("退出身份？")),
-      .content = t(QStringLiteral("退出后回到首屏。本机数据保留，再导入这组助记词即可回到这个身份。")),
-      .confirmLabel = t(QStringLiteral("退出")),
-  };
-  QCoro::Task<std::optional<bool>> asking = showConfirmDialog(ui, std::move(request));
-  const std::optional<bool> confirmed = co_await std::move(asking);
-  if (!alive || confirmed != true) co_return;
+  QCoro::Task<bool> asking =
+      confirmedBy(ui, "退出身份？", "退出后回到首屏。本机数据保留，再导入这组助记词即可回到这个身份。", "退出");
+  const bool confirmed = co_await std::move(asking);
+  if (!alive || !confirmed) co_return;
   QString refusal;
   try {
     QCoro::Task<void> leaving = withProgress(ui, state.exitMasterOnline());
@@ -168,14 +176,9 @@ QCoro::Task<void> SettingsListModel::clearCache() {
   }
   QPointer<SettingsListModel> alive(this);
   AppState& state = services_.state;
-  ConfirmRequest request{
-      .title = t(QStringLiteral("清理缓存？")),
-      .content = t(QStringLiteral("清理后，聊天里的图片、视频和文件将无法恢复。")),
-      .confirmLabel = t(QStringLiteral("清理")),
-  };
-  QCoro::Task<std::optional<bool>> asking = showConfirmDialog(ui, std::move(request));
-  const std::optional<bool> confirmed = co_await std::move(asking);
-  if (!alive || confirmed != true) co_return;
+  QCoro::Task<bool> asking = confirmedBy(ui, "清理缓存？", "清理后，聊天里的图片、视频和文件将无法恢复。", "清理");
+  const bool confirmed = co_await std::move(asking);
+  if (!alive || !confirmed) co_return;
   QCoro::Task<qint64> clearing = withProgress(ui, state.clearFileCache());
   const qint64 freed = co_await std::move(clearing);
   if (!alive) co_return;
