@@ -103,6 +103,33 @@ TEST_F(SettingsScreens, ClicksReachTheRowsTheQrButtonAndTheTextSizeDialog) {
       << "the dialog row opens no page";
 }
 
+TEST_F(SettingsScreens, TheWindowFollowsTheThemeModeAndTextSizeAtOnce) {
+  QQmlComponent component(&engine);
+  component.setData("import Sorvani.App\nAppRoot {}\n", QUrl());
+  std::unique_ptr<QObject> window(component.create());
+  ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+  auto* windowRoot = qobject_cast<ApplicationRoot*>(window->property("appRoot").value<QObject*>());
+  ASSERT_NE(windowRoot, nullptr);
+  windowRoot->setPreferences(preferences());
+  AppTheme& theme = AppTheme::of(engine);
+  struct Case {
+    ThemeMode mode;
+    TextSize size;
+    bool dark;
+  };
+  const Case cases[] = {
+      {ThemeMode::dark, TextSize::large, true},
+      {ThemeMode::light, TextSize::small, false},
+      {ThemeMode::dark, TextSize::standard, true},
+  };
+  for (const Case& c : cases) {
+    display_.setThemeMode(c.mode);
+    display_.setTextSize(c.size);
+    EXPECT_EQ(theme.dark(), c.dark);
+    EXPECT_DOUBLE_EQ(theme.textScale(), scaleFactor(c.size));
+  }
+}
+
 TEST_F(SettingsScreens, TheTextSizeDialogLightAndDark) {
   for (const bool dark : {false, true}) {
     ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
