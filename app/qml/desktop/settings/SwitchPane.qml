@@ -76,6 +76,22 @@ Rectangle {
                         anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                         checked: row.on
                         onToggled: pane.model.toggle(row.key, checked)
+                        indicator: Rectangle {
+                            implicitWidth: 40
+                            implicitHeight: 22
+                            x: toggle.leftPadding
+                            y: (toggle.height - height) / 2
+                            radius: 11
+                            color: toggle.checked ? AppTheme.primary : AppTheme.outlineVariant
+                            Rectangle {
+                                x: toggle.checked ? parent.width - width - 2 : 2
+                                y: 2
+                                width: 18
+                                height: 18
+                                radius: 9
+                                color: toggle.checked ? AppTheme.onPrimary : AppTheme.surface
+                            }
+                        }
                     }
                 }
             }
