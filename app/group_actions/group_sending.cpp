@@ -124,7 +124,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::shareContacts(bool pin) {
       return state.sendGroupText(account, group, invites::cardFallbackText(card), options);
     };
     error = co_await afterSend(std::move(sending), pin);
-    if (error) break;
+    if (error || !self) break;
   }
   if (self) replied(error);
   co_return error;

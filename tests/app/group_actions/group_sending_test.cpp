@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include "group_actions/mention_tokens.h"
 #include "group_chat_fixture.h"
 #include "l10n/localisation.h"
+#include "runtime/pending.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -173,6 +177,32 @@ TEST_F(GroupSendingTest, APinThatFailsAfterTheSendIsShownAndTheSendCountsAsDone)
   EXPECT_FALSE(actions_->replying());
   ASSERT_EQ(ui_.snacks.size(), 1);
   EXPECT_TRUE(ui_.snackTexts()[0].startsWith("操作失败：")) << ui_.snackTexts()[0].toStdString();
+}
+
+TEST_F(GroupSendingTest, SendsThatEndAfterTheViewWentAwayGoNoFurther) {
+  makeAdmin(me_, true);
+  const CardInfo card{.sid = bob_, .username = "bob", .invite = {}, .avatar = {}, .nickname = {}};
+  sheets_.cardAnswer = QList<CardInfo>{card, card};
+  const std::vector<std::pair<const char*, std::function<QCoro::Task<std::optional<QString>>()>>> sends{
+      {"a text to pin", [&] { return actions_->sendText("late", true); }},
+      {"the first of two cards", [&] { return actions_->shareContacts(); }},
+  };
+  for (const auto& [name, send] : sends) {
+    SCOPED_TRACE(name);
+    actions_ = makeActions();
+    const qsizetype before = posts();
+    const Pending<std::optional<QString>> sending = Pending<std::optional<QString>>::of(send());
+    actions_.reset();
+    QDeadlineTimer deadline(10'000);
+    while (posts() == before && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    ASSERT_EQ(posts(), before + 1);
+    http_.answerNext(200, R"({"seq":1})");
+    EXPECT_EQ(await(sending.result()), std::nullopt);
+    EXPECT_EQ(posts(), before + 1) << "nothing more after the view went away";
+  }
+  EXPECT_EQ(group_->messages.size(), 2);
 }
 
 TEST_F(GroupSendingTest, AGroupThatCannotBeUsedRefusesEverySendBeforeTheRelay) {
