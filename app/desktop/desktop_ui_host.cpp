@@ -18,8 +18,9 @@ QList<MenuEntry> menuEntries(const QVariantList& entries) {
   QList<MenuEntry> list;
   for (const QVariant& entry : entries) {
     const QVariantMap map = entry.toMap();
-    list.append({map.value(QStringLiteral("label")).toString(), map.value(QStringLiteral("icon")).toString(),
-                 map.value(QStringLiteral("destructive")).toBool()});
+    list.append({.label = map.value(QStringLiteral("label")).toString(),
+                 .icon = map.value(QStringLiteral("icon")).toString(),
+                 .destructive = map.value(QStringLiteral("destructive")).toBool()});
   }
   return list;
 }

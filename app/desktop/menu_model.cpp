@@ -10,7 +10,9 @@ QVariantList MenuModel::entries() const {
   for (const MenuEntry& entry : entries_) {
     list.append(QVariantMap{{QStringLiteral("label"), entry.label},
                             {QStringLiteral("icon"), entry.icon},
-                            {QStringLiteral("destructive"), entry.destructive}});
+                            {QStringLiteral("destructive"), entry.destructive},
+                            {QStringLiteral("disabled"), entry.disabled.has_value()},
+                            {QStringLiteral("reason"), entry.disabled.value_or(QString())}});
   }
   return list;
 }
@@ -21,6 +23,7 @@ void MenuModel::choose(int index) {
     dismiss();
     return;
   }
+  if (entries_[index].disabled) return;
   emit chosen(index);
   finish(index);
 }

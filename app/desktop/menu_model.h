@@ -16,7 +16,8 @@ class MenuModel : public DialogModel {
   QML_UNCREATABLE("opened through the UI host")
   Q_PROPERTY(qreal x READ x CONSTANT)
   Q_PROPERTY(qreal y READ y CONSTANT)
-  // Each entry a map of "label", "icon" and "destructive".
+  // Each entry a map of "label", "icon", "destructive", "disabled" and its
+  // "reason".
   Q_PROPERTY(QVariantList entries READ entries CONSTANT)
 
  public:
@@ -27,7 +28,8 @@ class MenuModel : public DialogModel {
   qreal y() const { return at_.y(); }
   QVariantList entries() const;
 
-  // An index outside the entries counts as no choice.
+  // An index outside the entries counts as no choice; a disabled entry
+  // cannot be chosen.
   Q_INVOKABLE void choose(int index);
 
  signals:

@@ -37,6 +37,8 @@ struct MenuEntry {
   QString label;
   QString icon;
   bool destructive = false;
+  // Greyed and not choosable, with this reason as its tooltip.
+  std::optional<QString> disabled;
 };
 
 // What screens ask of the window: dialogs, menus, snack bars and the blocking

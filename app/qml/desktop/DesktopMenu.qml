@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Sorvani.App
 
 // showDesktopMenu: opens at the pointer, kept inside the window; a click
@@ -36,8 +37,12 @@ Item {
                     width: items.width
                     implicitWidth: row.implicitWidth + 28
                     height: 36
-                    color: hover.hovered ? AppTheme.desktopHover : "transparent"
+                    color: hover.hovered && !modelData.disabled ? AppTheme.desktopHover : "transparent"
+                    opacity: modelData.disabled ? 0.45 : 1
                     HoverHandler { id: hover }
+                    ToolTip.visible: modelData.disabled && hover.hovered
+                    ToolTip.delay: 300
+                    ToolTip.text: modelData.reason ?? ""
                     TapHandler { onTapped: menuLayer.model.choose(index) }
                     Row {
                         id: row
@@ -48,7 +53,7 @@ Item {
                             textFormat: Text.PlainText
                             text: modelData.icon
                             font.pixelSize: 17 * AppTheme.textScale
-                            color: modelData.destructive ? AppTheme.error : AppTheme.onSurfaceVariant
+                            color: modelData.destructive && !modelData.disabled ? AppTheme.error : AppTheme.onSurfaceVariant
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -56,7 +61,7 @@ Item {
                             width: Math.min(implicitWidth, 360 - 28 - 27)
                             elide: Text.ElideRight
                             font.pixelSize: 13.5 * AppTheme.textScale
-                            color: modelData.destructive ? AppTheme.error : AppTheme.onSurface
+                            color: modelData.destructive && !modelData.disabled ? AppTheme.error : AppTheme.onSurface
                         }
                     }
                 }

@@ -1,0 +1,120 @@
+#include "desktop/group_info/desktop_group_info_model.h"
+
+#include "desktop/chat/avatar_map.h"
+#include "desktop/drafts/draft_rules.h"
+#include "desktop/group_info/desktop_group_invite_model.h"
+#include "group_actions/group_helpers.h"
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+namespace {
+
+QVariantMap row(const char* key, const char* label, bool danger) {
+  return {{QStringLiteral("key"), QString::fromLatin1(key)},
+          {QStringLiteral("label"), t(QString::fromUtf8(label))},
+          {QStringLiteral("danger"), danger}};
+}
+
+}  // namespace
+
+DesktopGroupInfoModel::DesktopGroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account,
+                                             GroupPtr group, std::function<void()> onClose, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      onClose_(std::move(onClose)),
+      actions_(services, std::move(account), std::move(group),
+               [home = QPointer<HomeModel>(&home)] {
+                 if (home) home->close();
+               }),
+      subscription_(services.state, [this] { emit changed(); }) {}
+
+QString DesktopGroupInfoModel::title() { return t(QStringLiteral("群信息")); }
+
+QString DesktopGroupInfoModel::name() const { return actions_.group()->name; }
+
+QVariantMap DesktopGroupInfoModel::avatar() const { return avatarMap(groupAvatar(*actions_.group())); }
+
+QString DesktopGroupInfoModel::statusLine() const {
+  return groupStatusNote(*actions_.group()).value_or(membersTitle());
+}
+
+bool DesktopGroupInfoModel::statusIsNote() const { return groupStatusNote(*actions_.group()).has_value(); }
+
+QString DesktopGroupInfoModel::typeName() const { return groupTypeName(actions_.group()->single); }
+
+int DesktopGroupInfoModel::openProposals() const {
+  return static_cast<int>(services_.state.openProposals(*actions_.group()).size());
+}
+
+QString DesktopGroupInfoModel::announcement() const { return actions_.group()->announcement; }
+
+QString DesktopGroupInfoModel::membersTitle() const {
+  return t(QStringLiteral("成员（{p0}）"),
+           {{QStringLiteral("p0"), QString::number(actions_.group()->members.size())}});
+}
+
+QVariantList DesktopGroupInfoModel::members() const {
+  const AccountPtr& account = actions_.account();
+  const GroupPtr& group = actions_.group();
+  QVariantList list;
+  for (const GroupMember& member : group->members) {
+    const QString name = services_.state.memberName(account, group, member.sid);
+    list.append(QVariantMap{{QStringLiteral("sid"), member.sid},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("me"), member.sid == account->sid()},
+                            {QStringLiteral("admin"), member.admin},
+                            {QStringLiteral("avatar"), avatarMap(personAvatar(*account, member.sid, name))}});
+  }
+  return list;
+}
+
+QVariantList DesktopGroupInfoModel::rows() const {
+  QVariantList list;
+  if (usable()) {
+    if (actions_.iAmAdmin()) list.append(row("rename", "修改群名", false));
+    list.append(row("leave", "退出群", false));
+    if (actions_.iAmAdmin()) list.append(row("dissolve", "解散群", true));
+  }
+  list.append(row("report", "举报", true));
+  list.append(row("delete", "删除群会话", true));
+  return list;
+}
+
+void DesktopGroupInfoModel::run(const QString& key) {
+  if (key == u"rename") {
+    startDetached(actions_.rename(), QStringLiteral("rename group"));
+  } else if (key == u"announce") {
+    startDetached(actions_.announce(), QStringLiteral("group announcement"));
+  } else if (key == u"leave") {
+    startDetached(actions_.leave(), QStringLiteral("leave group"));
+  } else if (key == u"dissolve") {
+    startDetached(actions_.dissolve(), QStringLiteral("dissolve group"));
+  } else if (key == u"report") {
+    startDetached(actions_.reportGroup(), QStringLiteral("report group"));
+  } else if (key == u"delete") {
+    startDetached(actions_.deleteConversation(), QStringLiteral("delete group conversation"));
+  }
+}
+
+void DesktopGroupInfoModel::openMember(const QString& sid, qreal x, qreal y) { memberMenu(sid, x, y, false); }
+
+void DesktopGroupInfoModel::openMemberMenu(const QString& sid, qreal x, qreal y) { memberMenu(sid, x, y, true); }
+
+void DesktopGroupInfoModel::memberMenu(const QString& sid, qreal x, qreal y, bool enabledOnly) {
+  if (sid == actions_.account()->sid()) return;
+  startDetached(actions_.memberMenu(sid, QPointF(x, y), enabledOnly), QStringLiteral("group member menu"));
+}
+
+QObject* DesktopGroupInfoModel::newInvite(QObject* page) {
+  if (!page || !usable()) return nullptr;
+  auto* invite = new DesktopGroupInviteModel(services_.state, services_.ui, actions_.account(), actions_.group());
+  invite->setParent(page);
+  return invite;
+}
+
+void DesktopGroupInfoModel::close() {
+  if (onClose_) onClose_();
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,52 @@
+#include "desktop/group_info/desktop_member_info_model.h"
+
+#include "desktop/chat/avatar_map.h"
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+
+DesktopMemberInfoModel::DesktopMemberInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group,
+                                               QString sid, std::function<void()> onClose, QObject* parent)
+    : QObject(parent),
+      state_(services.state),
+      sid_(std::move(sid)),
+      onClose_(std::move(onClose)),
+      actions_(services, std::move(account), std::move(group), onClose_),
+      subscription_(services.state, [this] { emit changed(); }) {}
+
+QString DesktopMemberInfoModel::title() { return t(QStringLiteral("联系人信息")); }
+
+QString DesktopMemberInfoModel::name() const { return state_.memberName(actions_.account(), actions_.group(), sid_); }
+
+QVariantMap DesktopMemberInfoModel::avatar() const { return avatarMap({.seed = sid_, .label = name()}); }
+
+std::optional<MemberActionEntry> DesktopMemberInfoModel::friendEntry() const {
+  for (MemberActionEntry& entry : actions_.memberActions(sid_)) {
+    if (entry.key == u"friend") return std::move(entry);
+  }
+  return std::nullopt;
+}
+
+QString DesktopMemberInfoModel::friendTitle() const {
+  const std::optional<MemberActionEntry> entry = friendEntry();
+  if (!entry) return {};
+  return entry->disabled.value_or(entry->title);
+}
+
+bool DesktopMemberInfoModel::friendEnabled() const {
+  const std::optional<MemberActionEntry> entry = friendEntry();
+  return entry && !entry->disabled;
+}
+
+void DesktopMemberInfoModel::run(const QString& key) {
+  if (key == u"friend" && !friendEnabled()) return;
+  if (key != u"friend" && key != u"report") return;
+  startDetached(actions_.runMemberAction(sid_, key), QStringLiteral("group member action"));
+}
+
+void DesktopMemberInfoModel::close() {
+  if (onClose_) onClose_();
+}
+
+}  // namespace velaro::app
