@@ -15,6 +15,8 @@
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/drafts/group_draft_pane_model.h"
+#include "desktop/group_info/desktop_group_info_model.h"
+#include "desktop/group_info/desktop_member_info_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/onboarding/import_model.h"
@@ -292,6 +294,35 @@ QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendIn
     return handTo(new FriendInfoModel(services, state_->current, contact, std::move(place)), page);
   }
   return nullptr;
+}
+
+GroupPtr ApplicationRoot::currentGroup(const QString& gid) const {
+  if (!state_ || !state_->current) return nullptr;
+  for (const GroupPtr& group : state_->current->groups) {
+    if (group->gid == gid && !group->dropped) return group;
+  }
+  return nullptr;
+}
+
+GroupInfoServices ApplicationRoot::groupInfoServices() {
+  return {.state = *state_, .ui = *ui_, .users = noReports_, .groups = noGroupReports_};
+}
+
+QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  const GroupPtr group = currentGroup(gid);
+  if (!homeModel || !group || !pane || !page) return nullptr;
+  return handTo(new DesktopGroupInfoModel(groupInfoServices(), *homeModel, state_->current, group), page);
+}
+
+QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
+  const GroupPtr group = currentGroup(gid);
+  if (!group || !pane || !page || !group->isMember(sid)) return nullptr;
+  // After a delete the panel goes through its pane.
+  const auto closePanel = [pane = QPointer<QObject>(pane)] {
+    if (pane) QMetaObject::invokeMethod(pane, "closeInfo", Qt::QueuedConnection);
+  };
+  return handTo(new DesktopMemberInfoModel(groupInfoServices(), state_->current, group, sid, closePanel), page);
 }
 
 QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) {

@@ -16,6 +16,7 @@
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
+#include "group_info/group_info_actions.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
@@ -92,6 +93,13 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
   // The same in the side panel of the friend's 1:1 pane, which it closes.
   Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
+  // The info page of a group of the current sub-account in the side panel
+  // of its pane; owned by the page, which signals the panel's close; none
+  // when the account holds no group of that id.
+  Q_INVOKABLE QObject* newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page);
+  // The page of a member of that group who is not a friend, in the same
+  // panel, which it closes by the pane's closeInfo() should the group go.
+  Q_INVOKABLE QObject* newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
   Q_INVOKABLE QObject* newSettingsList(QObject* home, QObject* page);
@@ -110,6 +118,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
+  GroupPtr currentGroup(const QString& gid) const;
+  GroupInfoServices groupInfoServices();
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -132,6 +142,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
   NoUserReporter noReports_;
+  NoGroupReporter noGroupReports_;
   NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;

@@ -19,10 +19,9 @@ QVariantMap row(const char* key, const char* label, bool danger) {
 }  // namespace
 
 DesktopGroupInfoModel::DesktopGroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account,
-                                             GroupPtr group, std::function<void()> onClose, QObject* parent)
+                                             GroupPtr group, QObject* parent)
     : QObject(parent),
       services_(services),
-      onClose_(std::move(onClose)),
       actions_(services, std::move(account), std::move(group),
                [home = QPointer<HomeModel>(&home)] {
                  if (home) home->close();
@@ -111,10 +110,6 @@ QObject* DesktopGroupInfoModel::newInvite(QObject* page) {
   auto* invite = new DesktopGroupInviteModel(services_.state, services_.ui, actions_.account(), actions_.group());
   invite->setParent(page);
   return invite;
-}
-
-void DesktopGroupInfoModel::close() {
-  if (onClose_) onClose_();
 }
 
 }  // namespace velaro::app

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
-#include <functional>
 
 #include "desktop/home/home_model.h"
 #include "group_info/group_info_actions.h"
@@ -39,7 +38,7 @@ class DesktopGroupInfoModel : public QObject {
 
  public:
   DesktopGroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account, GroupPtr group,
-                        std::function<void()> onClose, QObject* parent = nullptr);
+                        QObject* parent = nullptr);
 
   static QString title();
   QString name() const;
@@ -67,7 +66,6 @@ class DesktopGroupInfoModel : public QObject {
   Q_INVOKABLE void openMemberMenu(const QString& sid, qreal x, qreal y);
   // The invite page, owned by the page; none once the group is not usable.
   Q_INVOKABLE QObject* newInvite(QObject* page);
-  Q_INVOKABLE void close();
 
  signals:
   void changed();
@@ -76,7 +74,6 @@ class DesktopGroupInfoModel : public QObject {
   void memberMenu(const QString& sid, qreal x, qreal y, bool enabledOnly);
 
   GroupInfoServices services_;
-  std::function<void()> onClose_;
   GroupInfoActions actions_;
   // Last: it calls back into the members above.
   StateSubscription subscription_;

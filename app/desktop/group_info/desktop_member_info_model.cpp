@@ -11,8 +11,7 @@ DesktopMemberInfoModel::DesktopMemberInfoModel(GroupInfoServices services, Accou
     : QObject(parent),
       state_(services.state),
       sid_(std::move(sid)),
-      onClose_(std::move(onClose)),
-      actions_(services, std::move(account), std::move(group), onClose_),
+      actions_(services, std::move(account), std::move(group), std::move(onClose)),
       subscription_(services.state, [this] { emit changed(); }) {}
 
 QString DesktopMemberInfoModel::title() { return t(QStringLiteral("联系人信息")); }
@@ -43,10 +42,6 @@ void DesktopMemberInfoModel::run(const QString& key) {
   if (key == u"friend" && !friendEnabled()) return;
   if (key != u"friend" && key != u"report") return;
   startDetached(actions_.runMemberAction(sid_, key), QStringLiteral("group member action"));
-}
-
-void DesktopMemberInfoModel::close() {
-  if (onClose_) onClose_();
 }
 
 }  // namespace velaro::app

@@ -23,6 +23,7 @@ class DesktopMemberInfoModel : public QObject {
   Q_PROPERTY(bool friendEnabled READ friendEnabled NOTIFY changed)
 
  public:
+  // onClose closes the side panel, once the conversation was deleted.
   DesktopMemberInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group, QString sid,
                          std::function<void()> onClose, QObject* parent = nullptr);
 
@@ -35,7 +36,6 @@ class DesktopMemberInfoModel : public QObject {
 
   // "friend" (only while enabled) or "report".
   Q_INVOKABLE void run(const QString& key);
-  Q_INVOKABLE void close();
 
  signals:
   void changed();
@@ -45,7 +45,6 @@ class DesktopMemberInfoModel : public QObject {
 
   AppState& state_;
   QString sid_;
-  std::function<void()> onClose_;
   GroupInfoActions actions_;
   // Last: it calls back into the members above.
   StateSubscription subscription_;

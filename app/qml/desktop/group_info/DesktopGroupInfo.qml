@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The group's side panel: its info page, with the pages it opens pushed
+// onto the panel's own stack. closed() is the panel's close button.
+Item {
+    id: panel
+    objectName: "group-info"
+    required property QtObject model
+    signal closed()
+
+    StackView {
+        id: stack
+        objectName: "group-info-stack"
+        anchors.fill: parent
+        initialItem: DesktopGroupInfoPage {
+            model: panel.model
+            onClose: panel.closed()
+            onInvite: stack.push(inviteComponent)
+        }
+    }
+
+    Component {
+        id: inviteComponent
+        DesktopGroupInvite {
+            id: invite
+            model: panel.model.newInvite(invite)
+            onBack: stack.pop()
+        }
+    }
+}
