@@ -1,0 +1,27 @@
+#include "group_info_fixture.h"
+
+namespace velaro::app::testing {
+
+GroupInfoTest::GroupInfoTest() {
+  info_ = std::make_unique<GroupInfoActions>(services(), account_, group_, [this] { ++deleted_; });
+}
+
+void GroupInfoTest::addMembers(int count, bool admin) {
+  for (int i = 0; i < count; ++i) {
+    ++added_;
+    group_->members.append(
+        GroupMember{.sid = QStringLiteral("S-extra-%1").arg(added_), .join_order = 10u + static_cast<unsigned>(added_), .admin = admin});
+  }
+}
+
+void GroupInfoTest::setAdmins(const QList<QString>& sids) {
+  for (GroupMember& member : group_->members) member.admin = sids.contains(member.sid);
+}
+
+FriendPtr GroupInfoTest::befriendBob() {
+  FriendPtr bob = addFriend(*account_, bob_);
+  bob->nickname = QStringLiteral("Bobby");
+  return bob;
+}
+
+}  // namespace velaro::app::testing
