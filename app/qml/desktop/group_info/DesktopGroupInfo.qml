@@ -17,7 +17,8 @@ Item {
         initialItem: DesktopGroupInfoPage {
             model: panel.model
             onClose: panel.closed()
-            onInvite: stack.push(inviteComponent)
+            // At once: the panel is narrow and a slide would only flicker.
+            onInvite: stack.push(inviteComponent, {}, StackView.Immediate)
         }
     }
 
@@ -26,7 +27,7 @@ Item {
         DesktopGroupInvite {
             id: invite
             model: panel.model.newInvite(invite)
-            onBack: stack.pop()
+            onBack: stack.pop(StackView.Immediate)
         }
     }
 }

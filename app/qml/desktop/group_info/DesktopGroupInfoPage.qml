@@ -136,19 +136,20 @@ DesktopPage {
                 picked: memberRow.modelData.avatar.picked ?? ""
                 picture: memberRow.modelData.avatar.picture
             }
-            titleExtras: [
+            titleExtras: Row {
+                spacing: 6
                 Text {
                     visible: memberRow.modelData.me
                     textFormat: Text.PlainText
-                    text: " " + L10n.t("（我）")
+                    text: L10n.t("（我）")
                     font.pixelSize: 13 * AppTheme.textScale
                     color: AppTheme.outline
-                },
+                }
                 KindTag {
                     visible: memberRow.modelData.admin
                     label: L10n.t("管理员")
                 }
-            ]
+            }
             onTapped: {
                 const at = memberRow.mapToItem(null, memberRow.width / 2, memberRow.height / 2)
                 page.model.openMember(modelData.sid, at.x, at.y)

@@ -1,0 +1,127 @@
+// Renders the group's side-panel pages offscreen in a window of the panel's
+// size, light and dark, and saves the pictures as PNGs in the build folder
+// (screens/).
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+
+#include "group_info_fixture.h"
+#include "group_actions/group_helpers.h"
+#include "home_screen.h"
+
+namespace velaro::app::testing {
+namespace {
+
+// Owners of the pages' models, which outlive the window showing them.
+struct PageOwners {
+  QObject pane_;
+  QObject pages_;
+};
+
+class GroupInfoScreens : public GroupInfoTest, protected PageOwners, protected HomeScreen {
+ protected:
+  GroupInfoScreens() : HomeScreen(380, 820) {
+    state().enterMaster(identity_);
+    state().switchTo(account_);
+    root.attach(state(), ui);
+    root.setClock(clock_);
+    // Made by the app's own library, whose types the root casts to.
+    home_.reset(root.newHome());
+  }
+
+  // The page of this QML type over the model in the theme; its item.
+  QQuickItem* show(const char* type, QObject* model, bool dark) {
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import Sorvani.App\n") + type + " {}\n", QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady()) return nullptr;
+    AppTheme::of(engine).setDark(dark);
+    QObject* item = component.createWithInitialProperties({{"model", QVariant::fromValue(model)}});
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (!item) return nullptr;
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return qobject_cast<QQuickItem*>(item);
+  }
+
+  FriendPtr friendNamed(const QString& sid, const QString& name) {
+    FriendPtr contact = addFriend(*account_, sid);
+    contact->nickname = name;
+    contact->peerFkPub = QByteArray(32, 'k');
+    contact->myFk = FkKeys{.pub = QByteArray(32, 'p')};
+    return contact;
+  }
+
+  std::unique_ptr<QObject> home_;
+};
+
+TEST_F(GroupInfoScreens, TheInfoPageOfAnAdminAndItsInvitePage) {
+  setAdmins({me_, bob_});
+  addMembers(1);
+  group_->name = QStringLiteral("周末 <b>徒步</b> 小队");
+  group_->announcement = QStringLiteral("周六早上八点在地铁站集合，记得带水。");
+  group_->remarks.insertOrAssign(carol_, QStringLiteral("卡罗"));
+  const std::int64_t now = state()._clock();
+  group_->proposals.insertOrAssign("a", {.id = "a", .expires = now + 600});
+  group_->proposals.insertOrAssign("b", {.id = "b", .expires = now + 600});
+  friendNamed("S-amy", "Amy");
+  friendNamed("S-ben", "Ben");
+  friendNamed("S-cy", "Cy")->peerFkPub.reset();
+  group_->invites.append({.id = "i1", .sid = "S-ben", .at = now - 60});
+  for (const bool dark : {false, true}) {
+    QObject* model = root.newGroupInfo(home_.get(), group_->gid, &pane_, &pages_);
+    ASSERT_NE(model, nullptr);
+    QQuickItem* panel = show("DesktopGroupInfo", model, dark);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(find("group-info-name")->property("text").toString(), group_->name);
+    EXPECT_EQ(find("group-info-status")->property("text").toString(), "成员（4）");
+    QQuickItem* badge = find("group-info-proposals-badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_NE(find("group-info-rename"), nullptr);
+    EXPECT_NE(find("group-member-" + bob_), nullptr);
+    save(QStringLiteral("group-info-admin"), dark);
+
+    QQuickItem* page = find("group-info-page");
+    ASSERT_TRUE(QMetaObject::invokeMethod(page, "invite"));
+    QCoreApplication::processEvents();
+    QQuickItem* invite = find("group-invite");
+    ASSERT_NE(invite, nullptr);
+    EXPECT_NE(find("group-invite-S-amy"), nullptr);
+    EXPECT_NE(find("group-invite-S-ben"), nullptr);
+    save(QStringLiteral("group-invite"), dark);
+  }
+}
+
+TEST_F(GroupInfoScreens, ADissolvedGroupKeepsOnlyReportAndDelete) {
+  setAdmins({me_});
+  group_->status = models::GroupStatus::dissolved;
+  for (const bool dark : {false, true}) {
+    QObject* model = root.newGroupInfo(home_.get(), group_->gid, &pane_, &pages_);
+    ASSERT_NE(show("DesktopGroupInfo", model, dark), nullptr);
+    EXPECT_FALSE(find("group-info-buttons")->isVisible());
+    EXPECT_EQ(find("group-info-leave"), nullptr);
+    EXPECT_NE(find("group-info-delete"), nullptr);
+    EXPECT_EQ(find("group-info-status")->property("text").toString(), *groupStatusNote(*group_));
+    save(QStringLiteral("group-info-dissolved"), dark);
+  }
+}
+
+TEST_F(GroupInfoScreens, TheMemberPageOfSomeoneAlreadyAsked) {
+  account_->pending.insertOrAssign(carol_, {});
+  for (const bool dark : {false, true}) {
+    QObject* model = root.newMemberInfo(group_->gid, carol_, &pane_, &pages_);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(show("DesktopMemberInfo", model, dark), nullptr);
+    QQuickItem* row = find("member-add-friend");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("title").toString(), "已申请，等待对方同意");
+    EXPECT_FALSE(row->property("enabled").toBool());
+    save(QStringLiteral("group-member-info"), dark);
+  }
+  EXPECT_EQ(root.newMemberInfo(group_->gid, "S-stranger", &pane_, &pages_), nullptr) << "only members";
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
