@@ -24,4 +24,12 @@ FriendPtr GroupInfoTest::befriendBob() {
   return bob;
 }
 
+FriendPtr GroupInfoTest::keyedFriend(const QString& sid, const QString& name) {
+  FriendPtr contact = addFriend(*account_, sid);
+  contact->nickname = name;
+  contact->peerFkPub = QByteArray(32, 'k');
+  contact->myFk = FkKeys{.pub = QByteArray(32, 'p')};
+  return contact;
+}
+
 }  // namespace velaro::app::testing

@@ -39,6 +39,8 @@ class GroupInfoTest : public GroupChatTest {
   void setAdmins(const QList<QString>& sids);
   // Bob as one of my friends.
   FriendPtr befriendBob();
+  // A connected friend outside the group whose keys are exchanged.
+  FriendPtr keyedFriend(const QString& sid, const QString& name);
 
   RecordingUserReporter users_;
   RecordingGroupReporter groupReports_;

@@ -190,13 +190,6 @@ TEST(InviteProgress, TheLatestInvitationsStateInRuleOrder) {
 
 class InvitePage : public GroupInfoTest {
  protected:
-  FriendPtr friendNamed(const QString& sid, const QString& name) {
-    FriendPtr contact = addFriend(*account_, sid);
-    contact->nickname = name;
-    contact->peerFkPub = QByteArray(32, 'k');
-    contact->myFk = FkKeys{.pub = QByteArray(32, 'p')};
-    return contact;
-  }
   static QVariantMap rowOf(const DesktopGroupInviteModel& page, const QString& sid) {
     for (const QVariant& row : page.candidates()) {
       if (row.toMap().value("sid") == sid) return row.toMap();
@@ -206,11 +199,11 @@ class InvitePage : public GroupInfoTest {
 };
 
 TEST_F(InvitePage, OnlyConnectedUnblockedRealFriendsOutsideTheGroupAreListed) {
-  friendNamed("S-amy", "Amy");
-  friendNamed("S-dan", "Dan")->connected = false;
-  friendNamed("S-eve", "Eve");
+  keyedFriend("S-amy", "Amy");
+  keyedFriend("S-dan", "Dan")->connected = false;
+  keyedFriend("S-eve", "Eve");
   account_->blocked.insertOrAssign("S-eve", {});
-  friendNamed("S-demo", "Demo")->demo = true;
+  keyedFriend("S-demo", "Demo")->demo = true;
   befriendBob();  // already a member
   const DesktopGroupInviteModel page(state(), ui_, account_, group_);
   QStringList sids;
@@ -221,9 +214,9 @@ TEST_F(InvitePage, OnlyConnectedUnblockedRealFriendsOutsideTheGroupAreListed) {
 }
 
 TEST_F(InvitePage, TheButtonPerInvitationStateAndRefusal) {
-  friendNamed("S-amy", "Amy");
-  friendNamed("S-ben", "Ben");
-  friendNamed("S-cy", "Cy")->peerFkPub.reset();
+  keyedFriend("S-amy", "Amy");
+  keyedFriend("S-ben", "Ben");
+  keyedFriend("S-cy", "Cy")->peerFkPub.reset();
   const std::int64_t now = state()._clock();
   group_->invites.append({.id = "i1", .sid = "S-amy", .at = now - 604'800});
   group_->invites.append({.id = "i2", .sid = "S-ben", .at = now - 10});
@@ -247,7 +240,7 @@ TEST_F(InvitePage, TheButtonPerInvitationStateAndRefusal) {
 }
 
 TEST_F(InvitePage, AFriendBeingInvitedCannotBeInvitedTwiceAndThenShowsTheInvitation) {
-  friendNamed("S-amy", "Amy");
+  keyedFriend("S-amy", "Amy");
   DesktopGroupInviteModel page(state(), ui_, account_, group_);
   page.invite("S-amy");
   velaro::testing::spinUntil([&] { return !http_.requests.empty(); });
@@ -270,7 +263,7 @@ TEST_F(InvitePage, AFriendBeingInvitedCannotBeInvitedTwiceAndThenShowsTheInvitat
 }
 
 TEST_F(InvitePage, AFailedInvitationShowsTheErrorAndFreesTheButton) {
-  friendNamed("S-amy", "Amy");
+  keyedFriend("S-amy", "Amy");
   DesktopGroupInviteModel page(state(), ui_, account_, group_);
   page.invite("S-amy");
   velaro::testing::spinUntil([&] { return !http_.requests.empty(); });

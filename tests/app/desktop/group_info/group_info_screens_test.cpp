@@ -45,14 +45,6 @@ class GroupInfoScreens : public GroupInfoTest, protected PageOwners, protected H
     return qobject_cast<QQuickItem*>(item);
   }
 
-  FriendPtr friendNamed(const QString& sid, const QString& name) {
-    FriendPtr contact = addFriend(*account_, sid);
-    contact->nickname = name;
-    contact->peerFkPub = QByteArray(32, 'k');
-    contact->myFk = FkKeys{.pub = QByteArray(32, 'p')};
-    return contact;
-  }
-
   std::unique_ptr<QObject> home_;
 };
 
@@ -66,9 +58,9 @@ TEST_F(GroupInfoScreens, TheInfoPageOfAnAdminAndItsInvitePage) {
   const std::int64_t now = state()._clock();
   group_->proposals.insertOrAssign("a", {.id = "a", .expires = now + 600});
   group_->proposals.insertOrAssign("b", {.id = "b", .expires = now + 600});
-  friendNamed("S-amy", "Amy");
-  friendNamed("S-ben", "Ben");
-  friendNamed("S-cy", "Cy")->peerFkPub.reset();
+  keyedFriend("S-amy", "Amy");
+  keyedFriend("S-ben", "Ben");
+  keyedFriend("S-cy", "Cy")->peerFkPub.reset();
   group_->invites.append({.id = "i1", .sid = "S-ben", .at = now - 60});
   for (const bool dark : {false, true}) {
     QObject* model = root.newGroupInfo(home_.get(), group_->gid, &pane_, &pages_);
