@@ -1,5 +1,7 @@
 #include "desktop/group_info/desktop_group_info_model.h"
 
+#include <QJSEngine>
+
 #include "desktop/chat/avatar_map.h"
 #include "desktop/drafts/draft_rules.h"
 #include "desktop/group_info/desktop_group_invite_model.h"
@@ -108,6 +110,8 @@ void DesktopGroupInfoModel::memberMenu(const QString& sid, qreal x, qreal y, boo
 QObject* DesktopGroupInfoModel::newInvite(QObject* page) {
   if (!page || !usable()) return nullptr;
   auto* invite = new DesktopGroupInviteModel(services_.state, services_.ui, actions_.account(), actions_.group());
+  // The page owns it, not the script engine.
+  QJSEngine::setObjectOwnership(invite, QJSEngine::CppOwnership);
   invite->setParent(page);
   return invite;
 }

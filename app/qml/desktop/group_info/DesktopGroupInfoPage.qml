@@ -68,13 +68,13 @@ DesktopPage {
         x: 20
         spacing: 12
         readonly property real buttonWidth: (page.width - 40 - spacing) / 2
-        Button {
+        DesktopConfirmButton {
             objectName: "group-info-invite"
             width: parent.buttonWidth
             text: L10n.t("邀请好友入群")
             onClicked: page.invite()
         }
-        Button {
+        DesktopConfirmButton {
             id: proposalsButton
             objectName: "group-info-proposals"
             width: parent.buttonWidth
