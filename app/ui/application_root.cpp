@@ -15,12 +15,14 @@
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/drafts/group_draft_pane_model.h"
+#include "desktop/group/group_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
+#include "desktop/pickers/desktop_pickers.h"
 #include "desktop/pickers/home_picker_flows.h"
 #include "desktop/settings/settings_list_model.h"
 #include "desktop/settings/settings_pages.h"
@@ -261,6 +263,51 @@ QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QO
   return nullptr;
 }
 
+namespace {
+
+// Not a capturing coroutine lambda: the pane that holds the lambda may go
+// while the dialog is open.
+QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers, QList<PickItem> items, QString title) {
+  if (!pickers) co_return std::nullopt;
+  co_return co_await showDesktopChooseOne(*pickers, std::move(items), std::move(title));
+}
+
+}  // namespace
+
+QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
+  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
+  ComposerDevices devices{.picker = filePicker_,
+                          .clipboard = composerClipboard_,
+                          .clock = *clock_,
+                          .voiceChanger = voiceChanger_.get(),
+                          .sendConfirm = sendConfirm_.get()};
+  QPointer<DesktopUiHost> pickers(desktop);
+  GroupPaneServices services{.state = *state_,
+                             .clock = *clock_,
+                             .ui = *ui_,
+                             .chooseOne =
+                                 [pickers](QList<PickItem> items, QString title) {
+                                   return chooseOneIn(pickers, std::move(items), std::move(title));
+                                 },
+                             .sheets = *chatSheets_,
+                             .calls = noGroupCalls_,
+                             .ongoing = noOngoingGroupCalls_,
+                             .outbox = outbox_ ? *outbox_ : state_->outbox(),
+                             .menus = messageMenu_.get(),
+                             .clipboard = clipboard_,
+                             .channels = *channels_,
+                             .saveDialog = saveDialog_,
+                             .devices = &devices,
+                             .viewer = mediaViewers_.get()};
+  for (const GroupPtr& group : state_->current->groups) {
+    if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current, group), page);
+  }
+  return nullptr;
+}
+
 QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current || !homeModel || !page) return nullptr;
@@ -272,6 +319,12 @@ QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObje
 }
 
 QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
+  if (QPointer<GroupPaneModel> group = qobject_cast<GroupPaneModel*>(pane)) {
+    const auto closePanel = [group] {
+      if (group) group->closeSidePage();
+    };
+    return friendInfo(home, sid, {.fromChat = false, .onClose = closePanel}, page);
+  }
   QPointer<ChatPaneModel> chat = qobject_cast<ChatPaneModel*>(pane);
   if (!chat) return nullptr;
   const auto closePanel = [chat] {

@@ -16,6 +16,8 @@
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
+#include "desktop/group/ongoing_group_calls.h"
+#include "group_actions/group_call_pages.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
@@ -85,12 +87,16 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The pane of a group of the current sub-account, owned by the page; none
+  // when the account holds no group of that gid.
+  Q_INVOKABLE QObject* newGroupPane(const QString& gid, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
-  // The same in the side panel of the friend's 1:1 pane, which it closes.
+  // The same in the side panel of the friend's 1:1 pane, or of a group pane
+  // where a member who is a friend was opened; it closes the panel.
   Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
@@ -131,6 +137,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  NoGroupCallPages noGroupCalls_;
+  NoOngoingGroupCalls noOngoingGroupCalls_;
   NoUserReporter noReports_;
   NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;

@@ -245,7 +245,7 @@ QString MessageBubbleModel::text() const {
     case BubbleContent::link:
       return message.text().trimmed();
     case BubbleContent::text:
-      return message.text();
+      return input_.shownText.value_or(message.text());
     case BubbleContent::locked:
       return t(QStringLiteral("带 PIN 码的消息，点击输入"));
     case BubbleContent::burnClosed:

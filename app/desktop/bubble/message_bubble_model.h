@@ -33,6 +33,7 @@ struct BubbleInput {
   QString sender;     // received messages in groups and broadcasts
   QString senderSid;  // empty: the message's sender
   QString header;
+  std::optional<QString> shownText;  // a text message as read (group mentions as names); none: its text
   chat::NameOf nameOf;                       // names the people of a nudge note; none in lists that cannot
   voice::VoicePlayback* playback = nullptr;  // the list's voice player; none where voice cannot play
   voice::VoicePlayback::Load loadClip;       // a voice clip's bytes

@@ -29,11 +29,27 @@ MessageListModel::MessageListModel(AppState& state, Clock& clock, media::MediaOu
       clock_(clock),
       outbox_(outbox),
       account_(std::move(account)),
-      conversation_(std::move(conversation)),
+      thread_(conversation),
       noticeId_(std::move(noticeId)),
       menus_(menus),
-      bubbleSource_(state_, account_, conversation_, noticeId_, clock_, menus),
-      outboxKey_(media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_)),
+      bubbleSource_(state_, account_, conversation, noticeId_, clock_, menus),
+      outboxKey_(media::convKey(media::FriendTarget{.contact = conversation->peer, .noticeId = noticeId_}, *account_)),
+      subscription_(state_, [this] { refresh(); }) {
+  refresh();
+}
+
+MessageListModel::MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus,
+                                   AccountPtr account, std::shared_ptr<const models::Thread> thread, QString outboxKey,
+                                   ConversationBubbles::ThreadLook look, QObject* parent)
+    : KeyedListModel(parent),
+      state_(state),
+      clock_(clock),
+      outbox_(outbox),
+      account_(std::move(account)),
+      thread_(std::move(thread)),
+      menus_(menus),
+      bubbleSource_(state_, account_, std::move(look), clock_, menus),
+      outboxKey_(std::move(outboxKey)),
       subscription_(state_, [this] { refresh(); }) {
   refresh();
 }
@@ -73,7 +89,7 @@ void MessageListModel::fetchMore(const QModelIndex& parent) {
 
 QList<const models::Message*> MessageListModel::shownMessages() const {
   QList<const models::Message*> shown;
-  const QList<models::Message>& messages = conversation_->messages;
+  const QList<models::Message>& messages = thread_->messages;
   shown.reserve(messages.size());
   for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
     if (it->notice() == noticeId_) shown.append(&*it);
@@ -84,8 +100,8 @@ QList<const models::Message*> MessageListModel::shownMessages() const {
 MessageRow MessageListModel::rowOf(const models::Message& message) const {
   MessageRow row{.key = message.id(), .message = state_.revealed(message)};
   row.content = models::messageToJson(row.message).dump();
-  row.reactions = conversation_->reactionsOf(message.id());
-  row.pinned = conversation_->isPinned(message.id());
+  row.reactions = thread_->reactionsOf(message.id());
+  row.pinned = thread_->isPinned(message.id());
   row.divider = dividerAnchor_ == message.id();
   row.highlighted = !highlightedId_.isEmpty() && highlightedId_ == message.id();
   return row;

@@ -32,7 +32,7 @@ struct MessageRow {
   bool operator==(const MessageRow& other) const;
 };
 
-// The messages of one 1:1 thread (the private chat or one notice thread),
+// The messages of one thread (a private chat, one notice thread or a group),
 // newest first (row 0 at the bottom of a reversed view), runs of pictures
 // and videos folded into album rows (groupAlbums), below them the rows
 // of its pending uploads, the latest queued lowest. Virtual and keyed:
@@ -63,6 +63,11 @@ class MessageListModel : public KeyedListModel {
 
   MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
                    ConversationPtr conversation, QString noticeId, QObject* parent = nullptr);
+  // Another kind of thread (a group): all its messages, bubbles in its own
+  // look, its uploads queued under the key.
+  MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
+                   std::shared_ptr<const models::Thread> thread, QString outboxKey,
+                   ConversationBubbles::ThreadLook look, QObject* parent = nullptr);
   ~MessageListModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -129,7 +134,7 @@ class MessageListModel : public KeyedListModel {
   Clock& clock_;
   media::MediaOutbox& outbox_;
   AccountPtr account_;
-  ConversationPtr conversation_;
+  std::shared_ptr<const models::Thread> thread_;
   QString noticeId_;
   QList<MessageRow> rows_;
   qsizetype shownCount_ = 0;

@@ -221,6 +221,32 @@ Rectangle {
                     }
                 }
                 Loader {
+                    id: groupPane
+                    objectName: "home-group-pane"
+                    readonly property bool isGroup: home.model.paneKey.length === 2 && home.model.paneKey[0] === "group"
+                    // Not bound to the key, as for the chat pane: the home notifies at every change.
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = groupPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors.fill: parent
+                    active: isGroup
+                    Component {
+                        id: groupPage
+                        DesktopGroupChatScreen {
+                            id: groupScreen
+                            pane: home.appRoot.newGroupPane(groupPane.openedKey[1], groupScreen)
+                            makeFriendInfo: (sid, page) => home.appRoot.newPanelFriendInfo(home.model, sid,
+                                                                                          groupScreen.pane, page)
+                        }
+                    }
+                }
+                Loader {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
