@@ -217,16 +217,20 @@ QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
   return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
 }
 
-QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
-  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+ComposerDevices ApplicationRoot::paneDevices() {
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
   if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
-  ComposerDevices devices{.picker = filePicker_,
-                          .clipboard = composerClipboard_,
-                          .clock = *clock_,
-                          .voiceChanger = voiceChanger_.get(),
-                          .sendConfirm = sendConfirm_.get()};
+  return ComposerDevices{.picker = filePicker_,
+                         .clipboard = composerClipboard_,
+                         .clock = *clock_,
+                         .voiceChanger = voiceChanger_.get(),
+                         .sendConfirm = sendConfirm_.get()};
+}
+
+QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  ComposerDevices devices = paneDevices();
   const ChatPaneServices services{.state = *state_,
                                   .clock = *clock_,
                                   .ui = *ui_,
@@ -277,13 +281,7 @@ QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers,
 QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
   if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
-  if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
-  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
-  ComposerDevices devices{.picker = filePicker_,
-                          .clipboard = composerClipboard_,
-                          .clock = *clock_,
-                          .voiceChanger = voiceChanger_.get(),
-                          .sendConfirm = sendConfirm_.get()};
+  ComposerDevices devices = paneDevices();
   QPointer<DesktopUiHost> pickers(desktop);
   GroupPaneServices services{.state = *state_,
                              .clock = *clock_,
@@ -301,7 +299,10 @@ QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
                              .channels = *channels_,
                              .saveDialog = saveDialog_,
                              .devices = &devices,
-                             .viewer = mediaViewers_.get()};
+                             .browser = browser_,
+                             .viewer = mediaViewers_.get(),
+                             .locations = locations_.get(),
+                             .cards = cardDialogs_.get()};
   for (const GroupPtr& group : state_->current->groups) {
     if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current, group), page);
   }

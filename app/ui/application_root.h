@@ -116,6 +116,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
+  // The composer's file picker, clipboard, voice changer and send confirmation.
+  ComposerDevices paneDevices();
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;

@@ -236,6 +236,20 @@ void MessageListModel::highlight(const QString& id) {
   });
 }
 
+void MessageListModel::jumpTo(const QString& id) {
+  const int row = rowOf(id);
+  if (row < 0) return;
+  highlight(id);
+  emit scrollRequested(row, false);
+}
+
+void MessageListModel::revealLater(const QString& id) {
+  reveal_ = clock_.startTimer(0, [this, id] {
+    const int row = rowOf(id);
+    if (row >= 0) emit scrollRequested(row, true);
+  });
+}
+
 MessageBubbleModel* MessageListModel::bubbleAt(int row) const {
   if (row < 0 || row >= rows_.size() || !rows_[row].uploads.isEmpty()) return nullptr;
   const MessageRow& shown = rows_[row];

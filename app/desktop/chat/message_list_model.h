@@ -90,6 +90,12 @@ class MessageListModel : public KeyedListModel {
   Q_INVOKABLE int rowOf(const QString& id);
   // Tints the message's row for a while.
   Q_INVOKABLE void highlight(const QString& id);
+  // Tints the message's row and asks the view to centre it; nothing for a
+  // message not shown.
+  void jumpTo(const QString& id);
+  // After the first frame, asks the view once to bring the message's row
+  // into view, untinted.
+  void revealLater(const QString& id);
   Q_INVOKABLE void loadOlder() { fetchMore(QModelIndex()); }
   // The upload row's right-click menu (label, icon, destructive); empty
   // unless an item failed.
@@ -115,6 +121,9 @@ class MessageListModel : public KeyedListModel {
  signals:
   void totalChanged();
   void highlightChanged();
+  // The view brings the row into view: centred after a jump, or only when
+  // not fully visible (reveal).
+  void scrollRequested(int row, bool reveal);
 
  private:
   // The thread's messages, newest first.
@@ -144,6 +153,7 @@ class MessageListModel : public KeyedListModel {
   std::optional<QString> dividerAnchor_;
   QString highlightedId_;
   Timer highlightTimer_;
+  Timer reveal_;
   MessageMenuHost* menus_;
   ConversationBubbles bubbleSource_;
   voice::VoicePlayback* playback_ = nullptr;

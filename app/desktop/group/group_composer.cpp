@@ -44,13 +44,7 @@ std::unique_ptr<ComposerModel> groupComposer(GroupChatActions& actions, AppState
   looks.maxItems = 100;
   auto composer = std::make_unique<ComposerModel>(groupSends(actions, state, sheets), std::move(looks), sheets, ui,
                                                   ComposerModel::fontMeasure(), parent);
-  QPointer<ComposerModel> field(composer.get());
-  actions.focusInput = [field] {
-    if (field) emit field->focusRequested();
-  };
-  actions.hideKeyboard = [field] {
-    if (field) emit field->blurRequested();
-  };
+  composer->takeFieldRequests(actions.focusInput, actions.hideKeyboard);
   return composer;
 }
 

@@ -5,6 +5,7 @@
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "desktop/chat/avatar_map.h"
+#include "desktop/chat/pane_taps.h"
 #include "desktop/drafts/draft_rules.h"
 #include "desktop/group/group_bubbles.h"
 #include "desktop/group/group_composer.h"
@@ -34,6 +35,10 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
       clock_(services.clock),
       chooseOne_(std::move(services.chooseOne)),
       ongoing_(services.ongoing),
+      ui_(services.ui),
+      browser_(services.browser),
+      locations_(services.locations),
+      cards_(services.cards),
       account_(std::move(account)),
       group_(std::move(group)),
       playback_(
@@ -58,6 +63,7 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   actions_.viewer = services.viewer;
   actions_.menus = services.menus;
   messages_.setFileDialogs(&services.ui, pickSaveTarget);
+  messages_.setCardTaps(cards_ != nullptr);
   messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
@@ -66,14 +72,9 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   composer_->attachTo(&dropArea_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
   connect(&pinned_, &DesktopPinnedBarModel::jump, this, &GroupPaneModel::jumpTo);
-  connect(&pinned_, &DesktopPinnedBarModel::unpin, this, [this](const QString& id) {
-    for (const models::Message& message : group_->messages) {
-      if (message.id() == id) {
-        startDetached(actions_.pinMessage(message, false), QStringLiteral("unpin"));
-        return;
-      }
-    }
-  });
+  connect(&pinned_, &DesktopPinnedBarModel::unpin, this,
+          [this](const QString& id) { unpinIn(actions_, group_->messages, id); });
+  connect(&messages_, &MessageListModel::scrollRequested, this, &GroupPaneModel::jumpRequested);
   // Decided once: the divider stays while the pane lives, though the group
   // is read right after the first frame.
   const AccountPtr& me = account_;
@@ -84,12 +85,7 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   ongoing_.checkOngoing(account_, group_);
   updatePins();
   markReadLater();
-  if (firstUnread_) {
-    reveal_ = clock_.startTimer(0, [this] {
-      const int row = messages_.rowOf(*firstUnread_);
-      if (row >= 0) emit jumpRequested(row, true);
-    });
-  }
+  if (firstUnread_) messages_.revealLater(*firstUnread_);
 }
 
 GroupPaneModel::~GroupPaneModel() {
@@ -110,8 +106,19 @@ QCoro::Task<void> GroupPaneModel::stopVoice() {
 }
 
 void GroupPaneModel::listenTo(MessageBubbleModel& bubble) {
+  sendBubbleTaps(bubble, actions_, messages_, this);
+  sendOpenTaps(bubble,
+               {.ui = ui_,
+                .browser = browser_,
+                .locations = locations_,
+                .cards = cards_,
+                .account = account_,
+                .resolverFor =
+                    [this](const models::Message& message) -> chat::LinkResolver {
+                      return [this, message](QString) { return state_.groupLinkToOpen(account_, group_, message); };
+                    }},
+               this);
   MessageBubbleModel* source = &bubble;
-  connect(source, &MessageBubbleModel::quoteTapped, this, [this, source] { jumpTo(source->input().message.reply()); });
   connect(source, &MessageBubbleModel::personOpened, this, &GroupPaneModel::openPerson);
   connect(source, &MessageBubbleModel::avatarTapped, this,
           [this, source] { openPerson(source->input().message.from()); });
@@ -127,17 +134,6 @@ void GroupPaneModel::listenTo(MessageBubbleModel& bubble) {
     } else {
       startDetached(actions_.runAlbumAction(input.album, key), QStringLiteral("album action"));
     }
-  });
-  connect(source, &MessageBubbleModel::openPinRequested, this, [this, source] {
-    startDetached(actions_.openPin(source->input().message), QStringLiteral("open PIN message"));
-  });
-  connect(source, &MessageBubbleModel::openMediaRequested, this, [this, source] {
-    startDetached(actions_.openMedia(source->input().message), QStringLiteral("open media"));
-  });
-  connect(source, &MessageBubbleModel::albumItemOpened, this, [this, source](int index) {
-    const QList<models::Message>& album = source->input().album;
-    if (index >= 0 && index < album.size())
-      startDetached(actions_.openMedia(album[index]), QStringLiteral("open album item"));
   });
 }
 
@@ -251,11 +247,6 @@ void GroupPaneModel::startCall(bool video) {
   if (canCall()) startDetached(actions_.pickAndCall(video), QStringLiteral("group call"));
 }
 
-void GroupPaneModel::jumpTo(const QString& id) {
-  const int row = messages_.rowOf(id);
-  if (row < 0) return;
-  messages_.highlight(id);
-  emit jumpRequested(row, false);
-}
+void GroupPaneModel::jumpTo(const QString& id) { messages_.jumpTo(id); }
 
 }  // namespace velaro::app

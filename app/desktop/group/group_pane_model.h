@@ -15,11 +15,14 @@
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
+#include "desktop/cards/contact_card_viewer.h"
 #include "desktop/group/ongoing_group_calls.h"
+#include "desktop/location/location_viewer.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/pickers/pick_item.h"
 #include "group_actions/group_chat_actions.h"
 #include "host_channels/host_channels.h"
+#include "places/location_links.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
@@ -45,7 +48,10 @@ struct GroupPaneServices {
   HostChannels& channels;      // asked whether the media volume is muted
   SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
   ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
+  UrlLauncher& browser;  // opens the addresses of messages
   MediaViewerHost* viewer = nullptr;
+  LocationViewer* locations = nullptr;  // received places; none: they open nothing
+  ContactCardViewer* cards = nullptr;  // contact cards in bubbles; none: they do not open
 };
 
 // The mention picker's entries: one per SID in the given order, named as the
@@ -151,6 +157,10 @@ class GroupPaneModel : public QObject {
   Clock& clock_;
   std::function<QCoro::Task<std::optional<QString>>(QList<PickItem>, QString)> chooseOne_;
   OngoingGroupCalls& ongoing_;
+  UiHost& ui_;
+  UrlLauncher& browser_;
+  LocationViewer* locations_;
+  ContactCardViewer* cards_;
   AccountPtr account_;
   GroupPtr group_;
   voice::VoicePlayback playback_;
@@ -164,7 +174,6 @@ class GroupPaneModel : public QObject {
   QString sidePage_;
   QString sideSid_;
   Timer markRead_;
-  Timer reveal_;
   QPointer<AppState> liveState_;  // gone when the state went before the pane
   StateSubscription subscription_;  // last: it goes first
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "desktop/group/group_pane_model.h"
+#include "chat_builders.h"
 #include "fake_media_outbox.h"
 #include "group_chat_fixture.h"
 #include "scripted_files.h"
@@ -54,7 +55,8 @@ class GroupPaneTest : public GroupChatTest {
                                .clipboard = clipboard_,
                                .channels = channels_,
                                .saveDialog = saveDialog_,
-                               .devices = nullptr};
+                               .devices = nullptr,
+                               .browser = browser_};
     return std::make_unique<GroupPaneModel>(std::move(services), account_, group_);
   }
 
@@ -68,6 +70,7 @@ class GroupPaneTest : public GroupChatTest {
   MemoryClipboard clipboard_;
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;
+  RecordingBrowser browser_;
 };
 
 }  // namespace velaro::app::testing

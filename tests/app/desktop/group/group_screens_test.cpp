@@ -12,6 +12,15 @@ namespace {
 
 class GroupScreens : public GroupPaneTest, protected HomeScreen {
  protected:
+  GroupScreens() {
+    state().enterMaster(identity_);
+    state().switchTo(account_);
+  }
+  void attachRoot() {
+    root.attach(state(), ui);
+    root.setClock(clock_);
+    root.setOutbox(outbox_);
+  }
   QQuickItem* openGroup(bool dark) {
     QObject* item = showHome(dark);
     if (!item) return nullptr;
@@ -24,8 +33,6 @@ class GroupScreens : public GroupPaneTest, protected HomeScreen {
 };
 
 TEST_F(GroupScreens, AGroupConversationWithSeveralSenders) {
-  state().enterMaster(identity_);
-  state().switchTo(account_);
   receive(bob_, "大家好，周六的活动定在上午十点 🎉");
   clock_.advance(60'000);
   const models::Message carol = receive(carol_, "收到！我带相机 📷", [this](models::Message::Fields& fields) {
@@ -35,9 +42,7 @@ TEST_F(GroupScreens, AGroupConversationWithSeveralSenders) {
   clock_.advance(60'000);
   sent("好的，我来订场地");
   group_->applyPin(carol.id(), models::PinMark{.on = true, .ts = clock_.nowMs(), .op = "op-1", .by = bob_});
-  root.attach(state(), ui);
-  root.setClock(clock_);
-  root.setOutbox(outbox_);
+  attachRoot();
   for (const bool dark : {false, true}) {
     QQuickItem* screen = openGroup(dark);
     ASSERT_NE(screen, nullptr);
@@ -51,13 +56,9 @@ TEST_F(GroupScreens, AGroupConversationWithSeveralSenders) {
 }
 
 TEST_F(GroupScreens, ADissolvedGroupShowsItsNoteInPlaceOfTheComposer) {
-  state().enterMaster(identity_);
-  state().switchTo(account_);
   receive(bob_, "群要解散了");
   group_->status = models::GroupStatus::dissolved;
-  root.attach(state(), ui);
-  root.setClock(clock_);
-  root.setOutbox(outbox_);
+  attachRoot();
   for (const bool dark : {false, true}) {
     QQuickItem* screen = openGroup(dark);
     ASSERT_NE(screen, nullptr);
