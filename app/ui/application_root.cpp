@@ -300,6 +300,7 @@ QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
                              .saveDialog = saveDialog_,
                              .devices = &devices,
                              .browser = browser_,
+                             .linkMeta = &state_->periphery().previews,
                              .viewer = mediaViewers_.get(),
                              .locations = locations_.get(),
                              .cards = cardDialogs_.get()};

@@ -47,7 +47,12 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       ui_(services.ui),
       browser_(services.browser),
       locations_(services.locations),
-      links_(services.linkMeta ? std::make_unique<chat::ChatLinksListModel>(*services.linkMeta) : nullptr),
+      links_(services.linkMeta, state_, services.ui, services.browser, clock_,
+             {.messages = [this] { return threadMessages(); },
+              .resolverFor = [this](const models::Message& message) { return resolverFor(message); },
+              .forward = [this](const models::Message& message) { actions_.forward(message); },
+              .account = account_,
+              .thread = conversation_}),
       burnGuard_(services.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
@@ -230,58 +235,17 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
 
 bool ChatPaneModel::hasLinks() const {
   // Read at every change: the thread is looked at in place, not copied.
-  return links_ && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
+  return links_.available() && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
            return message.notice() == noticeId_ && chat::listsLink(message);
          });
 }
 
-void ChatPaneModel::reloadLinks() {
-  if (links_) links_->reload(threadMessages());
-}
+void ChatPaneModel::reloadLinks() { links_.reload(); }
 
-void ChatPaneModel::chooseLink(const QString& value) {
-  const chat::LinkMenuChoice choice = chat::readLinkMenuValue(value);
-  switch (choice.kind) {
-    case chat::LinkMenuChoice::open: {
-      // Picking the address in the list is the user's yes; no second question.
-      chat::LinkOpening opening{.address = choice.address, .confirm = false, .resolve = linkResolver(choice.address)};
-      startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
-      break;
-    }
-    case chat::LinkMenuChoice::forward:
-      actions_.forward(linkForwardMessage(choice.address, models::timeFromMilliseconds(clock_.nowMs())));
-      break;
-    case chat::LinkMenuChoice::remove:
-      startDetached(chat::confirmDeleteLink(ui_, threadMessages(), choice.address,
-                                            [this](QList<models::Message> messages) {
-                                              return deleteLinkMessages(std::move(messages));
-                                            }),
-                    QStringLiteral("delete link"));
-      break;
-  }
-}
-
-chat::LinkResolver ChatPaneModel::linkResolver(const QString& address) const {
-  const QList<models::Message> shown = threadMessages();
-  for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-    if (it->out() || !it->linkAuth() || it->text().trimmed() != address) continue;
-    // The newest authorised copy from the friend decides where it leads.
-    return resolverFor(*it);
-  }
-  return {};
-}
+void ChatPaneModel::chooseLink(const QString& value) { links_.choose(value, this); }
 
 chat::LinkResolver ChatPaneModel::resolverFor(const models::Message& message) const {
   return [this, message](QString) { return state_.linkToOpen(account_, friend_, message); };
-}
-
-QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messages) {
-  QPointer<ChatPaneModel> self(this);
-  for (const models::Message& message : messages) {
-    QList<models::Message> one{message};
-    co_await state_.deleteMessagesLocal(account_, conversation_, std::move(one));
-    if (!self) co_return;
-  }
 }
 
 void ChatPaneModel::toggleInfo() {

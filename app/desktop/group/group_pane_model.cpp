@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/link_rules.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "desktop/chat/avatar_map.h"
@@ -50,6 +51,12 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
       composer_(groupComposer(actions_, state_, services.sheets, services.ui)),
       messages_(state_, clock_, services.outbox, services.menus, account_, group_,
                 media::convKey(media::GroupTarget{.group = group_}, *account_), groupBubbleLook(actions_)),
+      links_(services.linkMeta, state_, services.ui, services.browser, clock_,
+             {.messages = [this] { return linkMessages(); },
+              .resolverFor = [this](const models::Message& message) { return resolverFor(message); },
+              .forward = [this](const models::Message& message) { actions_.forward(message); },
+              .account = account_,
+              .thread = group_}),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.chooseMember = [this](QList<QString> sids) { return chooseMember(std::move(sids)); };
@@ -113,10 +120,7 @@ void GroupPaneModel::listenTo(MessageBubbleModel& bubble) {
                 .locations = locations_,
                 .cards = cards_,
                 .account = account_,
-                .resolverFor =
-                    [this](const models::Message& message) -> chat::LinkResolver {
-                      return [this, message](QString) { return state_.groupLinkToOpen(account_, group_, message); };
-                    }},
+                .resolverFor = [this](const models::Message& message) { return resolverFor(message); }},
                this);
   MessageBubbleModel* source = &bubble;
   connect(source, &MessageBubbleModel::personOpened, this, &GroupPaneModel::openPerson);
@@ -160,6 +164,25 @@ void GroupPaneModel::updatePins() {
                     .canUnpin = canUnpin});
   }
   pinned_.setEntries(std::move(entries));
+}
+
+QList<models::Message> GroupPaneModel::linkMessages() const {
+  QList<models::Message> shown;
+  for (const models::Message& message : group_->messages) {
+    if (!blockedInGroup(*account_, message)) shown.append(message);
+  }
+  return shown;
+}
+
+bool GroupPaneModel::hasLinks() const {
+  // Read at every change: the group is looked at in place, not copied.
+  return links_.available() && std::ranges::any_of(group_->messages, [this](const models::Message& message) {
+           return !blockedInGroup(*account_, message) && chat::listsLink(message);
+         });
+}
+
+chat::LinkResolver GroupPaneModel::resolverFor(const models::Message& message) const {
+  return [this, message](QString) { return state_.groupLinkToOpen(account_, group_, message); };
 }
 
 QVariantMap GroupPaneModel::avatar() const { return avatarMap(groupAvatar(*group_)); }

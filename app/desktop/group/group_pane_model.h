@@ -12,6 +12,7 @@
 #include "chat_actions/chat_sheets.h"
 #include "desktop/chat/desktop_pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
+#include "desktop/chat/pane_links.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
@@ -48,7 +49,8 @@ struct GroupPaneServices {
   HostChannels& channels;      // asked whether the media volume is muted
   SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
   ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
-  UrlLauncher& browser;  // opens the addresses of messages
+  UrlLauncher& browser;  // opens the addresses of messages and of the link list
+  LinkMetaCache* linkMeta = nullptr;  // the previews' names and icons; none: no link list
   MediaViewerHost* viewer = nullptr;
   LocationViewer* locations = nullptr;  // received places; none: they open nothing
   ContactCardViewer* cards = nullptr;  // contact cards in bubbles; none: they do not open
@@ -88,6 +90,8 @@ class GroupPaneModel : public QObject {
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
   Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
   Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
+  Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY changed)
+  Q_PROPERTY(QObject* links READ linksObject CONSTANT)
 
  public:
   GroupPaneModel(GroupPaneServices services, AccountPtr account, GroupPtr group, QObject* parent = nullptr);
@@ -128,6 +132,12 @@ class GroupPaneModel : public QObject {
   QObject* composerObject() { return composer_.get(); }
   QObject* dropAreaObject() { return &dropArea_; }
 
+  // The link list button shows while messages of members not blocked hold a web address.
+  bool hasLinks() const;
+  QObject* linksObject() { return links_.listObject(); }
+  Q_INVOKABLE void reloadLinks() { links_.reload(); }
+  Q_INVOKABLE void chooseLink(const QString& value) { links_.choose(value, this); }
+
   // The header's click: opens the group's info, or closes any side page.
   Q_INVOKABLE void toggleInfo();
   Q_INVOKABLE void closeSidePage();
@@ -152,6 +162,9 @@ class GroupPaneModel : public QObject {
   void setSidePage(QString page, QString sid = {});
   QCoro::Task<std::optional<QString>> chooseMember(QList<QString> sids);
   QCoro::Task<void> stopVoice();
+  // Oldest first, without those of blocked members.
+  QList<models::Message> linkMessages() const;
+  chat::LinkResolver resolverFor(const models::Message& message) const;
 
   AppState& state_;
   Clock& clock_;
@@ -170,6 +183,7 @@ class GroupPaneModel : public QObject {
   DropAreaModel dropArea_;
   MessageListModel messages_;
   DesktopPinnedBarModel pinned_;
+  PaneLinks links_;
   std::optional<QString> firstUnread_;
   QString sidePage_;
   QString sideSid_;

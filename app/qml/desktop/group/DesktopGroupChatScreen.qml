@@ -30,6 +30,12 @@ DesktopChatFrame {
         picture: screen.pane.avatar.picture
     }
     actions: [
+        ChatLinksButton {
+            visible: screen.pane.hasLinks
+            links: screen.pane.links
+            onAboutToOpen: screen.pane.reloadLinks()
+            onChosen: value => screen.pane.chooseLink(value)
+        },
         ChatIconButton {
             objectName: "group-video-call"
             visible: screen.pane.canCall

@@ -56,7 +56,8 @@ class GroupPaneTest : public GroupChatTest {
                                .channels = channels_,
                                .saveDialog = saveDialog_,
                                .devices = nullptr,
-                               .browser = browser_};
+                               .browser = browser_,
+                               .linkMeta = &linkMeta_};
     return std::make_unique<GroupPaneModel>(std::move(services), account_, group_);
   }
 
@@ -71,6 +72,8 @@ class GroupPaneTest : public GroupChatTest {
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;
   RecordingBrowser browser_;
+  NoLinkPages linkPages_;
+  LinkMetaCache linkMeta_{linkPages_};
 };
 
 }  // namespace velaro::app::testing

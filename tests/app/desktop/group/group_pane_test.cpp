@@ -221,6 +221,25 @@ TEST_F(GroupPaneTest, BubblesNameAndOpenTheSendersOfReceivedMessagesOnly) {
   }
 }
 
+TEST_F(GroupPaneTest, TheLinkListLeavesOutBlockedMembersAndDeletesHere) {
+  const QString address = "https://example.org/a";
+  const auto asLink = [](models::Message::Fields& fields) { fields.link = true; };
+  receive(carol_, address, asLink);
+  account_->blocked.insertOrAssign(carol_, "Carol");
+  const auto pane = openPane();
+  EXPECT_FALSE(pane->hasLinks()) << "a blocked member's address gives no button";
+  receive(bob_, address, asLink);
+  EXPECT_TRUE(pane->hasLinks());
+  pane->reloadLinks();
+  EXPECT_EQ(qobject_cast<chat::ChatLinksListModel*>(pane->linksObject())->count(), 1);
+  pane->chooseLink(address);
+  EXPECT_EQ(browser_.opened, QStringList{address});
+  ui_.confirmAnswers = {true};
+  pane->chooseLink(chat::linkDeleteValue(address));
+  EXPECT_TRUE(velaro::testing::runUntil([&] { return !pane->hasLinks(); }));
+  EXPECT_EQ(group_->messages.size(), 1) << "only the listed copy goes; the blocked member's stays";
+}
+
 TEST_F(GroupPaneTest, TheUnreadDividerSkipsBlockedSendersAndTheGroupIsReadAfterTheFrame) {
   const models::Message first = receive(bob_, "one");
   receive(carol_, "two");
