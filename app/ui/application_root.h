@@ -8,6 +8,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
+#include "desktop/account/account_moves.h"
 #include "desktop/composer/composer_devices.h"
 #include "places/location_links.h"
 #include "services/media/media_outbox.h"
@@ -75,6 +76,14 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The account pages, owned by their page: the current sub-account's
+  // information and blacklist, the current identity's recovery words and
+  // the two sides of its device move. None without that account or identity.
+  Q_INVOKABLE QObject* newAccountInfo(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newBlacklist(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMoveOut(QObject* page);
+  Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
 
  signals:
   void pageChanged();
@@ -105,6 +114,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  std::unique_ptr<StateAccountMoves> moves_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

@@ -30,12 +30,14 @@ Rectangle {
             spacing: 2
             Text {
                 textFormat: Text.PlainText
+                Layout.fillWidth: true
                 text: row.title
                 font.pixelSize: 14.5 * AppTheme.textScale
                 color: row.enabled ? row.tint : AppTheme.disabled
             }
             Text {
                 textFormat: Text.PlainText
+                Layout.fillWidth: true
                 visible: row.subtitle !== ""
                 text: row.subtitle
                 font.pixelSize: 12.5 * AppTheme.textScale
