@@ -133,7 +133,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_,
                                                                 DesktopCardDialogs::noAddFriendPage())
                          : nullptr;
-  moves_ = std::make_unique<StateAccountMoves>(state);
+  stateMoves_ = std::make_unique<StateAccountMoves>(state);
+  if (!moves_) moves_ = stateMoves_.get();
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }

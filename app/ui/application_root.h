@@ -56,6 +56,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
   void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
+  // Where the move pages' steps go; the state's unless set.
+  void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -114,7 +116,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
-  std::unique_ptr<StateAccountMoves> moves_;
+  std::unique_ptr<StateAccountMoves> stateMoves_;
+  AccountMoves* moves_ = nullptr;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

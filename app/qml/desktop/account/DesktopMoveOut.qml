@@ -76,15 +76,12 @@ DesktopPage {
                 Item {
                     anchors.centerIn: parent
                     width: 220; height: 220
-                    QrCode {
+                    BlurredQrCode {
                         objectName: "move-out-qr"
                         anchors.fill: parent
                         visible: text !== ""
                         text: page.flow ? page.flow.code : ""
-                        // Drawn small and stretched smoothly: the code is not readable.
-                        layer.enabled: page.flow !== null && !page.flow.sharp
-                        layer.textureSize: Qt.size(20, 20)
-                        layer.smooth: true
+                        sigma: page.flow && page.flow.sharp ? 0 : 8
                     }
                     BusyIndicator { anchors.centerIn: parent; running: visible; visible: page.phase === "preparing" }
                     DesktopConfirmButton {

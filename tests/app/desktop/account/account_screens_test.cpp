@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
+#include "desktop/account/move_out_flow.h"
 #include "home_screen.h"
+#include "scripted_moves.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -94,14 +96,48 @@ TEST_F(AccountScreens, TheMovePages) {
     ASSERT_NE(find("move-in-page"), nullptr);
     save(QStringLiteral("account-move-in"), dark);
   }
-  for (const bool dark : {false, true}) {
-    ASSERT_NE(openPage(dark, QStringLiteral("move")), nullptr);
-    tap(QStringLiteral("move-out"));
-    ASSERT_NE(find("move-out-page"), nullptr);
-    // The relay of these tests never answers: the page stays preparing.
-    EXPECT_EQ(find("move-out-caption")->property("text").toString(), QStringLiteral("正在准备迁移数据…"));
-    save(QStringLiteral("account-move-out-preparing"), dark);
+}
+
+TEST_F(AccountScreens, TheOldDevicesMovePageWaitingExpiredFailedAndDone) {
+  ScriptedMoves moves(clock_);
+  root.setMoves(moves);
+  struct Shot {
+    const char* name;
+    std::function<void()> before;  // run before the page opens
+    std::function<void()> after;   // run once it shows
+    const char* shown;
+    qreal sigma = 8;  // of the code's blur
+  };
+  const Shot shots[] = {
+      {"account-move-out-waiting", [] {}, [] {}, "move-out-code", 0},
+      {"account-move-out-expired", [] {}, [&] { clock_.advance(MoveOutFlow::kShownMs + 1000); }, "move-out-refresh"},
+      {"account-move-out-failed",
+       [&] { moves.startFailure = std::make_exception_ptr(AccountExportException(QStringLiteral("没有可以迁移的账号"))); },
+       [] {}, "move-out-failed"},
+      {"account-move-out-done",
+       [&] {
+         moves.startFailure = nullptr;
+         moves.moved = true;
+       },
+       [&] { clock_.advance(MoveOutFlow::kCheckMs); }, "move-out-done"},
+  };
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    shot.before();
+    for (const bool dark : {false, true}) {
+      ASSERT_NE(openPage(dark, QStringLiteral("move")), nullptr);
+      tap(QStringLiteral("move-out"));
+      shot.after();
+      QCoreApplication::processEvents();
+      ASSERT_NE(find(shot.shown), nullptr);
+      EXPECT_TRUE(find(shot.shown)->isVisible());
+      if (QQuickItem* code = find(QStringLiteral("move-out-qr")); code && code->isVisible()) {
+        EXPECT_EQ(code->property("sigma").toReal(), shot.sigma) << "the code is sharp only while waiting";
+      }
+      save(QString::fromLatin1(shot.name), dark);
+    }
   }
+  EXPECT_EQ(moves.ended.size(), moves.starts - 2) << "every ticket was ended; the two failed starts had none";
 }
 
 }  // namespace
