@@ -30,7 +30,6 @@ class MnemonicPage : public AccountPageTest {
     return page;
   }
 
-  MemoryClipboard clipboard_;
   ScriptedSaveDialog saveDialog_;
 };
 

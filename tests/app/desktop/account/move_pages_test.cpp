@@ -10,20 +10,21 @@
 #include "account_page_test.h"
 #include "network/transport_errors.h"
 #include "runtime/errors.h"
-#include "scripted_files.h"
 #include "scripted_moves.h"
 
 namespace velaro::app::testing {
 namespace {
 
-class MoveOut : public AccountPageTest {
+class MovePageTest : public AccountPageTest {
+ protected:
+  ScriptedMoves moves_{clock_};
+};
+
+class MoveOut : public MovePageTest {
  protected:
   std::unique_ptr<MoveOutFlow> openPage() {
     return std::make_unique<MoveOutFlow>(moves_, clock_, ui_, clipboard_, identity_);
   }
-
-  ScriptedMoves moves_{clock_};
-  MemoryClipboard clipboard_;
 };
 
 TEST_F(MoveOut, TheCountdownStartsAtFiveMinutesAtMostNeverGoesBelowZeroAndExpiresTheCode) {
@@ -151,7 +152,7 @@ TEST_F(MoveOut, LeavingThePageDeletesTheMoveFileAlsoWhenItWasStillBeingUploaded)
   EXPECT_EQ(moves_.ended, (QStringList{"T1", "T2"})) << "a file finished after the page went is deleted at once";
 }
 
-class MoveIn : public AccountPageTest {
+class MoveIn : public MovePageTest {
  protected:
   MoveIn() {
     moves_.document = models::Json::parse(R"({"mover": "S-old", "accounts": [
@@ -162,9 +163,6 @@ class MoveIn : public AccountPageTest {
   std::unique_ptr<MoveInModel> openPage() {
     return std::make_unique<MoveInModel>(moves_, ui_, clipboard_, home_, identity_);
   }
-
-  ScriptedMoves moves_{clock_};
-  MemoryClipboard clipboard_;
 };
 
 TEST_F(MoveIn, AnImportAsksWithTheExportsCountsAndSaysWhatHappened) {
