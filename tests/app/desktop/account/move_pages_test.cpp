@@ -4,6 +4,9 @@
 // outcome texts.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "desktop/account/blurred_qr_code_item.h"
 #include "desktop/account/move_in_model.h"
 #include "desktop/account/move_out_flow.h"
 #include "desktop/home/home_model.h"
@@ -261,6 +264,23 @@ TEST_F(MoveIn, PastingTrimsAndImportsAtOnceAndAnEmptyClipboardOrFieldDoesNothing
   page->paste();
   EXPECT_EQ(page->code(), QStringLiteral("ZVQ-MOVE-2:https://relay.test/t/3"));
   EXPECT_EQ(moves_.opened, QStringList{"ZVQ-MOVE-2:https://relay.test/t/3"});
+}
+
+TEST(BlurredCode, NoHardEdgeIsLeftAndAreasFarFromEdgesKeepTheirLevel) {
+  QImage halves(120, 40, QImage::Format_RGB32);
+  halves.fill(Qt::white);
+  for (int y = 0; y < halves.height(); ++y) {
+    for (int x = 0; x < 60; ++x) halves.setPixel(x, y, qRgb(0, 0, 0));
+  }
+  const QImage blurred = gaussianBlur(halves, 8);
+  ASSERT_EQ(blurred.size(), halves.size());
+  const auto level = [&](int x) { return qGray(blurred.pixel(x, 20)); };
+  EXPECT_EQ(level(0), 0);
+  EXPECT_EQ(level(119), 255);
+  EXPECT_GT(level(59), 60) << "the dark side brightens towards the edge";
+  EXPECT_LT(level(60), 195) << "the light side darkens towards the edge";
+  for (int x = 1; x < 120; ++x) EXPECT_GE(level(x), level(x - 1)) << x;
+  EXPECT_EQ(gaussianBlur(halves, 0).pixel(59, 0), qRgb(0, 0, 0)) << "sigma 0 leaves the code sharp";
 }
 
 }  // namespace
