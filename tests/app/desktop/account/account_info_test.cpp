@@ -7,6 +7,7 @@
 #include "desktop/account/account_info_model.h"
 #include "desktop/account/blacklist_list_model.h"
 #include "model_signals.h"
+#include "runtime/pending.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -206,6 +207,53 @@ TEST_F(AccountInfo, DeletingAsksAsADestructiveQuestionAndNeedsTheNetwork) {
     EXPECT_EQ(home_.paneKey().isEmpty(), c.deleted);
     EXPECT_EQ(ui_.snackTexts(), c.online ? QStringList{} : QStringList{QStringLiteral("请先连接网络")});
   }
+}
+
+// Answers every question yes, or with a text, a moment after it was asked.
+class LateUiHost final : public UiHost {
+ public:
+  explicit LateUiHost(Clock& clock) : clock_(clock) {}
+  QCoro::Task<std::optional<bool>> confirm(ConfirmRequest) override {
+    co_await clock_.sleep(kDelayMs);
+    co_return true;
+  }
+  QCoro::Task<std::optional<QString>> textDialog(TextDialogRequest) override {
+    co_await clock_.sleep(kDelayMs);
+    co_return QStringLiteral("后来的");
+  }
+  QCoro::Task<std::optional<int>> menu(QPointF, QList<MenuEntry>) override { co_return std::nullopt; }
+  void showSnack(const QString&, qint64) override { ++snacks; }
+  void beginProgress() override { ++progress; }
+  void endProgress() override {}
+
+  static constexpr qint64 kDelayMs = 100;
+  int snacks = 0;
+  int progress = 0;
+
+ private:
+  Clock& clock_;
+};
+
+TEST_F(AccountInfo, AnAnswerThatComesAfterThePageWentChangesNothing) {
+  LateUiHost late(clock_);
+  const AccountPageServices onLateHost{.state = state(), .ui = late, .clock = clock_, .home = home_};
+  account_->nickname = QStringLiteral("老名字");
+  account_->note = QStringLiteral("旧备注");
+  auto page = std::make_unique<AccountInfoModel>(onLateHost, account_);
+  const auto nickname = Pending<>::of(page->editNicknameTask());
+  const auto note = Pending<>::of(page->editNoteTask());
+  const auto closing = Pending<>::of(page->closeTask());
+  const auto deleting = Pending<>::of(page->deleteTask());
+  page.reset();
+  clock_.advance(LateUiHost::kDelayMs);
+  for (const Pending<>* task : {&nickname, &note, &closing, &deleting}) await(task->result());
+  EXPECT_EQ(account_->nickname, QStringLiteral("老名字"));
+  EXPECT_EQ(account_->note, QStringLiteral("旧备注"));
+  EXPECT_FALSE(account_->closed);
+  EXPECT_TRUE(identity_->subs.contains(account_));
+  EXPECT_EQ(late.progress, 0);
+  EXPECT_EQ(late.snacks, 0);
+  EXPECT_FALSE(home_.paneKey().isEmpty());
 }
 
 class Blacklist : public AccountInfo {
