@@ -286,6 +286,9 @@ TEST_F(Blacklist, RowsKeepTheBlockingOrderAndShowAFriendsCurrentName) {
   state().notifyChanged();
   EXPECT_EQ(changes.take(), QStringList{"change 1"}) << "a friend's new name changes only its row";
   EXPECT_EQ(list->index(1, 0).data(BlacklistListModel::NameRole).toString(), QStringLiteral("Bobby"));
+
+  state().block(account_, QStringLiteral("S-new"), QStringLiteral("New"));
+  EXPECT_EQ(changes.take(), QStringList{"insert 3-3"}) << "someone blocked elsewhere joins at the end";
 }
 
 TEST_F(Blacklist, RemovingUnblocksTellsAndTheLastRemovalEmptiesThePageAndTheCount) {
