@@ -4,6 +4,11 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "desktop/account/account_info_model.h"
+#include "desktop/account/blacklist_list_model.h"
+#include "desktop/account/mnemonic_page_model.h"
+#include "desktop/account/move_in_model.h"
+#include "desktop/account/move_out_flow.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
@@ -134,6 +139,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_,
                                                                 DesktopCardDialogs::noAddFriendPage())
                          : nullptr;
+  stateMoves_ = std::make_unique<StateAccountMoves>(state);
+  if (!moves_) moves_ = stateMoves_.get();
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -259,6 +266,38 @@ QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QO
     }
   }
   return nullptr;
+}
+
+QObject* ApplicationRoot::newAccountInfo(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new AccountInfoModel(services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newBlacklist(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new BlacklistListModel(services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newMnemonicPage(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new MnemonicPageModel(services, clipboard_, saveDialog_, state_->master), page);
+}
+
+QObject* ApplicationRoot::newMoveOut(QObject* page) {
+  if (!state_ || !state_->master || !page) return nullptr;
+  return handTo(new MoveOutFlow(*moves_, *clock_, *ui_, clipboard_, state_->master), page);
+}
+
+QObject* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
+  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master), page);
 }
 
 QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {

@@ -8,6 +8,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
+#include "desktop/account/account_moves.h"
 #include "desktop/composer/composer_devices.h"
 #include "places/location_links.h"
 #include "services/media/media_outbox.h"
@@ -65,6 +66,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
   void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
+  // Where the move pages' steps go; the state's unless set.
+  void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -85,6 +88,14 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The account pages, owned by their page: the current sub-account's
+  // information and blacklist, the current identity's recovery words and
+  // the two sides of its device move. None without that account or identity.
+  Q_INVOKABLE QObject* newAccountInfo(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newBlacklist(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMoveOut(QObject* page);
+  Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
@@ -131,6 +142,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  std::unique_ptr<StateAccountMoves> stateMoves_;
+  AccountMoves* moves_ = nullptr;
   NoUserReporter noReports_;
   NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;

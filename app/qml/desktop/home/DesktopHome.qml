@@ -221,6 +221,28 @@ Rectangle {
                     }
                 }
                 Loader {
+                    id: accountPane
+                    objectName: "home-account-pane"
+                    readonly property bool isAccount: home.model.paneKey.length === 2 && home.model.paneKey[0] === "settings"
+                        && ["account", "mnemonic", "move"].includes(home.model.paneKey[1])
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = accountPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isAccount
+                    Component {
+                        id: accountPage
+                        AccountPane { appRoot: home.appRoot; homeModel: home.model; page: accountPane.openedKey[1] ?? "" }
+                    }
+                }
+                Loader {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
