@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
+#include "desktop/add_friend/card_add_friend.h"
+#include "desktop/add_friend/qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
@@ -75,6 +78,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The add-friend pane of the current sub-account, owned by the page; with
+  // the invite of the card that opened it, if one did.
+  Q_INVOKABLE QObject* newAddFriend(QObject* home, QObject* page);
+  // The current sub-account's invite QR code, owned by the page: inside the
+  // add-friend pane when embedded, else the page of its own.
+  Q_INVOKABLE QObject* newMyQr(bool embedded, QObject* page);
 
  signals:
   void pageChanged();
@@ -101,6 +110,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
+  // The home shown now, where a card's invite opens the add-friend pane.
+  QPointer<HomeModel> home_;
+  CardAddFriend cardAddFriend_;
+  NoQrImageReader qrReader_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
