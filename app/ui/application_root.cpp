@@ -254,7 +254,7 @@ QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
                                    .clipboard = clipboard_,
                                    .picker = filePicker_,
                                    .qrReader = qrReader_};
-  const std::optional<CardInvite> invite = cardAddFriend_.take(*homeModel, state_->current);
+  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(*homeModel, state_->current);
   auto* model = invite ? new AddFriendPaneModel(services, state_->current, invite->link, invite->cardUsername)
                        : new AddFriendPaneModel(services, state_->current);
   return handTo(model, page);

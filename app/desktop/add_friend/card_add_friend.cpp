@@ -11,10 +11,9 @@ void CardAddFriend::open(HomeModel& home, const AccountPtr& account, const invit
   home.open({QStringLiteral("new"), QStringLiteral("1")});
 }
 
-std::optional<CardInvite> CardAddFriend::take(const HomeModel& home, const AccountPtr& account) {
-  std::optional<CardInvite> invite = std::exchange(pending_, std::nullopt);
-  if (!invite || home.pageSerial() != serial_ || !account || account->keys.uid != accountUid_) return std::nullopt;
-  return invite;
+std::optional<CardInvite> CardAddFriend::inviteFor(const HomeModel& home, const AccountPtr& account) const {
+  if (home.pageSerial() != serial_ || !account || account->keys.uid != accountUid_) return std::nullopt;
+  return pending_;
 }
 
 }  // namespace velaro::app

@@ -17,13 +17,14 @@ struct CardInvite {
 };
 
 // Carries a card's invite to the add-friend pane: the home opens the pane
-// under ("new", 1) and the pane made for that opening takes the invite.
-// A pane opened in any other way finds none. UI thread only.
+// under ("new", 1) and the pane made for that opening finds the invite
+// (also when the home's page is made again for the same opening). A pane
+// opened in any other way finds none. UI thread only.
 class CardAddFriend {
  public:
   void open(HomeModel& home, const AccountPtr& account, const invites::InviteLink& link);
-  // Once, for the page the home shows now and the account it was meant for.
-  std::optional<CardInvite> take(const HomeModel& home, const AccountPtr& account);
+  // For the page the home shows now, when the card opened it for this account.
+  std::optional<CardInvite> inviteFor(const HomeModel& home, const AccountPtr& account) const;
 
  private:
   std::optional<CardInvite> pending_;

@@ -63,6 +63,7 @@ Rectangle {
                         objectName: "add-friend-link"
                         Layout.fillWidth: true
                         placeholderText: L10n.t("好友链接")
+                        placeholderTextColor: AppTheme.outline
                         text: page.model.linkText
                         onTextEdited: page.model.linkText = text
                         onAccepted: page.model.check(text)
@@ -138,6 +139,7 @@ Rectangle {
                             objectName: "add-friend-greeting"
                             Layout.fillWidth: true
                             placeholderText: L10n.t("跟对方说一句话")
+                            placeholderTextColor: AppTheme.outline
                             maximumLength: page.model.greetingMax
                             text: page.model.greeting
                             onTextEdited: page.model.greeting = text
@@ -156,8 +158,8 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: scroll.wide ? 20 : 0
                 Layout.fillWidth: !scroll.wide
-                implicitWidth: 1
-                implicitHeight: scroll.wide ? 420 : 1
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: scroll.wide ? 420 : 1
                 color: AppTheme.desktopBorder
             }
             DesktopMyQr {

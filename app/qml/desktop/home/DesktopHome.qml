@@ -138,7 +138,11 @@ Rectangle {
                     objectName: "home-add-friend-pane"
                     readonly property bool isAddFriend: home.model.paneKey.length === 2 && home.model.paneKey[0] === "new"
                     property int serial: home.model.pageSerial
+                    // Each opening makes one page, whichever of key and serial changes first.
+                    property int madeFor: -1
+                    onLoaded: madeFor = home.model.pageSerial
                     function reload() {
+                        if (item && madeFor === home.model.pageSerial) return
                         sourceComponent = null
                         sourceComponent = addFriendPage
                     }
@@ -162,7 +166,11 @@ Rectangle {
                     readonly property bool isMyQr: home.model.paneKey.length === 2 && home.model.paneKey[0] === "settings"
                                                    && home.model.paneKey[1] === "qr"
                     property int serial: home.model.pageSerial
+                    // Each opening makes one page, whichever of key and serial changes first.
+                    property int madeFor: -1
+                    onLoaded: madeFor = home.model.pageSerial
                     function reload() {
+                        if (item && madeFor === home.model.pageSerial) return
                         sourceComponent = null
                         sourceComponent = myQrPage
                     }

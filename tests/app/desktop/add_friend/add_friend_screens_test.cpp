@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "add_friend_fixture.h"
+#include "desktop/dialog_list_model.h"
 #include "home_screen.h"
 
 namespace velaro::app::testing {
@@ -51,11 +52,40 @@ TEST_F(AddFriendScreens, TheAddFriendPaneWithARecognisedInviteBesideTheOwnCode) 
     EXPECT_EQ(find("add-friend-headline")->property("text").toString(), QStringLiteral("对方没有提供用户名"));
     EXPECT_TRUE(find("add-friend-send")->isVisible());
     EXPECT_TRUE(find("add-friend-link")->isVisible());
-    QQuickItem* divider = find("add-friend-divider");
-    EXPECT_EQ(divider->height(), 420) << "side by side";
     EXPECT_EQ(find("my-qr-name")->property("text").toString(), QStringLiteral("小安"));
+    save(QStringLiteral("home-add-friend"), dark);  // the picture's frame lays the pane out
+    EXPECT_EQ(find("add-friend-divider")->height(), 420) << "side by side";
     EXPECT_GT(find("my-qr-code")->mapToScene({0, 0}).x(), find("add-friend-add")->mapToScene({0, 0}).x());
-    save(QStringLiteral("home-add-friend"), dark);
+  }
+}
+
+TEST_F(AddFriendScreens, ACardsAddButtonOpensThePaneWithTheCardsInvite) {
+  invites::InviteLink link = inviteOf("S-ann");
+  link.n = QStringLiteral("Ann");
+  models::Message::Fields fields = incoming(1, QStringLiteral("card")).fields();
+  fields.card = CardInfo{.sid = "S-ann", .username = "ann", .invite = link.toUri(), .avatar = {}, .nickname = "Ann"};
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    QObject* item = showHome(dark);
+    ASSERT_NE(item, nullptr);
+    QObject* homeModel = item->property("model").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(homeModel, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""}))));
+    clock_.advance(0);
+    QQuickItem* bubble = find("bubble-" + idOf(1));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(bubble->property("model").value<QObject*>(), "tap"));
+    DialogListModel* dialogs = HomeScreen::ui.dialogList();
+    ASSERT_TRUE(until([&] { return dialogs->rowCount() == 1; }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialogs->at(0), "runAction"));
+    ASSERT_TRUE(until([&] { return find("add-friend") != nullptr; }));
+    clock_.advance(0);  // the first frame checks the card's invite
+    ASSERT_TRUE(until([&] { return find("add-friend-headline")->property("text") == QStringLiteral("Ann"); }));
+    EXPECT_EQ(find("add-friend-id")->property("text").toString(), QStringLiteral("ID: ann"))
+        << "the card's username stands in for the unsigned one";
+    EXPECT_FALSE(find("add-friend-link")->isVisible()) << "a card's pane has no link input";
+    EXPECT_TRUE(find("add-friend-send")->isVisible());
+    save(QStringLiteral("home-add-friend-card"), dark);
   }
 }
 
@@ -64,9 +94,9 @@ TEST_F(NarrowAddFriendScreens, ANarrowPanePutsTheOwnCodeBelow) {
     SCOPED_TRACE(dark ? "dark" : "light");
     QQuickItem* page = openPane(dark, {"new", "1"});
     ASSERT_NE(page, nullptr);
+    save(QStringLiteral("home-add-friend-narrow"), dark);  // the picture's frame lays the pane out
     EXPECT_EQ(find("add-friend-divider")->height(), 1) << "one above the other";
     EXPECT_GT(find("my-qr-code")->mapToScene({0, 0}).y(), find("add-friend-image")->mapToScene({0, 0}).y());
-    save(QStringLiteral("home-add-friend-narrow"), dark);
   }
 }
 

@@ -139,15 +139,14 @@ TEST_F(MyQr, ACardsInviteReachesOnlyThePaneOpenedForIt) {
     CardAddFriend cards;
     cards.open(home, account_, link);
     EXPECT_EQ(home.paneKeyParts(), (QStringList{"new", "1"}));
-    const std::optional<CardInvite> taken = cards.take(home, account_);
-    ASSERT_TRUE(taken.has_value());
-    EXPECT_EQ(taken->link, link.toUri());
-    EXPECT_EQ(taken->cardUsername, c.cardUsername);
-    EXPECT_FALSE(cards.take(home, account_).has_value()) << "taken once";
+    const std::optional<CardInvite> found = cards.inviteFor(home, account_);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->link, link.toUri());
+    EXPECT_EQ(found->cardUsername, c.cardUsername);
+    EXPECT_FALSE(cards.inviteFor(home, addAccount(*identity_, "u2")).has_value()) << "meant for another account";
 
-    cards.open(home, account_, link);
     home.open({QStringLiteral("new"), QStringLiteral("1")});
-    EXPECT_FALSE(cards.take(home, account_).has_value()) << "a pane opened afterwards by the contacts list";
+    EXPECT_FALSE(cards.inviteFor(home, account_).has_value()) << "a pane opened afterwards by the contacts list";
   }
 }
 
