@@ -66,7 +66,11 @@ TEST_F(AddFriendE2E, APastedInviteShowsTheSignedUsernameAndItsRequestArrives) {
   ASSERT_TRUE(waitFor([&] { return !ann.account->requests.isEmpty(); }));
   EXPECT_EQ(ann.account->requests.first().greeting, QStringLiteral("你好，我是鲍勃"));
   await(ann.state().acceptRequest(ann.account, ann.account->requests.first()));
-  ASSERT_TRUE(waitFor([&] { return friendOf(bob, ann.sid()) != nullptr; }));
+  // The friend's name comes with the profile after the acceptance.
+  ASSERT_TRUE(waitFor([&] {
+    const FriendPtr contact = friendOf(bob, ann.sid());
+    return contact && contact->displayName({}) == QStringLiteral("安妮");
+  }));
 
   ui.snacks.clear();
   auto again = paneOf(bob, home);
