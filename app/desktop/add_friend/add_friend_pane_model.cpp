@@ -35,7 +35,7 @@ void AddFriendPaneModel::setGreeting(const QString& greeting) {
   const QString limited = greeting.left(kGreetingMax);
   if (limited == greeting_) return;
   greeting_ = limited;
-  emit changed();
+  emit greetingChanged();
 }
 
 QString AddFriendPaneModel::headline() const {

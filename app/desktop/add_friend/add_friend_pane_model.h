@@ -47,7 +47,7 @@ class AddFriendPaneModel : public QObject {
   // "ID: " and the username under a nickname; empty for none.
   Q_PROPERTY(QString idLine READ idLine NOTIFY changed)
   Q_PROPERTY(QString validity READ validity NOTIFY changed)
-  Q_PROPERTY(QString greeting READ greeting WRITE setGreeting NOTIFY changed)
+  Q_PROPERTY(QString greeting READ greeting WRITE setGreeting NOTIFY greetingChanged)
   Q_PROPERTY(int greetingMax READ greetingMax CONSTANT)
 
  public:
@@ -80,6 +80,7 @@ class AddFriendPaneModel : public QObject {
  signals:
   void changed();
   void linkTextChanged();
+  void greetingChanged();
 
  private:
   QCoro::Task<void> runCheck(QString text);

@@ -87,14 +87,21 @@ void MyQrModel::choose(qint64 seconds) {
   if (!kValidities.contains(seconds)) return;
   validity_ = seconds;
   regenerate();
-  emit changed();
+  emit choicesChanged();
 }
 
-void MyQrModel::regenerate() { invite_ = state_.createInvite(account_, std::chrono::seconds(validity_)); }
+void MyQrModel::regenerate() {
+  invite_ = state_.createInvite(account_, std::chrono::seconds(validity_));
+  emit inviteChanged();
+  emit countdownChanged();
+}
 
 void MyQrModel::tick() {
-  if (invite_.isExpired(now())) regenerate();
-  emit changed();
+  if (invite_.isExpired(now())) {
+    regenerate();
+  } else {
+    emit countdownChanged();
+  }
 }
 
 void MyQrModel::copyLink() {

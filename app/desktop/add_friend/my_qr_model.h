@@ -33,12 +33,12 @@ class MyQrModel : public QObject {
   Q_PROPERTY(QString name READ name NOTIFY changed)
   // "ID: " and the username under a nickname; empty for none.
   Q_PROPERTY(QString idLine READ idLine NOTIFY changed)
-  Q_PROPERTY(QString qrText READ qrText NOTIFY changed)
+  Q_PROPERTY(QString qrText READ qrText NOTIFY inviteChanged)
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
   // "… 后失效".
-  Q_PROPERTY(QString expiresIn READ expiresIn NOTIFY changed)
+  Q_PROPERTY(QString expiresIn READ expiresIn NOTIFY countdownChanged)
   // Each: seconds, label, selected; in the order offered.
-  Q_PROPERTY(QVariantList choices READ choices NOTIFY changed)
+  Q_PROPERTY(QVariantList choices READ choices NOTIFY choicesChanged)
 
  public:
   // The validities offered, in seconds; new invites start with a day.
@@ -69,7 +69,12 @@ class MyQrModel : public QObject {
   Q_INVOKABLE void save();
 
  signals:
+  // The account's name or avatar.
   void changed();
+  void inviteChanged();
+  // Every second.
+  void countdownChanged();
+  void choicesChanged();
 
  private:
   void regenerate();

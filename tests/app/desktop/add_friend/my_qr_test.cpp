@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "add_friend_fixture.h"
@@ -74,11 +75,18 @@ TEST_F(MyQr, AnExpiredInviteIsReplacedWithinASecond) {
   auto model = myQr();
   model->choose(3'600);
   const QString first = model->invite().t;
+  QSignalSpy ticks(model.get(), &MyQrModel::countdownChanged);
+  QSignalSpy invites(model.get(), &MyQrModel::inviteChanged);
+  QSignalSpy chips(model.get(), &MyQrModel::choicesChanged);
   clock_.advance(3'599'000);
   EXPECT_EQ(model->invite().t, first);
+  EXPECT_EQ(ticks.count(), 3'599);
+  EXPECT_EQ(invites.count(), 0) << "the code stays while it is valid";
   EXPECT_EQ(model->expiresIn(), QStringLiteral("00:00:00 后失效"));
   clock_.advance(1'000);
   EXPECT_NE(model->invite().t, first) << "the tick after the expiry";
+  EXPECT_EQ(invites.count(), 1);
+  EXPECT_EQ(chips.count(), 0) << "the chips are not rebuilt by the ticker";
   EXPECT_EQ(model->expiresIn(), QStringLiteral("00:59:59 后失效")) << "the countdown starts again";
   EXPECT_EQ(model->qrText(), model->invite().toUri());
 }
