@@ -120,18 +120,33 @@ TEST_F(AddFriendPane, TheDesktopReaderFindsNoCodeInAnyImage) {
 }
 
 TEST_F(AddFriendPane, AContactCopyCodeGoesToTheCopyQuestionAndShowsNoResult) {
+  struct Case {
+    const char* what;
+    bool confirmed;
+    QList<QString> snacks;
+  };
+  const Case cases[] = {
+      {"declined: nothing starts", false, {}},
+      {"confirmed, but the account is not on the relay", true, {"复制失败：账号还没有连上中继"}},
+  };
   const QString code = invites::contactCopyCode(inviteOf("S-old"));
-  ui.confirmAnswers = {false};
-  auto model = pane();
-  model->check(code);
-  ASSERT_TRUE(until([&] { return !ui.confirms.isEmpty(); }));
-  EXPECT_EQ(ui.confirms.front().title, QStringLiteral("复制联系人"));
-  EXPECT_EQ(ui.confirms.front().confirmLabel, QStringLiteral("复制"));
-  EXPECT_TRUE(ui.confirms.front().content.startsWith(QStringLiteral("把「ann」的联系人复制到当前账号「")));
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(model->resultShown());
-  EXPECT_TRUE(ui.snacks.isEmpty());
-  EXPECT_FALSE(account_->copyIn.has_value()) << "declined: nothing starts";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.confirms.clear();
+    ui.snacks.clear();
+    ui.confirmAnswers = {c.confirmed};
+    auto model = pane();
+    model->check(QStringLiteral(" ") + code);
+    ASSERT_TRUE(until([&] { return !ui.confirms.isEmpty(); }));
+    EXPECT_EQ(ui.confirms.front().title, QStringLiteral("复制联系人"));
+    EXPECT_EQ(ui.confirms.front().confirmLabel, QStringLiteral("复制"));
+    EXPECT_TRUE(ui.confirms.front().content.startsWith(QStringLiteral("把「ann」的联系人复制到当前账号「")));
+    ASSERT_TRUE(until([&] { return ui.progressDepth == 0 && ui.snacks.size() == c.snacks.size(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.snackTexts(), c.snacks);
+    EXPECT_FALSE(model->resultShown()) << "a code is no invite";
+    EXPECT_FALSE(account_->copyIn.has_value()) << "no copy under way";
+  }
 }
 
 TEST_F(AddFriendPane, AFailedSendKeepsTheResultAndThePane) {
