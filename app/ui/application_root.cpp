@@ -9,6 +9,8 @@
 #include "desktop/account/mnemonic_page_model.h"
 #include "desktop/account/move_in_model.h"
 #include "desktop/account/move_out_flow.h"
+#include "desktop/add_friend/add_friend_pane_model.h"
+#include "desktop/add_friend/my_qr_model.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
@@ -136,9 +138,10 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
                                                             clipboard_)
                        : nullptr;
-  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_,
-                                                                DesktopCardDialogs::noAddFriendPage())
-                         : nullptr;
+  auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
+    if (home_) cardAddFriend_.open(*home_, account, link);
+  };
+  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   if (!moves_) moves_ = stateMoves_.get();
   listener_ = state.addListener([this] { updatePage(); });
@@ -196,6 +199,7 @@ QObject* ApplicationRoot::newImport() {
 QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
   auto* home = new HomeModel(*state_);
+  home_ = home;
   new HomeChatPages(*home);
   if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_);
   ChatTestRoute::attachIfAsked(*state_, *home);
@@ -298,6 +302,29 @@ QObject* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->master || !homeModel || !page) return nullptr;
   return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master), page);
+}
+
+QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AddFriendServices services{.state = *state_,
+                                   .ui = *ui_,
+                                   .clock = *clock_,
+                                   .home = *homeModel,
+                                   .clipboard = clipboard_,
+                                   .picker = filePicker_,
+                                   .qrReader = qrReader_};
+  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(*homeModel, state_->current);
+  auto* model = invite ? new AddFriendPaneModel(services, state_->current, invite->link, invite->cardUsername)
+                       : new AddFriendPaneModel(services, state_->current);
+  return handTo(model, page);
+}
+
+QObject* ApplicationRoot::newMyQr(bool embedded, QObject* page) {
+  if (!state_ || !state_->current || !page) return nullptr;
+  const MyQrServices services{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .clipboard = clipboard_, .saveDialog = saveDialog_};
+  return handTo(new MyQrModel(services, state_->current, embedded), page);
 }
 
 QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
+#include "desktop/add_friend/card_add_friend.h"
+#include "desktop/add_friend/qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
@@ -96,6 +99,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
   Q_INVOKABLE QObject* newMoveOut(QObject* page);
   Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
+  // The add-friend pane of the current sub-account, owned by the page; with
+  // the invite of the card that opened it, if one did.
+  Q_INVOKABLE QObject* newAddFriend(QObject* home, QObject* page);
+  // The current sub-account's invite QR code, owned by the page: inside the
+  // add-friend pane when embedded, else the page of its own.
+  Q_INVOKABLE QObject* newMyQr(bool embedded, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
@@ -138,6 +147,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
+  // The home shown now, where a card's invite opens the add-friend pane.
+  QPointer<HomeModel> home_;
+  CardAddFriend cardAddFriend_;
+  NoQrImageReader qrReader_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;

@@ -18,10 +18,6 @@ QString failedText(const QString& key, const QString& reason) {
 
 }  // namespace
 
-DesktopCardDialogs::AddFriendOpener DesktopCardDialogs::noAddFriendPage() {
-  return [](AccountPtr, invites::InviteLink) { qInfo() << "no add-friend page to open"; };
-}
-
 QCoro::Task<void> DesktopCardDialogs::showCard(AccountPtr account, CardInfo card, bool referable) {
   CardPage page = cardPage(*account, card, referable, now());
   const CardAction action = page.action;

@@ -18,8 +18,6 @@ class DesktopCardDialogs final : public ContactCardViewer {
  public:
   // Opens the add-friend page with a card's invitation.
   using AddFriendOpener = std::function<void(AccountPtr, invites::InviteLink)>;
-  // The desktop has no add-friend page yet: the request only logs.
-  static AddFriendOpener noAddFriendPage();
 
   DesktopCardDialogs(DesktopUiHost& ui, AppState& state, Clock& clock, AddFriendOpener openAdd)
       : ui_(ui), state_(state), clock_(&clock), openAdd_(std::move(openAdd)) {}

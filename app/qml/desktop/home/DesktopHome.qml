@@ -243,6 +243,60 @@ Rectangle {
                     }
                 }
                 Loader {
+                    id: addFriendPane
+                    objectName: "home-add-friend-pane"
+                    readonly property bool isAddFriend: home.model.paneKey.length === 2 && home.model.paneKey[0] === "new"
+                    property int serial: home.model.pageSerial
+                    // Each opening makes one page, whichever of key and serial changes first.
+                    property int madeFor: -1
+                    onLoaded: madeFor = home.model.pageSerial
+                    function reload() {
+                        if (item && madeFor === home.model.pageSerial) return
+                        sourceComponent = null
+                        sourceComponent = addFriendPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isAddFriend
+                    Component {
+                        id: addFriendPage
+                        DesktopAddFriend {
+                            id: addFriendScreen
+                            model: home.appRoot.newAddFriend(home.model, addFriendScreen)
+                            myQr: home.appRoot.newMyQr(true, addFriendScreen)
+                        }
+                    }
+                }
+                Loader {
+                    id: myQrPane
+                    objectName: "home-my-qr-pane"
+                    readonly property bool isMyQr: home.model.paneKey.length === 2 && home.model.paneKey[0] === "settings"
+                                                   && home.model.paneKey[1] === "qr"
+                    property int serial: home.model.pageSerial
+                    // Each opening makes one page, whichever of key and serial changes first.
+                    property int madeFor: -1
+                    onLoaded: madeFor = home.model.pageSerial
+                    function reload() {
+                        if (item && madeFor === home.model.pageSerial) return
+                        sourceComponent = null
+                        sourceComponent = myQrPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isMyQr
+                    Component {
+                        id: myQrPage
+                        DesktopMyQrPage {
+                            id: myQrScreen
+                            model: home.appRoot.newMyQr(false, myQrScreen)
+                        }
+                    }
+                }
+                Loader {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
