@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <functional>
 
 #include "desktop/cards/contact_card_viewer.h"
@@ -25,17 +26,34 @@ class DesktopCardDialogs final : public ContactCardViewer {
       : ui_(ui), state_(state), clock_(&clock), openAdd_(std::move(openAdd)) {}
 
   QCoro::Task<void> showCard(AccountPtr account, CardInfo card, bool referable) override;
+  // The context is the page the dialogs open from: once it has gone, what
+  // follows an awaited command (the chat opened, a message) is left out.
+  // None: the window, always there.
+  //
   // Completes when the dialog closes; an accepted friend's chat opens after.
-  QCoro::Task<void> showRequest(AccountPtr account, models::FriendRequest request);
+  QCoro::Task<void> showRequest(AccountPtr account, models::FriendRequest request, const QObject* context = nullptr);
+  // Accepts without asking and opens the new friend's chat, or says why not.
+  QCoro::Task<void> accept(AccountPtr account, models::FriendRequest request, const QObject* context = nullptr);
   // Asks for the greeting and sends the friend a new request.
-  QCoro::Task<void> reapply(AccountPtr account, FriendPtr contact);
+  QCoro::Task<void> reapply(AccountPtr account, FriendPtr contact, const QObject* context = nullptr);
   // Dialogs opened from now on tell the time by it.
   void setClock(Clock& clock) { clock_ = &clock; }
 
  private:
   models::Time now() const { return models::timeFromMilliseconds(clock_->nowMs()); }
+  // Whether the page an action started from is still there.
+  class ContextGuard {
+   public:
+    explicit ContextGuard(const QObject* context) : given_(context != nullptr), context_(context) {}
+    bool gone() const { return given_ && !context_; }
+
+   private:
+    bool given_;
+    QPointer<const QObject> context_;
+  };
+
   QCoro::Task<void> requestReferred(AccountPtr account, CardInfo card);
-  QCoro::Task<void> accept(AccountPtr account, models::FriendRequest request);
+  QCoro::Task<void> acceptFrom(AccountPtr account, models::FriendRequest request, ContextGuard guard);
 
   DesktopUiHost& ui_;
   AppState& state_;
