@@ -21,6 +21,8 @@
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
 #include "desktop/pickers/home_picker_flows.h"
+#include "desktop/requests/disconnected_page_model.h"
+#include "desktop/requests/requests_page_model.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -238,6 +240,24 @@ QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QO
     }
   }
   return nullptr;
+}
+
+std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
+  if (!state_ || !state_->current || !cardDialogs_) return std::nullopt;
+  return RequestPageServices{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = noReports_};
+}
+
+QObject* ApplicationRoot::newRequestsPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new RequestsPageModel(*services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new DisconnectedPageModel(*services, state_->current), page);
 }
 
 }  // namespace velaro::app

@@ -14,6 +14,7 @@
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/requests/request_page_services.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
@@ -75,6 +76,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The pages of the current sub-account's friend requests and of its
+  // disconnected friends, owned by the page.
+  Q_INVOKABLE QObject* newRequestsPage(QObject* page);
+  Q_INVOKABLE QObject* newDisconnectedPage(QObject* page);
 
  signals:
   void pageChanged();
@@ -85,6 +90,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  // None before a state with a current sub-account, or off the desktop.
+  std::optional<RequestPageServices> requestPageServices();
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -101,6 +108,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
+  NoUserReports noReports_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
