@@ -51,7 +51,7 @@ QCoro::Task<void> DesktopCardDialogs::requestReferred(AccountPtr account, CardIn
 
 QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::FriendRequest request,
                                                   const QObject* context) {
-  const ContextGuard guard(context);
+  const PageGuard guard(context);
   auto* dialog = new RequestDialogModel(request, now(), &ui_);
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return;
@@ -64,12 +64,12 @@ QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::Fr
 
 QCoro::Task<void> DesktopCardDialogs::accept(AccountPtr account, models::FriendRequest request,
                                              const QObject* context) {
-  const ContextGuard guard(context);
+  const PageGuard guard(context);
   co_await acceptFrom(std::move(account), std::move(request), guard);
 }
 
 QCoro::Task<void> DesktopCardDialogs::acceptFrom(AccountPtr account, models::FriendRequest request,
-                                                 ContextGuard guard) {
+                                                 PageGuard guard) {
   std::exception_ptr failure;
   FriendPtr contact;
   try {
@@ -87,7 +87,7 @@ QCoro::Task<void> DesktopCardDialogs::acceptFrom(AccountPtr account, models::Fri
 }
 
 QCoro::Task<void> DesktopCardDialogs::reapply(AccountPtr account, FriendPtr contact, const QObject* context) {
-  const ContextGuard guard(context);
+  const PageGuard guard(context);
   auto* dialog = new ReapplyDialogModel(*account, *contact, now(), &ui_);
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result || guard.gone()) co_return;

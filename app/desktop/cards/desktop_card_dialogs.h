@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPointer>
 #include <functional>
 
 #include "desktop/cards/contact_card_viewer.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/page_guard.h"
 #include "invites/invite_link.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
@@ -41,19 +41,8 @@ class DesktopCardDialogs final : public ContactCardViewer {
 
  private:
   models::Time now() const { return models::timeFromMilliseconds(clock_->nowMs()); }
-  // Whether the page an action started from is still there.
-  class ContextGuard {
-   public:
-    explicit ContextGuard(const QObject* context) : given_(context != nullptr), context_(context) {}
-    bool gone() const { return given_ && !context_; }
-
-   private:
-    bool given_;
-    QPointer<const QObject> context_;
-  };
-
   QCoro::Task<void> requestReferred(AccountPtr account, CardInfo card);
-  QCoro::Task<void> acceptFrom(AccountPtr account, models::FriendRequest request, ContextGuard guard);
+  QCoro::Task<void> acceptFrom(AccountPtr account, models::FriendRequest request, PageGuard guard);
 
   DesktopUiHost& ui_;
   AppState& state_;
