@@ -50,8 +50,8 @@ QCoro::Task<void> DesktopCardDialogs::requestReferred(AccountPtr account, CardIn
 }
 
 QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::FriendRequest request,
-                                                  const QObject* context) {
-  const PageGuard guard(context);
+                                                  const QObject* page) {
+  const PageGuard guard(page);
   auto* dialog = new RequestDialogModel(request, now(), &ui_);
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return;
@@ -63,8 +63,8 @@ QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::Fr
 }
 
 QCoro::Task<void> DesktopCardDialogs::accept(AccountPtr account, models::FriendRequest request,
-                                             const QObject* context) {
-  const PageGuard guard(context);
+                                             const QObject* page) {
+  const PageGuard guard(page);
   co_await acceptFrom(std::move(account), std::move(request), guard);
 }
 
@@ -86,8 +86,8 @@ QCoro::Task<void> DesktopCardDialogs::acceptFrom(AccountPtr account, models::Fri
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::reapply(AccountPtr account, FriendPtr contact, const QObject* context) {
-  const PageGuard guard(context);
+QCoro::Task<void> DesktopCardDialogs::reapply(AccountPtr account, FriendPtr contact, const QObject* page) {
+  const PageGuard guard(page);
   auto* dialog = new ReapplyDialogModel(*account, *contact, now(), &ui_);
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result || guard.gone()) co_return;
