@@ -14,6 +14,8 @@
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/contacts/friend_info_model.h"
+#include "desktop/contacts/friend_page_seams.h"
 #include "desktop/requests/request_page_services.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
@@ -76,6 +78,13 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The contacts column of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
+  // The page of a friend of the current sub-account, owned by the page;
+  // none when the SID is not one of its friends.
+  Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
+  // The same in the side panel of the friend's 1:1 pane, which it closes.
+  Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
   Q_INVOKABLE QObject* newRequestsPage(QObject* page);
@@ -90,6 +99,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   // None before a state with a current sub-account, or off the desktop.
   std::optional<RequestPageServices> requestPageServices();
 
@@ -108,11 +118,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
-  NoUserReports noReports_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  NoUserReporter noReports_;
+  NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

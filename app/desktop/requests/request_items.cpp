@@ -59,11 +59,4 @@ QString sentRequestNotice(const RequestItem& item) {
                       : t(QStringLiteral("已发送好友请求，等待对方同意"));
 }
 
-std::optional<QString> recoveryName(const models::SubAccount& account, const models::FriendRequest& request) {
-  for (const auto& contact : account.friends) {
-    if (contact->sid == request.sid && !contact->demo) return contact->displayName(t(QStringLiteral("未知用户")));
-  }
-  return std::nullopt;
-}
-
 }  // namespace velaro::app

@@ -35,8 +35,5 @@ struct RequestItem {
 QList<RequestItem> requestItems(const models::SubAccount& account, models::Time now);
 // The only answer a sent item gives to a click: whether it still waits.
 QString sentRequestNotice(const RequestItem& item);
-// Who restores the friendship: the friend of the request's SID, demo friends
-// aside; none when there is none.
-std::optional<QString> recoveryName(const models::SubAccount& account, const models::FriendRequest& request);
 
 }  // namespace velaro::app

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/cards/desktop_card_dialogs.h"
-#include "desktop/requests/user_reports.h"
+#include "desktop/contacts/friend_page_seams.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -14,7 +14,7 @@ struct RequestPageServices {
   UiHost& ui;
   Clock& clock;
   DesktopCardDialogs& dialogs;
-  UserReports& reports;
+  UserReporter& reports;
 };
 
 }  // namespace velaro::app

@@ -100,7 +100,9 @@ QCoro::Task<void> RequestsPageModel::runMore(RequestItem item, QPointF at) {
   const std::optional<int> chosen = co_await std::move(asking);
   if (!self || !chosen) co_return;
   if (*chosen == reportEntry) {
-    reports_.reportUser(account_, item.name, item.sid);
+    // The reporter blocks them too when asked to; the row then goes.
+    QCoro::Task<bool> reporting = reports_.reportUser(account_, item.name, item.sid);
+    co_await std::move(reporting);
   } else if (*chosen == blockEntry) {
     state_.block(account_, item.sid, item.name);
     showSnack(ui_, t(QStringLiteral("已拒绝并加入黑名单")));

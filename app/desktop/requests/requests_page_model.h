@@ -64,7 +64,7 @@ class RequestsPageModel : public QObject {
   UiHost& ui_;
   Clock& clock_;
   DesktopCardDialogs& dialogs_;
-  UserReports& reports_;
+  UserReporter& reports_;
   AccountPtr account_;
   bool sentShown_ = false;
   RequestListModel rows_;

@@ -18,14 +18,17 @@ constexpr qint64 kHourMs = 60 * kMinuteMs;
 constexpr qint64 kDayMs = 24 * kHourMs;
 constexpr qint64 kWeekSeconds = 604'800;
 
-class RecordingReports final : public UserReports {
+class RecordingReports final : public UserReporter {
  public:
   struct Report {
     QString name;
     QString sid;
     bool operator==(const Report&) const = default;
   };
-  void reportUser(AccountPtr, const QString& name, const QString& sid) override { reports.append({name, sid}); }
+  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid) override {
+    reports.append({name, sid});
+    co_return false;
+  }
   QList<Report> reports;
 };
 

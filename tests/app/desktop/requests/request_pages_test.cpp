@@ -7,10 +7,8 @@
 #include "desktop/cards/request_dialog_model.h"
 #include "desktop/menu_model.h"
 #include "desktop/requests/disconnected_page_model.h"
-#include "desktop/requests/recoveries.h"
 #include "desktop/requests/requests_page_model.h"
 #include "model_signals.h"
-#include "network/error_text.h"
 #include "request_pages_fixture.h"
 #include "ui/application_root.h"
 
@@ -211,67 +209,6 @@ TEST_F(RequestsPage, AFailedAcceptSaysWhyWhileThePageIsThereAndNothingOnceItWent
     EXPECT_EQ(paneKey(*home), QStringList());
     EXPECT_EQ(account_->requests.size(), 1) << "a failed accept keeps the request";
   }
-}
-
-class Recoveries : public RequestPagesTest {
- protected:
-  Recoveries() { giveDeviceKeys(*account_); }
-
-  // Starts accepting the request while the relay stays silent, so that
-  // the accept under test shares its failure once the relay's time is up.
-  Pending<FriendPtr> failingAccept(const models::FriendRequest& request) {
-    Pending<FriendPtr> first = Pending<FriendPtr>::of(state().acceptRequest(account_, request));
-    EXPECT_TRUE(runUntil([&] { return requestsTo(request.sid + "/inbox") > 0; }));
-    return first;
-  }
-  QStringList friendSids() const {
-    QStringList sids;
-    for (const FriendPtr& contact : account_->friends) sids.append(contact->sid);
-    return sids;
-  }
-};
-
-TEST_F(Recoveries, ConfirmingOneShowsNothingUnlessItFailsWhileThePageIsThere) {
-  struct Case {
-    const char* what;
-    bool fails;
-    bool leave;
-  };
-  const Case cases[] = {
-      {"confirmed", false, false},
-      {"failed", true, false},
-      {"failed after the page went", true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ui_.snackController()->dismiss();
-    account_->friends.clear();
-    const models::FriendRequest request = c.fails ? introducedRequest("S-eve", c.leave ? "r2" : "r1")
-                                                  : plainRequest("S-eve", "r0");
-    account_->recoveries = {request};
-    std::optional<Pending<FriendPtr>> first;
-    if (c.fails) first = failingAccept(request);
-    auto page = std::make_unique<QObject>();
-    const Pending<void> confirming = Pending<void>::of(acceptRecovery(state(), ui_, account_, request, page.get()));
-    if (c.leave) page.reset();
-    ASSERT_TRUE(runUntil([&] { return confirming.isDone(); }));
-    EXPECT_FALSE(confirming.failed());
-    EXPECT_EQ(friendSids(), c.fails ? QStringList() : QStringList{"S-eve"});
-    const bool told = c.fails && !c.leave;
-    EXPECT_EQ(snack(), told ? "确认失败，请稍后重试：" + state().lastError.value_or("?") : QString());
-  }
-}
-
-TEST_F(Recoveries, ConfirmingAllTriesEachAndTellsTheFirstFailureOnce) {
-  const models::FriendRequest failing = introducedRequest("S-amy", "r1");
-  account_->recoveries = {failing, plainRequest("S-bob", "r2"), plainRequest("S-cat", "r3")};
-  const Pending<FriendPtr> first = failingAccept(failing);
-  const Pending<void> confirming = Pending<void>::of(acceptAllRecoveries(state(), ui_, account_, nullptr));
-  ASSERT_TRUE(runUntil([&] { return confirming.isDone(); }));
-  EXPECT_EQ(friendSids(), (QStringList{"S-bob", "S-cat"}));
-  ASSERT_EQ(account_->recoveries.size(), 1);
-  EXPECT_EQ(account_->recoveries.first().sid, "S-amy");
-  EXPECT_EQ(snack(), "确认失败，请稍后重试：" + networkErrorText()) << "told once, after the others were confirmed";
 }
 
 class DisconnectedPage : public RequestPagesTest {

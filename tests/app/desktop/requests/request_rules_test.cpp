@@ -99,16 +99,5 @@ TEST_F(RequestRules, ADisconnectedFriendsStatusFollowsItsLastRequest) {
   }
 }
 
-TEST_F(RequestRules, ARecoveryIsNamedByTheFriendItRestoresButNotByADemoFriend) {
-  FriendPtr eve = addFriend(*account_, "S-eve");
-  eve->nickname = QStringLiteral("Eve");
-  FriendPtr demo = addFriend(*account_, "S-demo");
-  demo->demo = true;
-  demo->nickname = QStringLiteral("Demo");
-  EXPECT_EQ(recoveryName(*account_, {.sid = "S-eve"}), std::optional<QString>("Eve"));
-  EXPECT_EQ(recoveryName(*account_, {.sid = "S-demo"}), std::nullopt);
-  EXPECT_EQ(recoveryName(*account_, {.sid = "S-nobody"}), std::nullopt);
-}
-
 }  // namespace
 }  // namespace velaro::app::testing

@@ -20,7 +20,9 @@ class RequestScreens : public RequestPagesTest, protected HomeScreen {
     root.setClock(clock_);
   }
   static void openKey(QObject* item, const QString& key) {
+    // As the contacts column opens them.
     QObject* home = item->property("model").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(home, "select", Q_ARG(QString, QStringLiteral("contacts"))));
     ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, QStringList{key})));
     QCoreApplication::processEvents();
   }
