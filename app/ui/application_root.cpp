@@ -29,6 +29,8 @@
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
 #include "desktop/pickers/home_picker_flows.h"
+#include "desktop/requests/disconnected_page_model.h"
+#include "desktop/requests/requests_page_model.h"
 #include "desktop/settings/settings_list_model.h"
 #include "desktop/settings/settings_pages.h"
 #include "desktop/settings/text_size_dialog_model.h"
@@ -386,6 +388,24 @@ QObject* ApplicationRoot::newSettingsPage(const QString& name, QObject* page) {
   if (!state_ || !preferences_ || !page) return nullptr;
   QObject* model = app::newSettingsPage(*state_, *preferences_, name);
   return model ? handTo(model, page) : nullptr;
+}
+
+std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
+  if (!state_ || !state_->current || !cardDialogs_) return std::nullopt;
+  return RequestPageServices{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = noReports_};
+}
+
+QObject* ApplicationRoot::newRequestsPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new RequestsPageModel(*services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new DisconnectedPageModel(*services, state_->current), page);
 }
 
 }  // namespace velaro::app

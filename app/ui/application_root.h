@@ -18,6 +18,7 @@
 #include "desktop/add_friend/card_add_friend.h"
 #include "desktop/add_friend/qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "desktop/viewer/desktop_media_viewers.h"
@@ -112,6 +113,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
   // The same in the side panel of the friend's 1:1 pane, which it closes.
   Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
+  // The pages of the current sub-account's friend requests and of its
+  // disconnected friends, owned by the page.
+  Q_INVOKABLE QObject* newRequestsPage(QObject* page);
+  Q_INVOKABLE QObject* newDisconnectedPage(QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
   Q_INVOKABLE QObject* newSettingsList(QObject* home, QObject* page);
@@ -129,6 +134,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  // None before a state with a current sub-account, or off the desktop.
+  std::optional<RequestPageServices> requestPageServices();
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
 
   AppState* state_ = nullptr;

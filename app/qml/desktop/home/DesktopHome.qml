@@ -297,6 +297,44 @@ Rectangle {
                     }
                 }
                 Loader {
+                    id: requestsPane
+                    objectName: "home-requests-pane"
+                    readonly property bool isRequests: home.model.paneKey.length === 1 && home.model.paneKey[0] === "requests"
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        sourceComponent = requestsPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isRequests
+                    Component {
+                        id: requestsPage
+                        DesktopRequests { id: requestsScreen; model: home.appRoot.newRequestsPage(requestsScreen) }
+                    }
+                }
+                Loader {
+                    id: disconnectedPane
+                    objectName: "home-disconnected-pane"
+                    readonly property bool isDisconnected: home.model.paneKey.length === 1 && home.model.paneKey[0] === "disconnected"
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        sourceComponent = disconnectedPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isDisconnected
+                    Component {
+                        id: disconnectedPage
+                        DesktopDisconnected { id: disconnectedScreen; model: home.appRoot.newDisconnectedPage(disconnectedScreen) }
+                    }
+                }
+                Loader {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
