@@ -21,6 +21,8 @@
 
 namespace velaro::app {
 
+struct ChatPaneServices;
+
 class Application;
 
 // The top of the UI: starts the application with what the host handed over,
@@ -75,6 +77,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The pane of a broadcast of the current sub-account (or of the one just
+  // made), owned by the page; it closes the home's pane once the broadcast
+  // is deleted from it. None for an unknown broadcast.
+  Q_INVOKABLE QObject* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
 
  signals:
   void pageChanged();
@@ -85,6 +91,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  // What the conversation panes work with; the devices are the window's.
+  ComposerDevices composerDevices();
+  ChatPaneServices paneServices(ComposerDevices* devices);
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;

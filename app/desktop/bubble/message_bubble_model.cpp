@@ -538,6 +538,10 @@ void MessageBubbleModel::tapCallNote() {
   if (form_ == BubbleForm::callNote && input_.handlers.call) emit callRequested(input_.message.call()->video);
 }
 
+void MessageBubbleModel::tapFooter() {
+  if (!input_.footer.isEmpty()) emit footerTapped();
+}
+
 void MessageBubbleModel::openPerson(const QString& sid) {
   if (form_ == BubbleForm::nudgeNote && input_.message.mentions().contains(sid)) emit personOpened(sid);
 }
