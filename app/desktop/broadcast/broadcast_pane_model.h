@@ -85,7 +85,7 @@ class BroadcastPaneModel : public QObject {
   Q_INVOKABLE void deleteBroadcast();
   Q_INVOKABLE void cancelReply() { actions_.cancelReply(); }
   // Runs the key a bubble's menu answered with, for the item of that row.
-  void runMenuKey(const QString& rowKey, const QString& key);
+  Q_INVOKABLE void runMenuKey(const QString& rowKey, const QString& key);
   // What the item's menu offers.
   MessageOptions menuOf(const QString& rowKey);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "chat_builders.h"
 #include "desktop/broadcast/broadcast_pane_model.h"
 
@@ -59,6 +61,15 @@ class BroadcastPaneTest : public DesktopChatTest {
         ->messages.append(models::Message(models::Message::Fields{
             .id = idOf(n), .out = out, .at = now(), .text = text, .burnTtl = burnTtl, .notice = broadcast_.id}));
     state().notifyChanged();
+  }
+
+  // Lets the running multi-sends end, their pauses passing in virtual time.
+  bool finishSends() {
+    state()._multiSendGap = [] { return 200; };
+    return until([&] {
+      clock_.advance(200);
+      return std::ranges::none_of(account_->multiSends, &models::MultiSend::running);
+    });
   }
 
   models::Broadcast broadcast_;

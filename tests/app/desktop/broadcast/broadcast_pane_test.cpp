@@ -70,6 +70,25 @@ TEST_F(BroadcastPaneTest, TheTimeLineHoldsRecordsAnswersAndPrivateRepliesNewestF
   EXPECT_EQ(pane->messages().rows()[1].input->senderSid, peer_->sid);
 }
 
+TEST_F(BroadcastPaneTest, ANewBroadcastOpensThroughTheHookAndIsHeldFromItsFirstSend) {
+  HomeModel home(state());
+  const auto pages = std::make_unique<HomeChatPages>(home);
+  chatPageHooks().showBroadcastPage(account_, broadcast_, false);
+  EXPECT_EQ(home.paneKeyParts(), (QStringList{"broadcast", "B1"}));
+  ASSERT_TRUE(lastOpenedBroadcast().has_value()) << "the pane finds the new one there";
+  EXPECT_EQ(lastOpenedBroadcast()->sids, broadcast_.sids);
+  lastOpenedBroadcast().reset();
+
+  const auto pane = openBroadcast();
+  EXPECT_FALSE(pane->hasItems());
+  EXPECT_FALSE(pane->canDelete());
+  pane->composer().textEdited("第一条");
+  await(pane->composer().sendText());
+  EXPECT_TRUE(pane->hasItems()) << "the first message's record replaces the explanation";
+  EXPECT_TRUE(pane->canDelete());
+  EXPECT_TRUE(finishSends());
+}
+
 TEST_F(BroadcastPaneTest, PendingUploadsOfTheBroadcastAndItsThreadsShowBelowTheItemsInsteadOfTheExplanation) {
   hold();
   const QString uid = account_->keys.uid;
@@ -151,6 +170,13 @@ TEST_F(BroadcastPaneTest, AFailedPrivateReplyKeepsTheTargetAndATextToAllIsARecor
   EXPECT_EQ(account_->multiSends.front().text, "给大家");
   EXPECT_EQ(account_->multiSends.front().targets.size(), 2);
   EXPECT_EQ(pane->composer().text(), "") << "handed to the multi-send without waiting";
+  EXPECT_TRUE(finishSends());
+  const QList<BubbleRow>& rows = pane->messages().rows();
+  const auto record = std::ranges::find(rows, account_->multiSends.front().id, &BubbleRow::key);
+  ASSERT_NE(record, rows.end());
+  EXPECT_EQ(record->input->footer, "共 2 人 · 已发送 0 · 失败 2")
+      << "the fixture has no relay: each recipient failed, shown on the record";
+  EXPECT_TRUE(record->input->footerAlert);
 }
 
 TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {

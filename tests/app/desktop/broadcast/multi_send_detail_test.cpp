@@ -92,16 +92,11 @@ TEST_F(MultiSendDetail, RetryingPutsTheFailedRecipientsBackToWaiting) {
   detail->retry("S-gone");
   EXPECT_EQ(rowLines(*detail), (QStringList{"Bob 未发送 error", "Amy 已发送 primary", "未知用户 等待发送 outline"}))
       << "one row's button retries that recipient alone";
-  ASSERT_TRUE(ChatTest::until([&] { return !findMultiSend(*account_, "R1")->running; }));
+  ASSERT_TRUE(finishSends());
   EXPECT_EQ(rowLines(*detail).last(), "未知用户 对方已不是好友 error retry");
   detail->retryAll();
   EXPECT_EQ(rowLines(*detail), (QStringList{"Bob 等待发送 outline", "Amy 已发送 primary", "未知用户 等待发送 outline"}));
-  // The pause between two recipients passes in virtual time.
-  state()._multiSendGap = [] { return 200; };
-  ASSERT_TRUE(ChatTest::until([&] {
-    clock_.advance(200);
-    return !findMultiSend(*account_, "R1")->running;
-  }));
+  ASSERT_TRUE(finishSends());
   EXPECT_EQ(detail->retryAllText(), "重试全部失败的（2）") << "both failed again: the fixture has no relay";
 }
 
