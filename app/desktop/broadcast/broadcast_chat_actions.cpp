@@ -176,7 +176,8 @@ QCoro::Task<void> BroadcastChatActions::sendFiles(QList<media::PickedMedia> pick
     co_await actions.sendFiles(std::move(picked), pin);
     co_return;
   }
-  co_await state().sendMediaBatch(account_, media::BroadcastTarget{broadcast_}, std::move(picked), pin, 0);
+  media::OutboxTarget target = media::BroadcastTarget{broadcast_};
+  co_await state().sendMediaBatch(account_, std::move(target), std::move(picked), pin, 0);
 }
 
 QList<chat::OutboxRow> BroadcastChatActions::pendingOutbox() const {

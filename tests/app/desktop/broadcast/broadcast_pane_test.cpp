@@ -179,6 +179,31 @@ TEST_F(BroadcastPaneTest, AFailedPrivateReplyKeepsTheTargetAndATextToAllIsARecor
   EXPECT_TRUE(record->input->footerAlert);
 }
 
+TEST_F(BroadcastPaneTest, ABatchTakesTenFilesAndGoesToTheBroadcastOrAtOnceToTheMemberReplied) {
+  hold();
+  addThreadMessage(amy_, 1, "收到");
+  const auto pane = openBroadcast();
+  const auto picked = [](int count) {
+    QList<media::PickedMedia> files;
+    for (int i = 0; i < count; ++i) {
+      files.append({.name = QString("p%1.jpg").arg(i), .size = 3, .read = []() -> QCoro::Task<QByteArray> {
+                      co_return QByteArray("jpg");
+                    }});
+    }
+    return files;
+  };
+  const QString uid = account_->keys.uid;
+  await(pane->composer().sendMedia(picked(12)));
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"最多选择 10 项"});
+  EXPECT_EQ(state().outbox().itemsFor(uid + "/b:B1").size(), 10);
+
+  pane->runMenuKey(idOf(1), "reply");
+  await(pane->composer().sendMedia(picked(2)));
+  EXPECT_FALSE(pane->replying()) << "a private batch ends the reply at once";
+  EXPECT_EQ(state().outbox().itemsFor(uid + "/n:" + amy_->sid + ":B1").size(), 2);
+  EXPECT_EQ(state().outbox().itemsFor(uid + "/b:B1").size(), 10);
+}
+
 TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
   hold();
   addRecord("R1", "大家好", {{peer_->sid, MultiSendStatus::sent}});
