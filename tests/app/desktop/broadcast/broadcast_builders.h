@@ -24,21 +24,7 @@ class BroadcastPaneTest : public DesktopChatTest {
   }
 
   std::unique_ptr<BroadcastPaneModel> openBroadcast() {
-    return std::make_unique<BroadcastPaneModel>(ChatPaneServices{.state = state(),
-                                                                 .clock = clock_,
-                                                                 .ui = ui_,
-                                                                 .sheets = sheets_,
-                                                                 .calls = calls_,
-                                                                 .outbox = outbox_,
-                                                                 .menus = nullptr,
-                                                                 .clipboard = clipboard_,
-                                                                 .channels = channels_,
-                                                                 .saveDialog = saveDialog_,
-                                                                 .devices = nullptr,
-                                                                 .browser = browser_,
-                                                                 .linkMeta = &linkMeta_,
-                                                                 .viewer = &viewer_},
-                                                account_, broadcast_, [this] { ++closed_; });
+    return std::make_unique<BroadcastPaneModel>(paneServices(), account_, broadcast_, [this] { ++closed_; });
   }
 
   // A record of the broadcast with one target per status given, in recipient order.

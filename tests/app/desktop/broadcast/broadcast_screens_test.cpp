@@ -13,6 +13,15 @@ namespace {
 
 class BroadcastScreens : public BroadcastPaneTest, protected HomeScreen {
  protected:
+  // The current account with the broadcast, shown by the home.
+  void attachRoot() {
+    state().enterMaster(identity_);
+    state().switchTo(account_);
+    hold();
+    root.attach(state(), ui);
+    root.setClock(clock_);
+    root.setOutbox(outbox_);
+  }
   void click(QQuickItem* item) {
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({4, 4}).toPoint());
@@ -21,9 +30,7 @@ class BroadcastScreens : public BroadcastPaneTest, protected HomeScreen {
 };
 
 TEST_F(BroadcastScreens, TheBroadcastPaneWithItsDetailsMembersAndAPrivateReply) {
-  state().enterMaster(identity_);
-  state().switchTo(account_);
-  hold();
+  attachRoot();
   models::MultiSend& job = addRecord("R1", "周六上午十点在公园门口集合，记得带水 💧",
                                      {{peer_->sid, models::MultiSendStatus::sent},
                                       {amy_->sid, models::MultiSendStatus::failed},
@@ -32,9 +39,6 @@ TEST_F(BroadcastScreens, TheBroadcastPaneWithItsDetailsMembersAndAPrivateReply) 
   addThreadMessage(amy_, 1, "收到，我会准时到 👍");
   addThreadMessage(amy_, 2, "好的，路上注意安全", true);
   addThreadMessage(peer_, 3, "<b>not bold</b> stays as typed");
-  root.attach(state(), ui);
-  root.setClock(clock_);
-  root.setOutbox(outbox_);
   for (const bool dark : {false, true}) {
     QObject* item = showHome(dark);
     ASSERT_NE(item, nullptr);
@@ -68,12 +72,7 @@ TEST_F(BroadcastScreens, TheBroadcastPaneWithItsDetailsMembersAndAPrivateReply) 
 }
 
 TEST_F(BroadcastScreens, ABroadcastWithoutItemsExplainsHowItSends) {
-  state().enterMaster(identity_);
-  state().switchTo(account_);
-  hold();
-  root.attach(state(), ui);
-  root.setClock(clock_);
-  root.setOutbox(outbox_);
+  attachRoot();
   for (const bool dark : {false, true}) {
     QObject* item = showHome(dark);
     ASSERT_NE(item, nullptr);
