@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "chat/message_tests.h"
+#include "desktop/chat/broadcast_lines.h"
 #include "favorites/favorite_actions.h"
 #include "l10n/localisation.h"
 #include "media/outbox_target.h"
@@ -188,6 +190,45 @@ QList<chat::OutboxRow> BroadcastChatActions::pendingOutbox() const {
     rows.append(chat::groupOutbox(outbox_.itemsFor(media::convKey(thread, *account_))));
   }
   return rows;
+}
+
+QCoro::Task<void> BroadcastChatActions::openMedia(QString itemId) {
+  QList<ViewerEntry> entries;
+  // The member each thread message belongs to; records belong to none.
+  auto members = std::make_shared<QHash<QString, FriendPtr>>();
+  for (const BroadcastItem& item : broadcastTimeline(*account_, broadcast_)) {
+    const models::Message message = item.job ? multiSendMessage(*item.job) : *item.message;
+    if (!chat::viewableMedia(message)) continue;
+    if (item.contact) members->insert(message.id(), item.contact);
+    const QString sender =
+        message.out() ? t(QStringLiteral("你")) : item.contact->displayName(t(QStringLiteral("未知用户")));
+    entries.append({.message = message, .sender = sender});
+  }
+  QPointer<BroadcastChatActions> self(this);
+  ViewerActions actions;
+  actions.forward = [self](models::Message message) -> QCoro::Task<void> {
+    if (self && self->forward) self->forward(message);
+    co_return;
+  };
+  actions.reply = [self, members](models::Message message) -> QCoro::Task<void> {
+    if (self && !message.out() && members->contains(message.id())) self->replyTo(members->value(message.id()));
+    co_return;
+  };
+  actions.favorite = [self, members](models::Message message) -> QCoro::Task<void> {
+    if (self && members->contains(message.id()))
+      co_await self->member(members->value(message.id())).favoriteInViewer(std::move(message));
+  };
+  actions.isFavorited = [self, members](const models::Message& message) -> std::optional<bool> {
+    if (!self || !members->contains(message.id())) return std::nullopt;
+    return self->member(members->value(message.id())).isFavoritedInViewer(message);
+  };
+  actions.unfavorite = [self, members](models::Message message) -> QCoro::Task<void> {
+    if (self && members->contains(message.id()))
+      co_await self->member(members->value(message.id())).unfavoriteInViewer(std::move(message));
+  };
+  QCoro::Task<void> showing =
+      showMediaViewer(viewer, state(), account_, std::move(entries), std::move(itemId), std::move(actions));
+  co_await std::move(showing);
 }
 
 QCoro::Task<void> BroadcastChatActions::deleteBroadcast() {

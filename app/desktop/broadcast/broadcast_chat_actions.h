@@ -12,6 +12,7 @@
 #include "chat/link_compose.h"
 #include "chat/outbox_rows.h"
 #include "chat_actions/chat_actions.h"
+#include "chat_actions/viewer_actions.h"
 #include "media/outbox_entry.h"
 #include "services/media/media_outbox.h"
 #include "models/broadcast.h"
@@ -60,6 +61,15 @@ class BroadcastChatActions : public QObject {
   // Run on each member's actions as they are made: the host's clipboard,
   // forwarding, viewer and save dialog.
   std::function<void(ChatActions&)> memberSetUp;
+  // The host opens its picker of friends and groups to forward the message to.
+  std::function<void(const models::Message&)> forward;
+  // The window's media viewer; none: pictures and videos open no viewer.
+  MediaViewerHost* viewer = nullptr;
+
+  // The time line's pictures and videos in the viewer, from the item's
+  // (a record's or a thread message's id). It forwards, replies to a member
+  // and keeps favourites of the members' threads, but deletes nothing.
+  QCoro::Task<void> openMedia(QString itemId);
 
   // Sending: the error text, or none when it went out. To everyone a text
   // is handed to the multi-send without waiting; its failures show on the

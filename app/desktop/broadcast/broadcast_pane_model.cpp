@@ -82,12 +82,13 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
   access->ui = &ui_;
   access->pickSaveTarget = pickSaveTarget;
   media_ = std::move(access);
-  MediaViewerHost* viewer = services.viewer;
-  actions_.memberSetUp = [this, viewer, pickSaveTarget](ChatActions& member) {
+  actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
+  actions_.viewer = services.viewer;
+  actions_.memberSetUp = [this, pickSaveTarget](ChatActions& member) {
     member.copyText = [this](const QString& text) { clipboard_.setText(text); };
-    member.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
+    member.forward = actions_.forward;
     member.saveTarget = pickSaveTarget;
-    member.viewer = viewer;
+    member.viewer = actions_.viewer;
   };
   actions_.closeAfterDelete = [this] {
     if (closePane_) closePane_();
@@ -213,8 +214,7 @@ void BroadcastPaneModel::listenTo(MessageBubbleModel& bubble, const QString& key
   connect(&bubble, &MessageBubbleModel::footerTapped, this, [this, key] { openRecord(key); });
   connect(&bubble, &MessageBubbleModel::forwardRequested, this, [this, key] { runMenuKey(key, QStringLiteral("forward")); });
   connect(&bubble, &MessageBubbleModel::openMediaRequested, this, [this, key] {
-    const auto found = items_.find(key);
-    if (found != items_.end()) openMedia(found->second);
+    startDetached(actions_.openMedia(key), QStringLiteral("open media"));
   });
   MessageBubbleModel* source = &bubble;
   connect(&bubble, &MessageBubbleModel::openLinkRequested, this, [this, source] {
@@ -224,26 +224,6 @@ void BroadcastPaneModel::listenTo(MessageBubbleModel& bubble, const QString& key
   connect(&bubble, &MessageBubbleModel::openAddressRequested, this, [this](const QString& address) {
     startDetached(chat::openLink(ui_, browser_, this, {.address = address}), QStringLiteral("open link"));
   });
-}
-
-void BroadcastPaneModel::openMedia(const BroadcastItem& item) {
-  if (item.message) {
-    startDetached(actions_.member(item.contact).openMedia(*item.message), QStringLiteral("open media"));
-    return;
-  }
-  // A record's picture opens over the thread of the first recipient it reached.
-  for (const models::MultiSendTarget& target : item.job->targets) {
-    if (target.msg.isEmpty()) continue;
-    for (const ConversationPtr& conversation : account_->conversations) {
-      if (!conversation->peer || conversation->peer->sid != target.sid) continue;
-      for (const models::Message& copy : conversation->messages) {
-        if (copy.id() == target.msg) {
-          startDetached(actions_.member(conversation->peer).openMedia(copy), QStringLiteral("open media"));
-          return;
-        }
-      }
-    }
-  }
 }
 
 QCoro::Task<void> BroadcastPaneModel::openMenu(QString key, QPointF at) {
@@ -294,7 +274,7 @@ void BroadcastPaneModel::runMenuKey(const QString& rowKey, const QString& key) {
     if (key == u"copy") {
       clipboard_.setText(message.text());
     } else if (key == u"forward") {
-      if (message.canForward()) forwardHooks().open(this, account_, message);
+      if (message.canForward()) actions_.forward(message);
     } else if (key == u"details") {
       openRecord(item.job->id);
     }

@@ -98,7 +98,6 @@ class BroadcastPaneModel : public QObject {
   BubbleInput inputOf(const BroadcastItem& item);
   void listenTo(MessageBubbleModel& bubble, const QString& key);
   QCoro::Task<void> openMenu(QString key, QPointF at);
-  void openMedia(const BroadcastItem& item);
   void setUpMember(ChatActions& member);
   ComposerSends sends();
   ComposerLooks looks();

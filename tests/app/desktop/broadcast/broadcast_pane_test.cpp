@@ -204,6 +204,34 @@ TEST_F(BroadcastPaneTest, ABatchTakesTenFilesAndGoesToTheBroadcastOrAtOnceToTheM
   EXPECT_EQ(state().outbox().itemsFor(uid + "/b:B1").size(), 10);
 }
 
+TEST_F(BroadcastPaneTest, TheViewerShowsTheTimeLinesPicturesAndDeletesNothing) {
+  hold();
+  MediaInfo picture;
+  picture.kind = "image";
+  addRecord("R1", "", {{peer_->sid, MultiSendStatus::sent}}).media = picture;
+  const auto answer = [&](const FriendPtr& contact, int n, std::int64_t burnTtl) {
+    clock_.advance(1000);
+    state().conversationWith(account_, contact)->messages.append(models::Message(models::Message::Fields{
+        .id = idOf(n), .at = now(), .media = picture, .burnTtl = burnTtl, .notice = "B1"}));
+  };
+  answer(amy_, 1, 0);
+  answer(peer_, 2, 10);
+  addThreadMessage(amy_, 3, "no picture");
+  const auto pane = openBroadcast();
+  await(pane->actions().openMedia(idOf(1)));
+  ASSERT_TRUE(viewer_.shown.has_value());
+  EXPECT_EQ(viewer_.shownIds(), (QList<QString>{"R1", idOf(1)})) << "a burning answer stays out";
+  EXPECT_EQ(viewer_.shown->entries[1].sender, "Amy");
+  const ViewerActions& actions = viewer_.shown->actions;
+  EXPECT_FALSE(actions.remove) << "nothing of the time line is deleted one by one";
+  await(actions.reply(viewer_.shown->entries[0].message));
+  EXPECT_FALSE(pane->replying()) << "a record has no one to reply to";
+  await(actions.reply(viewer_.shown->entries[1].message));
+  EXPECT_EQ(pane->replyText(), "回复 Amy（只有 TA 能看到）");
+  EXPECT_EQ(actions.isFavorited(viewer_.shown->entries[0].message), std::nullopt);
+  EXPECT_EQ(actions.isFavorited(viewer_.shown->entries[1].message), false);
+}
+
 TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
   hold();
   addRecord("R1", "大家好", {{peer_->sid, MultiSendStatus::sent}});
