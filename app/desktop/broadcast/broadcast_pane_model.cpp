@@ -180,7 +180,8 @@ BubbleInput BroadcastPaneModel::inputOf(const BroadcastItem& item) {
   input.mediaAccess = media_;
   input.mySid = account_->sid();
   input.linkMeta = &state_.periphery().previews;
-  input.handlers = {.openMedia = true, .openLink = true, .forward = true};
+  // Records take no reactions; the threads' messages do, through their chips too.
+  input.handlers = {.openMedia = true, .openLink = true, .forward = true, .reactionChips = !item.job};
   if (item.job) {
     const models::MultiSend& job = *item.job;
     input.message = multiSendMessage(job);
@@ -210,6 +211,9 @@ BubbleInput BroadcastPaneModel::inputOf(const BroadcastItem& item) {
 void BroadcastPaneModel::listenTo(MessageBubbleModel& bubble, const QString& key) {
   connect(&bubble, &MessageBubbleModel::menuRequested, this, [this, key](qreal x, qreal y) {
     startDetached(openMenu(key, QPointF(x, y)), QStringLiteral("broadcast menu"));
+  });
+  connect(&bubble, &MessageBubbleModel::actionChosen, this, [this, key](const QString& chosen) {
+    runMenuKey(key, chosen);
   });
   connect(&bubble, &MessageBubbleModel::footerTapped, this, [this, key] { openRecord(key); });
   connect(&bubble, &MessageBubbleModel::forwardRequested, this, [this, key] { runMenuKey(key, QStringLiteral("forward")); });

@@ -402,7 +402,7 @@ QVariantList MessageBubbleModel::reactions() const {
 void MessageBubbleModel::tapReaction(const QString& reaction) {
   // The pane toggles it: a reaction of mine goes, another one is added.
   const bool shown = std::ranges::any_of(input_.reactions, [&](const auto& entry) { return entry.first == reaction; });
-  if (shown && input_.options) emit actionChosen(reactKey(reaction));
+  if (shown && (input_.options || input_.handlers.reactionChips)) emit actionChosen(reactKey(reaction));
 }
 
 QVariantMap MessageBubbleModel::callNote() const {

@@ -52,6 +52,7 @@ struct BubbleInput {
     bool call = false, openPin = false, openBurn = false, openMedia = false, openLink = false;
     bool openLocation = false, forward = false, nudge = false, avatar = false, albumItem = false;
     bool showCard = false;
+    bool reactionChips = false;  // a pane without options takes the chips' taps
   } handlers;
 };
 

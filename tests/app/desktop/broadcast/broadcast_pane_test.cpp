@@ -255,6 +255,16 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
     EXPECT_EQ(options.ids(), test.ids) << test.key.toStdString();
     EXPECT_EQ(!options.reactions.isEmpty(), test.reactions) << test.key.toStdString();
   }
+  // A tap on a reaction chip toggles it on the member's message; records take none.
+  amy_->demo = true;
+  amy_->markChanged();
+  state().conversationWith(account_, amy_)->applyReaction(idOf(1), "👍", amy_->sid, {.on = true, .ts = 1, .op = "x"});
+  state().notifyChanged();
+  MessageBubbleModel* answer = pane->messages().bubbleAt(2);
+  ASSERT_NE(answer, nullptr);
+  ASSERT_EQ(answer->messageId(), idOf(1));
+  answer->tapReaction("👍");
+  EXPECT_TRUE(ChatTest::until([&] { return pane->menuOf(idOf(1)).mine.contains("👍"); }));
   pane->runMenuKey("R1", "copy");
   EXPECT_EQ(clipboard_.text(), "大家好");
   QList<QString> opened;
