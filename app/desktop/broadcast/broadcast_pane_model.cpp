@@ -209,8 +209,8 @@ BubbleInput BroadcastPaneModel::inputOf(const BroadcastItem& item) {
 }
 
 void BroadcastPaneModel::listenTo(MessageBubbleModel& bubble, const QString& key) {
-  connect(&bubble, &MessageBubbleModel::menuRequested, this, [this, key](qreal x, qreal y) {
-    startDetached(openMenu(key, QPointF(x, y)), QStringLiteral("broadcast menu"));
+  connect(&bubble, &MessageBubbleModel::menuRequested, this, [this, key](qreal x, qreal y, bool withReactions) {
+    startDetached(openMenu(key, QPointF(x, y), withReactions), QStringLiteral("broadcast menu"));
   });
   connect(&bubble, &MessageBubbleModel::actionChosen, this, [this, key](const QString& chosen) {
     runMenuKey(key, chosen);
@@ -230,11 +230,16 @@ void BroadcastPaneModel::listenTo(MessageBubbleModel& bubble, const QString& key
   });
 }
 
-QCoro::Task<void> BroadcastPaneModel::openMenu(QString key, QPointF at) {
+QCoro::Task<void> BroadcastPaneModel::openMenu(QString key, QPointF at, bool withReactions) {
   MessageOptions options = menuOf(key);
   if (!menus_ || options.actions.isEmpty()) co_return;
   QPointer<BroadcastPaneModel> self(this);
-  const std::optional<QString> chosen = co_await menus_->messageMenu(at, std::move(options));
+  std::optional<QString> chosen;
+  if (withReactions) {
+    chosen = co_await menus_->messageMenu(at, std::move(options));
+  } else {
+    chosen = co_await menus_->actionMenu(at, std::move(options.actions));
+  }
   if (self && chosen) runMenuKey(key, *chosen);
 }
 

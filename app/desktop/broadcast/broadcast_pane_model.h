@@ -97,7 +97,7 @@ class BroadcastPaneModel : public QObject {
   void rebuild();
   BubbleInput inputOf(const BroadcastItem& item);
   void listenTo(MessageBubbleModel& bubble, const QString& key);
-  QCoro::Task<void> openMenu(QString key, QPointF at);
+  QCoro::Task<void> openMenu(QString key, QPointF at, bool withReactions);
   void setUpMember(ChatActions& member);
   ComposerSends sends();
   ComposerLooks looks();

@@ -558,7 +558,7 @@ void MessageBubbleModel::more(qreal x, qreal y, qreal /*width*/, qreal height) {
 
 void MessageBubbleModel::showMenu(QPointF at, bool withReactions) {
   if (!input_.options || !menus_) {
-    emit menuRequested(at.x(), at.y());
+    emit menuRequested(at.x(), at.y(), withReactions);
     return;
   }
   startDetached(runMenu(at, withReactions), QStringLiteral("message menu"));

@@ -212,7 +212,8 @@ class MessageBubbleModel : public QObject {
   void voiceChanged();
   void mediaChanged();
   void actionChosen(const QString& key);
-  void menuRequested(qreal x, qreal y);
+  // withReactions: a right click; without them the hover bar's "more".
+  void menuRequested(qreal x, qreal y, bool withReactions);
   void openPinRequested();
   void openBurnRequested();
   void openMediaRequested();

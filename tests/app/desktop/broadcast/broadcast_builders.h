@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../bubble/scripted_menus.h"
 #include "chat_builders.h"
 #include "desktop/broadcast/broadcast_pane_model.h"
 
@@ -24,7 +25,9 @@ class BroadcastPaneTest : public DesktopChatTest {
   }
 
   std::unique_ptr<BroadcastPaneModel> openBroadcast() {
-    return std::make_unique<BroadcastPaneModel>(paneServices(), account_, broadcast_, [this] { ++closed_; });
+    ChatPaneServices services = paneServices();
+    services.menus = &menus_;
+    return std::make_unique<BroadcastPaneModel>(services, account_, broadcast_, [this] { ++closed_; });
   }
 
   // A record of the broadcast with one target per status given, in recipient order.
@@ -59,6 +62,7 @@ class BroadcastPaneTest : public DesktopChatTest {
   }
 
   models::Broadcast broadcast_;
+  ScriptedMenus menus_;
   int closed_ = 0;
 };
 

@@ -265,6 +265,16 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
   ASSERT_EQ(answer->messageId(), idOf(1));
   answer->tapReaction("👍");
   EXPECT_TRUE(ChatTest::until([&] { return pane->menuOf(idOf(1)).mine.contains("👍"); }));
+  // A right click shows the reactions with the entries, the hover bar's "more" the entries alone.
+  menus_.answers = {QString("reply"), std::nullopt};
+  answer->menuAt(5, 5);
+  answer->more(5, 5, 36, 32);
+  ASSERT_TRUE(ChatTest::until([&] { return menus_.calls.size() == 2; }));
+  EXPECT_EQ(menus_.calls[0].kind, "message");
+  EXPECT_EQ(menus_.calls[0].ids, pane->menuOf(idOf(1)).ids());
+  EXPECT_FALSE(menus_.calls[0].reactions.isEmpty());
+  EXPECT_EQ(menus_.calls[1].kind, "actions");
+  EXPECT_TRUE(pane->replying()) << "the menu's answer runs on the answer's item";
   pane->runMenuKey("R1", "copy");
   EXPECT_EQ(clipboard_.text(), "大家好");
   QList<QString> opened;
