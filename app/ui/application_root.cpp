@@ -11,6 +11,7 @@
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/chat/chat_test_route.h"
 #include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/contacts/contact_list_model.h"
 #include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
@@ -22,6 +23,9 @@
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
 #include "desktop/pickers/home_picker_flows.h"
+#include "desktop/settings/settings_list_model.h"
+#include "desktop/settings/settings_pages.h"
+#include "desktop/settings/text_size_dialog_model.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -79,6 +83,8 @@ QCoro::Task<void> ApplicationRoot::start() {
     co_return;
   }
   application_ = std::move(application);
+  if (const std::optional<Lang> chosen = application_->language.chosenLang()) setCurrentLang(*chosen);
+  setPreferences({application_->language, application_->display, application_->secureScreen});
   attach(*application_->state, DesktopUiHost::of(*engine));
 
   // The window closing ends the process only after the final save.
@@ -131,6 +137,21 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                          : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
+}
+
+void ApplicationRoot::setPreferences(SettingsPreferences preferences) {
+  preferences_.emplace(preferences);
+  connect(&preferences.display.themeModeChanged(), &ChangeCounter::changed, this, &ApplicationRoot::displayChanged);
+  connect(&preferences.display.textSizeChanged(), &ChangeCounter::changed, this, &ApplicationRoot::displayChanged);
+  emit displayChanged();
+}
+
+int ApplicationRoot::themeMode() const {
+  return static_cast<int>(preferences_ ? preferences_->display.themeMode() : ThemeMode::system);
+}
+
+int ApplicationRoot::textSize() const {
+  return static_cast<int>(preferences_ ? preferences_->display.textSize() : TextSize::standard);
 }
 
 void ApplicationRoot::setClock(Clock& clock) {
@@ -264,6 +285,67 @@ QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QO
     }
   }
   return nullptr;
+}
+
+QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+}
+
+QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
+  return friendInfo(home, sid, {}, page);
+}
+
+QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
+  QPointer<ChatPaneModel> chat = qobject_cast<ChatPaneModel*>(pane);
+  if (!chat) return nullptr;
+  const auto closePanel = [chat] {
+    if (chat) chat->closeInfo();
+  };
+  return friendInfo(home, sid, {.fromChat = true, .onClose = closePanel}, page);
+}
+
+QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  for (const FriendPtr& contact : state_->current->friends) {
+    if (contact->sid != sid) continue;
+    const FriendInfoServices services{
+        .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = noReports_},
+        .avatars = noAvatarEditor_,
+        .home = *homeModel};
+    return handTo(new FriendInfoModel(services, state_->current, contact, std::move(place)), page);
+  }
+  return nullptr;
+}
+
+QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !preferences_ || !homeModel || !page) return nullptr;
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  DisplayPreferences& display = preferences_->display;
+  SettingsServices services{.state = *state_,
+                            .ui = *ui_,
+                            .showTextSizeDialog =
+                                [desktop, &display] {
+                                  if (desktop)
+                                    startDetached(showTextSizeDialog(*desktop, display),
+                                                  QStringLiteral("the text size dialog"));
+                                },
+                            .home = *homeModel,
+                            .preferences = *preferences_,
+                            .clipboard = clipboard_,
+                            .browser = browser_,
+                            .clock = *clock_,
+                            .links = sorvaniHelpLinks()};
+  return handTo(new SettingsListModel(std::move(services), state_->current), page);
+}
+
+QObject* ApplicationRoot::newSettingsPage(const QString& name, QObject* page) {
+  if (!state_ || !preferences_ || !page) return nullptr;
+  QObject* model = app::newSettingsPage(*state_, *preferences_, name);
+  return model ? handTo(model, page) : nullptr;
 }
 
 }  // namespace velaro::app

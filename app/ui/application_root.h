@@ -14,7 +14,10 @@
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/contacts/friend_info_model.h"
+#include "desktop/contacts/friend_page_seams.h"
 #include "desktop/viewer/desktop_media_viewers.h"
+#include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -36,6 +39,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QML_ELEMENT
   Q_PROPERTY(Page page READ page NOTIFY pageChanged)
   Q_PROPERTY(QString failure READ failure NOTIFY pageChanged)
+  // The chosen theme mode and text size, in the order of AppShell's enums.
+  Q_PROPERTY(int themeMode READ themeMode NOTIFY displayChanged)
+  Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
@@ -53,6 +59,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Shows the pages of this state (which outlives the root) through this UI host.
   void attach(AppState& state, UiHost& ui);
   AppState* state() const { return state_; }
+  // The preferences the settings change (the start-up's; tests set their own).
+  void setPreferences(SettingsPreferences preferences);
+  int themeMode() const;
+  int textSize() const;
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -81,9 +91,23 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // made), owned by the page; it closes the home's pane once the broadcast
   // is deleted from it. None for an unknown broadcast.
   Q_INVOKABLE QObject* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
+  // The contacts column of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
+  // The page of a friend of the current sub-account, owned by the page;
+  // none when the SID is not one of its friends.
+  Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
+  // The same in the side panel of the friend's 1:1 pane, which it closes.
+  Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
+  // The settings list column for the current sub-account or none, owned by
+  // the page; none before the preferences are known.
+  Q_INVOKABLE QObject* newSettingsList(QObject* home, QObject* page);
+  // The settings page of the pane key ("settings", name), owned by the page;
+  // none for names the settings do not build themselves.
+  Q_INVOKABLE QObject* newSettingsPage(const QString& name, QObject* page);
 
  signals:
   void pageChanged();
+  void displayChanged();
 
  private:
   QCoro::Task<void> start();
@@ -94,6 +118,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   ChatPaneServices paneServices(ComposerDevices* devices);
+  QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -101,6 +126,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Page page_ = Starting;
   QString failure_;
   std::unique_ptr<Application> application_;
+  std::optional<SettingsPreferences> preferences_;
   NoHostChannels noHost_;
   HostChannels* channels_ = &noHost_;
   // The bubbles' message menu and the chats' dialogs, on the desktop's UI
@@ -114,6 +140,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  NoUserReporter noReports_;
+  NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

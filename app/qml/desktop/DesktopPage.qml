@@ -8,10 +8,12 @@ Rectangle {
     id: page
     property string title
     property bool canGoBack: false
+    property bool canClose: false
     property alias actions: header.actions
     property alias bottomBar: bottomSlot.data
     default property alias children: column.data
     signal back()
+    signal close()
 
     color: AppTheme.desktopPanel
     Behavior on color { ColorAnimation { duration: 200 } }
@@ -21,7 +23,9 @@ Rectangle {
         width: parent.width
         title: page.title
         canGoBack: page.canGoBack
+        canClose: page.canClose
         onBack: page.back()
+        onClose: page.close()
     }
     ScrollView {
         anchors.top: header.bottom

@@ -18,6 +18,11 @@ Rectangle {
         enabled: home.model.section === "chats" && chatList.item !== null
         onActivated: chatList.item.focusSearch()
     }
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: home.model.section === "contacts" && contactList.item !== null
+        onActivated: contactList.item.focusSearch()
+    }
 
     Rectangle {
         id: rail
@@ -92,9 +97,39 @@ Rectangle {
                         DesktopChatList { id: chatListColumn; model: home.appRoot.newChatList(home.model, chatListColumn) }
                     }
                 }
+                Loader {
+                    id: contactList
+                    objectName: "home-contact-list"
+                    // A fresh column (search, scroll) for each sub-account.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = contactListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "contacts" && home.model.accountUid !== ""
+                    sourceComponent: contactListPage
+                    Component {
+                        id: contactListPage
+                        DesktopContacts { id: contactsColumn; model: home.appRoot.newContacts(home.model, contactsColumn) }
+                    }
+                }
+                Loader {
+                    id: settingsList
+                    objectName: "home-settings-list"
+                    // A fresh list for each sub-account, and one for none.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = settingsListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "settings"
+                    sourceComponent: settingsListPage
+                    Component {
+                        id: settingsListPage
+                        DesktopSettingsList { id: settingsColumn; model: home.appRoot.newSettingsList(home.model, settingsColumn) }
+                    }
+                }
                 // The sections whose list column is built; the others show an empty list.
                 readonly property var builtSections: [
                     "chats",
+                    "contacts",
+                    "settings",
                 ]
                 DesktopEmpty {
                     visible: !listColumn.builtSections.includes(home.model.section)
@@ -130,6 +165,58 @@ Rectangle {
                         DesktopGroupDraft {
                             id: draftScreen
                             model: home.appRoot.newDraftPane(home.model, draftPane.openedKey[1], draftScreen)
+                        }
+                    }
+                }
+                Loader {
+                    id: friendPane
+                    objectName: "home-friend-pane"
+                    readonly property bool isFriend: home.model.paneKey.length === 2 && home.model.paneKey[0] === "friend"
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = friendPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isFriend
+                    Component {
+                        id: friendPage
+                        DesktopFriendInfo {
+                            id: friendScreen
+                            model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
+                        }
+                    }
+                }
+                Loader {
+                    id: settingsPane
+                    objectName: "home-settings-pane"
+                    // The settings pages built here; the account, recovery phrase, move and
+                    // QR pages under ("settings", name) have their own Loaders.
+                    readonly property bool isSettings: home.model.paneKey.length === 2 && home.model.paneKey[0] === "settings"
+                        && ["lang", "theme", "notify", "privacy-settings"].includes(home.model.paneKey[1])
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = settingsPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isSettings
+                    Component {
+                        id: settingsPage
+                        SettingsPane {
+                            id: settingsScreen
+                            name: settingsPane.openedKey[1]
+                            model: home.appRoot.newSettingsPage(settingsPane.openedKey[1], settingsScreen)
                         }
                     }
                 }
@@ -180,6 +267,8 @@ Rectangle {
                         DesktopChatScreen {
                             id: chatScreen
                             pane: home.appRoot.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
+                            makeFriendInfo: (page) => home.appRoot.newPanelFriendInfo(home.model, chatPane.openedKey[1],
+                                                                                     chatScreen.pane, page)
                         }
                     }
                 }
