@@ -104,6 +104,8 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
   composer_->attachTo(&dropArea_);
   connect(&actions_, &BroadcastChatActions::replyChanged, this, [this] {
     composer_->refresh();
+    // The private reply is typed next.
+    if (actions_.replyTarget()) emit composer_->focusRequested();
     emit changed();
   });
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble, const QString& key) { listenTo(bubble, key); });
