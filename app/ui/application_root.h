@@ -29,6 +29,8 @@
 
 namespace velaro::app {
 
+struct ChatPaneServices;
+
 class Application;
 
 // The top of the UI: starts the application with what the host handed over,
@@ -106,6 +108,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The current sub-account's invite QR code, owned by the page: inside the
   // add-friend pane when embedded, else the page of its own.
   Q_INVOKABLE QObject* newMyQr(bool embedded, QObject* page);
+  // The pane of a broadcast of the current sub-account (or of the one just
+  // made), owned by the page; it closes the home's pane once the broadcast
+  // is deleted from it. None for an unknown broadcast.
+  Q_INVOKABLE QObject* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
@@ -136,6 +142,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   static QObject* handTo(QObject* model, QObject* page);
   // None before a state with a current sub-account, or off the desktop.
   std::optional<RequestPageServices> requestPageServices();
+  // What the conversation panes work with; the devices are the window's.
+  ComposerDevices composerDevices();
+  ChatPaneServices paneServices(ComposerDevices* devices);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
 
   AppState* state_ = nullptr;

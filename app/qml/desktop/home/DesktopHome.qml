@@ -335,6 +335,29 @@ Rectangle {
                     }
                 }
                 Loader {
+                    id: broadcastPane
+                    objectName: "home-broadcast-pane"
+                    readonly property bool isBroadcast: home.model.paneKey.length === 2 && home.model.paneKey[0] === "broadcast"
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = broadcastPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors.fill: parent
+                    active: isBroadcast
+                    Component {
+                        id: broadcastPage
+                        DesktopBroadcastChatScreen {
+                            id: broadcastScreen
+                            pane: home.appRoot.newBroadcastPane(home.model, broadcastPane.openedKey[1], broadcastScreen)
+                        }
+                    }
+                }
+                Loader {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
