@@ -58,7 +58,8 @@ Rectangle {
                 spacing: 8
                 Text {
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Whole pixels: a cut fraction would elide a short title.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: row.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
