@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "desktop/backup/backup_pages.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
@@ -238,6 +239,15 @@ QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QO
     }
   }
   return nullptr;
+}
+
+QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !homeModel || !page) return nullptr;
+  const BackupPageServices services{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel, .clipboard = clipboard_};
+  QObject* model = makeBackupPage(services, key);
+  return model ? handTo(model, page) : nullptr;
 }
 
 }  // namespace velaro::app

@@ -75,6 +75,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The chat backup page of a pane key, owned by the page; none when its
+  // account, backup or chat is not there.
+  Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
 
  signals:
   void pageChanged();
