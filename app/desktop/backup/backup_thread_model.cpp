@@ -43,9 +43,6 @@ BackupThreadModel::BackupThreadModel(BackupPageServices services, AccountPtr acc
   startDetached(load(), QStringLiteral("open a backed-up chat"));
 }
 
-// The rows go before the bubbles they point at.
-BackupThreadModel::~BackupThreadModel() { messages_.setRows({}); }
-
 QString BackupThreadModel::phase() const {
   if (!failureText_.isEmpty()) return QStringLiteral("failed");
   return loaded_ ? QStringLiteral("loaded") : QStringLiteral("loading");

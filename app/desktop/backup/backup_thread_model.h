@@ -60,7 +60,6 @@ class BackupThreadModel : public QObject {
  public:
   BackupThreadModel(BackupPageServices services, AccountPtr account, QString backupId,
                     const models::BackupThread& thread, QObject* parent = nullptr);
-  ~BackupThreadModel() override;
 
   QString title() const { return title_; }
   QString phase() const;
@@ -98,6 +97,7 @@ class BackupThreadModel : public QObject {
   QString peer_;
   QString title_;
   QList<models::Message> loadedMessages_;
+  // Before the rows that point at them, so that they go after them.
   std::map<QString, std::unique_ptr<MessageBubbleModel>> bubbles_;
   bool loaded_ = false;
   QString failureText_;

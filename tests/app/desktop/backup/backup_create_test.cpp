@@ -16,13 +16,6 @@ class BackupCreatePage : public BackupPageTest {
     return std::make_unique<BackupCreateModel>(services(), account_);
   }
 
-  static QStringList column(QObject* list, int role) {
-    auto& model = *qobject_cast<QAbstractItemModel*>(list);
-    QStringList values;
-    for (int row = 0; row < model.rowCount(); ++row) values << model.index(row, 0).data(role).toString();
-    return values;
-  }
-
   static QStringList chosenChats(const BackupCreateModel& page) {
     QStringList keys;
     for (const ThreadPtr& chat : page.selected()) keys.append(chat->storeKey());

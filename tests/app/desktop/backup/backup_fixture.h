@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <memory>
 
@@ -7,7 +8,6 @@
 #include "desktop/backup/backup_page_services.h"
 #include "scripted_files.h"
 #include "scripted_ui_host.h"
-#include "services/messaging/uuid_v7.h"
 
 // One identity with the current account u1 (a friend, S-peer) and a second
 // account u2 that backups can go to, over the real store.
@@ -26,16 +26,15 @@ class BackupPageTest : public ChatTest {
     return {.state = state(), .ui = ui_, .clock = clock_, .home = *home_, .clipboard = clipboard_};
   }
 
-  // A message of the thread, written to its log.
   models::Message add(const AccountPtr& account, const ThreadPtr& thread, models::Message::Fields fields) {
-    clock_.advance(1);
-    fields.id = messaging::uuidV7(clock_.nowMs());
-    fields.at = models::timeFromMilliseconds(clock_.nowMs());
-    models::Message message(std::move(fields));
-    thread->messages.append(message);
-    await(state().flush());
-    await(state()._persist(account, thread, message));
-    return message;
+    return addLoggedMessage(account, thread, std::move(fields));
+  }
+
+  static QStringList column(QObject* list, int role) {
+    auto& model = *qobject_cast<QAbstractItemModel*>(list);
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row) values << model.index(row, 0).data(role).toString();
+    return values;
   }
 
   ConversationPtr chatWith(const QString& sid, const QString& nickname) {

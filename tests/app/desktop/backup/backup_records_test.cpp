@@ -42,13 +42,6 @@ class BackupRecords : public BackupPageTest {
     return nullptr;
   }
 
-  static QStringList column(QObject* list, int role) {
-    auto& model = *qobject_cast<QAbstractItemModel*>(list);
-    QStringList values;
-    for (int row = 0; row < model.rowCount(); ++row) values << model.index(row, 0).data(role).toString();
-    return values;
-  }
-
   // The texts of the bubbles shown, top row first.
   static QStringList shownTexts(const BackupThreadModel& page) {
     QStringList texts;
