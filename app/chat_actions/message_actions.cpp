@@ -1,5 +1,6 @@
 #include <QPointer>
 
+#include "chat_actions/call_refusal.h"
 #include "chat_actions/chat_actions.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
@@ -138,13 +139,8 @@ QCoro::Task<void> ChatActions::openPin(models::Message message) {
 void ChatActions::startCall(bool video) {
   AppState& state = services_.state;
   if (!state.calls) return;
-  const bool inCall = state.calls->call() || (state.groupCalls && state.groupCalls->call());
-  if (inCall) {
-    snack(t(QStringLiteral("已有通话在进行")));
-    return;
-  }
-  if (state.isLocalAccount(contact_->sid)) {
-    snack(t(QStringLiteral("不能呼叫本机的其他账号")));
+  if (const std::optional<QString> refusal = callRefusal(state, *contact_)) {
+    snack(*refusal);
     return;
   }
   hide();

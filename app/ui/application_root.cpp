@@ -11,6 +11,7 @@
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/chat/chat_test_route.h"
 #include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/contacts/contact_list_model.h"
 #include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/desktop_ui_host.h"
@@ -248,6 +249,39 @@ QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, Q
       .state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel, .clipboard = clipboard_};
   QObject* model = makeBackupPage(services, key);
   return model ? handTo(model, page) : nullptr;
+}
+
+QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+}
+
+QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
+  return friendInfo(home, sid, {}, page);
+}
+
+QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
+  QPointer<ChatPaneModel> chat = qobject_cast<ChatPaneModel*>(pane);
+  if (!chat) return nullptr;
+  const auto closePanel = [chat] {
+    if (chat) chat->closeInfo();
+  };
+  return friendInfo(home, sid, {.fromChat = true, .onClose = closePanel}, page);
+}
+
+QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  for (const FriendPtr& contact : state_->current->friends) {
+    if (contact->sid != sid) continue;
+    const FriendInfoServices services{
+        .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = noReports_},
+        .avatars = noAvatarEditor_,
+        .home = *homeModel};
+    return handTo(new FriendInfoModel(services, state_->current, contact, std::move(place)), page);
+  }
+  return nullptr;
 }
 
 }  // namespace velaro::app

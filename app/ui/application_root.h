@@ -14,6 +14,8 @@
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/contacts/friend_info_model.h"
+#include "desktop/contacts/friend_page_seams.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
@@ -78,6 +80,13 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The chat backup page of a pane key, owned by the page; none when its
   // account, backup or chat is not there.
   Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
+  // The contacts column of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
+  // The page of a friend of the current sub-account, owned by the page;
+  // none when the SID is not one of its friends.
+  Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
+  // The same in the side panel of the friend's 1:1 pane, which it closes.
+  Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
 
  signals:
   void pageChanged();
@@ -88,6 +97,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -108,6 +118,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  NoUserReporter noReports_;
+  NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

@@ -20,6 +20,10 @@ using models::MultiSendStatus;
 
 class AppForwardTest : public AppChatE2E {
  protected:
+  ~AppForwardTest() override {
+    for (auto& client : clients_) await(client->close());
+  }
+
   void setFaults(Person& person, const nlohmann::json& faults) {
     const RelayReply reply = await(person.state().messenger->relay().send(
         "POST", QStringLiteral("/test/faults"), QByteArray::fromStdString(faults.dump())));

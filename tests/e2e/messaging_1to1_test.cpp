@@ -244,9 +244,13 @@ TEST_F(MessagingE2E, DuplicateDeliveryShowsEachMessageOnce) {
   await(alice.disconnect());
   alice.connect();
   ASSERT_TRUE(waitFor([&] { return alice.socketConnected(); }));
-  sendText(bob, alice, "one");
-  sendText(bob, alice, "two");
-  ASSERT_TRUE(waitFor([&] { return alice.framesReceived >= 4 && alice.chainIdle(); }));
+  // Both copies of each message must have come before the count is judged.
+  QMap<QString, int> copies;
+  alice.frameTap = [&](const Frame& frame) { ++copies[QString::fromStdString(frame.value("id", std::string()))]; };
+  const QString one = sendText(bob, alice, "one");
+  const QString two = sendText(bob, alice, "two");
+  ASSERT_TRUE(waitFor([&] { return copies.value(one) == 2 && copies.value(two) == 2 && alice.chainIdle(); }));
+  alice.frameTap = nullptr;
   settle();
   EXPECT_EQ(texts(alice, bob.sid()), QStringList({"one", "two"}));
 }

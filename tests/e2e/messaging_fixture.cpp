@@ -36,7 +36,7 @@ MessagingE2E::MessagingE2E()
                 .caFile = QString::fromStdString(relay_.ca_file().string())} {}
 
 MessagingE2E::~MessagingE2E() {
-  for (auto& client : clients_) velaro::testing::await(client->disconnect());
+  for (auto& client : clients_) velaro::testing::await(client->close());
 }
 
 DirectClient& MessagingE2E::newClient(const QString& username) {

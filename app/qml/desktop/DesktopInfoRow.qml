@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Sorvani.App
 
-// An information row: icon, title and subtitle, a value at the end;
-// disabled (no hover, default pointer) without a tap action.
+// An information row: icon, title and subtitle, a value or a control (such
+// as a switch) at the end; disabled (no hover, default pointer) without a
+// tap action.
 Rectangle {
     id: row
     property string icon
@@ -11,6 +12,7 @@ Rectangle {
     property string subtitle
     property string value
     property color tint: AppTheme.onSurface
+    property alias trailing: trailingSlot.data
     property bool enabled: false
     signal tapped()
     implicitHeight: content.implicitHeight + 24
@@ -30,14 +32,18 @@ Rectangle {
             spacing: 2
             Text {
                 textFormat: Text.PlainText
+                Layout.fillWidth: true
                 text: row.title
+                elide: Text.ElideRight
                 font.pixelSize: 14.5 * AppTheme.textScale
                 color: row.enabled ? row.tint : AppTheme.disabled
             }
             Text {
                 textFormat: Text.PlainText
                 visible: row.subtitle !== ""
+                Layout.fillWidth: true
                 text: row.subtitle
+                elide: Text.ElideRight
                 font.pixelSize: 12.5 * AppTheme.textScale
                 color: AppTheme.outline
             }
@@ -48,6 +54,12 @@ Rectangle {
             elide: Text.ElideRight
             font.pixelSize: 13.5 * AppTheme.textScale
             color: AppTheme.outline
+        }
+        Item {
+            id: trailingSlot
+            visible: children.length > 0
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
         }
     }
 }

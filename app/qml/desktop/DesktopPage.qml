@@ -8,12 +8,14 @@ Rectangle {
     id: page
     property string title
     property bool canGoBack: false
+    property bool canClose: false
     property alias actions: header.actions
     property alias bottomBar: bottomSlot.data
     // false: the bottom bar takes no room, whatever it holds.
     property bool bottomBarShown: true
     default property alias children: column.data
     signal back()
+    signal close()
 
     color: AppTheme.desktopPanel
     Behavior on color { ColorAnimation { duration: 200 } }
@@ -23,7 +25,9 @@ Rectangle {
         width: parent.width
         title: page.title
         canGoBack: page.canGoBack
+        canClose: page.canClose
         onBack: page.back()
+        onClose: page.close()
     }
     ScrollView {
         anchors.top: header.bottom

@@ -1,9 +1,11 @@
 import QtQuick
 import Sorvani.App
 
-// A section title in the primary colour.
+// A section title in the primary colour, with an optional control at the
+// right end (such as a text button).
 Item {
     property string title
+    property alias trailing: trailingSlot.data
     implicitHeight: label.implicitHeight + 18
     width: parent ? parent.width : 0
     Text {
@@ -15,5 +17,11 @@ Item {
         font.pixelSize: 13 * AppTheme.textScale
         font.weight: Font.DemiBold
         color: AppTheme.primary
+    }
+    Item {
+        id: trailingSlot
+        anchors { right: parent.right; rightMargin: 10; verticalCenter: label.verticalCenter }
+        width: childrenRect.width
+        height: childrenRect.height
     }
 }

@@ -67,6 +67,13 @@ QCoro::Task<void> DirectClient::disconnect() {
   if (socket_) co_await socket_->close();
 }
 
+QCoro::Task<void> DirectClient::close() {
+  co_await disconnect();
+  auto nothing = []() -> QCoro::Task<void> { co_return; };
+  co_await frames_.run(std::move(nothing));
+  co_await groups.close();
+}
+
 FriendPtr DirectClient::friendOf(const QString& sid) const {
   for (const auto& contact : account->friends) {
     if (contact->sid == sid) return contact;

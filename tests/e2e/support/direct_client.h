@@ -37,6 +37,9 @@ class DirectClient final : public messaging::ConnectionLinks, public messaging::
   // Starts or restarts the socket (after a relay restart, a reconnect).
   void connect();
   QCoro::Task<void> disconnect();
+  // Ends the client for good: the socket, then the frames under way and the
+  // group engine's work, which must not outlive the client.
+  QCoro::Task<void> close();
 
   const QString& sid() const { return account->sid(); }
   FriendPtr friendOf(const QString& sid) const;

@@ -8,6 +8,8 @@ DesktopChatFrame {
     id: screen
     objectName: "chat-screen"
     required property QtObject pane
+    // Makes the friend's page of the side panel, owned by the page it is given.
+    property var makeFriendInfo: null
     title: pane.title
     tag: pane.tag
     subtitle: pane.subtitle
@@ -92,23 +94,12 @@ DesktopChatFrame {
         model: screen.pane.composer
         replyBar: screen.pane.replying ? replyBar : null
     }
-    panel: Rectangle {
+    panel: Loader {
         anchors.fill: parent
-        color: AppTheme.desktopPanel
-        DesktopPanelHeader {
-            id: panelHeader
-            anchors { left: parent.left; right: parent.right; top: parent.top }
-            title: L10n.t("联系人信息")
-            canClose: true
-            onClose: screen.pane.closeInfo()
-        }
-        Text {
-            anchors { left: parent.left; right: parent.right; top: panelHeader.bottom; margins: 20 }
-            text: screen.pane.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pixelSize: 18 * AppTheme.textScale
-            color: AppTheme.onSurface
+        active: screen.panelShown && screen.makeFriendInfo !== null
+        sourceComponent: DesktopFriendInfo {
+            id: friendInfo
+            model: screen.makeFriendInfo(friendInfo)
         }
     }
 

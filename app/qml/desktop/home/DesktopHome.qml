@@ -18,6 +18,11 @@ Rectangle {
         enabled: home.model.section === "chats" && chatList.item !== null
         onActivated: chatList.item.focusSearch()
     }
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: home.model.section === "contacts" && contactList.item !== null
+        onActivated: contactList.item.focusSearch()
+    }
 
     Rectangle {
         id: rail
@@ -92,9 +97,24 @@ Rectangle {
                         DesktopChatList { id: chatListColumn; model: home.appRoot.newChatList(home.model, chatListColumn) }
                     }
                 }
+                Loader {
+                    id: contactList
+                    objectName: "home-contact-list"
+                    // A fresh column (search, scroll) for each sub-account.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = contactListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "contacts" && home.model.accountUid !== ""
+                    sourceComponent: contactListPage
+                    Component {
+                        id: contactListPage
+                        DesktopContacts { id: contactsColumn; model: home.appRoot.newContacts(home.model, contactsColumn) }
+                    }
+                }
                 // The sections whose list column is built; the others show an empty list.
                 readonly property var builtSections: [
                     "chats",
+                    "contacts",
                 ]
                 DesktopEmpty {
                     visible: !listColumn.builtSections.includes(home.model.section)
@@ -130,6 +150,30 @@ Rectangle {
                         DesktopGroupDraft {
                             id: draftScreen
                             model: home.appRoot.newDraftPane(home.model, draftPane.openedKey[1], draftScreen)
+                        }
+                    }
+                }
+                Loader {
+                    id: friendPane
+                    objectName: "home-friend-pane"
+                    readonly property bool isFriend: home.model.paneKey.length === 2 && home.model.paneKey[0] === "friend"
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = friendPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isFriend
+                    Component {
+                        id: friendPage
+                        DesktopFriendInfo {
+                            id: friendScreen
+                            model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
                         }
                     }
                 }
@@ -197,6 +241,8 @@ Rectangle {
                         DesktopChatScreen {
                             id: chatScreen
                             pane: home.appRoot.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
+                            makeFriendInfo: (page) => home.appRoot.newPanelFriendInfo(home.model, chatPane.openedKey[1],
+                                                                                     chatScreen.pane, page)
                         }
                     }
                 }
