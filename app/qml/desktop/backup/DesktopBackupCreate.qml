@@ -16,6 +16,7 @@ DesktopPage {
     Item { visible: !page.model.hasTargets; width: 1; height: 60 }
     DesktopEmpty {
         objectName: "backup-create-empty"
+        wrapWidth: parent.width - 64
         visible: !page.model.hasTargets
         width: parent.width
         icon: "🗂"

@@ -15,6 +15,7 @@ DesktopPage {
     Item { visible: page.model.empty; width: 1; height: 60 }
     DesktopEmpty {
         objectName: "backup-records-empty"
+        wrapWidth: parent.width - 64
         visible: page.model.empty
         width: parent.width
         icon: "🗂"

@@ -61,6 +61,7 @@ Rectangle {
         }
         DesktopEmpty {
             objectName: "backup-thread-empty"
+            wrapWidth: parent.width - 104
             anchors.centerIn: parent
             visible: page.model.phase === "failed" || page.model.nothingFound
             text: page.model.phase === "failed" ? page.model.failureText : L10n.t("没有找到")

@@ -66,6 +66,14 @@ TEST_F(BackupScreens, TheCreatePageOfASingleAccountShowsOnlyTheEmptyText) {
     EXPECT_FALSE(shown("backup-run")) << "no bottom bar";
     EXPECT_FALSE(shown("backup-chat-S-peer"));
   }
+  // The smallest window: the text wraps inside the page.
+  view.resize(800, 560);
+  showPage({"backup-create", "u1"}, QStringLiteral("home-backup-create-alone-narrow"), false);
+  QQuickItem* page = find("backup-create");
+  QQuickItem* empty = find("backup-create-empty");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_LE(empty->implicitWidth(), page->width());
 }
 
 TEST_F(BackupScreens, TheRecordsAndABackedUpChat) {
