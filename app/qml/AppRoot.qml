@@ -9,7 +9,7 @@ Rectangle {
     color: AppTheme.desktopPanel
     property alias appRoot: application
 
-    AppShell { id: shell }
+    AppShell { id: shell; themeMode: application.themeMode; textSize: application.textSize }
     ApplicationRoot { id: application }
 
     DesktopEmpty {

@@ -23,6 +23,9 @@
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
 #include "desktop/pickers/home_picker_flows.h"
+#include "desktop/settings/settings_list_model.h"
+#include "desktop/settings/settings_pages.h"
+#include "desktop/settings/text_size_dialog_model.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -80,6 +83,8 @@ QCoro::Task<void> ApplicationRoot::start() {
     co_return;
   }
   application_ = std::move(application);
+  if (const std::optional<Lang> chosen = application_->language.chosenLang()) setCurrentLang(*chosen);
+  setPreferences({application_->language, application_->display, application_->secureScreen});
   attach(*application_->state, DesktopUiHost::of(*engine));
 
   // The window closing ends the process only after the final save.
@@ -132,6 +137,21 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                          : nullptr;
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
+}
+
+void ApplicationRoot::setPreferences(SettingsPreferences preferences) {
+  preferences_.emplace(preferences);
+  connect(&preferences.display.themeModeChanged(), &ChangeCounter::changed, this, &ApplicationRoot::displayChanged);
+  connect(&preferences.display.textSizeChanged(), &ChangeCounter::changed, this, &ApplicationRoot::displayChanged);
+  emit displayChanged();
+}
+
+int ApplicationRoot::themeMode() const {
+  return static_cast<int>(preferences_ ? preferences_->display.themeMode() : ThemeMode::system);
+}
+
+int ApplicationRoot::textSize() const {
+  return static_cast<int>(preferences_ ? preferences_->display.textSize() : TextSize::standard);
 }
 
 void ApplicationRoot::setClock(Clock& clock) {
@@ -282,6 +302,34 @@ QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendIn
     return handTo(new FriendInfoModel(services, state_->current, contact, std::move(place)), page);
   }
   return nullptr;
+}
+
+QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !preferences_ || !homeModel || !page) return nullptr;
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  DisplayPreferences& display = preferences_->display;
+  SettingsServices services{.state = *state_,
+                            .ui = *ui_,
+                            .showTextSizeDialog =
+                                [desktop, &display] {
+                                  if (desktop)
+                                    startDetached(showTextSizeDialog(*desktop, display),
+                                                  QStringLiteral("the text size dialog"));
+                                },
+                            .home = *homeModel,
+                            .preferences = *preferences_,
+                            .clipboard = clipboard_,
+                            .browser = browser_,
+                            .clock = *clock_,
+                            .links = sorvaniHelpLinks()};
+  return handTo(new SettingsListModel(std::move(services), state_->current), page);
+}
+
+QObject* ApplicationRoot::newSettingsPage(const QString& name, QObject* page) {
+  if (!state_ || !preferences_ || !page) return nullptr;
+  QObject* model = app::newSettingsPage(*state_, *preferences_, name);
+  return model ? handTo(model, page) : nullptr;
 }
 
 }  // namespace velaro::app

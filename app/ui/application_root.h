@@ -17,6 +17,7 @@
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "desktop/viewer/desktop_media_viewers.h"
+#include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -36,6 +37,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QML_ELEMENT
   Q_PROPERTY(Page page READ page NOTIFY pageChanged)
   Q_PROPERTY(QString failure READ failure NOTIFY pageChanged)
+  // The chosen theme mode and text size, in the order of AppShell's enums.
+  Q_PROPERTY(int themeMode READ themeMode NOTIFY displayChanged)
+  Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
@@ -53,6 +57,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Shows the pages of this state (which outlives the root) through this UI host.
   void attach(AppState& state, UiHost& ui);
   AppState* state() const { return state_; }
+  // The preferences the settings change (the start-up's; tests set their own).
+  void setPreferences(SettingsPreferences preferences);
+  int themeMode() const;
+  int textSize() const;
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -87,9 +95,16 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
   // The same in the side panel of the friend's 1:1 pane, which it closes.
   Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
+  // The settings list column for the current sub-account or none, owned by
+  // the page; none before the preferences are known.
+  Q_INVOKABLE QObject* newSettingsList(QObject* home, QObject* page);
+  // The settings page of the pane key ("settings", name), owned by the page;
+  // none for names the settings do not build themselves.
+  Q_INVOKABLE QObject* newSettingsPage(const QString& name, QObject* page);
 
  signals:
   void pageChanged();
+  void displayChanged();
 
  private:
   QCoro::Task<void> start();
@@ -105,6 +120,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Page page_ = Starting;
   QString failure_;
   std::unique_ptr<Application> application_;
+  std::optional<SettingsPreferences> preferences_;
   NoHostChannels noHost_;
   HostChannels* channels_ = &noHost_;
   // The bubbles' message menu and the chats' dialogs, on the desktop's UI

@@ -35,7 +35,8 @@ TEST_F(SignatureTest, RefusesWrongKeyStaleTimeAlteredBodyAndOtherPath) {
   const std::vector<Case> cases = {
       {"wrong key", wrong_key, body_, "bad_signature"},
       {"stale time", account.signed_headers("POST", kPath, now - 301, body_), body_, "stale_timestamp"},
-      {"future time", account.signed_headers("POST", kPath, now + 301, body_), body_, "stale_timestamp"},
+      // Whole seconds pass before the relay reads it: leave room under load.
+      {"future time", account.signed_headers("POST", kPath, now + 310, body_), body_, "stale_timestamp"},
       {"altered body", account.signed_headers("POST", kPath, now, body_), R"({"text":"hellO","target":"de"})",
        "bad_signature"},
       {"other path", account.signed_headers("POST", "/v1/turn", now, body_), body_, "bad_signature"},

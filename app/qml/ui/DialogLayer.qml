@@ -48,7 +48,8 @@ Item {
                                 "media-viewer": mediaViewer, picker: desktopPicker,
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 card: cardDialog,
-                                "friend-request": requestDialog, reapply: reapplyDialog })[kind] ?? desktopMenu
+                                "friend-request": requestDialog, reapply: reapplyDialog,
+                                "text-size": textSizeDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -70,6 +71,7 @@ Item {
             Component { id: cardDialog; CardDialog { model: dialog } }
             Component { id: requestDialog; RequestDialog { model: dialog } }
             Component { id: reapplyDialog; ReapplyDialog { model: dialog } }
+            Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
         }
     }
 }

@@ -111,10 +111,25 @@ Rectangle {
                         DesktopContacts { id: contactsColumn; model: home.appRoot.newContacts(home.model, contactsColumn) }
                     }
                 }
+                Loader {
+                    id: settingsList
+                    objectName: "home-settings-list"
+                    // A fresh list for each sub-account, and one for none.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = settingsListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "settings"
+                    sourceComponent: settingsListPage
+                    Component {
+                        id: settingsListPage
+                        DesktopSettingsList { id: settingsColumn; model: home.appRoot.newSettingsList(home.model, settingsColumn) }
+                    }
+                }
                 // The sections whose list column is built; the others show an empty list.
                 readonly property var builtSections: [
                     "chats",
                     "contacts",
+                    "settings",
                 ]
                 DesktopEmpty {
                     visible: !listColumn.builtSections.includes(home.model.section)
@@ -174,6 +189,34 @@ Rectangle {
                         DesktopFriendInfo {
                             id: friendScreen
                             model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
+                        }
+                    }
+                }
+                Loader {
+                    id: settingsPane
+                    objectName: "home-settings-pane"
+                    // The settings pages built here; the account, recovery phrase, move and
+                    // QR pages under ("settings", name) have their own Loaders.
+                    readonly property bool isSettings: home.model.paneKey.length === 2 && home.model.paneKey[0] === "settings"
+                        && ["lang", "theme", "notify", "privacy-settings"].includes(home.model.paneKey[1])
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = settingsPage
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isSettings
+                    Component {
+                        id: settingsPage
+                        SettingsPane {
+                            id: settingsScreen
+                            name: settingsPane.openedKey[1]
+                            model: home.appRoot.newSettingsPage(settingsPane.openedKey[1], settingsScreen)
                         }
                     }
                 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+#include "desktop/home/pane_key.h"
+#include "models/accounts.h"
+#include "preferences/display_preferences.h"
+
+namespace velaro::app {
+
+// One row of the settings list. The keys are the names of the pages the
+// rows open ("lang", "theme", ...), and fixed names for the others.
+struct SettingsRow {
+  QString key;
+  QString kind;  // "account", "item" or "divider"
+  QString icon;
+  QString title;
+  QString subtitle;  // the account row's note
+  QString value;     // shown at the right end; empty for none
+  bool selected = false;
+  bool destructive = false;
+  QVariantMap avatar;  // the account row's avatar sources
+  bool operator==(const SettingsRow&) const = default;
+};
+
+// What the rows show.
+struct SettingsRowInputs {
+  const models::SubAccount* account = nullptr;
+  const models::MasterAccount* identity = nullptr;
+  QString languageName;
+  TextSize textSize = TextSize::standard;
+  ThemeMode themeMode = ThemeMode::system;
+  std::optional<qint64> cacheBytes;  // none until measured
+  QString supportEmail;
+  PaneKey paneKey;
+};
+
+// The rows top to bottom: the account and its divider with a sub-account,
+// the identity's rows with a current identity, the others always.
+QList<SettingsRow> settingsRows(const SettingsRowInputs& inputs);
+
+}  // namespace velaro::app

@@ -1,0 +1,47 @@
+#include "desktop/settings/switch_pane_model.h"
+
+#include <algorithm>
+
+#include "l10n/localisation.h"
+
+namespace velaro::app {
+
+SwitchPaneModel::SwitchPaneModel(AppState& state, SwitchOptions options, QObject* parent)
+    : KeyedListModel(parent), options_(std::move(options)), subscription_(state, [this] { rebuild(); }) {
+  for (const ChangeCounter* counter : options_.watched) {
+    connect(counter, &ChangeCounter::changed, this, [this] { rebuild(); });
+  }
+  rebuild();
+}
+
+int SwitchPaneModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant SwitchPaneModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const SwitchRow& row = rows_[index.row()];
+  switch (role) {
+    case KeyRole: return row.key;
+    case TitleRole: return row.title;
+    case SubtitleRole: return row.subtitle;
+    case OnRole: return row.on;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> SwitchPaneModel::roleNames() const {
+  return {{KeyRole, "key"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {OnRole, "on"}};
+}
+
+QString SwitchPaneModel::title() const { return t(options_.titleKey); }
+
+void SwitchPaneModel::toggle(const QString& key, bool on) {
+  const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SwitchRow& shown) { return shown.key == key; });
+  if (row == rows_.end() || row->on == on) return;
+  options_.set(key, on);
+}
+
+void SwitchPaneModel::rebuild() { applyRows(rows_, options_.rows()); }
+
+}  // namespace velaro::app

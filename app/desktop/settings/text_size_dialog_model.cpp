@@ -1,0 +1,59 @@
+#include "desktop/settings/text_size_dialog_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/bubble/bubble_look.h"
+#include "desktop/settings/setting_names.h"
+#include "l10n/localisation.h"
+
+namespace velaro::app {
+
+TextSizeDialogModel::TextSizeDialogModel(DisplayPreferences& display, QObject* parent)
+    : DialogModel(parent), display_(display), value_(display.textSize()) {}
+
+QString TextSizeDialogModel::title() const { return t(QStringLiteral("字体大小")); }
+QString TextSizeDialogModel::doneLabel() const { return t(QStringLiteral("完成")); }
+QString TextSizeDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
+QString TextSizeDialogModel::outgoingPreview() const { return t(QStringLiteral("预览字体大小")); }
+QString TextSizeDialogModel::incomingPreview() const { return t(QStringLiteral("拖动下面的滑块，可以设置字体大小")); }
+
+QStringList TextSizeDialogModel::stopLabels() const {
+  QStringList labels;
+  for (const TextSize size : kTextSizes) labels.append(textSizeName(size));
+  return labels;
+}
+
+QString TextSizeDialogModel::valueName() const { return textSizeName(value_); }
+
+double TextSizeDialogModel::previewFactor() const { return scaleFactor(value_) / scaleFactor(display_.textSize()); }
+
+QVariantMap TextSizeDialogModel::previewColors(bool dark) {
+  const BubbleColors bubbles = desktopBubbleColors(dark);
+  return {{QStringLiteral("background"), dark ? QColor(0xFF0B0C0E) : QColor(0xFFF2F2F5)},
+          {QStringLiteral("outgoing"), bubbles.outgoing},
+          {QStringLiteral("incoming"), bubbles.incoming},
+          {QStringLiteral("text"), bubbles.text}};
+}
+
+void TextSizeDialogModel::moveTo(double position) {
+  if (!std::isfinite(position)) return;
+  const auto last = static_cast<double>(kTextSizes.size() - 1);
+  const auto stop = static_cast<std::size_t>(std::lround(std::clamp(position, 0.0, last)));
+  if (kTextSizes[stop] == value_) return;
+  value_ = kTextSizes[stop];
+  emit valueChanged();
+}
+
+void TextSizeDialogModel::done() {
+  if (!isOpen() || !doneEnabled()) return;
+  display_.setTextSize(value_);
+  finish(QVariant::fromValue(static_cast<int>(value_)));
+}
+
+QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences& display) {
+  auto* dialog = new TextSizeDialogModel(display);
+  co_await dialogs.show(dialog);
+}
+
+}  // namespace velaro::app
