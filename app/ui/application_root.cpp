@@ -12,6 +12,7 @@
 #include "desktop/add_friend/add_friend_pane_model.h"
 #include "desktop/add_friend/my_qr_model.h"
 #include "desktop/broadcast/broadcast_pane_model.h"
+#include "desktop/backup/backup_pages.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
@@ -353,6 +354,15 @@ QObject* ApplicationRoot::newMyQr(bool embedded, QObject* page) {
   const MyQrServices services{
       .state = *state_, .ui = *ui_, .clock = *clock_, .clipboard = clipboard_, .saveDialog = saveDialog_};
   return handTo(new MyQrModel(services, state_->current, embedded), page);
+}
+
+QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !homeModel || !page) return nullptr;
+  const BackupPageServices services{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel, .clipboard = clipboard_};
+  QObject* model = makeBackupPage(services, key);
+  return model ? handTo(model, page) : nullptr;
 }
 
 QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {

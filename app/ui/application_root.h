@@ -112,6 +112,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // made), owned by the page; it closes the home's pane once the broadcast
   // is deleted from it. None for an unknown broadcast.
   Q_INVOKABLE QObject* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
+  // The chat backup page of a pane key, owned by the page; none when its
+  // account, backup or chat is not there.
+  Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;

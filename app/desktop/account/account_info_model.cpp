@@ -4,6 +4,7 @@
 #include "desktop/account/account_note.h"
 #include "desktop/account/account_questions.h"
 #include "desktop/account/account_failures.h"
+#include "desktop/backup/backup_pane_keys.h"
 #include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -113,11 +114,11 @@ void AccountInfoModel::openQr() {
 }
 
 void AccountInfoModel::openBackupCreate() {
-  if (home_) home_->open({QStringLiteral("settings"), QStringLiteral("backup-create")});
+  if (home_) home_->open(backupCreateKey(account_->keys.uid));
 }
 
 void AccountInfoModel::openBackupRecords() {
-  if (home_) home_->open({QStringLiteral("settings"), QStringLiteral("backup-records")});
+  if (home_) home_->open(backupRecordsKey(account_->keys.uid));
 }
 
 QString AccountInfoModel::newContactCopyCode() { return state_.createContactCopyCode(account_); }

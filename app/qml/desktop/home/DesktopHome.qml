@@ -358,6 +358,46 @@ Rectangle {
                     }
                 }
                 Loader {
+                    id: backupPane
+                    objectName: "home-backup-pane"
+                    readonly property var kinds: ({ "backup-create": createBackupPage, "backup-records": backupRecordsPage,
+                                                    "backup-thread": backupThreadPage })
+                    readonly property bool isBackup: home.model.paneKey.length > 1 && kinds[home.model.paneKey[0]] !== undefined
+                    property var openedKey: []
+                    property int serial: home.model.pageSerial
+                    function reload() {
+                        sourceComponent = null
+                        openedKey = home.model.paneKey
+                        sourceComponent = isBackup ? kinds[openedKey[0]] : null
+                    }
+                    onSerialChanged: reload()
+                    Component.onCompleted: reload()
+                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
+                    active: isBackup
+                    Component {
+                        id: createBackupPage
+                        DesktopBackupCreate {
+                            id: createBackup
+                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, createBackup)
+                        }
+                    }
+                    Component {
+                        id: backupRecordsPage
+                        DesktopBackupRecords {
+                            id: backupRecords
+                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, backupRecords)
+                        }
+                    }
+                    Component {
+                        id: backupThreadPage
+                        DesktopBackupThread {
+                            id: backupThread
+                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, backupThread)
+                        }
+                    }
+                }
+                Loader {
                     id: chatPane
                     objectName: "home-chat-pane"
                     readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"

@@ -71,6 +71,17 @@ TEST_F(AccountInfo, RowsShowTheAccountsValuesAndNothingForEmptyCounts) {
   }
 }
 
+TEST_F(AccountInfo, TheLinkRowsOpenTheirPagesForThisAccount) {
+  const auto page = openPage();
+  const QString uid = account_->keys.uid;
+  page->openBackupCreate();
+  EXPECT_EQ(home_.paneKey().parts, QStringList({"backup-create", uid}));
+  page->openBackupRecords();
+  EXPECT_EQ(home_.paneKey().parts, QStringList({"backup-records", uid}));
+  page->openQr();
+  EXPECT_EQ(home_.paneKey().parts, QStringList({"settings", "qr"}));
+}
+
 TEST_F(AccountInfo, TheNicknameIsNormalisedAndOnlyAChangeTellsTheFriends) {
   struct Case {
     const char* what;
