@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -8,12 +9,16 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
+#include "desktop/account/account_moves.h"
 #include "desktop/composer/composer_devices.h"
 #include "places/location_links.h"
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
+#include "desktop/add_friend/card_add_friend.h"
+#include "desktop/add_friend/qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "desktop/group/ongoing_group_calls.h"
@@ -25,6 +30,8 @@
 #include "ui/ui_host.h"
 
 namespace velaro::app {
+
+struct ChatPaneServices;
 
 class Application;
 
@@ -67,6 +74,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
   void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
+  // Where the move pages' steps go; the state's unless set.
+  void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -90,6 +99,27 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group of the current sub-account, owned by the page; none
   // when the account holds no group of that gid.
   Q_INVOKABLE QObject* newGroupPane(const QString& gid, QObject* page);
+  // The account pages, owned by their page: the current sub-account's
+  // information and blacklist, the current identity's recovery words and
+  // the two sides of its device move. None without that account or identity.
+  Q_INVOKABLE QObject* newAccountInfo(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newBlacklist(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMoveOut(QObject* page);
+  Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
+  // The add-friend pane of the current sub-account, owned by the page; with
+  // the invite of the card that opened it, if one did.
+  Q_INVOKABLE QObject* newAddFriend(QObject* home, QObject* page);
+  // The current sub-account's invite QR code, owned by the page: inside the
+  // add-friend pane when embedded, else the page of its own.
+  Q_INVOKABLE QObject* newMyQr(bool embedded, QObject* page);
+  // The pane of a broadcast of the current sub-account (or of the one just
+  // made), owned by the page; it closes the home's pane once the broadcast
+  // is deleted from it. None for an unknown broadcast.
+  Q_INVOKABLE QObject* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
+  // The chat backup page of a pane key, owned by the page; none when its
+  // account, backup or chat is not there.
+  Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
@@ -98,6 +128,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The same in the side panel of the friend's 1:1 pane, or of a group pane
   // where a member who is a friend was opened; it closes the panel.
   Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
+  // The pages of the current sub-account's friend requests and of its
+  // disconnected friends, owned by the page.
+  Q_INVOKABLE QObject* newRequestsPage(QObject* page);
+  Q_INVOKABLE QObject* newDisconnectedPage(QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
   Q_INVOKABLE QObject* newSettingsList(QObject* home, QObject* page);
@@ -115,9 +149,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  // None before a state with a current sub-account, or off the desktop.
+  std::optional<RequestPageServices> requestPageServices();
+  // What the conversation panes work with; the devices are the window's.
+  ComposerDevices composerDevices();
+  ChatPaneServices paneServices(ComposerDevices* devices);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
-  // The composer's file picker, clipboard, voice changer and send confirmation.
-  ComposerDevices paneDevices();
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -135,12 +172,18 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
+  // The home shown now, where a card's invite opens the add-friend pane.
+  QPointer<HomeModel> home_;
+  CardAddFriend cardAddFriend_;
+  NoQrImageReader qrReader_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
   NoGroupCallPages noGroupCalls_;
   NoOngoingGroupCalls noOngoingGroupCalls_;
+  std::unique_ptr<StateAccountMoves> stateMoves_;
+  AccountMoves* moves_ = nullptr;
   NoUserReporter noReports_;
   NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;

@@ -9,10 +9,7 @@
 
 namespace velaro::app {
 
-namespace {
-
-// The state's attachments of the account, one picture cache for the list.
-std::shared_ptr<MediaAccess> accessOf(AppState& state, const AccountPtr& account) {
+std::shared_ptr<MediaAccess> mediaAccessOf(AppState& state, const AccountPtr& account) {
   auto access = std::make_shared<MediaAccess>();
   access->open = [&state, account](MediaInfo media) { return state.openMedia(account, std::move(media)); };
   access->openFile = [&state, account](MediaInfo media) {
@@ -27,8 +24,6 @@ std::shared_ptr<MediaAccess> accessOf(AppState& state, const AccountPtr& account
   return access;
 }
 
-}  // namespace
-
 ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation,
                                          QString noticeId, Clock& clock, MessageMenuHost* menus,
                                          FavoriteTest isFavorited)
@@ -39,7 +34,7 @@ ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, Co
       clock_(clock),
       menus_(menus),
       isFavorited_(std::move(isFavorited)),
-      media_(accessOf(state_, account_)) {}
+      media_(mediaAccessOf(state_, account_)) {}
 
 ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, ThreadLook look, Clock& clock,
                                          MessageMenuHost* menus)
@@ -48,7 +43,7 @@ ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, Th
       clock_(clock),
       menus_(menus),
       look_(std::move(look)),
-      media_(accessOf(state_, account_)) {}
+      media_(mediaAccessOf(state_, account_)) {}
 
 void ConversationBubbles::setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip) {
   playback_ = playback;

@@ -9,6 +9,10 @@
 
 namespace velaro::app {
 
+// The state's attachments of the account, one picture cache for the list
+// that holds it.
+std::shared_ptr<MediaAccess> mediaAccessOf(AppState& state, const AccountPtr& account);
+
 // The bubbles of one 1:1 conversation (or one of its notice threads), built
 // from the state: what each message shows, its quote, its reaction chips and
 // what its menu offers. Another kind of thread (a group) brings its own look

@@ -142,16 +142,8 @@ QList<MessageRow> MessageListModel::pendingUploadRows() const {
   const QList<chat::OutboxRow> grouped = chat::groupOutbox(outbox_.itemsFor(outboxKey_));
   QList<MessageRow> rows;
   for (auto it = grouped.crbegin(); it != grouped.crend(); ++it) {
-    MessageRow row{.key = QStringLiteral("outbox-") + it->first().id, .uploads = *it};
-    for (const media::OutboxItem& item : *it) {
-      row.content += QStringLiteral("%1|%2|%3|%4\n")
-                         .arg(item.id)
-                         .arg(static_cast<int>(item.state))
-                         .arg(item.progress.value_or(-1))
-                         .arg(item.error)
-                         .toStdString();
-    }
-    rows.append(std::move(row));
+    rows.append(MessageRow{
+        .key = QStringLiteral("outbox-") + it->first().id, .uploads = *it, .content = outboxRowContent(*it)});
   }
   return rows;
 }
@@ -287,28 +279,15 @@ void MessageListModel::syncBubbles() {
 }
 
 QVariantList MessageListModel::outboxMenu(int row) const {
-  QVariantList entries;
-  if (row < 0 || row >= rows_.size()) return entries;
-  for (const MenuEntry& entry : velaro::app::outboxMenu(rows_[row].uploads)) {
-    entries.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                               {QStringLiteral("icon"), entry.icon},
-                               {QStringLiteral("destructive"), entry.destructive}});
-  }
-  return entries;
+  if (row < 0 || row >= rows_.size()) return {};
+  return outboxMenuMaps(rows_[row].uploads);
 }
 
 void MessageListModel::chooseOutboxMenu(int row, int entry) {
-  if (row < 0 || row >= rows_.size() || outboxMenu(row).size() <= entry) return;
+  if (row < 0 || row >= rows_.size()) return;
   // Copied: each call may change the rows.
   const chat::OutboxRow uploads = rows_[row].uploads;
-  const QStringList ids = entry == 0 ? outboxRetryIds(uploads) : outboxRemoveIds(uploads);
-  for (const QString& id : ids) {
-    if (entry == 0) {
-      outbox_.retry(id);
-    } else {
-      outbox_.remove(id);
-    }
-  }
+  runOutboxMenu(outbox_, uploads, entry);
 }
 
 }  // namespace velaro::app

@@ -115,12 +115,14 @@ DesktopChatFrame {
         }
     ]
     panel: [
-        Loader {
-            anchors.fill: parent
-            active: screen.pane.sidePage === "friend" && screen.makeFriendInfo !== null
-            sourceComponent: DesktopFriendInfo {
+        Repeater {
+            // One page per person opened: another sender gets a fresh one.
+            model: screen.pane.sidePage === "friend" && screen.makeFriendInfo !== null ? [screen.pane.sideSid] : []
+            delegate: DesktopFriendInfo {
                 id: friendInfo
-                model: screen.makeFriendInfo(screen.pane.sideSid, friendInfo)
+                required property string modelData
+                anchors.fill: parent
+                model: screen.makeFriendInfo(modelData, friendInfo)
             }
         },
         Rectangle {

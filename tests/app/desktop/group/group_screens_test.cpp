@@ -55,6 +55,23 @@ TEST_F(GroupScreens, AGroupConversationWithSeveralSenders) {
   }
 }
 
+TEST_F(GroupScreens, TheSidePanelShowsAFriendsPageOrTheGroupPagesSlot) {
+  addFriend(*account_, bob_)->nickname = "Bob";
+  attachRoot();
+  QQuickItem* screen = openGroup(false);
+  ASSERT_NE(screen, nullptr);
+  QObject* pane = screen->property("pane").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "openPerson", Q_ARG(QString, bob_)));
+  QCoreApplication::processEvents();
+  ASSERT_NE(find("friend-info"), nullptr);
+  EXPECT_FALSE(find("group-side-placeholder")->isVisible());
+  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "openPerson", Q_ARG(QString, carol_)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find("friend-info"), nullptr) << "a member who is no friend gets the group's page";
+  EXPECT_TRUE(find("group-side-placeholder")->isVisible());
+  save(QStringLiteral("home-group-side-panel"), false);
+}
+
 TEST_F(GroupScreens, ADissolvedGroupShowsItsNoteInPlaceOfTheComposer) {
   receive(bob_, "群要解散了");
   group_->status = models::GroupStatus::dissolved;
