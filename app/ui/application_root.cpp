@@ -4,6 +4,15 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "desktop/account/account_info_model.h"
+#include "desktop/account/blacklist_list_model.h"
+#include "desktop/account/mnemonic_page_model.h"
+#include "desktop/account/move_in_model.h"
+#include "desktop/account/move_out_flow.h"
+#include "desktop/add_friend/add_friend_pane_model.h"
+#include "desktop/add_friend/my_qr_model.h"
+#include "desktop/broadcast/broadcast_pane_model.h"
+#include "desktop/backup/backup_pages.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
@@ -17,13 +26,17 @@
 #include "desktop/drafts/group_draft_pane_model.h"
 #include "desktop/group_info/desktop_group_info_model.h"
 #include "desktop/group_info/desktop_member_info_model.h"
+#include "desktop/group/group_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
+#include "desktop/pickers/desktop_pickers.h"
 #include "desktop/pickers/home_picker_flows.h"
+#include "desktop/requests/disconnected_page_model.h"
+#include "desktop/requests/requests_page_model.h"
 #include "desktop/settings/settings_list_model.h"
 #include "desktop/settings/settings_pages.h"
 #include "desktop/settings/text_size_dialog_model.h"
@@ -133,9 +146,12 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
                                                             clipboard_)
                        : nullptr;
-  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_,
-                                                                DesktopCardDialogs::noAddFriendPage())
-                         : nullptr;
+  auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
+    if (home_) cardAddFriend_.open(*home_, account, link);
+  };
+  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
+  stateMoves_ = std::make_unique<StateAccountMoves>(state);
+  if (!moves_) moves_ = stateMoves_.get();
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();
 }
@@ -191,6 +207,7 @@ QObject* ApplicationRoot::newImport() {
 QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
   auto* home = new HomeModel(*state_);
+  home_ = home;
   new HomeChatPages(*home);
   if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_);
   ChatTestRoute::attachIfAsked(*state_, *home);
@@ -217,38 +234,63 @@ QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
   return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
 }
 
-QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
-  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+ComposerDevices ApplicationRoot::composerDevices() {
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
   if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
-  ComposerDevices devices{.picker = filePicker_,
-                          .clipboard = composerClipboard_,
+  return ComposerDevices{.picker = filePicker_,
+                         .clipboard = composerClipboard_,
+                         .clock = *clock_,
+                         .voiceChanger = voiceChanger_.get(),
+                         .sendConfirm = sendConfirm_.get()};
+}
+
+ChatPaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
+  return ChatPaneServices{.state = *state_,
                           .clock = *clock_,
-                          .voiceChanger = voiceChanger_.get(),
-                          .sendConfirm = sendConfirm_.get()};
-  const ChatPaneServices services{.state = *state_,
-                                  .clock = *clock_,
-                                  .ui = *ui_,
-                                  .sheets = *chatSheets_,
-                                  .calls = noCalls_,
-                                  .outbox = outbox_ ? *outbox_ : state_->outbox(),
-                                  .menus = messageMenu_.get(),
-                                  .clipboard = clipboard_,
-                                  .channels = *channels_,
-                                  .saveDialog = saveDialog_,
-                                  .devices = &devices,
-                                  .browser = browser_,
-                                  .linkMeta = &state_->periphery().previews,
-                                  .viewer = mediaViewers_.get(),
-                                  .screen = application_ ? &application_->secureScreen : nullptr,
-                                  .locations = locations_.get(),
-                                  .cards = cardDialogs_.get()};
+                          .ui = *ui_,
+                          .sheets = *chatSheets_,
+                          .calls = noCalls_,
+                          .outbox = outbox_ ? *outbox_ : state_->outbox(),
+                          .menus = messageMenu_.get(),
+                          .clipboard = clipboard_,
+                          .channels = *channels_,
+                          .saveDialog = saveDialog_,
+                          .devices = devices,
+                          .browser = browser_,
+                          .linkMeta = &state_->periphery().previews,
+                          .viewer = mediaViewers_.get(),
+                          .screen = application_ ? &application_->secureScreen : nullptr,
+                          .locations = locations_.get(),
+                          .cards = cardDialogs_.get()};
+}
+
+QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  ComposerDevices devices = composerDevices();
+  const ChatPaneServices services = paneServices(&devices);
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
   }
   return nullptr;
+}
+
+QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page || !chatSheets_) return nullptr;
+  std::optional<models::Broadcast> broadcast;
+  for (const models::Broadcast& held : state_->current->broadcasts) {
+    if (held.id == broadcastId) broadcast = held;
+  }
+  if (!broadcast && lastOpenedBroadcast() && lastOpenedBroadcast()->id == broadcastId) broadcast = lastOpenedBroadcast();
+  if (!broadcast) return nullptr;
+  ComposerDevices devices = composerDevices();
+  QPointer<HomeModel> target(homeModel);
+  auto closePane = [target] {
+    if (target) target->close();
+  };
+  return handTo(new BroadcastPaneModel(paneServices(&devices), state_->current, *broadcast, closePane), page);
 }
 
 QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {
@@ -263,6 +305,113 @@ QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QO
   return nullptr;
 }
 
+namespace {
+
+// Not a capturing coroutine lambda: the pane that holds the lambda may go
+// while the dialog is open.
+QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers, QList<PickItem> items, QString title) {
+  if (!pickers) co_return std::nullopt;
+  co_return co_await showDesktopChooseOne(*pickers, std::move(items), std::move(title));
+}
+
+}  // namespace
+
+QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  ComposerDevices devices = composerDevices();
+  QPointer<DesktopUiHost> pickers(desktop);
+  GroupPaneServices services{.state = *state_,
+                             .clock = *clock_,
+                             .ui = *ui_,
+                             .chooseOne =
+                                 [pickers](QList<PickItem> items, QString title) {
+                                   return chooseOneIn(pickers, std::move(items), std::move(title));
+                                 },
+                             .sheets = *chatSheets_,
+                             .calls = noGroupCalls_,
+                             .ongoing = noOngoingGroupCalls_,
+                             .outbox = outbox_ ? *outbox_ : state_->outbox(),
+                             .menus = messageMenu_.get(),
+                             .clipboard = clipboard_,
+                             .channels = *channels_,
+                             .saveDialog = saveDialog_,
+                             .devices = &devices,
+                             .browser = browser_,
+                             .linkMeta = &state_->periphery().previews,
+                             .viewer = mediaViewers_.get(),
+                             .locations = locations_.get(),
+                             .cards = cardDialogs_.get()};
+  for (const GroupPtr& group : state_->current->groups) {
+    if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current, group), page);
+  }
+  return nullptr;
+}
+
+QObject* ApplicationRoot::newAccountInfo(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new AccountInfoModel(services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newBlacklist(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new BlacklistListModel(services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newMnemonicPage(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new MnemonicPageModel(services, clipboard_, saveDialog_, state_->master), page);
+}
+
+QObject* ApplicationRoot::newMoveOut(QObject* page) {
+  if (!state_ || !state_->master || !page) return nullptr;
+  return handTo(new MoveOutFlow(*moves_, *clock_, *ui_, clipboard_, state_->master), page);
+}
+
+QObject* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
+  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master), page);
+}
+
+QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AddFriendServices services{.state = *state_,
+                                   .ui = *ui_,
+                                   .clock = *clock_,
+                                   .home = *homeModel,
+                                   .clipboard = clipboard_,
+                                   .picker = filePicker_,
+                                   .qrReader = qrReader_};
+  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(*homeModel, state_->current);
+  auto* model = invite ? new AddFriendPaneModel(services, state_->current, invite->link, invite->cardUsername)
+                       : new AddFriendPaneModel(services, state_->current);
+  return handTo(model, page);
+}
+
+QObject* ApplicationRoot::newMyQr(bool embedded, QObject* page) {
+  if (!state_ || !state_->current || !page) return nullptr;
+  const MyQrServices services{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .clipboard = clipboard_, .saveDialog = saveDialog_};
+  return handTo(new MyQrModel(services, state_->current, embedded), page);
+}
+
+QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !homeModel || !page) return nullptr;
+  const BackupPageServices services{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel, .clipboard = clipboard_};
+  QObject* model = makeBackupPage(services, key);
+  return model ? handTo(model, page) : nullptr;
+}
+
 QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current || !homeModel || !page) return nullptr;
@@ -274,6 +423,12 @@ QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObje
 }
 
 QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
+  if (QPointer<GroupPaneModel> group = qobject_cast<GroupPaneModel*>(pane)) {
+    const auto closePanel = [group] {
+      if (group) group->closeSidePage();
+    };
+    return friendInfo(home, sid, {.fromChat = false, .onClose = closePanel}, page);
+  }
   QPointer<ChatPaneModel> chat = qobject_cast<ChatPaneModel*>(pane);
   if (!chat) return nullptr;
   const auto closePanel = [chat] {
@@ -320,7 +475,7 @@ QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, 
   if (!group || !pane || !page || !group->isMember(sid)) return nullptr;
   // After a delete the panel goes through its pane.
   const auto closePanel = [pane = QPointer<QObject>(pane)] {
-    if (pane) QMetaObject::invokeMethod(pane, "closeInfo", Qt::QueuedConnection);
+    if (pane) QMetaObject::invokeMethod(pane, "closeSidePage", Qt::QueuedConnection);
   };
   return handTo(new DesktopMemberInfoModel(groupInfoServices(), state_->current, group, sid, closePanel), page);
 }
@@ -351,6 +506,24 @@ QObject* ApplicationRoot::newSettingsPage(const QString& name, QObject* page) {
   if (!state_ || !preferences_ || !page) return nullptr;
   QObject* model = app::newSettingsPage(*state_, *preferences_, name);
   return model ? handTo(model, page) : nullptr;
+}
+
+std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
+  if (!state_ || !state_->current || !cardDialogs_) return std::nullopt;
+  return RequestPageServices{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = noReports_};
+}
+
+QObject* ApplicationRoot::newRequestsPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new RequestsPageModel(*services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new DisconnectedPageModel(*services, state_->current), page);
 }
 
 }  // namespace velaro::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -8,15 +9,21 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/bubble/message_menu.h"
+#include "desktop/account/account_moves.h"
 #include "desktop/composer/composer_devices.h"
 #include "places/location_links.h"
 #include "services/media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
+#include "desktop/add_friend/card_add_friend.h"
+#include "desktop/add_friend/qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
+#include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "group_info/group_info_actions.h"
+#include "desktop/group/ongoing_group_calls.h"
+#include "group_actions/group_call_pages.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
@@ -24,6 +31,8 @@
 #include "ui/ui_host.h"
 
 namespace velaro::app {
+
+struct ChatPaneServices;
 
 class Application;
 
@@ -66,6 +75,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
   void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
+  // Where the move pages' steps go; the state's unless set.
+  void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
   Q_INVOKABLE QObject* newWelcome();
@@ -86,20 +97,49 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
   Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  // The pane of a group of the current sub-account, owned by the page; none
+  // when the account holds no group of that gid.
+  Q_INVOKABLE QObject* newGroupPane(const QString& gid, QObject* page);
+  // The account pages, owned by their page: the current sub-account's
+  // information and blacklist, the current identity's recovery words and
+  // the two sides of its device move. None without that account or identity.
+  Q_INVOKABLE QObject* newAccountInfo(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newBlacklist(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMoveOut(QObject* page);
+  Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
+  // The add-friend pane of the current sub-account, owned by the page; with
+  // the invite of the card that opened it, if one did.
+  Q_INVOKABLE QObject* newAddFriend(QObject* home, QObject* page);
+  // The current sub-account's invite QR code, owned by the page: inside the
+  // add-friend pane when embedded, else the page of its own.
+  Q_INVOKABLE QObject* newMyQr(bool embedded, QObject* page);
+  // The pane of a broadcast of the current sub-account (or of the one just
+  // made), owned by the page; it closes the home's pane once the broadcast
+  // is deleted from it. None for an unknown broadcast.
+  Q_INVOKABLE QObject* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
+  // The chat backup page of a pane key, owned by the page; none when its
+  // account, backup or chat is not there.
+  Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
-  // The same in the side panel of the friend's 1:1 pane, which it closes.
+  // The same in the side panel of the friend's 1:1 pane, or of a group pane
+  // where a member who is a friend was opened; it closes the panel.
   Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
   // The info page of a group of the current sub-account in the side panel
   // of its pane; owned by the page, which signals the panel's close; none
   // when the account holds no group of that id.
   Q_INVOKABLE QObject* newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page);
   // The page of a member of that group who is not a friend, in the same
-  // panel, which it closes by the pane's closeInfo() should the group go.
+  // panel, which it closes by the pane's closeSidePage() should the group go.
   Q_INVOKABLE QObject* newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page);
+  // The pages of the current sub-account's friend requests and of its
+  // disconnected friends, owned by the page.
+  Q_INVOKABLE QObject* newRequestsPage(QObject* page);
+  Q_INVOKABLE QObject* newDisconnectedPage(QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
   Q_INVOKABLE QObject* newSettingsList(QObject* home, QObject* page);
@@ -117,6 +157,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void updatePage();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
+  // None before a state with a current sub-account, or off the desktop.
+  std::optional<RequestPageServices> requestPageServices();
+  // What the conversation panes work with; the devices are the window's.
+  ComposerDevices composerDevices();
+  ChatPaneServices paneServices(ComposerDevices* devices);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   GroupPtr currentGroup(const QString& gid) const;
   GroupInfoServices groupInfoServices();
@@ -137,10 +182,18 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
+  // The home shown now, where a card's invite opens the add-friend pane.
+  QPointer<HomeModel> home_;
+  CardAddFriend cardAddFriend_;
+  NoQrImageReader qrReader_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
+  NoGroupCallPages noGroupCalls_;
+  NoOngoingGroupCalls noOngoingGroupCalls_;
+  std::unique_ptr<StateAccountMoves> stateMoves_;
+  AccountMoves* moves_ = nullptr;
   NoUserReporter noReports_;
   NoGroupReporter noGroupReports_;
   NoFriendAvatarEditor noAvatarEditor_;

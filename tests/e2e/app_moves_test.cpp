@@ -4,12 +4,18 @@
 
 #include "app_state_e2e.h"
 #include "bindings/account.h"
+#include "desktop/account/account_moves.h"
+#include "desktop/account/move_in_model.h"
+#include "desktop/account/move_out_flow.h"
+#include "desktop/home/home_model.h"
 #include "moves/account_export.h"
 #include "runtime/errors.h"
 #include "services/messaging/messenger.h"
 #include "services/messaging/uuid_v7.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
+#include "desktop/onboarding/scripted_files.h"
+#include "desktop/scripted_ui_host.h"
 
 // Moving accounts between two data folders through the real relay, and chat
 // backups between sub-accounts of one identity on the real store.
@@ -133,6 +139,39 @@ TEST_F(AppMovesE2E, AMoveTakesTheAccountsToTheNewDeviceAndTheOldOneSeesThemMoved
   ASSERT_EQ(fresh->masters.size(), 1);
   ASSERT_EQ(fresh->masters.first()->subs.size(), 2);
   EXPECT_TRUE(fresh->masters.first()->subs.first()->device());
+}
+
+TEST_F(AppMovesE2E, TheMovePagesCarryTheAccountsAndTheOldPageSeesThemTakenOver) {
+  Side& old = newSide("old");
+  Side& fresh = newSide("new");
+  const QList<QString> words = generateMnemonic();
+  const AccountPtr moving = registered(old, words, "ivy");
+  const MasterPtr arrival = await(fresh->addMaster(words, "new"));
+  StateAccountMoves oldMoves(*old);
+  StateAccountMoves freshMoves(*fresh);
+  ScriptedUiHost oldUi;
+  ScriptedUiHost freshUi;
+  MemoryClipboard clipboard;
+  HomeModel freshHome(*fresh);
+  freshHome.open({QStringLiteral("settings"), QStringLiteral("move")});
+
+  MoveOutFlow out(oldMoves, clock_, oldUi, clipboard, old->master);
+  ASSERT_TRUE(waitFor([&] { return out.phase() != MoveOutFlow::Phase::preparing; }));
+  ASSERT_EQ(out.phase(), MoveOutFlow::Phase::waiting) << out.failureText().toStdString();
+  out.copyCode();
+
+  MoveInModel in(freshMoves, freshUi, clipboard, freshHome, arrival);
+  freshUi.confirmAnswers = {true};
+  in.paste();
+  ASSERT_TRUE(waitFor([&] { return !in.busy(); }));
+  EXPECT_EQ(freshUi.snackTexts(), QStringList{QStringLiteral("已导入 1 个账号")});
+  ASSERT_EQ(arrival->subs.size(), 1);
+  EXPECT_EQ(arrival->subs.first()->keys.uid, moving->keys.uid);
+  EXPECT_TRUE(freshHome.paneKey().isEmpty()) << "the pane returns to its placeholder";
+
+  clock_.advance(MoveOutFlow::kCheckMs);
+  EXPECT_TRUE(waitFor([&] { return out.phase() == MoveOutFlow::Phase::done; }));
+  EXPECT_TRUE(moving->inUseElsewhere());
 }
 
 TEST_F(AppMovesE2E, ImportingBackOntoTheOldDeviceReplacesTheAccountsAndKeepsTheirChats) {

@@ -9,10 +9,7 @@
 
 namespace velaro::app {
 
-namespace {
-
-// The state's attachments of the account, one picture cache for the list.
-std::shared_ptr<MediaAccess> accessOf(AppState& state, const AccountPtr& account) {
+std::shared_ptr<MediaAccess> mediaAccessOf(AppState& state, const AccountPtr& account) {
   auto access = std::make_shared<MediaAccess>();
   access->open = [&state, account](MediaInfo media) { return state.openMedia(account, std::move(media)); };
   access->openFile = [&state, account](MediaInfo media) {
@@ -27,8 +24,6 @@ std::shared_ptr<MediaAccess> accessOf(AppState& state, const AccountPtr& account
   return access;
 }
 
-}  // namespace
-
 ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation,
                                          QString noticeId, Clock& clock, MessageMenuHost* menus,
                                          FavoriteTest isFavorited)
@@ -39,7 +34,16 @@ ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, Co
       clock_(clock),
       menus_(menus),
       isFavorited_(std::move(isFavorited)),
-      media_(accessOf(state_, account_)) {}
+      media_(mediaAccessOf(state_, account_)) {}
+
+ConversationBubbles::ConversationBubbles(AppState& state, AccountPtr account, ThreadLook look, Clock& clock,
+                                         MessageMenuHost* menus)
+    : state_(state),
+      account_(std::move(account)),
+      clock_(clock),
+      menus_(menus),
+      look_(std::move(look)),
+      media_(mediaAccessOf(state_, account_)) {}
 
 void ConversationBubbles::setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip) {
   playback_ = playback;
@@ -58,14 +62,6 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
   BubbleInput input{.message = state_.revealed(message)};
   input.locked = message.sealed() && !state_.isUnlocked(message);
-  input.favorited = isFavorited_ ? isFavorited_({input.message})
-                                 : state_.favorites().hasMessage(*account_, models::FavChatKind::single,
-                                                                 conversation_->peer->sid, message.id());
-  input.nameOf = [peer = conversation_->peer, account = account_](const QString& sid) {
-    if (sid == account->sid())
-      return account->nickname.isEmpty() ? t(QStringLiteral("我")) : account->nickname;
-    return peer->displayName(t(QStringLiteral("未知用户")));
-  };
   if (const auto& card = message.card()) {
     input.cardValid =
         invites::cardStatus(*account_, *card, now, !message.out()).status != invites::CardStatus::invalid;
@@ -75,10 +71,7 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   input.mediaAccess = media_;
   input.translating = state_.translating.contains(message.id());
   input.transcribing = state_.transcribing.contains(message.id());
-  input.quote = quoteOf(message);
-  input.reactions = conversation_->reactionsOf(message.id());
   input.mySid = account_->sid();
-  input.options = messageOptions(input.message, factsFor(input.message, input.favorited));
   input.linkMeta = &state_.periphery().previews;
   input.handlers = {.call = true,
                     .openPin = true,
@@ -88,6 +81,21 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
                     .openLocation = true,
                     .albumItem = true,
                     .showCard = cardTaps_};
+  if (look_) {
+    look_(message, input);
+    return input;
+  }
+  input.favorited = isFavorited_ ? isFavorited_({input.message})
+                                 : state_.favorites().hasMessage(*account_, models::FavChatKind::single,
+                                                                 conversation_->peer->sid, message.id());
+  input.nameOf = [peer = conversation_->peer, account = account_](const QString& sid) {
+    if (sid == account->sid())
+      return account->nickname.isEmpty() ? t(QStringLiteral("我")) : account->nickname;
+    return peer->displayName(t(QStringLiteral("未知用户")));
+  };
+  input.quote = quoteOf(message);
+  input.reactions = conversation_->reactionsOf(message.id());
+  input.options = messageOptions(input.message, factsFor(input.message, input.favorited));
   return input;
 }
 

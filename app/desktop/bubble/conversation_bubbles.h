@@ -9,9 +9,14 @@
 
 namespace velaro::app {
 
+// The state's attachments of the account, one picture cache for the list
+// that holds it.
+std::shared_ptr<MediaAccess> mediaAccessOf(AppState& state, const AccountPtr& account);
+
 // The bubbles of one 1:1 conversation (or one of its notice threads), built
 // from the state: what each message shows, its quote, its reaction chips and
-// what its menu offers.
+// what its menu offers. Another kind of thread (a group) brings its own look
+// for what depends on its people; the media, voice and card parts stay common.
 class ConversationBubbles {
  public:
   // Whether the user keeps the messages among the favourites; empty: the
@@ -20,6 +25,11 @@ class ConversationBubbles {
 
   ConversationBubbles(AppState& state, AccountPtr account, ConversationPtr conversation, QString noticeId,
                       Clock& clock, MessageMenuHost* menus, FavoriteTest isFavorited = {});
+  // Fills in, for the stored message, what the thread's people decide: sender,
+  // names, quote, reactions, favourite mark, menu and the taps it handles. It
+  // gets the input with the common parts set.
+  using ThreadLook = std::function<void(const models::Message& stored, BubbleInput& input)>;
+  ConversationBubbles(AppState& state, AccountPtr account, ThreadLook look, Clock& clock, MessageMenuHost* menus);
 
   // Where voice clips play; without it they show as files.
   void setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip);
@@ -47,6 +57,7 @@ class ConversationBubbles {
   Clock& clock_;
   MessageMenuHost* menus_;
   FavoriteTest isFavorited_;
+  ThreadLook look_;
   voice::VoicePlayback* playback_ = nullptr;
   voice::VoicePlayback::Load loadClip_;
   std::shared_ptr<MediaAccess> media_;

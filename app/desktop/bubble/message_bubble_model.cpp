@@ -245,7 +245,7 @@ QString MessageBubbleModel::text() const {
     case BubbleContent::link:
       return message.text().trimmed();
     case BubbleContent::text:
-      return message.text();
+      return input_.shownText.value_or(message.text());
     case BubbleContent::locked:
       return t(QStringLiteral("带 PIN 码的消息，点击输入"));
     case BubbleContent::burnClosed:
@@ -402,7 +402,7 @@ QVariantList MessageBubbleModel::reactions() const {
 void MessageBubbleModel::tapReaction(const QString& reaction) {
   // The pane toggles it: a reaction of mine goes, another one is added.
   const bool shown = std::ranges::any_of(input_.reactions, [&](const auto& entry) { return entry.first == reaction; });
-  if (shown && input_.options) emit actionChosen(reactKey(reaction));
+  if (shown && (input_.options || input_.handlers.reactionChips)) emit actionChosen(reactKey(reaction));
 }
 
 QVariantMap MessageBubbleModel::callNote() const {
@@ -538,6 +538,10 @@ void MessageBubbleModel::tapCallNote() {
   if (form_ == BubbleForm::callNote && input_.handlers.call) emit callRequested(input_.message.call()->video);
 }
 
+void MessageBubbleModel::tapFooter() {
+  if (!input_.footer.isEmpty()) emit footerTapped();
+}
+
 void MessageBubbleModel::openPerson(const QString& sid) {
   if (form_ == BubbleForm::nudgeNote && input_.message.mentions().contains(sid)) emit personOpened(sid);
 }
@@ -554,7 +558,7 @@ void MessageBubbleModel::more(qreal x, qreal y, qreal /*width*/, qreal height) {
 
 void MessageBubbleModel::showMenu(QPointF at, bool withReactions) {
   if (!input_.options || !menus_) {
-    emit menuRequested(at.x(), at.y());
+    emit menuRequested(at.x(), at.y(), withReactions);
     return;
   }
   startDetached(runMenu(at, withReactions), QStringLiteral("message menu"));

@@ -33,6 +33,9 @@ struct BubbleInput {
   QString sender;     // received messages in groups and broadcasts
   QString senderSid;  // empty: the message's sender
   QString header;
+  std::optional<QString> shownText;  // a text message as read (group mentions as names); none: its text
+  QString footer;            // a tappable line under the bubble; empty for none
+  bool footerAlert = false;  // the footer tells of a failure
   chat::NameOf nameOf;                       // names the people of a nudge note; none in lists that cannot
   voice::VoicePlayback* playback = nullptr;  // the list's voice player; none where voice cannot play
   voice::VoicePlayback::Load loadClip;       // a voice clip's bytes
@@ -50,6 +53,7 @@ struct BubbleInput {
     bool call = false, openPin = false, openBurn = false, openMedia = false, openLink = false;
     bool openLocation = false, forward = false, nudge = false, avatar = false, albumItem = false;
     bool showCard = false;
+    bool reactionChips = false;  // a pane without options takes the chips' taps
   } handlers;
 };
 
@@ -93,6 +97,8 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
   Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY changed)
   Q_PROPERTY(QString header READ header NOTIFY changed)
+  Q_PROPERTY(QString footer READ footer NOTIFY changed)
+  Q_PROPERTY(bool footerAlert READ footerAlert NOTIFY changed)
   Q_PROPERTY(bool hasQuote READ hasQuote NOTIFY changed)
   Q_PROPERTY(QVariantMap quote READ quote NOTIFY changed)
   Q_PROPERTY(QVariantList reactions READ reactions NOTIFY changed)
@@ -142,6 +148,8 @@ class MessageBubbleModel : public QObject {
   // The first letter of the sender's name on the sender's avatar.
   QString avatarLetter() const;
   QString header() const { return input_.header; }
+  QString footer() const { return input_.footer; }
+  bool footerAlert() const { return input_.footerAlert; }
   bool hasQuote() const { return input_.quote.has_value(); }
   QVariantMap quote() const;
   QVariantList reactions() const;
@@ -173,6 +181,7 @@ class MessageBubbleModel : public QObject {
   Q_INVOKABLE void tapAvatar();
   Q_INVOKABLE void doubleTapAvatar();
   Q_INVOKABLE void tapCallNote();
+  Q_INVOKABLE void tapFooter();
   // A click on a name in a nudge line.
   Q_INVOKABLE void openPerson(const QString& sid);
   // The message menu at a point of the window (a right click).
@@ -204,7 +213,8 @@ class MessageBubbleModel : public QObject {
   void voiceChanged();
   void mediaChanged();
   void actionChosen(const QString& key);
-  void menuRequested(qreal x, qreal y);
+  // withReactions: a right click; without them the hover bar's "more".
+  void menuRequested(qreal x, qreal y, bool withReactions);
   void openPinRequested();
   void openBurnRequested();
   void openMediaRequested();
@@ -218,6 +228,7 @@ class MessageBubbleModel : public QObject {
   void nudged();
   void callRequested(bool video);
   void forwardRequested();
+  void footerTapped();
   void personOpened(const QString& sid);
 
  private:

@@ -18,10 +18,6 @@ QString failedText(const QString& key, const QString& reason) {
 
 }  // namespace
 
-DesktopCardDialogs::AddFriendOpener DesktopCardDialogs::noAddFriendPage() {
-  return [](AccountPtr, invites::InviteLink) { qInfo() << "no add-friend page to open"; };
-}
-
 QCoro::Task<void> DesktopCardDialogs::showCard(AccountPtr account, CardInfo card, bool referable) {
   CardPage page = cardPage(*account, card, referable, now());
   const CardAction action = page.action;
@@ -49,18 +45,27 @@ QCoro::Task<void> DesktopCardDialogs::requestReferred(AccountPtr account, CardIn
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::FriendRequest request) {
+QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::FriendRequest request,
+                                                  const QObject* page) {
+  const PageGuard guard(page);
   auto* dialog = new RequestDialogModel(request, now(), &ui_);
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return;
   if (result->toString() == u"decline") {
     state_.declineRequest(account, request);
   } else {
-    co_await accept(account, request);
+    co_await acceptFrom(account, request, guard);
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::accept(AccountPtr account, models::FriendRequest request) {
+QCoro::Task<void> DesktopCardDialogs::accept(AccountPtr account, models::FriendRequest request,
+                                             const QObject* page) {
+  const PageGuard guard(page);
+  co_await acceptFrom(std::move(account), std::move(request), guard);
+}
+
+QCoro::Task<void> DesktopCardDialogs::acceptFrom(AccountPtr account, models::FriendRequest request,
+                                                 PageGuard guard) {
   std::exception_ptr failure;
   FriendPtr contact;
   try {
@@ -69,6 +74,7 @@ QCoro::Task<void> DesktopCardDialogs::accept(AccountPtr account, models::FriendR
   } catch (...) {
     failure = std::current_exception();
   }
+  if (guard.gone()) co_return;
   if (failure) {
     showSnack(ui_, failedText(QStringLiteral("接受失败，请稍后重试：{p0}"), errorText(failure)));
   } else if (contact) {
@@ -76,12 +82,14 @@ QCoro::Task<void> DesktopCardDialogs::accept(AccountPtr account, models::FriendR
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::reapply(AccountPtr account, FriendPtr contact) {
+QCoro::Task<void> DesktopCardDialogs::reapply(AccountPtr account, FriendPtr contact, const QObject* page) {
+  const PageGuard guard(page);
   auto* dialog = new ReapplyDialogModel(*account, *contact, now(), &ui_);
   const std::optional<QVariant> result = co_await ui_.show(dialog);
-  if (!result) co_return;
+  if (!result || guard.gone()) co_return;
   QCoro::Task<bool> sending = state_.reapply(account, contact, result->toString());
   const bool sent = co_await std::move(sending);
+  if (guard.gone()) co_return;
   const QString name = contact->displayName(t(QStringLiteral("未知用户")));
   if (sent) {
     showSnack(ui_, t(QStringLiteral("已向 {p0} 重新发送好友申请"), {{QStringLiteral("p0"), name}}));

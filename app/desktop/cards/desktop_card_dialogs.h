@@ -4,6 +4,7 @@
 
 #include "desktop/cards/contact_card_viewer.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/page_guard.h"
 #include "invites/invite_link.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
@@ -18,24 +19,28 @@ class DesktopCardDialogs final : public ContactCardViewer {
  public:
   // Opens the add-friend page with a card's invitation.
   using AddFriendOpener = std::function<void(AccountPtr, invites::InviteLink)>;
-  // The desktop has no add-friend page yet: the request only logs.
-  static AddFriendOpener noAddFriendPage();
 
   DesktopCardDialogs(DesktopUiHost& ui, AppState& state, Clock& clock, AddFriendOpener openAdd)
       : ui_(ui), state_(state), clock_(&clock), openAdd_(std::move(openAdd)) {}
 
   QCoro::Task<void> showCard(AccountPtr account, CardInfo card, bool referable) override;
+  // The page is the one the dialogs open from: once it has gone, what
+  // follows an awaited command (the chat opened, a message) is left out.
+  // None: the window, always there.
+  //
   // Completes when the dialog closes; an accepted friend's chat opens after.
-  QCoro::Task<void> showRequest(AccountPtr account, models::FriendRequest request);
+  QCoro::Task<void> showRequest(AccountPtr account, models::FriendRequest request, const QObject* page = nullptr);
+  // Accepts without asking and opens the new friend's chat, or says why not.
+  QCoro::Task<void> accept(AccountPtr account, models::FriendRequest request, const QObject* page = nullptr);
   // Asks for the greeting and sends the friend a new request.
-  QCoro::Task<void> reapply(AccountPtr account, FriendPtr contact);
+  QCoro::Task<void> reapply(AccountPtr account, FriendPtr contact, const QObject* page = nullptr);
   // Dialogs opened from now on tell the time by it.
   void setClock(Clock& clock) { clock_ = &clock; }
 
  private:
   models::Time now() const { return models::timeFromMilliseconds(clock_->nowMs()); }
   QCoro::Task<void> requestReferred(AccountPtr account, CardInfo card);
-  QCoro::Task<void> accept(AccountPtr account, models::FriendRequest request);
+  QCoro::Task<void> acceptFrom(AccountPtr account, models::FriendRequest request, PageGuard guard);
 
   DesktopUiHost& ui_;
   AppState& state_;

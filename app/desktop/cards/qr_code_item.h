@@ -2,7 +2,8 @@
 
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
-#include <vector>
+
+#include "desktop/cards/qr_matrix.h"
 
 namespace velaro::app {
 
@@ -20,7 +21,7 @@ class QrCodeItem : public QQuickPaintedItem {
   QString text() const { return text_; }
   void setText(const QString& text);
   // The modules per side; 0 when nothing is encoded.
-  int modules() const { return size_; }
+  int modules() const { return matrix_.size; }
   void paint(QPainter* painter) override;
 
  signals:
@@ -28,8 +29,7 @@ class QrCodeItem : public QQuickPaintedItem {
 
  private:
   QString text_;
-  int size_ = 0;
-  std::vector<bool> dark_;  // row by row
+  QrMatrix matrix_;
 };
 
 }  // namespace velaro::app

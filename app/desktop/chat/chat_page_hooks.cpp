@@ -10,6 +10,11 @@ ChatPageHooks& chatPageHooks() {
   return hooks;
 }
 
+std::optional<models::Broadcast>& lastOpenedBroadcast() {
+  static std::optional<models::Broadcast> broadcast;
+  return broadcast;
+}
+
 ChatPageHooks noChatPages() {
   return {
       .showChatPage = [](AccountPtr, FriendPtr, QString) { qInfo() << "no chat page to open"; },
@@ -31,7 +36,9 @@ HomeChatPages::HomeChatPages(HomeModel& home) : QObject(&home) {
           },
       .showBroadcastPage =
           [target](AccountPtr, models::Broadcast broadcast, bool) {
-            if (target) target->openChat({QStringLiteral("broadcast"), broadcast.id});
+            if (!target) return;
+            lastOpenedBroadcast() = broadcast;
+            target->openChat({QStringLiteral("broadcast"), broadcast.id});
           },
   };
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "desktop/home/home_model.h"
 #include "models/broadcast.h"
@@ -21,6 +22,9 @@ struct ChatPageHooks {
 
 // The process's hooks; main thread only.
 ChatPageHooks& chatPageHooks();
+// The broadcast last opened through the home's hook: a new one is held by
+// its account only from its first send, so its pane finds it here.
+std::optional<models::Broadcast>& lastOpenedBroadcast();
 // The hooks while no desktop home is shown: the app has no full-window chat
 // pages, so these only log what was asked.
 ChatPageHooks noChatPages();

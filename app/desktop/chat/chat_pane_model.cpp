@@ -9,6 +9,7 @@
 #include "chat/open_link.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
+#include "desktop/chat/pane_taps.h"
 #include "forwarding/forward_hooks.h"
 #include "forwarding/forward_targets.h"
 #include "chat/message_tests.h"
@@ -46,7 +47,12 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       ui_(services.ui),
       browser_(services.browser),
       locations_(services.locations),
-      links_(services.linkMeta ? std::make_unique<chat::ChatLinksListModel>(*services.linkMeta) : nullptr),
+      links_(services.linkMeta, state_, services.ui, services.browser, clock_,
+             {.messages = [this] { return threadMessages(); },
+              .resolverFor = [this](const models::Message& message) { return resolverFor(message); },
+              .forward = [this](const models::Message& message) { actions_.forward(message); },
+              .account = account_,
+              .thread = conversation_}),
       burnGuard_(services.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
@@ -71,14 +77,9 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   state_.openChat(account_, friend_);
   qInfo().noquote() << "chat pane opened:" << friend_->sid << noticeId_;
   connect(&pinned_, &DesktopPinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
-  connect(&pinned_, &DesktopPinnedBarModel::unpin, this, [this](const QString& id) {
-    for (const models::Message& message : conversation_->messages) {
-      if (message.id() == id) {
-        startDetached(actions_.pinMessage(message, false), QStringLiteral("unpin"));
-        return;
-      }
-    }
-  });
+  connect(&pinned_, &DesktopPinnedBarModel::unpin, this,
+          [this](const QString& id) { unpinIn(actions_, conversation_->messages, id); });
+  connect(&messages_, &MessageListModel::scrollRequested, this, &ChatPaneModel::jumpRequested);
   if (noticeId_.isEmpty()) {
     // Decided once: the divider stays while the pane lives, though the
     // thread is read right after the first frame.
@@ -95,12 +96,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   updatePins();
   burnGuard_.update(conversation_->messages, noticeId_);
   markReadLater();
-  if (firstUnread_) {
-    reveal_ = clock_.startTimer(0, [this] {
-      const int row = messages_.rowOf(*firstUnread_);
-      if (row >= 0) emit jumpRequested(row, true);
-    });
-  }
+  if (firstUnread_) messages_.revealLater(*firstUnread_);
 }
 
 ChatPaneModel::~ChatPaneModel() {
@@ -114,8 +110,16 @@ ChatPaneModel::~ChatPaneModel() {
 }
 
 void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
+  sendBubbleTaps(bubble, actions_, messages_, this);
+  sendOpenTaps(bubble,
+               {.ui = ui_,
+                .browser = browser_,
+                .locations = locations_,
+                .cards = cards_,
+                .account = account_,
+                .resolverFor = [this](const models::Message& message) { return resolverFor(message); }},
+               this);
   MessageBubbleModel* source = &bubble;
-  connect(source, &MessageBubbleModel::quoteTapped, this, [this, source] { jumpTo(source->input().message.reply()); });
   connect(source, &MessageBubbleModel::personOpened, this, [this](const QString& sid) {
     if (sid == friend_->sid) openInfo();
   });
@@ -124,40 +128,10 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
     const models::Message message = source->input().message;
     startDetached(actions_.runMessageAction(message, key), QStringLiteral("message action"));
   });
-  connect(source, &MessageBubbleModel::openPinRequested, this, [this, source] {
-    startDetached(actions_.openPin(source->input().message), QStringLiteral("open PIN message"));
-  });
   connect(source, &MessageBubbleModel::openBurnRequested, this, [this, source] {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));
   });
-  connect(source, &MessageBubbleModel::showCardRequested, this, [this, source] {
-    const models::Message& message = source->input().message;
-    // Only a card someone sent here may be asked for without an invitation.
-    if (cards_ && message.card())
-      startDetached(cards_->showCard(account_, *message.card(), !message.out()), QStringLiteral("show card"));
-  });
   connect(source, &MessageBubbleModel::callRequested, this, [this](bool video) { actions_.startCall(video); });
-  connect(source, &MessageBubbleModel::openMediaRequested, this, [this, source] {
-    startDetached(actions_.openMedia(source->input().message), QStringLiteral("open media"));
-  });
-  connect(source, &MessageBubbleModel::albumItemOpened, this, [this, source](int index) {
-    const QList<models::Message>& album = source->input().album;
-    if (index >= 0 && index < album.size())
-      startDetached(actions_.openMedia(album[index]), QStringLiteral("open album item"));
-  });
-  connect(source, &MessageBubbleModel::openAddressRequested, this, [this](const QString& address) {
-    startDetached(chat::openLink(ui_, browser_, this, {.address = address}), QStringLiteral("open link"));
-  });
-  connect(source, &MessageBubbleModel::openLocationRequested, this, [this, source] {
-    const std::optional<LocationInfo>& place = source->input().message.location();
-    if (locations_ && place) startDetached(locations_->showLocation(*place), QStringLiteral("open location"));
-  });
-  connect(source, &MessageBubbleModel::openLinkRequested, this, [this, source] {
-    // An authorised link opens where the state resolves it for this message.
-    const models::Message& message = source->input().message;
-    chat::LinkOpening opening{.address = message.text().trimmed(), .resolve = resolverFor(message)};
-    startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
-  });
 }
 
 void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
@@ -261,58 +235,17 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
 
 bool ChatPaneModel::hasLinks() const {
   // Read at every change: the thread is looked at in place, not copied.
-  return links_ && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
+  return links_.available() && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
            return message.notice() == noticeId_ && chat::listsLink(message);
          });
 }
 
-void ChatPaneModel::reloadLinks() {
-  if (links_) links_->reload(threadMessages());
-}
+void ChatPaneModel::reloadLinks() { links_.reload(); }
 
-void ChatPaneModel::chooseLink(const QString& value) {
-  const chat::LinkMenuChoice choice = chat::readLinkMenuValue(value);
-  switch (choice.kind) {
-    case chat::LinkMenuChoice::open: {
-      // Picking the address in the list is the user's yes; no second question.
-      chat::LinkOpening opening{.address = choice.address, .confirm = false, .resolve = linkResolver(choice.address)};
-      startDetached(chat::openLink(ui_, browser_, this, std::move(opening)), QStringLiteral("open link"));
-      break;
-    }
-    case chat::LinkMenuChoice::forward:
-      actions_.forward(linkForwardMessage(choice.address, models::timeFromMilliseconds(clock_.nowMs())));
-      break;
-    case chat::LinkMenuChoice::remove:
-      startDetached(chat::confirmDeleteLink(ui_, threadMessages(), choice.address,
-                                            [this](QList<models::Message> messages) {
-                                              return deleteLinkMessages(std::move(messages));
-                                            }),
-                    QStringLiteral("delete link"));
-      break;
-  }
-}
-
-chat::LinkResolver ChatPaneModel::linkResolver(const QString& address) const {
-  const QList<models::Message> shown = threadMessages();
-  for (auto it = shown.crbegin(); it != shown.crend(); ++it) {
-    if (it->out() || !it->linkAuth() || it->text().trimmed() != address) continue;
-    // The newest authorised copy from the friend decides where it leads.
-    return resolverFor(*it);
-  }
-  return {};
-}
+void ChatPaneModel::chooseLink(const QString& value) { links_.choose(value, this); }
 
 chat::LinkResolver ChatPaneModel::resolverFor(const models::Message& message) const {
   return [this, message](QString) { return state_.linkToOpen(account_, friend_, message); };
-}
-
-QCoro::Task<void> ChatPaneModel::deleteLinkMessages(QList<models::Message> messages) {
-  QPointer<ChatPaneModel> self(this);
-  for (const models::Message& message : messages) {
-    QList<models::Message> one{message};
-    co_await state_.deleteMessagesLocal(account_, conversation_, std::move(one));
-    if (!self) co_return;
-  }
 }
 
 void ChatPaneModel::toggleInfo() {
@@ -332,12 +265,7 @@ void ChatPaneModel::closeInfo() {
   emit changed();
 }
 
-void ChatPaneModel::jumpTo(const QString& id) {
-  const int row = messages_.rowOf(id);
-  if (row < 0) return;
-  messages_.highlight(id);
-  emit jumpRequested(row, false);
-}
+void ChatPaneModel::jumpTo(const QString& id) { messages_.jumpTo(id); }
 
 void ChatPaneModel::nudge() {
   if (canNudge()) startDetached(state_.nudgeFriend(account_, friend_), QStringLiteral("nudge"));

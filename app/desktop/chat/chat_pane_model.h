@@ -15,6 +15,7 @@
 #include "desktop/cards/contact_card_viewer.h"
 #include "desktop/chat/desktop_pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
+#include "desktop/chat/pane_links.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
@@ -120,7 +121,7 @@ class ChatPaneModel : public QObject {
 
   // The link list button shows while the thread's messages hold a web address.
   bool hasLinks() const;
-  QObject* linksObject() { return links_.get(); }
+  QObject* linksObject() { return links_.listObject(); }
   // Before the link list opens.
   Q_INVOKABLE void reloadLinks();
   // The link list's answer: an address opens it, "forward:" forwards it,
@@ -155,9 +156,6 @@ class ChatPaneModel : public QObject {
   void updatePins();
   // Oldest first.
   QList<models::Message> threadMessages() const;
-  QCoro::Task<void> deleteLinkMessages(QList<models::Message> messages);
-  // Received authorised links open where the state resolves them.
-  chat::LinkResolver linkResolver(const QString& address) const;
   chat::LinkResolver resolverFor(const models::Message& message) const;
 
   AppState& state_;
@@ -179,11 +177,10 @@ class ChatPaneModel : public QObject {
   UrlLauncher& browser_;
   LocationViewer* locations_;
   ContactCardViewer* cards_ = nullptr;
-  std::unique_ptr<chat::ChatLinksListModel> links_;
+  PaneLinks links_;
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;
   Timer markRead_;
-  Timer reveal_;
   BurnGuard burnGuard_;
   QPointer<AppState> liveState_;  // gone when the state went before the pane
   StateSubscription subscription_;  // last: it goes first

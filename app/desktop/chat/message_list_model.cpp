@@ -29,11 +29,27 @@ MessageListModel::MessageListModel(AppState& state, Clock& clock, media::MediaOu
       clock_(clock),
       outbox_(outbox),
       account_(std::move(account)),
-      conversation_(std::move(conversation)),
+      thread_(conversation),
       noticeId_(std::move(noticeId)),
       menus_(menus),
-      bubbleSource_(state_, account_, conversation_, noticeId_, clock_, menus),
-      outboxKey_(media::convKey(media::FriendTarget{.contact = conversation_->peer, .noticeId = noticeId_}, *account_)),
+      bubbleSource_(state_, account_, conversation, noticeId_, clock_, menus),
+      outboxKey_(media::convKey(media::FriendTarget{.contact = conversation->peer, .noticeId = noticeId_}, *account_)),
+      subscription_(state_, [this] { refresh(); }) {
+  refresh();
+}
+
+MessageListModel::MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus,
+                                   AccountPtr account, std::shared_ptr<const models::Thread> thread, QString outboxKey,
+                                   ConversationBubbles::ThreadLook look, QObject* parent)
+    : KeyedListModel(parent),
+      state_(state),
+      clock_(clock),
+      outbox_(outbox),
+      account_(std::move(account)),
+      thread_(std::move(thread)),
+      menus_(menus),
+      bubbleSource_(state_, account_, std::move(look), clock_, menus),
+      outboxKey_(std::move(outboxKey)),
       subscription_(state_, [this] { refresh(); }) {
   refresh();
 }
@@ -73,7 +89,7 @@ void MessageListModel::fetchMore(const QModelIndex& parent) {
 
 QList<const models::Message*> MessageListModel::shownMessages() const {
   QList<const models::Message*> shown;
-  const QList<models::Message>& messages = conversation_->messages;
+  const QList<models::Message>& messages = thread_->messages;
   shown.reserve(messages.size());
   for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
     if (it->notice() == noticeId_) shown.append(&*it);
@@ -84,8 +100,8 @@ QList<const models::Message*> MessageListModel::shownMessages() const {
 MessageRow MessageListModel::rowOf(const models::Message& message) const {
   MessageRow row{.key = message.id(), .message = state_.revealed(message)};
   row.content = models::messageToJson(row.message).dump();
-  row.reactions = conversation_->reactionsOf(message.id());
-  row.pinned = conversation_->isPinned(message.id());
+  row.reactions = thread_->reactionsOf(message.id());
+  row.pinned = thread_->isPinned(message.id());
   row.divider = dividerAnchor_ == message.id();
   row.highlighted = !highlightedId_.isEmpty() && highlightedId_ == message.id();
   return row;
@@ -126,16 +142,8 @@ QList<MessageRow> MessageListModel::pendingUploadRows() const {
   const QList<chat::OutboxRow> grouped = chat::groupOutbox(outbox_.itemsFor(outboxKey_));
   QList<MessageRow> rows;
   for (auto it = grouped.crbegin(); it != grouped.crend(); ++it) {
-    MessageRow row{.key = QStringLiteral("outbox-") + it->first().id, .uploads = *it};
-    for (const media::OutboxItem& item : *it) {
-      row.content += QStringLiteral("%1|%2|%3|%4\n")
-                         .arg(item.id)
-                         .arg(static_cast<int>(item.state))
-                         .arg(item.progress.value_or(-1))
-                         .arg(item.error)
-                         .toStdString();
-    }
-    rows.append(std::move(row));
+    rows.append(MessageRow{
+        .key = QStringLiteral("outbox-") + it->first().id, .uploads = *it, .content = outboxRowContent(*it)});
   }
   return rows;
 }
@@ -220,6 +228,20 @@ void MessageListModel::highlight(const QString& id) {
   });
 }
 
+void MessageListModel::jumpTo(const QString& id) {
+  const int row = rowOf(id);
+  if (row < 0) return;
+  highlight(id);
+  emit scrollRequested(row, false);
+}
+
+void MessageListModel::revealLater(const QString& id) {
+  reveal_ = clock_.startTimer(0, [this, id] {
+    const int row = rowOf(id);
+    if (row >= 0) emit scrollRequested(row, true);
+  });
+}
+
 MessageBubbleModel* MessageListModel::bubbleAt(int row) const {
   if (row < 0 || row >= rows_.size() || !rows_[row].uploads.isEmpty()) return nullptr;
   const MessageRow& shown = rows_[row];
@@ -257,28 +279,15 @@ void MessageListModel::syncBubbles() {
 }
 
 QVariantList MessageListModel::outboxMenu(int row) const {
-  QVariantList entries;
-  if (row < 0 || row >= rows_.size()) return entries;
-  for (const MenuEntry& entry : velaro::app::outboxMenu(rows_[row].uploads)) {
-    entries.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                               {QStringLiteral("icon"), entry.icon},
-                               {QStringLiteral("destructive"), entry.destructive}});
-  }
-  return entries;
+  if (row < 0 || row >= rows_.size()) return {};
+  return outboxMenuMaps(rows_[row].uploads);
 }
 
 void MessageListModel::chooseOutboxMenu(int row, int entry) {
-  if (row < 0 || row >= rows_.size() || outboxMenu(row).size() <= entry) return;
+  if (row < 0 || row >= rows_.size()) return;
   // Copied: each call may change the rows.
   const chat::OutboxRow uploads = rows_[row].uploads;
-  const QStringList ids = entry == 0 ? outboxRetryIds(uploads) : outboxRemoveIds(uploads);
-  for (const QString& id : ids) {
-    if (entry == 0) {
-      outbox_.retry(id);
-    } else {
-      outbox_.remove(id);
-    }
-  }
+  runOutboxMenu(outbox_, uploads, entry);
 }
 
 }  // namespace velaro::app

@@ -32,7 +32,7 @@ struct MessageRow {
   bool operator==(const MessageRow& other) const;
 };
 
-// The messages of one 1:1 thread (the private chat or one notice thread),
+// The messages of one thread (a private chat, one notice thread or a group),
 // newest first (row 0 at the bottom of a reversed view), runs of pictures
 // and videos folded into album rows (groupAlbums), below them the rows
 // of its pending uploads, the latest queued lowest. Virtual and keyed:
@@ -63,6 +63,11 @@ class MessageListModel : public KeyedListModel {
 
   MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
                    ConversationPtr conversation, QString noticeId, QObject* parent = nullptr);
+  // Another kind of thread (a group): all its messages, bubbles in its own
+  // look, its uploads queued under the key.
+  MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus, AccountPtr account,
+                   std::shared_ptr<const models::Thread> thread, QString outboxKey,
+                   ConversationBubbles::ThreadLook look, QObject* parent = nullptr);
   ~MessageListModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -85,6 +90,12 @@ class MessageListModel : public KeyedListModel {
   Q_INVOKABLE int rowOf(const QString& id);
   // Tints the message's row for a while.
   Q_INVOKABLE void highlight(const QString& id);
+  // Tints the message's row and asks the view to centre it; nothing for a
+  // message not shown.
+  void jumpTo(const QString& id);
+  // After the first frame, asks the view once to bring the message's row
+  // into view, untinted.
+  void revealLater(const QString& id);
   Q_INVOKABLE void loadOlder() { fetchMore(QModelIndex()); }
   // The upload row's right-click menu (label, icon, destructive); empty
   // unless an item failed.
@@ -110,6 +121,9 @@ class MessageListModel : public KeyedListModel {
  signals:
   void totalChanged();
   void highlightChanged();
+  // The view brings the row into view: centred after a jump, or only when
+  // not fully visible (reveal).
+  void scrollRequested(int row, bool reveal);
 
  private:
   // The thread's messages, newest first.
@@ -129,7 +143,7 @@ class MessageListModel : public KeyedListModel {
   Clock& clock_;
   media::MediaOutbox& outbox_;
   AccountPtr account_;
-  ConversationPtr conversation_;
+  std::shared_ptr<const models::Thread> thread_;
   QString noticeId_;
   QList<MessageRow> rows_;
   qsizetype shownCount_ = 0;
@@ -139,6 +153,7 @@ class MessageListModel : public KeyedListModel {
   std::optional<QString> dividerAnchor_;
   QString highlightedId_;
   Timer highlightTimer_;
+  Timer reveal_;
   MessageMenuHost* menus_;
   ConversationBubbles bubbleSource_;
   voice::VoicePlayback* playback_ = nullptr;

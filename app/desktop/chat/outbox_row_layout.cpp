@@ -115,4 +115,39 @@ QStringList outboxRemoveIds(const chat::OutboxRow& row) {
   return ids;
 }
 
+QVariantList outboxMenuMaps(const chat::OutboxRow& row) {
+  QVariantList entries;
+  for (const MenuEntry& entry : outboxMenu(row)) {
+    entries.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                               {QStringLiteral("icon"), entry.icon},
+                               {QStringLiteral("destructive"), entry.destructive}});
+  }
+  return entries;
+}
+
+void runOutboxMenu(media::MediaOutbox& outbox, const chat::OutboxRow& row, int entry) {
+  if (entry < 0 || outboxMenu(row).size() <= entry) return;
+  const QStringList ids = entry == 0 ? outboxRetryIds(row) : outboxRemoveIds(row);
+  for (const QString& id : ids) {
+    if (entry == 0) {
+      outbox.retry(id);
+    } else {
+      outbox.remove(id);
+    }
+  }
+}
+
+std::string outboxRowContent(const chat::OutboxRow& row) {
+  std::string content;
+  for (const media::OutboxItem& item : row) {
+    content += QStringLiteral("%1|%2|%3|%4\n")
+                   .arg(item.id)
+                   .arg(static_cast<int>(item.state))
+                   .arg(item.progress.value_or(-1))
+                   .arg(item.error)
+                   .toStdString();
+  }
+  return content;
+}
+
 }  // namespace velaro::app

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "chat/outbox_rows.h"
+#include "services/media/media_outbox.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
@@ -50,5 +51,11 @@ QList<MenuEntry> outboxMenu(const chat::OutboxRow& row);
 // What the menu's entries touch: the failed items, or every item.
 QStringList outboxRetryIds(const chat::OutboxRow& row);
 QStringList outboxRemoveIds(const chat::OutboxRow& row);
+// The menu for QML: each entry a map of label, icon and destructive.
+QVariantList outboxMenuMaps(const chat::OutboxRow& row);
+// The menu's entry chosen: 0 retries the failed items, 1 removes them all.
+void runOutboxMenu(media::MediaOutbox& outbox, const chat::OutboxRow& row, int entry);
+// What tells a changed upload row: each item's id, state, progress and error.
+std::string outboxRowContent(const chat::OutboxRow& row);
 
 }  // namespace velaro::app

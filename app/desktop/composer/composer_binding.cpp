@@ -71,14 +71,18 @@ ComposerLooks ComposerModel::looksOf(ChatActions& actions) {
 std::unique_ptr<ComposerModel> ComposerModel::forChat(ChatActions& actions, ChatSheets& sheets, UiHost& ui,
                                                       QObject* parent) {
   auto composer = std::make_unique<ComposerModel>(sendsOf(actions), looksOf(actions), sheets, ui, fontMeasure(), parent);
-  QPointer<ComposerModel> field(composer.get());
-  actions.focusInput = [field] {
+  composer->takeFieldRequests(actions.focusInput, actions.hideKeyboard);
+  return composer;
+}
+
+void ComposerModel::takeFieldRequests(std::function<void()>& focusInput, std::function<void()>& hideKeyboard) {
+  QPointer<ComposerModel> field(this);
+  focusInput = [field] {
     if (field) emit field->focusRequested();
   };
-  actions.hideKeyboard = [field] {
+  hideKeyboard = [field] {
     if (field) emit field->blurRequested();
   };
-  return composer;
 }
 
 }  // namespace velaro::app

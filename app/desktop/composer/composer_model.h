@@ -129,6 +129,8 @@ class ComposerModel : public QObject {
                                                 QObject* parent = nullptr);
   // Font metrics of the application's font; needs a GUI application.
   static TextMeasure fontMeasure();
+  // Points the pane's actions' focus and keyboard requests at this field.
+  void takeFieldRequests(std::function<void()>& focusInput, std::function<void()>& hideKeyboard);
 
   QString text() const { return text_; }
   QString hint() const;

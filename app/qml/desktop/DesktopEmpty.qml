@@ -5,6 +5,8 @@ import Sorvani.App
 Column {
     property string text
     property string icon
+    // When set, a longer text wraps to this width.
+    property real wrapWidth: 0
     padding: 32
     spacing: 12
     Text {
@@ -19,6 +21,8 @@ Column {
         textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         text: parent.text
+        width: parent.wrapWidth > 0 ? Math.min(implicitWidth, parent.wrapWidth) : implicitWidth
+        wrapMode: Text.Wrap
         font.pixelSize: 14 * AppTheme.textScale
         color: AppTheme.outline
         horizontalAlignment: Text.AlignHCenter

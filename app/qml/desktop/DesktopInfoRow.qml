@@ -26,7 +26,14 @@ Rectangle {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         spacing: 16
-        Text { textFormat: Text.PlainText; text: row.icon; font.pixelSize: 20; color: row.tint }
+        Text {
+            textFormat: Text.PlainText
+            Layout.preferredWidth: 24
+            horizontalAlignment: Text.AlignHCenter
+            text: row.icon
+            font.pixelSize: 20
+            color: row.tint
+        }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2

@@ -11,6 +11,8 @@ Rectangle {
     property bool canClose: false
     property alias actions: header.actions
     property alias bottomBar: bottomSlot.data
+    // false: the bottom bar takes no room, whatever it holds.
+    property bool bottomBarShown: true
     default property alias children: column.data
     signal back()
     signal close()
@@ -44,10 +46,10 @@ Rectangle {
         id: bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        height: bottomSlot.children.length > 0 ? bottomSlot.childrenRect.height + 24 : 0
+        height: page.bottomBarShown && bottomSlot.children.length > 0 ? bottomSlot.childrenRect.height + 24 : 0
         visible: height > 0
         color: "transparent"
         Rectangle { width: parent.width; height: 1; color: AppTheme.desktopBorder }
-        Item { id: bottomSlot; anchors.centerIn: parent; width: Math.min(600, parent.width - 40) }
+        Item { id: bottomSlot; anchors.centerIn: parent; width: Math.min(600, parent.width - 40); height: childrenRect.height }
     }
 }

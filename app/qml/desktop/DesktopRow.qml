@@ -57,8 +57,10 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
+                    objectName: "row-title"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Whole pixels: a fractional width the layout rounds down elides short titles.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: row.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -7,6 +7,7 @@
 #include "models/base64url.h"
 #include "models/json_codec.h"
 #include "secret_store/secret_entries.h"
+#include "services/messaging/uuid_v7.h"
 #include "state/start_up.h"
 
 namespace velaro::app::testing {
@@ -126,6 +127,18 @@ models::Json AppStateTest::storedState(const QString& id) {
 }
 
 void AppStateTest::settle() { await(state_->_saveChain.settled()); }
+
+models::Message AppStateTest::addLoggedMessage(const AccountPtr& account, const ThreadPtr& thread,
+                                               models::Message::Fields fields) {
+  clock_.advance(1);
+  fields.id = messaging::uuidV7(clock_.nowMs());
+  fields.at = models::timeFromMilliseconds(clock_.nowMs());
+  models::Message message(std::move(fields));
+  thread->messages.append(message);
+  await(state_->flush());
+  await(state_->_persist(account, thread, message));
+  return message;
+}
 
 const int& AppStateTest::countNotifications() {
   notifications_ = 0;

@@ -75,6 +75,10 @@ class AppStateTest : public ::testing::Test {
   models::Json storedState(const QString& id);
   // Runs the event loop until the save chain is idle.
   void settle();
+  // A message appended to the thread a second after the last, with an id of
+  // the engine's form, and written to the thread's log.
+  models::Message addLoggedMessage(const AccountPtr& account, const ThreadPtr& thread,
+                                   models::Message::Fields fields);
   // Counts the state's notifications from now on; the count outlives the
   // test body, so the notifications of the shutdown land in it too.
   const int& countNotifications();

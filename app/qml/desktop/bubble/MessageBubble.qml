@@ -254,6 +254,20 @@ Item {
                         }
                     }
                 }
+
+                Text {
+                    objectName: "bubble-footer"
+                    visible: bubble.model.footer !== ""
+                    x: regular.avatarShown ? 40 : 4
+                    width: column.width - x - 4
+                    horizontalAlignment: regular.out ? Text.AlignRight : Text.AlignLeft
+                    textFormat: Text.PlainText
+                    text: bubble.model.footer
+                    font.pixelSize: 11 * AppTheme.textScale
+                    color: bubble.model.footerAlert ? AppTheme.error : bubble.colors.secondaryText
+                    TapHandler { onTapped: bubble.model.tapFooter() }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                }
             }
 
             // Built only while hovered: a long list lays out no bars it does not show.

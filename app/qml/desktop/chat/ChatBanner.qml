@@ -1,14 +1,21 @@
 import QtQuick
 import Sorvani.App
 
-// A full-width strip under a conversation's header.
+// A full-width strip under a conversation's header; in primary colours for
+// a call to act on, and clickable while tappable.
 Rectangle {
     id: banner
     property string icon: "ℹ"
     property string text
+    property bool primary: false
+    property bool tappable: false
+    signal tapped()
+    readonly property color ink: primary ? AppTheme.onPrimary : AppTheme.onSurfaceVariant
     implicitHeight: label.implicitHeight + 20
-    color: AppTheme.surfaceContainerHighest
+    color: primary ? AppTheme.primary : AppTheme.surfaceContainerHighest
     Behavior on color { ColorAnimation { duration: 200 } }
+    HoverHandler { enabled: banner.tappable; cursorShape: Qt.PointingHandCursor }
+    TapHandler { enabled: banner.tappable; onTapped: banner.tapped() }
     Text {
         textFormat: Text.PlainText
         id: glyph
@@ -16,7 +23,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: banner.icon
         font.pixelSize: 18
-        color: AppTheme.onSurfaceVariant
+        color: banner.ink
     }
     Text {
         id: label
@@ -25,6 +32,6 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 13.5 * AppTheme.textScale
-        color: AppTheme.onSurfaceVariant
+        color: banner.ink
     }
 }

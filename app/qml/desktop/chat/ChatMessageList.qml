@@ -23,6 +23,34 @@ ListView {
         if (count > 0 && indexAt(width / 2, contentY + 1) >= count - 10) model.loadOlder()
     }
 
+    // A jump scrolls to the row in 250 ms; a reveal brings it into view at once.
+    function scrollToRow(row, reveal) {
+        jumpScroll.stop()
+        if (reveal) {
+            positionViewAtIndex(row, ListView.Contain)
+            return
+        }
+        const from = contentY
+        positionViewAtIndex(row, ListView.Center)
+        const to = contentY
+        if (Math.abs(to - from) < 1) return
+        contentY = from
+        jumpScroll.row = row
+        jumpScroll.from = from
+        jumpScroll.to = to
+        jumpScroll.start()
+    }
+    NumberAnimation {
+        id: jumpScroll
+        property int row: -1
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.InOutQuad
+        // Rows made on the way may move the target: settle on it.
+        onFinished: list.positionViewAtIndex(row, ListView.Center)
+    }
+
     delegate: Item {
         id: row
         required property int index

@@ -111,34 +111,8 @@ DesktopChatFrame {
         onClosed: screen.pane.cancelReply()
     }
 
-    // A jump scrolls to the row in 250 ms; a reveal brings it into view at once.
-    NumberAnimation {
-        id: jumpScroll
-        property int row: -1
-        target: messages
-        property: "contentY"
-        duration: 250
-        easing.type: Easing.InOutQuad
-        // Rows made on the way may move the target: settle on it.
-        onFinished: messages.positionViewAtIndex(row, ListView.Center)
-    }
     Connections {
         target: screen.pane
-        function onJumpRequested(row, reveal) {
-            jumpScroll.stop()
-            if (reveal) {
-                messages.positionViewAtIndex(row, ListView.Contain)
-                return
-            }
-            const from = messages.contentY
-            messages.positionViewAtIndex(row, ListView.Center)
-            const to = messages.contentY
-            if (Math.abs(to - from) < 1) return
-            messages.contentY = from
-            jumpScroll.row = row
-            jumpScroll.from = from
-            jumpScroll.to = to
-            jumpScroll.start()
-        }
+        function onJumpRequested(row, reveal) { messages.scrollToRow(row, reveal) }
     }
 }

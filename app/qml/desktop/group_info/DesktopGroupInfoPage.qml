@@ -9,6 +9,7 @@ DesktopPage {
     objectName: "group-info-page"
     required property QtObject model
     signal invite()
+    signal proposals()
     title: model.title
     canClose: true
 
@@ -79,6 +80,7 @@ DesktopPage {
             objectName: "group-info-proposals"
             width: parent.buttonWidth
             text: L10n.t("管理提案")
+            onClicked: page.proposals()
             UnreadBadge {
                 objectName: "group-info-proposals-badge"
                 visible: page.model.openProposals > 0

@@ -144,109 +144,144 @@ Rectangle {
                 anchors { left: listDivider.right; right: parent.right; top: parent.top; bottom: parent.bottom }
                 color: home.model.paneMaxWidth === 0 ? AppTheme.desktopPanel : AppTheme.desktopRail
                 PanePlaceholder { anchors.fill: parent; visible: home.model.paneKey.length === 0 }
-                Loader {
+                PaneLoader {
                     id: draftPane
                     objectName: "home-draft-pane"
-                    readonly property bool isDraft: home.model.paneKey.length === 2 && home.model.paneKey[0] === "draft"
-                    property var openedKey: []
-                    property int serial: home.model.pageSerial
-                    function reload() {
-                        sourceComponent = null
-                        openedKey = home.model.paneKey
-                        sourceComponent = draftPage
-                    }
-                    onSerialChanged: reload()
-                    Component.onCompleted: reload()
-                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
-                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
-                    active: isDraft
-                    Component {
-                        id: draftPage
-                        DesktopGroupDraft {
-                            id: draftScreen
-                            model: home.appRoot.newDraftPane(home.model, draftPane.openedKey[1], draftScreen)
-                        }
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "draft"
+                    page: DesktopGroupDraft {
+                        id: draftScreen
+                        model: home.appRoot.newDraftPane(home.model, draftPane.openedKey[1], draftScreen)
                     }
                 }
-                Loader {
+                PaneLoader {
                     id: friendPane
                     objectName: "home-friend-pane"
-                    readonly property bool isFriend: home.model.paneKey.length === 2 && home.model.paneKey[0] === "friend"
-                    property var openedKey: []
-                    property int serial: home.model.pageSerial
-                    function reload() {
-                        sourceComponent = null
-                        openedKey = home.model.paneKey
-                        sourceComponent = friendPage
-                    }
-                    onSerialChanged: reload()
-                    Component.onCompleted: reload()
-                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
-                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
-                    active: isFriend
-                    Component {
-                        id: friendPage
-                        DesktopFriendInfo {
-                            id: friendScreen
-                            model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
-                        }
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "friend"
+                    page: DesktopFriendInfo {
+                        id: friendScreen
+                        model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
                     }
                 }
-                Loader {
+                PaneLoader {
                     id: settingsPane
                     objectName: "home-settings-pane"
+                    homeModel: home.model
                     // The settings pages built here; the account, recovery phrase, move and
-                    // QR pages under ("settings", name) have their own Loaders.
-                    readonly property bool isSettings: home.model.paneKey.length === 2 && home.model.paneKey[0] === "settings"
-                        && ["lang", "theme", "notify", "privacy-settings"].includes(home.model.paneKey[1])
-                    property var openedKey: []
-                    property int serial: home.model.pageSerial
-                    function reload() {
-                        sourceComponent = null
-                        openedKey = home.model.paneKey
-                        sourceComponent = settingsPage
+                    // QR pages under ("settings", name) have their own loaders.
+                    accepts: (key) => key.length === 2 && key[0] === "settings"
+                                      && ["lang", "theme", "notify", "privacy-settings"].includes(key[1])
+                    page: SettingsPane {
+                        id: settingsScreen
+                        name: settingsPane.openedKey[1]
+                        model: home.appRoot.newSettingsPage(settingsPane.openedKey[1], settingsScreen)
                     }
-                    onSerialChanged: reload()
-                    Component.onCompleted: reload()
-                    anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
-                    width: home.model.paneMaxWidth > 0 ? Math.min(parent.width, home.model.paneMaxWidth) : parent.width
-                    active: isSettings
+                }
+                PaneLoader {
+                    id: accountPane
+                    objectName: "home-account-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "settings" && ["account", "mnemonic", "move"].includes(key[1])
+                    page: AccountPane { appRoot: home.appRoot; homeModel: home.model; page: accountPane.openedKey[1] ?? "" }
+                }
+                PaneLoader {
+                    id: addFriendPane
+                    objectName: "home-add-friend-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "new"
+                    page: DesktopAddFriend {
+                        id: addFriendScreen
+                        model: home.appRoot.newAddFriend(home.model, addFriendScreen)
+                        myQr: home.appRoot.newMyQr(true, addFriendScreen)
+                    }
+                }
+                PaneLoader {
+                    id: myQrPane
+                    objectName: "home-my-qr-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "settings" && key[1] === "qr"
+                    page: DesktopMyQrPage {
+                        id: myQrScreen
+                        model: home.appRoot.newMyQr(false, myQrScreen)
+                    }
+                }
+                PaneLoader {
+                    id: requestsPane
+                    objectName: "home-requests-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 1 && key[0] === "requests"
+                    page: DesktopRequests { id: requestsScreen; model: home.appRoot.newRequestsPage(requestsScreen) }
+                }
+                PaneLoader {
+                    id: disconnectedPane
+                    objectName: "home-disconnected-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 1 && key[0] === "disconnected"
+                    page: DesktopDisconnected { id: disconnectedScreen; model: home.appRoot.newDisconnectedPage(disconnectedScreen) }
+                }
+                PaneLoader {
+                    id: broadcastPane
+                    objectName: "home-broadcast-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "broadcast"
+                    page: DesktopBroadcastChatScreen {
+                        id: broadcastScreen
+                        pane: home.appRoot.newBroadcastPane(home.model, broadcastPane.openedKey[1], broadcastScreen)
+                    }
+                }
+                PaneLoader {
+                    id: backupPane
+                    objectName: "home-backup-pane"
+                    homeModel: home.model
+                    readonly property var kinds: ({ "backup-create": createBackupPage, "backup-records": backupRecordsPage,
+                                                    "backup-thread": backupThreadPage })
+                    accepts: (key) => key.length > 1 && kinds[key[0]] !== undefined
+                    pageFor: (key) => kinds[key[0]]
                     Component {
-                        id: settingsPage
-                        SettingsPane {
-                            id: settingsScreen
-                            name: settingsPane.openedKey[1]
-                            model: home.appRoot.newSettingsPage(settingsPane.openedKey[1], settingsScreen)
+                        id: createBackupPage
+                        DesktopBackupCreate {
+                            id: createBackup
+                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, createBackup)
+                        }
+                    }
+                    Component {
+                        id: backupRecordsPage
+                        DesktopBackupRecords {
+                            id: backupRecords
+                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, backupRecords)
+                        }
+                    }
+                    Component {
+                        id: backupThreadPage
+                        DesktopBackupThread {
+                            id: backupThread
+                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, backupThread)
                         }
                     }
                 }
-                Loader {
+                PaneLoader {
+                    id: groupPane
+                    objectName: "home-group-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "group"
+                    page: DesktopGroupChatScreen {
+                        id: groupScreen
+                        pane: home.appRoot.newGroupPane(groupPane.openedKey[1], groupScreen)
+                        makeFriendInfo: (sid, page) => home.appRoot.newPanelFriendInfo(home.model, sid,
+                                                                                      groupScreen.pane, page)
+                    }
+                }
+                PaneLoader {
                     id: chatPane
                     objectName: "home-chat-pane"
-                    readonly property bool isChat: home.model.paneKey.length === 3 && home.model.paneKey[0] === "chat"
-                    // The key the shown page was made for. Set when a page opens and not
-                    // bound: the home notifies at every change of the state, and a bound
-                    // key would make a new pane (losing its draft, reply and panel) each time.
-                    property var openedKey: []
-                    // Opening a key again, the shown one too, makes a fresh page.
-                    property int serial: home.model.pageSerial
-                    function reload() {
-                        sourceComponent = null
-                        openedKey = home.model.paneKey
-                        sourceComponent = chatPage
-                    }
-                    onSerialChanged: reload()
-                    Component.onCompleted: reload()
-                    anchors.fill: parent
-                    active: isChat
-                    Component {
-                        id: chatPage
-                        DesktopChatScreen {
-                            id: chatScreen
-                            pane: home.appRoot.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
-                            makeFriendInfo: (page) => home.appRoot.newPanelFriendInfo(home.model, chatPane.openedKey[1],
-                                                                                     chatScreen.pane, page)
-                        }
+                    homeModel: home.model
+                    accepts: (key) => key.length === 3 && key[0] === "chat"
+                    page: DesktopChatScreen {
+                        id: chatScreen
+                        pane: home.appRoot.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
+                        makeFriendInfo: (page) => home.appRoot.newPanelFriendInfo(home.model, chatPane.openedKey[1],
+                                                                                 chatScreen.pane, page)
                     }
                 }
             }

@@ -27,20 +27,7 @@ OnboardingStep {
         }
     }
     MnemonicGrid { width: parent.width; words: recordStep.model.actions.words }
-    Row {
-        spacing: 10
-        DesktopActionButton {
-            objectName: "mnemonic-copy"
-            icon: "📋"; label: L10n.t("复制")
-            onTapped: recordStep.model.actions.copy()
-        }
-        DesktopActionButton {
-            objectName: "mnemonic-save"
-            icon: "🖼"; label: L10n.t("另存为图片")
-            enabled: !recordStep.model.actions.saving
-            onTapped: recordStep.model.actions.save()
-        }
-    }
+    MnemonicActionsRow { actions: recordStep.model.actions }
     Row {
         width: parent.width
         spacing: 8

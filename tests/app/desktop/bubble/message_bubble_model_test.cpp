@@ -18,6 +18,7 @@
 #include "message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "scripted_menus.h"
 #include "support/qt_await.h"
 #include "support/spin_until.h"
 
@@ -26,32 +27,6 @@ namespace {
 
 using F = models::Message::Fields;
 
-// Answers each menu with the next scripted key and records where it opened.
-class ScriptedMenus final : public MessageMenuHost {
- public:
-  QCoro::Task<std::optional<QString>> messageMenu(QPointF at, MessageOptions options) override {
-    calls.append({QStringLiteral("message"), at, options.ids(), options.reactions});
-    co_return next();
-  }
-  QCoro::Task<std::optional<QString>> actionMenu(QPointF at, QList<MessageAction> actions) override {
-    QStringList ids;
-    for (const MessageAction& action : actions) ids.append(action.id);
-    calls.append({QStringLiteral("actions"), at, ids, {}});
-    co_return next();
-  }
-
-  struct Call {
-    QString kind;
-    QPointF at;
-    QStringList ids;
-    QStringList reactions;
-  };
-  QList<Call> calls;
-  QList<std::optional<QString>> answers;
-
- private:
-  std::optional<QString> next() { return answers.isEmpty() ? std::nullopt : answers.takeFirst(); }
-};
 
 QByteArray thumbnail() {
   QImage image(8, 6, QImage::Format_RGB32);
@@ -123,6 +98,8 @@ TEST_F(BubbleModel, WithoutOptionsThePaneOpensItsOwnMenu) {
   ASSERT_EQ(requested.size(), 2);
   EXPECT_EQ(requested[0][0].toReal(), 10);
   EXPECT_EQ(requested[1][1].toReal(), 56);
+  EXPECT_TRUE(requested[0][2].toBool()) << "a right click asks for the reactions too";
+  EXPECT_FALSE(requested[1][2].toBool()) << "more asks for the entries alone";
   EXPECT_TRUE(menus.calls.isEmpty());
 }
 

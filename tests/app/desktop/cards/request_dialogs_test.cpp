@@ -27,7 +27,7 @@ class RequestDialogs : public ChatTest {
   }
 
   DesktopUiHost ui{clock_};
-  DesktopCardDialogs dialogs{ui, state(), clock_, DesktopCardDialogs::noAddFriendPage()};
+  DesktopCardDialogs dialogs{ui, state(), clock_, [](AccountPtr, invites::InviteLink) {}};
 };
 
 TEST_F(RequestDialogs, ARequestTellsItsAgeAndTheWholeDaysItStillHolds) {

@@ -76,26 +76,28 @@ class DesktopChatTest : public ChatTest {
     await(state().receiveMessage(account_, from, fromFriend(n, text, clock_.nowMs(), notice), false));
   }
 
-  // A pane over the fixture's state, outbox, scripted dialogs and clipboard.
+  // What a pane works with: the fixture's state, outbox, scripted dialogs and clipboard.
+  ChatPaneServices paneServices() {
+    return ChatPaneServices{.state = state(),
+                            .clock = clock_,
+                            .ui = ui_,
+                            .sheets = sheets_,
+                            .calls = calls_,
+                            .outbox = outbox_,
+                            .menus = nullptr,
+                            .clipboard = clipboard_,
+                            .channels = channels_,
+                            .saveDialog = saveDialog_,
+                            .devices = nullptr,
+                            .browser = browser_,
+                            .linkMeta = &linkMeta_,
+                            .viewer = &viewer_,
+                            .screen = screen_,
+                            .locations = &locations_,
+                            .cards = &cards_};
+  }
   std::unique_ptr<ChatPaneModel> openPane(const FriendPtr& contact, const QString& notice = {}) {
-    return std::make_unique<ChatPaneModel>(ChatPaneServices{.state = state(),
-                                                            .clock = clock_,
-                                                            .ui = ui_,
-                                                            .sheets = sheets_,
-                                                            .calls = calls_,
-                                                            .outbox = outbox_,
-                                                            .menus = nullptr,
-                                                            .clipboard = clipboard_,
-                                                            .channels = channels_,
-                                                            .saveDialog = saveDialog_,
-                                                            .devices = nullptr,
-                                                            .browser = browser_,
-                                                            .linkMeta = &linkMeta_,
-                                                            .viewer = &viewer_,
-                                                            .screen = screen_,
-                                                            .locations = &locations_,
-                                                            .cards = &cards_},
-                                           account_, contact, notice);
+    return std::make_unique<ChatPaneModel>(paneServices(), account_, contact, notice);
   }
 
   FriendPtr amy_;

@@ -1,7 +1,8 @@
 #include "chat_fixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+
+#include "support/run_until.h"
 
 namespace velaro::app::testing {
 
@@ -31,14 +32,7 @@ void ChatTest::reload() {
   peer_ = account_->friends.first();
 }
 
-bool ChatTest::until(const std::function<bool()>& condition) {
-  QDeadlineTimer deadline(10'000);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
-}
+bool ChatTest::until(const std::function<bool()>& condition) { return velaro::testing::runUntil(condition); }
 
 qsizetype ChatTest::loggedLines() {
   const ConversationPtr conversation = chat();

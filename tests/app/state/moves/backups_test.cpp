@@ -2,7 +2,6 @@
 
 #include "app_state_fixture.h"
 #include "runtime/errors.h"
-#include "services/messaging/uuid_v7.h"
 
 // The rules of chat backups over the real store: what is taken, how chats
 // are named, runs that follow each other, and what a deletion leaves.
@@ -18,14 +17,7 @@ class BackupsTest : public AppStateTest {
   }
 
   models::Message add(const AccountPtr& account, const ThreadPtr& thread, models::Message::Fields fields) {
-    clock_.advance(1);
-    fields.id = messaging::uuidV7(clock_.nowMs());
-    fields.at = models::timeFromMilliseconds(clock_.nowMs());
-    models::Message message(std::move(fields));
-    thread->messages.append(message);
-    await(state().flush());
-    await(state()._persist(account, thread, message));
-    return message;
+    return addLoggedMessage(account, thread, std::move(fields));
   }
 
   ConversationPtr chatWith(const QString& sid) {

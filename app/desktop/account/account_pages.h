@@ -1,0 +1,18 @@
+#pragma once
+
+#include "desktop/home/home_model.h"
+#include "runtime/clock.h"
+#include "state/app_state.h"
+#include "ui/ui_host.h"
+
+namespace velaro::app {
+
+// What the account, blacklist, recovery-word and move pages run on.
+struct AccountPageServices {
+  AppState& state;
+  UiHost& ui;
+  Clock& clock;
+  HomeModel& home;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,45 @@
+#include "desktop/account/move_in_model.h"
+
+#include "desktop/account/run_move_in.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+
+MoveInModel::MoveInModel(AccountMoves& moves, UiHost& ui, TextClipboard& clipboard, HomeModel& home,
+                         MasterPtr identity, QObject* parent)
+    : QObject(parent), moves_(moves), ui_(ui), clipboard_(clipboard), home_(&home), identity_(std::move(identity)) {}
+
+void MoveInModel::setCode(const QString& code) {
+  if (code == code_) return;
+  code_ = code;
+  emit changed();
+}
+
+void MoveInModel::paste() {
+  if (busy_) return;
+  const QString text = clipboard_.text().trimmed();
+  if (text.isEmpty()) return;
+  setCode(text);
+  run();
+}
+
+void MoveInModel::run() {
+  if (busy_ || code_.trimmed().isEmpty()) return;
+  startDetached(runTask(), QStringLiteral("move accounts in"));
+}
+
+QCoro::Task<void> MoveInModel::runTask() {
+  const QString code = code_.trimmed();
+  if (busy_ || code.isEmpty()) co_return;
+  QPointer<MoveInModel> self(this);
+  busy_ = true;
+  emit changed();
+  QCoro::Task<bool> importing = runMoveIn(ui_, moves_, identity_, code, self.data());
+  const bool imported = co_await std::move(importing);
+  if (!self) co_return;
+  busy_ = false;
+  emit changed();
+  if (imported && home_) home_->close();
+}
+
+}  // namespace velaro::app

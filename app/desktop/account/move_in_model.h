@@ -1,0 +1,50 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include "desktop/account/account_moves.h"
+#include "desktop/home/home_model.h"
+#include "desktop/onboarding/desktop_files.h"
+#include "ui/ui_host.h"
+
+namespace velaro::app {
+
+// The new device's move page: the pasted move code and its import. The
+// field keeps the code after a failure for another try; a successful import
+// returns the pane to its placeholder. Owned by its QML page.
+class MoveInModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+
+ public:
+  MoveInModel(AccountMoves& moves, UiHost& ui, TextClipboard& clipboard, HomeModel& home, MasterPtr identity,
+              QObject* parent = nullptr);
+
+  QString code() const { return code_; }
+  void setCode(const QString& code);
+  bool busy() const { return busy_; }
+
+  // "粘贴迁移码": the clipboard's text, trimmed, into the field and imported.
+  Q_INVOKABLE void paste();
+  // "导入".
+  Q_INVOKABLE void run();
+  QCoro::Task<void> runTask();
+
+ signals:
+  void changed();
+
+ private:
+  AccountMoves& moves_;
+  UiHost& ui_;
+  TextClipboard& clipboard_;
+  QPointer<HomeModel> home_;
+  MasterPtr identity_;
+  QString code_;
+  bool busy_ = false;
+};
+
+}  // namespace velaro::app

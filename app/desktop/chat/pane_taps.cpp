@@ -1,0 +1,34 @@
+#include "desktop/chat/pane_taps.h"
+
+namespace velaro::app {
+
+void sendOpenTaps(MessageBubbleModel& bubble, BubbleOpeners openers, QObject* context) {
+  MessageBubbleModel* source = &bubble;
+  auto shared = std::make_shared<BubbleOpeners>(std::move(openers));
+  QObject::connect(source, &MessageBubbleModel::openAddressRequested, context,
+                   [shared, context](const QString& address) {
+                     startDetached(chat::openLink(shared->ui, shared->browser, context, {.address = address}),
+                                   QStringLiteral("open link"));
+                   });
+  QObject::connect(source, &MessageBubbleModel::openLinkRequested, context, [shared, source, context] {
+    // An authorised link opens where the state resolves it for this message.
+    const models::Message& message = source->input().message;
+    chat::LinkOpening opening{.address = message.text().trimmed(), .resolve = shared->resolverFor(message)};
+    startDetached(chat::openLink(shared->ui, shared->browser, context, std::move(opening)),
+                  QStringLiteral("open link"));
+  });
+  QObject::connect(source, &MessageBubbleModel::openLocationRequested, context, [shared, source] {
+    const std::optional<LocationInfo>& place = source->input().message.location();
+    if (shared->locations && place)
+      startDetached(shared->locations->showLocation(*place), QStringLiteral("open location"));
+  });
+  QObject::connect(source, &MessageBubbleModel::showCardRequested, context, [shared, source] {
+    const models::Message& message = source->input().message;
+    // Only a card someone sent here may be asked for without an invitation.
+    if (shared->cards && message.card())
+      startDetached(shared->cards->showCard(shared->account, *message.card(), !message.out()),
+                    QStringLiteral("show card"));
+  });
+}
+
+}  // namespace velaro::app

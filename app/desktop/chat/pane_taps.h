@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+#include "chat/open_link.h"
+#include "desktop/bubble/message_bubble_model.h"
+#include "desktop/cards/contact_card_viewer.h"
+#include "desktop/location/location_viewer.h"
+#include "desktop/chat/message_list_model.h"
+#include "runtime/detached.h"
+
+// What every conversation pane does alike with its bubbles and pins, over
+// its own actions (a 1:1 chat's or a group's, which share these names).
+namespace velaro::app {
+
+// Where a bubble's addresses, places and contact cards open.
+struct BubbleOpeners {
+  UiHost& ui;
+  UrlLauncher& browser;
+  LocationViewer* locations;  // none: places open nothing
+  ContactCardViewer* cards;   // none: cards do not open
+  AccountPtr account;
+  // Where the message's authorised link leads.
+  std::function<chat::LinkResolver(const models::Message&)> resolverFor;
+};
+
+// An address in a text, a link message, a place and a contact card open
+// where the openers say; the context is what the openings ask from.
+void sendOpenTaps(MessageBubbleModel& bubble, BubbleOpeners openers, QObject* context);
+
+// A quote jumps to the quoted message; a PIN message, a picture or video
+// and an album item open through the actions.
+template <class Actions>
+void sendBubbleTaps(MessageBubbleModel& bubble, Actions& actions, MessageListModel& list, QObject* context) {
+  MessageBubbleModel* source = &bubble;
+  QObject::connect(source, &MessageBubbleModel::quoteTapped, context,
+                   [&list, source] { list.jumpTo(source->input().message.reply()); });
+  QObject::connect(source, &MessageBubbleModel::openPinRequested, context, [&actions, source] {
+    startDetached(actions.openPin(source->input().message), QStringLiteral("open PIN message"));
+  });
+  QObject::connect(source, &MessageBubbleModel::openMediaRequested, context, [&actions, source] {
+    startDetached(actions.openMedia(source->input().message), QStringLiteral("open media"));
+  });
+  QObject::connect(source, &MessageBubbleModel::albumItemOpened, context, [&actions, source](int index) {
+    const QList<models::Message>& album = source->input().album;
+    if (index >= 0 && index < album.size())
+      startDetached(actions.openMedia(album[index]), QStringLiteral("open album item"));
+  });
+}
+
+// The pinned bar's unpin of one of the thread's messages.
+template <class Actions>
+void unpinIn(Actions& actions, const QList<models::Message>& messages, const QString& id) {
+  for (const models::Message& message : messages) {
+    if (message.id() == id) {
+      startDetached(actions.pinMessage(message, false), QStringLiteral("unpin"));
+      return;
+    }
+  }
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "chat_actions/chat_sheets.h"
+#include "desktop/chat/desktop_pinned_bar_model.h"
+#include "desktop/chat/message_list_model.h"
+#include "desktop/chat/pane_links.h"
+#include "desktop/composer/composer_devices.h"
+#include "desktop/composer/composer_model.h"
+#include "desktop/composer/drop_area_model.h"
+#include "desktop/cards/contact_card_viewer.h"
+#include "desktop/group/ongoing_group_calls.h"
+#include "desktop/location/location_viewer.h"
+#include "desktop/onboarding/desktop_files.h"
+#include "desktop/pickers/pick_item.h"
+#include "group_actions/group_chat_actions.h"
+#include "host_channels/host_channels.h"
+#include "places/location_links.h"
+#include "runtime/clock.h"
+#include "state/app_state.h"
+#include "state/state_subscription.h"
+#include "voice/plugin_voice_recorder.h"
+#include "voice/voice_playback.h"
+
+namespace velaro::app {
+
+// What a group pane works with; all outlive it.
+struct GroupPaneServices {
+  AppState& state;
+  Clock& clock;
+  UiHost& ui;
+  // Shows the single-choice picker with the title: the chosen id, or none
+  // when closed; empty: it closes at once.
+  std::function<QCoro::Task<std::optional<QString>>(QList<PickItem> items, QString title)> chooseOne;
+  ChatSheets& sheets;
+  GroupCallPages& calls;
+  OngoingGroupCalls& ongoing;
+  media::MediaOutbox& outbox;
+  MessageMenuHost* menus;  // none: bubbles open no message menu
+  TextClipboard& clipboard;
+  HostChannels& channels;      // asked whether the media volume is muted
+  SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
+  ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
+  UrlLauncher& browser;  // opens the addresses of messages and of the link list
+  LinkMetaCache* linkMeta = nullptr;  // the previews' names and icons; none: no link list
+  MediaViewerHost* viewer = nullptr;
+  LocationViewer* locations = nullptr;  // received places; none: they open nothing
+  ContactCardViewer* cards = nullptr;  // contact cards in bubbles; none: they do not open
+};
+
+// The mention picker's entries: one per SID in the given order, named as the
+// group names the member.
+QList<PickItem> mentionPickItems(const AppState& state, const AccountPtr& account, const GroupPtr& group,
+                                 const QList<QString>& sids);
+
+// The right-pane view of one group: the header with the members count and
+// the call buttons, the banners of a running group call, the pins and the
+// proposals waiting for this admin's vote, the message list with each
+// sender's name and avatar, and the composer, or the note that replaces it
+// once the group can no longer be used. The side panel shows the group's
+// info, its proposals or one person. Every action goes through the group's
+// GroupChatActions. Owned by the pane's QML; opening it again makes a new one.
+class GroupPaneModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
+  Q_PROPERTY(QString tag READ tag CONSTANT)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
+  Q_PROPERTY(QString callBanner READ callBanner NOTIFY changed)
+  Q_PROPERTY(bool callVideo READ callVideo NOTIFY changed)
+  Q_PROPERTY(QString proposalsBanner READ proposalsBanner NOTIFY changed)
+  Q_PROPERTY(QString closedNote READ closedNote NOTIFY changed)
+  Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY changed)
+  Q_PROPERTY(bool replying READ replying NOTIFY changed)
+  Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
+  Q_PROPERTY(QString replySummary READ replySummary NOTIFY changed)
+  Q_PROPERTY(QString sidePage READ sidePage NOTIFY changed)
+  Q_PROPERTY(QString sideSid READ sideSid NOTIFY changed)
+  Q_PROPERTY(QString gid READ gid CONSTANT)
+  Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
+  Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
+  Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
+  Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
+  Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY changed)
+  Q_PROPERTY(QObject* links READ linksObject CONSTANT)
+
+ public:
+  GroupPaneModel(GroupPaneServices services, AccountPtr account, GroupPtr group, QObject* parent = nullptr);
+  ~GroupPaneModel() override;
+
+  QString title() const { return group_->name; }
+  QVariantMap avatar() const;
+  static QString tag();
+  // "成员（…）" with the number of members.
+  QString subtitle() const;
+  bool canCall() const { return actions_.usable(); }
+  // "群通话进行中，点击加入" while the group has a running call this device is not in.
+  QString callBanner() const;
+  bool callVideo() const;
+  // The open proposals of the group this admin has not voted on; 0 for a
+  // member or an unusable group.
+  int proposalsWaiting() const;
+  // "… 个提案等你投票" while some wait; else empty.
+  QString proposalsBanner() const;
+  // "…，不能再发消息" in place of the composer of an unusable group; else empty.
+  QString closedNote() const;
+  bool hasMessages() const { return messages_.total() > 0; }
+  bool replying() const { return actions_.replying().has_value(); }
+  QString replyTitle() const;
+  QString replySummary() const;
+  // "", "info", "proposals", "friend" or "member"; the last two for sideSid.
+  QString sidePage() const { return sidePage_; }
+  QString sideSid() const { return sideSid_; }
+  QString gid() const { return group_->gid; }
+  const std::optional<QString>& firstUnreadId() const { return firstUnread_; }
+
+  MessageListModel& messages() { return messages_; }
+  QObject* messagesObject() { return &messages_; }
+  DesktopPinnedBarModel& pinned() { return pinned_; }
+  QObject* pinnedObject() { return &pinned_; }
+  GroupChatActions& actions() { return actions_; }
+  ComposerModel& composer() { return *composer_; }
+  QObject* composerObject() { return composer_.get(); }
+  QObject* dropAreaObject() { return &dropArea_; }
+
+  // The link list button shows while messages of members not blocked hold a web address.
+  bool hasLinks() const;
+  QObject* linksObject() { return links_.listObject(); }
+  Q_INVOKABLE void reloadLinks() { links_.reload(); }
+  Q_INVOKABLE void chooseLink(const QString& value) { links_.choose(value, this); }
+
+  // The header's click: opens the group's info, or closes any side page.
+  Q_INVOKABLE void toggleInfo();
+  Q_INVOKABLE void closeSidePage();
+  Q_INVOKABLE void openProposals();
+  // A sender's avatar or name: a friend's or a member's page; nothing for me
+  // or someone who is neither.
+  Q_INVOKABLE void openPerson(const QString& sid);
+  Q_INVOKABLE void joinCall() { actions_.joinCall(); }
+  Q_INVOKABLE void startCall(bool video);
+  Q_INVOKABLE void jumpTo(const QString& id);
+  Q_INVOKABLE void cancelReply() { actions_.cancelReply(); }
+
+ signals:
+  void changed();
+  void jumpRequested(int row, bool reveal);
+
+ private:
+  void onStateChanged();
+  void listenTo(MessageBubbleModel& bubble);
+  void markReadLater();
+  void updatePins();
+  void setSidePage(QString page, QString sid = {});
+  QCoro::Task<std::optional<QString>> chooseMember(QList<QString> sids);
+  QCoro::Task<void> stopVoice();
+  // Oldest first, without those of blocked members.
+  QList<models::Message> linkMessages() const;
+  chat::LinkResolver resolverFor(const models::Message& message) const;
+
+  AppState& state_;
+  Clock& clock_;
+  std::function<QCoro::Task<std::optional<QString>>(QList<PickItem>, QString)> chooseOne_;
+  OngoingGroupCalls& ongoing_;
+  UiHost& ui_;
+  UrlLauncher& browser_;
+  LocationViewer* locations_;
+  ContactCardViewer* cards_;
+  AccountPtr account_;
+  GroupPtr group_;
+  voice::VoicePlayback playback_;
+  voice::PluginVoiceRecorder recorder_;
+  GroupChatActions actions_;
+  std::unique_ptr<ComposerModel> composer_;
+  DropAreaModel dropArea_;
+  MessageListModel messages_;
+  DesktopPinnedBarModel pinned_;
+  PaneLinks links_;
+  std::optional<QString> firstUnread_;
+  QString sidePage_;
+  QString sideSid_;
+  Timer markRead_;
+  QPointer<AppState> liveState_;  // gone when the state went before the pane
+  StateSubscription subscription_;  // last: it goes first
+};
+
+}  // namespace velaro::app

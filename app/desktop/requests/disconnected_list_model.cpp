@@ -1,0 +1,41 @@
+#include "desktop/requests/disconnected_list_model.h"
+
+#include "desktop/chat/avatar_map.h"
+#include "desktop/requests/disconnected_status.h"
+#include "l10n/localisation.h"
+
+namespace velaro::app {
+
+void DisconnectedListModel::setRows(const models::SubAccount& account, models::Time now) {
+  const QString unknown = t(QStringLiteral("未知用户"));
+  QList<DisconnectedRow> next;
+  for (const auto& contact : account.disconnectedFriends()) {
+    next.append({.key = contact->sid,
+                 .name = contact->displayName(unknown),
+                 .avatar = chat::friendAvatar(*contact),
+                 .status = disconnectedStatus(account, *contact, now)});
+  }
+  applyRows(rows_, std::move(next));
+}
+
+int DisconnectedListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant DisconnectedListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rows_.size()) return {};
+  const DisconnectedRow& row = rows_[index.row()];
+  switch (role) {
+    case SidRole: return row.key;
+    case NameRole: return row.name;
+    case AvatarRole: return avatarMap(row.avatar);
+    case StatusRole: return row.status;
+    default: return {};
+  }
+}
+
+QHash<int, QByteArray> DisconnectedListModel::roleNames() const {
+  return {{SidRole, "sid"}, {NameRole, "name"}, {AvatarRole, "avatar"}, {StatusRole, "status"}};
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include "desktop/requests/disconnected_list_model.h"
+#include "desktop/requests/request_page_services.h"
+#include "state/state_subscription.h"
+
+namespace velaro::app {
+
+// The right-pane page of an account's disconnected friends, rebuilt at
+// every change of the state; a row or its button asks for a greeting and
+// re-applies from the current sub-account. Owned by its QML page; a
+// re-application ending after the page went shows nothing.
+class DisconnectedPageModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(bool empty READ empty NOTIFY changed)
+  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+  Q_PROPERTY(QString reapplyLabel READ reapplyLabel CONSTANT)
+  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+
+ public:
+  DisconnectedPageModel(RequestPageServices services, AccountPtr account, QObject* parent = nullptr);
+
+  static QString title();
+  bool empty() const { return rows_.rowCount() == 0; }
+  static QString emptyText();
+  static QString reapplyLabel();
+  DisconnectedListModel* rowList() { return &rows_; }
+  QObject* rows() { return &rows_; }
+
+  Q_INVOKABLE void reapply(const QString& sid);
+
+ signals:
+  void changed();
+
+ private:
+  void refresh();
+
+  AppState& state_;
+  Clock& clock_;
+  DesktopCardDialogs& dialogs_;
+  AccountPtr account_;
+  DisconnectedListModel rows_;
+  // Last: it calls back into the members above.
+  StateSubscription subscription_;
+};
+
+}  // namespace velaro::app

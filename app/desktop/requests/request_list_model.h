@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include "desktop/chat/keyed_list_model.h"
+#include "desktop/requests/request_items.h"
+
+namespace velaro::app {
+
+struct RequestRow {
+  QString key;  // RequestItem::key
+  QString sid;
+  QString name;
+  QString subtitle;
+  bool received = false;
+  bool operator==(const RequestRow&) const = default;
+};
+
+// One filter's rows of the requests page, newest first; keyed, so that a
+// request coming or going changes only its row.
+class RequestListModel : public KeyedListModel {
+  Q_OBJECT
+
+ public:
+  enum Role {
+    KeyRole = Qt::UserRole + 1,
+    SidRole,       // the requester's or the peer's SID, the avatar's seed
+    NameRole,      // the name, else "未知用户"
+    SubtitleRole,  // when, or where a sent request stands, then " · " and its text
+    ReceivedRole,  // true: the row offers the answers
+  };
+
+  using KeyedListModel::KeyedListModel;
+
+  void setItems(const QList<RequestItem>& items, models::Time now);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+ private:
+  QList<RequestRow> rows_;
+};
+
+}  // namespace velaro::app

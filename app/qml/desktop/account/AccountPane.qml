@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The pages of the settings' account keys on a page stack of their own:
+// sub-pages go above them with a back button.
+StackView {
+    id: stack
+    objectName: "account-pane"
+    required property ApplicationRoot appRoot
+    required property QtObject homeModel
+    required property string page  // "account", "mnemonic" or "move"
+
+    function open(component) { push(component) }
+
+    initialItem: page === "account" ? accountPage : page === "mnemonic" ? mnemonicPage : movePage
+    Component { id: accountPage; DesktopAccountInfo { pane: stack } }
+    Component { id: mnemonicPage; DesktopMnemonic { pane: stack } }
+    Component { id: movePage; DesktopMove { pane: stack } }
+}

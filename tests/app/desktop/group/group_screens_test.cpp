@@ -1,0 +1,91 @@
+// Renders the home with a group conversation of several senders offscreen,
+// light and dark, and saves the pictures as PNGs in the build folder
+// (screens/).
+#include <gtest/gtest.h>
+
+#include "group_actions/mention_tokens.h"
+#include "group_pane_fixture.h"
+#include "home_screen.h"
+
+namespace velaro::app::testing {
+namespace {
+
+class GroupScreens : public GroupPaneTest, protected HomeScreen {
+ protected:
+  GroupScreens() {
+    state().enterMaster(identity_);
+    state().switchTo(account_);
+  }
+  void attachRoot() {
+    root.attach(state(), ui);
+    root.setClock(clock_);
+    root.setOutbox(outbox_);
+  }
+  QQuickItem* openGroup(bool dark) {
+    QObject* item = showHome(dark);
+    if (!item) return nullptr;
+    QObject* home = item->property("model").value<QObject*>();
+    EXPECT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"group", group_->gid}))));
+    clock_.advance(0);
+    QCoreApplication::processEvents();
+    return find("group-screen");
+  }
+};
+
+TEST_F(GroupScreens, AGroupConversationWithSeveralSenders) {
+  receive(bob_, "大家好，周六的活动定在上午十点 🎉");
+  clock_.advance(60'000);
+  const models::Message carol = receive(carol_, "收到！我带相机 📷", [this](models::Message::Fields& fields) {
+    fields.text = mentionToken(bob_) + " 收到！我带相机 📷";
+    fields.mentions = {bob_};
+  });
+  clock_.advance(60'000);
+  sent("好的，我来订场地");
+  group_->applyPin(carol.id(), models::PinMark{.on = true, .ts = clock_.nowMs(), .op = "op-1", .by = bob_});
+  attachRoot();
+  for (const bool dark : {false, true}) {
+    QQuickItem* screen = openGroup(dark);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(find("pinned-bar")->isVisible());
+    QQuickItem* bubble = find("message-" + carol.id());
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(find("sender-name", bubble)->property("text").toString(), "Carol");
+    EXPECT_FALSE(find("group-closed-note")->isVisible());
+    save(QStringLiteral("home-group-pane"), dark);
+  }
+}
+
+TEST_F(GroupScreens, TheSidePanelShowsAFriendsPageOrTheGroupPagesSlot) {
+  addFriend(*account_, bob_)->nickname = "Bob";
+  attachRoot();
+  QQuickItem* screen = openGroup(false);
+  ASSERT_NE(screen, nullptr);
+  QObject* pane = screen->property("pane").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "openPerson", Q_ARG(QString, bob_)));
+  QCoreApplication::processEvents();
+  ASSERT_NE(find("friend-info"), nullptr);
+  EXPECT_FALSE(find("group-side-placeholder")->isVisible());
+  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "openPerson", Q_ARG(QString, carol_)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find("friend-info"), nullptr) << "a member who is no friend gets the group's page";
+  EXPECT_TRUE(find("group-side-placeholder")->isVisible());
+  save(QStringLiteral("home-group-side-panel"), false);
+}
+
+TEST_F(GroupScreens, ADissolvedGroupShowsItsNoteInPlaceOfTheComposer) {
+  receive(bob_, "群要解散了");
+  group_->status = models::GroupStatus::dissolved;
+  attachRoot();
+  for (const bool dark : {false, true}) {
+    QQuickItem* screen = openGroup(dark);
+    ASSERT_NE(screen, nullptr);
+    QQuickItem* note = find("group-closed-note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(find("group-video-call")->isVisible());
+    save(QStringLiteral("home-group-closed"), dark);
+  }
+}
+
+}  // namespace
+}  // namespace velaro::app::testing

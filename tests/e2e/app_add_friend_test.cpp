@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "app/desktop/onboarding/scripted_files.h"
+#include "app/desktop/scripted_ui_host.h"
+#include "app_chat_e2e.h"
+#include "desktop/add_friend/add_friend_pane_model.h"
+#include "desktop/home/home_model.h"
+#include "runtime/clock.h"
+
+// The add-friend pane against the real relay: a pasted invite whose
+// username the inviter signed, the request it sends, and the friendship
+// that the inviter's acceptance makes.
+namespace velaro::app::testing {
+namespace {
+
+class NoImages final : public FilePicker {
+ public:
+  QCoro::Task<QList<media::PickedMedia>> pick(PickKind, bool) override { co_return QList<media::PickedMedia>{}; }
+};
+
+class AddFriendE2E : public AppChatE2E {
+ protected:
+  std::unique_ptr<AddFriendPaneModel> paneOf(Person& person, HomeModel& home) {
+    const AddFriendServices services{.state = person.state(),
+                                     .ui = ui,
+                                     .clock = clock,
+                                     .home = home,
+                                     .clipboard = clipboard,
+                                     .picker = picker,
+                                     .qrReader = reader};
+    return std::make_unique<AddFriendPaneModel>(services, person.account);
+  }
+
+  ScriptedUiHost ui;
+  SystemClock clock;
+  MemoryClipboard clipboard;
+  NoImages picker;
+  NoQrImageReader reader;
+};
+
+TEST_F(AddFriendE2E, APastedInviteShowsTheSignedUsernameAndItsRequestArrives) {
+  Person ann = online(QStringLiteral("ann"));
+  Person bob = online(QStringLiteral("bob"));
+  ann.account->nickname = QStringLiteral("安妮");
+  clipboard.contents = ann.state().createInvite(ann.account, std::chrono::hours(24)).toUri();
+
+  HomeModel home(bob.state());
+  home.open({QStringLiteral("new"), QStringLiteral("1")});
+  auto pane = paneOf(bob, home);
+  pane->paste();
+  ASSERT_TRUE(waitFor([&] { return pane->resultShown() && pane->headline() != QStringLiteral("正在校验…"); }));
+  EXPECT_EQ(pane->headline(), QStringLiteral("安妮"));
+  EXPECT_TRUE(pane->headlineIsName());
+  EXPECT_EQ(pane->idLine(), "ID: " + ann.account->username()) << "the relay's key bundle vouched for it";
+
+  pane->setGreeting(QStringLiteral("  你好，我是鲍勃  "));
+  pane->send();
+  ASSERT_TRUE(waitFor([&] { return !pane->busy(); }));
+  EXPECT_EQ(ui.snackTexts(), QList<QString>{"好友请求已发送，对方同意后会出现在联系人里"});
+  EXPECT_TRUE(home.paneKey().isEmpty()) << "the pane closes";
+  const models::PendingRequest* pending = bob.account->pending.find(ann.sid());
+  ASSERT_NE(pending, nullptr);
+  EXPECT_EQ(pending->peerName, ann.account->username());
+  EXPECT_FALSE(pending->verified) << "a pasted invite never verifies";
+
+  ASSERT_TRUE(waitFor([&] { return !ann.account->requests.isEmpty(); }));
+  EXPECT_EQ(ann.account->requests.first().greeting, QStringLiteral("你好，我是鲍勃"));
+  await(ann.state().acceptRequest(ann.account, ann.account->requests.first()));
+  // The friend's name comes with the profile after the acceptance.
+  ASSERT_TRUE(waitFor([&] {
+    const FriendPtr contact = friendOf(bob, ann.sid());
+    return contact && contact->displayName({}) == QStringLiteral("安妮");
+  }));
+
+  ui.snacks.clear();
+  auto again = paneOf(bob, home);
+  again->paste();
+  EXPECT_FALSE(again->resultShown());
+  EXPECT_EQ(ui.snackTexts(), QList<QString>{"安妮 已经是你的好友"}) << "an invite of a friend leads to no request";
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
