@@ -9,8 +9,11 @@ DesktopChatFrame {
     id: screen
     objectName: "group-screen"
     required property QtObject pane
-    // Makes the page of a friend opened from the list, owned by the page it is given.
+    // Make the side panel's pages, each owned by the page it is given: a friend
+    // opened from the list, the group's info, a member who is not a friend.
     property var makeFriendInfo: null
+    property var makeGroupInfo: null
+    property var makeMemberInfo: null
     readonly property real mainWidth: screen.width - (screen.panelShown ? 361 : 0)
     title: pane.title
     tag: pane.tag
@@ -125,11 +128,33 @@ DesktopChatFrame {
                 model: screen.makeFriendInfo(modelData, friendInfo)
             }
         },
+        Repeater {
+            model: screen.pane.sidePage === "info" && screen.makeGroupInfo !== null ? [screen.pane.gid] : []
+            delegate: DesktopGroupInfo {
+                id: groupInfo
+                required property string modelData
+                anchors.fill: parent
+                model: screen.makeGroupInfo(groupInfo)
+                onClosed: screen.pane.closeSidePage()
+                onProposalsOpened: screen.pane.openProposals()
+            }
+        },
+        Repeater {
+            // One page per member opened, as for friends.
+            model: screen.pane.sidePage === "member" && screen.makeMemberInfo !== null ? [screen.pane.sideSid] : []
+            delegate: DesktopMemberInfo {
+                id: memberInfo
+                required property string modelData
+                anchors.fill: parent
+                model: screen.makeMemberInfo(modelData, memberInfo)
+                onClosed: screen.pane.closeSidePage()
+            }
+        },
         Rectangle {
-            // The group's info, proposals and member pages come here.
+            // The group's proposals page comes here.
             objectName: "group-side-placeholder"
             anchors.fill: parent
-            visible: screen.panelShown && screen.pane.sidePage !== "friend"
+            visible: screen.panelShown && screen.pane.sidePage === "proposals"
             color: AppTheme.desktopPanel
             DesktopPanelHeader {
                 width: parent.width

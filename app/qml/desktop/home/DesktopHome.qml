@@ -270,6 +270,10 @@ Rectangle {
                         pane: home.appRoot.newGroupPane(groupPane.openedKey[1], groupScreen)
                         makeFriendInfo: (sid, page) => home.appRoot.newPanelFriendInfo(home.model, sid,
                                                                                       groupScreen.pane, page)
+                        makeGroupInfo: (page) => home.appRoot.newGroupInfo(home.model, groupPane.openedKey[1],
+                                                                          groupScreen.pane, page)
+                        makeMemberInfo: (sid, page) => home.appRoot.newMemberInfo(groupPane.openedKey[1], sid,
+                                                                                 groupScreen.pane, page)
                     }
                 }
                 PaneLoader {

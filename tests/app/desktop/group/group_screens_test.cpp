@@ -55,21 +55,41 @@ TEST_F(GroupScreens, AGroupConversationWithSeveralSenders) {
   }
 }
 
-TEST_F(GroupScreens, TheSidePanelShowsAFriendsPageOrTheGroupPagesSlot) {
+TEST_F(GroupScreens, TheSidePanelShowsTheGroupsInfoAFriendsPageOrAMembersPage) {
   addFriend(*account_, bob_)->nickname = "Bob";
   attachRoot();
   QQuickItem* screen = openGroup(false);
   ASSERT_NE(screen, nullptr);
   QObject* pane = screen->property("pane").value<QObject*>();
-  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "openPerson", Q_ARG(QString, bob_)));
-  QCoreApplication::processEvents();
-  ASSERT_NE(find("friend-info"), nullptr);
-  EXPECT_FALSE(find("group-side-placeholder")->isVisible());
-  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "openPerson", Q_ARG(QString, carol_)));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(find("friend-info"), nullptr) << "a member who is no friend gets the group's page";
-  EXPECT_TRUE(find("group-side-placeholder")->isVisible());
+  const auto open = [&](const char* method, QGenericArgument argument = QGenericArgument()) {
+    EXPECT_TRUE(QMetaObject::invokeMethod(pane, method, argument)) << method;
+    QCoreApplication::processEvents();
+  };
+  struct Shown {
+    bool groupInfo, friendInfo, memberInfo, placeholder;
+  };
+  const auto shown = [&] {
+    const QQuickItem* placeholder = find("group-side-placeholder");
+    return Shown{find("group-info") != nullptr, find("friend-info") != nullptr, find("member-info") != nullptr,
+                 placeholder && placeholder->isVisible()};
+  };
+  const auto expect = [&](const char* what, Shown want) {
+    SCOPED_TRACE(what);
+    const Shown got = shown();
+    EXPECT_EQ(got.groupInfo, want.groupInfo);
+    EXPECT_EQ(got.friendInfo, want.friendInfo);
+    EXPECT_EQ(got.memberInfo, want.memberInfo);
+    EXPECT_EQ(got.placeholder, want.placeholder);
+  };
+  open("toggleInfo");
+  expect("the info button", {true, false, false, false});
   save(QStringLiteral("home-group-side-panel"), false);
+  open("openPerson", Q_ARG(QString, bob_));
+  expect("a friend", {false, true, false, false});
+  open("openPerson", Q_ARG(QString, carol_));
+  expect("a member who is no friend", {false, false, true, false});
+  open("openProposals");
+  expect("the proposals, not built yet", {false, false, false, true});
 }
 
 TEST_F(GroupScreens, ADissolvedGroupShowsItsNoteInPlaceOfTheComposer) {
