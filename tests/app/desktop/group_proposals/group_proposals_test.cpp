@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QVariantMap>
+#include <memory>
 
 #include "desktop/group_proposals/desktop_group_proposals_model.h"
 #include "group_actions/group_helpers.h"
 #include "group_chat_fixture.h"
 #include "l10n/localisation.h"
 #include "support/qt_await.h"
+#include "support/run_until.h"
 
 namespace velaro::app::testing {
 namespace {
@@ -33,8 +35,9 @@ class GroupProposals : public GroupChatTest {
     group_->proposals.insertOrAssign(id, proposal);
     return *group_->proposals.find(id);
   }
-  QVariantMap card(const QString& id) const {
-    for (const QVariant& entry : model_.proposals()) {
+  QVariantMap card(const QString& id) const { return cardOf(model_, id); }
+  static QVariantMap cardOf(const DesktopGroupProposalsModel& model, const QString& id) {
+    for (const QVariant& entry : model.proposals()) {
       if (entry.toMap().value("id") == id) return entry.toMap();
     }
     return {};
@@ -158,24 +161,49 @@ TEST_F(GroupProposals, TheHistoryShowsHowEachProposalEndedAndEveryApprover) {
 class Voting : public GroupProposals {
  protected:
   Voting() { setAdmins({me_, bob_, carol_}); }
+
+  // A proposal as the engine signs it, approved by Bob alone, so that I
+  // can approve it; its id.
+  QString signedProposal() {
+    relayAccepts(2);  // the proposal and its proposer's approval
+    const models::GroupProposal made = await(state().proposeRename(account_, group_, QStringLiteral("新名字")));
+    models::GroupProposal* open = group_->proposals.find(made.id);
+    EXPECT_NE(open, nullptr);
+    if (!open) return {};
+    open->approvals.remove(me_);
+    open->approvals.insertOrAssign(bob_, {});
+    return made.id;
+  }
 };
 
 TEST_F(Voting, AnApprovalGoesToTheGroupAndTheCardShowsMyVote) {
-  // A proposal as the engine signs it, made mine to vote on again.
-  relayAccepts(2);  // the proposal and its proposer's approval
-  const models::GroupProposal signedProposal = await(state().proposeRename(account_, group_, QStringLiteral("新名字")));
-  models::GroupProposal* open = group_->proposals.find(signedProposal.id);
-  ASSERT_NE(open, nullptr);
-  open->approvals.remove(me_);
-  open->approvals.insertOrAssign(bob_, {});
+  const QString id = signedProposal();
   relayAccepts();
-  await(model_.vote(signedProposal.id, true));
-  EXPECT_TRUE(group_->proposals.find(signedProposal.id)->approvals.contains(me_));
-  const QVariantMap shown = card(signedProposal.id);
+  await(model_.vote(id, true));
+  EXPECT_TRUE(group_->proposals.find(id)->approvals.contains(me_));
+  const QVariantMap shown = card(id);
   EXPECT_EQ(shown.value("myVote").toString(), "你已同意");
   EXPECT_EQ(shown.value("count").toString(), "同意 2/3");
   EXPECT_FALSE(shown.value("voting").toBool());
   EXPECT_EQ(ui_.snackTexts(), QList<QString>()) << "a vote that went shows no snack";
+}
+
+TEST_F(Voting, ASecondTapWaitsForTheFirstAndAPageClosedMeanwhileLetsTheVoteFinish) {
+  const QString id = signedProposal();
+  auto page = std::make_unique<DesktopGroupProposalsModel>(state(), ui_, account_, group_);
+  const std::size_t posts = http_.requests.size();
+  velaro::testing::TaskOutcome<void> first(page->vote(id, true));
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return http_.requests.size() > posts; }));
+  EXPECT_TRUE(cardOf(*page, id).value("voting").toBool()) << "its buttons disabled";
+  EXPECT_TRUE(card(id).value("canVote").toBool()) << "another page has its own set";
+  await(page->vote(id, true));
+  EXPECT_EQ(http_.requests.size(), posts + 1) << "no second vote while the first runs";
+
+  page.reset();
+  http_.answerNext(200, R"({"seq":1})");
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return first.done(); }));
+  EXPECT_TRUE(group_->proposals.find(id)->approvals.contains(me_));
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>());
 }
 
 TEST_F(Voting, ARejectionAsksForTheReasonAndSendsItTrimmed) {
