@@ -159,7 +159,11 @@ DesktopChatFrame {
                 required property string modelData
                 anchors.fill: parent
                 model: screen.makeGroupProposals(groupProposals)
-                onClosed: screen.pane.closeSidePage()
+                // Back to the group's info, the panel's first page.
+                onClosed: {
+                    screen.pane.closeSidePage()
+                    screen.pane.toggleInfo()
+                }
             }
         }
     ]

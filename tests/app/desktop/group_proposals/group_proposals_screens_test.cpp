@@ -3,42 +3,19 @@
 // in the build folder (screens/).
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-
 #include "group_chat_fixture.h"
-#include "home_screen.h"
+#include "side_panel_screen.h"
 
 namespace velaro::app::testing {
 namespace {
 
-// Owners of the pages' models, which outlive the window showing them.
-struct PageOwners {
-  QObject pane_;
-  QObject pages_;
-};
-
-class GroupProposalsScreens : public GroupChatTest, protected PageOwners, protected HomeScreen {
+class GroupProposalsScreens : public GroupChatTest, protected SidePanelScreen {
  protected:
-  GroupProposalsScreens() : HomeScreen(380, 820) {
+  GroupProposalsScreens() {
     state().enterMaster(identity_);
     state().switchTo(account_);
     root.attach(state(), ui);
     root.setClock(clock_);
-  }
-
-  QQuickItem* show(QObject* model, bool dark) {
-    QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nDesktopGroupProposals {}\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);
-    QObject* item = component.createWithInitialProperties({{"model", QVariant::fromValue(model)}});
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return qobject_cast<QQuickItem*>(item);
   }
 };
 
@@ -62,7 +39,7 @@ TEST_F(GroupProposalsScreens, AnAdminsProposalsAndTheirHistory) {
   for (const bool dark : {false, true}) {
     QObject* model = root.newGroupProposals(group_->gid, &pane_, &pages_);
     ASSERT_NE(model, nullptr);
-    ASSERT_NE(show(model, dark), nullptr);
+    ASSERT_NE(show("DesktopGroupProposals", model, dark), nullptr);
     QQuickItem* open = find("proposal-p1");
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(find("proposal-approve", open)->isVisible());
@@ -87,7 +64,7 @@ TEST_F(GroupProposalsScreens, AnAdminsProposalsAndTheirHistory) {
 
 TEST_F(GroupProposalsScreens, NoProposalsAndNoHistory) {
   QObject* model = root.newGroupProposals(group_->gid, &pane_, &pages_);
-  ASSERT_NE(show(model, false), nullptr);
+  ASSERT_NE(show("DesktopGroupProposals", model, false), nullptr);
   EXPECT_TRUE(find("group-proposals-empty")->isVisible());
   ASSERT_TRUE(QMetaObject::invokeMethod(find("group-proposals-page"), "history"));
   QCoreApplication::processEvents();

@@ -158,9 +158,9 @@ TEST_F(GroupProposals, TheHistoryShowsHowEachProposalEndedAndEveryApprover) {
   EXPECT_EQ(second.value("approvers").toString(), "同意：" + name(me_) + "、" + name(bob_));
 }
 
-class Voting : public GroupProposals {
+class GroupProposalVotes : public GroupProposals {
  protected:
-  Voting() { setAdmins({me_, bob_, carol_}); }
+  GroupProposalVotes() { setAdmins({me_, bob_, carol_}); }
 
   // A proposal as the engine signs it, approved by Bob alone, so that I
   // can approve it; its id.
@@ -176,7 +176,7 @@ class Voting : public GroupProposals {
   }
 };
 
-TEST_F(Voting, AnApprovalGoesToTheGroupAndTheCardShowsMyVote) {
+TEST_F(GroupProposalVotes, AnApprovalGoesToTheGroupAndTheCardShowsMyVote) {
   const QString id = signedProposal();
   relayAccepts();
   await(model_.vote(id, true));
@@ -188,7 +188,7 @@ TEST_F(Voting, AnApprovalGoesToTheGroupAndTheCardShowsMyVote) {
   EXPECT_EQ(ui_.snackTexts(), QList<QString>()) << "a vote that went shows no snack";
 }
 
-TEST_F(Voting, ASecondTapWaitsForTheFirstAndAPageClosedMeanwhileLetsTheVoteFinish) {
+TEST_F(GroupProposalVotes, ASecondTapWaitsForTheFirstAndAPageClosedMeanwhileLetsTheVoteFinish) {
   const QString id = signedProposal();
   auto page = std::make_unique<DesktopGroupProposalsModel>(state(), ui_, account_, group_);
   const std::size_t posts = http_.requests.size();
@@ -206,7 +206,7 @@ TEST_F(Voting, ASecondTapWaitsForTheFirstAndAPageClosedMeanwhileLetsTheVoteFinis
   EXPECT_EQ(ui_.snackTexts(), QList<QString>());
 }
 
-TEST_F(Voting, ARejectionAsksForTheReasonAndSendsItTrimmed) {
+TEST_F(GroupProposalVotes, ARejectionAsksForTheReasonAndSendsItTrimmed) {
   propose();
   ui_.textAnswers.push_back(QStringLiteral("  还没商量好  "));
   relayAccepts();
@@ -222,7 +222,7 @@ TEST_F(Voting, ARejectionAsksForTheReasonAndSendsItTrimmed) {
   EXPECT_EQ(card("p1").value("myVote").toString(), "你已拒绝");
 }
 
-TEST_F(Voting, ACancelledRejectionSendsNothing) {
+TEST_F(GroupProposalVotes, ACancelledRejectionSendsNothing) {
   propose();
   ui_.textAnswers.push_back(std::nullopt);
   const std::size_t posts = http_.requests.size();
@@ -233,7 +233,7 @@ TEST_F(Voting, ACancelledRejectionSendsNothing) {
   EXPECT_TRUE(ui_.snackTexts().isEmpty());
 }
 
-TEST_F(Voting, ARefusedVoteShowsItsSnackAndKeepsTheCardUsable) {
+TEST_F(GroupProposalVotes, ARefusedVoteShowsItsSnackAndKeepsTheCardUsable) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -259,7 +259,7 @@ TEST_F(Voting, ARefusedVoteShowsItsSnackAndKeepsTheCardUsable) {
   }
 }
 
-TEST_F(Voting, AVoteOnAProposalNoLongerOpenDoesNothing) {
+TEST_F(GroupProposalVotes, AVoteOnAProposalNoLongerOpenDoesNothing) {
   propose().expires = state()._clock();
   await(model_.vote("p1", true));
   await(model_.vote("unknown", true));
