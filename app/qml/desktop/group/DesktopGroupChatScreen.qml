@@ -160,9 +160,11 @@ DesktopChatFrame {
                 anchors.fill: parent
                 model: screen.makeGroupProposals(groupProposals)
                 // Back to the group's info, the panel's first page.
+                // Closing first ends this page, so the pane is held here.
                 onClosed: {
-                    screen.pane.closeSidePage()
-                    screen.pane.toggleInfo()
+                    const pane = screen.pane
+                    pane.closeSidePage()
+                    pane.toggleInfo()
                 }
             }
         }

@@ -89,6 +89,9 @@ TEST_F(GroupScreens, TheSidePanelShowsTheGroupsInfoAFriendsPageOrAMembersPage) {
   expect("a member who is no friend", {false, false, true, false});
   open("openProposals");
   expect("the proposals", {false, false, false, true});
+  ASSERT_TRUE(QMetaObject::invokeMethod(find("group-proposals"), "closed"));
+  QCoreApplication::processEvents();
+  expect("back from the proposals", {true, false, false, false});
 }
 
 TEST_F(GroupScreens, ADissolvedGroupShowsItsNoteInPlaceOfTheComposer) {
