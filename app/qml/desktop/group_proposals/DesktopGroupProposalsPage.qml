@@ -65,4 +65,6 @@ DesktopPage {
             }
         }
     }
+    // The frame keeps 24 below the last card.
+    Item { width: 1; height: 8 }
 }

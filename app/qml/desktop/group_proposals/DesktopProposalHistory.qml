@@ -27,4 +27,6 @@ DesktopPage {
             width: page.width
         }
     }
+    // The frame keeps 24 below the last card.
+    Item { width: 1; height: 8 }
 }
