@@ -26,6 +26,7 @@
 #include "desktop/drafts/group_draft_pane_model.h"
 #include "desktop/group_info/desktop_group_info_model.h"
 #include "desktop/group_info/desktop_member_info_model.h"
+#include "desktop/group_proposals/desktop_group_proposals_model.h"
 #include "desktop/group/group_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -478,6 +479,12 @@ QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, 
     if (pane) QMetaObject::invokeMethod(pane, "closeSidePage", Qt::QueuedConnection);
   };
   return handTo(new DesktopMemberInfoModel(groupInfoServices(), state_->current, group, sid, closePanel), page);
+}
+
+QObject* ApplicationRoot::newGroupProposals(const QString& gid, QObject* pane, QObject* page) {
+  const GroupPtr group = currentGroup(gid);
+  if (!group || !pane || !page) return nullptr;
+  return handTo(new DesktopGroupProposalsModel(*state_, *ui_, state_->current, group), page);
 }
 
 QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) {

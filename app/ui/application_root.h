@@ -136,6 +136,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The page of a member of that group who is not a friend, in the same
   // panel, which it closes by the pane's closeSidePage() should the group go.
   Q_INVOKABLE QObject* newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page);
+  // The proposals page of that group and its history, in the same panel;
+  // owned by the page, none when the account holds no group of that id.
+  Q_INVOKABLE QObject* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
   Q_INVOKABLE QObject* newRequestsPage(QObject* page);

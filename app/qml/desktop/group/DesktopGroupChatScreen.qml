@@ -10,10 +10,12 @@ DesktopChatFrame {
     objectName: "group-screen"
     required property QtObject pane
     // Make the side panel's pages, each owned by the page it is given: a friend
-    // opened from the list, the group's info, a member who is not a friend.
+    // opened from the list, the group's info, a member who is not a friend,
+    // the group's proposals.
     property var makeFriendInfo: null
     property var makeGroupInfo: null
     property var makeMemberInfo: null
+    property var makeGroupProposals: null
     readonly property real mainWidth: screen.width - (screen.panelShown ? 361 : 0)
     title: pane.title
     tag: pane.tag
@@ -150,17 +152,20 @@ DesktopChatFrame {
                 onClosed: screen.pane.closeSidePage()
             }
         },
-        Rectangle {
-            // The group's proposals page comes here.
-            objectName: "group-side-placeholder"
-            anchors.fill: parent
-            visible: screen.panelShown && screen.pane.sidePage === "proposals"
-            color: AppTheme.desktopPanel
-            DesktopPanelHeader {
-                width: parent.width
-                title: L10n.t("群聊信息")
-                canClose: true
-                onClose: screen.pane.closeSidePage()
+        Repeater {
+            model: screen.pane.sidePage === "proposals" && screen.makeGroupProposals !== null ? [screen.pane.gid] : []
+            delegate: DesktopGroupProposals {
+                id: groupProposals
+                required property string modelData
+                anchors.fill: parent
+                model: screen.makeGroupProposals(groupProposals)
+                // Back to the group's info, the panel's first page.
+                // Closing first ends this page, so the pane is held here.
+                onClosed: {
+                    const pane = screen.pane
+                    pane.closeSidePage()
+                    pane.toggleInfo()
+                }
             }
         }
     ]

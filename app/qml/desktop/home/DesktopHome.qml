@@ -274,6 +274,8 @@ Rectangle {
                                                                           groupScreen.pane, page)
                         makeMemberInfo: (sid, page) => home.appRoot.newMemberInfo(groupPane.openedKey[1], sid,
                                                                                  groupScreen.pane, page)
+                        makeGroupProposals: (page) => home.appRoot.newGroupProposals(groupPane.openedKey[1],
+                                                                                    groupScreen.pane, page)
                     }
                 }
                 PaneLoader {

@@ -66,12 +66,11 @@ TEST_F(GroupScreens, TheSidePanelShowsTheGroupsInfoAFriendsPageOrAMembersPage) {
     QCoreApplication::processEvents();
   };
   struct Shown {
-    bool groupInfo, friendInfo, memberInfo, placeholder;
+    bool groupInfo, friendInfo, memberInfo, proposals;
   };
   const auto shown = [&] {
-    const QQuickItem* placeholder = find("group-side-placeholder");
     return Shown{find("group-info") != nullptr, find("friend-info") != nullptr, find("member-info") != nullptr,
-                 placeholder && placeholder->isVisible()};
+                 find("group-proposals") != nullptr};
   };
   const auto expect = [&](const char* what, Shown want) {
     SCOPED_TRACE(what);
@@ -79,7 +78,7 @@ TEST_F(GroupScreens, TheSidePanelShowsTheGroupsInfoAFriendsPageOrAMembersPage) {
     EXPECT_EQ(got.groupInfo, want.groupInfo);
     EXPECT_EQ(got.friendInfo, want.friendInfo);
     EXPECT_EQ(got.memberInfo, want.memberInfo);
-    EXPECT_EQ(got.placeholder, want.placeholder);
+    EXPECT_EQ(got.proposals, want.proposals);
   };
   open("toggleInfo");
   expect("the info button", {true, false, false, false});
@@ -89,7 +88,10 @@ TEST_F(GroupScreens, TheSidePanelShowsTheGroupsInfoAFriendsPageOrAMembersPage) {
   open("openPerson", Q_ARG(QString, carol_));
   expect("a member who is no friend", {false, false, true, false});
   open("openProposals");
-  expect("the proposals, not built yet", {false, false, false, true});
+  expect("the proposals", {false, false, false, true});
+  ASSERT_TRUE(QMetaObject::invokeMethod(find("group-proposals"), "closed"));
+  QCoreApplication::processEvents();
+  expect("back from the proposals", {true, false, false, false});
 }
 
 TEST_F(GroupScreens, ADissolvedGroupShowsItsNoteInPlaceOfTheComposer) {

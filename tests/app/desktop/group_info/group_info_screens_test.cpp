@@ -3,46 +3,22 @@
 // (screens/).
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
-
 #include "group_info_fixture.h"
 #include "group_actions/group_helpers.h"
-#include "home_screen.h"
+#include "side_panel_screen.h"
 
 namespace velaro::app::testing {
 namespace {
 
-// Owners of the pages' models, which outlive the window showing them.
-struct PageOwners {
-  QObject pane_;
-  QObject pages_;
-};
-
-class GroupInfoScreens : public GroupInfoTest, protected PageOwners, protected HomeScreen {
+class GroupInfoScreens : public GroupInfoTest, protected SidePanelScreen {
  protected:
-  GroupInfoScreens() : HomeScreen(380, 820) {
+  GroupInfoScreens() {
     state().enterMaster(identity_);
     state().switchTo(account_);
     root.attach(state(), ui);
     root.setClock(clock_);
     // Made by the app's own library, whose types the root casts to.
     home_.reset(root.newHome());
-  }
-
-  // The page of this QML type over the model in the theme; its item.
-  QQuickItem* show(const char* type, QObject* model, bool dark) {
-    QQmlComponent component(&engine);
-    component.setData(QByteArray("import Sorvani.App\n") + type + " {}\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    if (!component.isReady()) return nullptr;
-    AppTheme::of(engine).setDark(dark);
-    QObject* item = component.createWithInitialProperties({{"model", QVariant::fromValue(model)}});
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return qobject_cast<QQuickItem*>(item);
   }
 
   std::unique_ptr<QObject> home_;

@@ -1,0 +1,81 @@
+#include "desktop/group_proposals/desktop_group_proposals_model.h"
+
+#include <QPointer>
+
+#include "desktop/group_proposals/proposal_cards.h"
+#include "desktop/group_proposals/vote_proposal.h"
+#include "group_actions/proposal_texts.h"
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+namespace {
+
+constexpr int kValidDays = 7;
+constexpr int kHistoryDays = 60;
+
+}  // namespace
+
+DesktopGroupProposalsModel::DesktopGroupProposalsModel(AppState& state, UiHost& ui, AccountPtr account,
+                                                       GroupPtr group, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      ui_(ui),
+      account_(std::move(account)),
+      group_(std::move(group)),
+      subscription_(state, [this] { emit changed(); }) {}
+
+QString DesktopGroupProposalsModel::title() { return t(QStringLiteral("管理提案")); }
+
+QString DesktopGroupProposalsModel::historyTitle() { return t(QStringLiteral("历史记录")); }
+
+QString DesktopGroupProposalsModel::ruleHint() const { return proposalRuleHint(*group_, kValidDays); }
+
+QString DesktopGroupProposalsModel::historyNote() {
+  return t(QStringLiteral("结束的提案在本机保留 {p0} 天"), {{QStringLiteral("p0"), QString::number(kHistoryDays)}});
+}
+
+QVariantList DesktopGroupProposalsModel::proposals() const {
+  QVariantList cards;
+  for (const models::GroupProposal& proposal : state_.openProposals(*group_)) {
+    cards.append(openProposalCard(state_, account_, group_, proposal, voting_.contains(proposal.id)));
+  }
+  return cards;
+}
+
+QVariantList DesktopGroupProposalsModel::history() const {
+  QVariantList cards;
+  for (const models::ProposalRecord& record : group_->proposalHistory) {
+    cards.append(historyCard(state_, account_, group_, record));
+  }
+  return cards;
+}
+
+void DesktopGroupProposalsModel::approve(const QString& id) {
+  startDetached(vote(id, true), QStringLiteral("approve proposal"));
+}
+
+void DesktopGroupProposalsModel::reject(const QString& id) {
+  startDetached(vote(id, false), QStringLiteral("reject proposal"));
+}
+
+QCoro::Task<void> DesktopGroupProposalsModel::vote(QString id, bool approve) {
+  if (voting_.contains(id)) co_return;
+  std::optional<models::GroupProposal> proposal;
+  for (const models::GroupProposal& open : state_.openProposals(*group_)) {
+    if (open.id == id) proposal = open;
+  }
+  if (!proposal) co_return;
+  voting_.insert(id);
+  emit changed();
+  // A page closed meanwhile lets the vote finish untouched.
+  QPointer<DesktopGroupProposalsModel> self(this);
+  std::function<bool()> mounted = [self] { return !self.isNull(); };
+  QCoro::Task<void> voting = voteProposal(state_, ui_, account_, group_, *proposal, approve, mounted);
+  co_await std::move(voting);
+  if (!self) co_return;
+  voting_.remove(id);
+  emit changed();
+}
+
+}  // namespace velaro::app
