@@ -18,7 +18,7 @@ std::optional<QByteArray> bytesAt(const Json& object, const char* key) {
   return *decoded;
 }
 
-QString textAt(const Json& object, const char* key) {
+QString entryTextAt(const Json& object, const char* key) {
   const Json* value = models::presentValue(object, key);
   return value && value->is_string() ? models::textOf(*value) : QString();
 }
@@ -68,8 +68,8 @@ std::shared_ptr<OutboxEntry> entryFromJson(const std::shared_ptr<models::SubAcco
   if (!json.is_object()) return nullptr;
   const Json* target = models::presentValue(json, "target");
   std::optional<OutboxTarget> resolved = target ? targetFromJson(*account, *target) : std::nullopt;
-  const QString file = textAt(json, "file");
-  const QString id = textAt(json, "id");
+  const QString file = entryTextAt(json, "file");
+  const QString id = entryTextAt(json, "id");
   if (!resolved || file.isEmpty() || id.isEmpty()) return nullptr;
 
   auto entry = std::make_shared<OutboxEntry>();
@@ -77,13 +77,13 @@ std::shared_ptr<OutboxEntry> entryFromJson(const std::shared_ptr<models::SubAcco
   entry->account = account;
   entry->target = std::move(*resolved);
   entry->key = convKey(entry->target, *account);
-  entry->name = textAt(json, "name");
-  entry->mime = textAt(json, "mime");
+  entry->name = entryTextAt(json, "name");
+  entry->mime = entryTextAt(json, "mime");
   entry->size = integerAt(json, "size");
   entry->burn = integerAt(json, "burn");
   const Json* pin = models::presentValue(json, "pin");
   entry->pin = pin && pin->is_boolean() && pin->get<bool>();
-  entry->reply = textAt(json, "reply");
+  entry->reply = entryTextAt(json, "reply");
   entry->file = file;
   entry->thumb = bytesAt(json, "thumb").value_or(QByteArray());
   const Json* aspect = models::presentValue(json, "aspect");

@@ -7,7 +7,7 @@ namespace velaro::app::models {
 
 namespace {
 
-constexpr std::int64_t historyKept = 5'184'000;  // 60 days
+constexpr std::int64_t proposalHistoryKept = 5'184'000;  // 60 days
 
 constexpr auto proposalKeys = std::tuple{
     key<Required>("raw", &GroupProposal::raw),
@@ -230,7 +230,7 @@ GroupMeta groupMetaFromJson(const Json& json, Group& group, std::int64_t now) {
   GroupMeta meta;
   MetaRecord<Group, GroupMeta> record{read, meta};
   readKeys(json, record, metaKeys);
-  read.proposalHistory.removeIf([&](const ProposalRecord& old) { return old.endedAt < now - historyKept; });
+  read.proposalHistory.removeIf([&](const ProposalRecord& old) { return old.endedAt < now - proposalHistoryKept; });
 
   group.proposals = std::move(read.proposals);
   group.proposalHistory = std::move(read.proposalHistory);

@@ -20,7 +20,7 @@ namespace {
 
 using models::MultiSendStatus;
 
-FriendPtr connectedFriend(const models::SubAccount& account, const QString& sid) {
+FriendPtr broadcastFriend(const models::SubAccount& account, const QString& sid) {
   for (const FriendPtr& contact : account.connectedFriends()) {
     if (contact->sid == sid) return contact;
   }
@@ -165,7 +165,7 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
   if (!job || index >= job->targets.size()) co_return;
   const models::MultiSend content = *job;
   const QString notGone = t(QStringLiteral("对方已不是好友"));
-  const FriendPtr contact = connectedFriend(*account, content.targets[index].sid);
+  const FriendPtr contact = broadcastFriend(*account, content.targets[index].sid);
   if (!contact) {
     setTarget(*account, multiSendId, index, MultiSendStatus::failed, notGone);
     co_return;

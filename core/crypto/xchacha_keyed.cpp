@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kIetfNonceSize = 12;
 
-int as_int(std::size_t size) {
+int keyed_as_int(std::size_t size) {
   if (size > static_cast<std::size_t>(INT_MAX)) throw std::invalid_argument("ChaCha20-Poly1305 input too long");
   return static_cast<int>(size);
 }
@@ -50,7 +50,7 @@ void XChaCha20Poly1305Keyed::start(ByteView nonce_suffix, ByteView aad, bool enc
   openssl_check(EVP_CipherInit_ex(ctx_, nullptr, nullptr, nullptr, nonce, encrypt ? 1 : 0), "EVP_CipherInit_ex");
   int written = 0;
   if (!aad.empty())
-    openssl_check(EVP_CipherUpdate(ctx_, nullptr, &written, aad.data(), as_int(aad.size())),
+    openssl_check(EVP_CipherUpdate(ctx_, nullptr, &written, aad.data(), keyed_as_int(aad.size())),
                   "EVP_CipherUpdate(aad)");
 }
 
@@ -60,7 +60,7 @@ void XChaCha20Poly1305Keyed::seal(ByteView nonce_suffix, ByteView aad, ByteView 
   start(nonce_suffix, aad, true);
   int written = 0;
   if (!plaintext.empty())
-    openssl_check(EVP_CipherUpdate(ctx_, out.data(), &written, plaintext.data(), as_int(plaintext.size())),
+    openssl_check(EVP_CipherUpdate(ctx_, out.data(), &written, plaintext.data(), keyed_as_int(plaintext.size())),
                   "EVP_CipherUpdate");
   int final_written = 0;
   openssl_check(EVP_CipherFinal_ex(ctx_, out.data() + written, &final_written), "EVP_CipherFinal_ex");
@@ -75,7 +75,7 @@ bool XChaCha20Poly1305Keyed::open(ByteView nonce_suffix, ByteView aad, ByteView 
   start(nonce_suffix, aad, false);
   int written = 0;
   if (!out.empty())
-    openssl_check(EVP_CipherUpdate(ctx_, out.data(), &written, ciphertext.data(), as_int(out.size())),
+    openssl_check(EVP_CipherUpdate(ctx_, out.data(), &written, ciphertext.data(), keyed_as_int(out.size())),
                   "EVP_CipherUpdate");
   openssl_check(EVP_CIPHER_CTX_ctrl(ctx_, EVP_CTRL_AEAD_SET_TAG, kAeadTagSize,
                                     const_cast<std::uint8_t*>(ciphertext.data() + out.size())),

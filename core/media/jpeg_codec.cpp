@@ -19,7 +19,7 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
 
-constexpr std::uint8_t kExifPrefix[6] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr std::uint8_t kJpegExifPrefix[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 // The body of the first APP1 "Exif" segment before the scan data, if any.
 std::optional<ByteView> find_exif(ByteView jpeg) {
@@ -34,7 +34,7 @@ std::optional<ByteView> find_exif(ByteView jpeg) {
     const std::size_t length = static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
     if (length < 2 || at + 2 + length > jpeg.size()) break;
     const ByteView body = jpeg.subspan(at + 4, length - 2);
-    if (marker == 0xE1 && body.size() >= 6 && std::memcmp(body.data(), kExifPrefix, 6) == 0) return body;
+    if (marker == 0xE1 && body.size() >= 6 && std::memcmp(body.data(), kJpegExifPrefix, 6) == 0) return body;
     at += 2 + length;
   }
   return std::nullopt;

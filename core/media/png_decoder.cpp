@@ -19,7 +19,7 @@ std::uint32_t be32(ByteView b, std::size_t at) {
 }
 
 // The body of the "eXIf" chunk, if the file has one.
-std::optional<ByteView> find_exif(ByteView png) {
+std::optional<ByteView> png_find_exif(ByteView png) {
   std::size_t at = kSignatureSize;
   while (at + 8 <= png.size()) {
     const std::uint64_t length = be32(png, at);
@@ -53,7 +53,7 @@ Decoded decode_png(ByteView data) {
   read.image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   Decoded out{allocate_image(read.image.width, read.image.height, alpha ? 4 : 3), 1};
   if (!png_image_finish_read(&read.image, nullptr, out.image.pixels.data(), 0, nullptr)) read.fail();
-  if (const auto exif = find_exif(data)) out.orientation = exif_orientation(*exif);
+  if (const auto exif = png_find_exif(data)) out.orientation = exif_orientation(*exif);
   return out;
 }
 

@@ -17,9 +17,9 @@ namespace {
 
 namespace in = json_input;
 
-constexpr auto kHandshakeTime = std::chrono::seconds(15);
+constexpr auto kWsHandshakeTime = std::chrono::seconds(15);
 // The client pings every 30 s; a connection silent for four of them is gone.
-constexpr auto kIdleTime = std::chrono::seconds(120);
+constexpr auto kWsIdleTime = std::chrono::seconds(120);
 constexpr int kBatch = 100;
 constexpr std::size_t kHighWater = 256;
 constexpr std::uint16_t kCloseLoginTimeout = 4408;
@@ -41,8 +41,8 @@ void WsSession::on_strand(Work work) {
 
 void WsSession::run(http::request<http::empty_body> upgrade) {
   websocket::stream_base::timeout timeouts{};
-  timeouts.handshake_timeout = kHandshakeTime;
-  timeouts.idle_timeout = kIdleTime;
+  timeouts.handshake_timeout = kWsHandshakeTime;
+  timeouts.idle_timeout = kWsIdleTime;
   timeouts.keep_alive_pings = false;
   ws_.set_option(timeouts);
   ws_.read_message_max(limits::kSocketFrame);

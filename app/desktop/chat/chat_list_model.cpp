@@ -18,7 +18,7 @@ namespace {
 
 QString joinedKey(const QStringList& parts) { return parts.join(QLatin1Char('\n')); }
 
-QString unknownName() { return t(QStringLiteral("未知用户")); }
+QString chatListUnknownName() { return t(QStringLiteral("未知用户")); }
 
 // The invitation's line: who invites, or whom the user waits for once agreed.
 QString inviteStatus(const models::SubAccount& account, const models::GroupInvite& invite, bool accepted) {
@@ -135,7 +135,7 @@ bool ChatListModel::admits(const ChatThread& thread, const QString& query) const
   const auto* own = std::get_if<BroadcastThread>(&thread);
   const auto* group = std::get_if<std::shared_ptr<models::Group>>(&thread);
   if (!query.isEmpty()) {
-    const QString name = friendThread ? friendThread->conversation->peer->displayName(unknownName())
+    const QString name = friendThread ? friendThread->conversation->peer->displayName(chatListUnknownName())
                          : own        ? broadcastTitle(*account_, own->broadcast)
                                       : (*group)->name;
     if (!name.toLower().contains(query)) return false;
@@ -313,7 +313,7 @@ QCoro::Task<void> ChatListModel::deleteThread(int row) {
   QString content;
   if (friendThread) {
     content = t(QStringLiteral("将清空与“{p0}”在本机的聊天记录，无法恢复。"),
-                {{QStringLiteral("p0"), friendThread->conversation->peer->displayName(unknownName())}});
+                {{QStringLiteral("p0"), friendThread->conversation->peer->displayName(chatListUnknownName())}});
   } else if (group) {
     content = t(QStringLiteral("将清空“{p0}”在本机的聊天记录，不会退出群聊，无法恢复。"),
                 {{QStringLiteral("p0"), (*group)->name}});

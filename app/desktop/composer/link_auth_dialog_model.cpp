@@ -13,7 +13,7 @@
 namespace velaro::app {
 namespace {
 
-const QString kDefaultStart = QStringLiteral("https://");
+const QString kDefaultCallbackStart = QStringLiteral("https://");
 
 std::optional<int> lifetimeIndex(qint64 seconds) {
   for (std::size_t index = 0; index < chat::linkLifetimes.size(); ++index) {
@@ -32,7 +32,7 @@ LinkAuthDialogModel::LinkAuthDialogModel(RootTokens rootTokens, std::optional<mo
       rootTokens_(std::move(rootTokens)),
       used_(std::move(used)),
       clipboard_(clipboard),
-      callback_(kDefaultStart) {
+      callback_(kDefaultCallbackStart) {
   if (!current) return;
   token_ = current->root;
   lifetime_ = lifetimeIndex(secondsOf(current->life)).value_or(0);
@@ -134,8 +134,8 @@ void LinkAuthDialogModel::toggleExtra() {
 }
 
 void LinkAuthDialogModel::clearCallback() {
-  if (callback_ == kDefaultStart) return;
-  callback_ = kDefaultStart;
+  if (callback_ == kDefaultCallbackStart) return;
+  callback_ = kDefaultCallbackStart;
   emit changed();
 }
 
@@ -151,7 +151,7 @@ void LinkAuthDialogModel::load(int row) {
   const models::LinkPreset& preset = used_[row];
   token_ = preset.rootToken;
   if (const std::optional<int> index = lifetimeIndex(secondsOf(preset.lifetime))) lifetime_ = *index;
-  callback_ = preset.callback.isEmpty() ? kDefaultStart : preset.callback;
+  callback_ = preset.callback.isEmpty() ? kDefaultCallbackStart : preset.callback;
   ext_ = preset.ext;
   extra_ = !preset.callback.isEmpty() || !preset.ext.isEmpty();
   emit changed();
@@ -174,7 +174,7 @@ void LinkAuthDialogModel::done() {
 
 QString LinkAuthDialogModel::effectiveCallback() const {
   const QString trimmed = callback_.trimmed();
-  return extra_ && trimmed != kDefaultStart ? trimmed : QString();
+  return extra_ && trimmed != kDefaultCallbackStart ? trimmed : QString();
 }
 
 QString LinkAuthDialogModel::effectiveExt() const { return extra_ ? ext_.trimmed() : QString(); }

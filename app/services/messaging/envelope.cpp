@@ -9,7 +9,7 @@ namespace {
 
 std::string b64(const QByteArray& bytes) { return models::toBase64Url(bytes).toStdString(); }
 
-QByteArray bytesMember(const Json& item, const char* key) {
+QByteArray envelopeBytes(const Json& item, const char* key) {
   const auto text = textMember(item, key);
   if (!text) throw BadEnvelope(std::string("envelope without ") + key);
   auto bytes = models::fromBase64Url(text->toUtf8());
@@ -61,11 +61,11 @@ Envelope readEnvelope(const Json& item) {
   const auto ts = item.find("ts");
   if (ts == item.end() || !ts->is_number_integer()) throw BadEnvelope("envelope without ts");
   envelope.ts = ts->get<std::int64_t>();
-  envelope.sealed.key_id = bytesMember(item, "key_id");
+  envelope.sealed.key_id = envelopeBytes(item, "key_id");
   envelope.keyIdText = *textMember(item, "key_id");
-  envelope.sealed.eph = bytesMember(item, "eph");
-  envelope.sealed.nonce = bytesMember(item, "nonce");
-  envelope.sealed.ct = bytesMember(item, "ct");
+  envelope.sealed.eph = envelopeBytes(item, "eph");
+  envelope.sealed.nonce = envelopeBytes(item, "nonce");
+  envelope.sealed.ct = envelopeBytes(item, "ct");
   return envelope;
 }
 

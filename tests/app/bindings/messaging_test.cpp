@@ -10,7 +10,7 @@ namespace {
 using testing::await;
 using testing::coreError;
 
-SecretBytes copy(const SecretBytes& secret) { return SecretBytes::copyOf(secret.view()); }
+SecretBytes copySecret(const SecretBytes& secret) { return SecretBytes::copyOf(secret.view()); }
 
 TEST(MessagingBindings, KeysSignaturesEnvelopesAndBodies) {
   const QByteArray ikSeed(32, 1);
@@ -20,7 +20,7 @@ TEST(MessagingBindings, KeysSignaturesEnvelopesAndBodies) {
   EXPECT_EQ(keyIdOf({.pub = device.dk_pub}).size(), 16);
 
   const QByteArray signature =
-      signInvite({.dk_seed = copy(device.dk_seed), .sid = "sid", .uid = "uid", .expires = 5, .code = "c"});
+      signInvite({.dk_seed = copySecret(device.dk_seed), .sid = "sid", .uid = "uid", .expires = 5, .code = "c"});
   EXPECT_EQ(coreError([&] {
               verifyInvite({.dk_pub = device.dk_pub,
                             .sid = "sid",
@@ -41,7 +41,7 @@ TEST(MessagingBindings, KeysSignaturesEnvelopesAndBodies) {
             "二维码签名：签名校验失败");
 
   // A friend key seals a body to itself; the body decodes as a text.
-  const FkKeys fk = newFk({.dk_seed = copy(device.dk_seed), .sid = "sid", .peer_sid = "peer", .now = 100});
+  const FkKeys fk = newFk({.dk_seed = copySecret(device.dk_seed), .sid = "sid", .peer_sid = "peer", .now = 100});
   const QByteArray body =
       withBurn({.inner = encodeText(
                     {.header = {.id = "m1", .from = "sid", .fk_hash = keyIdOf({.pub = fk.pub}), .ts = 1000},
@@ -51,7 +51,7 @@ TEST(MessagingBindings, KeysSignaturesEnvelopesAndBodies) {
   const Sealed sealed =
       sealStatic({.kind = "fk", .pub = fk.pub, .sid = "peer", .id = "m1", .ts = 100, .plain = body});
   const QByteArray opened = openStatic({.kind = "fk",
-                                        .seed = copy(fk.seed),
+                                        .seed = copySecret(fk.seed),
                                         .sid = "peer",
                                         .id = "m1",
                                         .ts = 100,

@@ -14,10 +14,10 @@ using testing::compact;
 using testing::parsed;
 using testing::secretFilled;
 
-const Time at = timeFromMilliseconds(1'700'000'000'000);
+const Time kSavedAt = timeFromMilliseconds(1'700'000'000'000);
 
 TEST(CallLogJson, ResultsAndDefaults) {
-  const CallLog log{.id = "c1", .peer = "S7", .video = true, .at = at, .result = CallResult::noAnswer};
+  const CallLog log{.id = "c1", .peer = "S7", .video = true, .at = kSavedAt, .result = CallResult::noAnswer};
   const char* golden = R"({"id":"c1","peer":"S7","video":true,"at":1700000000000,"result":"noAnswer"})";
   EXPECT_EQ(callLogToJson(log).dump(), golden);
   testing::expectRereads(golden, callLogFromJson, callLogToJson);
@@ -44,7 +44,7 @@ TEST(CallLogJson, ResultsAndDefaults) {
 
 TEST(BroadcastJson, RecipientsMayBeMissingTheReadTimeMayNot) {
   const char* golden = R"({"id":"n1","at":1700000000000,"sids":["a","b"],"readAt":1700000000000})";
-  EXPECT_EQ(broadcastToJson({.id = "n1", .at = at, .sids = {"a", "b"}, .readAt = at}).dump(), golden);
+  EXPECT_EQ(broadcastToJson({.id = "n1", .at = kSavedAt, .sids = {"a", "b"}, .readAt = kSavedAt}).dump(), golden);
   EXPECT_TRUE(broadcastFromJson(parsed(R"({"id":"n","at":1,"readAt":2})")).sids.isEmpty());
   EXPECT_THROW(broadcastFromJson(parsed(R"({"id":"n","at":1})")), JsonError);
 }
@@ -54,7 +54,7 @@ TEST(MultiSendJson, AJobWithItsTargets) {
                 .linkAuth = LinkAuthDraft{.root = "root", .life = seconds(3'600), .cb = "https://cb"},
                 .id = "j1",
                 .broadcast = "n1",
-                .at = at,
+                .at = kSavedAt,
                 .text = "https://a.example",
                 .card = CardInfo{.sid = "S5"},
                 .recalled = true,
@@ -104,7 +104,7 @@ TEST(ChatBackupJson, ThreadsAndCounts) {
                     .sourceName = "bob",
                     .sourceNote = "旧号",
                     .key = secretFilled(32, 0x11),
-                    .updatedAt = at};
+                    .updatedAt = kSavedAt};
   backup.threads = {{.peer = "S5", .name = "eve", .peerNote = "同学", .count = 3, .blobs = {"x", "y"}},
                     {.peer = "g:Z2lk", .name = "群", .count = 4}};
   const char* golden = R"({"id":"b1","sourceUid":"u2","sourceSid":"S2","sourceName":"bob","sourceNote":"旧号",

@@ -14,11 +14,11 @@ namespace velaro::app::messaging {
 
 namespace {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 
 QString b64(const QByteArray& bytes) { return QString::fromLatin1(models::toBase64Url(bytes)); }
 
-QString textOf(const Json& object, const char* key) {
+QString textOf(const PlainJson& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || !found->is_string()) return {};
   return QString::fromStdString(found->get<std::string>());
@@ -27,7 +27,7 @@ QString textOf(const Json& object, const char* key) {
 // A body member that is not there or not of its type ends the reading.
 struct BadBody {};
 
-QString requiredText(const Json& object, const char* key) {
+QString requiredText(const PlainJson& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || !found->is_string()) throw BadBody{};
   return QString::fromStdString(found->get<std::string>());
@@ -42,7 +42,7 @@ struct RefBody {
 };
 
 std::optional<RefBody> readRefBody(const QByteArray& body) {
-  const Json json = Json::parse(body.toStdString(), nullptr, false);
+  const PlainJson json = PlainJson::parse(body.toStdString(), nullptr, false);
   if (!json.is_object()) return std::nullopt;
   try {
     RefBody ref{.kind = requiredText(json, "kind"),

@@ -15,7 +15,7 @@ using models::MemberInvite;
 
 const QString forwardKind = QStringLiteral("group_welcome_fwd");
 
-bool usable(const models::Group& group) {
+bool invitableGroup(const models::Group& group) {
   return !group.dropped && group.status == models::GroupStatus::active;
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<bool> GroupMessenger::_onInviteReply(AccountPtr account, FriendPtr c
   const QString sender = contact->sid;
   const bool accepted = inner.op == QStringLiteral("group_invite_accept");
   for (const GroupPtr& group : account->groups) {
-    if (!usable(*group)) continue;
+    if (!invitableGroup(*group)) continue;
     const auto invite = std::ranges::find_if(group->invites, [&](const MemberInvite& candidate) {
       return candidate.id == payload.invite_id && candidate.sid == sender && !candidate.keyPackage &&
              !candidate.outdated;
@@ -91,7 +91,7 @@ QCoro::Task<bool> GroupMessenger::_onInviteReply(AccountPtr account, FriendPtr c
   // A late answer to the invitation that created one of our groups.
   const QString own = account->sid();
   const auto created = std::ranges::find_if(account->groups, [&](const GroupPtr& group) {
-    return usable(*group) && group->creator == own && group->creationInviteId == payload.invite_id &&
+    return invitableGroup(*group) && group->creator == own && group->creationInviteId == payload.invite_id &&
            group->creationInvitees.contains(sender);
   });
   if (created == account->groups.end())
@@ -126,7 +126,7 @@ QCoro::Task<bool> GroupMessenger::_onInviteReply(AccountPtr account, FriendPtr c
 
 QCoro::Task<void> GroupMessenger::_proposeInvite(AccountPtr account, GroupPtr group, QString inviteKey) {
   const MemberInvite* invite = _memberInvite(*group, inviteKey);
-  if (!invite || invite->proposalId || !invite->keyPackage || !usable(*group) ||
+  if (!invite || invite->proposalId || !invite->keyPackage || !invitableGroup(*group) ||
       proposing_.contains(inviteKey)) {
     co_return;
   }
@@ -190,7 +190,7 @@ QCoro::Task<void> GroupMessenger::_sendInviteWelcome(AccountPtr account, GroupPt
 QCoro::Task<void> GroupMessenger::_sendFwds(AccountPtr account, GroupPtr group) {
   if (forwarding_.contains(group->gid)) co_return;
   const ScopedEntry running(forwarding_, group->gid);
-  while (!group->welcomeFwds.isEmpty() && usable(*group)) {
+  while (!group->welcomeFwds.isEmpty() && invitableGroup(*group)) {
     const models::AddedWelcome forward = group->welcomeFwds.first();
     const QByteArray payload = _payload(
         forwardKind, {.welcome = forward.welcome, .proposal_id = forward.proposalId, .sid = forward.sid});

@@ -8,7 +8,7 @@ namespace velaro::app::messaging {
 
 namespace {
 
-constexpr qsizetype minMembers = 3;
+constexpr qsizetype minMembersToProcess = 3;
 
 std::int64_t integerOf(const Frame& item, const char* key) {
   const auto found = item.find(key);
@@ -150,7 +150,7 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
     _spawn(QStringLiteral("resend leave"), [this, account, group]() { return leave(account, group); });
   }
   co_await _proposeLate(account, group);
-  if (group->members.size() < minMembers) co_await _underMin(account, group);
+  if (group->members.size() < minMembersToProcess) co_await _underMin(account, group);
 }
 
 QCoro::Task<std::optional<std::pair<QByteArray, GroupInfo>>> GroupMessenger::_mergeOwn(QByteArray state,

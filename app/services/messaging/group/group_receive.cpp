@@ -8,7 +8,7 @@ namespace velaro::app::messaging {
 
 namespace {
 
-bool running(const models::Group& group) { return !group.dropped && group.status == models::GroupStatus::active; }
+bool receivingGroup(const models::Group& group) { return !group.dropped && group.status == models::GroupStatus::active; }
 
 std::optional<std::int64_t> integerAt(const Frame& frame, const char* key) {
   const auto found = frame.find(key);
@@ -71,7 +71,7 @@ QCoro::Task<void> GroupMessenger::_onFrame(QString identityId, Frame frame) {
 }
 
 QCoro::Task<void> GroupMessenger::_ready(AccountPtr account, GroupPtr group, Frame frame) {
-  if (!running(*group)) co_return;
+  if (!receivingGroup(*group)) co_return;
   const std::int64_t oldest = integerAt(frame, "oldest_seq").value_or(1);
   std::int64_t seq = group->seq;
   // A new member starts just before the oldest item the relay still holds.
@@ -97,14 +97,14 @@ QCoro::Task<void> GroupMessenger::_ready(AccountPtr account, GroupPtr group, Fra
 QCoro::Task<void> GroupMessenger::_receive(AccountPtr account, GroupPtr group, Frame item) {
   const auto s = integerAt(item, "seq");
   if (!s) throw StateError(QStringLiteral("group_msg without an integer seq"));
-  if (!running(*group) || *s <= group->seq) co_return;
+  if (!receivingGroup(*group) || *s <= group->seq) co_return;
   if (*s > group->seq + 1) {
     holdItem(*group, *s, std::move(item));
     recoverGapLater(account, group);
     co_return;
   }
   co_await _process(account, group, item);
-  while (running(*group)) {
+  while (receivingGroup(*group)) {
     auto held = heldItems_.find(group->gid);
     if (held == heldItems_.end()) break;
     auto& items = held.value();
