@@ -26,6 +26,12 @@ Rectangle {
     signal menuChosen(int index)
 
     implicitHeight: content.implicitHeight + 20
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.title
+    Accessible.description: row.subtitle
+    Accessible.selectable: true
+    Accessible.selected: row.selected
+    Accessible.onPressAction: row.tapped()
     color: {
         const look = DesktopKit.rowLook(selected, hover.hovered)
         return look === DesktopKit.Selected ? AppTheme.desktopSelectedRow

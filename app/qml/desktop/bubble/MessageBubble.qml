@@ -14,6 +14,8 @@ Item {
     width: parent ? parent.width : 600
     implicitHeight: formLoader.implicitHeight
     z: model.hovered ? 2 : 0
+    Accessible.role: Accessible.ListItem
+    Accessible.name: model.accessibleName
 
     Loader {
         id: formLoader
@@ -119,6 +121,9 @@ Item {
                             font.pixelSize: 14 * AppTheme.textScale
                             font.bold: true
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: bubble.model.sender
+                        Accessible.onPressAction: bubble.model.tapAvatar()
                         TapHandler {
                             onTapped: bubble.model.tapAvatar()
                             onDoubleTapped: bubble.model.doubleTapAvatar()
@@ -346,6 +351,9 @@ Item {
                     border.color: AppTheme.desktopBorder
                     Text { textFormat: Text.PlainText; id: copyLabel; anchors.centerIn: parent; text: L10n.t("复制"); font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurface }
                     TapHandler { onTapped: { textEdit.copy(); copyBar.visible = false } }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: copyLabel.text
+                    Accessible.onPressAction: { textEdit.copy(); copyBar.visible = false }
                 }
             }
             TranscriptBlock {
@@ -520,6 +528,9 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: bubble.model.openMedia()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: bubble.model.accessibleName
+                    Accessible.onPressAction: bubble.model.openMedia()
                 }
             }
             Text {
@@ -593,6 +604,9 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: bubble.model.openMedia()
+                Accessible.role: Accessible.Button
+                Accessible.name: bubble.model.accessibleName
+                Accessible.onPressAction: bubble.model.openMedia()
             }
         }
     }
@@ -666,6 +680,9 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: bubble.model.toggleVoice()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: bubble.model.voiceState === "playing" ? L10n.t("暂停") : L10n.t("播放")
+                    Accessible.onPressAction: bubble.model.toggleVoice()
                 }
             }
             TranscriptBlock {
