@@ -173,6 +173,7 @@ Item {
                                 spacing: 0
 
                                 Text {
+                                    id: senderName
                                     objectName: "sender-name"
                                     visible: regular.avatarShown
                                     width: Math.min(implicitWidth, regular.innerWidth)
@@ -186,6 +187,7 @@ Item {
                                 }
 
                                 Loader {
+                                    id: quoteRow
                                     active: bubble.model.hasQuote
                                     visible: active
                                     sourceComponent: ReplyQuote {
@@ -199,11 +201,16 @@ Item {
                                 Item {
                                     id: body
                                     readonly property real timeWidth: timeLine.implicitWidth
+                                    // The time ends at the box's right edge, also when the name,
+                                    // quote or reactions make the box wider than the content.
+                                    readonly property real rowsWidth: Math.max(senderName.visible ? senderName.width : 0,
+                                                                               quoteRow.visible ? quoteRow.width : 0,
+                                                                               chips.visible ? chips.width : 0)
                                     readonly property bool sameLine: regular.bare
                                         || content.width + 10 + timeWidth <= regular.innerWidth
                                     width: regular.bare ? content.width
-                                         : sameLine ? content.width + 10 + timeWidth
-                                         : Math.max(content.width, timeWidth)
+                                         : Math.max(rowsWidth, sameLine ? content.width + 10 + timeWidth
+                                                                        : Math.max(content.width, timeWidth))
                                     height: regular.bare ? content.height
                                           : sameLine ? Math.max(content.height, timeLine.height + 4)
                                           : content.height + 4 + timeLine.height
@@ -240,6 +247,7 @@ Item {
                                     }
                                     BubbleTimeLine {
                                         id: timeLine
+                                        objectName: "bubble-time"
                                         timeLine: bubble.model.timeLine
                                         color: regular.bare ? "white" : bubble.colors.secondaryText
                                         x: regular.bare ? timePill.x + 6 : body.width - width
@@ -248,6 +256,7 @@ Item {
                                 }
 
                                 ReactionChips {
+                                    id: chips
                                     visible: bubble.model.reactions.length > 0
                                     width: Math.min(naturalWidth, regular.innerWidth)
                                     topPadding: 4
