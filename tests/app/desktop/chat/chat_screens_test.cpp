@@ -69,6 +69,41 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
   EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "without a panel Escape closes the pane";
 }
 
+TEST_F(ChatScreens, EscapeClosesTheEmojiPanelAndTheSearchBeforeThePane) {
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  receive(peer_, 1, "hello");
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  QObject* item = showHome(false);
+  ASSERT_NE(item, nullptr);
+  view.requestActivate();
+  QObject* home = item->property("model").value<QObject*>();
+  const QStringList pane{"chat", peer_->sid, ""};
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, pane)));
+  QCoreApplication::processEvents();
+  QObject* composer = find("composer")->property("model").value<QObject*>();
+  ASSERT_NE(composer, nullptr);
+
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("composer-emoji")->mapToScene({10, 10}).toPoint());
+  ASSERT_TRUE(composer->property("emojiOpen").toBool());
+  EXPECT_TRUE(find("composer-field")->hasActiveFocus()) << "the field keeps the focus while the panel is open";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(composer->property("emojiOpen").toBool()) << "Escape closes the emoji panel first";
+  EXPECT_EQ(home->property("paneKey").toStringList(), pane) << "and leaves the conversation open";
+
+  QQuickItem* search = find("search-field");
+  search->forceActiveFocus();
+  QTest::keyClick(&view, 'z');
+  QTest::keyClick(&view, 'z');
+  ASSERT_EQ(search->property("text").toString(), "zz");
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_EQ(search->property("text").toString(), "") << "Escape clears the search";
+  EXPECT_EQ(home->property("paneKey").toStringList(), pane);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "with nothing inside left, Escape closes the pane";
+}
+
 TEST_F(ChatScreens, AJumpScrollsTheRowIntoTheMiddleOfTheList) {
   state().enterMaster(identity_);
   state().switchTo(account_);
