@@ -138,6 +138,7 @@ Item {
             onMenuChosen: (entry) => column.model.chooseMenu(row.index, entry)
 
             hasTrailing: row.model.invite === "pending"
+            trailingBelow: true
             trailing: Row {
                 objectName: "chat-row-invite-buttons-" + row.index
                 spacing: 8

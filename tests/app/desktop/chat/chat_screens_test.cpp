@@ -167,6 +167,10 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
       ASSERT_NE(buttons, nullptr);
       EXPECT_EQ(buttons->property("visible").toBool(), shown) << name << ": only a pending invitation has buttons";
     }
+    QQuickItem* invitePreview = find("row-subtitle", find("chat-row-"));  // an invitation opens no pane
+    ASSERT_NE(invitePreview, nullptr);
+    EXPECT_EQ(invitePreview->property("text"), invitePreview->property("fullText"))
+        << "the invitation's buttons stand below its text, which keeps the row's width";
     EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
     for (const auto& [row, tagged, muted] : {std::tuple{"chat-row-chat-S-amy-B1", true, false},
                                              std::tuple{"chat-row-broadcast-B-mine", true, false},
