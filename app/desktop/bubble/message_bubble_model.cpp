@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "chat/link_rules.h"
+#include "chat/message_summaries.h"
 #include "chat/message_tests.h"
 #include "desktop/bubble/bubble_look.h"
 #include "desktop/bubble/call_note.h"
@@ -257,6 +258,30 @@ QString MessageBubbleModel::text() const {
     default:
       return message.media() ? message.media()->caption : message.text();
   }
+}
+
+QString MessageBubbleModel::accessibleName() const {
+  switch (form_) {
+    case BubbleForm::notice:
+      return noticeText();
+    case BubbleForm::nudgeNote: {
+      QString line;
+      for (const QVariant& piece : nudgePieces()) line += piece.toMap().value(QStringLiteral("text")).toString();
+      return line;
+    }
+    case BubbleForm::callNote:
+    case BubbleForm::regular:
+      break;
+  }
+  const bool textual = content_ == BubbleContent::text || content_ == BubbleContent::link ||
+                       content_ == BubbleContent::locked || content_ == BubbleContent::burnClosed ||
+                       content_ == BubbleContent::sealed;
+  QStringList parts;
+  if (!sender().isEmpty()) parts.append(sender());
+  parts.append(textual ? text() : chat::messageSummary(input_.message));
+  parts.append(timeLine().time);
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
 }
 
 QVariantMap MessageBubbleModel::media() const {

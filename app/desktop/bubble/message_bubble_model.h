@@ -106,6 +106,7 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QVariantList album READ album NOTIFY changed)
   Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
   Q_PROPERTY(QVariantMap hoverBar READ hoverBarMap NOTIFY changed)
+  Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
 
  public:
   MessageBubbleModel(BubbleInput input, Clock& clock, MessageMenuHost* menus, QObject* parent = nullptr);
@@ -158,6 +159,8 @@ class MessageBubbleModel : public QObject {
   bool hovered() const { return hovered_; }
   HoverBar bar() const;
   QVariantMap hoverBarMap() const;
+  // What a screen reader says for the bubble: who, what, when.
+  QString accessibleName() const;
 
   // A click on the bubble body.
   Q_INVOKABLE void tap();

@@ -191,6 +191,12 @@ void ComposerModel::toggleEmoji() {
   emit focusRequested();
 }
 
+bool ComposerModel::escape() {
+  if (!emojiOpen_) return false;
+  toggleEmoji();
+  return true;
+}
+
 void ComposerModel::chooseBurnTime() {
   if (sends_.chooseBurnTime) startDetached(sends_.chooseBurnTime(), QStringLiteral("burn time"));
 }

@@ -204,6 +204,9 @@ class ComposerModel : public QObject {
   Q_INVOKABLE void send();
   Q_INVOKABLE void togglePinSend();
   Q_INVOKABLE void toggleEmoji();
+  // Escape in the composer closes the emoji panel first; false when it was
+  // not open (the key goes on to the pane).
+  Q_INVOKABLE bool escape();
   Q_INVOKABLE void chooseBurnTime();
   Q_INVOKABLE void setPinLock();
   // Replaces the selection (an invalid one appends) by the emoji.

@@ -38,10 +38,14 @@ Item {
     ToolTip.visible: hover.hovered && !menu.visible
     ToolTip.text: L10n.t("网址")
     TapHandler { onTapped: button.open() }
+    Accessible.role: Accessible.Button
+    Accessible.name: L10n.t("网址")
+    Accessible.onPressAction: button.open()
 
     Popup {
         id: menu
         objectName: "chat-links-menu"
+        focus: true
         y: button.height
         width: Math.max(220, Math.min(380, 0.8 * (button.Window.width > 0 ? button.Window.width : 380)))
         padding: 0

@@ -66,4 +66,7 @@ Item {
         font.pixelSize: 12
     }
     TapHandler { onTapped: link.activated() }
+    Accessible.role: Accessible.Link
+    Accessible.name: link.pageName !== "" ? link.pageName + ", " + link.address : link.address
+    Accessible.onPressAction: link.activated()
 }

@@ -8,12 +8,16 @@ Item {
     objectName: "nudge-avatar"
     default property alias content: holder.data
     property bool canNudge: false
+    property string name  // whose avatar, for screen readers
     property real shake: 0
     signal tapped()
     signal nudged()
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
+    Accessible.role: Accessible.Button
+    Accessible.name: avatar.name
+    Accessible.onPressAction: avatar.tapped()
 
     function nudge() {
         if (!canNudge) return

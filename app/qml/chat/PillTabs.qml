@@ -42,6 +42,11 @@ Rectangle {
                     font.weight: parent.index === tabs.selected ? Font.Bold : Font.Medium
                     color: AppTheme.onSurface
                 }
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.checkable: true
+                Accessible.checked: index === tabs.selected
+                Accessible.onPressAction: if (ChatKit.tabTapChanges(tabs.selected, index)) tabs.changed(index)
                 TapHandler {
                     onTapped: if (ChatKit.tabTapChanges(tabs.selected, parent.index)) tabs.changed(parent.index)
                 }

@@ -12,6 +12,9 @@ Rectangle {
     radius: 10
     color: AppTheme.desktopField
     clip: true
+    Accessible.role: Accessible.Button
+    Accessible.name: button.label
+    Accessible.onPressAction: button.tapped()
     TapHandler { onTapped: button.tapped() }
     Column {
         id: column

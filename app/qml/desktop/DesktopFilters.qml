@@ -32,5 +32,10 @@ ListView {
             color: parent.isSelected ? AppTheme.desktopChipSelectedText : AppTheme.onSurfaceVariant
         }
         TapHandler { onTapped: filters.changed(modelData.value) }
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: modelData.label
+        Accessible.checkable: true
+        Accessible.checked: isSelected
+        Accessible.onPressAction: filters.changed(modelData.value)
     }
 }

@@ -20,6 +20,10 @@ Rectangle {
     color: enabled && hover.hovered ? AppTheme.desktopHover : "transparent"
     HoverHandler { id: hover; cursorShape: row.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
     TapHandler { enabled: row.enabled; onTapped: row.tapped() }
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title
+    Accessible.description: [row.subtitle, row.value].filter(part => part !== "").join(", ")
+    Accessible.onPressAction: if (row.enabled) row.tapped()
     RowLayout {
         id: content
         anchors.fill: parent

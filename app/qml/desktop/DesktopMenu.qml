@@ -44,6 +44,10 @@ Item {
                     ToolTip.delay: 300
                     ToolTip.text: modelData.reason ?? ""
                     TapHandler { onTapped: menuLayer.model.choose(index) }
+                    Accessible.role: Accessible.MenuItem
+                    Accessible.name: modelData.label
+                    Accessible.description: modelData.disabled ? (modelData.reason ?? "") : ""
+                    Accessible.onPressAction: menuLayer.model.choose(index)
                     Row {
                         id: row
                         x: 14

@@ -21,7 +21,7 @@ Rectangle {
         anchors.leftMargin: header.canGoBack ? 8 : 20
         anchors.rightMargin: 8
         spacing: 4
-        HeaderButton { visible: header.canGoBack; objectName: "header-back"; glyph: "←"; onClicked: header.back() }
+        HeaderButton { visible: header.canGoBack; objectName: "header-back"; glyph: "←"; label: L10n.t("返回"); onClicked: header.back() }
         Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true
@@ -32,14 +32,18 @@ Rectangle {
             color: AppTheme.onSurface
         }
         Row { id: actionSlot }
-        HeaderButton { visible: header.canClose; objectName: "header-close"; glyph: "✕"; onClicked: header.close() }
+        HeaderButton { visible: header.canClose; objectName: "header-close"; glyph: "✕"; label: L10n.t("关闭"); onClicked: header.close() }
     }
 
     component HeaderButton: Text {
         textFormat: Text.PlainText
         property string glyph
+        property string label
         signal clicked()
         text: glyph
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: clicked()
         font.pixelSize: 20
         color: AppTheme.onSurfaceVariant
         TapHandler { onTapped: parent.clicked() }

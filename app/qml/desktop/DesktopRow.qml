@@ -14,6 +14,9 @@ Rectangle {
     property alias secondLineMark: secondLineMarkSlot.data  // at the end of the second line, without unread
     property bool hasSecondLineMark: false
     property bool hasTrailing: false
+    // The trailing element on a line of its own under the text, at the right:
+    // buttons beside the text would leave a narrow column little room for it.
+    property bool trailingBelow: false
     property string title
     property string subtitle
     property bool hasSubtitle: subtitle !== ""
@@ -26,6 +29,12 @@ Rectangle {
     signal menuChosen(int index)
 
     implicitHeight: content.implicitHeight + 20
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.title
+    Accessible.description: row.subtitle
+    Accessible.selectable: true
+    Accessible.selected: row.selected
+    Accessible.onPressAction: row.tapped()
     color: {
         const look = DesktopKit.rowLook(selected, hover.hovered)
         return look === DesktopKit.Selected ? AppTheme.desktopSelectedRow
@@ -100,10 +109,24 @@ Rectangle {
                     implicitHeight: childrenRect.height
                 }
             }
+            Item {
+                id: trailingBelowHolder
+                visible: row.hasTrailing && row.trailingBelow
+                Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 4
+                implicitWidth: trailingSlot.implicitWidth
+                implicitHeight: trailingSlot.implicitHeight
+            }
+        }
+        Item {
+            id: trailingSideHolder
+            visible: row.hasTrailing && !row.trailingBelow
+            implicitWidth: trailingSlot.implicitWidth
+            implicitHeight: trailingSlot.implicitHeight
         }
         Item {
             id: trailingSlot
-            visible: row.hasTrailing
+            parent: row.trailingBelow ? trailingBelowHolder : trailingSideHolder
             implicitWidth: childrenRect.width
             implicitHeight: childrenRect.height
         }

@@ -26,11 +26,17 @@ Item {
             anchors.right: clear.left
             anchors.verticalCenter: parent.verticalCenter
             placeholderText: search.hint
+            Accessible.name: search.hint
             placeholderTextColor: AppTheme.outline
             font.pixelSize: 14 * AppTheme.textScale
             color: AppTheme.onSurface
             background: null
             onAccepted: search.submitted(text)
+            // Escape clears a search before it closes anything else.
+            Keys.onEscapePressed: (event) => {
+                event.accepted = field.text !== ""
+                field.clear()
+            }
         }
         Text {
             textFormat: Text.PlainText
@@ -44,6 +50,9 @@ Item {
             font.pixelSize: 16
             color: AppTheme.outline
             TapHandler { onTapped: field.clear() }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.t("清除")
+            Accessible.onPressAction: field.clear()
         }
     }
 }

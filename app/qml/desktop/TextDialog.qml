@@ -62,7 +62,11 @@ DesktopDialog {
                                                                   field.preeditText !== "")
                     }
                 }
-                Component.onCompleted: forceActiveFocus()
+                // Editing goes on at the end of what is there.
+                Component.onCompleted: {
+                    cursorPosition = length
+                    forceActiveFocus()
+                }
             }
         }
 

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "app/media/test_image.h"
+#include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/pickers/choose_one_model.h"
 #include "desktop/pickers/desktop_pickers.h"
@@ -182,6 +184,24 @@ TEST_F(Screens, EscapeReachesEachNewDialogWithoutAClickFirst) {
   QCoreApplication::processEvents();
   ASSERT_EQ(ui.dialogList()->rowCount(), 0) << "the dialog below did not take Escape";
   EXPECT_EQ(velaro::testing::await(std::move(outer)), std::nullopt);
+}
+
+TEST_F(Screens, TheTextDialogEditsAtTheEndAndEnterSendsThePicture) {
+  view.requestActivate();
+  auto text = ui.textDialog({.title = QStringLiteral("修改备注"), .action = QStringLiteral("保存"),
+                             .initial = QStringLiteral("小明同学")});
+  QQuickItem* field = find("text-dialog-field");
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->hasActiveFocus());
+  EXPECT_EQ(field->property("cursorPosition").toInt(), 4) << "the caret starts after the text";
+  qobject_cast<TextDialogModel*>(ui.dialogList()->at(0))->cancel();
+  velaro::testing::await(std::move(text));
+
+  DesktopSendConfirm confirm(ui);
+  auto sending = confirm.confirmImage(QStringLiteral("发送这张图片？"), testing::pngOf(4, 4));
+  ASSERT_NE(find("send-confirm-dialog"), nullptr);
+  QTest::keyClick(&view, Qt::Key_Return);
+  EXPECT_TRUE(velaro::testing::await(std::move(sending))) << "Enter sends";
 }
 
 TEST(Fonts, ChineseAndEmojiHaveGlyphs) {

@@ -125,7 +125,11 @@ Rectangle {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: page.model.validity
+                            // A Chinese line breaks between any two characters, "小时" too:
+                            // it shrinks a little to stay on one line before it wraps.
                             wrapMode: Text.Wrap
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 10 * AppTheme.textScale
                             font.pixelSize: 12 * AppTheme.textScale
                             color: AppTheme.onSurfaceVariant
                         }

@@ -55,6 +55,9 @@ DesktopPage {
                         ToolTip.text: L10n.t("删除")
                         HoverHandler { id: deleteHover }
                         TapHandler { onTapped: page.model.deleteBackup(entry.backupId) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: L10n.t("删除")
+                        Accessible.onPressAction: page.model.deleteBackup(entry.backupId)
                     }
                 }
             }

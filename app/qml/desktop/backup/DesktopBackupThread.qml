@@ -26,6 +26,9 @@ Rectangle {
             ToolTip.text: L10n.t("删除")
             HoverHandler { id: deleteHover }
             TapHandler { onTapped: page.model.deleteThread() }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.t("删除")
+            Accessible.onPressAction: page.model.deleteThread()
         }
     }
     Column {

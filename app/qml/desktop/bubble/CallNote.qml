@@ -75,6 +75,9 @@ Item {
                 enabled: note.call.clickable
                 cursorShape: note.call.clickable ? Qt.PointingHandCursor : Qt.ArrowCursor
                 onClicked: note.model.tapCallNote()
+                Accessible.role: Accessible.Button
+                Accessible.name: note.call.title + ", " + note.call.detail
+                Accessible.onPressAction: if (note.call.clickable) note.model.tapCallNote()
             }
         }
         Text {

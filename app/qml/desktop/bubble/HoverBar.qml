@@ -43,6 +43,9 @@ Column {
         width: 36
         height: 32
         color: hover.hovered ? AppTheme.desktopHover : "transparent"
+        Accessible.role: Accessible.Button
+        Accessible.name: button.tip !== "" ? button.tip : button.glyph
+        Accessible.onPressAction: button.clicked()
         Text {
             textFormat: Text.PlainText
             anchors.centerIn: parent
@@ -87,6 +90,9 @@ Column {
                         color: AppTheme.onSurface
                     }
                     TapHandler { onTapped: hoverBar.model.barAction("react:" + modelData.value) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.value
+                    Accessible.onPressAction: hoverBar.model.barAction("react:" + modelData.value)
                 }
             }
         }

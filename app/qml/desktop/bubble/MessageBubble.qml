@@ -14,6 +14,8 @@ Item {
     width: parent ? parent.width : 600
     implicitHeight: formLoader.implicitHeight
     z: model.hovered ? 2 : 0
+    Accessible.role: Accessible.ListItem
+    Accessible.name: model.accessibleName
 
     Loader {
         id: formLoader
@@ -119,6 +121,9 @@ Item {
                             font.pixelSize: 14 * AppTheme.textScale
                             font.bold: true
                         }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: bubble.model.sender
+                        Accessible.onPressAction: bubble.model.tapAvatar()
                         TapHandler {
                             onTapped: bubble.model.tapAvatar()
                             onDoubleTapped: bubble.model.doubleTapAvatar()
@@ -168,6 +173,7 @@ Item {
                                 spacing: 0
 
                                 Text {
+                                    id: senderName
                                     objectName: "sender-name"
                                     visible: regular.avatarShown
                                     width: Math.min(implicitWidth, regular.innerWidth)
@@ -181,6 +187,7 @@ Item {
                                 }
 
                                 Loader {
+                                    id: quoteRow
                                     active: bubble.model.hasQuote
                                     visible: active
                                     sourceComponent: ReplyQuote {
@@ -194,11 +201,16 @@ Item {
                                 Item {
                                     id: body
                                     readonly property real timeWidth: timeLine.implicitWidth
+                                    // The time ends at the box's right edge, also when the name,
+                                    // quote or reactions make the box wider than the content.
+                                    readonly property real rowsWidth: Math.max(senderName.visible ? senderName.width : 0,
+                                                                               quoteRow.visible ? quoteRow.width : 0,
+                                                                               chips.visible ? chips.width : 0)
                                     readonly property bool sameLine: regular.bare
                                         || content.width + 10 + timeWidth <= regular.innerWidth
                                     width: regular.bare ? content.width
-                                         : sameLine ? content.width + 10 + timeWidth
-                                         : Math.max(content.width, timeWidth)
+                                         : Math.max(rowsWidth, sameLine ? content.width + 10 + timeWidth
+                                                                        : Math.max(content.width, timeWidth))
                                     height: regular.bare ? content.height
                                           : sameLine ? Math.max(content.height, timeLine.height + 4)
                                           : content.height + 4 + timeLine.height
@@ -235,6 +247,7 @@ Item {
                                     }
                                     BubbleTimeLine {
                                         id: timeLine
+                                        objectName: "bubble-time"
                                         timeLine: bubble.model.timeLine
                                         color: regular.bare ? "white" : bubble.colors.secondaryText
                                         x: regular.bare ? timePill.x + 6 : body.width - width
@@ -243,6 +256,7 @@ Item {
                                 }
 
                                 ReactionChips {
+                                    id: chips
                                     visible: bubble.model.reactions.length > 0
                                     width: Math.min(naturalWidth, regular.innerWidth)
                                     topPadding: 4
@@ -346,6 +360,9 @@ Item {
                     border.color: AppTheme.desktopBorder
                     Text { textFormat: Text.PlainText; id: copyLabel; anchors.centerIn: parent; text: L10n.t("复制"); font.pixelSize: 13 * AppTheme.textScale; color: AppTheme.onSurface }
                     TapHandler { onTapped: { textEdit.copy(); copyBar.visible = false } }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: copyLabel.text
+                    Accessible.onPressAction: { textEdit.copy(); copyBar.visible = false }
                 }
             }
             TranscriptBlock {
@@ -520,6 +537,9 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: bubble.model.openMedia()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: bubble.model.accessibleName
+                    Accessible.onPressAction: bubble.model.openMedia()
                 }
             }
             Text {
@@ -593,6 +613,9 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: bubble.model.openMedia()
+                Accessible.role: Accessible.Button
+                Accessible.name: bubble.model.accessibleName
+                Accessible.onPressAction: bubble.model.openMedia()
             }
         }
     }
@@ -666,6 +689,9 @@ Item {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: bubble.model.toggleVoice()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: bubble.model.voiceState === "playing" ? L10n.t("暂停") : L10n.t("播放")
+                    Accessible.onPressAction: bubble.model.toggleVoice()
                 }
             }
             TranscriptBlock {

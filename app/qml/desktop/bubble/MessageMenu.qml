@@ -63,6 +63,9 @@ Item {
                             color: AppTheme.onSurface
                         }
                         TapHandler { onTapped: menuLayer.model.react(modelData.value) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.value
+                        Accessible.onPressAction: menuLayer.model.react(modelData.value)
                     }
                 }
             }
@@ -85,6 +88,9 @@ Item {
                         color: hover.hovered ? AppTheme.desktopHover : "transparent"
                         HoverHandler { id: hover }
                         TapHandler { onTapped: menuLayer.model.choose(index) }
+                        Accessible.role: Accessible.MenuItem
+                        Accessible.name: modelData.label
+                        Accessible.onPressAction: menuLayer.model.choose(index)
                         Row {
                             id: row
                             x: 14

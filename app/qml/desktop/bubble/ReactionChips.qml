@@ -33,6 +33,11 @@ Flow {
             border.color: AppTheme.primary
             // Takes the press, so that the bubble under it does not take the click too.
             TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds; onTapped: chips.tapped(modelData.value) }
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.value
+            Accessible.checkable: true
+            Accessible.checked: modelData.mine
+            Accessible.onPressAction: chips.tapped(modelData.value)
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             Row {
                 id: chipRow

@@ -9,6 +9,9 @@ Item {
     objectName: "desktop-reply-quote"
     implicitWidth: 11 + label.naturalWidth + (thumb.visible ? 32 : 0)
     implicitHeight: content.implicitHeight + 8
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+    Accessible.onPressAction: quote.tapped()
 
     Rectangle {
         id: bar

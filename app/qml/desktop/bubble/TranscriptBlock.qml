@@ -53,4 +53,7 @@ Column {
         color: block.color
     }
     TapHandler { enabled: !block.running; onTapped: block.toggled() }
+    Accessible.role: Accessible.Button
+    Accessible.name: block.running ? block.runningText : block.collapsed ? block.collapsedText : block.text
+    Accessible.onPressAction: if (!block.running) block.toggled()
 }

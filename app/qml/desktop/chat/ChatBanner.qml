@@ -16,6 +16,9 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: 200 } }
     HoverHandler { enabled: banner.tappable; cursorShape: Qt.PointingHandCursor }
     TapHandler { enabled: banner.tappable; onTapped: banner.tapped() }
+    Accessible.role: Accessible.Button
+    Accessible.name: banner.text
+    Accessible.onPressAction: if (banner.tappable) banner.tapped()
     Text {
         textFormat: Text.PlainText
         id: glyph

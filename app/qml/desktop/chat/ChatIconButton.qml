@@ -10,13 +10,18 @@ ToolButton {
     font.pixelSize: 16
     ToolTip.visible: hovered && tip !== ""
     ToolTip.text: tip
-    contentItem: Text {
-        textFormat: Text.PlainText
-        text: button.text
-        font: button.font
-        color: AppTheme.onSurfaceVariant
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    // The glyph says nothing to a screen reader; the tooltip does.
+    Accessible.name: tip !== "" ? tip : text
+    contentItem: Item {
+        implicitWidth: glyph.implicitWidth
+        implicitHeight: glyph.implicitHeight
+        ThemeGlyph {
+            id: glyph
+            anchors.centerIn: parent
+            text: button.text
+            pixelSize: button.font.pixelSize
+            color: AppTheme.onSurfaceVariant
+        }
     }
     background: Rectangle {
         implicitWidth: 36

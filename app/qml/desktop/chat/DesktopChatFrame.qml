@@ -48,6 +48,10 @@ Rectangle {
                 anchors { left: parent.left; leftMargin: 16; right: actionSlot.left; top: parent.top; bottom: parent.bottom }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 TapHandler { onTapped: frame.info() }
+                Accessible.role: Accessible.Button
+                Accessible.name: frame.title
+                Accessible.description: frame.subtitle
+                Accessible.onPressAction: frame.info()
                 Item {
                     id: avatarSlot
                     anchors.verticalCenter: parent.verticalCenter

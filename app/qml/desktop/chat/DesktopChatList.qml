@@ -23,16 +23,20 @@ Item {
             text: "✚"
             font.pixelSize: 22
             color: AppTheme.onSurfaceVariant
+            property bool menuOpen: false
             HoverHandler { id: newChatHover }
-            ToolTip.visible: newChatHover.hovered
-            ToolTip.delay: 400
-            ToolTip.text: L10n.t("新增对话")
+            SideToolTip { visible: newChatHover.hovered && !newChat.menuOpen; text: L10n.t("新增对话") }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.t("新增对话")
             TapHandler {
                 onTapped: {
                     const entries = column.model.newChatEntries
                     const at = newChat.mapToItem(null, 0, newChat.height)
                     const menu = DesktopUi.openMenu(at.x, at.y, entries)
-                    if (menu) menu.chosen.connect((index) => column.model.newChat(entries[index].value))
+                    if (!menu) return
+                    menu.chosen.connect((index) => column.model.newChat(entries[index].value))
+                    newChat.menuOpen = true
+                    menu.closed.connect(() => newChat.menuOpen = false)
                 }
             }
         }
@@ -134,6 +138,7 @@ Item {
             onMenuChosen: (entry) => column.model.chooseMenu(row.index, entry)
 
             hasTrailing: row.model.invite === "pending"
+            trailingBelow: true
             trailing: Row {
                 objectName: "chat-row-invite-buttons-" + row.index
                 spacing: 8

@@ -20,6 +20,7 @@ DesktopChatFrame {
 
     avatar: NudgeAvatar {
         canNudge: screen.pane.canNudge
+        name: screen.pane.title
         onTapped: screen.pane.openInfo()
         onNudged: screen.pane.nudge()
         ChatAvatar {

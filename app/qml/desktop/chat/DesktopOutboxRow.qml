@@ -101,6 +101,9 @@ Item {
                         ToolTip.visible: cancelHover.hovered
                         ToolTip.text: L10n.t("取消发送")
                         TapHandler { onTapped: outboxRow.cancel(cell.modelData.id) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: L10n.t("取消发送")
+                        Accessible.onPressAction: outboxRow.cancel(cell.modelData.id)
                     }
                     Rectangle {
                         objectName: "outbox-percent-" + cell.modelData.id

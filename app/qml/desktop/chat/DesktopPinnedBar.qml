@@ -12,6 +12,9 @@ Rectangle {
     color: AppTheme.desktopPanel
     Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: AppTheme.desktopBorder }
     TapHandler { onTapped: bar.model.click() }
+    Accessible.role: Accessible.Button
+    Accessible.name: bar.model.title + ", " + bar.model.line
+    Accessible.onPressAction: bar.model.click()
 
     Column {
         id: ticks

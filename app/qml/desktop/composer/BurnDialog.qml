@@ -46,6 +46,11 @@ DesktopDialog {
                         color: parent.chosen ? AppTheme.desktopChipSelectedText : AppTheme.onSurface
                     }
                     MouseArea { anchors.fill: parent; onClicked: dialog.model.select(parent.modelData.seconds) }
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.label
+                    Accessible.checkable: true
+                    Accessible.checked: chosen
+                    Accessible.onPressAction: dialog.model.select(modelData.seconds)
                 }
             }
         }

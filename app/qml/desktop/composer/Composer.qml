@@ -16,6 +16,8 @@ Rectangle {
 
     color: AppTheme.desktopPanel
     implicitHeight: column.implicitHeight + 1
+    // Escape from the field closes the emoji panel before the pane.
+    Keys.onEscapePressed: (event) => event.accepted = composer.model.escape()
 
     Rectangle { width: parent.width; height: 1; color: AppTheme.desktopBorder }
 

@@ -12,6 +12,9 @@ Rectangle {
     implicitWidth: row.implicitWidth + 16
     implicitHeight: 26
     radius: 13
+    Accessible.role: Accessible.Button
+    Accessible.name: chip.label
+    Accessible.onPressAction: chip.tapped()
     color: AppTheme.dark ? "transparent" : "white"
     border.width: 0.5
     border.color: AppTheme.dark ? AppTheme.outlineVariant : "#FFD5D8DD"

@@ -57,6 +57,9 @@ DesktopDialog {
                         width: ListView.view.width
                         height: 40
                         MouseArea { anchors.fill: parent; onClicked: dialog.model.load(preset.index) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: preset.modelData.site
+                        Accessible.onPressAction: dialog.model.load(preset.index)
                         Row {
                             anchors.left: parent.left
                             anchors.right: share.left
@@ -131,6 +134,11 @@ DesktopDialog {
                             color: parent.chosen ? AppTheme.desktopChipSelectedText : AppTheme.onSurface
                         }
                         MouseArea { anchors.fill: parent; onClicked: dialog.model.chooseLifetime(parent.modelData.index) }
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData.label
+                        Accessible.checkable: true
+                        Accessible.checked: chosen
+                        Accessible.onPressAction: dialog.model.chooseLifetime(modelData.index)
                     }
                 }
             }
@@ -147,6 +155,11 @@ DesktopDialog {
                     color: AppTheme.onSurfaceVariant
                 }
                 MouseArea { anchors.fill: parent; onClicked: dialog.model.toggleExtra() }
+                Accessible.role: Accessible.Button
+                Accessible.name: dialog.model.extraLabel
+                Accessible.checkable: true
+                Accessible.checked: dialog.model.extra
+                Accessible.onPressAction: dialog.model.toggleExtra()
             }
 
             Column {

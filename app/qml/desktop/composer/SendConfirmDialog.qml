@@ -11,6 +11,8 @@ DesktopDialog {
     title: model.title
     maxWidth: model.width
     onDismissed: model.dismiss()
+    Keys.onReturnPressed: dialog.model.send()
+    Keys.onEnterPressed: dialog.model.send()
 
     component KindMark: Text {
         property string kind

@@ -62,6 +62,11 @@ DesktopDialog {
                         color: tile.chosen ? AppTheme.primary : AppTheme.onSurface
                     }
                     MouseArea { anchors.fill: parent; onClicked: dialog.model.pick(tile.modelData.id) }
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: tile.modelData.label
+                    Accessible.checkable: true
+                    Accessible.checked: tile.chosen
+                    Accessible.onPressAction: dialog.model.pick(tile.modelData.id)
                 }
             }
         }

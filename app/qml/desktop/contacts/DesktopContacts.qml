@@ -26,6 +26,9 @@ Item {
             ToolTip.delay: 400
             ToolTip.text: L10n.t("加好友")
             TapHandler { onTapped: column.model.addFriend() }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.t("加好友")
+            Accessible.onPressAction: column.model.addFriend()
         }
     }
     DesktopSearchField {

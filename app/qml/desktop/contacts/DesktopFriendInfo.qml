@@ -31,6 +31,9 @@ DesktopPage {
             ToolTip.delay: 400
             ToolTip.text: L10n.t("编辑头像")
             TapHandler { onTapped: page.model.run("avatar") }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.t("编辑头像")
+            Accessible.onPressAction: page.model.run("avatar")
             Rectangle {
                 anchors { right: parent.right; bottom: parent.bottom }
                 width: 26

@@ -106,6 +106,9 @@ DesktopPage {
             ToolTip.delay: 400
             ToolTip.text: L10n.t("修改群公告")
             TapHandler { onTapped: page.model.run("announce") }
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.t("修改群公告")
+            Accessible.onPressAction: page.model.run("announce")
         }
     }
     TextEdit {

@@ -16,6 +16,8 @@ Popup {
     height: Math.min(560, column.implicitHeight)
     padding: 0
     modal: true
+    // Escape closes the switcher only while it holds the focus.
+    focus: true
     background: Rectangle { radius: 12; color: AppTheme.desktopDialog; clip: true }
 
     Column {

@@ -9,11 +9,15 @@ Popup {
     required property ApplicationRoot appRoot
     property QtObject model: null
     onAboutToShow: model = appRoot.newAddAccount()
+    onOpened: if (form.item) form.item.focusUsername()
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
-    width: 388
-    height: Math.min(640, column.implicitHeight + 40)
+    // The 340 px form with the dialog's 24 px on either side.
+    width: 340 + 2 * padding
+    height: Math.min(640, column.implicitHeight + 2 * padding)
+    padding: 24
     modal: true
+    focus: true
     closePolicy: model && model.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle { radius: 12; color: AppTheme.desktopDialog }
 
@@ -28,10 +32,11 @@ Popup {
         clip: true
         Column {
             id: column
-            width: 340
+            width: parent.width
             spacing: 16
             Text { textFormat: Text.PlainText; text: L10n.t("添加账号"); font.pixelSize: 18 * AppTheme.textScale; font.bold: true; color: AppTheme.onSurface }
             Loader {
+                id: form
                 width: parent.width
                 active: popup.model !== null
                 sourceComponent: AccountFieldsForm { fields: popup.model.fields; onSubmitted: popup.model.submit() }

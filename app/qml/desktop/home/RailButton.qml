@@ -14,11 +14,16 @@ Rectangle {
     radius: 12
     color: selected ? (AppTheme.dark ? AppTheme.surfaceContainerHighest : "#D9DBDF") : "transparent"
     Behavior on color { ColorAnimation { duration: 200 } }
-    Text {
-        textFormat: Text.PlainText
+    Accessible.role: Accessible.Button
+    Accessible.name: button.label
+    Accessible.checkable: true
+    Accessible.checked: button.selected
+    Accessible.onPressAction: button.tapped()
+    ThemeGlyph {
         anchors.centerIn: parent
         text: button.icon
-        font.pixelSize: 22
+        pixelSize: 22
+        color: button.selected ? AppTheme.onSurface : AppTheme.onSurfaceVariant
         opacity: button.selected ? 1 : 0.7
     }
     UnreadBadge {
@@ -28,6 +33,5 @@ Rectangle {
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: button.tapped() }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: button.label
+    SideToolTip { visible: hover.hovered; text: button.label }
 }

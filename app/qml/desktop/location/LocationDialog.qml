@@ -59,6 +59,9 @@ FocusScope {
                     color: AppTheme.onSurfaceVariant
                     HoverHandler { id: closeHover }
                     TapHandler { onTapped: dialog.model.close() }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: dialog.model.closeTooltip
+                    Accessible.onPressAction: dialog.model.close()
                     ToolTip.visible: closeHover.hovered
                     ToolTip.text: dialog.model.closeTooltip
                 }
@@ -156,6 +159,9 @@ FocusScope {
         opacity: tonal && hover.hovered ? 0.9 : 1
         HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: button.clicked() }
+        Accessible.role: Accessible.Button
+        Accessible.name: button.label
+        Accessible.onPressAction: button.clicked()
         Row {
             id: row
             anchors.centerIn: parent

@@ -44,6 +44,11 @@ OnboardingStep {
             color: AppTheme.onSurface
             font.pixelSize: 14 * AppTheme.textScale
             TapHandler { onTapped: recordStep.model.recorded = !recordStep.model.recorded }
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: text
+            Accessible.checkable: true
+            Accessible.checked: recordStep.model.recorded
+            Accessible.onPressAction: recordStep.model.recorded = !recordStep.model.recorded
         }
         BigButton {
             objectName: "record-finish"

@@ -20,6 +20,12 @@ Rectangle {
     implicitHeight: 56
     color: hover.hovered && row.pickable ? AppTheme.desktopHover : "transparent"
     opacity: row.pickable || row.chosen ? 1 : 0.5
+    Accessible.role: row.checkable ? Accessible.CheckBox : Accessible.Button
+    Accessible.name: row.label
+    Accessible.description: row.note
+    Accessible.checkable: row.checkable
+    Accessible.checked: row.chosen
+    Accessible.onPressAction: if (row.pickable) row.tapped()
 
     HoverHandler { id: hover }
     TapHandler { enabled: row.pickable; onTapped: row.tapped() }

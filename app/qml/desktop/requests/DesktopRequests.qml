@@ -89,7 +89,12 @@ Rectangle {
                                 font.pixelSize: 18
                                 color: AppTheme.onSurfaceVariant
                             }
+                            Accessible.role: Accessible.Button
                             Accessible.name: page.model.moreLabel
+                            Accessible.onPressAction: {
+                                const at = more.mapToItem(null, 0, more.height)
+                                page.model.more(row.model.key, at.x, at.y)
+                            }
                         }
                     }
                 }

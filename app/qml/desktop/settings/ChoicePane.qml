@@ -48,6 +48,11 @@ Rectangle {
                     color: selected ? AppTheme.desktopSelectedRow : hover.hovered ? AppTheme.desktopHover : "transparent"
                     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
                     TapHandler { onTapped: pane.model.choose(tile.index) }
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: tile.label
+                    Accessible.checkable: true
+                    Accessible.checked: tile.selected
+                    Accessible.onPressAction: pane.model.choose(tile.index)
                     Text {
                         id: labelText
                         textFormat: Text.PlainText

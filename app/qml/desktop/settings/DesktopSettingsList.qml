@@ -53,6 +53,9 @@ Item {
                     }
                     HoverHandler { id: accountHover; cursorShape: Qt.PointingHandCursor }
                     TapHandler { onTapped: list.model.activate(entry.key) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: entry.title
+                    Accessible.onPressAction: list.model.activate(entry.key)
                     RowLayout {
                         id: accountContent
                         anchors { fill: parent; leftMargin: 14; rightMargin: 14 }

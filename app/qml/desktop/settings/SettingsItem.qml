@@ -21,6 +21,10 @@ Rectangle {
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: item.tapped() }
+    Accessible.role: Accessible.Button
+    Accessible.name: item.title
+    Accessible.description: item.value
+    Accessible.onPressAction: item.tapped()
 
     RowLayout {
         anchors { fill: parent; leftMargin: 20; rightMargin: 20 }

@@ -48,6 +48,12 @@ Rectangle {
                     color: hover.hovered ? AppTheme.desktopHover : AppTheme.desktopField
                     HoverHandler { id: hover }
                     TapHandler { onTapped: pane.model.toggle(row.key, !row.on) }
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: row.title
+                    Accessible.description: row.subtitle
+                    Accessible.checkable: true
+                    Accessible.checked: row.on
+                    Accessible.onPressAction: pane.model.toggle(row.key, !row.on)
                     Column {
                         id: texts
                         anchors { left: parent.left; leftMargin: 16; right: toggle.left; rightMargin: 12; verticalCenter: parent.verticalCenter }

@@ -10,6 +10,8 @@ ToolButton {
     property int glyphSize: 20
     ToolTip.visible: hovered && tip !== ""
     ToolTip.text: tip
+    // The glyph says nothing to a screen reader; the tooltip does.
+    Accessible.name: tip !== "" ? tip : text
     contentItem: Text {
         textFormat: Text.PlainText
         text: button.text

@@ -86,6 +86,8 @@ TEST_F(AddFriendScreens, ACardsAddButtonOpensThePaneWithTheCardsInvite) {
     EXPECT_FALSE(find("add-friend-link")->isVisible()) << "a card's pane has no link input";
     EXPECT_TRUE(find("add-friend-send")->isVisible());
     save(QStringLiteral("home-add-friend-card"), dark);
+    EXPECT_EQ(find("add-friend-validity")->property("lineCount").toInt(), 1)
+        << "the validity line stays whole rather than break inside a word";
   }
 }
 

@@ -331,6 +331,16 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_EQ(sizeAt(3), letters + 3);
   EXPECT_NE(sizeAt(0), letters + 3);
 
+  // The time ends at the box's right edge, also below a wider quote and reactions.
+  for (const char* id : {"bubble-m4", "bubble-m2"}) {
+    QQuickItem* box = findIn(find(QString::fromLatin1(id)), QStringLiteral("bubble-box"));
+    QQuickItem* time = findIn(find(QString::fromLatin1(id)), QStringLiteral("bubble-time"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(time, nullptr);
+    const qreal gap = box->mapToScene({box->width(), 0}).x() - time->mapToScene({time->width(), 0}).x();
+    EXPECT_NEAR(gap, 10, 1) << id << ": the time stands at the right, inside the padding";
+  }
+
   everyTheme(QStringLiteral("bubbles-texts"));
 
   // The hover bar beside a hovered bubble.

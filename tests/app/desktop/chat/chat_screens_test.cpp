@@ -3,6 +3,7 @@
 // (screens/).
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 #include "chat_builders.h"
@@ -16,6 +17,24 @@
 namespace velaro::app::testing {
 namespace {
 
+// What a screen reader is told of one element.
+struct AccessibleNode {
+  QAccessible::Role role;
+  QString name;
+};
+
+void collectAccessibleNodes(QAccessibleInterface* node, QList<AccessibleNode>& into) {
+  if (!node) return;
+  into.append({node->role(), node->text(QAccessible::Name)});
+  for (int i = 0; i < node->childCount(); ++i) collectAccessibleNodes(node->child(i), into);
+}
+
+// Accessibility on for one test, as when a screen reader is running.
+struct ScreenReaderOn {
+  ScreenReaderOn() { QAccessible::setActive(true); }
+  ~ScreenReaderOn() { QAccessible::setActive(false); }
+};
+
 class ChatScreens : public DesktopChatTest, protected HomeScreen {
  protected:
   // Texts under the item that hold a tag and would render it as markup.
@@ -24,6 +43,29 @@ class ChatScreens : public DesktopChatTest, protected HomeScreen {
     if (from->property("text").toString().contains('<') && from->property("textFormat").toInt() != 0) ++shown;
     for (QQuickItem* child : from->childItems()) shown += markupShown(child);
     return shown;
+  }
+
+  QList<AccessibleNode> accessibilityTree() {
+    QCoreApplication::processEvents();
+    QList<AccessibleNode> nodes;
+    collectAccessibleNodes(QAccessible::queryAccessibleInterface(&view), nodes);
+    return nodes;
+  }
+
+  // The active home with the friend's conversation open; the home's model.
+  QObject* homeWithAConversation() {
+    state().enterMaster(identity_);
+    state().switchTo(account_);
+    receive(peer_, 1, "hello");
+    root.attach(state(), ui);
+    root.setClock(clock_);
+    QObject* item = showHome(false);
+    if (!item) return nullptr;
+    view.requestActivate();
+    QObject* home = item->property("model").value<QObject*>();
+    QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""})));
+    QCoreApplication::processEvents();
+    return home;
   }
 };
 
@@ -67,6 +109,68 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
   EXPECT_FALSE(frame->property("panelShown").toBool());
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "without a panel Escape closes the pane";
+}
+
+TEST_F(ChatScreens, EscapeClosesTheEmojiPanelAndTheSearchBeforeThePane) {
+  QObject* home = homeWithAConversation();
+  ASSERT_NE(home, nullptr);
+  const QStringList pane{"chat", peer_->sid, ""};
+  ASSERT_EQ(home->property("paneKey").toStringList(), pane);
+  QObject* composer = find("composer")->property("model").value<QObject*>();
+  ASSERT_NE(composer, nullptr);
+
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("composer-emoji")->mapToScene({10, 10}).toPoint());
+  ASSERT_TRUE(composer->property("emojiOpen").toBool());
+  EXPECT_TRUE(find("composer-field")->hasActiveFocus()) << "the field keeps the focus while the panel is open";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(composer->property("emojiOpen").toBool()) << "Escape closes the emoji panel first";
+  EXPECT_EQ(home->property("paneKey").toStringList(), pane) << "and leaves the conversation open";
+
+  QQuickItem* search = find("search-field");
+  search->forceActiveFocus();
+  QTest::keyClick(&view, 'z');
+  QTest::keyClick(&view, 'z');
+  ASSERT_EQ(search->property("text").toString(), "zz");
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_EQ(search->property("text").toString(), "") << "Escape clears the search";
+  EXPECT_EQ(home->property("paneKey").toStringList(), pane);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(home->property("paneKey").toStringList().isEmpty()) << "with nothing inside left, Escape closes the pane";
+}
+
+TEST_F(ChatScreens, AScreenReaderReadsTheRowsTheMessagesAndTheButtons) {
+  const ScreenReaderOn reader;
+  QObject* home = homeWithAConversation();
+  ASSERT_NE(home, nullptr);
+  QQuickItem* bubble = find("bubble-" + idOf(1));
+  ASSERT_NE(bubble, nullptr);
+
+  const QList<AccessibleNode> nodes = accessibilityTree();
+  const struct {
+    QAccessible::Role role;
+    QString name;
+    const char* what;
+  } cases[] = {
+      {QAccessible::ListItem, QStringLiteral("Bob"), "the friend's chat row"},
+      {QAccessible::ListItem, QStringLiteral("hello"), "the message bubble"},
+      {QAccessible::Button, QStringLiteral("消息"), "a rail button by its label"},
+      {QAccessible::Button, QStringLiteral("设置"), "the settings button by its label, not its glyph"},
+      {QAccessible::Button, QStringLiteral("录音"), "a composer button by its tooltip"},
+      {QAccessible::Button, QStringLiteral("表情"), "the emoji button"},
+      {QAccessible::Button, QStringLiteral("新增对话"), "the list's new-conversation button"},
+  };
+  for (const auto& one : cases) {
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(),
+                            [&](const AccessibleNode& node) { return node.role == one.role && node.name.contains(one.name); }))
+        << one.what << ": " << one.name.toStdString();
+  }
+  EXPECT_FALSE(std::any_of(nodes.begin(), nodes.end(), [](const AccessibleNode& node) { return node.name == "⚙"; }))
+      << "a glyph is no name";
+
+  const QString time = bubble->property("model").value<QObject*>()->property("timeLine").toMap().value("time").toString();
+  ASSERT_FALSE(time.isEmpty());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bubble)->text(QAccessible::Name), "hello, " + time)
+      << "a bubble says what and when, and no sender in a 1:1 chat";
 }
 
 TEST_F(ChatScreens, AJumpScrollsTheRowIntoTheMiddleOfTheList) {
@@ -132,6 +236,10 @@ TEST_F(ChatScreens, TheHomeWithTheChatListAndAnOpenConversation) {
       ASSERT_NE(buttons, nullptr);
       EXPECT_EQ(buttons->property("visible").toBool(), shown) << name << ": only a pending invitation has buttons";
     }
+    QQuickItem* invitePreview = find("row-subtitle", find("chat-row-"));  // an invitation opens no pane
+    ASSERT_NE(invitePreview, nullptr);
+    EXPECT_EQ(invitePreview->property("text"), invitePreview->property("fullText"))
+        << "the invitation's buttons stand below its text, which keeps the row's width";
     EXPECT_EQ(markupShown(find("chat-row-chat-S-peer-")), 0) << "peer text is never read as markup";
     for (const auto& [row, tagged, muted] : {std::tuple{"chat-row-chat-S-amy-B1", true, false},
                                              std::tuple{"chat-row-broadcast-B-mine", true, false},

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "app_state_fixture.h"
 #include "bindings/account.h"
@@ -15,6 +16,7 @@
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "scripted_files.h"
+#include "support/quick_find.h"
 #include "ui/app_theme.h"
 #include "ui/application_root.h"
 
@@ -115,6 +117,46 @@ TEST_F(OnboardingScreens, TheSwitcherAndTheAddAccountForm) {
         QStringLiteral("account-switcher"));
   shoot(QStringLiteral("home-add-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}},
         QStringLiteral("add-account"));
+}
+
+TEST_F(OnboardingScreens, TheSwitcherTakesEscapeAndTheAddAccountFormFocusesTheUsername) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  state().switchTo(addAccount(*identity, "u1"));
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  QQmlComponent component(&engine);
+  component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+  QObject* item = component.createWithInitialProperties({{"appRoot", object(&root)}});
+  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+  view.setContent(QUrl(), &component, item);
+  view.show();
+  view.requestActivate();
+  QObject* home = item->property("model").value<QObject*>();
+  const QStringList pane{"settings", "theme"};
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, pane)));
+  QCoreApplication::processEvents();
+
+  QObject* switcher = item->findChild<QObject*>(QStringLiteral("account-switcher"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(switcher, "open"));
+  QCoreApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(switcher->property("opened").toBool()) << "Escape closes the switcher";
+  EXPECT_EQ(home->property("paneKey").toStringList(), pane) << "and only the switcher";
+
+  QObject* addAccountForm = item->findChild<QObject*>(QStringLiteral("add-account"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(addAccountForm, "open"));
+  QCoreApplication::processEvents();
+  QQuickItem* username = velaro::testing::findItem(view.contentItem(), QStringLiteral("account-username"));
+  ASSERT_NE(username, nullptr);
+  EXPECT_TRUE(username->hasActiveFocus()) << "typing goes to the username at once";
+  const QRectF form = qobject_cast<QQuickItem*>(addAccountForm->property("contentItem").value<QObject*>())
+                          ->mapRectToScene(QRectF(0, 0, 340, 1));
+  const QRectF dialog = qobject_cast<QQuickItem*>(addAccountForm->property("background").value<QObject*>())
+                            ->mapRectToScene(QRectF(0, 0, 388, 1));
+  EXPECT_EQ(form.left() - dialog.left(), 24) << "the form's margins are even";
+  EXPECT_EQ(dialog.right() - form.right(), 24);
 }
 
 }  // namespace

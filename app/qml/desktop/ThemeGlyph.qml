@@ -1,0 +1,43 @@
+import QtQuick
+import Sorvani.App
+
+// An icon glyph in a colour of the theme. The colour font draws some action
+// glyphs (phone, camera, gear) in dark ink of its own, unreadable on a dark
+// theme, so those are drawn as outlines in the colour instead.
+Item {
+    id: glyph
+    property string text
+    property color color: AppTheme.onSurfaceVariant
+    property real pixelSize: 20
+    readonly property string shape: ({
+        "📞": "<path d='M5 3h4l2 5-2.5 1.5a11 11 0 0 0 6 6L16 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 5a2 2 0 0 1 2-2z'/>",
+        "🎥": "<rect x='2' y='6' width='13' height='12' rx='2'/><path d='M15 10.5l7-4v11l-7-4z'/>",
+        "⚙": "<circle cx='12' cy='12' r='9' stroke-width='3' stroke-dasharray='3.53 3.53'/>"
+             + "<circle cx='12' cy='12' r='6.5' stroke-width='2.5'/><circle cx='12' cy='12' r='2.5'/>",
+    })[text] ?? ""
+    readonly property string ink: "rgb(" + Math.round(color.r * 255) + "," + Math.round(color.g * 255) + ","
+                                  + Math.round(color.b * 255) + ")' stroke-opacity='" + color.a
+    implicitWidth: shape !== "" ? pixelSize : label.implicitWidth
+    implicitHeight: shape !== "" ? pixelSize : label.implicitHeight
+
+    Text {
+        id: label
+        visible: glyph.shape === ""
+        anchors.centerIn: parent
+        textFormat: Text.PlainText
+        text: glyph.text
+        font.pixelSize: glyph.pixelSize
+        color: glyph.color
+    }
+    Image {
+        objectName: "theme-glyph-shape"
+        visible: glyph.shape !== ""
+        anchors.centerIn: parent
+        width: glyph.pixelSize
+        height: glyph.pixelSize
+        sourceSize: Qt.size(2 * width, 2 * height)
+        source: visible ? "data:image/svg+xml;base64," + Qt.btoa(
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='" + glyph.ink
+            + "' stroke-width='2' stroke-linejoin='round'>" + glyph.shape + "</svg>") : ""
+    }
+}
