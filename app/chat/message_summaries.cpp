@@ -23,7 +23,9 @@ QString mediaWord(const QString& kind) {
 
 }  // namespace
 
-QString messagePreview(const models::Message& message) {
+QString messagePreview(const models::Message& message) { return messagePreview(message, message.text()); }
+
+QString messagePreview(const models::Message& message, const QString& shownText) {
   if (message.recalled()) return recalledNote(message);
   if (message.burned()) return burnedNote();
   if (message.burnTtl() > 0) return t(QStringLiteral("[阅后即焚]"));
@@ -31,7 +33,7 @@ QString messagePreview(const models::Message& message) {
   if (message.location()) return locationLabel(*message.location());
   if (message.card()) return invites::cardSummary(*message.card());
   if (const auto& media = message.media()) return withCaption(bracketed(mediaWord(media->kind)), *media);
-  return message.text();
+  return shownText;
 }
 
 QString messageSummary(const models::Message& message) {

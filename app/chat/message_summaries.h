@@ -13,6 +13,9 @@ namespace velaro::app::chat {
 // For lists and quotes: protected content (recalled, burned, burning,
 // PIN-sealed) is never shown, media is named by its kind.
 QString messagePreview(const models::Message& message);
+// The same with the message's text as the screen shows it (a group text's
+// mentions as names).
+QString messagePreview(const models::Message& message, const QString& shownText);
 // Where the content itself is wanted: names stickers and files; hides
 // nothing.
 QString messageSummary(const models::Message& message);

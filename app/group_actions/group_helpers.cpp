@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "chat/message_summaries.h"
+#include "group_actions/mention_tokens.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 
@@ -38,9 +39,10 @@ QString groupPreview(const AppState& state, const AccountPtr& account, const Gro
   const models::Message* last = group->last();
   if (!last) return t(QStringLiteral("还没有消息"));
   if (blockedInGroup(*account, *last)) return t(QStringLiteral("已屏蔽的消息"));
-  const QString preview = chat::messagePreview(*last);
+  const MemberNames nameOf = [&](const QString& sid) { return state.memberName(account, group, sid); };
+  const QString preview = chat::messagePreview(*last, mentionSpan(last->text(), last->mentions(), nameOf).text);
   if (last->out() || last->system() || last->from().isEmpty()) return preview;
-  return state.memberName(account, group, last->from()) + QStringLiteral(": ") + preview;
+  return nameOf(last->from()) + QStringLiteral(": ") + preview;
 }
 
 QString groupTypeName(bool single) {

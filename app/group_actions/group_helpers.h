@@ -25,8 +25,8 @@ bool blockedInGroup(const models::SubAccount& account, const models::Message& me
 // Why an unusable group can no longer be used; none for an active one.
 std::optional<QString> groupStatusNote(const models::Group& group);
 
-// The group's line in lists: the last message, after its sender's name when
-// a member sent it.
+// The group's line in lists: the last message with its mentions as names,
+// after its sender's name when a member sent it.
 QString groupPreview(const AppState& state, const AccountPtr& account, const GroupPtr& group);
 
 // "单群主群" or "普通群".

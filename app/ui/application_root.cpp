@@ -99,6 +99,7 @@ QCoro::Task<void> ApplicationRoot::start() {
   }
   application_ = std::move(application);
   if (const std::optional<Lang> chosen = application_->language.chosenLang()) setCurrentLang(*chosen);
+  qtTranslations_ = std::make_unique<QtTranslations>(application_->language.langChanged());
   setPreferences({application_->language, application_->display, application_->secureScreen});
   attach(*application_->state, DesktopUiHost::of(*engine));
 

@@ -27,6 +27,7 @@
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
+#include "l10n/qt_translations.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -175,6 +176,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Page page_ = Starting;
   QString failure_;
   std::unique_ptr<Application> application_;
+  std::unique_ptr<QtTranslations> qtTranslations_;
   std::optional<SettingsPreferences> preferences_;
   NoHostChannels noHost_;
   HostChannels* channels_ = &noHost_;

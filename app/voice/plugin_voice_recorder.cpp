@@ -6,7 +6,12 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include "l10n/localisation.h"
+
 namespace velaro::app::voice {
+
+MicrophoneUnavailable::MicrophoneUnavailable()
+    : std::runtime_error(t(QStringLiteral("无法使用麦克风")).toStdString()) {}
 
 RecordingSettings recordingSettings(bool wav) {
   if (wav)
@@ -43,11 +48,10 @@ PluginVoiceRecorder::Platform& PluginVoiceRecorder::recorder() {
   return made;
 }
 
-QCoro::Task<bool> PluginVoiceRecorder::hasPermission() {
-  co_return !QMediaDevices::defaultAudioInput().isNull();
-}
+QCoro::Task<bool> PluginVoiceRecorder::hasPermission() { co_return true; }
 
 QCoro::Task<void> PluginVoiceRecorder::start(QString path) {
+  if (QMediaDevices::defaultAudioInput().isNull()) throw MicrophoneUnavailable();
   Platform& platform = recorder();
   platform.error.clear();
   platform.recorder.setOutputLocation(QUrl::fromLocalFile(path));

@@ -4,6 +4,7 @@
 #include <QMediaCaptureSession>
 #include <QMediaRecorder>
 #include <memory>
+#include <stdexcept>
 
 #include "platform_wait.h"
 #include "voice_recorder.h"
@@ -15,11 +16,18 @@ namespace velaro::app::voice {
 // How long the platform may take to start or stop.
 inline constexpr qint64 kRecorderAnswerMs = 5'000;
 
+// Starting on a machine without an audio input.
+class MicrophoneUnavailable : public std::runtime_error {
+ public:
+  MicrophoneUnavailable();
+};
+
 class PluginVoiceRecorder final : public VoiceRecorder {
  public:
   PluginVoiceRecorder(bool wav, Clock& clock);
 
-  // True when the system has an audio input; the desktop asks no permission.
+  // Always true: the desktop has no microphone permission. A machine without
+  // an audio input has a microphone that cannot be opened, which start says.
   QCoro::Task<bool> hasPermission() override;
   QCoro::Task<void> start(QString path) override;
   QCoro::Task<std::optional<QString>> stop() override;

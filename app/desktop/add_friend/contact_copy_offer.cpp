@@ -4,6 +4,7 @@
 
 #include "invites/contact_copy_code.h"
 #include "l10n/localisation.h"
+#include "models/account_name.h"
 #include "network/error_text.h"
 #include "ui/feedback.h"
 
@@ -17,7 +18,7 @@ QCoro::Task<bool> handleContactCopyCode(AppState& state, UiHost& ui, QPointer<QO
   const std::optional<QString> verified = co_await std::move(verifying);
   if (!screen) co_return true;
   const QString source = verified.value_or(link->u.value_or(QString()));
-  const QString target = account->nickname.isEmpty() ? account->username() : account->nickname;
+  const QString target = models::accountName(*account);
   const ConfirmRequest question{
       .title = t(QStringLiteral("复制联系人")),
       .content = t(QStringLiteral("把「{p0}」的联系人复制到当前账号「{p1}」？\n会给对方的每个联系人发好友申请，对方同意后成为"

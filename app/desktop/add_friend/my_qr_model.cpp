@@ -6,6 +6,7 @@
 #include "desktop/add_friend/qr_png.h"
 #include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
+#include "models/account_name.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
@@ -44,7 +45,7 @@ MyQrModel::MyQrModel(MyQrServices services, AccountPtr account, bool embedded, Q
   ticker_ = clock_.startRepeating(1000, [this] { tick(); });
 }
 
-QString MyQrModel::name() const { return account_->nickname.isEmpty() ? account_->username() : account_->nickname; }
+QString MyQrModel::name() const { return models::accountName(*account_); }
 
 QString MyQrModel::idLine() const {
   return account_->nickname.isEmpty() ? QString() : QStringLiteral("ID: ") + account_->username();

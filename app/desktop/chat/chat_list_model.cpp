@@ -8,6 +8,7 @@
 #include "chat_format/time_labels.h"
 #include "desktop/chat/avatar_map.h"
 #include "desktop/chat/new_chat_flows.h"
+#include "group_actions/group_helpers.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -176,13 +177,15 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.unread = AppState::broadcastUnread(*account_, own->broadcast.id);
     row.avatar = {.seed = own->broadcast.id, .label = QStringLiteral("📢")};
   } else {
-    const models::Group& group = *std::get<std::shared_ptr<models::Group>>(thread);
+    const GroupPtr& shown = std::get<std::shared_ptr<models::Group>>(thread);
+    const models::Group& group = *shown;
     row.paneKey = {QStringLiteral("group"), group.gid};
     row.kind = QStringLiteral("group");
     row.title = group.name;
     row.tag = t(QStringLiteral("群组"));
+    const std::optional<QString> statusNote = groupStatusNote(group);
+    row.preview = statusNote ? *statusNote : groupPreview(state_, account_, shown);
     if (const models::Message* last = group.last()) {
-      row.preview = chat::messagePreview(*last);
       row.time = formatTime(last->at(), models::timeFromMilliseconds(now));
     }
     row.previewAlert = group.status != models::GroupStatus::active || group.deletePending.has_value();

@@ -42,6 +42,7 @@ void AccountFields::setUsername(const QString& text) {
     if (!c.isSpace()) filtered += c;
   }
   username_ = filtered;
+  refreshShownMessages();
   emit changed();
 }
 
@@ -54,11 +55,13 @@ void AccountFields::setNickname(const QString& text) {
 
 void AccountFields::setPassword(const QString& text) {
   password_ = text;
+  refreshShownMessages();
   emit changed();
 }
 
 void AccountFields::setPasswordAgain(const QString& text) {
   passwordAgain_ = text;
+  refreshShownMessages();
   emit changed();
 }
 
@@ -72,10 +75,20 @@ void AccountFields::setPasswordsHidden(bool hidden) {
   emit changed();
 }
 
+QString AccountFields::passwordAgainMessage() const {
+  return passwordAgain_ == password_ ? QString() : t(QStringLiteral("两次输入的密码不一致"));
+}
+
+void AccountFields::refreshShownMessages() {
+  if (!usernameError_.isEmpty()) usernameError_ = validateUsername(username_);
+  if (!passwordError_.isEmpty()) passwordError_ = validateSubAccountPassword(password_);
+  if (!passwordAgainError_.isEmpty()) passwordAgainError_ = passwordAgainMessage();
+}
+
 bool AccountFields::validate() {
   usernameError_ = validateUsername(username_);
   passwordError_ = validateSubAccountPassword(password_);
-  passwordAgainError_ = passwordAgain_ == password_ ? QString() : t(QStringLiteral("两次输入的密码不一致"));
+  passwordAgainError_ = passwordAgainMessage();
   emit changed();
   return usernameError_.isEmpty() && passwordError_.isEmpty() && passwordAgainError_.isEmpty();
 }

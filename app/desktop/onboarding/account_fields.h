@@ -13,8 +13,11 @@ QString validateUsername(const QString& username);
 // The message of a password that is too short, empty for none or a good one.
 QString validateSubAccountPassword(const QString& password);
 
-// The five fields and, after validate(), their messages. Whitespace never
-// enters the user name; the nickname stops at 20 characters.
+// The five fields and, after validate(), their messages. A message that
+// shows is checked again as its fields change, so it goes once they are
+// fine (a cleared optional password); none appears before the next
+// validate(). Whitespace never enters the user name; the nickname stops at
+// 20 characters.
 class AccountFields : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
@@ -54,6 +57,9 @@ class AccountFields : public QObject {
   void changed();
 
  private:
+  QString passwordAgainMessage() const;
+  void refreshShownMessages();
+
   QString username_, nickname_, password_, passwordAgain_, note_;
   QString usernameError_, passwordError_, passwordAgainError_;
   bool passwordsHidden_ = true;

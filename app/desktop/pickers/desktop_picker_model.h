@@ -18,6 +18,7 @@ struct PickerRequest {
   QString empty;  // shown instead of the list when there are no items
   int min = 1;
   int max = kNoLimit;  // hidden from the counter when it is kNoLimit
+  QString tooFew;  // under the counter while fewer than min are ticked
 };
 
 // The multi-select picker: a search over the labels and a ticked list.
@@ -36,6 +37,7 @@ class DesktopPickerModel : public DialogModel {
   Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
   Q_PROPERTY(QString counter READ counter NOTIFY changed)
   Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
+  Q_PROPERTY(QString tooFewHint READ tooFewHint NOTIFY changed)
 
  public:
   DesktopPickerModel(PickerRequest request, QObject* parent);
@@ -54,6 +56,8 @@ class DesktopPickerModel : public DialogModel {
   // "已选 {p0} 人", then " / " and the limit when there is one.
   QString counter() const;
   bool canConfirm() const { return chosen_.size() >= request_.min; }
+  // Why the confirm button is off, while it is.
+  QString tooFewHint() const { return canConfirm() ? QString() : request_.tooFew; }
   const QStringList& chosen() const { return chosen_; }
 
   Q_INVOKABLE void toggle(const QString& id);

@@ -10,6 +10,7 @@ namespace velaro::app {
 namespace {
 
 constexpr int kNoticeRecipients = 50;
+constexpr int kGroupLeastInvitees = 2;
 constexpr int kGroupInvitees = 999;
 
 QString noContactsText() { return t(QStringLiteral("还没有联系人，点右上角加好友")); }
@@ -45,8 +46,11 @@ QCoro::Task<void> desktopNewGroup(PickerFlowServices services, QPointer<QObject>
                         .items = friendItems(candidates, &AppState::multiSendBlocker),
                         .title = single ? t(QStringLiteral("新增主题群组")) : t(QStringLiteral("新增群组")),
                         .empty = noContactsText(),
-                        .min = 2,
-                        .max = kGroupInvitees};
+                        .min = kGroupLeastInvitees,
+                        .max = kGroupInvitees,
+                        .tooFew = t(QStringLiteral("要邀请 {p0}–{p1} 位好友"),
+                                    {{QStringLiteral("p0"), QString::number(kGroupLeastInvitees)},
+                                     {QStringLiteral("p1"), QString::number(kGroupInvitees)}})};
   const std::optional<QStringList> picked = co_await showDesktopPicker(services.ui, std::move(request));
   if (!picked || !context) co_return;
   QCoro::Task<std::optional<models::GroupDraft>> starting = createGroupDraft(

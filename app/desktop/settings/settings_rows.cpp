@@ -3,6 +3,7 @@
 #include "desktop/bubble/media_text.h"
 #include "desktop/chat/avatar_map.h"
 #include "desktop/settings/setting_names.h"
+#include "models/account_name.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -48,7 +49,7 @@ QList<SettingsRow> settingsRows(const SettingsRowInputs& in) {
   if (in.account) {
     rows.append({.key = QStringLiteral("account"),
                  .kind = QStringLiteral("account"),
-                 .title = in.account->username(),
+                 .title = models::accountName(*in.account),
                  .subtitle = in.account->note,
                  .selected = in.paneKey == PaneKey{{QStringLiteral("settings"), QStringLiteral("account")}},
                  .avatar = avatarMap(chat::accountAvatar(*in.account))});

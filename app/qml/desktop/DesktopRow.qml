@@ -62,14 +62,23 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            RowLayout {
+            // Widths by bindings, not a nested layout: Qt 6.4 leaves the items of
+            // a nested layout as they are when only a size hint inside it
+            // changes, so a title that grew in place stayed cut to its old width.
+            Item {
+                id: titleLine
                 Layout.fillWidth: true
-                spacing: 8
+                implicitHeight: Math.max(titleText.implicitHeight, titleExtrasSlot.implicitHeight,
+                                         trailingLabel.implicitHeight)
+                readonly property real extrasRoom: titleExtrasSlot.visible ? titleExtrasSlot.implicitWidth + 8 : 0
+                readonly property real trailingRoom: trailingLabel.visible ? trailingLabel.implicitWidth + 8 : 0
                 Text {
+                    id: titleText
                     objectName: "row-title"
-                    Layout.fillWidth: true
-                    // Whole pixels: a fractional width the layout rounds down elides short titles.
-                    Layout.maximumWidth: Math.ceil(implicitWidth)
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Whole pixels: a fractional width rounds down and elides short titles.
+                    width: Math.max(0, Math.min(Math.ceil(implicitWidth),
+                                                titleLine.width - titleLine.extrasRoom - titleLine.trailingRoom))
                     text: row.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -78,11 +87,15 @@ Rectangle {
                 }
                 Row {
                     id: titleExtrasSlot
+                    x: titleText.width + 8
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: children.length > 0
                     spacing: 6
                 }
-                Item { Layout.fillWidth: true }
                 Text {
+                    id: trailingLabel
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
                     visible: row.trailingText !== ""
                     text: row.trailingText

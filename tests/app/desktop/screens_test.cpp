@@ -143,6 +143,19 @@ TEST_F(Screens, ThePickersLightAndDark) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("picker-cancel")->mapToScene({10, 10}).toPoint());
     EXPECT_FALSE(velaro::testing::await(std::move(empty)));
 
+    auto group = showDesktopPicker(ui, {.action = QStringLiteral("下一步"),
+                                        .items = items,
+                                        .title = QStringLiteral("新增群组"),
+                                        .min = 2,
+                                        .tooFew = QStringLiteral("要邀请 2–999 位好友")});
+    qobject_cast<DesktopPickerModel*>(ui.dialogList()->at(0))->toggle(QStringLiteral("s-1"));
+    QCoreApplication::processEvents();
+    save(QStringLiteral("picker-too-few") + suffix);
+    EXPECT_TRUE(find("picker-too-few")->isVisible()) << "the greyed button says why";
+    EXPECT_FALSE(find("picker-confirm")->isEnabled());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("picker-cancel")->mapToScene({10, 10}).toPoint());
+    EXPECT_FALSE(velaro::testing::await(std::move(group)));
+
     auto choosing = showDesktopChooseOne(ui, items, QStringLiteral("选择成员"));
     save(QStringLiteral("choose-one") + suffix);
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("pick-row-s-3")->mapToScene({20, 20}).toPoint());

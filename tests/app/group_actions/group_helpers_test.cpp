@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "group_actions/group_text_dialog.h"
+#include "group_actions/mention_tokens.h"
 #include "group_actions/proposal_texts.h"
 #include "group_chat_fixture.h"
 #include "runtime/errors.h"
@@ -47,6 +48,16 @@ TEST_F(GroupHelpersTest, ThePreviewNamesTheSenderOfAMembersMessageOnly) {
   EXPECT_EQ(groupPreview(state(), account_, group_), "已屏蔽的消息");
   EXPECT_TRUE(blockedInGroup(*account_, group_->messages.last()));
   EXPECT_FALSE(blockedInGroup(*account_, group_->messages[2])) << "my own message";
+}
+
+TEST_F(GroupHelpersTest, ThePreviewShowsMentionsAsTheMembersNamesAsTheBubbleDoes) {
+  receive(bob_, "hi " + mentionToken(carol_), [&](models::Message::Fields& f) { f.mentions = {carol_}; });
+  EXPECT_EQ(groupPreview(state(), account_, group_), "Bob: hi @Carol");
+  receive(bob_, "burning " + mentionToken(carol_), [&](models::Message::Fields& f) {
+    f.mentions = {carol_};
+    f.burnTtl = 10;
+  });
+  EXPECT_EQ(groupPreview(state(), account_, group_), "Bob: [阅后即焚]") << "protected content stays hidden";
 }
 
 TEST_F(GroupHelpersTest, ProposalsAreTitledByTheirKindAndTheMembersName) {

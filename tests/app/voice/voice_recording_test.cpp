@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -138,11 +140,13 @@ TEST(VoiceRoutines, ExtensionsByNameThenMime) {
   }
 }
 
+bool hasAudioInput() { return !QMediaDevices::defaultAudioInput().isNull(); }
+
 // The real recorder, only where the machine has a microphone.
 TEST(PluginVoiceRecorder, RecordsAWavFileWhereAnInputExists) {
   SystemClock clock;
   PluginVoiceRecorder recorder(true, clock);
-  if (!await(recorder.hasPermission())) GTEST_SKIP() << "this machine has no audio input";
+  if (!hasAudioInput()) GTEST_SKIP() << "this machine has no audio input";
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("voice_1.wav"));
   await(recorder.start(path));
@@ -150,6 +154,24 @@ TEST(PluginVoiceRecorder, RecordsAWavFileWhereAnInputExists) {
   ASSERT_TRUE(written);
   EXPECT_TRUE(QFile::exists(*written));
   recorder.dispose();
+}
+
+// No input device is no refused permission (the desktop has none to grant)
+// but a microphone that cannot be opened.
+TEST(PluginVoiceRecorder, WithoutAnInputStartingFailsWithTheMicrophoneUnusable) {
+  SystemClock clock;
+  PluginVoiceRecorder recorder(false, clock);
+  if (hasAudioInput()) GTEST_SKIP() << "this machine has an audio input";
+  QTemporaryDir folder;
+  VoiceRecording recording(recorder, QStringLiteral("m4a"), clock,
+                           [&folder]() -> QCoro::Task<QString> { co_return folder.path(); });
+  try {
+    await(recording.start());
+    ADD_FAILURE() << "started without an input";
+  } catch (const MicrophoneUnavailable& failure) {
+    EXPECT_STREQ(failure.what(), "无法使用麦克风");
+  }
+  EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 }  // namespace

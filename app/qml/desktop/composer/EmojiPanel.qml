@@ -54,6 +54,12 @@ Rectangle {
             required property int index
             width: pager.width
             height: pager.height
+            // A page's cells are made once it first comes into view (once the
+            // pager stands on its first page), then kept.
+            readonly property bool inView: pager.placed && x < pager.contentX + pager.width
+                                           && x + width > pager.contentX
+            property bool reached: false
+            onInViewChanged: if (inView) reached = true
 
             Loader {
                 anchors.fill: parent
@@ -61,42 +67,41 @@ Rectangle {
                 sourceComponent: StickerPage { model: panel.model.stickers }
             }
 
-            GridView {
-                id: grid
-                objectName: "emoji-" + page.index
-                visible: page.index > 0
+            Loader {
                 anchors.fill: parent
                 anchors.margins: 8
-                // Cells of at most 46 px, as many as fit the width.
-                readonly property int columns: Math.max(1, Math.ceil(width / 46))
-                cellWidth: width / columns
-                cellHeight: cellWidth
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: page.index > 0 ? panel.model.cellsOf(page.index) : []
-                delegate: Item {
-                    id: cell
-                    required property var modelData
-                    width: grid.cellWidth
-                    height: grid.cellHeight
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 8
-                        color: tap.pressed ? AppTheme.desktopHover : "transparent"
+                active: page.index > 0 && page.reached
+                sourceComponent: GridView {
+                    id: grid
+                    objectName: "emoji-" + page.index
+                    // Cells of at most 46 px, as many as fit the width.
+                    readonly property int columns: Math.max(1, Math.ceil(width / 46))
+                    cellWidth: width / columns
+                    cellHeight: cellWidth
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: panel.model.cellsOf(page.index)
+                    delegate: Item {
+                        id: cell
+                        required property var modelData
+                        width: grid.cellWidth
+                        height: grid.cellHeight
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            color: tap.pressed ? AppTheme.desktopHover : "transparent"
+                        }
+                        // A picture, not a Text: a grid of colour glyphs as text
+                        // costs the OpenGL renderer hundreds of megabytes.
+                        Image {
+                            anchors.centerIn: parent
+                            width: 36
+                            height: 36
+                            sourceSize: Qt.size(36, 36)
+                            source: EmojiImages.source(cell.modelData.glyph)
+                        }
+                        MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
                     }
-                    Text {
-                        anchors.fill: parent
-                        textFormat: Text.PlainText
-                        text: cell.modelData.glyph
-                        // The colour font draws every emoji whole; left to fallback,
-                        // letter fonts take some in outline and split joined ones.
-                        font.family: "Noto Color Emoji"
-                        font.pixelSize: 28
-                        lineHeight: 1.15
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
                 }
             }
         }

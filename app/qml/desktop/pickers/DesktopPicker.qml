@@ -41,13 +41,27 @@ PickerFrame {
         Layout.fillWidth: true
         Layout.margins: 12
         spacing: 0
-        Text {
-            objectName: "picker-counter"
+        ColumnLayout {
             Layout.fillWidth: true
-            text: dialog.model.counter
-            textFormat: Text.PlainText
-            font.pixelSize: 13 * AppTheme.textScale
-            color: AppTheme.outline
+            spacing: 2
+            Text {
+                objectName: "picker-counter"
+                Layout.fillWidth: true
+                text: dialog.model.counter
+                textFormat: Text.PlainText
+                font.pixelSize: 13 * AppTheme.textScale
+                color: AppTheme.outline
+            }
+            Text {
+                objectName: "picker-too-few"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dialog.model.tooFewHint
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 12 * AppTheme.textScale
+                color: AppTheme.outline
+            }
         }
         DesktopTextButton {
             objectName: "picker-cancel"

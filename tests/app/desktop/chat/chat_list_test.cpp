@@ -103,6 +103,7 @@ TEST_F(ChatList, AGroupWithoutMessagesSortsAboveEverything) {
   account_->groups.append(group);
   ChatListModel list(state(), ui, clock_, home, account_);
   EXPECT_EQ(titles(list), (QStringList{"Team/群组", "Bob"}));
+  EXPECT_EQ(list.rows()[0].preview, "还没有消息") << "the group's own line, as its other lists show it";
   list.setFilter("groups");
   EXPECT_EQ(titles(list), (QStringList{"Team/群组"}));
   list.setFilter("unread");

@@ -128,5 +128,24 @@ TEST_F(ContactScreens, TheChatsSidePanelShowsTheFriendsPageWhichClosesIt) {
   }
 }
 
+// A nickname that comes after the row was laid out (the friend's profile
+// right after a request was accepted) is not cut to the username's width.
+TEST_F(ContactScreens, ANameThatGrowsInPlaceShowsWhole) {
+  const FriendPtr bob = named("S-bob", "", "bob");
+  await(state().receiveMessage(account_, bob, incoming(1, "hello"), false));
+  ASSERT_NE(showContacts(false), nullptr);
+  QQuickItem* row = find("contact-row-friend-S-bob");
+  ASSERT_NE(row, nullptr);
+  bob->nickname = QStringLiteral("Bob Builder");
+  bob->markChanged();
+  state().notifyListeners();
+  QCoreApplication::processEvents();
+  QQuickItem* title = find("row-title", row);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->property("text").toString(), "Bob Builder");
+  EXPECT_FALSE(title->property("truncated").toBool()) << title->width() << " of " << title->implicitWidth();
+  save(QStringLiteral("home-contacts-name-grown"), false);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

@@ -59,6 +59,30 @@ TEST(AccountFields, ValidationTable) {
   }
 }
 
+TEST(AccountFields, ShownMessagesGoWhenTheirFieldsAreFineAndNoneAppearsBeforeTheNextCheck) {
+  AccountFields fields;
+  fields.setUsername(QStringLiteral("al"));
+  fields.setPassword(QStringLiteral("short"));
+  fields.setPasswordAgain(QStringLiteral("shorter"));
+  ASSERT_FALSE(fields.validate());
+
+  // The optional password cleared: both of its messages go.
+  fields.setPassword({});
+  EXPECT_EQ(fields.passwordAgainError(), QStringLiteral("两次输入的密码不一致"));
+  fields.setPasswordAgain({});
+  EXPECT_EQ(fields.passwordError(), QString());
+  EXPECT_EQ(fields.passwordAgainError(), QString());
+  fields.setUsername(QStringLiteral("alice"));
+  EXPECT_EQ(fields.usernameError(), QString());
+
+  // A field that showed nothing stays quiet while typed in.
+  fields.setPassword(QStringLiteral("x"));
+  EXPECT_EQ(fields.passwordError(), QString());
+  EXPECT_EQ(fields.passwordAgainError(), QString());
+  EXPECT_FALSE(fields.validate());
+  EXPECT_EQ(fields.passwordError(), QStringLiteral("密码至少 12 个字符"));
+}
+
 TEST(AccountFields, WhitespaceNeverEntersTheUserNameAndNicknamesStopAtTwenty) {
   AccountFields fields;
   fields.setUsername(QStringLiteral(" al ice\t"));

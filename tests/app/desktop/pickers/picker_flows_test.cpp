@@ -235,6 +235,7 @@ TEST_F(PickerFlows, ANewGroupLeavesOutDemoContactsAndCannotTickFriendsWithoutKey
   ASSERT_NE(picker(), nullptr);
   EXPECT_EQ(picker()->title(), "新增主题群组");
   EXPECT_EQ(listed(), (QStringList{"S-bob", "S-cleo"}));
+  EXPECT_EQ(picker()->tooFewHint(), "要邀请 2–999 位好友");
   // Neither has keys yet, so neither can be invited.
   picker()->toggle("S-bob");
   EXPECT_FALSE(picker()->canConfirm());

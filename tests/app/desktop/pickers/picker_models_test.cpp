@@ -86,15 +86,18 @@ TEST_F(Pickers, ARowWithANoteCannotBeTickedAndTheLimitDisablesOnlyUntickedRows) 
 }
 
 TEST_F(Pickers, ConfirmWaitsForTheLeastNumberAndTheCounterHidesNoLimit) {
-  auto picking = showDesktopPicker(ui, {.action = "下一步", .items = people, .title = "新增群组", .min = 2});
+  auto picking = showDesktopPicker(
+      ui, {.action = "下一步", .items = people, .title = "新增群组", .min = 2, .tooFew = "要邀请 2–999 位好友"});
   DesktopPickerModel* picker = top<DesktopPickerModel>();
   EXPECT_EQ(picker->counter(), "已选 0 人");
   picker->toggle("s-1");
   EXPECT_FALSE(picker->canConfirm());
+  EXPECT_EQ(picker->tooFewHint(), "要邀请 2–999 位好友") << "the greyed button says why";
   picker->confirm();
   EXPECT_TRUE(picker->isOpen());
   picker->toggle("s-2");
   EXPECT_TRUE(picker->canConfirm());
+  EXPECT_EQ(picker->tooFewHint(), "");
   picker->cancel();
   EXPECT_FALSE(await(std::move(picking))) << "cancel answers nothing, even with enough ticks";
 }

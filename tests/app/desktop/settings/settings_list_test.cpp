@@ -67,6 +67,9 @@ TEST_F(Settings, ValuesShowTheAccountThePreferencesAndTheNote) {
 
   preferences().setLang(Lang::ja);
   EXPECT_EQ(valueOf(*list, "lang"), QStringLiteral("日本語"));
+
+  state().setSubNickname(account, QStringLiteral("Bob Builder"));
+  EXPECT_EQ(row(*list, "account")->title, QStringLiteral("Bob Builder")) << "the name the account goes by";
 }
 
 TEST_F(Settings, OnlyRowsWithAPageShowThemselvesSelected) {
