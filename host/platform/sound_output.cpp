@@ -1,6 +1,8 @@
 #include "platform/sound_output.h"
 
 #include <QAudioOutput>
+#include <QDebug>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -35,7 +37,18 @@ class MultimediaSoundPlayer final : public SoundPlayer {
 
 }  // namespace
 
+bool multimediaCanDecode() { return !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty(); }
+
+bool MultimediaSoundOutput::backendUsable() {
+  if (!backendUsable_) {
+    backendUsable_ = backendProbe_();
+    if (!*backendUsable_) qWarning().noquote() << "sounds are silent: the media back end decodes no format";
+  }
+  return *backendUsable_;
+}
+
 std::unique_ptr<SoundPlayer> MultimediaSoundOutput::play(const QString& path, bool loop) {
+  if (!backendUsable()) return nullptr;
   auto player = std::make_unique<MultimediaSoundPlayer>(path, loop);
   if (player->finished()) return nullptr;
   return player;

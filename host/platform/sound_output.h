@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace velaro::host {
 
@@ -22,10 +24,25 @@ class SoundOutput {
   virtual std::unique_ptr<SoundPlayer> play(const QString& path, bool loop) = 0;
 };
 
-// Plays through Qt Multimedia on the default audio output.
+// Whether Qt Multimedia's back end decodes any file format; false when its
+// playback plugins are missing.
+bool multimediaCanDecode();
+
+// Plays through Qt Multimedia on the default audio output. Qt's GStreamer back
+// end crashes while making a player when its plugins are missing, so the back
+// end is probed once, before the first player; without one every sound is
+// silent.
 class MultimediaSoundOutput final : public SoundOutput {
  public:
+  explicit MultimediaSoundOutput(std::function<bool()> backendProbe = multimediaCanDecode)
+      : backendProbe_(std::move(backendProbe)) {}
   std::unique_ptr<SoundPlayer> play(const QString& path, bool loop) override;
+
+ private:
+  bool backendUsable();
+
+  std::function<bool()> backendProbe_;
+  std::optional<bool> backendUsable_;
 };
 
 }  // namespace velaro::host

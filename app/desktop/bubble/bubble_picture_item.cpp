@@ -1,5 +1,7 @@
 #include "desktop/bubble/bubble_picture_item.h"
 
+#include <QQuickWindow>
+
 #include "chat/rounded_image.h"
 
 namespace velaro::app {
@@ -30,8 +32,23 @@ void BubblePictureItem::setRadius(double radius) {
   emit imageChanged();
 }
 
+void BubblePictureItem::setLargestScale(double scale) {
+  if (scale == largestScale_) return;
+  largestScale_ = scale;
+  update();
+  emit imageChanged();
+}
+
 void BubblePictureItem::paint(QPainter* painter) {
-  chat::paintRoundedImage(*painter, boundingRect(), image_, radius_, fit_);
+  QRectF box = boundingRect();
+  if (fit_ && largestScale_ > 0 && !image_.isNull()) {
+    const double pixelRatio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSizeF largest = QSizeF(image_.size()) * (largestScale_ / pixelRatio);
+    if (largest.width() < box.width() && largest.height() < box.height()) {
+      box = QRectF(box.center() - QPointF(largest.width() / 2, largest.height() / 2), largest);
+    }
+  }
+  chat::paintRoundedImage(*painter, box, image_, radius_, fit_);
 }
 
 }  // namespace velaro::app

@@ -11,6 +11,9 @@ namespace velaro::app {
 // A picture already decoded by a bubble's model (QML "BubblePicture"): it
 // covers the item, or with fit it is drawn whole inside it, clipped to the
 // rounded box. Painted, so the clip holds with the software renderer too.
+// A fit picture with a largest scale is drawn at most that many times its
+// own size (one picture pixel to one screen pixel), so it is never blown up
+// past it.
 class BubblePictureItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(BubblePicture)
@@ -18,6 +21,7 @@ class BubblePictureItem : public QQuickPaintedItem {
   Q_PROPERTY(QVariant image READ image WRITE setImage NOTIFY imageChanged)
   Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY imageChanged)
   Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY imageChanged)
+  Q_PROPERTY(double largestScale READ largestScale WRITE setLargestScale NOTIFY imageChanged)
   Q_PROPERTY(bool ready READ ready NOTIFY imageChanged)
 
  public:
@@ -29,6 +33,9 @@ class BubblePictureItem : public QQuickPaintedItem {
   void setFit(bool fit);
   double radius() const { return radius_; }
   void setRadius(double radius);
+  // 0: no bound.
+  double largestScale() const { return largestScale_; }
+  void setLargestScale(double scale);
   bool ready() const { return !image_.isNull(); }
 
   void paint(QPainter* painter) override;
@@ -40,6 +47,7 @@ class BubblePictureItem : public QQuickPaintedItem {
   QImage image_;
   bool fit_ = false;
   double radius_ = 0;
+  double largestScale_ = 0;
 };
 
 }  // namespace velaro::app

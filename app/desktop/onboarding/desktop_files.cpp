@@ -1,10 +1,12 @@
 #include "desktop/onboarding/desktop_files.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
+
+#include "media/save_proposal.h"
 
 namespace velaro::app {
 
@@ -13,10 +15,15 @@ QString SystemClipboard::text() const { return QGuiApplication::clipboard()->tex
 void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 QCoro::Task<std::optional<QString>> SystemSaveFileDialog::chooseFile(QString defaultName) {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), QDir(folder).filePath(defaultName),
-                                                      QStringLiteral("PNG (*.png)"));
+  if (lastFolder_.isEmpty()) {
+    lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!QFileInfo(lastFolder_).isDir())
+      lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
+  const SaveProposal proposal = saveProposal(lastFolder_, defaultName);
+  const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposal.path, proposal.filter);
   if (chosen.isEmpty()) co_return std::nullopt;
+  lastFolder_ = QFileInfo(chosen).absolutePath();
   co_return chosen;
 }
 

@@ -29,9 +29,14 @@ class SystemClipboard final : public TextClipboard {
   void setText(const QString& text) override;
 };
 
+// Opens in the folder of the last save, at first the downloads folder (the
+// documents folder where there is none).
 class SystemSaveFileDialog final : public SaveFileDialog {
  public:
   QCoro::Task<std::optional<QString>> chooseFile(QString defaultName) override;
+
+ private:
+  QString lastFolder_;
 };
 
 }  // namespace velaro::app

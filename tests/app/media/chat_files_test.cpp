@@ -10,6 +10,7 @@
 #include "media/chat_file_opener.h"
 #include "media/chat_file_saving.h"
 #include "media/gallery_saver.h"
+#include "media/save_proposal.h"
 #include "test_image.h"
 #include "runtime/virtual_clock.h"
 #include "store/file_error.h"
@@ -200,6 +201,29 @@ TEST(ChatFileSaving, SaveAsCopiesOrCancelsAndTheDownloadIsAlwaysRemoved) {
 
 namespace velaro::app::media {
 namespace {
+
+TEST(SaveProposal, AReceivedNameNamesAFileInTheDialogsFolderOfItsOwnType) {
+  struct Case {
+    QString name;
+    QString file;
+    QString filter;
+  };
+  const Case cases[] = {
+      {"../../../../x", ".._.._.._.._x", ""},
+      {"/etc/cron.d/job.sh", "_etc_cron.d_job.sh", "SH (*.sh)"},
+      {"..", "file", ""},
+      {QStringLiteral("notes.txt") + QChar(0) + ".png", "notes.txt_.png", "PNG (*.png)"},
+      {"Report.PDF", "Report.PDF", "PDF (*.pdf)"},
+      {"sorvani-qr.png", "sorvani-qr.png", "PNG (*.png)"},
+  };
+  const QString folder = QStringLiteral("/home/u/Downloads");
+  for (const Case& c : cases) {
+    const SaveProposal proposal = saveProposal(folder, c.name);
+    EXPECT_EQ(proposal.path, folder + u'/' + c.file) << c.name.toStdString();
+    EXPECT_EQ(QFileInfo(proposal.path).absolutePath(), folder) << c.name.toStdString();
+    EXPECT_EQ(proposal.filter, c.filter) << c.name.toStdString();
+  }
+}
 
 TEST(FolderMediaSaver, KeepsWhatIsThereAndNamesByContent) {
   QTemporaryDir root;

@@ -40,21 +40,30 @@ DesktopDialog {
     Column {
         width: parent.width
         spacing: 0
+        // Its height holds the largest size, so the slider and the buttons
+        // keep their place while the preview grows; beyond (a large system
+        // text scale) it scrolls.
         Rectangle {
             objectName: "text-size-preview"
             width: parent.width
-            height: bubbles.implicitHeight + 24
+            height: 150
             radius: 8
             color: dialog.colors.background
-            Column {
-                id: bubbles
-                x: 12; y: 12
-                width: parent.width - 24
-                topPadding: 4
-                bottomPadding: 4
-                spacing: 8
-                PreviewBubble { objectName: "text-size-preview-out"; out: true; text: dialog.model.outgoingPreview }
-                PreviewBubble { objectName: "text-size-preview-in"; text: dialog.model.incomingPreview }
+            Flickable {
+                anchors.fill: parent
+                anchors.margins: 12
+                clip: true
+                contentHeight: bubbles.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: bubbles
+                    width: parent.width
+                    topPadding: 4
+                    bottomPadding: 4
+                    spacing: 8
+                    PreviewBubble { objectName: "text-size-preview-out"; out: true; text: dialog.model.outgoingPreview }
+                    PreviewBubble { objectName: "text-size-preview-in"; text: dialog.model.incomingPreview }
+                }
             }
         }
         Item { width: 1; height: 12 }

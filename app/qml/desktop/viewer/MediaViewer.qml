@@ -194,10 +194,12 @@ FocusScope {
                 boundsBehavior: Flickable.StopAtBounds
                 onContentWidthChanged: returnToBounds()
 
+                // Small pictures at their own size, large ones shrunk to fit.
                 BubblePicture {
                     width: zoomArea.contentWidth
                     height: zoomArea.contentHeight
                     fit: true
+                    largestScale: viewer.model.zoom
                     image: viewer.model.picture
                 }
                 MouseArea {

@@ -134,13 +134,22 @@ TEST_F(SettingsScreens, TheTextSizeDialogLightAndDark) {
   for (const bool dark : {false, true}) {
     ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
     auto* dialog = new TextSizeDialogModel(display_);
-    dialog->moveTo(3);
     startDetached([](DesktopUiHost& host, TextSizeDialogModel* shown) -> QCoro::Task<void> {
       co_await host.show(shown);
     }(ui, dialog), QStringLiteral("the text size dialog"));
     QCoreApplication::processEvents();
     ASSERT_NE(find("text-size-dialog"), nullptr);
-    EXPECT_TRUE(find("text-size-done")->isEnabled());
+    QQuickItem* done = find("text-size-done");
+    EXPECT_FALSE(done->isEnabled()) << "the size in force";
+    save("settings-text-size-unchanged", dark);
+    // The buttons stay where the pointer is while the preview grows.
+    const QPointF doneAt = done->mapToScene({0, 0});
+    for (const int stop : {0, 2, 3}) {
+      dialog->moveTo(stop);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(done->mapToScene({0, 0}), doneAt) << "stop " << stop;
+    }
+    EXPECT_TRUE(done->isEnabled());
     save("settings-text-size", dark);
     dialog->cancel();
     QCoreApplication::processEvents();

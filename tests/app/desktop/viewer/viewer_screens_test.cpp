@@ -19,6 +19,7 @@
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/viewer/media_viewer_model.h"
 #include "runtime/virtual_clock.h"
+#include "spin_until.h"
 #include "ui/app_theme.h"
 
 namespace velaro::app::testing {
@@ -111,6 +112,44 @@ TEST_F(ViewerScreens, APictureInTheViewer) {
     EXPECT_TRUE(showing.done()) << "the viewer's task ends when it closes";
     view.setContent(QUrl(), nullptr, nullptr);
   }
+}
+
+// The extent of the colour along the row and the column through the middle.
+QSize extentOf(const QImage& shot, QColor colour) {
+  const auto near = [&](int x, int y) {
+    const QColor pixel = shot.pixelColor(x, y);
+    return std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+               std::abs(pixel.blue() - colour.blue()) < 24;
+  };
+  int width = 0;
+  int height = 0;
+  for (int x = 0; x < shot.width(); ++x) width += near(x, shot.height() / 2) ? 1 : 0;
+  for (int y = 0; y < shot.height(); ++y) height += near(shot.width() / 2, y) ? 1 : 0;
+  return {width, height};
+}
+
+TEST_F(ViewerScreens, ASmallPictureShowsAtItsOwnSizeNeverBlownUp) {
+  const QColor colour(0xD0, 0x30, 0xA0);
+  QImage small(200, 120, QImage::Format_RGB32);
+  small.fill(colour);
+  QQuickItem* root = showLayer(true);
+  ASSERT_NE(root, nullptr);
+  MediaViewerRequest request = requestOfThree();
+  request.initial = 0;
+  request.open = [bytes = velaro::testing::pngBytes(small)](MediaInfo) -> QCoro::Task<QByteArray> { co_return bytes; };
+  velaro::testing::TaskOutcome<void> showing(viewers.showMediaViewer(std::move(request)));
+  MediaViewerModel* model = shownViewer();
+  ASSERT_NE(model, nullptr);
+  velaro::testing::spinUntil([&] { return model->contentState() == QStringLiteral("picture"); });
+  QCoreApplication::processEvents();
+  const QImage shot = view.grabWindow();
+  ASSERT_TRUE(shot.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(QStringLiteral("media-viewer-small.png"))));
+  const QSize shown = extentOf(shot, colour);
+  EXPECT_NEAR(shown.width(), 200, 2);
+  EXPECT_NEAR(shown.height(), 120, 2);
+  model->close();
+  QCoreApplication::processEvents();
+  view.setContent(QUrl(), nullptr, nullptr);
 }
 
 TEST_F(ViewerScreens, TheKeysStepAndCloseAndAVideoPlaysFromItsFile) {
