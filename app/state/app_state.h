@@ -699,6 +699,10 @@ class AppState final : public QObject,
   std::unique_ptr<calls::CallService> calls;
   std::unique_ptr<calls::GroupCallService> groupCalls;
   std::optional<QString> lastError;
+  // The last write of the store failed for want of space or of a writable
+  // folder; the next write that succeeds clears it (store_health.cpp).
+  bool storeUnwritable = false;
+  void _noteStoreWrite(const std::exception_ptr& failure);
   std::function<QCoro::Task<void>(QList<AccountPtr>)> pushRelease;
   QList<MasterPtr> masters;
   MasterPtr master;
