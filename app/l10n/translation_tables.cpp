@@ -22,6 +22,10 @@ constexpr MainRow kMainRows[] = {
     {"复制译文", "Copy translation", "複製譯文"},
     {"发送失败：{p0}", "Send failed: {p0}", "傳送失敗：{p0}"},
     {"请先连接网络", "Please connect to the network first", "請先連接網路"},
+    {"本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到",
+     "This device's storage is full or cannot be written: new messages wait on the relay and arrive once there is "
+     "space again",
+     "本機儲存空間不足或無法寫入：新訊息會先留在中繼上，騰出空間後就能收到"},
     // Identities, friends, invites and contact copy.
     {"本机没有这个身份的种子，请重新导入助记词",
      "This device does not hold this identity's seed; import the recovery phrase again",

@@ -11,6 +11,7 @@
 #include "models/json_error.h"
 #include "network/displayed_failure.h"
 #include "network/network_status.h"
+#include "network/storage_failure.h"
 #include "network/transport_errors.h"
 #include "runtime/errors.h"
 
@@ -103,6 +104,7 @@ bool isConnectionError(const std::exception_ptr& failure) {
 
 QString errorText(const std::exception_ptr& failure) {
   if (!failure) return {};
+  if (isStorageFull(failure)) return storageFullText();
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {

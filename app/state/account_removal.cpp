@@ -98,6 +98,8 @@ void AppState::dropAccountData(const AccountPtr& owner) {
   deleteSideFileLater(store, SideFile::stickers, account, "stickers");
   account.setAvatarImage(std::nullopt);
   deleteSideFileLater(store, SideFile::avatars, account, "avatars");
+  _unsent.erase(&account);
+  deleteSideFileLater(store, SideFile::unsentTexts, account, "unsent texts");
   // The FK seeds of the pending requests zero-fill themselves as they go.
   account.pending.clear();
   account.invites.clear();

@@ -50,6 +50,7 @@
 #include "state/conversations/log_repairs.h"
 #include "state/conversations/multi_send_rules.h"
 #include "state/conversations/send_options.h"
+#include "state/conversations/unsent_texts.h"
 #include "state/groups/group_send_options.h"
 #include "state/periphery.h"
 #include "state/thread_set.h"
@@ -335,9 +336,32 @@ class AppState final : public QObject,
   QCoro::Task<void> _sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
                                  QString hint, QString pin, QString replyTo);
   // Shows a sent message in its chat (pinned at the send time when asked),
-  // then logs it.
-  QCoro::Task<void> _showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+  // logs it, and only then plays the tone; false when the log missed it.
+  QCoro::Task<bool> _showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
                               std::optional<std::int64_t> pinAtMs, bool tone = true);
+  // Texts on their way to the relay (unsent.cpp).
+  QCoro::Task<void> _loadUnsent(AccountPtr account);
+  QCoro::Task<void> _keepUnsent(AccountPtr account, UnsentText text);
+  QCoro::Task<void> _dropUnsent(AccountPtr account, QString id);
+  QCoro::Task<void> _saveUnsent(AccountPtr account);
+  // True once the relay took the text; false when no answer came, so it is
+  // kept for a later attempt; a refusal is thrown.
+  QCoro::Task<bool> _postUnsent(AccountPtr account, FriendPtr contact, UnsentText text);
+  QCoro::Task<void> _resendUnsent(AccountPtr account, UnsentText text);
+  std::map<const models::SubAccount*, QList<UnsentText>> _unsent;
+  QSet<QString> _posting;  // ids of kept texts whose request is under way
+  bool _resending = false;
+
+ public:
+  // Posts again every kept text of the active identity's open sub-accounts
+  // that no refusal stopped; at start-up and on coming back.
+  QCoro::Task<void> resendUnsent();
+  // Another attempt at a kept text that was refused.
+  QCoro::Task<void> retryUnsent(AccountPtr account, QString id);
+  // The kept texts of the sub-account, in the order they were sent.
+  QList<UnsentText> unsentTexts(const models::SubAccount& account) const;
+
+ private:
   void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
   QCoro::Task<void> _receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer);
   void _armLogRepair();
@@ -486,7 +510,7 @@ class AppState final : public QObject,
   QCoro::Task<void> importSid(MasterPtr identity, QList<models::Json> entries, ImportedSid& out);
   QCoro::Task<void> backupThread(AccountPtr source, AccountPtr target, QString backupId, ThreadPtr thread,
                                  std::int64_t& total);
-  // Messages, moments, feeds, favorites, stickers and avatars of an account.
+  // Messages, unsent texts, moments, feeds, favorites, stickers and avatars of an account.
   QCoro::Task<void> loadAccountData(AccountPtr account);
   // Deletes the logs and unused blobs of a backup already out of its list.
   QCoro::Task<void> dropBackup(AccountPtr target, models::ChatBackup backup);
@@ -675,6 +699,10 @@ class AppState final : public QObject,
   std::unique_ptr<calls::CallService> calls;
   std::unique_ptr<calls::GroupCallService> groupCalls;
   std::optional<QString> lastError;
+  // The last write of the store failed for want of space or of a writable
+  // folder; the next write that succeeds clears it (store_health.cpp).
+  bool storeUnwritable = false;
+  void _noteStoreWrite(const std::exception_ptr& failure);
   std::function<QCoro::Task<void>(QList<AccountPtr>)> pushRelease;
   QList<MasterPtr> masters;
   MasterPtr master;

@@ -35,6 +35,7 @@ QCoro::Task<void> AppState::onResume() {
   messenger->wake();
   for (const std::function<void()>& listener : _resumeListeners) listener();
   outbox().retryNetworkFailures();
+  startDetached(resendUnsent(), QStringLiteral("resend unsent texts"));
   co_await _burnSweep();
   co_await retryBurnReceipts();
   try {

@@ -95,6 +95,7 @@ QCoro::Task<void> AppState::resumeAll(QList<AccountPtr> accounts) {
   for (const AccountPtr& account : accounts) running.append(Pending<>::of(resumeLogged(account)));
   for (const Pending<>& resume : running) co_await resume.settled();
   startDetached(retryBurnReceipts(), QStringLiteral("retry burn receipts"));
+  startDetached(resendUnsent(), QStringLiteral("resend unsent texts"));
 }
 
 QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<MasterPtr>& loaded,
@@ -198,6 +199,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
 
 QCoro::Task<void> AppState::loadAccountData(AccountPtr account) {
   co_await _loadMessages(account);
+  co_await _loadUnsent(account);
   co_await moments().load(account);
   co_await feeds().load(account);
   co_await favorites().load(account);

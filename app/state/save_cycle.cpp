@@ -67,6 +67,7 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
   } catch (...) {
     failure = std::current_exception();
   }
+  _noteStoreWrite(failure);
   if (failure) {
     friendSave.rollback();
     relayLog(QStringLiteral("save state ") + logSid(identity->id) + QStringLiteral(" failed: ") +
@@ -90,9 +91,16 @@ QCoro::Task<void> AppState::_persist(AccountPtr account, ThreadPtr thread, model
   // Dropped while the state was being saved.
   if (!thread->hk) co_return;
   const models::Json record = models::messageToJson(message);
-  QCoro::Task<void> appending =
-      store.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record);
-  co_await std::move(appending);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> appending =
+        store.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record);
+    co_await std::move(appending);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  _noteStoreWrite(failure);
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> AppState::_persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message) {

@@ -11,7 +11,8 @@
 #include "state/conversations/link_lists.h"
 
 // Sending to a friend: the engine seals and posts first; the local copy
-// appears only once it returned the message's id.
+// appears only once the relay took the message, or once it is clear that the
+// relay did not answer and the kept text will go later.
 namespace velaro::app {
 
 models::Time AppState::_now() const { return models::timeFromMilliseconds(clock_.nowMs()); }
@@ -28,14 +29,16 @@ void AppState::_pinOnSend(models::Thread& thread, const models::Message& message
   if (message.canPin()) thread.applyPin(message.id(), _pinMark(message, tsMs, by));
 }
 
-QCoro::Task<void> AppState::_showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+QCoro::Task<bool> AppState::_showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
                                       std::optional<std::int64_t> pinAtMs, bool tone) {
   conversation->messages.append(copy);
   if (pinAtMs) _pinOnSend(*conversation, copy, *pinAtMs, account->sid());
   _bringToTop(*account, conversation);
   notifyListeners();
-  if (tone) _sentDing(*account);
+  // The copy is on disk before the tone, whose start may wait on the sound server.
   co_await _persistQuietly(account, conversation, std::move(copy));
+  if (tone) _sentDing(*account);
+  co_return !_logRepairs.needs(*conversation);
 }
 
 QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text,
@@ -49,40 +52,49 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
   } else if (options.link) {
     authorisation = options.granted;
   }
-  QString id;
-  if (contact->demo) {
-    id = messaging::uuidV7(sentMs);
-  } else {
-    messaging::TextSend send{.text = text,
-                             .card = options.card,
-                             .link = options.link,
-                             .linkAuth = authorisation,
-                             .location = options.location,
-                             .noticeId = options.noticeId,
-                             .pin = pinWanted,
-                             .tsMs = sentMs,
-                             .burnTtl = options.burnTtl,
-                             .replyTo = options.replyTo};
-    QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
-    const std::optional<QString> sent = co_await recorded(std::move(sending), *this);
-    if (!sent) co_return;
-    id = *sent;
+  const QString id = messaging::uuidV7(sentMs);
+  const auto copyAt = [&](models::Time at) {
+    return models::Message(models::Message::Fields{.id = id,
+                                                   .out = true,
+                                                   .at = at,
+                                                   .text = text,
+                                                   .burnTtl = options.burnTtl,
+                                                   .notice = options.noticeId,
+                                                   .reply = options.replyTo,
+                                                   .location = options.location,
+                                                   .link = options.link,
+                                                   .card = options.card});
+  };
+  // A text that got no answer from the relay is shown and waits to go again.
+  bool waiting = false;
+  if (!contact->demo) {
+    UnsentText unsent{.friendSid = contact->sid,
+                      .copy = copyAt(_now()),
+                      .linkAuth = authorisation,
+                      .pin = pinWanted,
+                      .sentMs = sentMs};
+    co_await _keepUnsent(account, unsent);
+    QCoro::Task<bool> posting = _postUnsent(account, contact, std::move(unsent));
+    const std::optional<bool> posted = co_await recorded(std::move(posting), *this);
+    if (!posted) {
+      co_await _dropUnsent(account, id);
+      co_return;
+    }
+    waiting = !*posted;
   }
   if (options.link && options.linkAuth)
     _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
-  if (!_alive(*account, *contact)) co_return;
+  const bool delivered = !contact->demo && !waiting;
+  if (!_alive(*account, *contact)) {
+    if (delivered) co_await _dropUnsent(account, id);
+    co_return;
+  }
   const ConversationPtr conversation = conversationWith(account, contact);
-  const models::Message copy(models::Message::Fields{.id = id,
-                                                     .out = true,
-                                                     .at = _now(),
-                                                     .text = text,
-                                                     .burnTtl = options.burnTtl,
-                                                     .notice = options.noticeId,
-                                                     .reply = options.replyTo,
-                                                     .location = options.location,
-                                                     .link = options.link,
-                                                     .card = options.card});
-  co_await _showSent(account, conversation, copy, pinWanted ? std::optional(sentMs) : std::nullopt);
+  QCoro::Task<bool> showing =
+      _showSent(account, conversation, copyAt(_now()), pinWanted ? std::optional(sentMs) : std::nullopt, !waiting);
+  const bool logged = co_await std::move(showing);
+  // Kept while the log lacks the copy: after a crash the next start shows it.
+  if (delivered && logged) co_await _dropUnsent(account, id);
   if (contact->demo) _answerAsDemo(account, contact, text, options.noticeId);
 }
 

@@ -25,6 +25,8 @@ SideFileKind kindOf(SideFile file) {
       return {"ava_", "avatars\n"};
     case SideFile::stickers:
       return {"sticker_", "stickers\n"};
+    case SideFile::unsentTexts:
+      return {"unsent_", "unsent texts\n"};
   }
   Q_UNREACHABLE();
 }

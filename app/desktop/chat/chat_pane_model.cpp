@@ -15,6 +15,7 @@
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "l10n/localisation.h"
+#include "network/storage_failure.h"
 #include "runtime/detached.h"
 #include "voice/plugin_voice_player.h"
 #include "voice/voice_files.h"
@@ -188,6 +189,7 @@ QString ChatPaneModel::tag() const { return noticeId_.isEmpty() ? QString() : t(
 
 QStringList ChatPaneModel::banners() const {
   QStringList banners;
+  if (state_.storeUnwritable) banners.append(storageFullText());
   if (!friend_->demo && state_.messenger && !friend_->peerFkPub) {
     banners.append(t(QStringLiteral("正在和对方交换密钥，暂时不能发消息")));
   }

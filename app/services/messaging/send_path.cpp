@@ -133,7 +133,7 @@ QCoro::Task<QString> SendPath::sendText(AccountPtr account, FriendPtr contact, T
     return decorate(std::move(inner),
                     {.replyTo = send.replyTo, .burnTtl = send.burnTtl, .pin = send.pin, .noticeId = send.noticeId});
   };
-  ChatSendOptions options{.push = PushKind::msg, .tsMs = send.tsMs};
+  ChatSendOptions options{.id = send.id, .push = PushKind::msg, .tsMs = send.tsMs};
   co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 

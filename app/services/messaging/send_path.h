@@ -42,6 +42,8 @@ struct ChatSendOptions {
 };
 
 struct TextSend {
+  // The message id; a fresh one when none.
+  std::optional<QString> id;
   QString text;
   std::optional<CardInfo> card;
   bool link = false;

@@ -53,8 +53,9 @@ QCoro::Task<std::optional<models::Message>> AppState::_sendToGroupOrThrow(Accoun
   group->messages.append(sent);
   _bringToTop(*account, group);
   notifyListeners();
-  _sentDing(*account);
+  // The copy is on disk before the tone, whose start may wait on the sound server.
   co_await _persistQuietly(account, group, sent);
+  _sentDing(*account);
   co_return sent;
 }
 

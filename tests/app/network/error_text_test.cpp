@@ -9,6 +9,7 @@
 #include "models/json_error.h"
 #include "network/error_text.h"
 #include "network/network_status.h"
+#include "network/storage_failure.h"
 #include "network/transport_errors.h"
 #include "relay_client/relay_exception.h"
 #include "runtime/errors.h"
@@ -61,6 +62,13 @@ TEST(ErrorText, EachKindOfFailureShowsItsText) {
       {"exception prefix", failure(std::runtime_error("FormatException: unexpected end")), "unexpected end"},
       {"error prefix", failure(std::runtime_error("Error: disk full")), "disk full"},
       {"no prefix", failure(std::runtime_error("plain words: kept")), "plain words: kept"},
+      // The engine's and the system's English texts of a full or read-only disk are never shown.
+      {"database full", failure(CoreException("database or disk is full")), storageFullText()},
+      {"database read-only", failure(CoreException("attempt to write a readonly database")), storageFullText()},
+      {"a save of a full disk",
+       failure(PersistException(failure(std::runtime_error("write /d/x.tmp: No space left on device")))),
+       storageFullText()},
+      {"read-only folder", failure(std::runtime_error("append to /d/log: Read-only file system")), storageFullText()},
   };
   for (const auto& c : cases) EXPECT_EQ(errorText(c.failure), c.text) << c.name;
 }

@@ -71,6 +71,17 @@ void AppStateTest::recreate() {
   state_ = makeState();
 }
 
+void AppStateTest::crash() {
+  // Its pending save would otherwise still run on the shared clock.
+  state_->_saveTimer.cancel();
+  // Never destroyed: nothing of a killed process runs again, not even its destructors.
+  (void)state_.release();
+  (void)store_.release();
+  store_ = std::make_unique<LocalStore>(folder_.path(), files_);
+  state_ = makeState();
+  await(state_->load());
+}
+
 void AppStateTest::restart() {
   recreate();
   await(state_->load());

@@ -40,10 +40,14 @@ class RecordingSound final : public media::MessageSound {
   void incoming(IncomingKind kind, bool sound, bool vibrate) override {
     incomings.push_back({kind, sound, vibrate});
   }
-  void sent() override { ++sentTones; }
+  void sent() override {
+    ++sentTones;
+    if (onSent) onSent();
+  }
   void nudged(bool, bool) override {}
   std::vector<Incoming> incomings;
   int sentTones = 0;
+  std::function<void()> onSent;
 };
 
 // The running call of a call service, as the test sets it.
@@ -61,6 +65,10 @@ class AppStateTest : public ::testing::Test {
   void restart();
   // A state made, not loaded: for tests of what load does.
   void recreate();
+  // The program killed where it stands: the state is left as it is, never
+  // shut down nor run again, and a new one loads from the same folder and
+  // secrets. Requests it left open stay unanswered.
+  void crash();
 
   // A new identity: its seed in the secret store, its database open, and
   // appended to the state's identities.

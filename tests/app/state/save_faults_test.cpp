@@ -74,5 +74,32 @@ INSTANTIATE_TEST_SUITE_P(SaveChain, SaveChainFault,
                                            Fault{"RewriteRename", 0, 1}, Fault{"SecondAppend", 3, 0}),
                          [](const auto& fault) { return std::string(fault.param.name); });
 
+using StoreHealthTest = AppStateTest;
+
+// A full disk is noted once, however many writes then fail, and the note
+// goes with the first write that succeeds again.
+TEST_F(StoreHealthTest, AFullDiskIsNotedOnceUntilAWriteSucceeds) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr account = addAccount(*identity, "u1");
+  const ConversationPtr chat = state().conversationWith(account, addFriend(*account, "S-bob"));
+  const int& notifications = countNotifications();
+  files_.fill();
+  for (int n = 1; n <= 2; ++n) {
+    const models::Message message = text(QStringLiteral("01890000-0000-7000-8000-00000000000%1").arg(n), "full");
+    chat->messages.append(message);
+    EXPECT_FALSE(succeeds(state()._persist(account, chat, message)));
+  }
+  EXPECT_TRUE(state().storeUnwritable);
+  const int whileFull = notifications;
+  EXPECT_EQ(whileFull, 1);
+
+  files_.heal();
+  const models::Message later = text("01890000-0000-7000-8000-000000000003", "space again");
+  chat->messages.append(later);
+  EXPECT_TRUE(succeeds(state()._persist(account, chat, later)));
+  EXPECT_FALSE(state().storeUnwritable);
+  EXPECT_EQ(notifications, whileFull + 1);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

@@ -1,5 +1,8 @@
 #include "faulty_file_io.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "store/file_error.h"
 
 namespace velaro::app::testing {
@@ -13,8 +16,9 @@ QByteArrayView firstHalf(QByteArrayView bytes) { return bytes.first(bytes.size()
 
 }  // namespace
 
-bool FaultyFileIo::writeFails() {
+bool FaultyFileIo::writeFails(const char* operation, const QString& path) {
   ++writes_;
+  if (full_) throw FileError(operation, path, QString::fromLocal8Bit(std::strerror(ENOSPC)));
   return writesLeft_ > 0 && --writesLeft_ == 0;
 }
 
@@ -24,7 +28,7 @@ QByteArray FaultyFileIo::read(const QString& path) {
 }
 
 void FaultyFileIo::write(const QString& path, QByteArrayView bytes) {
-  if (writeFails()) {
+  if (writeFails("write", path)) {
     disk_.write(path, firstHalf(bytes));
     injected("write", path);
   }
@@ -32,7 +36,7 @@ void FaultyFileIo::write(const QString& path, QByteArrayView bytes) {
 }
 
 void FaultyFileIo::appendLine(const QString& path, QByteArrayView line) {
-  if (writeFails()) {
+  if (writeFails("append to", path)) {
     disk_.appendLine(path, firstHalf(line));
     injected("append to", path);
   }
@@ -46,7 +50,7 @@ void FaultyFileIo::rename(const QString& from, const QString& to) {
 }
 
 void FaultyFileIo::copy(const QString& from, const QString& to) {
-  if (writeFails()) {
+  if (writeFails("copy to", to)) {
     disk_.write(to, firstHalf(disk_.read(from)));
     injected("copy to", to);
   }

@@ -17,9 +17,12 @@ class FaultyFileIo final : public FileIo {
   void failWrite(int nth) { writesLeft_ = nth; }
   void failRename(int nth) { renamesLeft_ = nth; }
   void failReadsOf(const QString& path) { unreadable_.insert(path); }
+  // Every write fails as on a full disk, writing nothing, until heal().
+  void fill() { full_ = true; }
   void heal() {
     writesLeft_ = renamesLeft_ = 0;
     unreadable_.clear();
+    full_ = false;
   }
 
   int writes() const { return writes_; }
@@ -32,10 +35,11 @@ class FaultyFileIo final : public FileIo {
   void copy(const QString& from, const QString& to) override;
 
  private:
-  // Whether this write is the one to fail.
-  bool writeFails();
+  // Whether this write is the one to fail; throws at once on a full disk.
+  bool writeFails(const char* operation, const QString& path);
 
   DiskFileIo disk_;
+  bool full_ = false;
   int writesLeft_ = 0;
   int renamesLeft_ = 0;
   int writes_ = 0;

@@ -30,12 +30,14 @@ TEST_F(ChatPane, BannersTellWhyMessagesCannotGoOrCome) {
     bool inUseElsewhere = false;
     QString relayError;
     bool relayMissing = false;
+    bool storeFull = false;
     QStringList banners;
   };
   const QString keys = "正在和对方交换密钥，暂时不能发消息";
   const QString elsewhere = "这个账号已在另一台设备上使用，本机收不到新消息";
   const QString gone = "中继上已没有这个账号（可能已在别处删除），本机收不到新消息";
   const QString missing = "对方已不在此中继";
+  const QString full = "本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到";
   const Case cases[] = {
       {.name = "all is well"},
       {.name = "no friend key yet", .keys = false, .banners = {keys}},
@@ -47,6 +49,7 @@ TEST_F(ChatPane, BannersTellWhyMessagesCannotGoOrCome) {
       {.name = "the friend left the relay", .relayMissing = true, .banners = {missing}},
       {.name = "everything at once", .keys = false, .inUseElsewhere = true, .relayMissing = true,
        .banners = {keys, elsewhere, missing}},
+      {.name = "the store cannot write", .storeFull = true, .banners = {full}},
   };
   for (const Case& test : cases) {
     const FriendPtr contact = addFriend(*account_, QString("S-%1").arg(test.name));
@@ -56,6 +59,7 @@ TEST_F(ChatPane, BannersTellWhyMessagesCannotGoOrCome) {
     contact->markChanged();
     account_->net().inUseElsewhere = test.inUseElsewhere;
     account_->setRelayError(test.relayError.isEmpty() ? std::nullopt : std::optional<QString>(test.relayError));
+    state().storeUnwritable = test.storeFull;
     EXPECT_EQ(open(contact)->banners(), test.banners) << test.name;
   }
 }

@@ -1,0 +1,21 @@
+#include "network/storage_failure.h"
+#include "runtime/log.h"
+#include "state/app_state.h"
+
+// Whether the store can write: a full disk or a read-only folder is shown
+// until a write succeeds again, since what arrives meanwhile waits on the
+// relay unacknowledged.
+namespace velaro::app {
+
+void AppState::_noteStoreWrite(const std::exception_ptr& failure) {
+  const bool unwritable = isStorageFull(failure);
+  // Any other failure says nothing about the space.
+  if ((failure && !unwritable) || unwritable == storeUnwritable) return;
+  storeUnwritable = unwritable;
+  relayLog(unwritable ? QStringLiteral("store cannot write") : QStringLiteral("store writes again"));
+  // Only the screens need to know; nothing here wants saving.
+  for (const auto& [id, listener] : std::map(listeners_)) listener();
+  emit changed();
+}
+
+}  // namespace velaro::app
