@@ -13,7 +13,7 @@ using testing::parsed;
 using testing::secretFilled;
 
 const Time readAt = timeFromSeconds(1'800'000'000);
-const Time at = timeFromMilliseconds(1'700'000'000'000);
+const Time kAccountsAt = timeFromMilliseconds(1'700'000'000'000);
 
 // The state row of a master with two sub-accounts; the friends are in rows of
 // their own and named by "friendSids".
@@ -96,18 +96,18 @@ std::unique_ptr<MasterAccount> goldenMaster() {
   amy->linkTokenLifetimes.insertOrAssign("root1", 3'600);
   amy->linkHistory = {{.url = "https://a.example", .rootToken = "root1", .lifetime = std::chrono::seconds(3'600)}};
   ChatBackup backup{.id = "b1", .sourceUid = "u2", .sourceSid = "S2", .sourceName = "bob",
-                    .key = secretFilled(32, 0x11), .updatedAt = at};
+                    .key = secretFilled(32, 0x11), .updatedAt = kAccountsAt};
   backup.threads = {{.peer = "S5", .name = "eve", .count = 3, .blobs = {"blob1"}}};
   amy->backups.push_back(std::move(backup));
   amy->pending.insertOrAssign(
       "S4", PendingRequest{.peerSid = "S4", .myFk = tinyFk(), .reqId = "r4", .peerIk = "\x01", .peerDkPub = "\x01",
-                           .greeting = "hi", .sentAt = at});
-  amy->requests = {{.sid = "S3", .at = at, .greeting = "你好", .username = "cat"}};
+                           .greeting = "hi", .sentAt = kAccountsAt});
+  amy->requests = {{.sid = "S3", .at = kAccountsAt, .greeting = "你好", .username = "cat"}};
   auto eve = std::make_shared<Friend>("S7");
   eve->username = "eve";
   amy->friends = {eve};
-  amy->broadcasts = {{.id = "n1", .at = at, .sids = {"S7"}, .readAt = timeFromMilliseconds(1'700'000'001'000)}};
-  amy->callLogs = {{.id = "c1", .peer = "S7", .out = true, .at = at, .result = CallResult::talked, .ms = 5'000}};
+  amy->broadcasts = {{.id = "n1", .at = kAccountsAt, .sids = {"S7"}, .readAt = timeFromMilliseconds(1'700'000'001'000)}};
+  amy->callLogs = {{.id = "c1", .peer = "S7", .out = true, .at = kAccountsAt, .result = CallResult::talked, .ms = 5'000}};
   auto logged = std::make_shared<Group>("Z2lk", 1, QByteArray("mls"));
   logged->hk = secretFilled(32, 0x11);
   amy->groups = {logged, std::make_shared<Group>("dW5sb2dnZWQ", 1, QByteArray())};  // without a log key

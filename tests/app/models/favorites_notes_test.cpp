@@ -24,10 +24,10 @@ TEST(FavoriteRules, LinksInTextAndTheKindOfAMessage) {
             (QList<QString>{"https://a.example/x", "HTTP://b.example/y", "https://c.example/z"}));
   EXPECT_EQ(favLinksIn(R"(<a href="https://a.example/q">)", normalizer), QList<QString>{"https://a.example/q"});
 
-  const Time at{};
+  const Time noTime{};
   EXPECT_EQ(favKindOfMessage(Message({.text = "见 https://a.example/x)."}), normalizer), FavKind::link);
   EXPECT_EQ(favKindOfMessage(Message({.text = "没有链接"}), normalizer), FavKind::text);
-  EXPECT_EQ(favKindOfMessage(Message({.at = at, .location = LocationInfo{}}), normalizer), FavKind::location);
+  EXPECT_EQ(favKindOfMessage(Message({.at = noTime, .location = LocationInfo{}}), normalizer), FavKind::location);
   EXPECT_EQ(favKindOfMessage(Message({.media = MediaInfo{.kind = "video"}}), normalizer), FavKind::video);
   EXPECT_EQ(favKindOfMessage(Message({.media = MediaInfo{.kind = "audio"}}), normalizer), FavKind::audio);
   EXPECT_EQ(favKindOfMessage(Message({.media = MediaInfo{.kind = "pdf"}}), normalizer), FavKind::file);

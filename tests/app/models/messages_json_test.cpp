@@ -15,7 +15,7 @@ using testing::compact;
 using testing::filled;
 using testing::parsed;
 
-const Time at = timeFromMilliseconds(1'700'000'000'000);
+const Time kMessagesAt = timeFromMilliseconds(1'700'000'000'000);
 
 MediaInfo image() {
   return {.kind = "image",
@@ -52,41 +52,41 @@ TEST(MessageJson, EveryKindOfMessageHasItsGoldenText) {
     std::string golden;
   };
   const Case cases[] = {
-      {"plain text", {.id = "m1", .out = true, .at = at, .text = "hi"},
+      {"plain text", {.id = "m1", .out = true, .at = kMessagesAt, .text = "hi"},
        R"({"id":"m1","out":true,"at":1700000000000,"text":"hi"})"},
-      {"image", {.id = "m2", .at = at, .media = image()},
+      {"image", {.id = "m2", .at = kMessagesAt, .media = image()},
        withMedia(R"({"id":"m2","out":false,"at":1700000000000,"media":)", "}")},
       {"location",
-       {.id = "m3", .out = true, .at = at, .location = LocationInfo{.lat = 31, .lng = 121.5, .accuracy = 10,
+       {.id = "m3", .out = true, .at = kMessagesAt, .location = LocationInfo{.lat = 31, .lng = 121.5, .accuracy = 10,
                                                                      .name = "外滩", .addr = "上海"}},
        R"({"id":"m3","out":true,"at":1700000000000,
            "loc":{"lat":31.0,"lng":121.5,"acc":10.0,"name":"外滩","addr":"上海"}})"},
       {"card",
-       {.id = "m4", .out = true, .at = at,
+       {.id = "m4", .out = true, .at = kMessagesAt,
         .card = CardInfo{.sid = "S1", .username = "amy", .invite = "inv", .avatar = "a3", .nickname = "艾米"}},
        R"({"id":"m4","out":true,"at":1700000000000,
            "card":{"sid":"S1","u":"amy","invite":"inv","avatar":"a3","n":"艾米"}})"},
       {"link with its grant",
-       {.id = "m5", .at = at, .text = "https://example.com/x", .link = true,
+       {.id = "m5", .at = kMessagesAt, .text = "https://example.com/x", .link = true,
         .linkAuth = LinkAuthInfo{.token = QByteArray::fromHex("01"), .exp = 5, .callback = "https://cb",
                                  .ext = "e"}},
        R"({"id":"m5","out":false,"at":1700000000000,"text":"https://example.com/x","link":true,
            "linkAuth":{"gen":"AQ","exp":5,"cb":"https://cb","ext":"e"}})"},
-      {"call line", {.id = "m6", .out = true, .at = at, .call = CallNote{.video = true, .status = CallNoteStatus::talked,
+      {"call line", {.id = "m6", .out = true, .at = kMessagesAt, .call = CallNote{.video = true, .status = CallNoteStatus::talked,
                                                                           .ms = 61'000}},
        R"({"id":"m6","out":true,"at":1700000000000,
            "call":{"out":false,"video":true,"status":"talked","ms":61000}})"},
       {"PIN-sealed burn after reading",
-       {.id = "m7", .at = at, .burnTtl = 30, .openedAt = at + milliseconds(1'500), .burned = BurnEnd::viewed,
+       {.id = "m7", .at = kMessagesAt, .burnTtl = 30, .openedAt = kMessagesAt + milliseconds(1'500), .burned = BurnEnd::viewed,
         .receiptPending = true, .sealed = QByteArray("sealed-pin"), .pinHint = "生日", .pinFails = 2},
        R"({"id":"m7","out":false,"at":1700000000000,"burnTtl":30,"openedAt":1700000001500,"burned":"viewed",
            "receiptPending":true,"sealed":"c2VhbGVkLXBpbg","pinHint":"生日","pinFails":2})"},
       {"edited group reply",
-       {.id = "m8", .at = at, .text = "改过", .editTs = 1'700'000'005'000, .editOp = "op1", .from = "S2",
+       {.id = "m8", .at = kMessagesAt, .text = "改过", .editTs = 1'700'000'005'000, .editOp = "op1", .from = "S2",
         .mentions = {"S1", "S3"}, .notice = "n1", .reply = "m1", .stt = "转写", .tr = "edited"},
        R"({"id":"m8","out":false,"at":1700000000000,"text":"改过","editTs":1700000005000,"editOp":"op1",
            "from":"S2","mentions":["S1","S3"],"notice":"n1","reply":"m1","stt":"转写","tr":"edited"})"},
-      {"recalled system line", {.id = "m9", .at = at, .system = true, .recalled = true},
+      {"recalled system line", {.id = "m9", .at = kMessagesAt, .system = true, .recalled = true},
        R"({"id":"m9","out":false,"at":1700000000000,"system":true,"recalled":true})"},
   };
   for (const Case& c : cases) {
@@ -133,9 +133,9 @@ TEST(MessageJson, RefusedMessagesAndRecords) {
 }
 
 TEST(MessageJson, EditOpGoesWithEditTs) {
-  EXPECT_EQ(messageToJson(Message({.id = "m", .at = at, .editTs = 0, .editOp = "op"})).dump(),
+  EXPECT_EQ(messageToJson(Message({.id = "m", .at = kMessagesAt, .editTs = 0, .editOp = "op"})).dump(),
             compact(R"({"id":"m","out":false,"at":1700000000000})"));
-  EXPECT_EQ(messageToJson(Message({.id = "m", .at = at, .editTs = 5})).dump(),
+  EXPECT_EQ(messageToJson(Message({.id = "m", .at = kMessagesAt, .editTs = 5})).dump(),
             compact(R"({"id":"m","out":false,"at":1700000000000,"editTs":5,"editOp":""})"));
 }
 
