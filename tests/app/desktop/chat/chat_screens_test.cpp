@@ -52,16 +52,22 @@ class ChatScreens : public DesktopChatTest, protected HomeScreen {
     return nodes;
   }
 
-  // The active home with the friend's conversation open; the home's model.
-  QObject* homeWithAConversation() {
+  // The active home shown and focused, with one message from the friend.
+  QObject* activeHome() {
     state().enterMaster(identity_);
     state().switchTo(account_);
     receive(peer_, 1, "hello");
     root.attach(state(), ui);
     root.setClock(clock_);
     QObject* item = showHome(false);
+    if (item) view.requestActivate();
+    return item;
+  }
+
+  // The active home with the friend's conversation open; the home's model.
+  QObject* homeWithAConversation() {
+    QObject* item = activeHome();
     if (!item) return nullptr;
-    view.requestActivate();
     QObject* home = item->property("model").value<QObject*>();
     QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"chat", peer_->sid, ""})));
     QCoreApplication::processEvents();
@@ -70,14 +76,8 @@ class ChatScreens : public DesktopChatTest, protected HomeScreen {
 };
 
 TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePane) {
-  state().enterMaster(identity_);
-  state().switchTo(account_);
-  receive(peer_, 1, "hello");
-  root.attach(state(), ui);
-  root.setClock(clock_);
-  QObject* item = showHome(false);
+  QObject* item = activeHome();
   ASSERT_NE(item, nullptr);
-  view.requestActivate();
   QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(find("search-field")->hasActiveFocus());
 
