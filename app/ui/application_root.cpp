@@ -17,7 +17,6 @@
 #include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/chat/chat_pane_model.h"
-#include "desktop/chat/chat_test_route.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/contacts/contact_list_model.h"
 #include "desktop/composer/desktop_send_confirm.h"
@@ -212,9 +211,10 @@ QObject* ApplicationRoot::newHome() {
   home_ = home;
   new HomeChatPages(*home);
   if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_);
-  ChatTestRoute::attachIfAsked(*state_, *home);
   return handOut(home);
 }
+
+HomeModel* ApplicationRoot::home() const { return home_; }
 
 QObject* ApplicationRoot::newAccountSwitcher() {
   return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;
