@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "ui/application_root.h"
+#include "desktop/application_root.h"
 
 namespace velaro::app {
 

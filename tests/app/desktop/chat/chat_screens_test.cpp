@@ -9,9 +9,9 @@
 #include "chat_builders.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
+#include "desktop/application_root.h"
 #include "desktop/desktop_ui_host.h"
 #include "ui/app_theme.h"
-#include "ui/application_root.h"
 #include "home_screen.h"
 
 namespace velaro::app::testing {
