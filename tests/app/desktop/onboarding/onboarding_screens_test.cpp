@@ -21,7 +21,7 @@
 #include "ui/application_root.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class OnboardingScreens : public AppStateTest {
  protected:
