@@ -14,7 +14,7 @@
 #include "relay_process.h"
 #include "support/secret_service/private_secret_service.h"
 
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::waitForLine;
 

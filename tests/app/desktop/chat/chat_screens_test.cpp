@@ -15,7 +15,7 @@
 #include "home_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // What a screen reader is told of one element.
 struct AccessibleNode {

@@ -21,7 +21,7 @@
 #include "ui/app_theme.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class OnboardingScreens : public AppStateTest {
  protected:

@@ -13,7 +13,7 @@
 #include "request_pages_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QStringList column(QAbstractItemModel& model, int role) {
   QStringList values;
