@@ -804,6 +804,9 @@ Item {
                         color: "white"
                     }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.openAlbumItem(index) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.kind === "video" ? L10n.t("[视频]") : L10n.t("[图片]")
+                    Accessible.onPressAction: bubble.model.openAlbumItem(index)
                 }
             }
         }

@@ -101,6 +101,10 @@ Rectangle {
                             source: EmojiImages.source(cell.modelData.glyph)
                         }
                         MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
+                        // The emoji itself: screen readers say its name.
+                        Accessible.role: Accessible.Button
+                        Accessible.name: cell.modelData.emoji
+                        Accessible.onPressAction: panel.model.pick(cell.modelData.emoji)
                     }
                 }
             }
