@@ -98,6 +98,8 @@ Rectangle {
                             width: 36
                             height: 36
                             sourceSize: Qt.size(36, 36)
+                            // Drawn off the GUI thread: the page shows at once and its cells fill in.
+                            asynchronous: true
                             source: EmojiImages.source(cell.modelData.glyph)
                         }
                         MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
