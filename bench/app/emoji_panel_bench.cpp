@@ -80,6 +80,13 @@ Column {
 }
 )";
 
+// True when every picture under the item has been loaded.
+bool picturesLoaded(QQuickItem* item) {
+  if (item->inherits("QQuickImage") && item->property("status").toInt() != 1) return false;
+  const QList<QQuickItem*> children = item->childItems();
+  return std::all_of(children.begin(), children.end(), picturesLoaded);
+}
+
 double megabytes(qint64 kb) { return static_cast<double>(kb) / 1024.0; }
 
 int fail(const char* what) {
@@ -129,6 +136,10 @@ int main(int argc, char** argv) {
   panel->setSize(window.size());
   if (!nextFrame(window)) return fail("the panel draws no frame");
   const double firstShowMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;
+  // The cells' pictures are drawn off the GUI thread and fill in after the first frame.
+  while (!picturesLoaded(panel)) runEventsFor(5);
+  if (!nextFrame(window)) return fail("the panel draws no frame");
+  const double cellsShownMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;
   const qint64 afterShow = settledResidentKb();
 
   for (int page = EmojiPanelModel::kOffset; page < model.pageCount(); ++page) {
@@ -141,9 +152,9 @@ int main(int argc, char** argv) {
   const char* renderer = api == QSGRendererInterface::OpenGL     ? "OpenGL"
                          : api == QSGRendererInterface::Software ? "software"
                                                                  : "other";
-  std::printf("emoji panel, %s renderer: first show %.0f ms (%.0f ms to make it), %+.1f MB resident (%.1f MB before); "
-              "%+.1f MB once all %d pages were shown\n",
-              renderer, firstShowMs, madeMs, megabytes(afterShow - before), megabytes(before), megabytes(afterPages - before),
+  std::printf("emoji panel, %s renderer: first show %.0f ms (%.0f ms to make it, its cells drawn at %.0f ms), "
+              "%+.1f MB resident (%.1f MB before); %+.1f MB once all %d pages were shown\n",
+              renderer, firstShowMs, madeMs, cellsShownMs, megabytes(afterShow - before), megabytes(before), megabytes(afterPages - before),
               model.pageCount() - EmojiPanelModel::kOffset);
   return 0;
 }

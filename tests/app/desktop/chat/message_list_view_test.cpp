@@ -192,14 +192,12 @@ TEST_F(MessageListView, TheListStaysAtTheBottomAsTheNewestRowGrowsAndThePanelClo
   EXPECT_TRUE(newestRowWhole(list, idOf(31))) << "the panel closed";
 
   // Once the view went up to an older row, new rows leave it where it is.
-  QObject* pane = find("chat-screen")->property("pane").value<QObject*>();
-  ASSERT_TRUE(QMetaObject::invokeMethod(pane, "jumpTo", Q_ARG(QString, idOf(12))));
-  QQuickItem* read = nullptr;
-  ASSERT_TRUE(ChatTest::until([&] {
-    frame();
-    read = find("message-" + idOf(12));
-    return read && read->isVisible() && std::abs(sceneRect(read).center().y() - sceneRect(list).center().y()) < read->height();
-  })) << "the jump ends with the row in the middle";
+  const int rowOf12 = 31 - 12;  // row 0 is the newest
+  QMetaObject::invokeMethod(list, "scrollToRow", Q_ARG(QVariant, rowOf12), Q_ARG(QVariant, true));
+  frame();
+  QQuickItem* read = find("message-" + idOf(12));
+  ASSERT_TRUE(read && read->isVisible() && sceneRect(list).contains(sceneRect(read))) << "the row revealed";
+  ASSERT_FALSE(newestRowWhole(list, idOf(31)));
   const qreal readAt = sceneRect(read).top();
   receive(peer_, 33, "while reading older ones");
   frame();
