@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QQmlComponent>
+#include <QQuickItem>
 
 #include "channels/call_channel.h"
 #include "channels/media_channel.h"
@@ -67,6 +68,8 @@ bool MainWindow::create() {
   view_->show();
   return true;
 }
+
+QObject* MainWindow::root() const { return view_ ? view_->rootObject() : nullptr; }
 
 void MainWindow::close() {
   if (view_) view_->close();

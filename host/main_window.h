@@ -30,6 +30,8 @@ class MainWindow {
   void raise();
   // Closes the window as the user would: the app saves, then the process ends.
   void close();
+  // The app module's root item; valid once create() succeeded.
+  QObject* root() const;
 
  private:
   QDir dataFolder_;

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/desktop_colors.h"
 #include "ui/color_scheme.h"
+#include "ui/desktop_colors.h"
 
 class QQmlEngine;
 class QJSEngine;

@@ -19,6 +19,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/support/no_message_sound.h"
 #include "bindings/db.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
@@ -29,7 +30,6 @@
 #include "models/message_json.h"
 #include "runtime/virtual_clock.h"
 #include "secret_store/secret_entries.h"
-#include "services/media/message_sound.h"
 #include "state/app_state.h"
 #include "store/file_name_hash.h"
 #include "support/qt_await.h"

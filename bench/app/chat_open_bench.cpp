@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/support/no_message_sound.h"
 #include "bindings/core_lib.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_pane_model.h"
@@ -28,7 +29,6 @@
 #include "fake_blob_http.h"
 #include "fake_transports.h"
 #include "runtime/virtual_clock.h"
-#include "services/media/message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
 #include "support/qt_await.h"

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/support/no_message_sound.h"
 #include "bindings/files.h"
 #include "bindings/storage.h"
 #include "media/ffmpeg_video_prober.h"
@@ -24,7 +25,6 @@
 #include "relay_client/qt_ws_link.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
-#include "services/media/message_sound.h"
 #include "state/app_state.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"

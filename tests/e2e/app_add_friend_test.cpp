@@ -11,7 +11,7 @@
 // username the inviter signed, the request it sends, and the friendship
 // that the inviter's acceptance makes.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class NoImages final : public FilePicker {
  public:

@@ -13,7 +13,7 @@
 // Forwarding and broadcasts from an application state through the real
 // relay, with the relay's fault injection for the rate limit.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using models::MultiSendStatus;

@@ -12,7 +12,7 @@
 // invitation, messages every way, a rename voted through by the admins, a
 // member who restarts and catches up, and a departure that ends the group.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::GroupStatus;
 using models::Message;

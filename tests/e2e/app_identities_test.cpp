@@ -10,7 +10,7 @@
 // Identities, sub-accounts and friendship by invite link between two
 // application states over the real relay.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

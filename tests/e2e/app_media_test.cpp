@@ -20,7 +20,7 @@
 // gone when it expired; and an outbox upload that failed, or was cut off
 // by the end of the process, going out after a restart.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Message;
 

@@ -20,7 +20,7 @@
 // Moving accounts between two data folders through the real relay, and chat
 // backups between sub-accounts of one identity on the real store.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -16,7 +16,7 @@
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "secret_store/libsecret_secret_store.h"
-#include "services/media/message_sound.h"
+#include "app/support/no_message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
 

@@ -7,7 +7,7 @@
 #include "support/wait_for.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

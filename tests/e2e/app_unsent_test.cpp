@@ -8,7 +8,7 @@
 #include "support/wait_for.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using AppUnsentTest = AppChatE2E;
 

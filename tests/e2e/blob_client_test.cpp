@@ -25,7 +25,7 @@
 // loopback, with the real core. The clock is virtual and starts at the real
 // time (the relay checks signed times); nothing here waits for time.
 namespace velaro::app::e2e {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

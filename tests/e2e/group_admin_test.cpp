@@ -10,7 +10,7 @@
 // on the real relay propose, vote, invite, leave and dissolve, and every
 // member ends in the same epoch.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using messaging::GroupMessenger;
 using models::GroupStatus;

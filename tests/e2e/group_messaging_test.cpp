@@ -12,7 +12,7 @@
 // invitation, messages every way, and the relay's faults. Every member must
 // end in the same epoch with every message once.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using velaro::testing::TaskOutcome;

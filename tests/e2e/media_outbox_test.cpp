@@ -15,7 +15,7 @@
 // times). An upload that fails while the relay is down is saved, read back
 // by a fresh outbox after a restart, and goes out on retry.
 namespace velaro::app::e2e {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using media::OutboxItem;
 using media::OutboxState;

@@ -7,7 +7,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using messaging::copySecret;
 using messaging::TextSend;

@@ -11,7 +11,7 @@
 // its own clock, so ages are made by moving the recorded times back rather
 // than the clock forward.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -4,7 +4,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using messaging::TextSend;
 using velaro::testing::await;

@@ -9,7 +9,7 @@
 // What a received referral or contact-copy part leaves behind. Nothing here
 // reaches the relay: one client with its own identity and the real core.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using Json = nlohmann::ordered_json;

@@ -10,7 +10,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::e2e {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

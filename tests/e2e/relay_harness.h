@@ -13,7 +13,7 @@
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/no_engine_parts.h"
+#include "app/support/no_engine_parts.h"
 
 // The messaging engine's connections against a real sorvani-relay on
 // loopback, with the real core. Timers run on a virtual clock that starts at

@@ -7,7 +7,7 @@
 // Translation through the real relay's signed translate request (its test
 // translator prefixes the target and guesses the source from the script).
 namespace velaro::app::e2e {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using media::TranslateError;
 using velaro::testing::await;

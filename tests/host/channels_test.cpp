@@ -13,7 +13,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::host {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

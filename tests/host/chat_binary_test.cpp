@@ -1,4 +1,4 @@
-// Two real SorvaniChat programs, each with its own data folder, against one
+// Two real SorvaniChat programs (the test build of the host), each with its own data folder, against one
 // real relay and one private Secret Service on the test run's X server: both
 // create identities through the window, become friends through the test
 // route's invite link, open their conversation and write to each other
@@ -14,7 +14,7 @@
 #include "relay_process.h"
 #include "support/secret_service/private_secret_service.h"
 
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::waitForLine;
 
@@ -61,19 +61,13 @@ struct Person {
   }
 };
 
-void startWithTestRoute(Person& person, const velaro::relay_client::RelayProcess& relay) {
-  qputenv("SORVANI_TEST_ROUTE", "stdin");
-  person.start(relay);
-  qunsetenv("SORVANI_TEST_ROUTE");
-}
-
 TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
   velaro::relay_client::RelayProcess relay(VELARO_RELAY_BINARY, {});
   Person alice;
   Person bob;
   for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-    startWithTestRoute(*person, relay);
+    person->start(relay);
     const QString failure = velaro::testing::createIdentityThroughWindow(
         person->app, QString::fromLatin1(name), QStringLiteral("laptop"), person->seen);
     ASSERT_EQ(failure, "") << name << "\n" << person->seen.toStdString();
@@ -91,9 +85,11 @@ TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   ASSERT_FALSE(aliceSid.isEmpty()) << bob.seen.toStdString();
 
   alice.command(QStringLiteral("open ") + bobSid);
-  ASSERT_TRUE(waitForLine(alice.app, QStringLiteral("chat pane opened: ") + bobSid, alice.seen));
+  ASSERT_TRUE(waitForLine(alice.app, QStringLiteral("chat pane opened: ") + bobSid, alice.seen))
+      << alice.seen.toStdString();
   bob.command(QStringLiteral("open ") + aliceSid);
-  ASSERT_TRUE(waitForLine(bob.app, QStringLiteral("chat pane opened: ") + aliceSid, bob.seen));
+  ASSERT_TRUE(waitForLine(bob.app, QStringLiteral("chat pane opened: ") + aliceSid, bob.seen))
+      << bob.seen.toStdString();
 
   const QString fromAlice = alice.send(QStringLiteral("hello bob"));
   ASSERT_FALSE(fromAlice.isEmpty()) << alice.seen.toStdString();

@@ -7,7 +7,7 @@
 
 #include "program_output.h"
 
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::waitForLine;
 

@@ -15,7 +15,7 @@ extern "C" {
 // "wavToM4a": a voice clip comes out as an M4A that FFmpeg reads back as AAC
 // of the same length; bad calls fail and leave no file.
 namespace velaro::host {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

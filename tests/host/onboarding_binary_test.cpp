@@ -15,7 +15,7 @@
 #include "support/qt_await.h"
 #include "support/secret_service/private_secret_service.h"
 
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);

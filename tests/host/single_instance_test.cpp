@@ -10,7 +10,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::host {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(SingleInstance, ALaterStartAsksTheRunningOneToRaise) {
   QTemporaryDir folder;

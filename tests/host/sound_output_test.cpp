@@ -4,7 +4,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::host {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(MultimediaSoundOutput, ABackEndWithoutPlaybackIsProbedOnceAndStaysSilent) {
   int probes = 0;

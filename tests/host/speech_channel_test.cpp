@@ -11,7 +11,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::host {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -6,7 +6,7 @@
 #include "relay_fixture.h"
 
 namespace velaro::relay_client {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class BlobTest : public RelayTest {
  protected:

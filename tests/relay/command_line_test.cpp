@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct RelayRun {
   int exit_code;

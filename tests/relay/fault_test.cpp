@@ -5,7 +5,7 @@
 #include "relay_fixture.h"
 
 namespace velaro::relay_client {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using FaultTest = RelayTest;
 

@@ -3,7 +3,7 @@
 #include "relay_fixture.h"
 
 namespace velaro::relay_client {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Signed requests, using POST /v1/translate as the probe: its answer is 200
 // exactly when the signature holds.

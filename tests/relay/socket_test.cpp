@@ -4,7 +4,7 @@
 #include "relay_fixture.h"
 
 namespace velaro::relay_client {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using SocketTest = RelayTest;
 

@@ -9,7 +9,7 @@
 #include "relay_fixture.h"
 
 namespace velaro::relay_client {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 std::string hmac_sha1_base64(const std::string& key, const std::string& text) {
   unsigned char mac[EVP_MAX_MD_SIZE];

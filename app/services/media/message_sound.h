@@ -15,12 +15,4 @@ class MessageSound {
   virtual void nudged(bool tone, bool vibrate) = 0;
 };
 
-// Until the sound player exists: silent.
-class NoMessageSound final : public MessageSound {
- public:
-  void incoming(IncomingKind, bool, bool) override {}
-  void sent() override {}
-  void nudged(bool, bool) override {}
-};
-
 }  // namespace velaro::app::media

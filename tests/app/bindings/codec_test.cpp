@@ -9,7 +9,7 @@
 #include "bindings/storage.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 template <class T>
 QByteArray encoded(const T& value) {

@@ -7,7 +7,7 @@
 #include "wire/api/simple.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Every test of this program runs against the core beside the program.
 class CoreBesideProgram : public ::testing::Environment {

@@ -7,7 +7,7 @@
 
 // The bindings before the core is loaded, and the libraries they refuse.
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // The failure text of an initialisation.
 template <class Failure>

@@ -5,7 +5,7 @@
 #include "core_test_support.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::await;
 using testing::coreError;

@@ -8,7 +8,7 @@
 #include "support/pcm_wav.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::await;
 

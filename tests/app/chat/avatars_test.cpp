@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(SidAvatar, HueFromTheSidsCodeUnits) {
   const std::vector<std::pair<QString, int>> cases{

@@ -20,7 +20,7 @@
 #include "ui/app_theme.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QByteArray pngOf(QColor color) {
   QImage image(32, 32, QImage::Format_ARGB32);

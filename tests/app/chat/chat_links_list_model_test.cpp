@@ -10,7 +10,7 @@
 #include "network/transport_errors.h"
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Answers one page; every other address fails like a dead host.
 class OnePageFetcher final : public LinkFetcher {

@@ -8,7 +8,7 @@
 #include "chat/emoji_font.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QFont textFont() {
   QFont font;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct RunsCase {
   const char* name;

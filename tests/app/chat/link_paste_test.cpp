@@ -5,7 +5,7 @@
 #include <chrono>
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using std::chrono::seconds;
 

@@ -8,7 +8,7 @@
 #include "message_builders.h"
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using fixtures::linkMessage;
 using fixtures::message;

@@ -13,7 +13,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const char* const kList = R"(
 import QtQuick

@@ -10,7 +10,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -5,7 +5,7 @@
 #include "message_builders.h"
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using fixtures::media;
 using fixtures::message;

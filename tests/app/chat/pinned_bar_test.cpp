@@ -8,7 +8,7 @@
 #include "runtime/virtual_clock.h"
 
 namespace velaro::app::chat {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 PinnedEntry pin(const QString& id, const QString& by = {}, bool canUnpin = true) {
   return {id, QStringLiteral("消息 ") + id, by, canUnpin};

@@ -7,7 +7,7 @@
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // The actions of the friend's private chat; the friend answers locally.
 class ChatActionsTest : public DemoChatTest {

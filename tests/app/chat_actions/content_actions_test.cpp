@@ -8,7 +8,7 @@
 // The menu keys that work on a message's content, favorites sent into the
 // chat and its pending uploads, over a real state.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class ContentActionsTest : public DemoChatTest {
  protected:

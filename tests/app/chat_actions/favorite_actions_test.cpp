@@ -11,7 +11,7 @@
 // Favorites made and removed from a 1:1 chat's menu and media viewer, and the
 // texts the favorite actions show, over a real state and local store.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class FavoriteActionsTest : public DemoChatTest {
  protected:

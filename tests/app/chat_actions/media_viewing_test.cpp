@@ -9,7 +9,7 @@
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 MediaInfo mediaOf(const char* kind) { return MediaInfo{.kind = kind, .url = QStringLiteral("https://blob/") + kind}; }
 

@@ -7,7 +7,7 @@
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class MessageActionsTest : public DemoChatTest {
  protected:

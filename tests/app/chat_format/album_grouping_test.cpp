@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using namespace std::chrono_literals;
 

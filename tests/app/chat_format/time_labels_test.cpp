@@ -5,7 +5,7 @@
 #include <QDateTime>
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 models::Time localTime(int year, int month, int day, int hour, int minute) {
   const QDateTime local(QDate(year, month, day), QTime(hour, minute));

@@ -8,7 +8,7 @@
 #include "ui/preset_avatars.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

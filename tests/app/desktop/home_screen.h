@@ -8,11 +8,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include "desktop/application_root.h"
 #include "desktop/desktop_ui_host.h"
 #include "runtime/virtual_clock.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
-#include "ui/application_root.h"
 
 // The desktop home shown offscreen over the test's state (attach it to
 // root first), and its pictures saved as PNGs in the build folder

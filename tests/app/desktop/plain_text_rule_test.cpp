@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // "file:line" of every Text or Label element without a textFormat of its own.
 QStringList elementsWithoutFormat(const QString& path) {

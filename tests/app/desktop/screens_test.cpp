@@ -22,7 +22,7 @@
 #include "ui/app_theme.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class Screens : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 #include "runtime/errors.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::GroupStatus;
 using models::ProposalType;

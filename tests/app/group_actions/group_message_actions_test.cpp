@@ -6,7 +6,7 @@
 #include "l10n/localisation.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using Fields = models::Message::Fields;
 

@@ -9,7 +9,7 @@
 #include "runtime/pending.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 HttpAnswer refused() {
   return HttpAnswer{403, R"({"error":{"code":"forbidden","message":"forbidden"}})", {}};

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const QString kAlice = QStringLiteral("S-alice1234567");
 const QString kAl = QStringLiteral("S-al98765432");

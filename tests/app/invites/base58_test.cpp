@@ -5,7 +5,7 @@
 #include "invites/identity_service.h"
 
 namespace velaro::app::invites {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(InviteBase58, EncodesBigEndianNumbersWithLeadingZerosAsOnes) {
   const struct {

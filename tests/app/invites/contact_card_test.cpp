@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app::invites {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::timeFromSeconds;
 

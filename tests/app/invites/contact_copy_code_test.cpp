@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app::invites {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(ContactCopyCode, CarriesOneInviteLinkAfterItsPrefix) {
   const InviteLink link{.h = QStringLiteral("SidA"), .e = models::timeFromSeconds(600), .t = QStringLiteral("tok")};

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 namespace velaro::app::invites {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::timeFromSeconds;
 

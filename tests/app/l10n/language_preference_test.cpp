@@ -7,7 +7,7 @@
 #include "app/preferences/preference_files.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::readFile;
 using velaro::testing::writeFile;

@@ -5,7 +5,7 @@
 #include "l10n/core_patterns.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Puts a language in force for one test and restores Simplified Chinese.
 class InLanguage {

@@ -7,7 +7,7 @@
 #include "l10n/localisation.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QString cancelButton() { return QCoreApplication::translate("QPlatformTheme", "Cancel"); }
 

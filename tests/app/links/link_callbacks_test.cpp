@@ -12,7 +12,7 @@
 #include "web/fake_resolver.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using Json = nlohmann::ordered_json;
 using testing::FakeBlobAnswer;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const QUrl kPage(QStringLiteral("https://example.com/a/page.html"));
 

@@ -5,7 +5,7 @@
 #include <QMessageAuthenticationCode>
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QString b64Mac(const QByteArray& key, const QString& text) {
   return QString::fromLatin1(QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256)

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 namespace velaro::app::media {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Left part red up to splitX, the rest blue.
 QImage twoColours(int width, int height, int splitX) {

@@ -19,7 +19,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using nlohmann::ordered_json;
 

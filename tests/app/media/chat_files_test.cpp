@@ -17,7 +17,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::media {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 
@@ -200,7 +200,7 @@ TEST(ChatFileSaving, SaveAsCopiesOrCancelsAndTheDownloadIsAlwaysRemoved) {
 }  // namespace velaro::app::media
 
 namespace velaro::app::media {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(SaveProposal, AReceivedNameNamesAFileInTheDialogsFolderOfItsOwnType) {
   struct Case {

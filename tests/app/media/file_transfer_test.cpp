@@ -19,7 +19,7 @@
 #include "test_image.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Remembers the files it is asked to probe and answers with its facts.
 class RecordingProber final : public VideoProber {

@@ -17,7 +17,7 @@
 // The small services over the host's channels and the relay: message tones,
 // speech-to-text and translation.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using media::SpeechError;
 using media::TranslateError;

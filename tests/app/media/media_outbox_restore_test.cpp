@@ -7,7 +7,7 @@
 #include "outbox_fixture.h"
 
 namespace velaro::app::media::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

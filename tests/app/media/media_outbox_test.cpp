@@ -9,7 +9,7 @@
 #include "store/file_error.h"
 
 namespace velaro::app::media::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

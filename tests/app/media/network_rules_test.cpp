@@ -9,7 +9,7 @@
 #include "support/spin_until.h"
 
 namespace velaro::app::media {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -11,7 +11,7 @@
 #include "test_video.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(FfmpegVideoProber, FindsSizeDurationAndAFirstFrame) {
   QTemporaryDir folder;

@@ -5,7 +5,7 @@
 #include "models/friends_json.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::compact;
 using testing::filled;

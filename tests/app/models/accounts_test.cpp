@@ -7,7 +7,7 @@
 #include "models/wipe_key.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 std::shared_ptr<SubAccount> addSub(MasterAccount& master, QString sid, QString uid) {
   auto sub = std::make_shared<SubAccount>(SubAccountKeys{.sid = std::move(sid), .uid = std::move(uid)}, master);

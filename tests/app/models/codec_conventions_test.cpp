@@ -6,7 +6,7 @@
 #include "models/message_json.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::parsed;
 

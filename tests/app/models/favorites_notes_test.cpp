@@ -6,7 +6,7 @@
 #include "models/sticker.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::compact;
 using testing::parsed;

@@ -8,7 +8,7 @@
 #include "models/requests_json.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;

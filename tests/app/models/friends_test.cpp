@@ -5,7 +5,7 @@
 #include "models/requests.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::secretFilled;
 

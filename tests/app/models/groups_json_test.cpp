@@ -4,7 +4,7 @@
 #include "models/groups_json.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::compact;
 using testing::filled;

@@ -3,7 +3,7 @@
 #include "models/groups.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 Group groupOf(QList<GroupMember> members, bool single = false) {
   Group group("Z2lk", 1, QByteArray());

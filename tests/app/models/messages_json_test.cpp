@@ -8,7 +8,7 @@
 #include "models/message_json.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using std::chrono::milliseconds;
 using testing::compact;

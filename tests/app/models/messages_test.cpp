@@ -3,7 +3,7 @@
 #include "models/message.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;

@@ -7,7 +7,7 @@
 #include "models/moments.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::compact;
 using testing::filled;

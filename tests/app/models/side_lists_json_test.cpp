@@ -7,7 +7,7 @@
 #include "models/multi_send.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using std::chrono::seconds;
 using testing::compact;

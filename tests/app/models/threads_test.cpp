@@ -6,7 +6,7 @@
 #include "models/thread.h"
 
 namespace velaro::app::models {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 Message message(QString id, std::int64_t atSeconds = 0, QString notice = {}) {
   return Message({.id = std::move(id), .at = timeFromSeconds(atSeconds), .notice = std::move(notice)});

@@ -10,7 +10,7 @@
 
 // The export document, its counts and the sealed container (with the real core).
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Json;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct ParseCase {
   const char* text;

@@ -15,7 +15,7 @@
 #include "runtime/errors.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 template <class E>
 std::exception_ptr failure(E error) {

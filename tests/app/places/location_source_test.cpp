@@ -9,7 +9,7 @@
 #include "relay_client/one_shot.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // A facility the test scripts; a current position that is none never comes.
 class ScriptedFacility final : public GeolocationFacility {

@@ -10,7 +10,7 @@
 #include "web_server/fake_web_server.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using velaro::testing::FakeWebServer;

@@ -8,7 +8,7 @@
 #include "support/recording_channels.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using velaro::testing::ChannelCall;

@@ -9,7 +9,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class ScriptedPermission final : public NotificationPermission {
  public:

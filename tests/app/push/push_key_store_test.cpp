@@ -7,7 +7,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(PushPayloadTest, Decoding) {
   const struct {

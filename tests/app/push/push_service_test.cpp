@@ -10,7 +10,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::pushAccount;
 

@@ -3,7 +3,7 @@
 #include "relay_client/backoff.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr double kLowest = 0.0;
 constexpr double kMiddle = 0.5;

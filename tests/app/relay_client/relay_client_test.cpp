@@ -12,7 +12,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::FakeHttpTransport;
 using velaro::testing::await;

@@ -9,7 +9,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(VirtualClock, FiresTimersInDueOrderAtTheirDueTime) {
   VirtualClock clock(1000);

@@ -6,7 +6,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QCoro::Task<void> failAfter(Clock& clock, qint64 delayMs) {
   co_await clock.sleep(delayMs);

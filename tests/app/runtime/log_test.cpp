@@ -8,7 +8,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(Log, RelayLogPrefixesEachLine) {
   testing::LogCapture capture;

@@ -8,7 +8,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // A job that takes delayMs of virtual time and notes when it starts and ends.
 auto job(Clock& clock, QStringList& log, QString name, qint64 delayMs, bool fail = false) {

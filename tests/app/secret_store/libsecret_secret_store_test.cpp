@@ -10,7 +10,7 @@
 #include "support/secret_service/private_secret_service.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

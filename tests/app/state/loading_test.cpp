@@ -13,7 +13,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class LoadingTest : public AppStateTest {
  protected:

@@ -11,7 +11,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using SaveCycleTest = AppStateTest;
 

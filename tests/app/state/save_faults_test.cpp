@@ -3,7 +3,7 @@
 #include "app_state_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 models::Message text(const QString& id, const QString& body) {
   return models::Message(

@@ -15,7 +15,7 @@
 #include "support/secret_service/fake_secret_store.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using velaro::testing::FakeSecretStore;

@@ -8,7 +8,7 @@
 #include "services/messaging/messenger.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class SwitchingTest : public AppStateTest {
  protected:

@@ -7,7 +7,7 @@
 #include "store/file_name_hash.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class ThreadOpsTest : public AppStateTest {
  protected:

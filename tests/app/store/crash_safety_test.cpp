@@ -3,7 +3,7 @@
 #include "store_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // What a reader finds of everything the test saved.
 struct Snapshot {

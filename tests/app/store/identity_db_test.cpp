@@ -8,7 +8,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class IdentityDb : public StoreTest {
  protected:

@@ -6,7 +6,7 @@
 #include "store_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(FileNameHash, IsTheFirstHalfOfTheSha256InLowerCaseHex) {
   EXPECT_EQ(fileNameHash("abc"), "ba7816bf8f01cfea414140de5dae2223");

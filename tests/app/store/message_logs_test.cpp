@@ -7,7 +7,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class MessageLogs : public StoreTest {
  protected:

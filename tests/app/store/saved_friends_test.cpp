@@ -5,7 +5,7 @@
 #include "store_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Friend;
 using models::MasterAccount;

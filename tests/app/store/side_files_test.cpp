@@ -6,7 +6,7 @@
 #include "store_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using SideFiles = StoreTest;
 

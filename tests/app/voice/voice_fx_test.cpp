@@ -17,7 +17,7 @@
 // The changed voice leaves as M4A when the host encodes it, else as a 16 kHz
 // WAV from the core's resampler, else as it came; no temporary file stays.
 namespace velaro::app::voice {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using velaro::testing::ChannelCall;

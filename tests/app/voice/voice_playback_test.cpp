@@ -13,7 +13,7 @@
 // One clip at a time per screen: switching clips while one loads, pausing,
 // the end of a clip, failures, and screens that drop the playing clip.
 namespace velaro::app::voice {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

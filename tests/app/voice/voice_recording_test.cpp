@@ -18,7 +18,7 @@
 // Recording clips through a scripted recorder in virtual time, the small
 // routines around clips, and the real recorder where the machine has audio.
 namespace velaro::app::voice {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -6,7 +6,7 @@
 #include "web/fake_resolver.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::FakeResolver;
 using velaro::testing::await;

@@ -12,7 +12,7 @@
 #include "web_server/fake_web_server.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::FakeResolver;
 using velaro::testing::await;

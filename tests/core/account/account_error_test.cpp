@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::account {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(AccountError, Texts) {
   struct Case {

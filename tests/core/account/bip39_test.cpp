@@ -9,7 +9,7 @@
 #include "support/vectors.h"
 
 namespace velaro::account {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 std::vector<std::string> split(const std::string& phrase) {
   std::istringstream in(phrase);

@@ -8,7 +8,7 @@
 #include "encoding/hex.h"
 
 namespace velaro::account {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const Bytes kSeed(32, 7);
 

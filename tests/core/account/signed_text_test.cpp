@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::account {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const Bytes kKey(32, 0xfb);  // base64url "-_v7…"
 const std::string kKeyText = "-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_s";

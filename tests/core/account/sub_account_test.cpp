@@ -7,7 +7,7 @@
 #include "support/failure.h"
 
 namespace velaro::account {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::failure_of;
 

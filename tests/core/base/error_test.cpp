@@ -6,7 +6,7 @@
 #include "base/error_texts.h"
 
 namespace velaro {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(ErrorText, WithoutCausesIsTheMessage) { EXPECT_EQ(Error("读不了文件").text(), "读不了文件"); }
 

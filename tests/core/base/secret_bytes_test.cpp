@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(SecretBytes, CopiesAndMovesWithoutSharing) {
   const Bytes source{1, 2, 3};

@@ -10,7 +10,7 @@
 #include "support/failure.h"
 
 namespace velaro::call {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 Bytes h(std::string_view text) { return *hex_decode(text); }
 

@@ -8,7 +8,7 @@
 #include "support/failure.h"
 
 namespace velaro::call {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 Bytes key_0_to_31() {
   Bytes key(32);

@@ -5,7 +5,7 @@
 #include "encoding/hex.h"
 
 namespace velaro::crypto {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 Bytes h(const char* text) { return *hex_decode(text); }
 

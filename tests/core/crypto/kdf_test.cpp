@@ -7,7 +7,7 @@
 #include "encoding/hex.h"
 
 namespace velaro::crypto {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 std::string hex_of(const SecretBytes& secret) { return hex_encode(secret); }
 

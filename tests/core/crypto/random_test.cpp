@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::crypto {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(Random, FillsFreshBytes) {
   const Bytes a = random_bytes(32), b = random_bytes(32);

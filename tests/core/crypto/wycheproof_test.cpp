@@ -15,7 +15,7 @@
 #include "support/vectors.h"
 
 namespace velaro::crypto {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::hex;
 using Json = nlohmann::json;

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace velaro::db {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(FifoLock, ServesTicketsInOrderWhateverOrderTheWaitersArriveIn) {
   FifoLock lock;

@@ -13,7 +13,7 @@
 #include "support/temp_folder.h"
 
 namespace velaro::db {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::kSecret;
 using testing::kSecretKeyHex;

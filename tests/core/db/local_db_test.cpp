@@ -12,7 +12,7 @@
 #include "support/temp_folder.h"
 
 namespace velaro::db {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::keyed_by_hand;
 using testing::kSecret;

@@ -11,7 +11,7 @@
 #include "exports.h"
 
 namespace velaro::dispatch::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct Entry {
   std::int32_t id;

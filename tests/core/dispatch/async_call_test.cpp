@@ -8,7 +8,7 @@
 #include "test_rows.h"
 
 namespace velaro::dispatch::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct EchoBinding : Wired<&echo> {};
 

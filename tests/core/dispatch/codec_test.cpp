@@ -10,7 +10,7 @@
 #include "wire/group_records.h"
 
 namespace velaro::dispatch::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using wire::DecodeError;
 

@@ -10,7 +10,7 @@
 
 // The database rows through the exported entry points, as the app calls them.
 namespace velaro::dispatch::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class Database : public ::testing::Test {
  protected:

@@ -13,7 +13,7 @@
 #include "dispatch/handle_table.h"
 
 namespace velaro::dispatch::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Stands in for a database: it notes the words of the calls made on it.
 struct Notebook {

@@ -11,7 +11,7 @@
 #include "wire/api/storage.h"
 
 namespace velaro::dispatch::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct EchoBinding : Wired<&echo> {};
 

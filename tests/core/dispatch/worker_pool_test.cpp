@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace velaro::dispatch {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Jobs that wait until they are let go, recording the order in which they start.
 class Jobs {

@@ -6,7 +6,7 @@
 #include "encoding/utf8.h"
 
 namespace velaro {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(Base58, KnownValues) {
   struct Case {

@@ -11,7 +11,7 @@
 #include "support/failure.h"
 
 namespace velaro::files {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::pattern;
 using testing::Piece;

@@ -19,7 +19,7 @@
 #include "support/temp_folder.h"
 
 namespace velaro::files {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::pattern;
 using testing::reference_ciphertext;

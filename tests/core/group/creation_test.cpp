@@ -7,7 +7,7 @@
 #include "support/failure.h"
 
 namespace velaro::group {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::kNow;
 using velaro::testing::failure_of;

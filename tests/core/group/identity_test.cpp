@@ -9,7 +9,7 @@
 #include "test_member.h"
 
 namespace velaro::group {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::kCreated;
 using testing::TestMember;

@@ -13,7 +13,7 @@
 #include "support/failure.h"
 
 namespace velaro::group {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::kCreated;
 using testing::kNow;

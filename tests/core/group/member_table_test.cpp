@@ -6,7 +6,7 @@
 #include "test_member.h"
 
 namespace velaro::group {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::TestMember;
 using testing::TestTree;

@@ -6,7 +6,7 @@
 #include "test_roles.h"
 
 namespace velaro::group {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::admin_sids;
 using testing::group_of;

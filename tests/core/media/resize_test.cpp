@@ -6,7 +6,7 @@
 #include "test_images.h"
 
 namespace velaro::media {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::painted;
 

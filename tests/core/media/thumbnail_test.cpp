@@ -10,7 +10,7 @@
 #include "test_images.h"
 
 namespace velaro::media {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::painted;
 using testing::Pixel;

@@ -12,7 +12,7 @@
 #include "support/failure.h"
 
 namespace velaro::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::failure_of;
 

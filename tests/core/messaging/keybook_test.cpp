@@ -15,7 +15,7 @@
 #include "test_identity.h"
 
 namespace velaro::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::kCreated;
 using testing::TestIdentity;

@@ -8,7 +8,7 @@
 #include "encoding/hex.h"
 
 namespace velaro::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 Bytes h(std::string_view text) { return *hex_decode(text); }
 std::string hex_of(const Bytes& bytes) { return hex_encode(bytes); }

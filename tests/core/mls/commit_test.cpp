@@ -8,7 +8,7 @@
 #include "mls/state_format.h"
 
 namespace velaro::mls::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using Kind = MlsError::Kind;
 

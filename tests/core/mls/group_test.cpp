@@ -7,7 +7,7 @@
 #include "mls/mls_error.h"
 
 namespace velaro::mls::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using Kind = MlsError::Kind;
 

@@ -5,7 +5,7 @@
 #include "encoding/hex.h"
 
 namespace velaro::mls {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Golden values from Python's hmac module, HKDF-Expand written out by hand.
 TEST(ExpandWithLabel, TakesAContextOfAnyLength) {

@@ -7,7 +7,7 @@
 #include "encoding/hex.h"
 
 namespace velaro::protobuf {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct Leaf {
   std::int64_t signed_value = 0;

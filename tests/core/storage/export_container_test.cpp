@@ -10,7 +10,7 @@
 #include "support/failure.h"
 
 namespace velaro::storage {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::failure_of;
 

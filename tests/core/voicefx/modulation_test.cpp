@@ -11,7 +11,7 @@
 #include "voicefx/oscillator.h"
 
 namespace velaro::voicefx {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr std::uint32_t kRate = 16000;
 

@@ -9,7 +9,7 @@
 #include "voicefx/psola.h"
 
 namespace velaro::voicefx {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const Tracking kTracking{60, 500, 40, 10, 1.5f};
 

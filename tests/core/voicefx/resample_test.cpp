@@ -9,7 +9,7 @@
 #include "voicefx/voice_change.h"
 
 namespace velaro::voicefx {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 double gain_db(std::span<const float> in, std::span<const float> out) {
   return 20 * std::log10(testing::rms(out) / testing::rms(in));

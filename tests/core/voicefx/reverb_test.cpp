@@ -8,7 +8,7 @@
 #include "signals.h"
 
 namespace velaro::voicefx {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr std::uint32_t kRate = 48000;
 

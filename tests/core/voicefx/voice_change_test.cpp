@@ -10,7 +10,7 @@
 #include "support/failure.h"
 
 namespace velaro::voicefx {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr std::uint32_t kRate = 48000;
 

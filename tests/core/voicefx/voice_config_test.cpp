@@ -6,7 +6,7 @@
 #include "voicefx/builtin_presets.h"
 
 namespace velaro::voicefx {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const std::string kGlobal =
     R"("global":{"pitch_tracking":{"f0_min_hz":60,"f0_max_hz":500,"frame_ms":40,"hop_ms":10,)"

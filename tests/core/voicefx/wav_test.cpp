@@ -10,7 +10,7 @@
 #include "support/failure.h"
 
 namespace velaro::voicefx {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::chunk;
 using testing::chunk_with_size;

@@ -1,17 +1,10 @@
 #include "memory_group_state.h"
 
-#include <stdexcept>
-
+#include "disk_full.h"
 #include "l10n/localisation.h"
 #include "runtime/errors.h"
 
 namespace velaro::app::testing {
-
-namespace {
-
-std::exception_ptr diskFull() { return std::make_exception_ptr(std::runtime_error("disk full")); }
-
-}  // namespace
 
 QCoro::Task<void> MemoryGroupState::requireNetwork() {
   if (!online) throw NoNetworkException(t(QStringLiteral("请先连接网络")));

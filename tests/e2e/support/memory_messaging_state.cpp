@@ -1,16 +1,9 @@
 #include "memory_messaging_state.h"
 
-#include <stdexcept>
-
+#include "disk_full.h"
 #include "runtime/errors.h"
 
 namespace velaro::app::testing {
-
-namespace {
-
-std::exception_ptr diskFull() { return std::make_exception_ptr(std::runtime_error("disk full")); }
-
-}  // namespace
 
 QList<models::MasterAccount*> MemoryMessagingState::identities() const {
   QList<models::MasterAccount*> out;

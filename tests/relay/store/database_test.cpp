@@ -7,7 +7,7 @@
 #include "support/temp_folder.h"
 
 namespace velaro::relay {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::TempFolder;
 

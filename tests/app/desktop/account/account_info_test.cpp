@@ -10,7 +10,7 @@
 #include "runtime/pending.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class AccountInfo : public AccountPageTest {
  protected:

@@ -9,7 +9,7 @@
 #include "scripted_moves.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class AccountScreens : public ChatTest, protected HomeScreen {
  protected:

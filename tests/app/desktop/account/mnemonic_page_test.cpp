@@ -9,7 +9,7 @@
 #include "secret_store/secret_entries.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QStringList phrase() {
   QStringList words;

@@ -16,7 +16,7 @@
 #include "scripted_moves.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class MovePageTest : public AccountPageTest {
  protected:

@@ -7,7 +7,7 @@
 // from the field, the clipboard and images, a card's invite, contact-copy
 // codes, and sending.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using AddFriendPane = AddFriendTest;
 

@@ -6,7 +6,7 @@
 // The checks on an invite that was read or pasted, the request it leads to
 // and its validity line, over a real application state.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using InviteChecks = AddFriendTest;
 

@@ -13,7 +13,7 @@
 // replacement of an expired invite, copying and saving; and how a card's
 // invite reaches the add-friend pane.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class MyQr : public AddFriendTest {
  protected:

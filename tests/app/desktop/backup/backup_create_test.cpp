@@ -8,7 +8,7 @@
 #include "model_signals.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class BackupCreatePage : public BackupPageTest {
  protected:

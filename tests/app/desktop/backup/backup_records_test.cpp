@@ -9,7 +9,7 @@
 #include "model_signals.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class BackupRecords : public BackupPageTest {
  protected:

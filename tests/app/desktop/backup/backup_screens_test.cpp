@@ -6,7 +6,7 @@
 #include "home_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class BackupScreens : public BackupPageTest, protected HomeScreen {
  protected:

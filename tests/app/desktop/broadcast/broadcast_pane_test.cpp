@@ -7,7 +7,7 @@
 #include "desktop/chat/chat_page_hooks.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::MultiSendStatus;
 

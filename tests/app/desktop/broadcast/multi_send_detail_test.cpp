@@ -6,7 +6,7 @@
 #include "desktop/broadcast/multi_send_lines.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::MultiSendStatus;
 using Tone = RecipientStatus::Tone;

@@ -18,7 +18,7 @@
 #include "test_video.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using F = models::Message::Fields;
 

@@ -35,7 +35,7 @@
 #include "ui/app_theme.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using F = models::Message::Fields;
 

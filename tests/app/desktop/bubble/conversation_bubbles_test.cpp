@@ -10,7 +10,7 @@
 #include "models/friends.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using F = models::Message::Fields;
 

@@ -23,7 +23,7 @@
 #include "support/spin_until.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using F = models::Message::Fields;
 

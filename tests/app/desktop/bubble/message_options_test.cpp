@@ -7,7 +7,7 @@
 #include "message_factory.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Message;
 using F = Message::Fields;

@@ -12,7 +12,7 @@
 // The contact card dialog over a real application state: what it shows for
 // each kind of card and what its button starts once it has closed.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr qint64 kDayMs = 86'400'000;
 

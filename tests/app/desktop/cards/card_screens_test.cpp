@@ -17,7 +17,7 @@
 #include "invites/invite_link.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr qint64 kDayMs = 86'400'000;
 

@@ -13,7 +13,7 @@
 #include "scripted_ui_host.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class ChatList : public DesktopChatTest {
  protected:

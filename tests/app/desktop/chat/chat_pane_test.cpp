@@ -13,7 +13,7 @@
 #include "model_signals.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class ChatPane : public DesktopChatTest {
  protected:

@@ -9,13 +9,13 @@
 #include "chat_builders.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
+#include "desktop/application_root.h"
 #include "desktop/desktop_ui_host.h"
 #include "ui/app_theme.h"
-#include "ui/application_root.h"
 #include "home_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // What a screen reader is told of one element.
 struct AccessibleNode {

@@ -7,7 +7,7 @@
 #include "desktop/chat/desktop_pinned_bar_model.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QList<PinnedEntry> pins(int n) {
   QList<PinnedEntry> entries;

@@ -6,7 +6,7 @@
 #include "model_signals.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 struct Row {
   QString key;

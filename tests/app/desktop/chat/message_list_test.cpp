@@ -7,7 +7,7 @@
 #include "model_signals.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class MessageList : public DesktopChatTest {
  protected:

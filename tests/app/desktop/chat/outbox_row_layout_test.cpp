@@ -4,7 +4,7 @@
 #include "desktop/chat/outbox_row_layout.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using media::OutboxItem;
 using media::OutboxState;

@@ -16,7 +16,7 @@
 // The attach menu, picking and pasting, links and contacts of the composer
 // of a 1:1 chat over a real state.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 double tenEach(const QString& text, double, bool) { return 10.0 * text.size(); }
 

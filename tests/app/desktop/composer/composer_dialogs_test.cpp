@@ -15,7 +15,7 @@
 #include "text_only_clipboard.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

@@ -12,7 +12,7 @@
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 double tenEach(const QString& text, double, bool) { return 10.0 * text.size(); }
 

@@ -4,7 +4,7 @@
 #include "desktop/composer/composer_keys.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(ComposerKeys, EnterSendsUnlessShiftOrAnOpenCompositionAndARepeatDoesNothing) {
   using A = ComposerKeyAction;

@@ -40,7 +40,7 @@
 #include "ui/app_theme.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 using velaro::testing::colourfulShare;

@@ -12,7 +12,7 @@
 
 // Voice messages recorded in the composer, in virtual time, over a real state.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using voice::ScriptedRecorder;
 using voice::VoiceRecording;

@@ -14,7 +14,7 @@
 // The emoji panel: its built-in emoji, its pages and tabs, the held
 // backspace, and what it does to the composer's field.
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 int clustersIn(const QString& text) {
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);

@@ -7,7 +7,7 @@
 
 // The login settings form of a link, on its own.
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using std::chrono::seconds;
 

@@ -12,7 +12,7 @@
 
 // The confirmation before files or a pasted picture are sent.
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using app::testing::pngOf;
 using velaro::testing::await;

@@ -22,7 +22,7 @@
 // The sticker management over a real state: the list follows the sticker
 // service, rows move and are deleted after a question, and failures show.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QByteArray pictureOf(QRgb colour, const char* format = "PNG") {
   QImage image(4, 4, QImage::Format_ARGB32);

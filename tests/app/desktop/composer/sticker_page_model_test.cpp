@@ -12,7 +12,7 @@
 // The sticker page follows my sticker list row by row, never by a reset,
 // and runs multi-select: up to nine picks, sent one after another in order.
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 models::StickerItem sticker(const QString& id) { return {.id = id, .mime = "image/png", .hash = id}; }
 

@@ -16,7 +16,7 @@
 // The voice changer in virtual time, with a scripted recorder, player,
 // encoder and voice effect.
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using Phase = VoiceChangerModel::Phase;
 using velaro::testing::await;

@@ -8,7 +8,7 @@
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Answers every report with the scripted choice to block, and notes it.
 class ScriptedReporter final : public UserReporter {

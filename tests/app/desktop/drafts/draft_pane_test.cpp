@@ -11,7 +11,7 @@
 #include "scripted_ui_host.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr std::int64_t kWeek = 604'800;
 

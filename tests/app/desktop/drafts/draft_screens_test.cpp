@@ -6,7 +6,7 @@
 #include "home_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Wide enough for the page's own limit beside the list column.
 class DraftScreens : public ChatTest, protected HomeScreen {

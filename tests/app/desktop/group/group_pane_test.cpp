@@ -8,7 +8,7 @@
 #include "support/run_until.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST_F(GroupPaneTest, TheHeaderNamesTheGroupAndCountsItsMembers) {
   const auto pane = openPane();

@@ -8,7 +8,7 @@
 #include "home_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class GroupScreens : public GroupPaneTest, protected HomeScreen {
  protected:

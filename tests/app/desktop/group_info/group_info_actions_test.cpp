@@ -6,7 +6,7 @@
 #include "l10n/localisation.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // Each entry as its key, with "=" and the reason when it is disabled.
 QStringList shown(const QList<MemberActionEntry>& entries) {

@@ -17,7 +17,7 @@
 #include "support/spin_until.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QStringList keysOf(const QVariantList& rows) {
   QStringList keys;

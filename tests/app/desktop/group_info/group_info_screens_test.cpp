@@ -8,7 +8,7 @@
 #include "side_panel_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class GroupInfoScreens : public GroupInfoTest, protected SidePanelScreen {
  protected:

@@ -7,7 +7,7 @@
 #include "side_panel_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class GroupProposalsScreens : public GroupChatTest, protected SidePanelScreen {
  protected:

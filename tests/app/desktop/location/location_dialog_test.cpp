@@ -10,7 +10,7 @@
 #include "qt_await.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 LocationInfo place(double lat, double lng, const QString& name, const QString& addr) {
   return LocationInfo{.lat = lat, .lng = lng, .accuracy = 12, .name = name, .addr = addr};

@@ -15,7 +15,7 @@
 #include "quick_find.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class LocationScreens : public ::testing::Test, protected LocationParts {
  protected:

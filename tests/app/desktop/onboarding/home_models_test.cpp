@@ -7,7 +7,7 @@
 #include "desktop/home/home_model.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QStringList sectionsOf(const QVariantList& items) {
   QStringList sections;

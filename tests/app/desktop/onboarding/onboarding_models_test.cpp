@@ -18,7 +18,7 @@
 #include "secret_store/secret_entries.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QStringList snackTexts(const ScriptedUiHost& ui) {
   QStringList texts;

@@ -11,6 +11,7 @@
 
 #include "app_state_fixture.h"
 #include "bindings/account.h"
+#include "desktop/application_root.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/quick_create_model.h"
@@ -18,10 +19,9 @@
 #include "scripted_files.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
-#include "ui/application_root.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class OnboardingScreens : public AppStateTest {
  protected:

@@ -10,7 +10,7 @@
 // The picker flows over a real application state. Demo friends take every
 // send locally; the account has no relay keys, so a group refuses sends.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class RecordingCalls final : public CallLauncher {
  public:

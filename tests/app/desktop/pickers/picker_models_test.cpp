@@ -9,7 +9,7 @@
 // The multi-select picker and the single-choice dialog, driven headless
 // through the desktop UI host.
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

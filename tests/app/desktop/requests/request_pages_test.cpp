@@ -3,6 +3,7 @@
 // what happens once a page has gone while its work still runs.
 #include <gtest/gtest.h>
 
+#include "desktop/application_root.h"
 #include "desktop/cards/reapply_dialog_model.h"
 #include "desktop/cards/request_dialog_model.h"
 #include "desktop/menu_model.h"
@@ -10,10 +11,9 @@
 #include "desktop/requests/requests_page_model.h"
 #include "model_signals.h"
 #include "request_pages_fixture.h"
-#include "ui/application_root.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QStringList column(QAbstractItemModel& model, int role) {
   QStringList values;

@@ -7,7 +7,7 @@
 #include "request_pages_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class RequestScreens : public RequestPagesTest, protected HomeScreen {
  protected:

@@ -8,7 +8,7 @@
 #include "settings_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using SettingsPages = SettingsTest;
 

@@ -11,7 +11,7 @@
 #include "settings_fixture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class SettingsScreens : public SettingsTest, protected HomeScreen {
  protected:

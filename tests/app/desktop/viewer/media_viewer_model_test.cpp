@@ -15,7 +15,7 @@
 #include "runtime/virtual_clock.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 

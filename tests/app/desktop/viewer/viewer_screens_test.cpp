@@ -23,7 +23,7 @@
 #include "ui/app_theme.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 QByteArray landscape(int width = 1200, int height = 800) {
   QImage image(1200, 800, QImage::Format_RGB32);

@@ -15,7 +15,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::favorites {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::FavChatKind;
 using models::FavItem;

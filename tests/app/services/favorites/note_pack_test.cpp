@@ -5,7 +5,7 @@
 #include <QtEndian>
 
 namespace velaro::app::favorites {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::NoteBlock;
 using models::NoteBlockType;

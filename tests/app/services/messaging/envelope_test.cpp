@@ -7,7 +7,7 @@
 #include "services/messaging/uuid_v7.h"
 
 namespace velaro::app::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(MessageIds, HaveTheVersionVariantAndSortByTime) {
   const QString first = uuidV7(1'750'000'000'000);

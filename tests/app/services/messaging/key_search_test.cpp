@@ -9,7 +9,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class CoreBesideProgram : public ::testing::Environment {
  public:

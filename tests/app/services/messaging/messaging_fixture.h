@@ -9,7 +9,7 @@
 #include "fake_transports.h"
 #include "runtime/virtual_clock.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/no_engine_parts.h"
+#include "app/support/no_engine_parts.h"
 #include "support/log_capture.h"
 
 // The messaging engine against a relay the test plays, in virtual time, with

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace velaro::app::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 constexpr std::int64_t now = 1'000'000;
 

@@ -6,7 +6,7 @@
 // Broadcasts to demo friends, whose sends stay local, so that the runs, the
 // pause between recipients and the statuses play in virtual time.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::MultiSendStatus;
 

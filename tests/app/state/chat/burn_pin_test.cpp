@@ -5,7 +5,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using BurnTest = ChatTest;
 using PinTest = ChatTest;

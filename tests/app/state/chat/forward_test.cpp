@@ -10,7 +10,7 @@
 // Forwarding and sharing into chats. Demo friends take every send locally;
 // a friend whose keys have not arrived refuses every send without traffic.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using Json = nlohmann::ordered_json;
 

@@ -9,7 +9,7 @@
 
 // The link callbacks on the send and open paths of a 1:1 chat.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using Json = nlohmann::ordered_json;
 

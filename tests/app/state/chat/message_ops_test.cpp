@@ -4,7 +4,7 @@
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class MessageOpsTest : public DemoChatTest {
  protected:

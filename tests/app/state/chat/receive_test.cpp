@@ -5,7 +5,7 @@
 #include "state/conversations/early_marks.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using ReceiveTest = ChatTest;
 using models::EditMark;

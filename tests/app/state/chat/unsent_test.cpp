@@ -8,7 +8,7 @@
 #include "network/transport_errors.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // A friend whose keys have arrived, so texts really go to the relay, which
 // the fake transport plays: the friend gets one copy per envelope id. The

@@ -11,7 +11,7 @@
 #include "state/conversations/pin_rules.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Message;
 using models::PinMark;

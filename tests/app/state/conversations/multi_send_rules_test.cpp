@@ -8,7 +8,7 @@
 #include "state/conversations/forward_rules.h"
 
 namespace velaro::app {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 std::exception_ptr relayFailure(qint64 status, std::optional<qint64> retryAfter) {
   return std::make_exception_ptr(RelayException(status, QStringLiteral("limited"), {}, retryAfter));

@@ -12,7 +12,7 @@
 // engine hands over, member names, the local notes, clearing and dropping a
 // group, and the commands that refuse before anything is sent.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::GroupStatus;
 using models::Message;

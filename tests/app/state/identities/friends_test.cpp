@@ -6,7 +6,7 @@
 #include "state/relay_call.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class FriendsTest : public IdentityStateTest {
  protected:

@@ -8,7 +8,7 @@
 #include "state/my_card.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class InvitesTest : public IdentityStateTest {
  protected:

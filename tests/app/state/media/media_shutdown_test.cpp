@@ -12,7 +12,7 @@
 // transfers and returns only once the work that would resume on the state
 // has ended. Virtual time never moves here, so no time limit ends the work.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::TaskOutcome;
 

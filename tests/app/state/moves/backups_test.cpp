@@ -6,7 +6,7 @@
 // The rules of chat backups over the real store: what is taken, how chats
 // are named, runs that follow each other, and what a deletion leaves.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class BackupsTest : public AppStateTest {
  protected:

@@ -7,7 +7,7 @@
 // The rules and refusals of a device move and an import, with the relay's
 // transfer storage played by the test.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Json;
 

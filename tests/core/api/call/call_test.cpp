@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 TEST(CallApi, SignallingRoundTripsAndKeysDerive) {
   const CallOffer offer{"m1", SecretBytes::copy_of(Bytes(32, 4)), "v=0", "audio"};

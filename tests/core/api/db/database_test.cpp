@@ -6,7 +6,7 @@
 #include "support/temp_folder.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::TempFolder;
 

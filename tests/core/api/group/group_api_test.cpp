@@ -7,7 +7,7 @@
 #include "support/failure.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::failure_of;
 

@@ -6,7 +6,7 @@
 #include "support/failure.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // A 24-bit BMP of `width` x `height` grey pixels, written by hand.
 Bytes grey_bmp(std::uint32_t width, std::uint32_t height) {

@@ -14,7 +14,7 @@
 #include "support/failure.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using messaging::pb::Message;
 namespace pb = messaging::pb;

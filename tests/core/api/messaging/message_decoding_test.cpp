@@ -13,7 +13,7 @@
 #include "support/failure.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 namespace pb = messaging::pb;
 using testing::failure_of;

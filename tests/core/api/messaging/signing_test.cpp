@@ -7,7 +7,7 @@
 #include "crypto/ed25519.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 const Bytes kSeed(32, 3);
 

@@ -6,7 +6,7 @@
 #include "support/failure.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::failure_of;
 

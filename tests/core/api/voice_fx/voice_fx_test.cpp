@@ -8,7 +8,7 @@
 #include "support/failure.h"
 
 namespace velaro::api {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 // A mono 16-bit PCM file of `count` samples of a 160 Hz tone at 16 kHz.
 Bytes tone_wav(std::uint32_t count) {

@@ -9,7 +9,7 @@
 // Member A's engine ending groups, deleting them on the relay, leaving,
 // keeping invitations and expiring proposals, against a relay the test plays.
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::GroupDeleteReason;
 using models::GroupStatus;

@@ -8,7 +8,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using messaging::GroupMessengerProbe;
 using velaro::testing::await;

@@ -7,7 +7,7 @@
 // The group engine's rules that need no relay: what an item's outcome does,
 // the membership notes and the weekly key update.
 namespace velaro::app::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using testing::groupOf;
 using testing::member;

@@ -5,7 +5,7 @@
 #include "group_fixture.h"
 
 namespace velaro::app::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::MemberInvite;
 

@@ -13,7 +13,7 @@
 #include "support/qt_await.h"
 
 namespace velaro::app::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Group;
 using models::ProposalType;

@@ -8,7 +8,7 @@
 #include "runtime/virtual_clock.h"
 
 namespace velaro::app::messaging {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 using models::Group;
 using models::GroupProposal;

@@ -1,9 +1,6 @@
-#include "services/messaging/no_engine_parts.h"
+#include "app/support/no_engine_parts.h"
 
 namespace velaro::app {
-
-QCoro::Task<void> NoInboxReceiver::handle(Frame) { co_return; }
-QCoro::Task<void> NoInboxReceiver::flushAcks() { co_return; }
 
 QCoro::Task<void> NoBundleKeeper::upload(std::shared_ptr<models::SubAccount>) { co_return; }
 bool NoBundleKeeper::isOwn(const models::SubAccount&, const nlohmann::ordered_json&) const { return true; }

@@ -68,6 +68,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Shows the pages of this state (which outlives the root) through this UI host.
   void attach(AppState& state, UiHost& ui);
   AppState* state() const { return state_; }
+  // The home of the window, once onboarding is done and it was made.
+  HomeModel* home() const;
   // The preferences the settings change (the start-up's; tests set their own).
   void setPreferences(SettingsPreferences preferences);
   int themeMode() const;

@@ -1,4 +1,4 @@
-#include "desktop/desktop_colors.h"
+#include "ui/desktop_colors.h"
 
 namespace velaro::app {
 namespace {

@@ -2,16 +2,9 @@
 
 #include "services/messaging/engine_parts.h"
 
-// Stand-ins for the engine's parts that are not built yet. Each does nothing,
-// so the connections run on their own.
+// Engine parts that do nothing, for tests of the connections and of
+// messaging without bundles, maintenance or groups.
 namespace velaro::app {
-
-// Leaves every item on the relay: it comes again on the next connection.
-class NoInboxReceiver final : public InboxReceiver {
- public:
-  QCoro::Task<void> handle(Frame frame) override;
-  QCoro::Task<void> flushAcks() override;
-};
 
 // Uploads nothing and takes every bundle for our own.
 class NoBundleKeeper final : public BundleKeeper {

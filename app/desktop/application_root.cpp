@@ -1,0 +1,185 @@
+#include "desktop/application_root.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "desktop/bubble/desktop_message_menu.h"
+#include "desktop/composer/desktop_chat_sheets.h"
+#include "desktop/desktop_ui_host.h"
+#include "desktop/onboarding/import_model.h"
+#include "desktop/onboarding/quick_create_model.h"
+#include "desktop/onboarding/record_mnemonic_model.h"
+#include "desktop/onboarding/welcome_model.h"
+#include "l10n/localisation.h"
+#include "network/error_text.h"
+#include "runtime/detached.h"
+#include "runtime/log.h"
+#include "state/my_card.h"
+#include "state/start_up.h"
+#include "ui/host_handover.h"
+
+namespace velaro::app {
+
+ApplicationRoot::ApplicationRoot(QObject* parent) : QObject(parent) {}
+
+ApplicationRoot::~ApplicationRoot() {
+  if (state_ && listener_ >= 0) state_->removeListener(listener_);
+  // The view goes before its engine, whose collector then deletes the view
+  // models QML owns; they use the state until then, so it goes last.
+  if (QQmlEngine* engine = qmlEngine(this); engine && application_) {
+    Application* running = application_.release();
+    connect(engine, &QObject::destroyed, [running] { delete running; });
+  }
+}
+
+void ApplicationRoot::componentComplete() {
+  QQmlEngine* engine = qmlEngine(this);
+  if (!engine) return;
+  if (!handedOverLaunchSettings(*engine)) return;
+  startDetached(start(), QStringLiteral("start-up"));
+}
+
+QCoro::Task<void> ApplicationRoot::start() {
+  QQmlEngine* engine = qmlEngine(this);
+  const LaunchSettings settings = *handedOverLaunchSettings(*engine);
+  HostChannels* host = handedOverHostChannels(*engine);
+  if (host) channels_ = host;
+  QPointer<ApplicationRoot> alive(this);
+  StartUpOptions options{.relay = RelayEndpoint{.host = settings.relayHost, .caFile = settings.relayCaFile},
+                         .host = host ? *host : noHost_,
+                         .dataFolder = settings.dataFolder,
+                         .secretStore = {},
+                         .clock = nullptr,
+                         .connectivity = {}};
+  std::unique_ptr<Application> application;
+  std::exception_ptr failure;
+  try {
+    application = co_await startUp(std::move(options));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive) co_return;
+  if (failure) {
+    failure_ = errorText(failure);
+    qCritical().noquote() << "start-up failed:" << failure_;
+    page_ = Failed;
+    emit pageChanged();
+    co_return;
+  }
+  application_ = std::move(application);
+  if (const std::optional<Lang> chosen = application_->language.chosenLang()) setCurrentLang(*chosen);
+  qtTranslations_ = std::make_unique<QtTranslations>(application_->language.langChanged());
+  setPreferences({application_->language, application_->display, application_->secureScreen});
+  attach(*application_->state, DesktopUiHost::of(*engine));
+
+  // The window closing ends the process only after the final save.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  connect(qGuiApp, &QGuiApplication::lastWindowClosed, this,
+          [this] { startDetached(closeAndQuit(), QStringLiteral("closing")); });
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
+    if (!state_) return;
+    if (lifecycle == Qt::ApplicationInactive || lifecycle == Qt::ApplicationHidden ||
+        lifecycle == Qt::ApplicationSuspended) {
+      startDetached(state_->flush(), QStringLiteral("saving"));
+    }
+    if (lifecycle == Qt::ApplicationSuspended) startDetached(state_->onPause(), QStringLiteral("pausing"));
+    if (lifecycle == Qt::ApplicationActive) startDetached(state_->onResume(), QStringLiteral("resuming"));
+  });
+}
+
+QCoro::Task<void> ApplicationRoot::closeAndQuit() {
+  if (application_) co_await application_->close();
+  QCoreApplication::quit();
+}
+
+void ApplicationRoot::attach(AppState& state, UiHost& ui) {
+  if (state_ && listener_ >= 0) state_->removeListener(listener_);
+  state_ = &state;
+  ui_ = &ui;
+  // The server of a forwarded link learns who it goes to only with the user's yes.
+  state.periphery().reshareConsent.question = [&ui](QString host, int recipients) -> QCoro::Task<bool> {
+    ConfirmRequest request{
+        .title = {},
+        .content = t(QStringLiteral("转发这个授权链接会把 {p0} 位收件人告诉链接的服务器 {p1}，继续吗？"),
+                     {{QStringLiteral("p0"), QString::number(recipients)}, {QStringLiteral("p1"), host}}),
+        .confirmLabel = t(QStringLiteral("继续")),
+    };
+    QCoro::Task<std::optional<bool>> asking = ui.confirm(std::move(request));
+    const std::optional<bool> answer = co_await std::move(asking);
+    co_return answer.value_or(false);
+  };
+  auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
+  messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
+  const DesktopChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
+  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
+  const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
+  mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
+  locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
+                                                            clipboard_)
+                       : nullptr;
+  auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
+    if (home_) cardAddFriend_.open(*home_, account, link);
+  };
+  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
+  stateMoves_ = std::make_unique<StateAccountMoves>(state);
+  if (!moves_) moves_ = stateMoves_.get();
+  listener_ = state.addListener([this] { updatePage(); });
+  updatePage();
+}
+
+void ApplicationRoot::setPreferences(SettingsPreferences preferences) {
+  preferences_.emplace(preferences);
+  connect(&preferences.display.themeModeChanged(), &ChangeCounter::changed, this, &ApplicationRoot::displayChanged);
+  connect(&preferences.display.textSizeChanged(), &ChangeCounter::changed, this, &ApplicationRoot::displayChanged);
+  emit displayChanged();
+}
+
+int ApplicationRoot::themeMode() const {
+  return static_cast<int>(preferences_ ? preferences_->display.themeMode() : ThemeMode::system);
+}
+
+int ApplicationRoot::textSize() const {
+  return static_cast<int>(preferences_ ? preferences_->display.textSize() : TextSize::standard);
+}
+
+void ApplicationRoot::setClock(Clock& clock) {
+  clock_ = &clock;
+  if (mediaViewers_) mediaViewers_->setClock(clock);
+  if (cardDialogs_) cardDialogs_->setClock(clock);
+}
+
+void ApplicationRoot::updatePage() {
+  const Page next = state_ && state_->master ? Home : Onboarding;
+  if (next == page_) return;
+  page_ = next;
+  qInfo().noquote() << "application page:" << (page_ == Home ? "home" : "onboarding");
+  emit pageChanged();
+}
+
+QObject* ApplicationRoot::handOut(QObject* model) {
+  QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+  return model;
+}
+
+QObject* ApplicationRoot::handTo(QObject* model, QObject* page) {
+  QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+  model->setParent(page);
+  return model;
+}
+
+QObject* ApplicationRoot::newWelcome() { return ui_ ? handOut(new WelcomeModel(*ui_)) : nullptr; }
+
+QObject* ApplicationRoot::newQuickCreate() {
+  return state_ ? handOut(new QuickCreateModel(*state_, *ui_)) : nullptr;
+}
+
+QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
+  return state_ ? handOut(new RecordMnemonicModel(*state_, *ui_, clipboard_, saveDialog_, note)) : nullptr;
+}
+
+QObject* ApplicationRoot::newImport() {
+  return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr;
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,54 @@
+#include "desktop/application_root.h"
+
+#include "desktop/account/account_info_model.h"
+#include "desktop/account/blacklist_list_model.h"
+#include "desktop/account/mnemonic_page_model.h"
+#include "desktop/account/move_in_model.h"
+#include "desktop/account/move_out_flow.h"
+#include "desktop/backup/backup_pages.h"
+#include "desktop/home/home_model.h"
+
+namespace velaro::app {
+
+QObject* ApplicationRoot::newAccountInfo(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new AccountInfoModel(services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newBlacklist(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new BlacklistListModel(services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newMnemonicPage(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
+  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  return handTo(new MnemonicPageModel(services, clipboard_, saveDialog_, state_->master), page);
+}
+
+QObject* ApplicationRoot::newMoveOut(QObject* page) {
+  if (!state_ || !state_->master || !page) return nullptr;
+  return handTo(new MoveOutFlow(*moves_, *clock_, *ui_, clipboard_, state_->master), page);
+}
+
+QObject* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
+  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master), page);
+}
+
+QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !homeModel || !page) return nullptr;
+  const BackupPageServices services{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel, .clipboard = clipboard_};
+  QObject* model = makeBackupPage(services, key);
+  return model ? handTo(model, page) : nullptr;
+}
+
+}  // namespace velaro::app

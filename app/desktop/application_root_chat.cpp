@@ -1,0 +1,95 @@
+#include "desktop/application_root.h"
+
+#include <QPointer>
+
+#include "desktop/broadcast/broadcast_pane_model.h"
+#include "desktop/chat/chat_list_model.h"
+#include "desktop/chat/chat_page_hooks.h"
+#include "desktop/chat/chat_pane_model.h"
+#include "desktop/composer/desktop_send_confirm.h"
+#include "desktop/composer/desktop_voice_changer.h"
+#include "desktop/desktop_ui_host.h"
+#include "desktop/drafts/group_draft_pane_model.h"
+#include "desktop/home/home_model.h"
+#include "state/start_up.h"
+
+namespace velaro::app {
+
+QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+}
+
+ComposerDevices ApplicationRoot::composerDevices() {
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
+  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
+  return ComposerDevices{.picker = filePicker_,
+                         .clipboard = composerClipboard_,
+                         .clock = *clock_,
+                         .voiceChanger = voiceChanger_.get(),
+                         .sendConfirm = sendConfirm_.get()};
+}
+
+ChatPaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
+  return ChatPaneServices{.state = *state_,
+                          .clock = *clock_,
+                          .ui = *ui_,
+                          .sheets = *chatSheets_,
+                          .calls = noCalls_,
+                          .outbox = outbox_ ? *outbox_ : state_->outbox(),
+                          .menus = messageMenu_.get(),
+                          .clipboard = clipboard_,
+                          .channels = *channels_,
+                          .saveDialog = saveDialog_,
+                          .devices = devices,
+                          .browser = browser_,
+                          .linkMeta = &state_->periphery().previews,
+                          .viewer = mediaViewers_.get(),
+                          .screen = application_ ? &application_->secureScreen : nullptr,
+                          .locations = locations_.get(),
+                          .cards = cardDialogs_.get()};
+}
+
+QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  ComposerDevices devices = composerDevices();
+  const ChatPaneServices services = paneServices(&devices);
+  for (const FriendPtr& contact : state_->current->friends) {
+    if (contact->sid == sid)
+      return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
+  }
+  return nullptr;
+}
+
+QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page || !chatSheets_) return nullptr;
+  std::optional<models::Broadcast> broadcast;
+  for (const models::Broadcast& held : state_->current->broadcasts) {
+    if (held.id == broadcastId) broadcast = held;
+  }
+  if (!broadcast && lastOpenedBroadcast() && lastOpenedBroadcast()->id == broadcastId) broadcast = lastOpenedBroadcast();
+  if (!broadcast) return nullptr;
+  ComposerDevices devices = composerDevices();
+  QPointer<HomeModel> target(homeModel);
+  auto closePane = [target] {
+    if (target) target->close();
+  };
+  return handTo(new BroadcastPaneModel(paneServices(&devices), state_->current, *broadcast, closePane), page);
+}
+
+QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  for (const models::GroupDraft& draft : state_->current->groupDrafts) {
+    if (draft.id == draftId) {
+      const DraftPaneServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+      return handTo(new GroupDraftPaneModel(services, state_->current, draft), page);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,93 @@
+#include "desktop/application_root.h"
+
+#include <QPointer>
+
+#include "desktop/desktop_ui_host.h"
+#include "desktop/group/group_pane_model.h"
+#include "desktop/group_info/desktop_group_info_model.h"
+#include "desktop/group_info/desktop_member_info_model.h"
+#include "desktop/group_proposals/desktop_group_proposals_model.h"
+#include "desktop/home/home_model.h"
+#include "desktop/pickers/desktop_pickers.h"
+
+namespace velaro::app {
+
+namespace {
+
+// Not a capturing coroutine lambda: the pane that holds the lambda may go
+// while the dialog is open.
+QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers, QList<PickItem> items, QString title) {
+  if (!pickers) co_return std::nullopt;
+  co_return co_await showDesktopChooseOne(*pickers, std::move(items), std::move(title));
+}
+
+}  // namespace
+
+QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
+  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  ComposerDevices devices = composerDevices();
+  QPointer<DesktopUiHost> pickers(desktop);
+  GroupPaneServices services{.state = *state_,
+                             .clock = *clock_,
+                             .ui = *ui_,
+                             .chooseOne =
+                                 [pickers](QList<PickItem> items, QString title) {
+                                   return chooseOneIn(pickers, std::move(items), std::move(title));
+                                 },
+                             .sheets = *chatSheets_,
+                             .calls = noGroupCalls_,
+                             .ongoing = noOngoingGroupCalls_,
+                             .outbox = outbox_ ? *outbox_ : state_->outbox(),
+                             .menus = messageMenu_.get(),
+                             .clipboard = clipboard_,
+                             .channels = *channels_,
+                             .saveDialog = saveDialog_,
+                             .devices = &devices,
+                             .browser = browser_,
+                             .linkMeta = &state_->periphery().previews,
+                             .viewer = mediaViewers_.get(),
+                             .locations = locations_.get(),
+                             .cards = cardDialogs_.get()};
+  for (const GroupPtr& group : state_->current->groups) {
+    if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current, group), page);
+  }
+  return nullptr;
+}
+
+GroupPtr ApplicationRoot::currentGroup(const QString& gid) const {
+  if (!state_ || !state_->current) return nullptr;
+  for (const GroupPtr& group : state_->current->groups) {
+    if (group->gid == gid && !group->dropped) return group;
+  }
+  return nullptr;
+}
+
+GroupInfoServices ApplicationRoot::groupInfoServices() {
+  return {.state = *state_, .ui = *ui_, .users = noReports_, .groups = noGroupReports_};
+}
+
+QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  const GroupPtr group = currentGroup(gid);
+  if (!homeModel || !group || !pane || !page) return nullptr;
+  return handTo(new DesktopGroupInfoModel(groupInfoServices(), *homeModel, state_->current, group), page);
+}
+
+QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
+  const GroupPtr group = currentGroup(gid);
+  if (!group || !pane || !page || !group->isMember(sid)) return nullptr;
+  // After a delete the panel goes through its pane.
+  const auto closePanel = [pane = QPointer<QObject>(pane)] {
+    if (pane) QMetaObject::invokeMethod(pane, "closeSidePage", Qt::QueuedConnection);
+  };
+  return handTo(new DesktopMemberInfoModel(groupInfoServices(), state_->current, group, sid, closePanel), page);
+}
+
+QObject* ApplicationRoot::newGroupProposals(const QString& gid, QObject* pane, QObject* page) {
+  const GroupPtr group = currentGroup(gid);
+  if (!group || !pane || !page) return nullptr;
+  return handTo(new DesktopGroupProposalsModel(*state_, *ui_, state_->current, group), page);
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,119 @@
+#include "desktop/application_root.h"
+
+#include <QPointer>
+
+#include "desktop/add_friend/add_friend_pane_model.h"
+#include "desktop/add_friend/my_qr_model.h"
+#include "desktop/chat/chat_page_hooks.h"
+#include "desktop/chat/chat_pane_model.h"
+#include "desktop/contacts/contact_list_model.h"
+#include "desktop/desktop_ui_host.h"
+#include "desktop/group/group_pane_model.h"
+#include "desktop/home/account_switcher_model.h"
+#include "desktop/home/home_model.h"
+#include "desktop/pickers/home_picker_flows.h"
+#include "desktop/requests/disconnected_page_model.h"
+#include "desktop/requests/requests_page_model.h"
+
+namespace velaro::app {
+
+QObject* ApplicationRoot::newHome() {
+  if (!state_) return nullptr;
+  auto* home = new HomeModel(*state_);
+  home_ = home;
+  new HomeChatPages(*home);
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_);
+  return handOut(home);
+}
+
+HomeModel* ApplicationRoot::home() const { return home_; }
+
+QObject* ApplicationRoot::newAccountSwitcher() {
+  return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;
+}
+
+QObject* ApplicationRoot::newAddAccount() {
+  return state_ && state_->master ? handOut(new AddAccountModel(*state_, *ui_, state_->master)) : nullptr;
+}
+
+QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+}
+
+QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
+  return friendInfo(home, sid, {}, page);
+}
+
+QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
+  if (QPointer<GroupPaneModel> group = qobject_cast<GroupPaneModel*>(pane)) {
+    const auto closePanel = [group] {
+      if (group) group->closeSidePage();
+    };
+    return friendInfo(home, sid, {.fromChat = false, .onClose = closePanel}, page);
+  }
+  QPointer<ChatPaneModel> chat = qobject_cast<ChatPaneModel*>(pane);
+  if (!chat) return nullptr;
+  const auto closePanel = [chat] {
+    if (chat) chat->closeInfo();
+  };
+  return friendInfo(home, sid, {.fromChat = true, .onClose = closePanel}, page);
+}
+
+QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  for (const FriendPtr& contact : state_->current->friends) {
+    if (contact->sid != sid) continue;
+    const FriendInfoServices services{
+        .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = noReports_},
+        .avatars = noAvatarEditor_,
+        .home = *homeModel};
+    return handTo(new FriendInfoModel(services, state_->current, contact, std::move(place)), page);
+  }
+  return nullptr;
+}
+
+std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
+  if (!state_ || !state_->current || !cardDialogs_) return std::nullopt;
+  return RequestPageServices{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = noReports_};
+}
+
+QObject* ApplicationRoot::newRequestsPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new RequestsPageModel(*services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {
+  const std::optional<RequestPageServices> services = requestPageServices();
+  if (!services || !page) return nullptr;
+  return handTo(new DisconnectedPageModel(*services, state_->current), page);
+}
+
+QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  const AddFriendServices services{.state = *state_,
+                                   .ui = *ui_,
+                                   .clock = *clock_,
+                                   .home = *homeModel,
+                                   .clipboard = clipboard_,
+                                   .picker = filePicker_,
+                                   .qrReader = qrReader_};
+  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(*homeModel, state_->current);
+  auto* model = invite ? new AddFriendPaneModel(services, state_->current, invite->link, invite->cardUsername)
+                       : new AddFriendPaneModel(services, state_->current);
+  return handTo(model, page);
+}
+
+QObject* ApplicationRoot::newMyQr(bool embedded, QObject* page) {
+  if (!state_ || !state_->current || !page) return nullptr;
+  const MyQrServices services{
+      .state = *state_, .ui = *ui_, .clock = *clock_, .clipboard = clipboard_, .saveDialog = saveDialog_};
+  return handTo(new MyQrModel(services, state_->current, embedded), page);
+}
+
+}  // namespace velaro::app

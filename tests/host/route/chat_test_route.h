@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QString>
+#include <functional>
+
+#include "desktop/application_root.h"
+
+namespace velaro::app {
+
+// Runs a function whenever a signal named at run time fires: the models'
+// classes are known to the route only through their meta-objects.
+class SignalHook : public QObject {
+  Q_OBJECT
+
+ public:
+  SignalHook(QObject& sender, const char* signal, std::function<void()> handler);
+
+ private slots:
+  void fire() { handler_(); }
+
+ private:
+  std::function<void()> handler_;
+};
+
+// The test build of the host drives the real program through this route
+// where the window has no screen for it yet. It works the view models of the
+// real pages (my QR code, add friend, requests, contacts) through their QML
+// interface, as the pages would. It reads commands from standard input, one
+// a line, and answers on the log as "test route: …" lines:
+//   "invite"       → "test route: invite <link>" (a link of the current sub-account)
+//   "befriend <link>" sends a request to the link's owner → "test route: asked"
+//   "open <sid>"   opens the conversation with the friend
+// Every received request is accepted. It tells "test route: ready" once
+// there is a current sub-account, and "test route: friend <sid>" once a
+// friend is in the contacts. A child of the window's application root.
+class ChatTestRoute : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ChatTestRoute(ApplicationRoot& application);
+
+ private:
+  void follow();
+  void readCommands();
+  void run(const QString& line);
+  void invite();
+  void befriend(const QString& link);
+  void acceptRequests();
+  void tellFriends();
+
+  ApplicationRoot& application_;
+  QPointer<QObject> home_;
+  QPointer<QAbstractItemModel> requests_;
+  QPointer<QAbstractItemModel> contacts_;
+  QObject* requestsPage_ = nullptr;
+  QSocketNotifier input_;
+  QByteArray pending_;
+  QSet<QString> accepting_;
+  QSet<QString> told_;
+};
+
+}  // namespace velaro::app
