@@ -69,6 +69,24 @@ qint64 settledResidentKb() {
   return readings.back();
 }
 
+constexpr char kWarmUp[] = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+Column {
+    Rectangle { width: 40; height: 40; radius: 8; color: "#E4E6EB"; border.color: "#C0C0C0" }
+    Image { width: 36; height: 36; source: "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==" }
+    Text { text: "Hello 你好 😀"; font.pixelSize: 22 }
+    ToolButton { text: "⌫" }
+}
+)";
+
+// True when every picture under the item has been loaded.
+bool picturesLoaded(QQuickItem* item) {
+  if (item->inherits("QQuickImage") && item->property("status").toInt() != 1) return false;
+  const QList<QQuickItem*> children = item->childItems();
+  return std::all_of(children.begin(), children.end(), picturesLoaded);
+}
+
 double megabytes(qint64 kb) { return static_cast<double>(kb) / 1024.0; }
 
 int fail(const char* what) {
@@ -86,10 +104,22 @@ int main(int argc, char** argv) {
   QQuickWindow window;
   window.resize(720, 300);
   window.show();
-  // The empty window drawn: the renderer and its scene graph are up.
-  for (int frame = 0; frame < 3; ++frame) {
-    if (!nextFrame(window)) return fail("the window draws no frame");
+  // The window drawn with what every page of the app draws (rounded boxes,
+  // pictures, text, a control of the style), then emptied again: the
+  // renderer, its shaders and the style are up, as they are in the app by
+  // the time the panel is opened.
+  QQmlComponent warmUp(&engine);
+  warmUp.setData(kWarmUp, QUrl());
+  {
+    std::unique_ptr<QObject> shownFirst(warmUp.create());
+    auto* item = qobject_cast<QQuickItem*>(shownFirst.get());
+    if (!item) return fail(qPrintable(warmUp.errorString()));
+    item->setParentItem(window.contentItem());
+    for (int frame = 0; frame < 3; ++frame) {
+      if (!nextFrame(window)) return fail("the window draws no frame");
+    }
   }
+  if (!nextFrame(window)) return fail("the window draws no frame");
   const qint64 before = settledResidentKb();
 
   EmojiPanelModel model({}, nullptr);
@@ -101,10 +131,15 @@ int main(int argc, char** argv) {
       component.createWithInitialProperties({{"model", QVariant::fromValue(static_cast<QObject*>(&model))}}));
   auto* panel = qobject_cast<QQuickItem*>(made.get());
   if (!panel) return fail(qPrintable(component.errorString()));
+  const double madeMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;
   panel->setParentItem(window.contentItem());
   panel->setSize(window.size());
   if (!nextFrame(window)) return fail("the panel draws no frame");
   const double firstShowMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;
+  // The cells' pictures are drawn off the GUI thread and fill in after the first frame.
+  while (!picturesLoaded(panel)) runEventsFor(5);
+  if (!nextFrame(window)) return fail("the panel draws no frame");
+  const double cellsShownMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;
   const qint64 afterShow = settledResidentKb();
 
   for (int page = EmojiPanelModel::kOffset; page < model.pageCount(); ++page) {
@@ -117,9 +152,9 @@ int main(int argc, char** argv) {
   const char* renderer = api == QSGRendererInterface::OpenGL     ? "OpenGL"
                          : api == QSGRendererInterface::Software ? "software"
                                                                  : "other";
-  std::printf("emoji panel, %s renderer: first show %.0f ms, %+.1f MB resident (%.1f MB before); "
-              "%+.1f MB once all %d pages were shown\n",
-              renderer, firstShowMs, megabytes(afterShow - before), megabytes(before), megabytes(afterPages - before),
+  std::printf("emoji panel, %s renderer: first show %.0f ms (%.0f ms to make it, its cells drawn at %.0f ms), "
+              "%+.1f MB resident (%.1f MB before); %+.1f MB once all %d pages were shown\n",
+              renderer, firstShowMs, madeMs, cellsShownMs, megabytes(afterShow - before), megabytes(before), megabytes(afterPages - before),
               model.pageCount() - EmojiPanelModel::kOffset);
   return 0;
 }

@@ -14,15 +14,13 @@ Column {
     objectName: "hover-bar"
     spacing: 6
 
+    // The bubble stays hovered while the pointer is on its bar.
+    readonly property bool pointerIn: barHover.hovered
     HoverHandler {
-        onHoveredChanged: {
-            if (hovered) {
-                hoverBar.model.enter()
-            } else {
-                hoverBar.unfolded = false
-                hoverBar.model.leave()
-            }
-        }
+        id: barHover
+        // The rows under the bar take no hover from it: their own bars would cover it.
+        blocking: true
+        onHoveredChanged: if (!hovered) hoverBar.unfolded = false
     }
 
     component Panel: Rectangle {

@@ -78,9 +78,11 @@ Item {
             readonly property real innerWidth: available - 2 * padX
             implicitHeight: column.implicitHeight + 6
 
-            HoverHandler {
-                onHoveredChanged: hovered ? bubble.model.enter() : bubble.model.leave()
-            }
+            // Hovered while the pointer is on the bubble or on its bar, which
+            // keeps the rows under it from taking the hover.
+            HoverHandler { id: pointerOver }
+            readonly property bool pointerIn: pointerOver.hovered || (hoverBar.item !== null && hoverBar.item.pointerIn)
+            onPointerInChanged: pointerIn ? bubble.model.enter() : bubble.model.leave()
 
             Column {
                 id: column
@@ -103,7 +105,8 @@ Item {
                 Row {
                     id: row
                     spacing: 8
-                    anchors.right: regular.out ? parent.right : undefined
+                    // Not an anchor: a reused row that let go of it would keep the old x.
+                    x: regular.out ? column.width - width : 0
 
                     Rectangle {
                         id: avatar
@@ -801,6 +804,9 @@ Item {
                         color: "white"
                     }
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: bubble.model.openAlbumItem(index) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.kind === "video" ? L10n.t("[视频]") : L10n.t("[图片]")
+                    Accessible.onPressAction: bubble.model.openAlbumItem(index)
                 }
             }
         }

@@ -98,9 +98,15 @@ Rectangle {
                             width: 36
                             height: 36
                             sourceSize: Qt.size(36, 36)
+                            // Drawn off the GUI thread: the page shows at once and its cells fill in.
+                            asynchronous: true
                             source: EmojiImages.source(cell.modelData.glyph)
                         }
                         MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
+                        // The emoji itself: screen readers say its name.
+                        Accessible.role: Accessible.Button
+                        Accessible.name: cell.modelData.emoji
+                        Accessible.onPressAction: panel.model.pick(cell.modelData.emoji)
                     }
                 }
             }

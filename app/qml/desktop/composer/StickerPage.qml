@@ -106,6 +106,9 @@ Item {
                     color: page.model.selecting ? AppTheme.outlineVariant : AppTheme.outline
                 }
                 MouseArea { anchors.fill: parent; onClicked: page.model.add() }
+                Accessible.role: Accessible.Button
+                Accessible.name: L10n.t("添加表情")
+                Accessible.onPressAction: page.model.add()
             }
 
             Item {
@@ -146,6 +149,11 @@ Item {
                         asynchronous: true
                     }
                     MouseArea { id: press; anchors.fill: parent; onClicked: page.model.tap(sticker.stickerId) }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: L10n.t("[表情]")
+                    Accessible.checkable: page.model.selecting
+                    Accessible.checked: sticker.check >= 0
+                    Accessible.onPressAction: page.model.tap(sticker.stickerId)
                     Rectangle {
                         objectName: "sticker-check-" + sticker.stickerId
                         visible: page.model.selecting

@@ -173,6 +173,34 @@ TEST_F(ChatScreens, AScreenReaderReadsTheRowsTheMessagesAndTheButtons) {
       << "a bubble says what and when, and no sender in a 1:1 chat";
 }
 
+TEST_F(ChatScreens, AScreenReaderReadsTheEmojiCellsStickersAndAlbumTiles) {
+  const ScreenReaderOn reader;
+  account_->stickers = {{.id = "st1", .mime = "image/png", .hash = "st1"}};
+  const ConversationPtr conversation = chat();
+  // Four pictures in a row make an album.
+  for (const auto& [n, kind] : {std::pair{2, "image"}, std::pair{3, "image"}, std::pair{4, "image"}, std::pair{5, "video"}}) {
+    models::Message::Fields fields = fromFriend(n, {}, clock_.nowMs()).fields();
+    fields.media = MediaInfo{.kind = kind, .url = QString("blob-%1").arg(n), .name = "album.bin"};
+    conversation->messages.append(models::Message(fields));
+  }
+  QObject* home = homeWithAConversation();
+  ASSERT_NE(home, nullptr);
+  QTest::mouseClick(&view, Qt::LeftButton, {}, find("composer-emoji")->mapToScene({10, 10}).toPoint());
+  QQuickItem* grid = find("emoji-1");
+  ASSERT_NE(grid, nullptr) << "the first emoji page is shown";
+
+  const QList<AccessibleNode> nodes = accessibilityTree();
+  const auto buttonsNamed = [&](const QString& name) {
+    return std::count_if(nodes.begin(), nodes.end(),
+                         [&](const AccessibleNode& node) { return node.role == QAccessible::Button && node.name == name; });
+  };
+  EXPECT_EQ(buttonsNamed(QStringLiteral("😀")), 1) << "an emoji cell is named by its emoji";
+  EXPECT_EQ(buttonsNamed(QStringLiteral("添加表情")), 1) << "the sticker page's add cell";
+  EXPECT_EQ(buttonsNamed(QStringLiteral("[表情]")), 1) << "a sticker tile";
+  EXPECT_EQ(buttonsNamed(QStringLiteral("[图片]")), 3) << "an album's picture tiles";
+  EXPECT_EQ(buttonsNamed(QStringLiteral("[视频]")), 1) << "an album's video tile";
+}
+
 TEST_F(ChatScreens, AJumpScrollsTheRowIntoTheMiddleOfTheList) {
   state().enterMaster(identity_);
   state().switchTo(account_);

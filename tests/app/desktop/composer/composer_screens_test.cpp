@@ -34,6 +34,7 @@
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
 #include "support/pcm_wav.h"
+#include "support/spin_until.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -117,6 +118,16 @@ class ComposerScreens : public ::testing::Test {
 
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // The cells of an emoji page drawn: their pictures are made off the GUI thread.
+  void cellsDrawn(const QString& page) {
+    const std::function<bool(QQuickItem*)> ready = [&](QQuickItem* item) {
+      if (item->inherits("QQuickImage") && item->property("status").toInt() != 1) return false;
+      return std::ranges::all_of(item->childItems(), ready);
+    };
+    frame();
+    velaro::testing::spinUntil([&] { return ready(find(page)); });
+    frame();
   }
   // Lays the window out as for a frame on screen.
   void frame() {
@@ -497,17 +508,20 @@ TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheC
     settle();
     EXPECT_TRUE(shown(QStringLiteral("emoji-1")));
     EXPECT_EQ(find(QStringLiteral("emoji-tab-selected"))->property("text").toString(), "☻");
+    cellsDrawn(QStringLiteral("emoji-1"));
     save("composer-emoji-smileys" + suffix);
     const QImage smileys = view.grabWindow();
     EXPECT_GT(colourfulShare(smileys, *find(QStringLiteral("emoji-1"))), 0.05);
 
     QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-7")), "clicked");
+    cellsDrawn(QStringLiteral("emoji-7"));
     save("composer-emoji-symbols" + suffix);
     QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-8")), "clicked");
     settle();
     EXPECT_EQ(composer->emojiPanel()->page(), 8);
     EXPECT_TRUE(shown(QStringLiteral("emoji-8")));
     EXPECT_TRUE(shown(QStringLiteral("emoji-tab-selected-bg")));
+    cellsDrawn(QStringLiteral("emoji-8"));
     save("composer-emoji-flags" + suffix);
     EXPECT_GT(colourfulShare(view.grabWindow(), *find(QStringLiteral("emoji-8"))), 0.05);
     QMetaObject::invokeMethod(find(QStringLiteral("emoji-tab-1")), "clicked");
