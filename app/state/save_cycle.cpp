@@ -91,8 +91,9 @@ QCoro::Task<void> AppState::_persist(AccountPtr account, ThreadPtr thread, model
   // Dropped while the state was being saved.
   if (!thread->hk) co_return;
   const models::Json record = models::messageToJson(message);
-  co_await _watchedWrite(
+  QCoro::Task<void> appending = _watchedWrite(
       store.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record));
+  co_await std::move(appending);
 }
 
 QCoro::Task<void> AppState::_persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message) {

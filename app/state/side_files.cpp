@@ -8,7 +8,9 @@ namespace velaro::app {
 
 QCoro::Task<void> AppState::_saveSideFile(AccountPtr account, SideFile file, models::Json json) {
   models::MasterAccount& identity = account->master();
-  co_await _watchedWrite(store.saveSideFile(file, identity.id, account->keys.uid, identity.localKey, json));
+  QCoro::Task<void> saving =
+      _watchedWrite(store.saveSideFile(file, identity.id, account->keys.uid, identity.localKey, json));
+  co_await std::move(saving);
 }
 
 QCoro::Task<std::optional<models::Json>> AppState::_loadSideFile(AccountPtr account, SideFile file, QString what) {

@@ -83,7 +83,9 @@ QCoro::Task<QString> AppState::_postUnsentOnce(AccountPtr account, UnsentText te
     const GroupPtr group = unsentGroup(*account, text.groupGid);
     if (!group) throw StateError(t(QStringLiteral("这个群已不能发消息")));
     messaging::GroupInnerBuilder build = [inner = text.inner](const QString&, std::int64_t) { return inner; };
-    co_return co_await _groups().send(account, group, std::move(build), {.tsMs = text.sentMs, .id = copy.id()});
+    messaging::GroupSendOptions again{.tsMs = text.sentMs, .id = copy.id()};
+    QCoro::Task<QString> sending = _groups().send(account, group, std::move(build), std::move(again));
+    co_return co_await std::move(sending);
   }
   const FriendPtr contact = unsentRecipient(*account, text.friendSid);
   if (!contact) throw StateError(t(QStringLiteral("对方已不是好友")));
@@ -98,13 +100,15 @@ QCoro::Task<QString> AppState::_postUnsentOnce(AccountPtr account, UnsentText te
                            .tsMs = text.sentMs,
                            .burnTtl = copy.burnTtl(),
                            .replyTo = copy.reply()};
-  co_return co_await direct().send.sendText(account, contact, std::move(send));
+  QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
+  co_return co_await std::move(sending);
 }
 
 QCoro::Task<bool> AppState::_postUnsent(AccountPtr account, UnsentText text) {
   const QString id = text.copy.id();
   _posting.insert(id);
-  const Attempt<QString> posted = co_await attempted(_postUnsentOnce(account, std::move(text)));
+  QCoro::Task<Attempt<QString>> posting = attempted(_postUnsentOnce(account, std::move(text)));
+  const Attempt<QString> posted = co_await std::move(posting);
   _posting.remove(id);
   if (!posted.failure) {
     // Its bubble no longer waits; the kept entry goes once the copy is logged.

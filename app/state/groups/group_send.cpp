@@ -144,7 +144,8 @@ QCoro::Task<void> AppState::sendGroupText(AccountPtr account, GroupPtr group, QS
     if (*posted) co_await _dropUnsent(account, id);
     co_return;
   }
-  co_await _showPosted(account, group, copy(id), std::nullopt, *posted);
+  QCoro::Task<void> showing = _showPosted(account, group, copy(id), std::nullopt, *posted);
+  co_await std::move(showing);
 }
 
 QCoro::Task<void> AppState::sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime,
