@@ -100,6 +100,8 @@ void AppState::dropAccountData(const AccountPtr& owner) {
   deleteSideFileLater(store, SideFile::avatars, account, "avatars");
   _unsent.erase(&account);
   deleteSideFileLater(store, SideFile::unsentTexts, account, "unsent texts");
+  _composerDrafts.erase(&account);
+  deleteSideFileLater(store, SideFile::composerDrafts, account, "composer drafts");
   // The FK seeds of the pending requests zero-fill themselves as they go.
   account.pending.clear();
   account.invites.clear();

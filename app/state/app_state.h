@@ -50,6 +50,7 @@
 #include "state/conversations/log_repairs.h"
 #include "state/conversations/multi_send_rules.h"
 #include "state/conversations/send_options.h"
+#include "state/conversations/composer_drafts.h"
 #include "state/conversations/unsent_texts.h"
 #include "state/groups/group_send_options.h"
 #include "state/periphery.h"
@@ -337,7 +338,7 @@ class AppState final : public QObject,
                                  QString hint, QString pin, QString replyTo);
   // Shows a sent message in its chat (pinned at the send time when asked),
   // logs it, and only then plays the tone; false when the log missed it.
-  QCoro::Task<bool> _showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+  QCoro::Task<bool> _showSent(AccountPtr account, ThreadPtr thread, models::Message copy,
                               std::optional<std::int64_t> pinAtMs, bool tone = true);
   // Texts on their way to the relay (unsent.cpp).
   QCoro::Task<void> _loadUnsent(AccountPtr account);
@@ -346,10 +347,21 @@ class AppState final : public QObject,
   QCoro::Task<void> _saveUnsent(AccountPtr account);
   // True once the relay took the text; false when no answer came, so it is
   // kept for a later attempt; a refusal is thrown.
-  QCoro::Task<bool> _postUnsent(AccountPtr account, FriendPtr contact, UnsentText text);
+  QCoro::Task<bool> _postUnsent(AccountPtr account, UnsentText text);
+  QCoro::Task<QString> _postUnsentOnce(AccountPtr account, UnsentText text);
+  // Keeps the text and posts it: whether the relay took it; none when it was
+  // refused, which leaves nothing kept and is recorded as the last error.
+  QCoro::Task<std::optional<bool>> _keepAndPost(AccountPtr account, UnsentText text);
+  // Shows the copy of a posted text, with the tone when it was delivered, and
+  // lets its kept entry go once the copy is in the log.
+  QCoro::Task<void> _showPosted(AccountPtr account, ThreadPtr thread, models::Message copy,
+                                std::optional<std::int64_t> pinAtMs, bool delivered);
+  // The chat or group a kept text belongs to; none when it is gone.
+  ThreadPtr _unsentThread(const AccountPtr& account, const UnsentText& text);
   QCoro::Task<void> _resendUnsent(AccountPtr account, UnsentText text);
   std::map<const models::SubAccount*, QList<UnsentText>> _unsent;
   QSet<QString> _posting;  // ids of kept texts whose request is under way
+  QSet<QString> _taken;    // ids of kept texts the relay took, kept until their copy is logged
   bool _resending = false;
 
  public:
@@ -360,6 +372,18 @@ class AppState final : public QObject,
   QCoro::Task<void> retryUnsent(AccountPtr account, QString id);
   // The kept texts of the sub-account, in the order they were sent.
   QList<UnsentText> unsentTexts(const models::SubAccount& account) const;
+  // The kept text of that id while it waits for the relay or was refused;
+  // none once the relay took it.
+  std::optional<UnsentText> pendingText(const models::SubAccount& account, const QString& id) const;
+
+  // The unsent text of a conversation's composer by its draft key
+  // (composer_drafts.h), kept on disk; an empty text drops it (drafts.cpp).
+  QString composerDraft(const models::SubAccount& account, const QString& key) const;
+  QCoro::Task<void> keepComposerDraft(AccountPtr account, QString key, QString text);
+
+ private:
+  QCoro::Task<void> _loadComposerDrafts(AccountPtr account);
+  std::map<const models::SubAccount*, ComposerDrafts> _composerDrafts;
 
  private:
   void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
@@ -703,6 +727,14 @@ class AppState final : public QObject,
   // folder; the next write that succeeds clears it (store_health.cpp).
   bool storeUnwritable = false;
   void _noteStoreWrite(const std::exception_ptr& failure);
+  // Only the screens need to know; nothing wants saving.
+  void _notifyScreens();
+  // A write of the store that tells whether it can write; its failure is passed on.
+  QCoro::Task<void> _watchedWrite(QCoro::Task<void> writing);
+  // The state's own side files (side_files.cpp); a failed read is logged
+  // with what the file holds and gives none.
+  QCoro::Task<void> _saveSideFile(AccountPtr account, SideFile file, models::Json json);
+  QCoro::Task<std::optional<models::Json>> _loadSideFile(AccountPtr account, SideFile file, QString what);
   std::function<QCoro::Task<void>(QList<AccountPtr>)> pushRelease;
   QList<MasterPtr> masters;
   MasterPtr master;

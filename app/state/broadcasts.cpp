@@ -10,6 +10,7 @@
 #include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
+#include "state/conversations/message_lookup.h"
 
 // Broadcasts and multi-sends: one ordinary 1:1 message to each recipient in
 // turn, all tagged with the broadcast's id. Jobs run one at a time across
@@ -37,16 +38,17 @@ void setTarget(models::SubAccount& account, const QString& jobId, qsizetype inde
   target.msg = std::move(msg);
 }
 
-// The job's message to one friend; the engine's id.
+// The job's message to one friend, under the id given (none: a new one); the engine's id.
 QCoro::Task<QString> sendCopy(messaging::SendPath& path, AccountPtr account, FriendPtr contact,
                               models::MultiSend content, std::optional<LinkAuthInfo> authorisation, QString noticeId,
-                              std::int64_t sentMs) {
+                              std::int64_t sentMs, QString id) {
   if (content.media) {
     messaging::MediaSend send{.media = *content.media, .tsMs = sentMs, .noticeId = noticeId, .pin = content.pin};
     QCoro::Task<QString> sending = path.sendMedia(std::move(account), std::move(contact), std::move(send));
     co_return co_await std::move(sending);
   }
-  messaging::TextSend send{.text = content.text,
+  messaging::TextSend send{.id = id.isEmpty() ? std::nullopt : std::optional(id),
+                           .text = content.text,
                            .card = content.card,
                            .link = content.link,
                            .linkAuth = std::move(authorisation),
@@ -99,8 +101,11 @@ models::MultiSend AppState::newMultiSend(const AccountPtr& account, const QList<
     job.text = std::move(content.text);
   }
   job.pin = content.pin;
+  // A text's id for each friend is chosen now and saved with the job, so that
+  // a post cut off by a crash goes again under the same id.
   for (const FriendPtr& contact : recipients.first(std::min(recipients.size(), kMultiSendRecipients)))
-    job.targets.append(models::MultiSendTarget{.sid = contact->sid});
+    job.targets.append(models::MultiSendTarget{.sid = contact->sid,
+                                               .msg = job.media ? QString() : messaging::uuidV7(clock_.nowMs())});
   job.id = messaging::uuidV7(clock_.nowMs());
   job.broadcast = broadcastId;
   job.at = _now();
@@ -115,6 +120,8 @@ QCoro::Task<void> AppState::runMultiSend(AccountPtr account, QString multiSendId
   if (!job || job->running) co_return;
   job->running = true;
   notifyListeners();
+  // On disk before its first request: a crash leaves it shown as failed, with its retry.
+  co_await logTypeOnFailure(flush(), QStringLiteral("save multi-send failed: "));
   const Pending<> previous = _multiSendChain;
   const bool queued = _multiSendRunning > 0;
   ++_multiSendRunning;
@@ -177,7 +184,8 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
   const QString noticeId = content.broadcast.isEmpty() ? content.id : content.broadcast;
   for (int attempt = 1; _alive(*account, *contact); ++attempt) {
     const std::int64_t sentMs = clock_.nowMs();
-    QString id = messaging::uuidV7(sentMs);
+    const QString chosen = content.targets[index].msg;
+    QString id = chosen.isEmpty() ? messaging::uuidV7(sentMs) : chosen;
     std::optional<LinkAuthInfo> authorisation;
     if (content.link && content.linkAuth) {
       QCoro::Task<LinkAuthInfo> authorising = _linkAuthFor(account, contact, *content.linkAuth, content.text, sentMs);
@@ -185,14 +193,15 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
     }
     if (!contact->demo) {
       QCoro::Task<QString> sending =
-          sendCopy(direct().send, account, contact, content, authorisation, noticeId, sentMs);
+          sendCopy(direct().send, account, contact, content, authorisation, noticeId, sentMs, chosen);
       Attempt<QString> sent = co_await attempted(std::move(sending));
       if (sent.failure) {
         if (const std::optional<std::int64_t> waitMs = rateLimitRetryMs(sent.failure, attempt)) {
           co_await clock_.sleep(*waitMs);
           continue;
         }
-        setTarget(*account, multiSendId, index, MultiSendStatus::failed, errorText(sent.failure));
+        // The id stays: a post that got no answer may have reached the relay.
+        setTarget(*account, multiSendId, index, MultiSendStatus::failed, errorText(sent.failure), chosen);
         co_return;
       }
       id = *sent.value;
@@ -203,6 +212,11 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
       co_return;
     }
     const ConversationPtr conversation = conversationWith(account, contact);
+    if (findMessage(*conversation, id)) {
+      // Delivered and logged before a crash cut the run short.
+      setTarget(*account, multiSendId, index, MultiSendStatus::sent, {}, id);
+      co_return;
+    }
     const models::Message copy(models::Message::Fields{.id = id,
                                                        .out = true,
                                                        .at = _now(),

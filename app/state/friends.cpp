@@ -85,8 +85,7 @@ QCoro::Task<void> AppState::saveAvatars(AccountPtr account) {
   // A side file that did not load is not overwritten with what little is known.
   if (_avatarLoadFailed.contains(account->keys.uid)) co_return;
   const models::Json json = models::avatarsToJson(*account);
-  QCoro::Task<void> saving = store.saveSideFile(SideFile::avatars, account->master().id, account->keys.uid,
-                                                account->master().localKey, json);
+  QCoro::Task<void> saving = _saveSideFile(account, SideFile::avatars, json);
   co_await logTypeOnFailure(std::move(saving), QStringLiteral("save avatars failed: "));
 }
 

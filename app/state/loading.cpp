@@ -200,6 +200,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
 QCoro::Task<void> AppState::loadAccountData(AccountPtr account) {
   co_await _loadMessages(account);
   co_await _loadUnsent(account);
+  co_await _loadComposerDrafts(account);
   co_await moments().load(account);
   co_await feeds().load(account);
   co_await favorites().load(account);

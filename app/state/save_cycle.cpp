@@ -91,16 +91,9 @@ QCoro::Task<void> AppState::_persist(AccountPtr account, ThreadPtr thread, model
   // Dropped while the state was being saved.
   if (!thread->hk) co_return;
   const models::Json record = models::messageToJson(message);
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<void> appending =
-        store.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record);
-    co_await std::move(appending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  _noteStoreWrite(failure);
-  if (failure) std::rethrow_exception(failure);
+  QCoro::Task<void> appending = _watchedWrite(
+      store.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record));
+  co_await std::move(appending);
 }
 
 QCoro::Task<void> AppState::_persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message) {

@@ -29,16 +29,16 @@ void AppState::_pinOnSend(models::Thread& thread, const models::Message& message
   if (message.canPin()) thread.applyPin(message.id(), _pinMark(message, tsMs, by));
 }
 
-QCoro::Task<bool> AppState::_showSent(AccountPtr account, ConversationPtr conversation, models::Message copy,
+QCoro::Task<bool> AppState::_showSent(AccountPtr account, ThreadPtr thread, models::Message copy,
                                       std::optional<std::int64_t> pinAtMs, bool tone) {
-  conversation->messages.append(copy);
-  if (pinAtMs) _pinOnSend(*conversation, copy, *pinAtMs, account->sid());
-  _bringToTop(*account, conversation);
+  thread->messages.append(copy);
+  if (pinAtMs) _pinOnSend(*thread, copy, *pinAtMs, account->sid());
+  _bringToTop(*account, thread);
   notifyListeners();
   // The copy is on disk before the tone, whose start may wait on the sound server.
-  co_await _persistQuietly(account, conversation, std::move(copy));
+  co_await _persistQuietly(account, thread, std::move(copy));
   if (tone) _sentDing(*account);
-  co_return !_logRepairs.needs(*conversation);
+  co_return !_logRepairs.needs(*thread);
 }
 
 QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text,
@@ -73,28 +73,19 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
                       .linkAuth = authorisation,
                       .pin = pinWanted,
                       .sentMs = sentMs};
-    co_await _keepUnsent(account, unsent);
-    QCoro::Task<bool> posting = _postUnsent(account, contact, std::move(unsent));
-    const std::optional<bool> posted = co_await recorded(std::move(posting), *this);
-    if (!posted) {
-      co_await _dropUnsent(account, id);
-      co_return;
-    }
+    const std::optional<bool> posted = co_await _keepAndPost(account, std::move(unsent));
+    if (!posted) co_return;
     waiting = !*posted;
   }
   if (options.link && options.linkAuth)
     _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
-  const bool delivered = !contact->demo && !waiting;
   if (!_alive(*account, *contact)) {
-    if (delivered) co_await _dropUnsent(account, id);
+    if (!waiting) co_await _dropUnsent(account, id);
     co_return;
   }
-  const ConversationPtr conversation = conversationWith(account, contact);
-  QCoro::Task<bool> showing =
-      _showSent(account, conversation, copyAt(_now()), pinWanted ? std::optional(sentMs) : std::nullopt, !waiting);
-  const bool logged = co_await std::move(showing);
-  // Kept while the log lacks the copy: after a crash the next start shows it.
-  if (delivered && logged) co_await _dropUnsent(account, id);
+  QCoro::Task<void> showing = _showPosted(account, conversationWith(account, contact), copyAt(_now()),
+                                          pinWanted ? std::optional(sentMs) : std::nullopt, !waiting);
+  co_await std::move(showing);
   if (contact->demo) _answerAsDemo(account, contact, text, options.noticeId);
 }
 

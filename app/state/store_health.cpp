@@ -13,9 +13,23 @@ void AppState::_noteStoreWrite(const std::exception_ptr& failure) {
   if ((failure && !unwritable) || unwritable == storeUnwritable) return;
   storeUnwritable = unwritable;
   relayLog(unwritable ? QStringLiteral("store cannot write") : QStringLiteral("store writes again"));
-  // Only the screens need to know; nothing here wants saving.
+  _notifyScreens();
+}
+
+void AppState::_notifyScreens() {
   for (const auto& [id, listener] : std::map(listeners_)) listener();
   emit changed();
+}
+
+QCoro::Task<void> AppState::_watchedWrite(QCoro::Task<void> writing) {
+  std::exception_ptr failure;
+  try {
+    co_await std::move(writing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  _noteStoreWrite(failure);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace velaro::app

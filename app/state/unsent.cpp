@@ -1,15 +1,18 @@
 #include <algorithm>
 
+#include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "relay_client/transient.h"
 #include "runtime/detached.h"
+#include "runtime/errors.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
+#include "services/messaging/group/group_messenger.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
 
-// The texts of 1:1 chats kept on disk until the relay answered: written
+// The texts of 1:1 chats and groups kept on disk until the relay answered: written
 // before the request goes out, dropped once the relay took the text or
 // refused it. A text left behind by a crash, or one the relay did not answer,
 // goes again with the same id at the next start or on coming back; the relay
@@ -27,6 +30,11 @@ FriendPtr unsentRecipient(const models::SubAccount& account, const QString& sid)
   return found == account.friends.end() ? nullptr : *found;
 }
 
+GroupPtr unsentGroup(const models::SubAccount& account, const QString& gid) {
+  const auto found = std::ranges::find(account.groups, gid, [](const GroupPtr& group) { return group->gid; });
+  return found == account.groups.end() || (*found)->dropped ? nullptr : *found;
+}
+
 }  // namespace
 
 QList<UnsentText> AppState::unsentTexts(const models::SubAccount& account) const {
@@ -34,22 +42,25 @@ QList<UnsentText> AppState::unsentTexts(const models::SubAccount& account) const
   return found == _unsent.end() ? QList<UnsentText>() : found->second;
 }
 
-QCoro::Task<void> AppState::_loadUnsent(AccountPtr account) {
-  models::MasterAccount& identity = account->master();
-  try {
-    QCoro::Task<std::optional<models::Json>> reading =
-        store.loadSideFile(SideFile::unsentTexts, identity.id, account->keys.uid, identity.localKey);
-    const std::optional<models::Json> json = co_await std::move(reading);
-    if (json) _unsent[account.get()] = unsentTextsFromJson(*json);
-  } catch (...) {
-    relayLog(QStringLiteral("load unsent texts failed: ") + logType(std::current_exception()));
+std::optional<UnsentText> AppState::pendingText(const models::SubAccount& account, const QString& id) const {
+  const auto found = _unsent.find(&account);
+  if (found == _unsent.end() || _taken.contains(id)) return std::nullopt;
+  for (const UnsentText& text : found->second) {
+    if (text.copy.id() == id) return text;
   }
+  return std::nullopt;
+}
+
+QCoro::Task<void> AppState::_loadUnsent(AccountPtr account) {
+  QCoro::Task<std::optional<models::Json>> reading =
+      _loadSideFile(account, SideFile::unsentTexts, QStringLiteral("unsent texts"));
+  if (const std::optional<models::Json> json = co_await std::move(reading))
+    _unsent[account.get()] = unsentTextsFromJson(*json);
 }
 
 QCoro::Task<void> AppState::_saveUnsent(AccountPtr account) {
   const models::Json json = unsentTextsToJson(unsentTexts(*account));
-  QCoro::Task<void> saving = store.saveSideFile(SideFile::unsentTexts, account->master().id, account->keys.uid,
-                                                account->master().localKey, json);
+  QCoro::Task<void> saving = _saveSideFile(account, SideFile::unsentTexts, json);
   co_await logTypeOnFailure(std::move(saving), QStringLiteral("save unsent texts failed: "));
 }
 
@@ -59,14 +70,25 @@ QCoro::Task<void> AppState::_keepUnsent(AccountPtr account, UnsentText text) {
 }
 
 QCoro::Task<void> AppState::_dropUnsent(AccountPtr account, QString id) {
+  _taken.remove(id);
   const auto found = _unsent.find(account.get());
   if (found == _unsent.end()) co_return;
   if (found->second.removeIf([&](const UnsentText& text) { return text.copy.id() == id; }) == 0) co_return;
   co_await _saveUnsent(account);
 }
 
-QCoro::Task<bool> AppState::_postUnsent(AccountPtr account, FriendPtr contact, UnsentText text) {
+QCoro::Task<QString> AppState::_postUnsentOnce(AccountPtr account, UnsentText text) {
   const models::Message& copy = text.copy;
+  if (!text.groupGid.isEmpty()) {
+    const GroupPtr group = unsentGroup(*account, text.groupGid);
+    if (!group) throw StateError(t(QStringLiteral("这个群已不能发消息")));
+    messaging::GroupInnerBuilder build = [inner = text.inner](const QString&, std::int64_t) { return inner; };
+    messaging::GroupSendOptions again{.tsMs = text.sentMs, .id = copy.id()};
+    QCoro::Task<QString> sending = _groups().send(account, group, std::move(build), std::move(again));
+    co_return co_await std::move(sending);
+  }
+  const FriendPtr contact = unsentRecipient(*account, text.friendSid);
+  if (!contact) throw StateError(t(QStringLiteral("对方已不是好友")));
   messaging::TextSend send{.id = copy.id(),
                            .text = copy.text(),
                            .card = copy.card(),
@@ -78,19 +100,43 @@ QCoro::Task<bool> AppState::_postUnsent(AccountPtr account, FriendPtr contact, U
                            .tsMs = text.sentMs,
                            .burnTtl = copy.burnTtl(),
                            .replyTo = copy.reply()};
-  _posting.insert(copy.id());
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
-    co_await std::move(sending);
-  } catch (...) {
-    failure = std::current_exception();
+  QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
+  co_return co_await std::move(sending);
+}
+
+QCoro::Task<bool> AppState::_postUnsent(AccountPtr account, UnsentText text) {
+  const QString id = text.copy.id();
+  _posting.insert(id);
+  QCoro::Task<Attempt<QString>> posting = attempted(_postUnsentOnce(account, std::move(text)));
+  const Attempt<QString> posted = co_await std::move(posting);
+  _posting.remove(id);
+  if (!posted.failure) {
+    // Its bubble no longer waits; the kept entry goes once the copy is logged.
+    _taken.insert(id);
+    _notifyScreens();
+    co_return true;
   }
-  _posting.remove(copy.id());
-  if (!failure) co_return true;
-  if (!unsentMayGoLater(failure)) std::rethrow_exception(failure);
-  relayLog(QStringLiteral("text kept for later: ") + logType(failure));
+  if (!unsentMayGoLater(posted.failure)) std::rethrow_exception(posted.failure);
+  relayLog(QStringLiteral("text kept for later: ") + logType(posted.failure));
   co_return false;
+}
+
+QCoro::Task<std::optional<bool>> AppState::_keepAndPost(AccountPtr account, UnsentText text) {
+  const QString id = text.copy.id();
+  co_await _keepUnsent(account, text);
+  QCoro::Task<bool> posting = _postUnsent(account, std::move(text));
+  const std::optional<bool> posted = co_await recorded(std::move(posting), *this);
+  if (!posted) co_await _dropUnsent(account, id);
+  co_return posted;
+}
+
+QCoro::Task<void> AppState::_showPosted(AccountPtr account, ThreadPtr thread, models::Message copy,
+                                        std::optional<std::int64_t> pinAtMs, bool delivered) {
+  const QString id = copy.id();
+  QCoro::Task<bool> showing = _showSent(account, std::move(thread), std::move(copy), pinAtMs, delivered);
+  const bool logged = co_await std::move(showing);
+  // Kept while the log lacks the copy: after a crash the next start shows it.
+  if (delivered && logged) co_await _dropUnsent(account, id);
 }
 
 QCoro::Task<void> AppState::resendUnsent() {
@@ -113,27 +159,37 @@ QCoro::Task<void> AppState::retryUnsent(AccountPtr account, QString id) {
   if (found == texts.end() || _posting.contains(id)) co_return;
   UnsentText text = *found;
   text.refusal.clear();
+  // Its bubble waits again while it goes.
+  for (UnsentText& kept : _unsent[account.get()]) {
+    if (kept.copy.id() == id) kept.refusal.clear();
+  }
+  _notifyScreens();
   co_await _resendUnsent(account, std::move(text));
+}
+
+ThreadPtr AppState::_unsentThread(const AccountPtr& account, const UnsentText& text) {
+  if (!text.groupGid.isEmpty()) return unsentGroup(*account, text.groupGid);
+  const FriendPtr contact = unsentRecipient(*account, text.friendSid);
+  return contact ? conversationWith(account, contact) : nullptr;
 }
 
 QCoro::Task<void> AppState::_resendUnsent(AccountPtr account, UnsentText text) {
   const QString id = text.copy.id();
-  const FriendPtr contact = unsentRecipient(*account, text.friendSid);
-  if (!contact) {
-    // The friend and the chat are gone; there is nowhere to show the text.
-    relayLog(QStringLiteral("unsent text to a removed friend dropped"));
+  const ThreadPtr thread = _unsentThread(account, text);
+  if (!thread) {
+    // The friend or the group is gone, and with it the place to show the text.
+    relayLog(QStringLiteral("unsent text to a removed chat dropped"));
     co_await _dropUnsent(account, id);
     co_return;
   }
-  const ConversationPtr conversation = conversationWith(account, contact);
   // Shown once, whether or not the first attempt reached the relay.
   bool logged = true;
-  if (!findMessage(*conversation, id)) {
-    QCoro::Task<bool> showing = _showSent(account, conversation, text.copy,
-                                          text.pin ? std::optional(text.sentMs) : std::nullopt, false);
+  if (!findMessage(*thread, id)) {
+    QCoro::Task<bool> showing =
+        _showSent(account, thread, text.copy, text.pin ? std::optional(text.sentMs) : std::nullopt, false);
     logged = co_await std::move(showing);
   }
-  const Attempt<bool> posted = co_await attempted(_postUnsent(account, contact, text));
+  const Attempt<bool> posted = co_await attempted(_postUnsent(account, text));
   if (posted.value) {
     if (*posted.value && logged) co_await _dropUnsent(account, id);
     co_return;

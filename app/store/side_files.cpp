@@ -27,6 +27,8 @@ SideFileKind kindOf(SideFile file) {
       return {"sticker_", "stickers\n"};
     case SideFile::unsentTexts:
       return {"unsent_", "unsent texts\n"};
+    case SideFile::composerDrafts:
+      return {"draft_", "composer drafts\n"};
   }
   Q_UNREACHABLE();
 }

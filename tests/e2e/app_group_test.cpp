@@ -204,6 +204,35 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   EXPECT_TRUE(until([&] { return (*alice.side)->_resumed.isDone(); }));
 }
 
+// A group text written while the relay is down is shown at once and waits;
+// after the sender's restart, with the relay back, it reaches the others
+// once and stays one message in the sender's group.
+TEST_F(AppGroupTest, AGroupTextSentWhileTheRelayIsDownArrivesOnceAfterARestart) {
+  Person alice = online("alice");
+  Person bob = online("bob");
+  Person carol = online("carol");
+  const QString gid = crew(alice, bob, carol);
+  ASSERT_FALSE(gid.isEmpty());
+
+  relay_.stop();
+  alice.state().lastError.reset();
+  await(alice.state().sendGroupText(alice.account, groupOf(alice, gid), "written while the relay was down"));
+  EXPECT_EQ(alice.state().lastError, std::nullopt);
+  ASSERT_EQ(alice.state().unsentTexts(*alice.account).size(), 1);
+  const QString id = groupOf(alice, gid)->messages.last().id();
+
+  stop(*alice.side);
+  relay_.restart();
+  start(*alice.side);
+  alice.account = (*alice.side)->masters.first()->subs.first();
+  ASSERT_TRUE(arrives({&bob, &carol}, gid, id));
+  ASSERT_TRUE(until([&] { return alice.state().unsentTexts(*alice.account).isEmpty(); }));
+  for (const Person* person : {&alice, &bob, &carol}) {
+    EXPECT_EQ(std::ranges::count(groupOf(*person, gid)->messages, id, &Message::id), 1)
+        << person->side->name.toStdString();
+  }
+}
+
 TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
   Person alice = online("alice");
   Person bob = online("bob");

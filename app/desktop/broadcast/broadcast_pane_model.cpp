@@ -9,6 +9,7 @@
 #include "desktop/broadcast/multi_send_lines.h"
 #include "desktop/chat/broadcast_lines.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "desktop/chat/store_banner.h"
 #include "forwarding/forward_hooks.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -100,6 +101,7 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
                          co_return;
                        }});
   composer_->useClock(clock_);
+  composer_->keepDraft(state_, clock_, account_, broadcastDraftKey(actions_.broadcast().id));
   if (services.devices) composer_->useDevices(*services.devices);
   composer_->attachTo(&dropArea_);
   connect(&actions_, &BroadcastChatActions::replyChanged, this, [this] {
@@ -308,6 +310,8 @@ QString BroadcastPaneModel::tag() const { return t(QStringLiteral("通知")); }
 QString BroadcastPaneModel::subtitle() const {
   return t(QStringLiteral("{p0} 人 · 通知"), {{QStringLiteral("p0"), QString::number(actions_.broadcast().sids.size())}});
 }
+
+QString BroadcastPaneModel::storeBanner() const { return velaro::app::storeBanner(state_); }
 
 QString BroadcastPaneModel::explanation() {
   return t(QStringLiteral("每人单独加密发送，对方在单独的通知会话里收到，看不到还发给了谁"));

@@ -26,6 +26,7 @@ class BroadcastPaneModel : public QObject {
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString tag READ tag CONSTANT)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(QString storeBanner READ storeBanner NOTIFY changed)
   Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
   Q_PROPERTY(bool deleteEnabled READ deleteEnabled NOTIFY changed)
   Q_PROPERTY(bool hasItems READ hasItems NOTIFY changed)
@@ -54,6 +55,8 @@ class BroadcastPaneModel : public QObject {
   QString tag() const;
   // "3 人 · 通知".
   QString subtitle() const;
+  // While the local store cannot write; else empty.
+  QString storeBanner() const;
   // The delete action shows while the account holds the broadcast, and works
   // while none of its sends runs.
   bool canDelete() const { return actions_.exists(); }

@@ -8,6 +8,21 @@
 #include "models/friends.h"
 
 namespace velaro::app {
+namespace {
+
+// A sent text still on its way: waiting for the relay, or refused and
+// offered again by a tap on the line.
+void markPendingText(const std::optional<UnsentText>& kept, BubbleInput& input) {
+  if (!kept) return;
+  if (kept->refusal.isEmpty()) {
+    input.footer = QStringLiteral("🕓 ") + t(QStringLiteral("等待发送"));
+    return;
+  }
+  input.footer = QStringLiteral("❗ ") + kept->refusal + QStringLiteral(" · ") + t(QStringLiteral("重试"));
+  input.footerAlert = true;
+}
+
+}  // namespace
 
 std::shared_ptr<MediaAccess> mediaAccessOf(AppState& state, const AccountPtr& account) {
   auto access = std::make_shared<MediaAccess>();
@@ -72,6 +87,7 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   input.translating = state_.translating.contains(message.id());
   input.transcribing = state_.transcribing.contains(message.id());
   input.mySid = account_->sid();
+  if (message.out()) markPendingText(state_.pendingText(*account_, message.id()), input);
   input.linkMeta = &state_.periphery().previews;
   input.handlers = {.call = true,
                     .openPin = true,

@@ -10,12 +10,12 @@
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
 #include "desktop/chat/pane_taps.h"
+#include "desktop/chat/store_banner.h"
 #include "forwarding/forward_hooks.h"
 #include "forwarding/forward_targets.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "l10n/localisation.h"
-#include "network/storage_failure.h"
 #include "runtime/detached.h"
 #include "voice/plugin_voice_player.h"
 #include "voice/voice_files.h"
@@ -70,6 +70,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
   composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
   composer_->useClock(clock_);
+  composer_->keepDraft(state_, clock_, account_, chatDraftKey(friend_->sid, noticeId_));
   if (services.devices) composer_->useDevices(*services.devices);
   composer_->attachTo(&dropArea_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
@@ -112,6 +113,7 @@ ChatPaneModel::~ChatPaneModel() {
 
 void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   sendBubbleTaps(bubble, actions_, messages_, this);
+  sendRetryTaps(bubble, state_, account_, this);
   sendOpenTaps(bubble,
                {.ui = ui_,
                 .browser = browser_,
@@ -189,7 +191,7 @@ QString ChatPaneModel::tag() const { return noticeId_.isEmpty() ? QString() : t(
 
 QStringList ChatPaneModel::banners() const {
   QStringList banners;
-  if (state_.storeUnwritable) banners.append(storageFullText());
+  if (const QString store = storeBanner(state_); !store.isEmpty()) banners.append(store);
   if (!friend_->demo && state_.messenger && !friend_->peerFkPub) {
     banners.append(t(QStringLiteral("正在和对方交换密钥，暂时不能发消息")));
   }

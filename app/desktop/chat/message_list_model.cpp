@@ -100,6 +100,9 @@ QList<const models::Message*> MessageListModel::shownMessages() const {
 MessageRow MessageListModel::rowOf(const models::Message& message) const {
   MessageRow row{.key = message.id(), .message = state_.revealed(message)};
   row.content = models::messageToJson(row.message).dump();
+  // A kept text's line changes as it waits, is refused and goes.
+  if (const std::optional<UnsentText> kept = state_.pendingText(*account_, message.id()))
+    row.content += "\nunsent " + kept->refusal.toStdString();
   row.reactions = thread_->reactionsOf(message.id());
   row.pinned = thread_->isPinned(message.id());
   row.divider = dividerAnchor_ == message.id();

@@ -31,4 +31,13 @@ void sendOpenTaps(MessageBubbleModel& bubble, BubbleOpeners openers, QObject* co
   });
 }
 
+void sendRetryTaps(MessageBubbleModel& bubble, AppState& state, AccountPtr account, QObject* context) {
+  MessageBubbleModel* source = &bubble;
+  QObject::connect(source, &MessageBubbleModel::footerTapped, context, [&state, account, source] {
+    const QString id = source->input().message.id();
+    const std::optional<UnsentText> kept = state.pendingText(*account, id);
+    if (kept && !kept->refusal.isEmpty()) startDetached(state.retryUnsent(account, id), QStringLiteral("retry text"));
+  });
+}
+
 }  // namespace velaro::app

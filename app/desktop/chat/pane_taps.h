@@ -50,6 +50,9 @@ void sendBubbleTaps(MessageBubbleModel& bubble, Actions& actions, MessageListMod
   });
 }
 
+// A tap on the line under a refused text sends it again.
+void sendRetryTaps(MessageBubbleModel& bubble, AppState& state, AccountPtr account, QObject* context);
+
 // The pinned bar's unpin of one of the thread's messages.
 template <class Actions>
 void unpinIn(Actions& actions, const QList<models::Message>& messages, const QString& id) {

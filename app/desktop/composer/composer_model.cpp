@@ -68,6 +68,8 @@ void ComposerModel::refresh() {
 }
 
 ComposerModel::~ComposerModel() {
+  // A pane closed right after typing still keeps what was typed.
+  if (draftKeep_.isActive()) keepDraft_(text_);
   releaseRecording();
   if (dropArea_) dropArea_->clearHandler(dropRegistration_);
 }
@@ -99,6 +101,7 @@ void ComposerModel::replaceText(const QString& text, int caret) {
   setSelection(caret, caret);
   emit textReplaced(text, caret);
   emit changed();
+  draftChanged();
 }
 
 void ComposerModel::textEdited(const QString& text) {
@@ -106,6 +109,7 @@ void ComposerModel::textEdited(const QString& text) {
   if (text == before) return;
   text_ = text;
   emit changed();
+  draftChanged();
   // Only a single "@" typed (or pasted on its own) asks for a name; where it
   // went in follows from the two texts, whatever the field's caret says yet.
   if (!sends_.mention || text.size() != before.size() + 1) return;

@@ -33,6 +33,7 @@
 // The field's text lives here; QML reports edits and applies textReplaced.
 namespace velaro::app {
 
+class AppState;
 class ChatActions;
 
 struct ComposerSends {
@@ -185,6 +186,10 @@ class ComposerModel : public QObject {
   Q_INVOKABLE void setSelection(int selectionStart, int selectionEnd);
   // The clock of the panel's held backspace.
   void useClock(Clock& clock) { emojiPanel_->useClock(clock); }
+  // Starts the field with the conversation's kept draft and keeps each change
+  // of the text in the state shortly after typing stops (composer_draft.cpp).
+  void keepDraft(AppState& state, Clock& clock, AccountPtr account, QString key);
+  static constexpr qint64 kDraftKeepDelayMs = 1'000;
 
   // Lets the microphone button record voice messages.
   void useVoice(ComposerVoice voice);
@@ -242,6 +247,7 @@ class ComposerModel : public QObject {
   std::optional<QString> burnLabel() const { return looks_.burnLabel ? looks_.burnLabel() : std::nullopt; }
   bool pin() const { return pinSend_ && canPinSend(); }
   void replaceText(const QString& text, int caret);
+  void draftChanged();
   void sent(const std::optional<QString>& error);
   QCoro::Task<void> mention(int caret);
 
@@ -280,6 +286,10 @@ class ComposerModel : public QObject {
   int selectionEnd_ = -1;
   bool startingRecording_ = false;
   Timer ticker_;
+  // Keeps the draft; empty: the pane keeps none.
+  std::function<void(QString text)> keepDraft_;
+  Clock* draftClock_ = nullptr;
+  Timer draftKeep_;
 };
 
 }  // namespace velaro::app

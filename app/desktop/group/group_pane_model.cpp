@@ -7,6 +7,7 @@
 #include "chat/unread_divider.h"
 #include "desktop/chat/avatar_map.h"
 #include "desktop/chat/pane_taps.h"
+#include "desktop/chat/store_banner.h"
 #include "desktop/drafts/draft_rules.h"
 #include "desktop/group/group_bubbles.h"
 #include "desktop/group/group_composer.h"
@@ -75,6 +76,7 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
   composer_->useClock(clock_);
+  composer_->keepDraft(state_, clock_, account_, groupDraftKey(group_->gid));
   if (services.devices) composer_->useDevices(*services.devices);
   composer_->attachTo(&dropArea_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
@@ -114,6 +116,7 @@ QCoro::Task<void> GroupPaneModel::stopVoice() {
 
 void GroupPaneModel::listenTo(MessageBubbleModel& bubble) {
   sendBubbleTaps(bubble, actions_, messages_, this);
+  sendRetryTaps(bubble, state_, account_, this);
   sendOpenTaps(bubble,
                {.ui = ui_,
                 .browser = browser_,
@@ -220,6 +223,8 @@ QString GroupPaneModel::proposalsBanner() const {
   if (waiting < 1) return {};
   return t(QStringLiteral("{p0} 个提案等你投票"), {{QStringLiteral("p0"), QString::number(waiting)}});
 }
+
+QString GroupPaneModel::storeBanner() const { return velaro::app::storeBanner(state_); }
 
 QString GroupPaneModel::closedNote() const {
   const std::optional<QString> note = groupStatusNote(*group_);

@@ -78,6 +78,7 @@ class GroupPaneModel : public QObject {
   Q_PROPERTY(QString callBanner READ callBanner NOTIFY changed)
   Q_PROPERTY(bool callVideo READ callVideo NOTIFY changed)
   Q_PROPERTY(QString proposalsBanner READ proposalsBanner NOTIFY changed)
+  Q_PROPERTY(QString storeBanner READ storeBanner NOTIFY changed)
   Q_PROPERTY(QString closedNote READ closedNote NOTIFY changed)
   Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY changed)
   Q_PROPERTY(bool replying READ replying NOTIFY changed)
@@ -111,6 +112,8 @@ class GroupPaneModel : public QObject {
   int proposalsWaiting() const;
   // "… 个提案等你投票" while some wait; else empty.
   QString proposalsBanner() const;
+  // While the local store cannot write; else empty.
+  QString storeBanner() const;
   // "…，不能再发消息" in place of the composer of an unusable group; else empty.
   QString closedNote() const;
   bool hasMessages() const { return messages_.total() > 0; }

@@ -7,7 +7,10 @@ namespace velaro::app {
 namespace {
 
 models::Json unsentTextToJson(const UnsentText& text) {
-  models::Json json{{"friend", text.friendSid.toStdString()}, {"message", models::messageToJson(text.copy)}};
+  models::Json json{{"message", models::messageToJson(text.copy)}};
+  if (!text.friendSid.isEmpty()) json["friend"] = text.friendSid.toStdString();
+  if (!text.groupGid.isEmpty()) json["group"] = text.groupGid.toStdString();
+  if (!text.inner.isEmpty()) json["inner"] = models::base64Url(text.inner);
   if (text.linkAuth) json["linkAuth"] = models::linkAuthToJson(*text.linkAuth);
   if (text.pin) json["pin"] = true;
   json["sentMs"] = text.sentMs;
@@ -17,9 +20,11 @@ models::Json unsentTextToJson(const UnsentText& text) {
 
 UnsentText unsentTextFromJson(const models::Json& json) {
   models::requireObject(json);
-  UnsentText text{.friendSid = models::textOf(json.at("friend")),
-                  .copy = models::messageFromJson(json.at("message")),
-                  .sentMs = models::integerOf(json.at("sentMs"))};
+  UnsentText text{.copy = models::messageFromJson(json.at("message")), .sentMs = models::integerOf(json.at("sentMs"))};
+  if (const models::Json* contact = models::presentValue(json, "friend")) text.friendSid = models::textOf(*contact);
+  if (const models::Json* group = models::presentValue(json, "group")) text.groupGid = models::textOf(*group);
+  if (const models::Json* inner = models::presentValue(json, "inner")) text.inner = models::bytesFromBase64Url(*inner);
+  if (text.friendSid.isEmpty() == text.groupGid.isEmpty()) throw models::JsonError(models::JsonError::Kind::format, "neither a friend nor a group");
   if (const models::Json* auth = models::presentValue(json, "linkAuth")) text.linkAuth = models::linkAuthFromJson(*auth);
   if (const models::Json* pin = models::presentValue(json, "pin")) text.pin = models::boolOf(*pin);
   if (const models::Json* refusal = models::presentValue(json, "refusal")) text.refusal = models::textOf(*refusal);

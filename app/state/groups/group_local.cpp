@@ -27,7 +27,8 @@ QCoro::Task<void> AppState::saveGroup(AccountPtr account, GroupPtr group, QByteA
   models::Json row = models::groupMetaToJson(*group, meta);
   QCoro::Task<void> saving =
       store.saveGroup(account->master().id, account->keys.uid, group->gid, std::move(mls), std::move(row));
-  co_await persisting(std::move(saving));
+  QCoro::Task<void> watched = _watchedWrite(std::move(saving));
+  co_await persisting(std::move(watched));
 }
 
 QCoro::Task<void> AppState::clearGroupMessages(AccountPtr account, GroupPtr group) {

@@ -3,12 +3,14 @@
 #include "bindings/messaging.h"
 #include "models/sticker.h"
 #include "services/messaging/group/group_messenger.h"
+#include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/link_lists.h"
 
 // Sending into a group: the group engine posts first; the local copy is
 // added only with the id it returned, and only while the group is still held.
+// Texts are kept on disk until the relay answered, as in 1:1 chats.
 namespace velaro::app {
 namespace {
 
@@ -50,12 +52,7 @@ QCoro::Task<std::optional<models::Message>> AppState::_sendToGroupOrThrow(Accoun
   const QString id = co_await std::move(sending);
   if (!_groupAlive(*account, *group)) co_return std::nullopt;
   const models::Message sent = copy(id);
-  group->messages.append(sent);
-  _bringToTop(*account, group);
-  notifyListeners();
-  // The copy is on disk before the tone, whose start may wait on the sound server.
-  co_await _persistQuietly(account, group, sent);
-  _sentDing(*account);
+  co_await _showSent(account, group, sent, std::nullopt);
   co_return sent;
 }
 
@@ -137,14 +134,18 @@ QCoro::Task<void> AppState::sendGroupText(AccountPtr account, GroupPtr group, QS
                                                    .link = options.link,
                                                    .card = options.card});
   };
-  const auto send = [](AppState* state, AccountPtr sender, GroupPtr target, GroupEncoder encoder, GroupCopy copier,
-                       std::optional<models::LinkAuthDraft> remembered) -> QCoro::Task<void> {
-    co_await state->_sendToGroupOrThrow(sender, std::move(target), std::move(encoder), std::move(copier));
-    if (remembered) state->_rememberRootToken(*sender, remembered->root, remembered->life);
-  };
-  QCoro::Task<void> sending = send(this, account, group, std::move(encode), std::move(copy),
-                                   newAuthorisation ? options.linkAuth : std::nullopt);
-  co_await recorded(std::move(sending), *this);
+  const std::int64_t sentMs = clock_.nowMs();
+  const QString id = messaging::uuidV7(sentMs);
+  UnsentText unsent{.groupGid = group->gid, .copy = copy(id), .inner = encode(id, sentMs), .sentMs = sentMs};
+  const std::optional<bool> posted = co_await _keepAndPost(account, std::move(unsent));
+  if (!posted) co_return;
+  if (newAuthorisation) _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
+  if (!_groupAlive(*account, *group)) {
+    if (*posted) co_await _dropUnsent(account, id);
+    co_return;
+  }
+  QCoro::Task<void> showing = _showPosted(account, group, copy(id), std::nullopt, *posted);
+  co_await std::move(showing);
 }
 
 QCoro::Task<void> AppState::sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime,

@@ -101,5 +101,18 @@ TEST_F(StoreHealthTest, AFullDiskIsNotedOnceUntilAWriteSucceeds) {
   EXPECT_EQ(notifications, whileFull + 1);
 }
 
+// The sealed side files go through the same note: a draft kept while the
+// disk is full shows it, and the next kept draft clears it.
+TEST_F(StoreHealthTest, ASideFileWriteNotesTheSpaceToo) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr account = addAccount(*identity, "u1");
+  files_.fill();
+  await(state().keepComposerDraft(account, chatDraftKey("S-bob", {}), "while full"));
+  EXPECT_TRUE(state().storeUnwritable);
+  files_.heal();
+  await(state().keepComposerDraft(account, chatDraftKey("S-bob", {}), "space again"));
+  EXPECT_FALSE(state().storeUnwritable);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

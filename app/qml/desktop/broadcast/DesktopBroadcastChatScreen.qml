@@ -28,6 +28,15 @@ DesktopChatFrame {
             onClicked: screen.pane.deleteBroadcast()
         }
     ]
+    banners: [
+        ChatBanner {
+            objectName: "store-banner"
+            visible: screen.pane.storeBanner !== ""
+            width: screen.width - (screen.panelShown ? 361 : 0)
+            height: visible ? implicitHeight : 0
+            text: screen.pane.storeBanner
+        }
+    ]
     body: [
         Text {
             textFormat: Text.PlainText

@@ -236,6 +236,11 @@ Rectangle {
                         onCursorPositionChanged: composer.model.setSelection(selectionStart, selectionEnd)
                         Component.onCompleted: {
                             EmojiFont.attach(textDocument)
+                            // A kept draft is in the model before the field exists.
+                            if (composer.model.text !== "") {
+                                text = composer.model.text
+                                cursorPosition = length
+                            }
                             forceActiveFocus()
                         }
                         TapHandler {

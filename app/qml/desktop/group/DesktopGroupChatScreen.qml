@@ -58,6 +58,13 @@ DesktopChatFrame {
     ]
     banners: [
         ChatBanner {
+            objectName: "store-banner"
+            visible: screen.pane.storeBanner !== ""
+            width: screen.mainWidth
+            height: visible ? implicitHeight : 0
+            text: screen.pane.storeBanner
+        },
+        ChatBanner {
             objectName: "group-call-banner"
             visible: screen.pane.callBanner !== ""
             width: screen.mainWidth

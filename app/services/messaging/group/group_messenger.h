@@ -77,6 +77,7 @@ using GroupInnerBuilder = std::function<QByteArray(const QString& id, std::int64
 struct GroupSendOptions {
   bool content = true;  // counts towards the next self-update
   std::optional<std::int64_t> tsMs;
+  std::optional<QString> id;  // a kept text's own id on a later attempt; none: a new one
 };
 
 class GroupMessenger final : public GroupEngine, public GroupSystemInbox {

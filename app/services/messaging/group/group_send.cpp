@@ -19,7 +19,7 @@ constexpr int unknownOutcomeReposts = 1;
 QCoro::Task<QString> GroupMessenger::send(AccountPtr account, GroupPtr group, GroupInnerBuilder build,
                                           GroupSendOptions options) {
   if (!account->device()) throw StateError(t(QStringLiteral("账号还没有连上中继")));
-  const QString id = uuidV7(clock_.nowMs());
+  const QString id = options.id.value_or(uuidV7(clock_.nowMs()));
   const std::int64_t ts = options.tsMs.value_or(clock_.nowMs());
   QByteArray inner = build(id, ts);
   inner = withGid({.inner = inner, .gid = group->gidHash()});
@@ -69,6 +69,9 @@ QCoro::Task<QString> GroupMessenger::_post(AccountPtr account, GroupPtr group, Q
       try {
         co_await links_.relayClient().postGroupMsg(group->gid, group->token, message, epoch, id, GroupMsgKind::app, ref);
       } catch (const RelayException& refused) {
+        // A kept text posted again after the epoch moved on: the relay holds
+        // the first copy under this id.
+        if (refused.code() == QStringLiteral("duplicate_id")) break;
         status = refused.status();
         target = status == 401 ? std::optional<qint64>(epoch + 1) : refused.currentEpoch();
         if (!target || (status != 401 && status != 409) || (status == 409 && attempts > 0)) failure = std::current_exception();

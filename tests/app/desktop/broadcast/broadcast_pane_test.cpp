@@ -47,6 +47,14 @@ TEST_F(BroadcastPaneTest, TheHeaderNamesTheRecipientsAndOffersDeletingOnlyWhatTh
   EXPECT_FALSE(pane->deleteEnabled()) << "not while a send of it runs";
 }
 
+TEST_F(BroadcastPaneTest, TheStoreBannerShowsWhileTheStoreCannotWrite) {
+  const auto pane = openBroadcast();
+  EXPECT_EQ(pane->storeBanner(), "");
+  state().storeUnwritable = true;
+  state().notifyChanged();
+  EXPECT_EQ(pane->storeBanner(), "本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到");
+}
+
 TEST_F(BroadcastPaneTest, TheTimeLineHoldsRecordsAnswersAndPrivateRepliesNewestFirst) {
   hold();
   const auto pane = openBroadcast();

@@ -151,6 +151,76 @@ TEST_F(ChatPane, AFailedSendGivesTheTextBackWithTheReason) {
   EXPECT_TRUE(ui_.snacks[0].first.startsWith("发送失败：")) << ui_.snacks[0].first.toStdString();
 }
 
+// Typed and not sent: kept a moment after typing stops, it is back in the
+// composer after the program was killed; once sent, the composer starts empty.
+TEST_F(ChatPane, TheComposersUnsentTextOutlivesAKill) {
+  peer_->demo = true;
+  peer_->markChanged();
+  int renames = 0;
+  // The kill comes once the kept draft's file is in place.
+  const auto killAndReopen = [&](int renamesBefore) {
+    EXPECT_TRUE(until([&] { return files_.renames() > renamesBefore; }));
+    crash();
+    reload();
+    // Demo friends stay local: the send after the restart needs no relay.
+    peer_->demo = true;
+    return open(peer_);
+  };
+  {
+    const auto pane = open(peer_);
+    pane->composer().textEdited("half a tho");
+    clock_.advance(ComposerModel::kDraftKeepDelayMs / 2);
+    pane->composer().textEdited("half a thought");
+    clock_.advance(ComposerModel::kDraftKeepDelayMs - 1);
+    EXPECT_EQ(state().composerDraft(*account_, chatDraftKey(peer_->sid, {})), "");
+    renames = files_.renames();
+    clock_.advance(1);
+  }
+  auto pane = killAndReopen(renames);
+  EXPECT_EQ(pane->composer().text(), "half a thought");
+  EXPECT_EQ(open(peer_, "B1")->composer().text(), "") << "a notice thread has its own draft";
+
+  await(pane->composer().sendText());
+  renames = files_.renames();
+  clock_.advance(ComposerModel::kDraftKeepDelayMs);
+  pane.reset();
+  EXPECT_EQ(killAndReopen(renames)->composer().text(), "");
+}
+
+// A text the relay did not answer shows it waits; refused on a later
+// attempt, its line says why and a tap on it sends it again.
+TEST_F(ChatPane, AWaitingOrRefusedTextIsMarkedAndARefusedOneRetriesOnATap) {
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->myFk = FkKeys{.pub = QByteArray(32, 'p')};
+  peer_->keybookRequestedAt = clock_.nowSeconds();
+  peer_->markChanged();
+  state().master = identity_;
+  const auto answer = [&](int status) {
+    http_.scripted.assign(4, HttpAnswer{.status = status, .body = R"({"error":"bad_request"})"});
+  };
+  answer(503);
+  const auto pane = open(peer_);
+  pane->composer().textEdited("hello");
+  await(pane->composer().sendText());
+  EXPECT_TRUE(ui_.snacks.isEmpty());
+  const QString id = pane->messages().rows().first().message.id();
+  const auto bubble = [&] { return pane->messages().bubbleAt(pane->messages().rowOf(id)); };
+  EXPECT_EQ(bubble()->footer(), "🕓 等待发送");
+  EXPECT_FALSE(bubble()->footerAlert());
+
+  answer(400);
+  await(state().resendUnsent());
+  EXPECT_TRUE(bubble()->footer().startsWith("❗ ")) << bubble()->footer().toStdString();
+  EXPECT_TRUE(bubble()->footer().endsWith(" · 重试"));
+  EXPECT_TRUE(bubble()->footerAlert());
+
+  answer(200);
+  bubble()->tapFooter();
+  ASSERT_TRUE(until([&] { return state().unsentTexts(*account_).isEmpty(); }));
+  EXPECT_EQ(bubble()->footer(), "");
+  EXPECT_EQ(pane->messages().rows().size(), 1);
+}
+
 TEST_F(ChatPane, ATapOnAReceivedCardShowsItAsReferableAndAnInvalidCardIsText) {
   const auto cardMessage = [&](int n, CardInfo card) {
     clock_.advance(1000);

@@ -23,6 +23,14 @@ TEST_F(GroupPaneTest, TheHeaderNamesTheGroupAndCountsItsMembers) {
   EXPECT_EQ(pane->subtitle(), "成员（2）");
 }
 
+TEST_F(GroupPaneTest, TheStoreBannerShowsWhileTheStoreCannotWrite) {
+  const auto pane = openPane();
+  EXPECT_EQ(pane->storeBanner(), "");
+  state().storeUnwritable = true;
+  state().notifyChanged();
+  EXPECT_EQ(pane->storeBanner(), "本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到");
+}
+
 TEST_F(GroupPaneTest, AGroupThatCanNoLongerBeUsedShowsWhyInPlaceOfTheComposer) {
   struct Case {
     const char* name;

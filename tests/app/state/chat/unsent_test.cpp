@@ -173,6 +173,42 @@ TEST_F(UnsentTest, ATextRefusedAfterARestartWaitsForARetry) {
   EXPECT_EQ(copiesOf(id), 1);
 }
 
+// A broadcast killed during its post: after the next start its record shows
+// the friend as failed, and the retry goes under the same id and leaves one
+// copy, also when the copy had been logged before the kill.
+TEST_F(UnsentTest, ABroadcastKilledMidSendShowsFailedAndItsRetryDoublesNothing) {
+  for (const bool logged : {false, true}) {
+    SCOPED_TRACE(logged ? "the copy logged" : "no copy yet");
+    http_.requests.clear();
+    http_.scripted.clear();
+    const models::Broadcast broadcast = state().newBroadcast({peer_});
+    const Pending<> sending = Pending<>::of(state().sendBroadcast(account_, broadcast, {.text = "to all"}));
+    ASSERT_TRUE(until([&] { return !posted().isEmpty(); }));
+    const QString id = posted().first();
+
+    crash();
+    pickUpAccount();
+    if (logged) {
+      const models::Message copy(models::Message::Fields{
+          .id = id, .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()), .text = "to all",
+          .notice = broadcast.id});
+      chat()->messages.append(copy);
+      await(state()._persist(account_, chat(), copy));
+    }
+    const models::MultiSend job = account_->multiSends.front();
+    ASSERT_EQ(job.broadcast, broadcast.id);
+    EXPECT_EQ(job.targets.value(0).status, models::MultiSendStatus::failed);
+    EXPECT_EQ(job.targets.value(0).msg, id);
+    relayAnswers(200);
+    await(state().retryMultiSend(account_, job.id));
+    EXPECT_EQ(posted(), (QList<QString>{id, id}));
+    EXPECT_EQ(account_->multiSends.front().targets[0].status, models::MultiSendStatus::sent);
+    EXPECT_EQ(copiesOf(id), 1);
+    reload();
+    EXPECT_EQ(copiesOf(id), 1);
+  }
+}
+
 // The sent tone may wait on the sound server; the copy is on disk before it starts.
 TEST_F(UnsentTest, TheLocalCopyIsWrittenBeforeTheSentTone) {
   relayAnswers(200);
