@@ -9,7 +9,7 @@
 #include "home_screen.h"
 
 namespace velaro::app::testing {
-namespace {
+namespace VELARO_FILE_SCOPE {
 
 class MessageListView : public DesktopChatTest, protected HomeScreen {
  protected:
