@@ -109,14 +109,13 @@ void ChatTestRoute::befriend(const QString& link) {
     qWarning().noquote() << "test route: no add-friend pane";
     return;
   }
-  auto sending = std::make_shared<bool>(false);
-  new SignalHook(*pane, SIGNAL(changed()), [pane, sending] {
+  new SignalHook(*pane, SIGNAL(changed()), [pane, sending = false]() mutable {
     if (pane->property("busy").toBool()) return;
-    if (*sending) {
+    if (sending) {
       qInfo().noquote() << "test route: asked";
       pane->deleteLater();
     } else if (pane->property("resultShown").toBool()) {
-      *sending = true;
+      sending = true;
       QMetaObject::invokeMethod(pane, "send");
     }
   });
