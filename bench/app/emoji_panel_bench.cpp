@@ -83,6 +83,7 @@ Column {
 // True when every picture under the item has been loaded.
 bool picturesLoaded(QQuickItem* item) {
   if (item->inherits("QQuickImage") && item->property("status").toInt() != 1) return false;
+  if (item->inherits("velaro::app::EmojiSheetItem") && !item->property("drawn").toBool()) return false;
   const QList<QQuickItem*> children = item->childItems();
   return std::all_of(children.begin(), children.end(), picturesLoaded);
 }
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
   panel->setSize(window.size());
   if (!nextFrame(window)) return fail("the panel draws no frame");
   const double firstShowMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;
-  // The cells' pictures are drawn off the GUI thread and fill in after the first frame.
+  // The cells' picture is made off the GUI thread and fills in after the first frame.
   while (!picturesLoaded(panel)) runEventsFor(5);
   if (!nextFrame(window)) return fail("the panel draws no frame");
   const double cellsShownMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;

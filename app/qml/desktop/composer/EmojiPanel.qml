@@ -55,9 +55,11 @@ Rectangle {
             width: pager.width
             height: pager.height
             // A page's cells are made once it first comes into view (once the
-            // pager stands on its first page), then kept.
-            readonly property bool inView: pager.placed && x < pager.contentX + pager.width
-                                           && x + width > pager.contentX
+            // pager stands on its first page), then kept. By its index, not its
+            // x: every page is made at x 0 before the pager places it.
+            readonly property bool inView: pager.placed && pager.width > 0
+                                           && index * pager.width < pager.contentX + pager.width
+                                           && (index + 1) * pager.width > pager.contentX
             property bool reached: false
             onInViewChanged: if (inView) reached = true
 
@@ -71,42 +73,67 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 8
                 active: page.index > 0 && page.reached
-                sourceComponent: GridView {
-                    id: grid
+                sourceComponent: Item {
+                    id: cellsPage
                     objectName: "emoji-" + page.index
-                    // Cells of at most 46 px, as many as fit the width.
-                    readonly property int columns: Math.max(1, Math.ceil(width / 46))
-                    cellWidth: width / columns
-                    cellHeight: cellWidth
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: panel.model.cellsOf(page.index)
-                    delegate: Item {
-                        id: cell
-                        required property var modelData
-                        width: grid.cellWidth
-                        height: grid.cellHeight
+                    readonly property var cells: panel.model.cellsOf(page.index)
+
+                    GridView {
+                        id: grid
+                        anchors.fill: parent
+                        // Cells of at most 46 px, as many as fit the width.
+                        readonly property int columns: Math.max(1, Math.ceil(width / 46))
+                        cellWidth: width / columns
+                        cellHeight: cellWidth
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: cellsPage.cells
+                        // Only visible cells are made: what they show is the sheet's.
+                        cacheBuffer: 0
+                        delegate: Item {
+                            id: cell
+                            required property var modelData
+                            width: grid.cellWidth
+                            height: grid.cellHeight
+                            // The emoji itself: screen readers say its name.
+                            Accessible.role: Accessible.Button
+                            Accessible.name: cell.modelData.emoji
+                            Accessible.onPressAction: panel.model.pick(cell.modelData.emoji)
+                        }
+
+                        // One hit area and one highlight under all the cells, which
+                        // take no input themselves.
                         Rectangle {
-                            anchors.fill: parent
+                            visible: tap.pressed && tap.cell >= 0
+                            x: (tap.cell % grid.columns) * grid.cellWidth
+                            y: Math.floor(tap.cell / grid.columns) * grid.cellHeight
+                            width: grid.cellWidth
+                            height: grid.cellHeight
                             radius: 8
-                            color: tap.pressed ? AppTheme.desktopHover : "transparent"
+                            color: AppTheme.desktopHover
                         }
-                        // A picture, not a Text: a grid of colour glyphs as text
-                        // costs the OpenGL renderer hundreds of megabytes.
-                        Image {
-                            anchors.centerIn: parent
-                            width: 36
-                            height: 36
-                            sourceSize: Qt.size(36, 36)
-                            // Drawn off the GUI thread: the page shows at once and its cells fill in.
-                            asynchronous: true
-                            source: EmojiImages.source(cell.modelData.glyph)
+                        MouseArea {
+                            id: tap
+                            property int cell: -1
+                            width: grid.width
+                            height: Math.max(grid.height, grid.contentHeight)
+                            onPressed: mouse => cell = grid.indexAt(mouse.x, mouse.y)
+                            onClicked: mouse => {
+                                const at = grid.indexAt(mouse.x, mouse.y)
+                                if (at >= 0) panel.model.pick(cellsPage.cells[at].emoji)
+                            }
                         }
-                        MouseArea { id: tap; anchors.fill: parent; onClicked: panel.model.pick(cell.modelData.emoji) }
-                        // The emoji itself: screen readers say its name.
-                        Accessible.role: Accessible.Button
-                        Accessible.name: cell.modelData.emoji
-                        Accessible.onPressAction: panel.model.pick(cell.modelData.emoji)
+                    }
+
+                    // The emoji drawn over the cells, all from one picture of the page.
+                    EmojiSheet {
+                        anchors.fill: grid
+                        glyphs: cellsPage.cells.map(one => one.glyph)
+                        emojiSize: 36
+                        columns: grid.columns
+                        cellWidth: grid.cellWidth
+                        cellHeight: grid.cellHeight
+                        contentY: grid.contentY - grid.originY
                     }
                 }
             }

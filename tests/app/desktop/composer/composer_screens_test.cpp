@@ -119,10 +119,10 @@ class ComposerScreens : public ::testing::Test {
   void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
-  // The cells of an emoji page drawn: their pictures are made off the GUI thread.
+  // The cells of an emoji page drawn: their picture is made off the GUI thread.
   void cellsDrawn(const QString& page) {
     const std::function<bool(QQuickItem*)> ready = [&](QQuickItem* item) {
-      if (item->inherits("QQuickImage") && item->property("status").toInt() != 1) return false;
+      if (item->inherits("velaro::app::EmojiSheetItem") && !item->property("drawn").toBool()) return false;
       return std::ranges::all_of(item->childItems(), ready);
     };
     frame();
@@ -502,6 +502,9 @@ TEST_F(ComposerScreens, TheStickerPageLightAndDarkSendsATappedSticker) {
 
 TEST_F(ComposerScreens, TheEmojiPagesLightAndDarkDrawColourGlyphsAndInsertAtTheCaret) {
   composer->toggleEmoji();
+  frame();
+  EXPECT_NE(find(QStringLiteral("emoji-1")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("emoji-2")), nullptr) << "a page is made once it comes into view, not all at once";
   for (const bool dark : {false, true}) {
     AppTheme::of(engine).setDark(dark);
     const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
