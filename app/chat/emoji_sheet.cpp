@@ -43,7 +43,9 @@ QImage drawEmojiSheet(const QStringList& glyphs, int side, const QFont& font) {
   QPainter painter(&sheet);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setFont(font);
-  for (qsizetype i = 0; i < glyphs.size(); ++i) painter.drawText(emojiSheetCell(i, side), Qt::AlignCenter, glyphs[i]);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    painter.drawText(emojiSheetCell(i, side), Qt::AlignCenter, glyphs[i]);
+  }
   return sheet;
 }
 
@@ -57,7 +59,8 @@ QRect emojiSheetCell(qsizetype index, int side) {
 
 QImage emojiSheet(const QStringList& glyphs, int side, const QString& cacheFolder) {
   const QFont font = emojiSheetFont(side);
-  const QString path = cacheFolder.isEmpty() ? QString() : QDir(cacheFolder).filePath(emojiSheetFileName(glyphs, side, font));
+  const QString path =
+      cacheFolder.isEmpty() ? QString() : QDir(cacheFolder).filePath(emojiSheetFileName(glyphs, side, font));
   if (!path.isEmpty()) {
     QImage kept(path);
     if (kept.size() == emojiSheetSize(glyphs.size(), side)) {

@@ -94,10 +94,11 @@ void EmojiSheetItem::paint(QPainter* painter) {
     for (int column = 0; column < columns_; ++column) {
       const qsizetype index = row * columns_ + column;
       if (index >= glyphs_.size()) return;
-      const QRectF cell(column * cellWidth_, static_cast<qreal>(row) * cellHeight_ - contentY_, cellWidth_, cellHeight_);
+      const QRectF cell(column * cellWidth_, static_cast<qreal>(row) * cellHeight_ - contentY_, cellWidth_,
+                        cellHeight_);
       // On whole pixels, as anchors centre an item.
-      const QRectF target(std::round(cell.center().x() - emojiSize_ / 2.0), std::round(cell.center().y() - emojiSize_ / 2.0),
-                          emojiSize_, emojiSize_);
+      const QRectF target(std::round(cell.center().x() - emojiSize_ / 2.0),
+                          std::round(cell.center().y() - emojiSize_ / 2.0), emojiSize_, emojiSize_);
       painter->drawImage(target, sheet_, emojiSheetCell(index, sheetSide_));
     }
   }

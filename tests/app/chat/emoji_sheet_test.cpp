@@ -1,12 +1,12 @@
 // A page of emoji drawn into one picture and kept in a cache folder.
+#include "chat/emoji_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "chat/emoji_sheet.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -72,7 +72,8 @@ TEST(EmojiSheet, IsKeptInTheFolderAndDrawnAgainWhenTheFileIsBrokenOrOfAnotherPag
     file.write(one.bytes);
     file.close();
     EXPECT_EQ(emojiSheet(glyphs, kSide, folder.path()), drawn) << one.what;
-    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn) << one.what << ": kept again";
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn)
+        << one.what << ": kept again";
   }
 
   emojiSheet(QStringList{QStringLiteral("😀")}, kSide, folder.path());
