@@ -3,9 +3,15 @@
 // create identities through the window, become friends through the test
 // route's invite link, open their conversation and write to each other
 // through the composer (xdotool types, Enter sends). Each sees the other's
-// message arrive as a new row of its pane, told by the pane's log.
+// message arrive as a new bubble of its pane, read from its window's
+// accessibility tree as a screen reader would.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,6 +26,28 @@ using velaro::testing::waitForLine;
 
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
+
+// A message bubble's element is named "bubble-<message id>".
+const QString kBubble = QStringLiteral("bubble-");
+
+// The open conversation's header names the friend.
+const QString kTitle = QStringLiteral("chat-header-title-area");
+
+// The first element of the tree whose object name starts with `object` and
+// whose name holds the text, or an empty object.
+QJsonObject nodeOf(const QJsonArray& tree, const QString& object, const QString& text = {}) {
+  for (const QJsonValue& node : tree) {
+    if (node[QStringLiteral("object")].toString().startsWith(object) &&
+        node[QStringLiteral("name")].toString().contains(text)) {
+      return node.toObject();
+    }
+  }
+  return {};
+}
+
+QString messageIdOf(const QJsonObject& bubble) {
+  return bubble[QStringLiteral("object")].toString().mid(kBubble.size());
+}
 
 // One running program with the output it wrote so far.
 struct Person {
@@ -46,13 +74,31 @@ struct Person {
       seen += QString::fromUtf8(app.readAll());
     }
   }
+  // The window's accessibility tree (see the test route's "tree") once it
+  // shows an element whose object name starts with `object` and whose name
+  // holds the text; empty after 30 s of silence.
+  QJsonArray treeOnceShown(const QString& object, const QString& text = {}) {
+    const QString file = QDir(runtime.path()).filePath(QStringLiteral("tree.json"));
+    const qsizetype from = seen.size();
+    command(QStringLiteral("tree %1 %2 %3").arg(file, object, text));
+    while (seen.indexOf(QStringLiteral("test route: tree written"), from) < 0) {
+      if (!app.waitForReadyRead(30000)) return {};
+      seen += QString::fromUtf8(app.readAll());
+    }
+    QFile written(file);
+    if (!written.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(written.readAll()).array();
+  }
   // Types the text into the focused composer and sends it with Enter; the
-  // new row's message id.
-  QString send(const QString& text) {
+  // bubble it makes in the window.
+  QJsonObject send(const QString& text) {
     EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("type"), text}), "");
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")}), "");
-    return awaitCapture(QStringLiteral("chat row inserted: (\\S+) out"));
+    return bubbleOnceShown(text);
+  }
+  QJsonObject bubbleOnceShown(const QString& text) {
+    return nodeOf(treeOnceShown(kBubble, text), kBubble, text);
   }
   ~Person() {
     if (app.state() == QProcess::NotRunning) return;
@@ -84,25 +130,27 @@ TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   ASSERT_FALSE(bobSid.isEmpty()) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
   ASSERT_FALSE(aliceSid.isEmpty()) << bob.seen.toStdString();
 
-  alice.command(QStringLiteral("open ") + bobSid);
-  ASSERT_TRUE(waitForLine(alice.app, QStringLiteral("chat pane opened: ") + bobSid, alice.seen))
-      << alice.seen.toStdString();
-  bob.command(QStringLiteral("open ") + aliceSid);
-  ASSERT_TRUE(waitForLine(bob.app, QStringLiteral("chat pane opened: ") + aliceSid, bob.seen))
-      << bob.seen.toStdString();
+  for (auto [person, sid, friendName] :
+       {std::tuple{&alice, bobSid, "bob"}, std::tuple{&bob, aliceSid, "alice"}}) {
+    person->command(QStringLiteral("open ") + sid);
+    const QString name = QString::fromLatin1(friendName);
+    const QJsonObject title = nodeOf(person->treeOnceShown(kTitle, name), kTitle, name);
+    ASSERT_EQ(title[QStringLiteral("name")].toString(), name) << "the friend's pane opened\n"
+                                                              << person->seen.toStdString();
+  }
 
-  const QString fromAlice = alice.send(QStringLiteral("hello bob"));
+  const QJsonObject fromAlice = alice.send(QStringLiteral("hello bob"));
   ASSERT_FALSE(fromAlice.isEmpty()) << alice.seen.toStdString();
-  EXPECT_TRUE(waitForLine(bob.app, QStringLiteral("chat row inserted: %1 in").arg(fromAlice), bob.seen))
-      << bob.seen.toStdString();
+  const QJsonObject atBob = bob.bubbleOnceShown(QStringLiteral("hello bob"));
+  EXPECT_EQ(messageIdOf(atBob), messageIdOf(fromAlice)) << bob.seen.toStdString();
 
-  const QString fromBob = bob.send(QStringLiteral("hi alice"));
+  const QJsonObject fromBob = bob.send(QStringLiteral("hi alice"));
   ASSERT_FALSE(fromBob.isEmpty()) << bob.seen.toStdString();
-  EXPECT_NE(fromBob, fromAlice);
-  EXPECT_TRUE(waitForLine(alice.app, QStringLiteral("chat row inserted: %1 in").arg(fromBob), alice.seen))
-      << alice.seen.toStdString();
+  EXPECT_NE(messageIdOf(fromBob), messageIdOf(fromAlice));
+  const QJsonObject atAlice = alice.bubbleOnceShown(QStringLiteral("hi alice"));
+  EXPECT_EQ(messageIdOf(atAlice), messageIdOf(fromBob)) << alice.seen.toStdString();
 
   EXPECT_FALSE(alice.seen.contains(QStringLiteral("hello bob"))) << "the log holds ids, never texts";
 }
 
-}  // namespace
+}  // namespace VELARO_FILE_SCOPE

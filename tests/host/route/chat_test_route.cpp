@@ -2,11 +2,32 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
+#include <QSaveFile>
 #include <QVariant>
+#include <algorithm>
+
+#include "route/accessible_tree.h"
 
 namespace velaro::app {
 namespace {
+
+QQuickWindow* chatTestRouteWindow() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) return quick;
+  }
+  return nullptr;
+}
+
+bool chatTestRouteHolds(const QJsonArray& nodes, const QString& object, const QString& text) {
+  return std::any_of(nodes.begin(), nodes.end(), [&](const QJsonValue& node) {
+    return node[QStringLiteral("object")].toString().startsWith(object) &&
+           node[QStringLiteral("name")].toString().contains(text);
+  });
+}
 
 // The value of a row's role, found by the role's QML name.
 QVariant roleValue(const QAbstractItemModel& rows, int row, const QByteArray& name) {
@@ -76,6 +97,10 @@ void ChatTestRoute::readCommands() {
 }
 
 void ChatTestRoute::run(const QString& line) {
+  if (line.startsWith(QLatin1String("tree "))) {
+    writeTreeOnceShown(line.section(QLatin1Char(' '), 1));
+    return;
+  }
   if (!requests_) {
     qWarning().noquote() << "test route: no sub-account";
     return;
@@ -120,6 +145,33 @@ void ChatTestRoute::befriend(const QString& link) {
     }
   });
   QMetaObject::invokeMethod(pane, "check", Q_ARG(QString, link));
+}
+
+void ChatTestRoute::writeTreeOnceShown(const QString& arguments) {
+  const QString file = arguments.section(QLatin1Char(' '), 0, 0);
+  const QString object = arguments.section(QLatin1Char(' '), 1, 1);
+  const QString text = arguments.section(QLatin1Char(' '), 2);
+  QQuickWindow* window = chatTestRouteWindow();
+  if (!window) {
+    qWarning().noquote() << "test route: no window";
+    return;
+  }
+  const auto written = [window, file, object, text] {
+    const QJsonArray nodes = accessibleTree(*window);
+    if (!chatTestRouteHolds(nodes, object, text)) return false;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(nodes).toJson()) < 0 || !out.commit()) {
+      qWarning().noquote() << "test route: the tree could not be written";
+    } else {
+      qInfo().noquote() << "test route: tree written";
+    }
+    return true;
+  };
+  disconnect(treeWatch_);
+  if (written()) return;
+  treeWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, written] {
+    if (written()) disconnect(treeWatch_);
+  });
 }
 
 void ChatTestRoute::acceptRequests() {

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QString>
@@ -35,6 +36,11 @@ class SignalHook : public QObject {
 //   "invite"       → "test route: invite <link>" (a link of the current sub-account)
 //   "befriend <link>" sends a request to the link's owner → "test route: asked"
 //   "open <sid>"   opens the conversation with the friend
+//   "tree <file> <object> [<text>]" writes the window's accessibility tree
+//                  (see accessible_tree.h) as JSON into the file once it holds
+//                  an element whose objectName starts with <object> and whose
+//                  name holds <text>, checked at once and after each frame
+//                  → "test route: tree written"
 // Every received request is accepted. It tells "test route: ready" once
 // there is a current sub-account, and "test route: friend <sid>" once a
 // friend is in the contacts. A child of the window's application root.
@@ -50,6 +56,7 @@ class ChatTestRoute : public QObject {
   void run(const QString& line);
   void invite();
   void befriend(const QString& link);
+  void writeTreeOnceShown(const QString& arguments);
   void acceptRequests();
   void tellFriends();
 
@@ -62,6 +69,7 @@ class ChatTestRoute : public QObject {
   QByteArray pending_;
   QSet<QString> accepting_;
   QSet<QString> told_;
+  QMetaObject::Connection treeWatch_;
 };
 
 }  // namespace velaro::app

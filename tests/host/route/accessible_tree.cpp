@@ -1,0 +1,32 @@
+#include "route/accessible_tree.h"
+
+#include <QAccessible>
+#include <QJsonObject>
+
+namespace velaro::app {
+namespace {
+
+void collectAccessibleNodes(QAccessibleInterface* node, QJsonArray& into) {
+  if (!node || !node->isValid()) return;
+  const QRect rect = node->rect();
+  into.append(
+      QJsonObject{{QStringLiteral("role"), static_cast<int>(node->role())},
+                  {QStringLiteral("object"), node->object() ? node->object()->objectName() : QString()},
+                  {QStringLiteral("name"), node->text(QAccessible::Name)},
+                  {QStringLiteral("x"), rect.x()},
+                  {QStringLiteral("y"), rect.y()},
+                  {QStringLiteral("width"), rect.width()},
+                  {QStringLiteral("height"), rect.height()}});
+  for (int i = 0; i < node->childCount(); ++i) collectAccessibleNodes(node->child(i), into);
+}
+
+}  // namespace
+
+QJsonArray accessibleTree(QWindow& window) {
+  QAccessible::setActive(true);
+  QJsonArray nodes;
+  collectAccessibleNodes(QAccessible::queryAccessibleInterface(&window), nodes);
+  return nodes;
+}
+
+}  // namespace velaro::app
