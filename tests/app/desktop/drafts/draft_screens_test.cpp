@@ -58,5 +58,40 @@ TEST_F(DraftScreens, TheHomeWithAGroupDraftInItsPane) {
   }
 }
 
+
+// Long names in the draft's rows and in its chat row, one invitee still
+// waiting: each name is whole where the row has room for it.
+TEST_F(DraftScreens, LongNamesInTheDraftsRowsStayWhole) {
+  FriendPtr alice = addFriend(*account_, QStringLiteral("S-alice"));
+  alice->nickname = QStringLiteral("Alice Wanderley-Hartmann");
+  alice->markChanged();
+  peer_->nickname = QStringLiteral("Weekend Hiker Bob Johansson");
+  peer_->markChanged();
+  models::GroupDraft draft{.id = QStringLiteral("D1"),
+                           .name = QStringLiteral("Weekend Hikers of the Lake"),
+                           .sentAt = clock_.nowSeconds(),
+                           .invitees = {peer_->sid, alice->sid}};
+  draft.accepted = {{.sid = peer_->sid}};
+  account_->groupDrafts.append(draft);
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  QObject* item = showHome(false);
+  ASSERT_NE(item, nullptr);
+  QObject* home = item->property("model").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"draft", "D1"}))));
+  QCoreApplication::processEvents();
+  save(QStringLiteral("home-group-draft-long-names"), false);
+  QQuickItem* waiting = find("group-draft-invitee-S-alice");
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_EQ(find("group-draft-answer", waiting)->property("text").toString(), QStringLiteral("等待中"));
+  for (QQuickItem* row : {waiting, find("group-draft-invitee-" + peer_->sid), find("chat-row-draft-D1")}) {
+    ASSERT_NE(row, nullptr);
+    QQuickItem* title = find("row-title", row);
+    EXPECT_FALSE(title->property("truncated").toBool()) << title->property("text").toString().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
