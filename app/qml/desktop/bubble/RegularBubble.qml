@@ -241,7 +241,7 @@ Item {
         sourceComponent: HoverBar { model: regular.model }
     }
 
-    // The kinds of content; each gets the width it may take as maxWidth.
+    // The kinds of content; those that wrap or elide get the width they may take.
     Component { id: textContent; TextBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: linkContent; LinkBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: markedContent; MarkedBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
