@@ -33,7 +33,7 @@
 
 namespace velaro::app {
 
-struct ChatPaneServices;
+struct PaneServices;
 
 class Application;
 
@@ -167,7 +167,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::optional<RequestPageServices> requestPageServices();
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
-  ChatPaneServices paneServices(ComposerDevices* devices);
+  PaneServices paneServices(ComposerDevices* devices);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   GroupPtr currentGroup(const QString& gid) const;
   GroupInfoServices groupInfoServices();

@@ -32,30 +32,29 @@ ComposerDevices ApplicationRoot::composerDevices() {
                          .sendConfirm = sendConfirm_.get()};
 }
 
-ChatPaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
-  return ChatPaneServices{.state = *state_,
-                          .clock = *clock_,
-                          .ui = *ui_,
-                          .sheets = *chatSheets_,
-                          .calls = noCalls_,
-                          .outbox = outbox_ ? *outbox_ : state_->outbox(),
-                          .menus = messageMenu_.get(),
-                          .clipboard = clipboard_,
-                          .channels = *channels_,
-                          .saveDialog = saveDialog_,
-                          .devices = devices,
-                          .browser = browser_,
-                          .linkMeta = &state_->periphery().previews,
-                          .viewer = mediaViewers_.get(),
-                          .screen = application_ ? &application_->secureScreen : nullptr,
-                          .locations = locations_.get(),
-                          .cards = cardDialogs_.get()};
+PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
+  return PaneServices{.state = *state_,
+                      .clock = *clock_,
+                      .ui = *ui_,
+                      .sheets = *chatSheets_,
+                      .outbox = outbox_ ? *outbox_ : state_->outbox(),
+                      .menus = messageMenu_.get(),
+                      .clipboard = clipboard_,
+                      .channels = *channels_,
+                      .saveDialog = saveDialog_,
+                      .devices = devices,
+                      .browser = browser_,
+                      .linkMeta = &state_->periphery().previews,
+                      .viewer = mediaViewers_.get(),
+                      .screen = application_ ? &application_->secureScreen : nullptr,
+                      .locations = locations_.get(),
+                      .cards = cardDialogs_.get()};
 }
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
   if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
   ComposerDevices devices = composerDevices();
-  const ChatPaneServices services = paneServices(&devices);
+  const ChatPaneServices services{.pane = paneServices(&devices), .calls = noCalls_};
   for (const FriendPtr& contact : state_->current->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
@@ -77,7 +76,8 @@ QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadca
   auto closePane = [target] {
     if (target) target->close();
   };
-  return handTo(new BroadcastPaneModel(paneServices(&devices), state_->current, *broadcast, closePane), page);
+  const ChatPaneServices services{.pane = paneServices(&devices), .calls = noCalls_};
+  return handTo(new BroadcastPaneModel(services, state_->current, *broadcast, closePane), page);
 }
 
 QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {

@@ -28,27 +28,13 @@ QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
   QPointer<DesktopUiHost> pickers(desktop);
-  GroupPaneServices services{.state = *state_,
-                             .clock = *clock_,
-                             .ui = *ui_,
+  GroupPaneServices services{.pane = paneServices(&devices),
                              .chooseOne =
                                  [pickers](QList<PickItem> items, QString title) {
                                    return chooseOneIn(pickers, std::move(items), std::move(title));
                                  },
-                             .sheets = *chatSheets_,
                              .calls = noGroupCalls_,
-                             .ongoing = noOngoingGroupCalls_,
-                             .outbox = outbox_ ? *outbox_ : state_->outbox(),
-                             .menus = messageMenu_.get(),
-                             .clipboard = clipboard_,
-                             .channels = *channels_,
-                             .saveDialog = saveDialog_,
-                             .devices = &devices,
-                             .browser = browser_,
-                             .linkMeta = &state_->periphery().previews,
-                             .viewer = mediaViewers_.get(),
-                             .locations = locations_.get(),
-                             .cards = cardDialogs_.get()};
+                             .ongoing = noOngoingGroupCalls_};
   for (const GroupPtr& group : state_->current->groups) {
     if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current, group), page);
   }

@@ -118,20 +118,20 @@ struct Scene {
 
   std::unique_ptr<ChatPaneModel> openModel() {
     conversation()->unread = kUnread;
-    auto pane = std::make_unique<ChatPaneModel>(ChatPaneServices{.state = *state,
-                                                                 .clock = clock,
-                                                                 .ui = ui,
-                                                                 .sheets = sheets,
-                                                                 .calls = calls,
-                                                                 .outbox = state->outbox(),
-                                                                 .menus = &menus,
-                                                                 .clipboard = clipboard,
-                                                                 .channels = channels,
-                                                                 .saveDialog = saveDialog,
-                                                                 .devices = nullptr,
-                                                                 .browser = browser,
-                                                                 .linkMeta = nullptr},
-                                                account, peer, QString());
+    const PaneServices services{.state = *state,
+                                .clock = clock,
+                                .ui = ui,
+                                .sheets = sheets,
+                                .outbox = state->outbox(),
+                                .menus = &menus,
+                                .clipboard = clipboard,
+                                .channels = channels,
+                                .saveDialog = saveDialog,
+                                .devices = nullptr,
+                                .browser = browser,
+                                .linkMeta = nullptr};
+    auto pane = std::make_unique<ChatPaneModel>(ChatPaneServices{.pane = services, .calls = calls}, account, peer,
+                                                QString());
     expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
     expect(pane->firstUnreadId().has_value(), "the divider is placed");
     return pane;

@@ -13,8 +13,6 @@
 #include "forwarding/forward_hooks.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
-#include "voice/plugin_voice_player.h"
-#include "voice/voice_files.h"
 
 namespace velaro::app {
 namespace {
@@ -58,33 +56,28 @@ void deleteLaterDetail(MultiSendDetailModel* detail) { detail->deleteLater(); }
 BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr account, models::Broadcast broadcast,
                                        std::function<void()> closePane, QObject* parent)
     : QObject(parent),
-      state_(services.state),
-      clock_(services.clock),
-      ui_(services.ui),
-      clipboard_(services.clipboard),
-      browser_(services.browser),
-      menus_(services.menus),
+      state_(services.pane.state),
+      clock_(services.pane.clock),
+      ui_(services.pane.ui),
+      clipboard_(services.pane.clipboard),
+      browser_(services.pane.browser),
+      menus_(services.pane.menus),
       account_(std::move(account)),
-      playback_(
-          clock_, [this] { return std::make_unique<voice::PluginVoicePlayer>(clock_); },
-          [&channels = services.channels] { return voice::mediaVolumeIsZero(channels); }),
-      recorder_(false, clock_),
-      actions_({.state = state_, .ui = services.ui, .sheets = services.sheets, .calls = services.calls},
-               services.outbox, account_, std::move(broadcast)),
-      messages_(clock_, services.outbox, services.menus),
+      voice_(clock_, services.pane.channels),
+      actions_({.state = state_, .ui = ui_, .sheets = services.pane.sheets, .calls = services.calls},
+               services.pane.outbox, account_, std::move(broadcast)),
+      messages_(clock_, services.pane.outbox, services.pane.menus),
       members_(state_, account_, actions_.broadcast()),
       detail_(nullptr, deleteLaterDetail),
       closePane_(std::move(closePane)),
       subscription_(state_, [this] { rebuild(); }) {
-  const media::SaveTargetPicker pickSaveTarget = [&dialog = services.saveDialog](QString name) {
-    return dialog.chooseFile(std::move(name));
-  };
+  const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
   auto access = mediaAccessOf(state_, account_);
   access->ui = &ui_;
   access->pickSaveTarget = pickSaveTarget;
   media_ = std::move(access);
   actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
-  actions_.viewer = services.viewer;
+  actions_.viewer = services.pane.viewer;
   actions_.memberSetUp = [this, pickSaveTarget](ChatActions& member) {
     member.copyText = [this](const QString& text) { clipboard_.setText(text); };
     member.forward = actions_.forward;
@@ -94,16 +87,9 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
   actions_.closeAfterDelete = [this] {
     if (closePane_) closePane_();
   };
-  composer_ = std::make_unique<ComposerModel>(sends(), looks(), services.sheets, services.ui,
+  composer_ = std::make_unique<ComposerModel>(sends(), looks(), services.pane.sheets, services.pane.ui,
                                               ComposerModel::fontMeasure());
-  composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this]() -> QCoro::Task<void> {
-                         playback_.stop();
-                         co_return;
-                       }});
-  composer_->useClock(clock_);
-  composer_->keepDraft(state_, clock_, account_, broadcastDraftKey(actions_.broadcast().id));
-  if (services.devices) composer_->useDevices(*services.devices);
-  composer_->attachTo(&dropArea_);
+  voice_.setUpComposer(*composer_, services.pane, account_, broadcastDraftKey(actions_.broadcast().id), dropArea_);
   connect(&actions_, &BroadcastChatActions::replyChanged, this, [this] {
     composer_->refresh();
     // The private reply is typed next.
@@ -114,7 +100,7 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
   rebuild();
 }
 
-BroadcastPaneModel::~BroadcastPaneModel() { playback_.dispose(); }
+BroadcastPaneModel::~BroadcastPaneModel() { voice_.dispose(); }
 
 ComposerSends BroadcastPaneModel::sends() {
   // Stickers, the link history and file checks do not depend on the receiver.
@@ -172,14 +158,14 @@ void BroadcastPaneModel::rebuild() {
     rows.append(bubbleRow(key, std::move(input)));
   }
   messages_.setRows(std::move(rows));
-  playback_.keepOnly(shownMedia);
+  voice_.playback().keepOnly(shownMedia);
   composer_->refresh();
   emit changed();
 }
 
 BubbleInput BroadcastPaneModel::inputOf(const BroadcastItem& item) {
   BubbleInput input;
-  input.playback = &playback_;
+  input.playback = &voice_.playback();
   input.loadClip = [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); };
   input.mediaAccess = media_;
   input.mySid = account_->sid();

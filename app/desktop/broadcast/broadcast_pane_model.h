@@ -112,8 +112,7 @@ class BroadcastPaneModel : public QObject {
   UrlLauncher& browser_;
   MessageMenuHost* menus_;
   AccountPtr account_;
-  voice::VoicePlayback playback_;
-  voice::PluginVoiceRecorder recorder_;
+  PaneVoice voice_;
   BroadcastChatActions actions_;
   std::shared_ptr<MediaAccess> media_;
   BubbleRowListModel messages_;

@@ -7,10 +7,10 @@
 namespace velaro::app {
 
 BubbleForm bubbleForm(const models::Message& message, bool blocked, bool namesKnown) {
-  if (message.call() && !blocked) return BubbleForm::callNote;
-  if (chat::isNudgeNote(message) && !blocked && namesKnown) return BubbleForm::nudgeNote;
-  if (message.system() || message.recalled() || message.burned() || blocked) return BubbleForm::notice;
-  return BubbleForm::regular;
+  if (message.call() && !blocked) return BubbleForm::CallNote;
+  if (chat::isNudgeNote(message) && !blocked && namesKnown) return BubbleForm::NudgeNote;
+  if (message.system() || message.recalled() || message.burned() || blocked) return BubbleForm::Notice;
+  return BubbleForm::Regular;
 }
 
 QString noticeText(const models::Message& message, bool blocked, const QString& sender) {

@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include "desktop/bubble/message_bubble_model.h"
 #include "models/message.h"
 
 namespace velaro::app {
 
-// How a message shows in a desktop conversation.
-enum class BubbleForm { callNote, nudgeNote, notice, regular };
+// How a message shows in a desktop conversation (the bubble's enum, which
+// QML picks a form's file by).
+using BubbleForm = MessageBubbleModel::BubbleForm;
 
 // namesKnown: the list can name the people in a nudge note.
 BubbleForm bubbleForm(const models::Message& message, bool blocked, bool namesKnown);

@@ -8,6 +8,7 @@
 #include "chat/link_rules.h"
 #include "chat/message_summaries.h"
 #include "chat/message_tests.h"
+#include "desktop/bubble/bubble_form.h"
 #include "desktop/bubble/bubble_look.h"
 #include "desktop/bubble/call_note.h"
 #include "desktop/bubble/media_text.h"
@@ -23,20 +24,6 @@ namespace {
 constexpr qint64 kHideDelayMs = 150;
 constexpr int kStickerSide = 120;
 constexpr int kAlbumTileSide = 110;
-
-QString formName(BubbleForm form) {
-  switch (form) {
-    case BubbleForm::callNote:
-      return QStringLiteral("callNote");
-    case BubbleForm::nudgeNote:
-      return QStringLiteral("nudgeNote");
-    case BubbleForm::notice:
-      return QStringLiteral("notice");
-    case BubbleForm::regular:
-      return QStringLiteral("regular");
-  }
-  return {};
-}
 
 QString contentName(BubbleContent content) {
   switch (content) {
@@ -120,7 +107,7 @@ void MessageBubbleModel::decide() {
   body_ = body();
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
   // A burning message counts down once a second while it shows.
-  if (form_ == BubbleForm::regular && isBurning(message) && !bare_) {
+  if (form_ == BubbleForm::Regular && isBurning(message) && !bare_) {
     if (!countdown_.isActive()) countdown_ = clock_.startRepeating(1000, [this] { emit changed(); });
   } else {
     countdown_.cancel();
@@ -184,16 +171,14 @@ void MessageBubbleModel::followMedia() {
   tiles_ = std::move(tiles);
 }
 
-QString MessageBubbleModel::form() const { return formName(form_); }
-
 QString MessageBubbleModel::noticeText() const {
-  if (form_ == BubbleForm::notice)
+  if (form_ == BubbleForm::Notice)
     return velaro::app::noticeText(input_.message, input_.blocked, input_.sender);
   return {};
 }
 
 QVariantList MessageBubbleModel::nudgePieces() const {
-  if (form_ != BubbleForm::nudgeNote) return {};
+  if (form_ != BubbleForm::NudgeNote) return {};
   QVariantList list;
   for (const chat::NudgePiece& piece :
        chat::nudgePieces(input_.message.text(), input_.message.mentions(), input_.mySid, input_.nameOf)) {
@@ -224,7 +209,7 @@ bool MessageBubbleModel::voicePill() const {
 }
 
 bool MessageBubbleModel::tappable() const {
-  if (form_ != BubbleForm::regular) return false;
+  if (form_ != BubbleForm::Regular) return false;
   switch (bubbleTap(content_)) {
     case BubbleTap::openPin:
       return input_.handlers.openPin;
@@ -262,15 +247,15 @@ QString MessageBubbleModel::text() const {
 
 QString MessageBubbleModel::accessibleName() const {
   switch (form_) {
-    case BubbleForm::notice:
+    case BubbleForm::Notice:
       return noticeText();
-    case BubbleForm::nudgeNote: {
+    case BubbleForm::NudgeNote: {
       QString line;
       for (const QVariant& piece : nudgePieces()) line += piece.toMap().value(QStringLiteral("text")).toString();
       return line;
     }
-    case BubbleForm::callNote:
-    case BubbleForm::regular:
+    case BubbleForm::CallNote:
+    case BubbleForm::Regular:
       break;
   }
   const bool textual = content_ == BubbleContent::text || content_ == BubbleContent::link ||
@@ -474,7 +459,7 @@ QVariantMap MessageBubbleModel::hoverBarMap() const {
   return {{QStringLiteral("reactions"), reactions},
           {QStringLiteral("reply"), hover.reply},
           {QStringLiteral("forward"), hover.forward},
-          {QStringLiteral("shown"), form_ == BubbleForm::regular}};
+          {QStringLiteral("shown"), form_ == BubbleForm::Regular}};
 }
 
 void MessageBubbleModel::tap() {
@@ -560,7 +545,7 @@ void MessageBubbleModel::doubleTapAvatar() {
 }
 
 void MessageBubbleModel::tapCallNote() {
-  if (form_ == BubbleForm::callNote && input_.handlers.call) emit callRequested(input_.message.call()->video);
+  if (form_ == BubbleForm::CallNote && input_.handlers.call) emit callRequested(input_.message.call()->video);
 }
 
 void MessageBubbleModel::tapFooter() {
@@ -568,16 +553,16 @@ void MessageBubbleModel::tapFooter() {
 }
 
 void MessageBubbleModel::openPerson(const QString& sid) {
-  if (form_ == BubbleForm::nudgeNote && input_.message.mentions().contains(sid)) emit personOpened(sid);
+  if (form_ == BubbleForm::NudgeNote && input_.message.mentions().contains(sid)) emit personOpened(sid);
 }
 
 void MessageBubbleModel::menuAt(qreal x, qreal y) {
-  if (form_ != BubbleForm::regular) return;
+  if (form_ != BubbleForm::Regular) return;
   showMenu(QPointF(x, y), true);
 }
 
 void MessageBubbleModel::more(qreal x, qreal y, qreal /*width*/, qreal height) {
-  if (form_ != BubbleForm::regular) return;
+  if (form_ != BubbleForm::Regular) return;
   showMenu(QPointF(x, y + height + 4), false);
 }
 

@@ -8,7 +8,6 @@
 
 #include "chat/nudge_note.h"
 #include "desktop/bubble/bubble_content.h"
-#include "desktop/bubble/bubble_form.h"
 #include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/hover_bar.h"
 #include "desktop/bubble/message_options.h"
@@ -64,7 +63,7 @@ struct BubbleInput {
 class MessageBubbleModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString messageId READ messageId NOTIFY changed)
-  Q_PROPERTY(QString form READ form NOTIFY changed)
+  Q_PROPERTY(BubbleForm form READ form NOTIFY changed)
   Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed)
   // The nudge line: each a map of "text" and "sid" (empty for plain text).
   Q_PROPERTY(QVariantList nudgePieces READ nudgePieces NOTIFY changed)
@@ -109,6 +108,11 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
 
  public:
+  // How the message shows: a call note, a nudge line, a notice pill or a
+  // regular bubble; each form has a QML file of its own.
+  enum class BubbleForm { CallNote, NudgeNote, Notice, Regular };
+  Q_ENUM(BubbleForm)
+
   MessageBubbleModel(BubbleInput input, Clock& clock, MessageMenuHost* menus, QObject* parent = nullptr);
   ~MessageBubbleModel() override;
 
@@ -117,9 +121,8 @@ class MessageBubbleModel : public QObject {
   const BubbleInput& input() const { return input_; }
 
   QString messageId() const { return input_.message.id(); }
-  BubbleForm bubbleForm() const { return form_; }
+  BubbleForm form() const { return form_; }
   BubbleContent bubbleContent() const { return content_; }
-  QString form() const;
   QString noticeText() const;
   QVariantList nudgePieces() const;
   QString content() const;
@@ -244,7 +247,7 @@ class MessageBubbleModel : public QObject {
   BubbleInput input_;
   Clock& clock_;
   MessageMenuHost* menus_;
-  BubbleForm form_ = BubbleForm::regular;
+  BubbleForm form_ = BubbleForm::Regular;
   BubbleContent content_ = BubbleContent::text;
   bool bare_ = false;
   QString body_;  // as last told

@@ -9,7 +9,6 @@
 #include "chat/open_link.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
-#include "desktop/chat/pane_taps.h"
 #include "desktop/chat/store_banner.h"
 #include "forwarding/forward_hooks.h"
 #include "forwarding/forward_targets.h"
@@ -17,8 +16,6 @@
 #include "chat/unread_divider.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
-#include "voice/plugin_voice_player.h"
-#include "voice/voice_files.h"
 
 namespace velaro::app {
 namespace {
@@ -30,49 +27,38 @@ QString unknownUser() { return t(QStringLiteral("未知用户")); }
 ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, FriendPtr contact, QString noticeId,
                              QObject* parent)
     : QObject(parent),
-      state_(services.state),
-      clock_(services.clock),
-      clipboard_(services.clipboard),
+      state_(services.pane.state),
+      clock_(services.pane.clock),
+      clipboard_(services.pane.clipboard),
       account_(std::move(account)),
       friend_(std::move(contact)),
       noticeId_(std::move(noticeId)),
       conversation_(state_.conversationWith(account_, friend_)),
-      playback_(
-          clock_, [this] { return std::make_unique<voice::PluginVoicePlayer>(clock_); },
-          [&channels = services.channels] { return voice::mediaVolumeIsZero(channels); }),
-      recorder_(false, clock_),
-      actions_({.state = state_, .ui = services.ui, .sheets = services.sheets, .calls = services.calls}, account_,
-               friend_, noticeId_),
-      composer_(ComposerModel::forChat(actions_, services.sheets, services.ui)),
-      messages_(state_, clock_, services.outbox, services.menus, account_, conversation_, noticeId_),
-      ui_(services.ui),
-      browser_(services.browser),
-      locations_(services.locations),
-      links_(services.linkMeta, state_, services.ui, services.browser, clock_,
+      voice_(clock_, services.pane.channels),
+      actions_({.state = state_, .ui = services.pane.ui, .sheets = services.pane.sheets, .calls = services.calls},
+               account_, friend_, noticeId_),
+      composer_(ComposerModel::forChat(actions_, services.pane.sheets, services.pane.ui)),
+      messages_(state_, clock_, services.pane.outbox, services.pane.menus, account_, conversation_, noticeId_),
+      openers_(paneOpeners(services.pane, account_,
+                           [this](const models::Message& message) { return resolverFor(message); })),
+      links_(services.pane.linkMeta, state_, services.pane.ui, services.pane.browser, clock_,
              {.messages = [this] { return threadMessages(); },
               .resolverFor = [this](const models::Message& message) { return resolverFor(message); },
               .forward = [this](const models::Message& message) { actions_.forward(message); },
               .account = account_,
               .thread = conversation_}),
-      burnGuard_(services.screen),
+      burnGuard_(services.pane.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
   actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
-  const media::SaveTargetPicker pickSaveTarget = [&dialog = services.saveDialog](QString name) {
-    return dialog.chooseFile(std::move(name));
-  };
+  const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
   actions_.saveTarget = pickSaveTarget;
-  actions_.viewer = services.viewer;
-  messages_.setFileDialogs(&services.ui, pickSaveTarget);
-  cards_ = services.cards;
-  messages_.setCardTaps(cards_ != nullptr);
-  messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
-  composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
-  composer_->useClock(clock_);
-  composer_->keepDraft(state_, clock_, account_, chatDraftKey(friend_->sid, noticeId_));
-  if (services.devices) composer_->useDevices(*services.devices);
-  composer_->attachTo(&dropArea_);
+  actions_.viewer = services.pane.viewer;
+  messages_.setFileDialogs(&services.pane.ui, pickSaveTarget);
+  messages_.setCardTaps(services.pane.cards != nullptr);
+  messages_.setVoice(&voice_.playback(), [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
+  voice_.setUpComposer(*composer_, services.pane, account_, chatDraftKey(friend_->sid, noticeId_), dropArea_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
@@ -102,7 +88,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
 }
 
 ChatPaneModel::~ChatPaneModel() {
-  playback_.dispose();
+  voice_.dispose();
   if (liveState_) {
     liveState_->relock(*conversation_);
   } else {
@@ -112,16 +98,7 @@ ChatPaneModel::~ChatPaneModel() {
 }
 
 void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
-  sendBubbleTaps(bubble, actions_, messages_, this);
-  sendRetryTaps(bubble, state_, account_, this);
-  sendOpenTaps(bubble,
-               {.ui = ui_,
-                .browser = browser_,
-                .locations = locations_,
-                .cards = cards_,
-                .account = account_,
-                .resolverFor = [this](const models::Message& message) { return resolverFor(message); }},
-               this);
+  sendPaneTaps(bubble, actions_, messages_, state_, openers_, this);
   MessageBubbleModel* source = &bubble;
   connect(source, &MessageBubbleModel::personOpened, this, [this](const QString& sid) {
     if (sid == friend_->sid) openInfo();
@@ -145,11 +122,6 @@ void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
     if (!shown.uploads.isEmpty()) continue;
     qInfo().noquote() << "chat row inserted:" << shown.key << (shown.message.out() ? "out" : "in");
   }
-}
-
-QCoro::Task<void> ChatPaneModel::stopVoice() {
-  playback_.stop();
-  co_return;
 }
 
 void ChatPaneModel::onStateChanged() {

@@ -16,6 +16,9 @@
 #include "desktop/chat/desktop_pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
 #include "desktop/chat/pane_links.h"
+#include "desktop/chat/pane_services.h"
+#include "desktop/chat/pane_taps.h"
+#include "desktop/chat/pane_voice.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
@@ -28,30 +31,13 @@
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
-#include "voice/plugin_voice_recorder.h"
-#include "voice/voice_playback.h"
 
 namespace velaro::app {
 
-// What a conversation pane works with; all outlive it.
+// What a 1:1 pane works with: what every pane does, and the calls.
 struct ChatPaneServices {
-  AppState& state;
-  Clock& clock;
-  UiHost& ui;
-  ChatSheets& sheets;
+  PaneServices pane;
   CallLauncher& calls;
-  media::MediaOutbox& outbox;
-  MessageMenuHost* menus;  // none: bubbles open no message menu
-  TextClipboard& clipboard;
-  HostChannels& channels;      // asked whether the media volume is muted
-  SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
-  ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
-  UrlLauncher& browser;        // opens the addresses of the link list
-  LinkMetaCache* linkMeta;     // the previews' names and icons; none: no link list
-  MediaViewerHost* viewer = nullptr;  // pictures and videos; none: they open no viewer
-  SecureScreen* screen = nullptr;  // protected while opened burn messages show; none: never
-  LocationViewer* locations = nullptr;  // received places; none: they open nothing
-  ContactCardViewer* cards = nullptr;  // contact cards in bubbles; none: they do not open
 };
 
 // The right-pane view of one 1:1 thread: the private chat with a friend or
@@ -146,7 +132,6 @@ class ChatPaneModel : public QObject {
 
  private:
   void onStateChanged();
-  QCoro::Task<void> stopVoice();
   // Ids only, for tests of the running program.
   void logArrivals(const QModelIndex& parent, int first, int last);
   // What the pane does for a bubble: a quote jumps, a person opens the side panel,
@@ -165,18 +150,13 @@ class ChatPaneModel : public QObject {
   FriendPtr friend_;
   QString noticeId_;
   ConversationPtr conversation_;
-  // One clip plays at a time in the pane; the composer records with the recorder.
-  voice::VoicePlayback playback_;
-  voice::PluginVoiceRecorder recorder_;
+  PaneVoice voice_;
   ChatActions actions_;
   std::unique_ptr<ComposerModel> composer_;
   DropAreaModel dropArea_;
   MessageListModel messages_;
   DesktopPinnedBarModel pinned_;
-  UiHost& ui_;
-  UrlLauncher& browser_;
-  LocationViewer* locations_;
-  ContactCardViewer* cards_ = nullptr;
+  BubbleOpeners openers_;
   PaneLinks links_;
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;

@@ -2,6 +2,16 @@
 
 namespace velaro::app {
 
+BubbleOpeners paneOpeners(const PaneServices& services, AccountPtr account,
+                          std::function<chat::LinkResolver(const models::Message&)> resolverFor) {
+  return {.ui = services.ui,
+          .browser = services.browser,
+          .locations = services.locations,
+          .cards = services.cards,
+          .account = std::move(account),
+          .resolverFor = std::move(resolverFor)};
+}
+
 void sendOpenTaps(MessageBubbleModel& bubble, BubbleOpeners openers, QObject* context) {
   MessageBubbleModel* source = &bubble;
   auto shared = std::make_shared<BubbleOpeners>(std::move(openers));

@@ -9,6 +9,7 @@
 #include "desktop/cards/contact_card_viewer.h"
 #include "desktop/location/location_viewer.h"
 #include "desktop/chat/message_list_model.h"
+#include "desktop/chat/pane_services.h"
 #include "runtime/detached.h"
 
 // What every conversation pane does alike with its bubbles and pins, over
@@ -25,6 +26,10 @@ struct BubbleOpeners {
   // Where the message's authorised link leads.
   std::function<chat::LinkResolver(const models::Message&)> resolverFor;
 };
+
+// The openers of a pane's services for the account's messages.
+BubbleOpeners paneOpeners(const PaneServices& services, AccountPtr account,
+                          std::function<chat::LinkResolver(const models::Message&)> resolverFor);
 
 // An address in a text, a link message, a place and a contact card open
 // where the openers say; the context is what the openings ask from.
@@ -52,6 +57,15 @@ void sendBubbleTaps(MessageBubbleModel& bubble, Actions& actions, MessageListMod
 
 // A tap on the line under a refused text sends it again.
 void sendRetryTaps(MessageBubbleModel& bubble, AppState& state, AccountPtr account, QObject* context);
+
+// All of the above, as a 1:1 or a group pane hands its bubbles over.
+template <class Actions>
+void sendPaneTaps(MessageBubbleModel& bubble, Actions& actions, MessageListModel& list, AppState& state,
+                  const BubbleOpeners& openers, QObject* context) {
+  sendBubbleTaps(bubble, actions, list, context);
+  sendRetryTaps(bubble, state, openers.account, context);
+  sendOpenTaps(bubble, openers, context);
+}
 
 // The pinned bar's unpin of one of the thread's messages.
 template <class Actions>

@@ -6,7 +6,6 @@
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "desktop/chat/avatar_map.h"
-#include "desktop/chat/pane_taps.h"
 #include "desktop/chat/store_banner.h"
 #include "desktop/drafts/draft_rules.h"
 #include "desktop/group/group_bubbles.h"
@@ -16,8 +15,6 @@
 #include "l10n/localisation.h"
 #include "media/outbox_target.h"
 #include "runtime/detached.h"
-#include "voice/plugin_voice_player.h"
-#include "voice/voice_files.h"
 
 namespace velaro::app {
 
@@ -33,26 +30,25 @@ QList<PickItem> mentionPickItems(const AppState& state, const AccountPtr& accoun
 
 GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, GroupPtr group, QObject* parent)
     : QObject(parent),
-      state_(services.state),
-      clock_(services.clock),
+      state_(services.pane.state),
+      clock_(services.pane.clock),
       chooseOne_(std::move(services.chooseOne)),
       ongoing_(services.ongoing),
-      ui_(services.ui),
-      browser_(services.browser),
-      locations_(services.locations),
-      cards_(services.cards),
       account_(std::move(account)),
       group_(std::move(group)),
-      playback_(
-          clock_, [this] { return std::make_unique<voice::PluginVoicePlayer>(clock_); },
-          [&channels = services.channels] { return voice::mediaVolumeIsZero(channels); }),
-      recorder_(false, clock_),
-      actions_({.state = state_, .ui = services.ui, .sheets = services.sheets, .calls = services.calls, .clock = clock_},
+      voice_(clock_, services.pane.channels),
+      actions_({.state = state_,
+                .ui = services.pane.ui,
+                .sheets = services.pane.sheets,
+                .calls = services.calls,
+                .clock = clock_},
                account_, group_),
-      composer_(groupComposer(actions_, state_, services.sheets, services.ui)),
-      messages_(state_, clock_, services.outbox, services.menus, account_, group_,
+      composer_(groupComposer(actions_, state_, services.pane.sheets, services.pane.ui)),
+      messages_(state_, clock_, services.pane.outbox, services.pane.menus, account_, group_,
                 media::convKey(media::GroupTarget{.group = group_}, *account_), groupBubbleLook(actions_)),
-      links_(services.linkMeta, state_, services.ui, services.browser, clock_,
+      openers_(paneOpeners(services.pane, account_,
+                           [this](const models::Message& message) { return resolverFor(message); })),
+      links_(services.pane.linkMeta, state_, services.pane.ui, services.pane.browser, clock_,
              {.messages = [this] { return linkMessages(); },
               .resolverFor = [this](const models::Message& message) { return resolverFor(message); },
               .forward = [this](const models::Message& message) { actions_.forward(message); },
@@ -61,24 +57,18 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.chooseMember = [this](QList<QString> sids) { return chooseMember(std::move(sids)); };
-  actions_.copyText = [&clipboard = services.clipboard](const QString& text) { clipboard.setText(text); };
+  actions_.copyText = [&clipboard = services.pane.clipboard](const QString& text) { clipboard.setText(text); };
   actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
   actions_.forwardAll = [this](const QList<models::Message>& album) { forwardHooks().openAll(this, account_, album); };
-  const media::SaveTargetPicker pickSaveTarget = [&dialog = services.saveDialog](QString name) {
-    return dialog.chooseFile(std::move(name));
-  };
+  const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
   actions_.saveTarget = pickSaveTarget;
-  actions_.viewer = services.viewer;
-  actions_.menus = services.menus;
-  messages_.setFileDialogs(&services.ui, pickSaveTarget);
-  messages_.setCardTaps(cards_ != nullptr);
-  messages_.setVoice(&playback_, [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
+  actions_.viewer = services.pane.viewer;
+  actions_.menus = services.pane.menus;
+  messages_.setFileDialogs(&services.pane.ui, pickSaveTarget);
+  messages_.setCardTaps(services.pane.cards != nullptr);
+  messages_.setVoice(&voice_.playback(), [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
-  composer_->useVoice({.recorder = recorder_, .clock = clock_, .stopPlayback = [this] { return stopVoice(); }});
-  composer_->useClock(clock_);
-  composer_->keepDraft(state_, clock_, account_, groupDraftKey(group_->gid));
-  if (services.devices) composer_->useDevices(*services.devices);
-  composer_->attachTo(&dropArea_);
+  voice_.setUpComposer(*composer_, services.pane, account_, groupDraftKey(group_->gid), dropArea_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
   connect(&pinned_, &DesktopPinnedBarModel::jump, this, &GroupPaneModel::jumpTo);
   connect(&pinned_, &DesktopPinnedBarModel::unpin, this,
@@ -98,7 +88,7 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
 }
 
 GroupPaneModel::~GroupPaneModel() {
-  playback_.dispose();
+  voice_.dispose();
   if (liveState_) liveState_->relock(*group_);
 }
 
@@ -109,22 +99,8 @@ QCoro::Task<std::optional<QString>> GroupPaneModel::chooseMember(QList<QString> 
   co_return co_await chooseOne_(std::move(items), std::move(title));
 }
 
-QCoro::Task<void> GroupPaneModel::stopVoice() {
-  playback_.stop();
-  co_return;
-}
-
 void GroupPaneModel::listenTo(MessageBubbleModel& bubble) {
-  sendBubbleTaps(bubble, actions_, messages_, this);
-  sendRetryTaps(bubble, state_, account_, this);
-  sendOpenTaps(bubble,
-               {.ui = ui_,
-                .browser = browser_,
-                .locations = locations_,
-                .cards = cards_,
-                .account = account_,
-                .resolverFor = [this](const models::Message& message) { return resolverFor(message); }},
-               this);
+  sendPaneTaps(bubble, actions_, messages_, state_, openers_, this);
   MessageBubbleModel* source = &bubble;
   connect(source, &MessageBubbleModel::personOpened, this, &GroupPaneModel::openPerson);
   connect(source, &MessageBubbleModel::avatarTapped, this,

@@ -13,6 +13,9 @@
 #include "desktop/chat/desktop_pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
 #include "desktop/chat/pane_links.h"
+#include "desktop/chat/pane_services.h"
+#include "desktop/chat/pane_taps.h"
+#include "desktop/chat/pane_voice.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
@@ -27,33 +30,18 @@
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
-#include "voice/plugin_voice_recorder.h"
-#include "voice/voice_playback.h"
 
 namespace velaro::app {
 
-// What a group pane works with; all outlive it.
+// What a group pane works with: what every pane does, the member chooser
+// and the group calls; all outlive it.
 struct GroupPaneServices {
-  AppState& state;
-  Clock& clock;
-  UiHost& ui;
+  PaneServices pane;
   // Shows the single-choice picker with the title: the chosen id, or none
   // when closed; empty: it closes at once.
   std::function<QCoro::Task<std::optional<QString>>(QList<PickItem> items, QString title)> chooseOne;
-  ChatSheets& sheets;
   GroupCallPages& calls;
   OngoingGroupCalls& ongoing;
-  media::MediaOutbox& outbox;
-  MessageMenuHost* menus;  // none: bubbles open no message menu
-  TextClipboard& clipboard;
-  HostChannels& channels;      // asked whether the media volume is muted
-  SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
-  ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
-  UrlLauncher& browser;  // opens the addresses of messages and of the link list
-  LinkMetaCache* linkMeta = nullptr;  // the previews' names and icons; none: no link list
-  MediaViewerHost* viewer = nullptr;
-  LocationViewer* locations = nullptr;  // received places; none: they open nothing
-  ContactCardViewer* cards = nullptr;  // contact cards in bubbles; none: they do not open
 };
 
 // The mention picker's entries: one per SID in the given order, named as the
@@ -164,7 +152,6 @@ class GroupPaneModel : public QObject {
   void updatePins();
   void setSidePage(QString page, QString sid = {});
   QCoro::Task<std::optional<QString>> chooseMember(QList<QString> sids);
-  QCoro::Task<void> stopVoice();
   // Oldest first, without those of blocked members.
   QList<models::Message> linkMessages() const;
   chat::LinkResolver resolverFor(const models::Message& message) const;
@@ -173,19 +160,15 @@ class GroupPaneModel : public QObject {
   Clock& clock_;
   std::function<QCoro::Task<std::optional<QString>>(QList<PickItem>, QString)> chooseOne_;
   OngoingGroupCalls& ongoing_;
-  UiHost& ui_;
-  UrlLauncher& browser_;
-  LocationViewer* locations_;
-  ContactCardViewer* cards_;
   AccountPtr account_;
   GroupPtr group_;
-  voice::VoicePlayback playback_;
-  voice::PluginVoiceRecorder recorder_;
+  PaneVoice voice_;
   GroupChatActions actions_;
   std::unique_ptr<ComposerModel> composer_;
   DropAreaModel dropArea_;
   MessageListModel messages_;
   DesktopPinnedBarModel pinned_;
+  BubbleOpeners openers_;
   PaneLinks links_;
   std::optional<QString> firstUnread_;
   QString sidePage_;

@@ -26,7 +26,7 @@ class BroadcastPaneTest : public DesktopChatTest {
 
   std::unique_ptr<BroadcastPaneModel> openBroadcast() {
     ChatPaneServices services = paneServices();
-    services.menus = &menus_;
+    services.pane.menus = &menus_;
     return std::make_unique<BroadcastPaneModel>(services, account_, broadcast_, [this] { ++closed_; });
   }
 

@@ -41,40 +41,40 @@ TEST(BubbleForm, ChoiceAndNoticeText) {
     f.text = "A 拍了拍 B";
   };
   const Case cases[] = {
-      {"plain text", {}, false, false, "", BubbleForm::regular, ""},
-      {"call", call, false, false, "", BubbleForm::callNote, ""},
-      {"call of a blocked sender", call, true, false, "", BubbleForm::notice, "已屏蔽的消息"},
-      {"nudge with names", nudge, false, true, "", BubbleForm::nudgeNote, ""},
-      {"nudge without names", nudge, false, false, "", BubbleForm::notice, "A 拍了拍 B"},
+      {"plain text", {}, false, false, "", BubbleForm::Regular, ""},
+      {"call", call, false, false, "", BubbleForm::CallNote, ""},
+      {"call of a blocked sender", call, true, false, "", BubbleForm::Notice, "已屏蔽的消息"},
+      {"nudge with names", nudge, false, true, "", BubbleForm::NudgeNote, ""},
+      {"nudge without names", nudge, false, false, "", BubbleForm::Notice, "A 拍了拍 B"},
       {"system",
        [](F& f) {
          f.system = true;
          f.text = "群名已修改";
        },
-       false, true, "", BubbleForm::notice, "群名已修改"},
+       false, true, "", BubbleForm::Notice, "群名已修改"},
       {"blocked system keeps its text",
        [](F& f) {
          f.system = true;
          f.text = "群名已修改";
        },
-       true, true, "", BubbleForm::notice, "群名已修改"},
+       true, true, "", BubbleForm::Notice, "群名已修改"},
       {"own recall",
        [](F& f) {
          f.recalled = true;
          f.out = true;
        },
-       false, false, "", BubbleForm::notice, "你撤回了一条消息"},
-      {"peer recall in 1:1", recalled, false, false, "", BubbleForm::notice, "对方撤回了一条消息"},
-      {"member recall", recalled, false, true, "Ann", BubbleForm::notice, "Ann 撤回了一条消息"},
-      {"blocked member recall", recalled, true, true, "Ann", BubbleForm::notice, "已屏蔽的消息"},
-      {"burned", [](F& f) { f.burned = models::BurnEnd::viewed; }, false, false, "", BubbleForm::notice,
+       false, false, "", BubbleForm::Notice, "你撤回了一条消息"},
+      {"peer recall in 1:1", recalled, false, false, "", BubbleForm::Notice, "对方撤回了一条消息"},
+      {"member recall", recalled, false, true, "Ann", BubbleForm::Notice, "Ann 撤回了一条消息"},
+      {"blocked member recall", recalled, true, true, "Ann", BubbleForm::Notice, "已屏蔽的消息"},
+      {"burned", [](F& f) { f.burned = models::BurnEnd::viewed; }, false, false, "", BubbleForm::Notice,
        "阅后即焚消息已销毁"},
-      {"blocked text", {}, true, true, "Ann", BubbleForm::notice, "已屏蔽的消息"},
+      {"blocked text", {}, true, true, "Ann", BubbleForm::Notice, "已屏蔽的消息"},
   };
   for (const Case& c : cases) {
     const Message m = message(c.edit);
     EXPECT_EQ(bubbleForm(m, c.blocked, c.namesKnown), c.form) << c.name;
-    if (c.form == BubbleForm::notice) {
+    if (c.form == BubbleForm::Notice) {
       EXPECT_EQ(noticeText(m, c.blocked, QString::fromUtf8(c.sender)), QString::fromUtf8(c.notice)) << c.name;
     }
   }

@@ -135,7 +135,7 @@ TEST_F(ConversationBubblesTest, ALockedMessageStaysLockedAndARefreshUpdatesTheSa
   QSignalSpy changed(bubble.get(), &MessageBubbleModel::changed);
   source.refresh(*bubble, sealed.toRecalled());
   EXPECT_EQ(changed.size(), 1);
-  EXPECT_EQ(bubble->form(), "notice");
+  EXPECT_EQ(bubble->form(), MessageBubbleModel::BubbleForm::Notice);
   EXPECT_EQ(bubble->noticeText(), "对方撤回了一条消息");
 }
 

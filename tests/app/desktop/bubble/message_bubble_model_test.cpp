@@ -294,7 +294,7 @@ TEST_F(BubbleModel, NudgeLinesNameThePeopleAndOpenThemByClick) {
   };
   named.mySid = QStringLiteral("me");
   auto bubble = make(named);
-  ASSERT_EQ(bubble->form(), "nudgeNote");
+  ASSERT_EQ(bubble->form(), MessageBubbleModel::BubbleForm::NudgeNote);
   QStringList names;
   for (const QVariant& piece : bubble->nudgePieces()) {
     if (!piece.toMap().value("sid").toString().isEmpty())
@@ -308,7 +308,7 @@ TEST_F(BubbleModel, NudgeLinesNameThePeopleAndOpenThemByClick) {
   EXPECT_EQ(opened[0][0].toString(), "ann-sid");
 
   auto unnamed = make({.message = message(nudge)});
-  EXPECT_EQ(unnamed->form(), "notice");
+  EXPECT_EQ(unnamed->form(), MessageBubbleModel::BubbleForm::Notice);
   EXPECT_EQ(unnamed->noticeText(), "旧的文字");
   EXPECT_TRUE(unnamed->nudgePieces().isEmpty());
 }

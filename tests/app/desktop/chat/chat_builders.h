@@ -55,6 +55,15 @@ class RecordingCards final : public ContactCardViewer {
   QList<Shown> shown;
 };
 
+// What a pane of these tests works with: the fixture's stand-ins, without
+// message menus, devices, viewers or a protected screen.
+inline PaneServices testPaneServices(AppState& state, Clock& clock, UiHost& ui, ChatSheets& sheets,
+                                     media::MediaOutbox& outbox, TextClipboard& clipboard, HostChannels& channels,
+                                     SaveFileDialog& saveDialog, UrlLauncher& browser, LinkMetaCache* linkMeta) {
+  // In the order of the fields: the menus and the devices are none.
+  return PaneServices{state, clock, ui, sheets, outbox, nullptr, clipboard, channels, saveDialog, nullptr, browser, linkMeta};
+}
+
 class DesktopChatTest : public ChatTest {
  protected:
   DesktopChatTest() {
@@ -78,23 +87,13 @@ class DesktopChatTest : public ChatTest {
 
   // What a pane works with: the fixture's state, outbox, scripted dialogs and clipboard.
   ChatPaneServices paneServices() {
-    return ChatPaneServices{.state = state(),
-                            .clock = clock_,
-                            .ui = ui_,
-                            .sheets = sheets_,
-                            .calls = calls_,
-                            .outbox = outbox_,
-                            .menus = nullptr,
-                            .clipboard = clipboard_,
-                            .channels = channels_,
-                            .saveDialog = saveDialog_,
-                            .devices = nullptr,
-                            .browser = browser_,
-                            .linkMeta = &linkMeta_,
-                            .viewer = &viewer_,
-                            .screen = screen_,
-                            .locations = &locations_,
-                            .cards = &cards_};
+    PaneServices pane =
+        testPaneServices(state(), clock_, ui_, sheets_, outbox_, clipboard_, channels_, saveDialog_, browser_, &linkMeta_);
+    pane.viewer = &viewer_;
+    pane.screen = screen_;
+    pane.locations = &locations_;
+    pane.cards = &cards_;
+    return ChatPaneServices{.pane = pane, .calls = calls_};
   }
   std::unique_ptr<ChatPaneModel> openPane(const FriendPtr& contact, const QString& notice = {}) {
     return std::make_unique<ChatPaneModel>(paneServices(), account_, contact, notice);

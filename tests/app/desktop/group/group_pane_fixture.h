@@ -38,26 +38,16 @@ class SetGroupCallService final : public calls::GroupCallService {
 class GroupPaneTest : public GroupChatTest {
  protected:
   std::unique_ptr<GroupPaneModel> openPane() {
-    GroupPaneServices services{.state = state(),
-                               .clock = clock_,
-                               .ui = ui_,
+    GroupPaneServices services{.pane = testPaneServices(state(), clock_, ui_, sheets_, outbox_, clipboard_, channels_,
+                                                        saveDialog_, browser_, &linkMeta_),
                                .chooseOne =
                                    [this](QList<PickItem> items, QString title) {
                                      offered_.append(items);
                                      chooserTitles_.append(title);
                                      return answer(chosen_);
                                    },
-                               .sheets = sheets_,
                                .calls = calls_,
-                               .ongoing = ongoing_,
-                               .outbox = outbox_,
-                               .menus = nullptr,
-                               .clipboard = clipboard_,
-                               .channels = channels_,
-                               .saveDialog = saveDialog_,
-                               .devices = nullptr,
-                               .browser = browser_,
-                               .linkMeta = &linkMeta_};
+                               .ongoing = ongoing_};
     return std::make_unique<GroupPaneModel>(std::move(services), account_, group_);
   }
 

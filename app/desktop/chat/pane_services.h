@@ -1,0 +1,46 @@
+#pragma once
+
+#include "chat/open_link.h"
+#include "chat_actions/chat_sheets.h"
+#include "chat_actions/viewer_actions.h"
+#include "desktop/cards/contact_card_viewer.h"
+#include "desktop/composer/composer_devices.h"
+#include "desktop/location/location_viewer.h"
+#include "desktop/onboarding/desktop_files.h"
+#include "host_channels/host_channels.h"
+#include "media/chat_file_saving.h"
+#include "places/location_links.h"
+#include "preferences/secure_screen.h"
+#include "runtime/clock.h"
+#include "state/app_state.h"
+
+namespace velaro::app {
+
+class LinkMetaCache;
+class MessageMenuHost;
+
+// What every conversation pane (a 1:1 chat, a group, a broadcast) works
+// with; all outlive it.
+struct PaneServices {
+  AppState& state;
+  Clock& clock;
+  UiHost& ui;
+  ChatSheets& sheets;
+  media::MediaOutbox& outbox;
+  MessageMenuHost* menus;  // none: bubbles open no message menu
+  TextClipboard& clipboard;
+  HostChannels& channels;      // asked whether the media volume is muted
+  SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
+  ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither
+  UrlLauncher& browser;        // opens the addresses of messages and of the link list
+  LinkMetaCache* linkMeta = nullptr;     // the previews' names and icons; none: no link list
+  MediaViewerHost* viewer = nullptr;     // pictures and videos; none: they open no viewer
+  SecureScreen* screen = nullptr;        // protected while opened burn messages show; none: never
+  LocationViewer* locations = nullptr;   // received places; none: they open nothing
+  ContactCardViewer* cards = nullptr;    // contact cards in bubbles; none: they do not open
+
+  // Where downloads and files the system cannot open are saved.
+  media::SaveTargetPicker saveTargetPicker() const;
+};
+
+}  // namespace velaro::app
