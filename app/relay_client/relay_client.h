@@ -66,14 +66,15 @@ class RelayClient {
   // The request primitive: one exchange with its log lines and time-out.
   QCoro::Task<RelayReply> send(QByteArray method, QString path, std::optional<QByteArray> body = {},
                                HttpHeaders headers = {});
+  // "X-IM-SID", "X-IM-TS" (the relay time) and "X-IM-Sig" of a signed request.
+  QCoro::Task<HttpHeaders> signedHeaders(const QString& sid, const QString& method, const QString& path,
+                                         const QByteArray& body, const RequestSigner& signer);
 
  private:
   QCoro::Task<void> sendSigned(const QString& sid, QByteArray method, QString path, QByteArray body,
                                RequestSigner signer);
   QCoro::Task<RelayReply> sendGroup(QByteArray method, QString path, const QByteArray& groupToken,
                                     const nlohmann::ordered_json& body);
-  QCoro::Task<HttpHeaders> signedHeaders(const QString& sid, const QString& method, const QString& path,
-                                         const QByteArray& body, const RequestSigner& signer);
 
   HttpTransport& transport_;
   Clock& clock_;

@@ -8,12 +8,14 @@
 #include "media/local_sticker_service.h"
 #include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
+#include "services/calls/turn_client.h"
 #include "services/media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/group/blob_client_store.h"
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
+#include "state/call_ports.h"
 #include "state/push_ports.h"
 #include "state/received_share_ports.h"
 #include "voice/voice_recording.h"
@@ -38,8 +40,12 @@ Service& onFirstUse(std::unique_ptr<Service>& slot, const Factory& factory, Args
   return *slot;
 }
 
-bool inTalk(const std::optional<calls::CallStatus>& call) {
+bool inTalk(const std::optional<calls::CallInfo>& call) {
   return call && call->phase != calls::CallPhase::ringing && call->phase != calls::CallPhase::ended;
+}
+
+bool inTalk(const std::optional<calls::GroupCallInfo>& call) {
+  return call && call->phase != calls::GroupCallPhase::ringing && call->phase != calls::GroupCallPhase::ended;
 }
 
 QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
@@ -116,31 +122,33 @@ void AppState::wireServices() {
   fileOpener = std::make_unique<media::ChatFileOpener>(
       clock_, appTempDirectory, services_.fileOpener ? services_.fileOpener : media::desktopFileOpener);
 
-  turn_ = made<calls::TurnClient, calls::NoTurnClient>(services_.turn);
+  turn_ = services_.turn ? services_.turn() : std::make_unique<calls::RelayTurnClient>(messenger->relay());
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
-  calls = made<calls::CallService, calls::NoCallService>(services_.calls, *this, *messenger, turnFetch);
+  calls = services_.calls ? services_.calls(*this, *messenger, turnFetch)
+                          : makeDirectCallService(*this, direct_->engine(), clock_, turnFetch);
   groupCalls = made<calls::GroupCallService, calls::NoGroupCallService>(
       services_.groupCalls, *this, *messenger, messenger->relay(), turnFetch);
-  calls->setGroupCallActive([this] {
+  calls->setGroupBusy([this] {
     const auto call = groupCalls->call();
-    return call && !call->ended;
+    return call && call->phase != calls::GroupCallPhase::ended;
   });
   groupCalls->setOneToOneActive([this] {
     const auto call = calls->call();
-    return call && !call->ended;
+    return call && call->phase != calls::CallPhase::ended;
   });
-  groupCalls->setHandOff([this] { calls->handOff(); });
+  groupCalls->setHandOff(
+      [this](const QString& callId, const QString& peerSid) { return calls->handOff(callId, peerSid); });
   voice::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
   // The messenger's hooks reach these two from the start.
   moments();
   feeds();
 }
 
-QCoro::Task<nlohmann::json> AppState::fetchTurn(AccountPtr account) {
+QCoro::Task<QList<calls::IceServer>> AppState::fetchTurn(AccountPtr account) {
   const std::optional<DeviceKeys>& device = account->device();
   if (!device) throw StateError(t(QStringLiteral("账号还没有连上中继")));
   DeviceKeys keys = messaging::copyDeviceKeys(*device);
-  QCoro::Task<nlohmann::json> fetching = turn_->fetch(std::move(keys), account->sid());
+  QCoro::Task<QList<calls::IceServer>> fetching = turn_->fetch(std::move(keys), account->sid());
   co_return co_await std::move(fetching);
 }
 

@@ -775,7 +775,7 @@ class AppState final : public QObject,
   QCoro::Task<void> loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows);
   // Log records in order; one that does not read is skipped.
   static void appendRecords(models::Thread& thread, const QList<models::Json>& records);
-  QCoro::Task<nlohmann::json> fetchTurn(AccountPtr account);
+  QCoro::Task<QList<calls::IceServer>> fetchTurn(AccountPtr account);
   void wireServices();
 
   Clock& clock_;

@@ -117,7 +117,9 @@ QCoro::Task<void> AppState::addSystemNote(AccountPtr account, FriendPtr contact,
 
 void AppState::_ding(const models::SubAccount& account, IncomingKind kind, const FriendPtr& from) {
   if (calls->call()) return;
-  if (const auto groupCall = groupCalls->call(); groupCall && !groupCall->ended) return;
+  if (const auto groupCall = groupCalls->call();
+      groupCall && groupCall->phase != calls::GroupCallPhase::ended)
+    return;
   if (from && from->muted) return;
   const models::MasterAccount& identity = account.master();
   const bool tone = identity.messageSound && (current.get() == &account || identity.otherAccountSound);
@@ -126,7 +128,9 @@ void AppState::_ding(const models::SubAccount& account, IncomingKind kind, const
 
 void AppState::_sentDing(const models::SubAccount& account) {
   if (calls->call()) return;
-  if (const auto groupCall = groupCalls->call(); groupCall && !groupCall->ended) return;
+  if (const auto groupCall = groupCalls->call();
+      groupCall && groupCall->phase != calls::GroupCallPhase::ended)
+    return;
   if (account.master().sentSound) sound.sent();
 }
 

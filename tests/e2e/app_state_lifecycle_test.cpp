@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/support/scripted_call_service.h"
 #include "app_state_e2e.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
@@ -11,23 +12,13 @@ namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 
-// A 1:1 call service whose running call the test sets.
-class ScriptedCall final : public calls::CallService {
- public:
-  explicit ScriptedCall(std::optional<calls::CallStatus>& running) : status(running) {}
-  std::optional<calls::CallStatus> call() const override { return status; }
-  void setGroupCallActive(std::function<bool()>) override {}
-  void handOff() override {}
-  std::optional<calls::CallStatus>& status;
-};
-
 TEST_F(AppStateE2E, ThePauseClosesTheRelaySocketUnlessACallRunsAndTheReturnReopensIt) {
-  std::optional<calls::CallStatus> call;
+  std::optional<calls::CallInfo> call;
   Side& alice = newSide("alice");
   alice.services = [&call] {
     AppServices services;
     services.calls = [&call](AppState&, Messenger&, calls::TurnFetch) {
-      return std::make_unique<ScriptedCall>(call);
+      return std::make_unique<ScriptedCallService>(call);
     };
     return services;
   };
@@ -38,7 +29,7 @@ TEST_F(AppStateE2E, ThePauseClosesTheRelaySocketUnlessACallRunsAndTheReturnReope
   const QString id = created.identity->id;
   ASSERT_TRUE(waitFor([&] { return alice->messenger->isConnected(id); }));
 
-  call = calls::CallStatus{.id = "call-1", .phase = calls::CallPhase::active, .ended = false};
+  call = calls::CallInfo{.callId = "call-1", .phase = calls::CallPhase::active};
   await(alice->onPause());
   EXPECT_TRUE(alice->inBackground);
   EXPECT_TRUE(alice->messenger->isConnected(id));

@@ -10,12 +10,12 @@
 #include "chat/message_tests.h"
 #include "desktop/bubble/bubble_form.h"
 #include "desktop/bubble/bubble_look.h"
-#include "desktop/bubble/call_note.h"
 #include "desktop/bubble/media_text.h"
 #include "desktop/bubble/message_menu.h"
 #include "l10n/localisation.h"
 #include "links/link_meta_cache.h"
 #include "runtime/detached.h"
+#include "services/calls/call_notes.h"
 #include "voice/voice_files.h"
 
 namespace velaro::app {

@@ -177,8 +177,9 @@ QString GroupPaneModel::callBanner() const {
   const std::optional<OngoingGroupCall> notice = ongoing_.ongoing(group_->gid);
   if (!notice) return {};
   // This device is in that very call already.
-  const std::optional<calls::CallStatus> current = state_.groupCalls->call();
-  if (current && current->id == notice->callId && current->phase != calls::CallPhase::ended) return {};
+  const std::optional<calls::GroupCallInfo> current = state_.groupCalls->call();
+  if (current && current->callId == notice->callId && current->phase != calls::GroupCallPhase::ended)
+    return {};
   return t(QStringLiteral("群通话进行中，点击加入"));
 }
 

@@ -2,78 +2,91 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "bindings/messaging_records.h"
 #include "models/accounts.h"
+#include "services/calls/call_types.h"
 
 // The 1:1 and group call services as the application state makes, wires and
 // reads them. Owned by AppState for the life of the process, main thread
 // only.
 namespace velaro::app::calls {
 
-enum class CallPhase { ringing, outgoing, connecting, active, ended };
+using AccountPtr = std::shared_ptr<models::SubAccount>;
+using FriendPtr = std::shared_ptr<models::Friend>;
 
-// What the state reads of a running call.
-struct CallStatus {
-  QString id;
-  CallPhase phase = CallPhase::ringing;
-  bool ended = false;
+// A TURN (or other ICE) server as the relay lists it.
+struct IceServer {
+  QStringList urls;  // at least one
+  std::optional<QString> username;
+  std::optional<QString> credential;
+  bool operator==(const IceServer&) const = default;
 };
 
-// The TURN servers for a sub-account, as the relay lists them.
-using TurnFetch = std::function<QCoro::Task<nlohmann::json>(std::shared_ptr<models::SubAccount>)>;
+// The TURN servers for a sub-account, fetched anew for every call.
+using TurnFetch = std::function<QCoro::Task<QList<IceServer>>(AccountPtr)>;
 // Asks the platform whether the microphone may be used.
 using MicPermission = std::function<QCoro::Task<bool>()>;
 
 class TurnClient {
  public:
   virtual ~TurnClient() = default;
-  virtual QCoro::Task<nlohmann::json> fetch(DeviceKeys device, QString sid) = 0;
+  virtual QCoro::Task<QList<IceServer>> fetch(DeviceKeys device, QString sid) = 0;
+};
+
+// What a 1:1 call hands to the room call that took it over.
+struct HandedOff {
+  bool muted = false;
 };
 
 class CallService {
  public:
   virtual ~CallService() = default;
-  // The running call; none when idle.
-  virtual std::optional<CallStatus> call() const = 0;
-  // Set by the state: whether a group call is active.
-  virtual void setGroupCallActive(std::function<bool()> query) = 0;
-  // Marks the running call as handed over to a room call.
-  virtual void handOff() = 0;
+  // The current call, an ended one too until it is cleared; none when idle.
+  virtual std::optional<CallInfo> call() const = 0;
+  // Called after every change of the current call.
+  virtual int addListener(std::function<void()> listener) = 0;
+  virtual void removeListener(int id) = 0;
+
+  // Fails with a state error while a call runs or for a SID of this device.
+  virtual QCoro::Task<void> startCall(AccountPtr account, FriendPtr contact, bool video) = 0;
+  virtual QCoro::Task<void> accept() = 0;
+  virtual QCoro::Task<void> decline() = 0;
+  virtual QCoro::Task<void> hangup() = 0;
+  virtual void setMuted(bool muted) = 0;
+  virtual void setSpeaker(bool on) = 0;
+  virtual void setCamera(bool on) = 0;
+  virtual void switchCamera() = 0;
+
+  // Set by the state: whether a group or room call is live.
+  virtual void setGroupBusy(std::function<bool()> busy) = 0;
+  // Ends a connected call that a room call takes over; none when there is
+  // no such call.
+  virtual std::optional<HandedOff> handOff(const QString& callId, const QString& peerSid) = 0;
 };
 
 class GroupCallService {
  public:
   virtual ~GroupCallService() = default;
-  virtual std::optional<CallStatus> call() const = 0;
-  // Set by the state: whether a 1:1 call is active, and the hand-off of it.
+  virtual std::optional<GroupCallInfo> call() const = 0;
+  // Set by the state: whether a 1:1 call is live, and its hand-off.
   virtual void setOneToOneActive(std::function<bool()> query) = 0;
-  virtual void setHandOff(std::function<void()> handOff) = 0;
+  virtual void setHandOff(
+      std::function<std::optional<HandedOff>(const QString& callId, const QString& peerSid)> handOff) = 0;
 };
 
-// Until the calls engine exists: never in a call.
-class NoCallService final : public CallService {
- public:
-  std::optional<CallStatus> call() const override { return std::nullopt; }
-  void setGroupCallActive(std::function<bool()>) override {}
-  void handOff() override {}
-};
-
+// Until the group calls engine exists: never in a group call.
 class NoGroupCallService final : public GroupCallService {
  public:
-  std::optional<CallStatus> call() const override { return std::nullopt; }
+  std::optional<GroupCallInfo> call() const override { return std::nullopt; }
   void setOneToOneActive(std::function<bool()>) override {}
-  void setHandOff(std::function<void()>) override {}
-};
-
-// Lists no TURN servers.
-class NoTurnClient final : public TurnClient {
- public:
-  QCoro::Task<nlohmann::json> fetch(DeviceKeys device, QString sid) override;
+  void setHandOff(std::function<std::optional<HandedOff>(const QString&, const QString&)>) override {}
 };
 
 // Answers that the microphone may not be used.

@@ -219,7 +219,7 @@ TEST_F(MessageActionsTest, ACallStartsOnlyWhenNoneRunsAndTheFriendIsNotOnThisDev
   actions_->startCall(true);
   EXPECT_EQ(calls_.opened, (QList<std::pair<QString, bool>>{{"S-peer", true}}));
 
-  oneToOne.status = calls::CallStatus{.id = "c1"};
+  oneToOne.status = calls::CallInfo{.callId = "c1"};
   actions_->startCall();
   oneToOne.status.reset();
   addAccount(*identity_, "peer");  // the friend is another account of this device

@@ -17,10 +17,10 @@ HttpAnswer refused() {
 // A group call service whose running call the test sets.
 class ScriptedGroupCall final : public calls::GroupCallService {
  public:
-  std::optional<calls::CallStatus> call() const override { return status; }
+  std::optional<calls::GroupCallInfo> call() const override { return status; }
   void setOneToOneActive(std::function<bool()>) override {}
-  void setHandOff(std::function<void()>) override {}
-  std::optional<calls::CallStatus> status;
+  void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}
+  std::optional<calls::GroupCallInfo> status;
 };
 
 MediaInfo picture(int n) {
@@ -197,7 +197,7 @@ TEST_F(GroupMessageActionsTest, CallingTheGroupChecksTheServiceTheCallAndWhoCanB
   EXPECT_TRUE(calls_.joined.isEmpty());
 
   ScriptedGroupCall& service = withGroupCalls();
-  service.status = calls::CallStatus{.id = "call-1"};
+  service.status = calls::GroupCallInfo{.callId = "call-1"};
   await(actions_->pickAndCall(false));
   actions_->joinCall();
   EXPECT_EQ(ui_.snackTexts().mid(ui_.snacks.size() - 2),

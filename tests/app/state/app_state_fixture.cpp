@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 
+#include "app/support/scripted_call_service.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
 #include "models/base64url.h"
@@ -26,23 +27,14 @@ AppStateTest::~AppStateTest() {
 std::unique_ptr<AppState> AppStateTest::makeState() {
   AppServices services;
   // The fixture keeps the scripted calls; the state gets a forwarder to each.
-  struct Forward final : calls::CallService, calls::GroupCallService {
-    explicit Forward(ScriptedCalls& scripted) : to(scripted) {}
-    std::optional<calls::CallStatus> call() const override { return to.status; }
-    void setGroupCallActive(std::function<bool()>) override {}
-    void handOff() override {}
-    void setOneToOneActive(std::function<bool()>) override {}
-    void setHandOff(std::function<void()>) override {}
-    ScriptedCalls& to;
-  };
   if (oneToOne_) {
     services.calls = [this](AppState&, Messenger&, calls::TurnFetch) {
-      return std::make_unique<Forward>(*oneToOne_);
+      return std::make_unique<ScriptedCallService>(oneToOne_->status);
     };
   }
   if (groupCall_) {
     services.groupCalls = [this](AppState&, Messenger&, RelayClient&, calls::TurnFetch) {
-      return std::make_unique<Forward>(*groupCall_);
+      return std::make_unique<ScriptedGroupCallService>(groupCall_->status);
     };
   }
   services.favorites = [this](AppState& state) { return stateFavoriteService(state, clock_); };

@@ -52,7 +52,11 @@ class RecordingSound final : public media::MessageSound {
 
 // The running call of a call service, as the test sets it.
 struct ScriptedCalls {
-  std::optional<calls::CallStatus> status;
+  std::optional<calls::CallInfo> status;
+};
+
+struct ScriptedGroupCalls {
+  std::optional<calls::GroupCallInfo> status;
 };
 
 class AppStateTest : public ::testing::Test {
@@ -100,7 +104,7 @@ class AppStateTest : public ::testing::Test {
   RecordingSound sound_;
   // Set before recreate() or restart(): the one-to-one and the group call.
   ScriptedCalls* oneToOne_ = nullptr;
-  ScriptedCalls* groupCall_ = nullptr;
+  ScriptedGroupCalls* groupCall_ = nullptr;
   int micAsks_ = 0;
   // Set before recreate() or restart(): services of the test's own.
   std::function<void(AppServices&)> services_;

@@ -151,7 +151,7 @@ class IncomingTone : public ThreadOpsTest, public ::testing::WithParamInterface<
 TEST_P(IncomingTone, FollowsTheSwitchesAndStaysQuietInCalls) {
   const DingCase& c = GetParam();
   ScriptedCalls oneToOne;
-  ScriptedCalls group;
+  ScriptedGroupCalls group;
   oneToOne_ = &oneToOne;
   groupCall_ = &group;
   state().master = identity;
@@ -162,10 +162,12 @@ TEST_P(IncomingTone, FollowsTheSwitchesAndStaysQuietInCalls) {
   const AccountPtr loaded = state().masters.first()->subs.first();
   state().current = c.current ? loaded : nullptr;
   loaded->friends.first()->muted = c.muted;
-  if (c.oneToOne) oneToOne.status = calls::CallStatus{.id = "c", .phase = *c.oneToOne, .ended = false};
-  if (c.groupCallEnded)
-    group.status =
-        calls::CallStatus{.id = "g", .phase = calls::CallPhase::active, .ended = *c.groupCallEnded};
+  if (c.oneToOne) oneToOne.status = calls::CallInfo{.callId = "c", .phase = *c.oneToOne};
+  if (c.groupCallEnded) {
+    group.status = calls::GroupCallInfo{
+        .callId = "g",
+        .phase = *c.groupCallEnded ? calls::GroupCallPhase::ended : calls::GroupCallPhase::active};
+  }
 
   state()._ding(*loaded, IncomingKind::privateMessage, loaded->friends.first());
   if (!c.sound) {

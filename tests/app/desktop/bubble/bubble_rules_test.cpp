@@ -8,13 +8,13 @@
 #include "desktop/bubble/bubble_content.h"
 #include "desktop/bubble/bubble_form.h"
 #include "desktop/bubble/bubble_look.h"
-#include "desktop/bubble/call_note.h"
 #include "desktop/bubble/hover_bar.h"
 #include "desktop/bubble/media_text.h"
 #include "desktop/bubble/reply_quote.h"
 #include "desktop/bubble/time_line.h"
 #include "l10n/localisation.h"
 #include "message_factory.h"
+#include "services/calls/call_notes.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

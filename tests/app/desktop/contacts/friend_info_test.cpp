@@ -97,7 +97,7 @@ TEST_F(FriendInfo, ACallStartsOnlyWhenNoneRunsAndTheFriendIsNotOnThisDevice) {
   const auto page = openPage(peer_);
   page->run("video");
   EXPECT_EQ(launcher_.opened, (QList<std::pair<QString, bool>>{{"S-peer", true}}));
-  calls_->status = calls::CallStatus{.id = "c1"};
+  calls_->status = calls::CallInfo{.callId = "c1"};
   page->run("voice");
   calls_->status.reset();
   addAccount(*identity_, "peer");  // the friend is another account of this device

@@ -29,10 +29,10 @@ class AnnouncedGroupCalls final : public OngoingGroupCalls {
 // The call this device is in, as the test sets it.
 class SetGroupCallService final : public calls::GroupCallService {
  public:
-  std::optional<calls::CallStatus> call() const override { return current; }
+  std::optional<calls::GroupCallInfo> call() const override { return current; }
   void setOneToOneActive(std::function<bool()>) override {}
-  void setHandOff(std::function<void()>) override {}
-  std::optional<calls::CallStatus> current;
+  void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}
+  std::optional<calls::GroupCallInfo> current;
 };
 
 class GroupPaneTest : public GroupChatTest {

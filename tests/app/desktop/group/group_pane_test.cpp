@@ -103,7 +103,7 @@ TEST_F(GroupPaneTest, TheCallBannerShowsARunningCallThisDeviceIsNotIn) {
     const char* name;
     bool service;
     std::optional<OngoingGroupCall> notice;
-    std::optional<calls::CallStatus> current;
+    std::optional<calls::GroupCallInfo> current;
     QString banner;
     bool video;
   };
@@ -114,11 +114,11 @@ TEST_F(GroupPaneTest, TheCallBannerShowsARunningCallThisDeviceIsNotIn) {
       {"a voice call", true, OngoingGroupCall{"c1", false}, std::nullopt, join, false},
       {"a video call", true, OngoingGroupCall{"c1", true}, std::nullopt, join, true},
       {"in that very call", true, OngoingGroupCall{"c1", false},
-       calls::CallStatus{.id = "c1", .phase = calls::CallPhase::active}, "", false},
+       calls::GroupCallInfo{.callId = "c1", .phase = calls::GroupCallPhase::active}, "", false},
       {"that call ended here, the notice remains", true, OngoingGroupCall{"c1", false},
-       calls::CallStatus{.id = "c1", .phase = calls::CallPhase::ended}, join, false},
+       calls::GroupCallInfo{.callId = "c1", .phase = calls::GroupCallPhase::ended}, join, false},
       {"in another call", true, OngoingGroupCall{"c1", false},
-       calls::CallStatus{.id = "c2", .phase = calls::CallPhase::active}, join, false},
+       calls::GroupCallInfo{.callId = "c2", .phase = calls::GroupCallPhase::active}, join, false},
   };
   for (const Case& test : cases) {
     ongoing_.calls.clear();

@@ -1,4 +1,4 @@
-#include "desktop/bubble/call_note.h"
+#include "services/calls/call_notes.h"
 
 #include "l10n/localisation.h"
 
@@ -30,6 +30,10 @@ QString callNoteDetail(const models::CallNote& call) {
       return t(QStringLiteral("通话失败"));
   }
   return {};
+}
+
+QString callNoteSummary(const models::CallNote& call) {
+  return callNoteTitle(call) + QLatin1Char(' ') + callNoteDetail(call);
 }
 
 QString formatCallDuration(std::int64_t ms) {

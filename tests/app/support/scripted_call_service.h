@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+
+#include "services/calls/call_services.h"
+
+namespace velaro::app::testing {
+
+// A 1:1 call service whose current call the test sets; it does nothing else.
+class ScriptedCallService final : public calls::CallService {
+ public:
+  explicit ScriptedCallService(std::optional<calls::CallInfo>& current) : current_(current) {}
+
+  std::optional<calls::CallInfo> call() const override { return current_; }
+  int addListener(std::function<void()>) override { return 0; }
+  void removeListener(int) override {}
+  QCoro::Task<void> startCall(calls::AccountPtr, calls::FriendPtr, bool) override { co_return; }
+  QCoro::Task<void> accept() override { co_return; }
+  QCoro::Task<void> decline() override { co_return; }
+  QCoro::Task<void> hangup() override { co_return; }
+  void setMuted(bool) override {}
+  void setSpeaker(bool) override {}
+  void setCamera(bool) override {}
+  void switchCamera() override {}
+  void setGroupBusy(std::function<bool()>) override {}
+  std::optional<calls::HandedOff> handOff(const QString&, const QString&) override { return std::nullopt; }
+
+ private:
+  std::optional<calls::CallInfo>& current_;
+};
+
+// The same for a group call service.
+class ScriptedGroupCallService final : public calls::GroupCallService {
+ public:
+  explicit ScriptedGroupCallService(std::optional<calls::GroupCallInfo>& current) : current_(current) {}
+
+  std::optional<calls::GroupCallInfo> call() const override { return current_; }
+  void setOneToOneActive(std::function<bool()>) override {}
+  void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}
+
+ private:
+  std::optional<calls::GroupCallInfo>& current_;
+};
+
+}  // namespace velaro::app::testing
