@@ -58,6 +58,7 @@
 #include "state/value_notifier.h"
 #include "store/local_store.h"
 #include "store/saved_friends.h"
+#include "store/watched_write.h"
 
 // The one application state of the process: every identity of this device
 // with its sub-accounts, friends, conversations and groups, which identity
@@ -754,6 +755,8 @@ class AppState final : public QObject,
   void _notifyScreens();
   // A write of the store that tells whether it can write; its failure is passed on.
   QCoro::Task<void> _watchedWrite(QCoro::Task<void> writing);
+  // What the services that write the store themselves tell of their writes.
+  StoreWriteNote storeWriteNote();
   // The state's own side files (side_files.cpp); a failed read is logged
   // with what the file holds and gives none.
   QCoro::Task<void> _saveSideFile(AccountPtr account, SideFile file, models::Json json);
