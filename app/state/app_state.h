@@ -404,7 +404,9 @@ class AppState final : public QObject,
 
  private:
   QCoro::Task<void> _loadComposerDrafts(AccountPtr account);
+  QCoro::Task<void> _saveComposerDrafts(Pending<> previous, AccountPtr account);
   std::map<const models::SubAccount*, ComposerDrafts> _composerDrafts;
+  Pending<> _draftSave = Pending<>::completed();  // the last write of drafts
 
  private:
   void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
