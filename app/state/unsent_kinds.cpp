@@ -1,7 +1,6 @@
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
-#include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/uuid_v7.h"
