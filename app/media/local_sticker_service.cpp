@@ -26,8 +26,9 @@ models::StickerItem stickerRecord(const models::Json& json) {
 
 }  // namespace
 
-LocalStickerService::LocalStickerService(LocalStore& store, Clock& clock, std::function<void()> notifyListeners)
-    : store_(store), clock_(clock), notify_(std::move(notifyListeners)) {}
+LocalStickerService::LocalStickerService(LocalStore& store, Clock& clock, std::function<void()> notifyListeners,
+                                         StoreWriteNote noteWrite)
+    : store_(store), clock_(clock), notify_(std::move(notifyListeners)), noteWrite_(std::move(noteWrite)) {}
 
 QString LocalStickerService::unreadableKey(const models::SubAccount& account) {
   return account.master().id + QLatin1Char('/') + account.keys.uid;
@@ -85,8 +86,10 @@ QCoro::Task<void> LocalStickerService::save(const std::shared_ptr<models::SubAcc
   models::Json items = models::Json::array();
   for (const models::StickerItem& item : account->stickers) items.push_back(models::stickerToJson(item));
   const models::Json list{{"items", std::move(items)}};
-  co_await store_.saveSideFile(SideFile::stickers, account->master().id, account->keys.uid,
-                               account->master().localKey, list);
+  QCoro::Task<void> saving = watchedWrite(
+      store_.saveSideFile(SideFile::stickers, account->master().id, account->keys.uid, account->master().localKey, list),
+      noteWrite_);
+  co_await std::move(saving);
 }
 
 QCoro::Task<models::StickerItem> LocalStickerService::add(std::shared_ptr<models::SubAccount> account,
@@ -109,8 +112,11 @@ QCoro::Task<models::StickerItem> LocalStickerService::add(std::shared_ptr<models
     throw StateError(t(QStringLiteral("最多添加 {p0} 个表情"), {{QStringLiteral("p0"), QString::number(kMaxStickers)}}));
   }
   const models::StickerItem item{QStringLiteral("st_%1_%2").arg(clock_.nowMs() * 1'000).arg(hash.left(8)), mime, hash};
-  co_await store_.saveItemFile(ItemFolder::stickers, account->master().id, account->keys.uid, item.id,
-                               account->master().localKey, bytes);
+  QCoro::Task<void> writing = watchedWrite(store_.saveItemFile(ItemFolder::stickers, account->master().id,
+                                                               account->keys.uid, item.id, account->master().localKey,
+                                                               bytes),
+                                           noteWrite_);
+  co_await std::move(writing);
   cache_.insert(item.id, bytes);
   list.prepend(item);
   std::exception_ptr failure;

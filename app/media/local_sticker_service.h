@@ -11,6 +11,7 @@
 #include "runtime/clock.h"
 #include "services/media/sticker_service.h"
 #include "store/local_store.h"
+#include "store/watched_write.h"
 
 // The custom stickers of each sub-account: an ordered list in the account,
 // the list and every image sealed in the local store, duplicates found by
@@ -24,7 +25,9 @@ inline constexpr qsizetype kMaxStickers = 300;
 
 class LocalStickerService final : public StickerService {
  public:
-  LocalStickerService(LocalStore& store, Clock& clock, std::function<void()> notifyListeners);
+  // The note hears how each write went (whether the store can write).
+  LocalStickerService(LocalStore& store, Clock& clock, std::function<void()> notifyListeners,
+                      StoreWriteNote noteWrite = {});
 
   QCoro::Task<void> load(std::shared_ptr<models::SubAccount> account) override;
   void forget(models::SubAccount& account) override;
@@ -46,6 +49,7 @@ class LocalStickerService final : public StickerService {
   LocalStore& store_;
   Clock& clock_;
   std::function<void()> notify_;
+  StoreWriteNote noteWrite_;
   QSet<QString> unreadable_;
   QHash<QString, QByteArray> cache_;
 };

@@ -167,7 +167,8 @@ favorites::FavoriteService& AppState::favorites() {
 
 media::StickerService& AppState::stickers() {
   if (!stickers_) {
-    stickers_ = std::make_unique<media::LocalStickerService>(store, clock_, [this] { notifyListeners(); });
+    stickers_ =
+        std::make_unique<media::LocalStickerService>(store, clock_, [this] { notifyListeners(); }, storeWriteNote());
   }
   return *stickers_;
 }

@@ -58,6 +58,7 @@
 #include "state/value_notifier.h"
 #include "store/local_store.h"
 #include "store/saved_friends.h"
+#include "store/watched_write.h"
 
 // The one application state of the process: every identity of this device
 // with its sub-accounts, friends, conversations and groups, which identity
@@ -352,10 +353,15 @@ class AppState final : public QObject,
   // Keeps the text and posts it: whether the relay took it; none when it was
   // refused, which leaves nothing kept and is recorded as the last error.
   QCoro::Task<std::optional<bool>> _keepAndPost(AccountPtr account, UnsentText text);
-  // Shows the copy of a posted text, with the tone when it was delivered, and
-  // lets its kept entry go once the copy is in the log.
+  // Keeps a message for the friend and posts it (a demo friend's stays on the
+  // device), then shows the copy made at the time given while the friend is
+  // held; false when the relay refused it.
+  QCoro::Task<bool> _sendKeptToFriend(AccountPtr account, FriendPtr contact, UnsentText unsent,
+                                      std::function<models::Message(models::Time)> copyAt, bool tone);
+  // Shows the copy of a posted text, with the tone when it was delivered and
+  // wanted, and lets its kept entry go once the copy is in the log.
   QCoro::Task<void> _showPosted(AccountPtr account, ThreadPtr thread, models::Message copy,
-                                std::optional<std::int64_t> pinAtMs, bool delivered);
+                                std::optional<std::int64_t> pinAtMs, bool delivered, bool tone = true);
   // The chat or group a kept text belongs to; none when it is gone.
   ThreadPtr _unsentThread(const AccountPtr& account, const UnsentText& text);
   QCoro::Task<void> _resendUnsent(AccountPtr account, UnsentText text);
@@ -363,6 +369,21 @@ class AppState final : public QObject,
   QSet<QString> _posting;  // ids of kept texts whose request is under way
   QSet<QString> _taken;    // ids of kept texts the relay took, kept until their copy is logged
   bool _resending = false;
+
+  // Kept commands and the other kinds of kept sends (unsent_kinds.cpp).
+  // Keep a new command and post it: it applies as the friend or the group
+  // will apply it once the relay took it or will take it later; a refusal
+  // applies nothing and is recorded as the last error.
+  QCoro::Task<void> _sendDirectCommand(AccountPtr account, FriendPtr contact, UnsentKind kind, UnsentCommand command);
+  QCoro::Task<void> _sendGroupCommand(AccountPtr account, GroupPtr group, UnsentKind kind, UnsentCommand command,
+                                      std::function<QByteArray(const QString& id, std::int64_t tsMs)> encode);
+  QCoro::Task<void> _sendCommand(AccountPtr account, ThreadPtr thread, UnsentText command);
+  // Applies what a posted command does to its chat; whether that is saved.
+  QCoro::Task<bool> _applyCommand(AccountPtr account, ThreadPtr thread, UnsentText command);
+  QCoro::Task<QString> _postDirectUnsent(AccountPtr account, FriendPtr contact, UnsentText text);
+  QCoro::Task<QString> _postGroupUnsent(AccountPtr account, GroupPtr group, UnsentText text);
+  // Says that a kept command which a later attempt found refused never went.
+  void _noteCommandRefused(const UnsentText& command, const std::exception_ptr& failure);
 
  public:
   // Posts again every kept text of the active identity's open sub-accounts
@@ -383,7 +404,9 @@ class AppState final : public QObject,
 
  private:
   QCoro::Task<void> _loadComposerDrafts(AccountPtr account);
+  QCoro::Task<void> _saveComposerDrafts(Pending<> previous, AccountPtr account);
   std::map<const models::SubAccount*, ComposerDrafts> _composerDrafts;
+  Pending<> _draftSave = Pending<>::completed();  // the last write of drafts
 
  private:
   void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
@@ -555,7 +578,10 @@ class AppState final : public QObject,
   // The local copy; none when the group went away during the send. A failure is thrown.
   QCoro::Task<std::optional<models::Message>> _sendToGroupOrThrow(AccountPtr account, GroupPtr group,
                                                                   GroupEncoder encode, GroupCopy copy);
-  QCoro::Task<void> _sendToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode, GroupCopy copy);
+  // Keeps a message for the group, posts it and shows its copy while the
+  // group is held: whether the relay took it, none when it refused.
+  QCoro::Task<std::optional<bool>> _sendKeptToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode,
+                                                    GroupCopy copy);
   QCoro::Task<void> sendGroupText(AccountPtr account, GroupPtr group, QString text, GroupTextOptions options = {});
   QCoro::Task<void> sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime, QString name,
                                   GroupFileOptions options = {});
@@ -731,6 +757,8 @@ class AppState final : public QObject,
   void _notifyScreens();
   // A write of the store that tells whether it can write; its failure is passed on.
   QCoro::Task<void> _watchedWrite(QCoro::Task<void> writing);
+  // What the services that write the store themselves tell of their writes.
+  StoreWriteNote storeWriteNote();
   // The state's own side files (side_files.cpp); a failed read is logged
   // with what the file holds and gives none.
   QCoro::Task<void> _saveSideFile(AccountPtr account, SideFile file, models::Json json);

@@ -231,6 +231,14 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
     _bringToTop(*account, conversation);
     setTarget(*account, multiSendId, index, MultiSendStatus::sent, {}, id);
     co_await _persistQuietly(account, conversation, copy);
+    if (_logRepairs.needs(*conversation)) {
+      // Kept until the log holds it, so that a kill before the log's repair
+      // leaves it for the next start to show.
+      UnsentText unlogged{.id = id, .friendSid = contact->sid, .copy = copy, .pin = content.pin, .sentMs = sentMs,
+                          .delivered = true};
+      QCoro::Task<void> keeping = _keepUnsent(account, std::move(unlogged));
+      co_await std::move(keeping);
+    }
     co_return;
   }
   setTarget(*account, multiSendId, index, MultiSendStatus::failed, notGone);

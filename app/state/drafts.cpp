@@ -19,7 +19,21 @@ QCoro::Task<void> AppState::keepComposerDraft(AccountPtr account, QString key, Q
     if (drafts.value(key) == text) co_return;
     drafts.insert(key, text);
   }
-  QCoro::Task<void> saving = _saveSideFile(account, SideFile::composerDrafts, composerDraftsToJson(drafts));
+  // The chat list shows it.
+  _notifyScreens();
+  // One write at a time, each of the drafts as they are when it starts, so
+  // that the newest is the one left on disk; the shutdown waits for them.
+  const Pending<> previous = _draftSave;
+  _draftSave = Pending<>::of(_saveComposerDrafts(previous, account));
+  co_await _draftSave.settled();
+}
+
+QCoro::Task<void> AppState::_saveComposerDrafts(Pending<> previous, AccountPtr account) {
+  co_await previous.settled();
+  const auto found = _composerDrafts.find(account.get());
+  // The sub-account went meanwhile.
+  if (found == _composerDrafts.end()) co_return;
+  QCoro::Task<void> saving = _saveSideFile(account, SideFile::composerDrafts, composerDraftsToJson(found->second));
   co_await logTypeOnFailure(std::move(saving), QStringLiteral("save composer drafts failed: "));
 }
 

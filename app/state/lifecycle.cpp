@@ -61,6 +61,8 @@ QCoro::Task<void> AppState::shutdown() {
   co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));
   // Log deletions queued behind the save.
   co_await _saveChain.settled();
+  // A draft kept as the window closed.
+  co_await _draftSave.settled();
 }
 
 QCoro::Task<void> AppState::_closeMedia() {

@@ -1,31 +1,20 @@
 #include <algorithm>
 
-#include "l10n/localisation.h"
 #include "runtime/detached.h"
 #include "services/messaging/direct_messaging.h"
-#include "services/messaging/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/call_log_list.h"
-#include "state/conversations/failure_scopes.h"
-#include "state/conversations/message_lookup.h"
 
 // The user's commands on the messages of a 1:1 chat. What the friend must
-// learn of is sent first and applied with the mark that the friend applies.
+// learn of is kept and sent first (unsent_kinds.cpp) and applied with the
+// mark that the friend applies.
 namespace velaro::app {
 
 QCoro::Task<void> AppState::recallMessage(AccountPtr account, FriendPtr contact, models::Message message) {
   if (!message.canRecall(_now())) co_return;
-  if (!contact->demo) {
-    QCoro::Task<QString> sending = direct().send.sendRecall(account, contact, message.id());
-    if (!co_await recorded(std::move(sending), *this)) co_return;
-  }
-  // The recall has gone out: a failed save is only logged.
-  const ThreadPtr thread = conversationWith(account, contact);
-  QCoro::Task<void> applying = _applyRecall(account, thread, message);
-  co_await logTypeOnFailure(std::move(applying), QStringLiteral("save recall failed: "));
-  _recallInMultiSend(account, *contact, message);
-  std::optional<MediaInfo> media = message.media();
-  co_await _deleteRelayBlob(account, contact, std::move(media));
+  UnsentCommand recall{.target = message.id()};
+  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::recall, std::move(recall));
+  co_await std::move(sending);
 }
 
 void AppState::_recallInMultiSend(const AccountPtr& account, const models::Friend& contact,
@@ -55,70 +44,30 @@ void AppState::_recallInMultiSend(const AccountPtr& account, const models::Frien
 
 QCoro::Task<void> AppState::editMessage(AccountPtr account, FriendPtr contact, models::Message message, QString text) {
   if (!message.out() || !message.isEditable() || text.isEmpty() || text == message.text()) co_return;
-  const std::int64_t tsMs = clock_.nowMs();
-  QString op = messaging::uuidV7(tsMs);
-  if (!contact->demo) {
-    QCoro::Task<QString> sending = direct().send.sendEdit(account, contact, message.id(), text, tsMs);
-    const std::optional<QString> sent = co_await recorded(std::move(sending), *this);
-    if (!sent) co_return;
-    op = *sent;
-  }
-  // The message may have changed while the edit was on its way.
-  const ConversationPtr conversation = conversationWith(account, contact);
-  const models::Message* now = findMessage(*conversation, message.id());
-  if (!now || !now->out() || !now->isEditable()) co_return;
-  const models::Message before = *now;
-  const models::Message edited = before.toEdited({.text = text, .ts = tsMs, .op = op});
-  QCoro::Task<bool> replacing = _replace(account, conversation, before, edited);
-  co_await logTypeOnFailure(discardResult(std::move(replacing)), QStringLiteral("save edit failed: "));
+  UnsentCommand edit{.target = message.id(), .text = text};
+  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::edit, std::move(edit));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::pinMessage(AccountPtr account, FriendPtr contact, models::Message message, bool pinned) {
   if (pinned && !message.canPin()) co_return;
-  const std::int64_t nowMs = clock_.nowMs();
-  models::PinMark mark{.on = pinned, .ts = nowMs, .op = messaging::uuidV7(nowMs), .by = account->sid()};
-  if (!contact->demo) {
-    QCoro::Task<std::pair<QString, std::int64_t>> sending = direct().send.sendPin(account, contact, message.id(), pinned);
-    const std::optional<std::pair<QString, std::int64_t>> carrier = co_await recorded(std::move(sending), *this);
-    if (!carrier) co_return;
-    mark.op = carrier->first;
-    mark.ts = carrier->second;
-  }
-  if (conversationWith(account, contact)->applyPin(message.id(), mark)) notifyListeners();
+  UnsentCommand pin{.target = message.id(), .on = pinned};
+  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::pin, std::move(pin));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::reactToMessage(AccountPtr account, FriendPtr contact, models::Message message,
                                            QString reaction, bool on) {
-  const std::int64_t nowMs = clock_.nowMs();
-  models::ReactionMark mark{.on = on, .ts = nowMs, .op = messaging::uuidV7(nowMs)};
-  if (!contact->demo) {
-    QCoro::Task<std::pair<QString, std::int64_t>> sending =
-        direct().send.sendReaction(account, contact, message.id(), reaction, !on);
-    const std::optional<std::pair<QString, std::int64_t>> carrier = co_await recorded(std::move(sending), *this);
-    if (!carrier) co_return;
-    mark.op = carrier->first;
-    mark.ts = carrier->second;
-  }
-  if (conversationWith(account, contact)->applyReaction(message.id(), reaction, account->sid(), mark)) {
-    notifyListeners();
-  }
+  UnsentCommand react{.target = message.id(), .text = reaction, .on = on};
+  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::reaction, std::move(react));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::nudgeFriend(AccountPtr account, FriendPtr contact) {
   if (_nudgeThrottled(account->sid() + QLatin1Char(' ') + contact->sid)) co_return;
-  QString id = messaging::uuidV7(clock_.nowMs());
-  if (!contact->demo) {
-    QCoro::Task<QString> sending = direct().send.sendNudge(account, contact);
-    const std::optional<QString> sent = co_await recorded(std::move(sending), *this);
-    if (!sent) {
-      notifyListeners();
-      co_return;
-    }
-    id = *sent;
-  }
-  // The friend files its note under the same id.
-  addSystemNote(account, contact, t("我拍了拍{p0}", {{"p0", contact->displayName(t("未知用户"))}}), std::nullopt,
-                QStringLiteral("nudge-") + id, {account->sid(), contact->sid});
+  UnsentCommand nudge{.target = contact->sid};
+  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::nudge, std::move(nudge));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::deleteMessagesLocal(AccountPtr account, ThreadPtr thread, QList<models::Message> messages) {

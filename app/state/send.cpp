@@ -65,28 +65,35 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
                                                    .link = options.link,
                                                    .card = options.card});
   };
-  // A text that got no answer from the relay is shown and waits to go again.
-  bool waiting = false;
-  if (!contact->demo) {
-    UnsentText unsent{.friendSid = contact->sid,
-                      .copy = copyAt(_now()),
-                      .linkAuth = authorisation,
-                      .pin = pinWanted,
-                      .sentMs = sentMs};
-    const std::optional<bool> posted = co_await _keepAndPost(account, std::move(unsent));
-    if (!posted) co_return;
-    waiting = !*posted;
-  }
+  UnsentText unsent{.id = id, .friendSid = contact->sid, .linkAuth = authorisation, .pin = pinWanted, .sentMs = sentMs};
+  QCoro::Task<bool> sending = _sendKeptToFriend(account, contact, std::move(unsent), copyAt, true);
+  if (!co_await std::move(sending)) co_return;
   if (options.link && options.linkAuth)
     _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
+  if (contact->demo && _alive(*account, *contact)) _answerAsDemo(account, contact, text, options.noticeId);
+}
+
+QCoro::Task<bool> AppState::_sendKeptToFriend(AccountPtr account, FriendPtr contact, UnsentText unsent,
+                                              std::function<models::Message(models::Time)> copyAt, bool tone) {
+  const QString id = unsent.id;
+  const std::optional<std::int64_t> pinAtMs = unsent.pin ? std::optional(unsent.sentMs) : std::nullopt;
+  // A message that got no answer from the relay is shown and waits to go again.
+  bool waiting = false;
+  if (!contact->demo) {
+    unsent.copy = copyAt(_now());
+    QCoro::Task<std::optional<bool>> posting = _keepAndPost(account, std::move(unsent));
+    const std::optional<bool> posted = co_await std::move(posting);
+    if (!posted) co_return false;
+    waiting = !*posted;
+  }
   if (!_alive(*account, *contact)) {
     if (!waiting) co_await _dropUnsent(account, id);
-    co_return;
+    co_return true;
   }
-  QCoro::Task<void> showing = _showPosted(account, conversationWith(account, contact), copyAt(_now()),
-                                          pinWanted ? std::optional(sentMs) : std::nullopt, !waiting);
+  QCoro::Task<void> showing =
+      _showPosted(account, conversationWith(account, contact), copyAt(_now()), pinAtMs, !waiting, tone);
   co_await std::move(showing);
-  if (contact->demo) _answerAsDemo(account, contact, text, options.noticeId);
+  co_return true;
 }
 
 void AppState::_answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId) {
@@ -169,24 +176,21 @@ QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, 
   const AppArgs<wire::api::SealPin> sealing{
       .text = std::move(text), .media = std::nullopt, .pin = std::move(pin), .hint = hint};
   const QByteArray sealed = co_await sealPin(sealing);
-  QString id;
-  if (contact->demo) {
-    id = messaging::uuidV7(clock_.nowMs());
-  } else {
-    QCoro::Task<QString> sending = direct().send.sendSealed(account, contact, sealed, burnTtl, replyTo);
-    id = co_await std::move(sending);
-  }
-  if (!_alive(*account, *contact)) co_return;
-  const ConversationPtr conversation = conversationWith(account, contact);
-  const models::Message copy(models::Message::Fields{.id = id,
-                                                     .out = true,
-                                                     .at = _now(),
-                                                     .burnTtl = burnTtl,
-                                                     .sealed = sealed,
-                                                     .pinHint = hint.trimmed(),
-                                                     .reply = replyTo});
+  const std::int64_t sentMs = clock_.nowMs();
+  const QString id = messaging::uuidV7(sentMs);
+  const auto copyAt = [&](models::Time at) {
+    return models::Message(models::Message::Fields{.id = id,
+                                                   .out = true,
+                                                   .at = at,
+                                                   .burnTtl = burnTtl,
+                                                   .sealed = sealed,
+                                                   .pinHint = hint.trimmed(),
+                                                   .reply = replyTo});
+  };
   // Never pinned, and silent.
-  co_await _showSent(account, conversation, copy, std::nullopt, false);
+  UnsentText unsent{.id = id, .friendSid = contact->sid, .sentMs = sentMs};
+  QCoro::Task<bool> sending = _sendKeptToFriend(account, contact, std::move(unsent), copyAt, false);
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::sendMediaBatch(AccountPtr account, media::OutboxTarget target,

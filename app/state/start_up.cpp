@@ -47,6 +47,7 @@ std::unique_ptr<favorites::FavoriteService> stateFavoriteService(AppState& state
       },
       .files = [&state] { return state.fileTransfer.get(); },
       .newTempDir = [&state] { return state.newMediaTempDir(); },
+      .noteWrite = state.storeWriteNote(),
   });
 }
 

@@ -22,14 +22,12 @@ void AppState::_notifyScreens() {
 }
 
 QCoro::Task<void> AppState::_watchedWrite(QCoro::Task<void> writing) {
-  std::exception_ptr failure;
-  try {
-    co_await std::move(writing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  _noteStoreWrite(failure);
-  if (failure) std::rethrow_exception(failure);
+  QCoro::Task<void> watched = watchedWrite(std::move(writing), storeWriteNote());
+  co_await std::move(watched);
+}
+
+StoreWriteNote AppState::storeWriteNote() {
+  return [this](const std::exception_ptr& failure) { _noteStoreWrite(failure); };
 }
 
 }  // namespace velaro::app

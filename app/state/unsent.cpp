@@ -12,11 +12,12 @@
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
 
-// The texts of 1:1 chats and groups kept on disk until the relay answered: written
-// before the request goes out, dropped once the relay took the text or
-// refused it. A text left behind by a crash, or one the relay did not answer,
-// goes again with the same id at the next start or on coming back; the relay
-// stores one copy per id and the friend drops one already seen.
+// The non-media sends of 1:1 chats and groups kept on disk until the relay
+// answered: written before the request goes out, dropped once the relay took
+// the send (and what it shows is saved) or refused it. A send left behind by a
+// crash, or one the relay did not answer, goes again with the same id at the
+// next start or on coming back; the relay stores one copy per id and the
+// friend drops one already seen.
 namespace velaro::app {
 namespace {
 
@@ -46,7 +47,7 @@ std::optional<UnsentText> AppState::pendingText(const models::SubAccount& accoun
   const auto found = _unsent.find(&account);
   if (found == _unsent.end() || _taken.contains(id)) return std::nullopt;
   for (const UnsentText& text : found->second) {
-    if (text.copy.id() == id) return text;
+    if (text.kind == UnsentKind::message && !text.delivered && text.id == id) return text;
   }
   return std::nullopt;
 }
@@ -73,39 +74,25 @@ QCoro::Task<void> AppState::_dropUnsent(AccountPtr account, QString id) {
   _taken.remove(id);
   const auto found = _unsent.find(account.get());
   if (found == _unsent.end()) co_return;
-  if (found->second.removeIf([&](const UnsentText& text) { return text.copy.id() == id; }) == 0) co_return;
+  if (found->second.removeIf([&](const UnsentText& text) { return text.id == id; }) == 0) co_return;
   co_await _saveUnsent(account);
 }
 
 QCoro::Task<QString> AppState::_postUnsentOnce(AccountPtr account, UnsentText text) {
-  const models::Message& copy = text.copy;
   if (!text.groupGid.isEmpty()) {
     const GroupPtr group = unsentGroup(*account, text.groupGid);
     if (!group) throw StateError(t(QStringLiteral("这个群已不能发消息")));
-    messaging::GroupInnerBuilder build = [inner = text.inner](const QString&, std::int64_t) { return inner; };
-    messaging::GroupSendOptions again{.tsMs = text.sentMs, .id = copy.id()};
-    QCoro::Task<QString> sending = _groups().send(account, group, std::move(build), std::move(again));
-    co_return co_await std::move(sending);
+    QCoro::Task<QString> posting = _postGroupUnsent(account, group, std::move(text));
+    co_return co_await std::move(posting);
   }
   const FriendPtr contact = unsentRecipient(*account, text.friendSid);
   if (!contact) throw StateError(t(QStringLiteral("对方已不是好友")));
-  messaging::TextSend send{.id = copy.id(),
-                           .text = copy.text(),
-                           .card = copy.card(),
-                           .link = copy.link(),
-                           .linkAuth = text.linkAuth,
-                           .location = copy.location(),
-                           .noticeId = copy.notice(),
-                           .pin = text.pin,
-                           .tsMs = text.sentMs,
-                           .burnTtl = copy.burnTtl(),
-                           .replyTo = copy.reply()};
-  QCoro::Task<QString> sending = direct().send.sendText(account, contact, std::move(send));
-  co_return co_await std::move(sending);
+  QCoro::Task<QString> posting = _postDirectUnsent(account, contact, std::move(text));
+  co_return co_await std::move(posting);
 }
 
 QCoro::Task<bool> AppState::_postUnsent(AccountPtr account, UnsentText text) {
-  const QString id = text.copy.id();
+  const QString id = text.id;
   _posting.insert(id);
   QCoro::Task<Attempt<QString>> posting = attempted(_postUnsentOnce(account, std::move(text)));
   const Attempt<QString> posted = co_await std::move(posting);
@@ -117,12 +104,12 @@ QCoro::Task<bool> AppState::_postUnsent(AccountPtr account, UnsentText text) {
     co_return true;
   }
   if (!unsentMayGoLater(posted.failure)) std::rethrow_exception(posted.failure);
-  relayLog(QStringLiteral("text kept for later: ") + logType(posted.failure));
+  relayLog(QStringLiteral("send kept for later: ") + logType(posted.failure));
   co_return false;
 }
 
 QCoro::Task<std::optional<bool>> AppState::_keepAndPost(AccountPtr account, UnsentText text) {
-  const QString id = text.copy.id();
+  const QString id = text.id;
   co_await _keepUnsent(account, text);
   QCoro::Task<bool> posting = _postUnsent(account, std::move(text));
   const std::optional<bool> posted = co_await recorded(std::move(posting), *this);
@@ -131,9 +118,9 @@ QCoro::Task<std::optional<bool>> AppState::_keepAndPost(AccountPtr account, Unse
 }
 
 QCoro::Task<void> AppState::_showPosted(AccountPtr account, ThreadPtr thread, models::Message copy,
-                                        std::optional<std::int64_t> pinAtMs, bool delivered) {
+                                        std::optional<std::int64_t> pinAtMs, bool delivered, bool tone) {
   const QString id = copy.id();
-  QCoro::Task<bool> showing = _showSent(account, std::move(thread), std::move(copy), pinAtMs, delivered);
+  QCoro::Task<bool> showing = _showSent(account, std::move(thread), std::move(copy), pinAtMs, delivered && tone);
   const bool logged = co_await std::move(showing);
   // Kept while the log lacks the copy: after a crash the next start shows it.
   if (delivered && logged) co_await _dropUnsent(account, id);
@@ -147,7 +134,7 @@ QCoro::Task<void> AppState::resendUnsent() {
   for (const AccountPtr& account : accounts) {
     if (account->closed) continue;
     for (const UnsentText& text : unsentTexts(*account)) {
-      if (text.refusal.isEmpty() && !_posting.contains(text.copy.id())) co_await _resendUnsent(account, text);
+      if (text.refusal.isEmpty() && !_posting.contains(text.id)) co_await _resendUnsent(account, text);
     }
   }
   _resending = false;
@@ -155,13 +142,13 @@ QCoro::Task<void> AppState::resendUnsent() {
 
 QCoro::Task<void> AppState::retryUnsent(AccountPtr account, QString id) {
   const QList<UnsentText> texts = unsentTexts(*account);
-  const auto found = std::ranges::find(texts, id, [](const UnsentText& text) { return text.copy.id(); });
+  const auto found = std::ranges::find(texts, id, &UnsentText::id);
   if (found == texts.end() || _posting.contains(id)) co_return;
   UnsentText text = *found;
   text.refusal.clear();
   // Its bubble waits again while it goes.
   for (UnsentText& kept : _unsent[account.get()]) {
-    if (kept.copy.id() == id) kept.refusal.clear();
+    if (kept.id == id) kept.refusal.clear();
   }
   _notifyScreens();
   co_await _resendUnsent(account, std::move(text));
@@ -174,31 +161,50 @@ ThreadPtr AppState::_unsentThread(const AccountPtr& account, const UnsentText& t
 }
 
 QCoro::Task<void> AppState::_resendUnsent(AccountPtr account, UnsentText text) {
-  const QString id = text.copy.id();
+  const QString id = text.id;
   const ThreadPtr thread = _unsentThread(account, text);
   if (!thread) {
-    // The friend or the group is gone, and with it the place to show the text.
-    relayLog(QStringLiteral("unsent text to a removed chat dropped"));
+    // The friend or the group is gone, and with it the place to show the send.
+    relayLog(QStringLiteral("unsent send to a removed chat dropped"));
     co_await _dropUnsent(account, id);
     co_return;
   }
-  // Shown once, whether or not the first attempt reached the relay.
+  // Shown once, whether or not the first attempt reached the relay; kept
+  // while the log still lacks the copy.
   bool logged = true;
-  if (!findMessage(*thread, id)) {
-    QCoro::Task<bool> showing =
-        _showSent(account, thread, text.copy, text.pin ? std::optional(text.sentMs) : std::nullopt, false);
-    logged = co_await std::move(showing);
+  if (text.kind == UnsentKind::message) {
+    if (!findMessage(*thread, id)) {
+      QCoro::Task<bool> showing =
+          _showSent(account, thread, text.copy, text.pin ? std::optional(text.sentMs) : std::nullopt, false);
+      logged = co_await std::move(showing);
+    } else {
+      logged = !_logRepairs.needs(*thread);
+    }
   }
-  const Attempt<bool> posted = co_await attempted(_postUnsent(account, text));
+  // A delivered one waits only for its copy to be logged.
+  Attempt<bool> posted{.value = true};
+  if (!text.delivered) {
+    QCoro::Task<Attempt<bool>> posting = attempted(_postUnsent(account, text));
+    posted = co_await std::move(posting);
+  }
   if (posted.value) {
+    if (*posted.value && text.kind != UnsentKind::message) {
+      QCoro::Task<bool> applying = _applyCommand(account, thread, text);
+      logged = co_await std::move(applying);
+    }
     if (*posted.value && logged) co_await _dropUnsent(account, id);
     co_return;
   }
+  relayLog(QStringLiteral("unsent send refused: ") + logType(posted.failure));
+  if (text.kind != UnsentKind::message) {
+    _noteCommandRefused(text, posted.failure);
+    co_await _dropUnsent(account, id);
+    co_return;
+  }
   // Refused: the copy stays in the chat and the text waits for a retry.
-  relayLog(QStringLiteral("unsent text refused: ") + logType(posted.failure));
   QList<UnsentText>& texts = _unsent[account.get()];
   for (UnsentText& kept : texts) {
-    if (kept.copy.id() == id) kept.refusal = errorText(posted.failure);
+    if (kept.id == id) kept.refusal = errorText(posted.failure);
   }
   notifyListeners();
   co_await _saveUnsent(account);

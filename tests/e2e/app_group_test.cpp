@@ -204,22 +204,29 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   EXPECT_TRUE(until([&] { return (*alice.side)->_resumed.isDone(); }));
 }
 
-// A group text written while the relay is down is shown at once and waits;
-// after the sender's restart, with the relay back, it reaches the others
-// once and stays one message in the sender's group.
-TEST_F(AppGroupTest, AGroupTextSentWhileTheRelayIsDownArrivesOnceAfterARestart) {
+// A group text written, and a reaction and a pin given, while the relay is
+// down are shown at once and wait; after the sender's restart, with the
+// relay back, each reaches the others once and the text stays one message
+// in the sender's group.
+TEST_F(AppGroupTest, AGroupTextAndCommandsGivenWhileTheRelayIsDownArriveOnceAfterARestart) {
   Person alice = online("alice");
   Person bob = online("bob");
   Person carol = online("carol");
   const QString gid = crew(alice, bob, carol);
   ASSERT_FALSE(gid.isEmpty());
+  const QString pinned = post(alice, gid, "pinned while the relay was down");
+  ASSERT_TRUE(arrives({&bob, &carol}, gid, pinned));
 
   relay_.stop();
   alice.state().lastError.reset();
   await(alice.state().sendGroupText(alice.account, groupOf(alice, gid), "written while the relay was down"));
-  EXPECT_EQ(alice.state().lastError, std::nullopt);
-  ASSERT_EQ(alice.state().unsentTexts(*alice.account).size(), 1);
   const QString id = groupOf(alice, gid)->messages.last().id();
+  const Message target = *inGroup(alice, gid, pinned);
+  await(alice.state().reactToGroupMessage(alice.account, groupOf(alice, gid), target, "👍", true));
+  await(alice.state().pinGroupMessage(alice.account, groupOf(alice, gid), target, true));
+  EXPECT_EQ(alice.state().lastError, std::nullopt);
+  ASSERT_EQ(alice.state().unsentTexts(*alice.account).size(), 3);
+  EXPECT_TRUE(groupOf(alice, gid)->isPinned(pinned));
 
   stop(*alice.side);
   relay_.restart();
@@ -230,6 +237,10 @@ TEST_F(AppGroupTest, AGroupTextSentWhileTheRelayIsDownArrivesOnceAfterARestart) 
   for (const Person* person : {&alice, &bob, &carol}) {
     EXPECT_EQ(std::ranges::count(groupOf(*person, gid)->messages, id, &Message::id), 1)
         << person->side->name.toStdString();
+    EXPECT_TRUE(until([&] {
+      const GroupPtr group = groupOf(*person, gid);
+      return group->isPinned(pinned) && group->reactionsOf(pinned).size() == 1;
+    })) << person->side->name.toStdString();
   }
 }
 

@@ -192,6 +192,11 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.unread = group.unread;
     row.avatar = {.seed = group.gid, .label = group.name};
   }
+  // What the person typed and did not send stands in for the last message.
+  if (const QString draft = state_.composerDraft(*account_, chatThreadDraftKey(thread)); !draft.isEmpty()) {
+    row.preview = t(QStringLiteral("[草稿] {p0}"), {{QStringLiteral("p0"), draft.simplified()}});
+    row.previewAlert = true;
+  }
   row.key = joinedKey(row.paneKey);
   row.selected = home_.paneKeyParts() == row.paneKey;
   return row;

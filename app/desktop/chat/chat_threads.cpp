@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "state/conversations/composer_drafts.h"
+
 namespace velaro::app {
 namespace {
 
@@ -61,6 +63,13 @@ QList<ChatThread> mergedThreads(const models::SubAccount& account) {
   }
   std::ranges::stable_sort(threads, [](const ChatThread& a, const ChatThread& b) { return activityOf(a) > activityOf(b); });
   return threads;
+}
+
+QString chatThreadDraftKey(const ChatThread& thread) {
+  if (const auto* friendThread = std::get_if<FriendThread>(&thread))
+    return chatDraftKey(friendThread->conversation->peer->sid, friendThread->noticeId);
+  if (const auto* own = std::get_if<BroadcastThread>(&thread)) return broadcastDraftKey(own->broadcast.id);
+  return groupDraftKey(std::get<std::shared_ptr<models::Group>>(thread)->gid);
 }
 
 }  // namespace velaro::app

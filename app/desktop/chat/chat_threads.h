@@ -37,6 +37,9 @@ struct BroadcastThread {
 // One entry of the chat list: a 1:1 thread, a group or an own broadcast.
 using ChatThread = std::variant<FriendThread, std::shared_ptr<models::Group>, BroadcastThread>;
 
+// The key of the composer draft kept for the thread (composer_drafts.h).
+QString chatThreadDraftKey(const ChatThread& thread);
+
 // The friend threads, the groups and the broadcasts by latest activity,
 // newest first; a group without messages sorts above everything, a
 // broadcast without items by its creation time.

@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QPointer>
 
 #include "desktop/composer/composer_model.h"
@@ -5,7 +6,8 @@
 #include "state/app_state.h"
 
 // The composer's unsent text outlives the pane and the program: it is kept
-// in the state a moment after the last keystroke, not on every one.
+// in the state a moment after the last keystroke, not on every one, and at
+// once when the window loses the focus or closes.
 namespace velaro::app {
 
 void ComposerModel::keepDraft(AppState& state, Clock& clock, AccountPtr account, QString key) {
@@ -17,6 +19,18 @@ void ComposerModel::keepDraft(AppState& state, Clock& clock, AccountPtr account,
   };
   draftClock_ = &clock;
   draftKeep_.cancel();
+  if (!qGuiApp || draftKeepNow_) return;
+  draftKeepNow_ = true;
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
+    if (lifecycle != Qt::ApplicationActive) keepDraftNow();
+  });
+  connect(qGuiApp, &QGuiApplication::lastWindowClosed, this, &ComposerModel::keepDraftNow);
+}
+
+void ComposerModel::keepDraftNow() {
+  if (!draftKeep_.isActive()) return;
+  draftKeep_.cancel();
+  keepDraft_(text_);
 }
 
 void ComposerModel::draftChanged() {

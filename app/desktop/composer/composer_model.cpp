@@ -69,7 +69,7 @@ void ComposerModel::refresh() {
 
 ComposerModel::~ComposerModel() {
   // A pane closed right after typing still keeps what was typed.
-  if (draftKeep_.isActive()) keepDraft_(text_);
+  keepDraftNow();
   releaseRecording();
   if (dropArea_) dropArea_->clearHandler(dropRegistration_);
 }

@@ -248,6 +248,8 @@ class ComposerModel : public QObject {
   bool pin() const { return pinSend_ && canPinSend(); }
   void replaceText(const QString& text, int caret);
   void draftChanged();
+  // Keeps a text still waiting for the pause after typing at once.
+  void keepDraftNow();
   void sent(const std::optional<QString>& error);
   QCoro::Task<void> mention(int caret);
 
@@ -290,6 +292,7 @@ class ComposerModel : public QObject {
   std::function<void(QString text)> keepDraft_;
   Clock* draftClock_ = nullptr;
   Timer draftKeep_;
+  bool draftKeepNow_ = false;  // the window's focus and closing keep the draft at once
 };
 
 }  // namespace velaro::app

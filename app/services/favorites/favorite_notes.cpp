@@ -46,8 +46,12 @@ QCoro::Task<FavAddResult> LocalFavoriteService::addNoteFromBytes(AccountPtr acco
     std::map<QString, QString> names;
     for (const QString& name : unpacked.note.files()) {
       const QString fresh = messaging::uuidV7(deps_.clock.nowMs());
-      co_await deps_.store.saveItemFile(ItemFolder::favorites, account->master().id, account->keys.uid, fresh,
-                                        account->master().localKey, unpacked.files.at(name));
+      QCoro::Task<void> writing = watchedWrite(deps_.store.saveItemFile(ItemFolder::favorites, account->master().id,
+                                                                        account->keys.uid, fresh,
+                                                                        account->master().localKey,
+                                                                        unpacked.files.at(name)),
+                                               deps_.noteWrite);
+      co_await std::move(writing);
       written.append(fresh);
       names[name] = fresh;
     }
@@ -114,8 +118,11 @@ QCoro::Task<models::FavItem> LocalFavoriteService::saveNote(AccountPtr account, 
   for (const QString& name : note.files()) {
     const auto file = newFiles.find(name);
     if (file == newFiles.end()) continue;
-    co_await deps_.store.saveItemFile(ItemFolder::favorites, account->master().id, account->keys.uid, name,
-                                      account->master().localKey, file->second);
+    QCoro::Task<void> writing = watchedWrite(deps_.store.saveItemFile(ItemFolder::favorites, account->master().id,
+                                                                      account->keys.uid, name,
+                                                                      account->master().localKey, file->second),
+                                             deps_.noteWrite);
+    co_await std::move(writing);
   }
   models::FavItem item;
   if (existing) {

@@ -106,8 +106,10 @@ QCoro::Task<void> LocalFavoriteService::save(AccountPtr account) {
   models::Json items = models::Json::array();
   for (const FavItem& item : account->favorites) items.push_back(models::favItemToJson(item));
   const models::Json file{{"items", std::move(items)}};
-  co_await deps_.store.saveSideFile(SideFile::favorites, account->master().id, account->keys.uid,
-                                    account->master().localKey, file);
+  QCoro::Task<void> saving = watchedWrite(deps_.store.saveSideFile(SideFile::favorites, account->master().id,
+                                                                   account->keys.uid, account->master().localKey, file),
+                                          deps_.noteWrite);
+  co_await std::move(saving);
 }
 
 QCoro::Task<void> LocalFavoriteService::saveOrUndo(AccountPtr account, std::function<void()> undo) {
@@ -158,7 +160,9 @@ QCoro::Task<FavAddResult> LocalFavoriteService::add(AccountPtr account, models::
       const MediaInfo& media = *message.media();
       const QString name = messaging::uuidV7(deps_.clock.nowMs());
       co_await deps_.cacheMedia(account, media);
-      co_await deps_.store.copyBlobToFav(account->master().id, account->keys.uid, media.url, name);
+      QCoro::Task<void> copying = watchedWrite(
+          deps_.store.copyBlobToFav(account->master().id, account->keys.uid, media.url, name), deps_.noteWrite);
+      co_await std::move(copying);
       copies.append(models::FavMedia{.info = media, .file = name});
     }
     const models::Time at = now();

@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "services/favorites/favorite_service.h"
 #include "store/local_store.h"
+#include "store/watched_write.h"
 
 // The favorite service over the local store: one sealed favorites file per
 // sub-account ({"items": [...]}) and a favorites folder with one copy per
@@ -32,6 +33,8 @@ struct FavoriteServiceDeps {
   std::function<FileTransfer*()> files;
   // A new private temporary folder that the caller owns.
   std::function<QCoro::Task<QString>()> newTempDir;
+  // Hears how each write of the store went (whether it can write).
+  StoreWriteNote noteWrite;
 };
 
 class LocalFavoriteService final : public FavoriteService {

@@ -148,61 +148,56 @@ QCoro::Task<QString> SendPath::sendMedia(AccountPtr account, FriendPtr contact, 
 }
 
 QCoro::Task<QString> SendPath::sendSealed(AccountPtr account, FriendPtr contact, QByteArray sealed,
-                                          std::int64_t burnTtl, QString replyTo) {
+                                          std::int64_t burnTtl, QString replyTo, ChatSendOptions options) {
   const QString from = account->sid();
   InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
     return decorate(encodeSealed({.header = {.id = id, .from = from, .fk_hash = fkHash, .ts = tsMs}, .sealed = sealed}),
                     {.replyTo = replyTo, .burnTtl = burnTtl});
   };
-  ChatSendOptions options{.push = PushKind::msg};
+  options.push = PushKind::msg;
   co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
-QCoro::Task<QString> SendPath::sendRecall(AccountPtr account, FriendPtr contact, QString targetId) {
+QCoro::Task<QString> SendPath::sendRecall(AccountPtr account, FriendPtr contact, QString targetId,
+                                          ChatSendOptions options) {
   const QString from = account->sid();
   InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t tsMs) {
     return encodeRecall({.header = {.id = id, .from = from, .fk_hash = fkHash, .ts = tsMs}, .target_id = targetId});
   };
-  co_return co_await sendChat(account, contact, std::move(build));
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
-QCoro::Task<std::pair<QString, std::int64_t>> SendPath::sendPin(AccountPtr account, FriendPtr contact,
-                                                                QString targetId, bool pinned) {
+QCoro::Task<QString> SendPath::sendPin(AccountPtr account, FriendPtr contact, QString targetId, bool pinned,
+                                       ChatSendOptions options) {
   const QString from = account->sid();
-  const std::int64_t tsMs = engine_.nowMs();
   InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t ts) {
     return encodePin({.header = {.id = id, .from = from, .fk_hash = fkHash, .ts = ts}, .target_id = targetId, .pinned = pinned});
   };
-  ChatSendOptions options{.tsMs = tsMs};
-  const QString id = co_await sendChat(account, contact, std::move(build), std::move(options));
-  co_return std::pair{id, tsMs};
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
 QCoro::Task<QString> SendPath::sendEdit(AccountPtr account, FriendPtr contact, QString targetId, QString text,
-                                        std::int64_t tsMs) {
+                                        ChatSendOptions options) {
   const QString from = account->sid();
   InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t ts) {
     return encodeEdit({.header = {.id = id, .from = from, .fk_hash = fkHash, .ts = ts}, .target_id = targetId, .content = text});
   };
-  ChatSendOptions options{.tsMs = tsMs};
   co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
-QCoro::Task<std::pair<QString, std::int64_t>> SendPath::sendReaction(AccountPtr account, FriendPtr contact,
-                                                                     QString targetId, QString emoji, bool remove) {
+QCoro::Task<QString> SendPath::sendReaction(AccountPtr account, FriendPtr contact, QString targetId, QString emoji,
+                                            bool remove, ChatSendOptions options) {
   const QString from = account->sid();
-  const std::int64_t tsMs = engine_.nowMs();
   InnerBuilder build = [=](const QString& id, const QByteArray& fkHash, std::int64_t ts) {
     return encodeReaction({.header = {.id = id, .from = from, .fk_hash = fkHash, .ts = ts}, .target_id = targetId, .emoji = emoji,
                            .remove = remove});
   };
-  ChatSendOptions options{.tsMs = tsMs};
-  const QString id = co_await sendChat(account, contact, std::move(build), std::move(options));
-  co_return std::pair{id, tsMs};
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
-QCoro::Task<QString> SendPath::sendNudge(AccountPtr account, FriendPtr contact) {
-  co_return co_await sendSystemByMk(account, contact, QStringLiteral("nudge"), QByteArray());
+QCoro::Task<QString> SendPath::sendNudge(AccountPtr account, FriendPtr contact, ChatSendOptions options) {
+  InnerBuilder build = systemBuilder(account->sid(), QStringLiteral("nudge"), QByteArray());
+  co_return co_await sendChat(account, contact, std::move(build), std::move(options));
 }
 
 QCoro::Task<QString> SendPath::sendBurnedReceipt(AccountPtr account, FriendPtr contact, QList<QString> ids) {

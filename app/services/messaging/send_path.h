@@ -74,16 +74,19 @@ class SendPath {
 
   QCoro::Task<QString> sendText(AccountPtr account, FriendPtr contact, TextSend send);
   QCoro::Task<QString> sendMedia(AccountPtr account, FriendPtr contact, MediaSend send);
+  // The sends below take the message id and time from the options (fresh
+  // ones when none), so that a kept send goes again as the same message.
   QCoro::Task<QString> sendSealed(AccountPtr account, FriendPtr contact, QByteArray sealed, std::int64_t burnTtl,
-                                  QString replyTo);
-  QCoro::Task<QString> sendRecall(AccountPtr account, FriendPtr contact, QString targetId);
-  QCoro::Task<std::pair<QString, std::int64_t>> sendPin(AccountPtr account, FriendPtr contact, QString targetId,
-                                                        bool pinned);
+                                  QString replyTo, ChatSendOptions options = {});
+  QCoro::Task<QString> sendRecall(AccountPtr account, FriendPtr contact, QString targetId,
+                                  ChatSendOptions options = {});
+  QCoro::Task<QString> sendPin(AccountPtr account, FriendPtr contact, QString targetId, bool pinned,
+                               ChatSendOptions options = {});
   QCoro::Task<QString> sendEdit(AccountPtr account, FriendPtr contact, QString targetId, QString text,
-                                std::int64_t tsMs);
-  QCoro::Task<std::pair<QString, std::int64_t>> sendReaction(AccountPtr account, FriendPtr contact,
-                                                             QString targetId, QString emoji, bool remove);
-  QCoro::Task<QString> sendNudge(AccountPtr account, FriendPtr contact);
+                                ChatSendOptions options = {});
+  QCoro::Task<QString> sendReaction(AccountPtr account, FriendPtr contact, QString targetId, QString emoji,
+                                    bool remove, ChatSendOptions options = {});
+  QCoro::Task<QString> sendNudge(AccountPtr account, FriendPtr contact, ChatSendOptions options = {});
   QCoro::Task<QString> sendBurnedReceipt(AccountPtr account, FriendPtr contact, QList<QString> ids);
   // A system message of another engine through the one-time-key path.
   QCoro::Task<QString> sendSystemByMk(AccountPtr account, FriendPtr contact, QString kind, QByteArray payload,

@@ -3,11 +3,11 @@
 #include "runtime/detached.h"
 #include "services/messaging/group/group_messenger.h"
 #include "state/app_state.h"
-#include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
 
-// The user's commands on the messages of a group: each goes to the group
-// first and is applied locally with the id of the message that carried it.
+// The user's commands on the messages of a group: each is kept and goes to
+// the group first (unsent_kinds.cpp), and is applied locally with the id of
+// the message that carried it.
 namespace velaro::app {
 
 QCoro::Task<void> AppState::pinGroupMessage(AccountPtr account, GroupPtr group, models::Message message,
@@ -19,16 +19,13 @@ QCoro::Task<void> AppState::pinGroupMessage(AccountPtr account, GroupPtr group, 
     notifyListeners();
     co_return;
   }
-  const std::int64_t tsMs = clock_.nowMs();
   const QString target = message.id();
   messaging::GroupInnerBuilder encode = [own, target, pinned](const QString& id, std::int64_t ts) {
     return encodePin({.header = {.id = id, .from = own, .fk_hash = {}, .ts = ts}, .target_id = target, .pinned = pinned});
   };
-  messaging::GroupSendOptions at{.tsMs = tsMs};
-  QCoro::Task<QString> sending = _groups().send(account, group, std::move(encode), at);
-  const std::optional<QString> op = co_await recorded(std::move(sending), *this);
-  if (!op) co_return;
-  if (group->applyPin(target, {.on = pinned, .ts = tsMs, .op = *op, .by = own})) notifyListeners();
+  UnsentCommand pin{.target = target, .on = pinned};
+  QCoro::Task<void> sending = _sendGroupCommand(account, group, UnsentKind::pin, std::move(pin), std::move(encode));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::pinGroupMessage(AccountPtr account, GroupPtr group, QString messageId, bool pin) {
@@ -40,7 +37,6 @@ QCoro::Task<void> AppState::pinGroupMessage(AccountPtr account, GroupPtr group, 
 
 QCoro::Task<void> AppState::reactToGroupMessage(AccountPtr account, GroupPtr group, models::Message message,
                                                 QString reaction, bool on) {
-  const std::int64_t tsMs = clock_.nowMs();
   const QString own = account->sid();
   const QString target = message.id();
   messaging::GroupInnerBuilder encode = [own, target, reaction, on](const QString& id, std::int64_t ts) {
@@ -49,26 +45,19 @@ QCoro::Task<void> AppState::reactToGroupMessage(AccountPtr account, GroupPtr gro
                            .emoji = reaction,
                            .remove = !on});
   };
-  messaging::GroupSendOptions at{.tsMs = tsMs};
-  QCoro::Task<QString> sending = _groups().send(account, group, std::move(encode), at);
-  const std::optional<QString> op = co_await recorded(std::move(sending), *this);
-  if (!op) co_return;
-  if (group->applyReaction(target, reaction, own, {.on = on, .ts = tsMs, .op = *op})) notifyListeners();
+  UnsentCommand react{.target = target, .text = reaction, .on = on};
+  QCoro::Task<void> sending =
+      _sendGroupCommand(account, group, UnsentKind::reaction, std::move(react), std::move(encode));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::nudgeGroupMember(AccountPtr account, GroupPtr group, QString sid) {
   if (group->dropped || group->status != models::GroupStatus::active) co_return;
   if (_nudgeThrottled(account->sid() + QLatin1Char(' ') + group->gid + QLatin1Char(' ') + sid)) co_return;
-  QCoro::Task<QString> sending = _groups().sendNudge(account, group, sid);
-  const std::optional<QString> id = co_await recorded(std::move(sending), *this);
-  if (!id) {
-    notifyListeners();
-    co_return;
-  }
-  // Every member files the note under the same id.
-  QCoro::Task<void> noting = addGroupNote(account, group, t("我拍了拍{p0}", {{"p0", memberName(account, group, sid)}}),
-                                          QStringLiteral("nudge-") + *id, {account->sid(), sid});
-  co_await std::move(noting);
+  // The engine builds a nudge itself.
+  UnsentCommand nudge{.target = sid};
+  QCoro::Task<void> sending = _sendGroupCommand(account, group, UnsentKind::nudge, std::move(nudge), nullptr);
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::recallGroupMessage(AccountPtr account, GroupPtr group, models::Message message) {
@@ -78,12 +67,9 @@ QCoro::Task<void> AppState::recallGroupMessage(AccountPtr account, GroupPtr grou
   messaging::GroupInnerBuilder encode = [own, target](const QString& id, std::int64_t ts) {
     return encodeRecall({.header = {.id = id, .from = own, .fk_hash = {}, .ts = ts}, .target_id = target});
   };
-  QCoro::Task<QString> sending = _groups().send(account, group, std::move(encode));
-  if (!co_await recorded(std::move(sending), *this)) co_return;
-  // The recall has gone out: a failed save is only logged.
-  QCoro::Task<void> applying = _applyRecall(account, group, message);
-  co_await logTypeOnFailure(std::move(applying), QStringLiteral("save recall failed: "));
-  co_await _deleteGroupRelayBlob(account, message.media());
+  UnsentCommand recall{.target = target};
+  QCoro::Task<void> sending = _sendGroupCommand(account, group, UnsentKind::recall, std::move(recall), std::move(encode));
+  co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::_deleteGroupRelayBlob(AccountPtr account, std::optional<MediaInfo> media) {

@@ -10,7 +10,8 @@
 
 // Sending into a group: the group engine posts first; the local copy is
 // added only with the id it returned, and only while the group is still held.
-// Texts are kept on disk until the relay answered, as in 1:1 chats.
+// Texts and PIN-sealed texts are kept on disk until the relay answered, as in
+// 1:1 chats.
 namespace velaro::app {
 namespace {
 
@@ -56,10 +57,21 @@ QCoro::Task<std::optional<models::Message>> AppState::_sendToGroupOrThrow(Accoun
   co_return sent;
 }
 
-QCoro::Task<void> AppState::_sendToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode, GroupCopy copy) {
-  QCoro::Task<std::optional<models::Message>> sending =
-      _sendToGroupOrThrow(std::move(account), std::move(group), std::move(encode), std::move(copy));
-  co_await recorded(std::move(sending), *this);
+QCoro::Task<std::optional<bool>> AppState::_sendKeptToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode,
+                                                              GroupCopy copy) {
+  const std::int64_t sentMs = clock_.nowMs();
+  const QString id = messaging::uuidV7(sentMs);
+  UnsentText unsent{.id = id, .groupGid = group->gid, .copy = copy(id), .inner = encode(id, sentMs), .sentMs = sentMs};
+  QCoro::Task<std::optional<bool>> posting = _keepAndPost(account, std::move(unsent));
+  const std::optional<bool> posted = co_await std::move(posting);
+  if (!posted) co_return posted;
+  if (!_groupAlive(*account, *group)) {
+    if (*posted) co_await _dropUnsent(account, id);
+    co_return posted;
+  }
+  QCoro::Task<void> showing = _showPosted(account, group, copy(id), std::nullopt, *posted);
+  co_await std::move(showing);
+  co_return posted;
 }
 
 QCoro::Task<void> AppState::sendGroupText(AccountPtr account, GroupPtr group, QString text,
@@ -134,18 +146,9 @@ QCoro::Task<void> AppState::sendGroupText(AccountPtr account, GroupPtr group, QS
                                                    .link = options.link,
                                                    .card = options.card});
   };
-  const std::int64_t sentMs = clock_.nowMs();
-  const QString id = messaging::uuidV7(sentMs);
-  UnsentText unsent{.groupGid = group->gid, .copy = copy(id), .inner = encode(id, sentMs), .sentMs = sentMs};
-  const std::optional<bool> posted = co_await _keepAndPost(account, std::move(unsent));
-  if (!posted) co_return;
-  if (newAuthorisation) _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
-  if (!_groupAlive(*account, *group)) {
-    if (*posted) co_await _dropUnsent(account, id);
-    co_return;
-  }
-  QCoro::Task<void> showing = _showPosted(account, group, copy(id), std::nullopt, *posted);
-  co_await std::move(showing);
+  QCoro::Task<std::optional<bool>> sending = _sendKeptToGroup(account, group, std::move(encode), std::move(copy));
+  const std::optional<bool> posted = co_await std::move(sending);
+  if (posted && newAuthorisation) _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
 }
 
 QCoro::Task<void> AppState::sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime,
@@ -195,7 +198,8 @@ QCoro::Task<void> AppState::sendGroupPinText(AccountPtr account, GroupPtr group,
     return models::Message(models::Message::Fields{
         .id = id, .out = true, .at = _now(), .sealed = sealed, .pinHint = hint, .reply = replyTo});
   };
-  co_await _sendToGroup(std::move(account), std::move(group), std::move(encode), std::move(copy));
+  QCoro::Task<std::optional<bool>> sending = _sendKeptToGroup(account, group, std::move(encode), std::move(copy));
+  co_await std::move(sending);
 }
 
 }  // namespace velaro::app

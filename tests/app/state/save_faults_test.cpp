@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app_state_fixture.h"
+#include "services/favorites/favorite_service.h"
+#include "state/conversations/failure_scopes.h"
+#include "state/start_up.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -111,6 +114,36 @@ TEST_F(StoreHealthTest, ASideFileWriteNotesTheSpaceToo) {
   EXPECT_TRUE(state().storeUnwritable);
   files_.heal();
   await(state().keepComposerDraft(account, chatDraftKey("S-bob", {}), "space again"));
+  EXPECT_FALSE(state().storeUnwritable);
+}
+
+// The favorites and stickers services write the store themselves and note
+// the space the same way.
+TEST_F(StoreHealthTest, TheFavoritesAndStickersWritesNoteTheSpaceToo) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr account = addAccount(*identity, "u1");
+  const std::unique_ptr<favorites::FavoriteService> favorites = stateFavoriteService(state(), clock_);
+  await(favorites->load(account));
+  await(state().stickers().load(account));
+  const auto favorite = [&](int n) {
+    const models::Message message = text(QStringLiteral("01890000-0000-7000-8000-00000000000%1").arg(n), "kept");
+    const models::FavSource source{.chatKind = models::FavChatKind::single, .chatId = "S-bob", .msgIds = {message.id()}};
+    return await(favorites->addMessages(account, source, {message}));
+  };
+  const auto sticker = [&](int n) { return succeeds(discardResult(state().stickers().add(account, QByteArray(n, 's'), "image/png"))); };
+
+  files_.fill();
+  EXPECT_EQ(favorite(1), favorites::FavAddResult::failed);
+  EXPECT_TRUE(state().storeUnwritable);
+  files_.heal();
+  EXPECT_EQ(favorite(2), favorites::FavAddResult::added);
+  EXPECT_FALSE(state().storeUnwritable);
+
+  files_.fill();
+  EXPECT_FALSE(sticker(1));
+  EXPECT_TRUE(state().storeUnwritable);
+  files_.heal();
+  EXPECT_TRUE(sticker(2));
   EXPECT_FALSE(state().storeUnwritable);
 }
 

@@ -143,8 +143,10 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   // --- Sending ---
   QCoro::Task<QString> send(AccountPtr account, GroupPtr group, GroupInnerBuilder build,
                             GroupSendOptions options = {});
-  QCoro::Task<QString> _sendSystem(AccountPtr account, GroupPtr group, QString kind, QByteArray payload);
-  QCoro::Task<QString> sendNudge(AccountPtr account, GroupPtr group, QString nudged);
+  // A system message never counts as content; the options give its id and time.
+  QCoro::Task<QString> _sendSystem(AccountPtr account, GroupPtr group, QString kind, QByteArray payload,
+                                   GroupSendOptions options = {});
+  QCoro::Task<QString> sendNudge(AccountPtr account, GroupPtr group, QString nudged, GroupSendOptions options = {});
 
   // --- Commits and self-update ---
   using CommitBuilder = std::function<QCoro::Task<GroupOut>(QByteArray state)>;

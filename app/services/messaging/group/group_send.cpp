@@ -92,7 +92,7 @@ QCoro::Task<QString> GroupMessenger::_post(AccountPtr account, GroupPtr group, Q
 }
 
 QCoro::Task<QString> GroupMessenger::_sendSystem(AccountPtr account, GroupPtr group, QString kind,
-                                                 QByteArray payload) {
+                                                 QByteArray payload, GroupSendOptions options) {
   if (kind == QStringLiteral("group_welcome_fwd")) {
     auto wrapping = _wrapBig(account, kind, std::make_shared<const QByteArray>(payload));
     std::tie(kind, payload) = co_await std::move(wrapping);
@@ -101,12 +101,13 @@ QCoro::Task<QString> GroupMessenger::_sendSystem(AccountPtr account, GroupPtr gr
   GroupInnerBuilder build = [from, kind, payload](const QString& id, std::int64_t tsMs) {
     return encodeSystem({.kind = kind, .header = {.id = id, .from = from, .fk_hash = {}, .ts = tsMs}, .payload = payload});
   };
-  GroupSendOptions options{.content = false};
+  options.content = false;
   co_return co_await send(account, group, std::move(build), std::move(options));
 }
 
-QCoro::Task<QString> GroupMessenger::sendNudge(AccountPtr account, GroupPtr group, QString nudged) {
-  co_return co_await _sendSystem(account, group, QStringLiteral("nudge"), nudged.toUtf8());
+QCoro::Task<QString> GroupMessenger::sendNudge(AccountPtr account, GroupPtr group, QString nudged,
+                                               GroupSendOptions options) {
+  co_return co_await _sendSystem(account, group, QStringLiteral("nudge"), nudged.toUtf8(), std::move(options));
 }
 
 }  // namespace velaro::app::messaging

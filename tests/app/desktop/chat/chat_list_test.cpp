@@ -130,6 +130,20 @@ TEST_F(ChatList, RowsFollowTheStateInPlace) {
   EXPECT_EQ(list.rows()[0].unread, 0);
 }
 
+// What the person typed and did not send stands for the last message in the
+// row, marked as a draft, until the composer is empty again.
+TEST_F(ChatList, ARowShowsItsComposersDraft) {
+  receive(peer_, 1, "from bob");
+  ChatListModel list(state(), ui, clock_, home, account_);
+  const QString key = chatDraftKey(peer_->sid, {});
+  await(state().keepComposerDraft(account_, key, "half\na thought"));
+  EXPECT_EQ(list.rows()[0].preview, "[草稿] half a thought");
+  EXPECT_TRUE(list.rows()[0].previewAlert);
+  await(state().keepComposerDraft(account_, key, ""));
+  EXPECT_EQ(list.rows()[0].preview, "from bob");
+  EXPECT_FALSE(list.rows()[0].previewAlert);
+}
+
 TEST_F(ChatList, TheSelectedRowFollowsThePaneKey) {
   receive(amy_, 1, "private");
   receive(amy_, 2, "notice", "B1");

@@ -2,6 +2,8 @@
 // marking read while shown, the pins it offers and sending.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <functional>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -185,6 +187,31 @@ TEST_F(ChatPane, TheComposersUnsentTextOutlivesAKill) {
   clock_.advance(ComposerModel::kDraftKeepDelayMs);
   pane.reset();
   EXPECT_EQ(killAndReopen(renames)->composer().text(), "");
+}
+
+// Typed and left as the window loses the focus or closes: kept at once, not
+// a moment later, so that a kill right after loses none of it.
+TEST_F(ChatPane, TheDraftIsKeptAtOnceWhenTheWindowLosesTheFocusOrCloses) {
+  peer_->demo = true;
+  peer_->markChanged();
+  const QString key = chatDraftKey(peer_->sid, {});
+  const std::pair<const char*, std::function<void()>> leavings[] = {
+      {"focus lost", [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive); }},
+      {"window closed", [] { emit qGuiApp->lastWindowClosed(); }},
+  };
+  for (const auto& [leaving, leave] : leavings) {
+    SCOPED_TRACE(leaving);
+    const auto pane = open(peer_);
+    pane->composer().textEdited(QString::fromUtf8(leaving));
+    const int renames = files_.renames();
+    leave();
+    EXPECT_EQ(state().composerDraft(*account_, key), QString::fromUtf8(leaving));
+    ASSERT_TRUE(until([&] { return files_.renames() > renames; }));
+    crash();
+    reload();
+    peer_->demo = true;
+    EXPECT_EQ(open(peer_)->composer().text(), QString::fromUtf8(leaving));
+  }
 }
 
 // A text the relay did not answer shows it waits; refused on a later

@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 
 #include "chat_fixture.h"
+#include "state/conversations/message_lookup.h"
 #include "network/transport_errors.h"
 
 namespace velaro::app::testing {
@@ -207,6 +209,125 @@ TEST_F(UnsentTest, ABroadcastKilledMidSendShowsFailedAndItsRetryDoublesNothing) 
     reload();
     EXPECT_EQ(copiesOf(id), 1);
   }
+}
+
+// The other non-media sends, each killed at a step of its send: after the
+// next start it has gone again under its own id (the relay and the friend
+// keep one copy) and what it does shows once, also after a further restart.
+TEST_F(UnsentTest, ACommandOrPinTextKilledMidSendGoesAgainAndAppliesOnce) {
+  struct Command {
+    const char* kind;
+    std::function<QCoro::Task<void>(const models::Message& target, int round)> give;
+    std::function<bool(const QString& target, const QString& id)> applied;
+  };
+  const auto target = [&](const QString& id) { return findMessage(*chat(), id); };
+  const Command commands[] = {
+      {"nudge", [&](const models::Message&, int) { return state().nudgeFriend(account_, peer_); },
+       [&](const QString&, const QString& id) { return copiesOf("nudge-" + id) == 1; }},
+      {"edit",
+       [&](const models::Message& message, int round) {
+         return state().editMessage(account_, peer_, message, QStringLiteral("edited %1").arg(round));
+       },
+       [&](const QString& id, const QString&) { return target(id)->text().startsWith("edited"); }},
+      {"pin", [&](const models::Message& message, int) { return state().pinMessage(account_, peer_, message, true); },
+       [&](const QString& id, const QString&) { return chat()->isPinned(id); }},
+      {"reaction",
+       [&](const models::Message& message, int) {
+         return state().reactToMessage(account_, peer_, message, QStringLiteral("OK"), true);
+       },
+       [&](const QString& id, const QString&) { return chat()->reactionsOf(id).size() == 1; }},
+      {"recall", [&](const models::Message& message, int) { return state().recallMessage(account_, peer_, message); },
+       [&](const QString& id, const QString&) { return target(id)->recalled(); }},
+      {"PIN text",
+       [&](const models::Message&, int) {
+         return state().sendPinText(account_, peer_, "sealed", 0, "hint", "1234", QString());
+       },
+       [&](const QString&, const QString& id) { return copiesOf(id) == 1 && target(id)->sealed(); }},
+  };
+  enum class Step { unanswered, answeredOnAFullDisk, noAnswer };
+  const std::pair<Step, const char*> steps[] = {{Step::unanswered, "killed before the answer"},
+                                                {Step::answeredOnAFullDisk, "answered, nothing saved after"},
+                                                {Step::noAnswer, "no answer, applied and kept"}};
+  int round = 0;
+  for (const auto& [step, stepName] : steps) {
+    for (const Command& command : commands) {
+      SCOPED_TRACE(std::string(command.kind) + ", " + stepName);
+      ++round;
+      http_.scripted.clear();
+      const models::Message message = addLoggedMessage(account_, chat(), {.out = true, .text = "target"});
+      await(state().flush());
+      http_.requests.clear();
+      const Pending<> giving = Pending<>::of(command.give(message, round));
+      ASSERT_TRUE(until([&] { return !posted().isEmpty(); }));
+      const QString id = posted().first();
+      if (step == Step::answeredOnAFullDisk) {
+        files_.fill();
+        http_.answerNext(200);
+        ASSERT_TRUE(until([&] { return giving.isDone(); }));
+      } else if (step == Step::noAnswer) {
+        http_.last().answer.fail(std::make_exception_ptr(SocketException(QStringLiteral("Connection refused"))));
+        ASSERT_TRUE(until([&] { return giving.isDone(); }));
+        EXPECT_TRUE(command.applied(message.id(), id));
+        EXPECT_EQ(state().unsentTexts(*account_).size(), 1);
+      }
+
+      crashAndStart();
+      EXPECT_EQ(posted(), (QList<QString>{id, id}));
+      EXPECT_TRUE(command.applied(message.id(), id));
+      EXPECT_TRUE(state().unsentTexts(*account_).isEmpty());
+      http_.scripted.clear();
+      reload();
+      EXPECT_TRUE(command.applied(message.id(), id));
+      EXPECT_EQ(posted().size(), 2);
+    }
+  }
+}
+
+// A command the relay refuses applies nothing and keeps nothing: at once with
+// the refusal as the error, after a restart with a notice of what never went.
+TEST_F(UnsentTest, ARefusedCommandAppliesNothingAndSaysSo) {
+  const models::Message message = addLoggedMessage(account_, chat(), {.out = true, .text = "target"});
+  await(state().flush());
+  relayAnswers(400, R"({"error":"bad_request"})");
+  await(state().pinMessage(account_, peer_, message, true));
+  EXPECT_TRUE(state().lastError);
+  EXPECT_FALSE(chat()->isPinned(message.id()));
+  EXPECT_TRUE(state().unsentTexts(*account_).isEmpty());
+
+  http_.scripted.clear();
+  const Pending<> recalling = Pending<>::of(state().recallMessage(account_, peer_, message));
+  ASSERT_TRUE(until([&] { return posted().size() == 2; }));
+  relayAnswers(400, R"({"error":"bad_request"})");
+  crash();
+  pickUpAccount();
+  ASSERT_TRUE(until([&] { return state().unsentTexts(*account_).isEmpty(); }));
+  ASSERT_TRUE(state().lastError);
+  EXPECT_TRUE(state().lastError->startsWith("撤回没有发出：")) << state().lastError->toStdString();
+  EXPECT_FALSE(findMessage(*chat(), message.id())->recalled());
+}
+
+// A broadcast's copy whose log line failed is kept aside until the log holds
+// it: killed before the log's repair, the next start shows it once, without
+// posting it again.
+TEST_F(UnsentTest, ABroadcastCopyWhoseLogLineFailedOutlivesAKill) {
+  chat();
+  await(state().flush());
+  const models::Broadcast broadcast = state().newBroadcast({peer_});
+  const Pending<> sending = Pending<>::of(state().sendBroadcast(account_, broadcast, {.text = "to all"}));
+  ASSERT_TRUE(until([&] { return !posted().isEmpty(); }));
+  const QString id = posted().first();
+  files_.failWrite(1);
+  http_.answerNext(200);
+  ASSERT_TRUE(until([&] { return sending.isDone(); }));
+  ASSERT_EQ(copiesOf(id), 1);
+
+  crash();
+  pickUpAccount();
+  ASSERT_TRUE(until([&] { return state().unsentTexts(*account_).isEmpty(); }));
+  EXPECT_EQ(copiesOf(id), 1);
+  EXPECT_EQ(posted(), (QList<QString>{id}));
+  reload();
+  EXPECT_EQ(copiesOf(id), 1);
 }
 
 // The sent tone may wait on the sound server; the copy is on disk before it starts.
