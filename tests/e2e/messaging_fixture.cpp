@@ -3,22 +3,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "bindings/core_lib.h"
 #include "runtime/log.h"
 #include "services/messaging/uuid_v7.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
-
-namespace {
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { velaro::testing::await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
-
-}  // namespace
 
 nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status,
                              const std::string& code, int times) {
