@@ -31,6 +31,7 @@
 #include "runtime/virtual_clock.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
+#include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
 #include "support/secret_service/fake_secret_store.h"
@@ -108,7 +109,7 @@ struct Scene {
           .at = models::timeFromMilliseconds(1'750'000'000'000 + m * 1000),
           .text = "a message of about the length people type in a chat, number " + QString::number(m)}));
     }
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     window.resize(800, 720);
     window.show();

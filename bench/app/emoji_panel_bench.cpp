@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "desktop/composer/emoji_panel_model.h"
+#include "support/build_paths.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return fail("run under xvfb-run");
   QGuiApplication app(argc, argv);
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+  engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
   QQuickWindow window;
   window.resize(720, 300);
   window.show();

@@ -10,6 +10,7 @@
 
 #include "onboarding_driver.h"
 #include "relay_process.h"
+#include "support/build_paths.h"
 #include "support/secret_service/private_secret_service.h"
 
 namespace {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   if (qEnvironmentVariableIsEmpty("DISPLAY")) return fail(QStringLiteral("run under xvfb-run"), {});
   velaro::testing::PrivateSecretService secrets;
-  velaro::relay_client::RelayProcess relay(VELARO_RELAY_BINARY, {});
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {});
   const QString ca = QString::fromStdString(relay.ca_file().string());
   QTemporaryDir runtime;
   QTemporaryDir data;

@@ -26,6 +26,7 @@
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "state/app_state.h"
+#include "support/build_paths.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"
 #include "support/secret_service/fake_secret_store.h"
@@ -81,7 +82,7 @@ double secondsSince(SteadyClock::time_point start) {
 
 struct Transfer {
   Transfer()
-      : relay(VELARO_RELAY_BINARY, {}),
+      : relay(velaro::testing::relayBinary(), {}),
         clock(QDateTime::currentMSecsSinceEpoch()),
         endpoint{.host = QStringLiteral("localhost:%1").arg(relay.port()),
                  .caFile = QString::fromStdString(relay.ca_file().string())},

@@ -28,6 +28,7 @@
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "services/messaging/uuid_v7.h"
+#include "support/build_paths.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
@@ -58,7 +59,7 @@ double percentile(std::vector<double> values, double p) {
 // group at one epoch.
 struct Circle {
   Circle()
-      : relay(VELARO_RELAY_BINARY, {}),
+      : relay(velaro::testing::relayBinary(), {}),
         clock(QDateTime::currentMSecsSinceEpoch()),
         endpoint{.host = QStringLiteral("localhost:%1").arg(relay.port()),
                  .caFile = QString::fromStdString(relay.ca_file().string())} {

@@ -23,6 +23,7 @@
 #include "services/messaging/envelope.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/key_search.h"
+#include "support/build_paths.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
@@ -38,7 +39,7 @@ constexpr int kLatencySamples = 200;
 
 struct Pair {
   Pair()
-      : relay(VELARO_RELAY_BINARY, {}),
+      : relay(velaro::testing::relayBinary(), {}),
         clock(QDateTime::currentMSecsSinceEpoch()),
         endpoint{.host = QStringLiteral("localhost:%1").arg(relay.port()),
                  .caFile = QString::fromStdString(relay.ca_file().string())},

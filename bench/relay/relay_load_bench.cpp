@@ -18,6 +18,7 @@
 #include "encoding/base64url.h"
 #include "https_client.h"
 #include "relay_process.h"
+#include "support/build_paths.h"
 #include "test_account.h"
 #include "ws_client.h"
 
@@ -47,7 +48,7 @@ double percentile(std::vector<double> values, double p) {
 }
 
 void BM_RelayLoad(benchmark::State& state) {
-  RelayProcess relay(VELARO_RELAY_BINARY, RelayProcess::Options{{"--threads", "2"}});
+  RelayProcess relay(velaro::testing::relayBinary(), RelayProcess::Options{{"--threads", "2"}});
   HttpsClient setup("localhost", relay.port(), relay.ca_file());
   std::vector<TestAccount> accounts;
   for (int i = 0; i < kSids; ++i) {

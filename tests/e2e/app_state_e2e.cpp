@@ -7,6 +7,7 @@
 #include "models/base64url.h"
 #include "secret_store/secret_entries.h"
 #include "services/messaging/messenger.h"
+#include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/secret_service/private_secret_service.h"
 
@@ -40,7 +41,7 @@ QCoro::Task<void> SideSecrets::write(QString key, SecretBytes value) {
 QCoro::Task<void> SideSecrets::remove(QString key) { co_await store_.remove(prefix_ + key); }
 
 AppStateE2E::AppStateE2E()
-    : relay_(VELARO_RELAY_BINARY, {.extra_args = {"--test-faults"}}),
+    : relay_(velaro::testing::relayBinary(), {.extra_args = {"--test-faults"}}),
       clock_(QDateTime::currentMSecsSinceEpoch()),
       endpoint_{.host = QStringLiteral("localhost:%1").arg(relay_.port()),
                 .caFile = QString::fromStdString(relay_.ca_file().string())} {}

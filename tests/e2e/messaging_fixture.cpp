@@ -3,22 +3,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "bindings/core_lib.h"
 #include "runtime/log.h"
 #include "services/messaging/uuid_v7.h"
+#include "support/build_paths.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
-
-namespace {
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { velaro::testing::await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
-
-}  // namespace
 
 nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int status,
                              const std::string& code, int times) {
@@ -30,7 +20,7 @@ nlohmann::json bundleRefusal(const std::string& method, const QString& sid, int 
 }
 
 MessagingE2E::MessagingE2E()
-    : relay_(VELARO_RELAY_BINARY, {.extra_args = {"--test-faults"}}),
+    : relay_(velaro::testing::relayBinary(), {.extra_args = {"--test-faults"}}),
       clock_(QDateTime::currentMSecsSinceEpoch()),
       endpoint_{.host = QStringLiteral("localhost:%1").arg(relay_.port()),
                 .caFile = QString::fromStdString(relay_.ca_file().string())} {}

@@ -9,6 +9,7 @@
 #include "bindings/core_lib.h"
 #include "bindings/messaging.h"
 #include "models/base64url.h"
+#include "support/build_paths.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::e2e {
@@ -42,7 +43,7 @@ QCoro::Task<void> AckingInbox::handle(Frame frame) {
 }
 
 void RelayConnectionTest::SetUp() {
-  relay = std::make_unique<relay_client::RelayProcess>(VELARO_RELAY_BINARY,
+  relay = std::make_unique<relay_client::RelayProcess>(velaro::testing::relayBinary(),
                                                        relay_client::RelayProcess::Options{relayArgs()});
   const RelayEndpoint endpoint{QStringLiteral("localhost:%1").arg(relay->port()),
                                QString::fromStdString(relay->ca_file().string())};

@@ -18,6 +18,7 @@
 
 #include "onboarding_driver.h"
 #include "relay_process.h"
+#include "support/build_paths.h"
 #include "support/secret_service/private_secret_service.h"
 
 namespace VELARO_FILE_SCOPE {
@@ -109,7 +110,7 @@ struct Person {
 
 TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
-  velaro::relay_client::RelayProcess relay(VELARO_RELAY_BINARY, {});
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {});
   Person alice;
   Person bob;
   for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {

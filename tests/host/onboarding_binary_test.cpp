@@ -12,6 +12,7 @@
 #include "onboarding_driver.h"
 #include "relay_process.h"
 #include "secret_store/libsecret_secret_store.h"
+#include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/secret_service/private_secret_service.h"
 
@@ -22,7 +23,7 @@ const auto* const kSecretService =
 
 TEST(OnboardingBinary, ACreatedIdentityIsInTheSecretStoreAndTheDataFolder) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
-  velaro::relay_client::RelayProcess relay(VELARO_RELAY_BINARY, {});
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {});
   QTemporaryDir runtime;
   QTemporaryDir data;
   QProcess app;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include "support/build_paths.h"
 
 namespace VELARO_FILE_SCOPE {
 
@@ -13,7 +14,7 @@ struct RelayRun {
 };
 
 RelayRun run_relay(const std::string& args) {
-  const std::string command = std::string(VELARO_RELAY_BINARY) + " " + args + " 2>&1";
+  const std::string command = std::string(velaro::testing::relayBinary()) + " " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string output;
   std::array<char, 4096> chunk{};

@@ -4,6 +4,7 @@
 #include "crypto/random.h"
 #include "encoding/base64url.h"
 #include "encoding/hex.h"
+#include "support/build_paths.h"
 
 namespace velaro::relay_client {
 
@@ -12,7 +13,7 @@ TestGroup::TestGroup() : gid(base64url_encode(crypto::random_bytes(32))), tokens
 std::string TestGroup::hash_of(const Bytes& token) { return base64url_encode(crypto::sha256(token)); }
 
 void RelayTest::SetUp() {
-  relay_ = std::make_unique<RelayProcess>(VELARO_RELAY_BINARY, RelayProcess::Options{relay_args()});
+  relay_ = std::make_unique<RelayProcess>(velaro::testing::relayBinary(), RelayProcess::Options{relay_args()});
   http_ = new_client();
 }
 

@@ -17,6 +17,7 @@
 #include "chat/chat_links_list_model.h"
 #include "message_builders.h"
 #include "network/transport_errors.h"
+#include "support/build_paths.h"
 #include "ui/app_theme.h"
 
 namespace velaro::app {
@@ -133,7 +134,7 @@ Rectangle {
 class ChatElements : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("picturePng"), pngOf(QColor(0xFF2D9CDB)));
     engine.rootContext()->setContextProperty(QStringLiteral("brokenPicture"), QByteArray("not a picture"));
     engine.rootContext()->setContextProperty(QStringLiteral("chatLinks"), &chatLinks);
@@ -147,7 +148,7 @@ class ChatElements : public ::testing::Test {
     ASSERT_NE(root, nullptr) << scene.errorString().toStdString();
     view.setContent(QUrl(), &scene, root);
     view.show();
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
   }
 
   QQuickItem* find(const QString& name) {
@@ -176,7 +177,7 @@ TEST_F(ChatElements, LightAndDarkWithChineseAndEmoji) {
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     const QString name = QStringLiteral("chat-elements-%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name)));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(name)));
   }
 }
 
@@ -198,7 +199,7 @@ TEST_F(ChatElements, LinksMenuListsAndAnswers) {
     AppTheme::of(engine).setDark(dark);
     QCoreApplication::processEvents();
     const QString name = QStringLiteral("chat-links-menu-%1.png").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    ASSERT_TRUE(view.grabWindow().save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name)));
+    ASSERT_TRUE(view.grabWindow().save(QDir(velaro::testing::screensDir()).filePath(name)));
   }
   const auto tapCentre = [this](QQuickItem* item) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());

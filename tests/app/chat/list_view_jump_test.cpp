@@ -10,6 +10,7 @@
 
 #include "chat/list_view_jump_list.h"
 #include "runtime/virtual_clock.h"
+#include "support/build_paths.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::chat {
@@ -38,7 +39,7 @@ ListView {
 class ListViewJump : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("jumper"), &jumper);
     QQmlComponent component(&engine);
     component.setData(kList, QUrl());

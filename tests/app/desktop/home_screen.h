@@ -11,6 +11,7 @@
 #include "desktop/application_root.h"
 #include "desktop/desktop_ui_host.h"
 #include "runtime/virtual_clock.h"
+#include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
@@ -22,11 +23,11 @@ namespace velaro::app::testing {
 class HomeScreen {
  protected:
   explicit HomeScreen(int width = 1100, int height = 720) {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(width, height);
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
   }
 
   // A new home in the theme: colours changed on a shown page would still be
@@ -50,7 +51,7 @@ class HomeScreen {
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
   }
 
   // By the visual tree: list delegates are the view's items, not its children.

@@ -18,6 +18,7 @@
 #include "desktop/pickers/desktop_pickers.h"
 #include "desktop/text_dialog_model.h"
 #include "runtime/virtual_clock.h"
+#include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "ui/app_theme.h"
 
@@ -27,7 +28,7 @@ namespace VELARO_FILE_SCOPE {
 class Screens : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     QQmlComponent root(&engine);
     root.setData("import Sorvani.App\nAppRoot {}\n", QUrl());
@@ -40,7 +41,7 @@ class Screens : public ::testing::Test {
     QDir().mkpath(folder());
   }
 
-  static QString folder() { return QStringLiteral(VELARO_SCREENS_DIR); }
+  static QString folder() { return velaro::testing::screensDir(); }
 
   void save(const QString& name) {
     QCoreApplication::processEvents();

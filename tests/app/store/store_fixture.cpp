@@ -3,21 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "bindings/core_lib.h"
 
 namespace velaro::app::testing {
-namespace {
-
-// The real libvelaro_core.so beside the test program.
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { await(CoreLib::init()); }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
-
-}  // namespace
-
 StoreTest::StoreTest() : store_(std::make_unique<LocalStore>(folder_.path(), files_)) {}
 
 QByteArray StoreTest::readFile(const QString& path) {

@@ -10,6 +10,7 @@
 #include "media/qt_blob_http.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
+#include "support/build_paths.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"
 
@@ -21,7 +22,7 @@ namespace velaro::app::testing {
 class BlobRelayTest : public ::testing::Test {
  protected:
   explicit BlobRelayTest(relay_client::RelayProcess::Options options = {})
-      : relay_(VELARO_RELAY_BINARY, std::move(options)),
+      : relay_(velaro::testing::relayBinary(), std::move(options)),
         endpoint_{QStringLiteral("localhost:%1").arg(relay_.port()), QString::fromStdString(relay_.ca_file().string())},
         clock_(QDateTime::currentMSecsSinceEpoch()),
         client_(endpoint_, clock_, QStringLiteral("blob")),

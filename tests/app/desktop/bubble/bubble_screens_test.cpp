@@ -28,6 +28,7 @@
 #include "message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "support/build_paths.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
 #include "support/spin_until.h"
@@ -108,7 +109,7 @@ MediaInfo picture(const char* kind, const char* caption = "") {
 class BubbleScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     QQmlComponent component(&engine);
     component.setData(kList, QUrl());
@@ -118,7 +119,7 @@ class BubbleScreens : public ::testing::Test {
     view.setContent(QUrl(), &component, root);
     view.resize(900, 1700);
     view.show();
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
   }
 
   MessageBubbleModel* add(BubbleInput input) {
@@ -153,7 +154,7 @@ class BubbleScreens : public ::testing::Test {
     QCoreApplication::processEvents();
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name + QStringLiteral(".png"))));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(name + QStringLiteral(".png"))));
   }
   QQuickItem* find(const QString& objectName) { return findIn(view.contentItem(), objectName); }
   static QQuickItem* findIn(QQuickItem* item, const QString& objectName) {

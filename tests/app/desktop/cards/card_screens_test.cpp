@@ -15,6 +15,7 @@
 #include "desktop/cards/request_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "invites/invite_link.h"
+#include "support/build_paths.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -25,11 +26,11 @@ class CardScreens : public ChatTest {
  protected:
   CardScreens() {
     clock_.advance(100 * kDayMs);
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(900, 760);
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
   }
   ~CardScreens() override { view.setContent(QUrl(), nullptr, nullptr); }
 
@@ -59,7 +60,7 @@ class CardScreens : public ChatTest {
       const QImage image = view.grabWindow();
       ASSERT_FALSE(image.isNull());
       const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-      ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+      ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
       dialog->dismiss();
       QCoreApplication::processEvents();
       EXPECT_TRUE(showing.isDone());

@@ -38,6 +38,7 @@
 #include "support/qt_await.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
+#include "support/build_paths.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -101,7 +102,7 @@ class ComposerScreens : public ::testing::Test {
                                                ComposerModel::fontMeasure());
     composer->attachTo(&drop);
 
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     engine.rootContext()->setContextProperty("composerModel", composer.get());
     engine.rootContext()->setContextProperty("dropModel", &drop);
@@ -113,7 +114,7 @@ class ComposerScreens : public ::testing::Test {
     view.setContent(QUrl(), &scene, root);
     view.resize(760, 420);
     view.show();
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
   }
 
   void settle() {
@@ -138,7 +139,7 @@ class ComposerScreens : public ::testing::Test {
     settle();
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(name + QStringLiteral(".png"))));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(name + QStringLiteral(".png"))));
   }
   QQuickItem* find(const QString& objectName) {
     settle();

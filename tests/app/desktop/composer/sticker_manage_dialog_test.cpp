@@ -16,6 +16,7 @@
 #include "chat_fixture.h"
 #include "desktop/composer/sticker_page_model.h"
 #include "desktop/desktop_ui_host.h"
+#include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
@@ -154,7 +155,7 @@ TEST_F(StickerManageTest, TheDialogLightAndDark) {
   add(qRgb(0x21, 0x96, 0xF3), "image/gif");
   DesktopUiHost ui(clock_);
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+  engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
   DesktopUiHost::install(engine, ui);
   QQmlComponent scene(&engine);
   scene.setData(R"(
@@ -169,7 +170,7 @@ Rectangle { color: AppTheme.surface; DialogLayer { anchors.fill: parent } }
   view.setContent(QUrl(), &scene, root);
   view.resize(760, 640);
   view.show();
-  QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+  QDir().mkpath(velaro::testing::screensDir());
   const auto settle = [] {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   };
@@ -186,7 +187,7 @@ Rectangle { color: AppTheme.surface; DialogLayer { anchors.fill: parent } }
     for (const models::StickerItem& item : account_->stickers) {
       EXPECT_NE(velaro::testing::findItem(view.contentItem(), "sticker-row-" + item.id), nullptr);
     }
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR))
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir())
                                .filePath(dark ? "sticker-manage-dark.png" : "sticker-manage-light.png")));
     if (dark) {
       // The top row's handle dragged down by a row and a half lands it second.

@@ -13,6 +13,7 @@
 #include "location_parts.h"
 #include "qt_await.h"
 #include "quick_find.h"
+#include "support/build_paths.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -20,11 +21,11 @@ namespace VELARO_FILE_SCOPE {
 class LocationScreens : public ::testing::Test, protected LocationParts {
  protected:
   LocationScreens() {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 760);
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
     settings.webMapPageOrigin = QStringLiteral("https://maps.example");
   }
 
@@ -64,7 +65,7 @@ TEST_F(LocationScreens, APlaceWithItsMapNameAddressAndButtons) {
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     const QString file = dark ? QStringLiteral("location-dialog-dark.png") : QStringLiteral("location-dialog-light.png");
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
     click(find("location-close", root));
     EXPECT_TRUE(showing.done()) << "the close button closes it";
     view.setContent(QUrl(), nullptr, nullptr);

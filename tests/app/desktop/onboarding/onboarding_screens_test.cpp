@@ -17,6 +17,7 @@
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "scripted_files.h"
+#include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
@@ -26,11 +27,11 @@ namespace VELARO_FILE_SCOPE {
 class OnboardingScreens : public AppStateTest {
  protected:
   OnboardingScreens() {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1100, 720);
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
   }
 
   // Shows "import Sorvani.App; <type> {}" with the given properties, in
@@ -54,7 +55,7 @@ class OnboardingScreens : public AppStateTest {
       const QImage image = view.grabWindow();
       ASSERT_FALSE(image.isNull());
       const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-      ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+      ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
     }
   }
 

@@ -21,6 +21,7 @@
 #include "runtime/virtual_clock.h"
 #include "spin_until.h"
 #include "ui/app_theme.h"
+#include "support/build_paths.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -43,11 +44,11 @@ QByteArray landscape(int width = 1200, int height = 800) {
 class ViewerScreens : public ::testing::Test {
  protected:
   ViewerScreens() {
-    engine.addImportPath(QStringLiteral(VELARO_HOST_DATA_DIR "/qml"));
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1100, 720);
-    QDir().mkpath(QStringLiteral(VELARO_SCREENS_DIR));
+    QDir().mkpath(velaro::testing::screensDir());
   }
 
   MediaViewerRequest requestOfThree(MediaFileOpener openFile = {}) {
@@ -106,7 +107,7 @@ TEST_F(ViewerScreens, APictureInTheViewer) {
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
     const QString file = dark ? QStringLiteral("media-viewer-dark.png") : QStringLiteral("media-viewer-light.png");
-    ASSERT_TRUE(image.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(file)));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
     model->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(showing.done()) << "the viewer's task ends when it closes";
@@ -143,7 +144,7 @@ TEST_F(ViewerScreens, ASmallPictureShowsAtItsOwnSizeNeverBlownUp) {
   velaro::testing::spinUntil([&] { return model->contentState() == QStringLiteral("picture"); });
   QCoreApplication::processEvents();
   const QImage shot = view.grabWindow();
-  ASSERT_TRUE(shot.save(QDir(QStringLiteral(VELARO_SCREENS_DIR)).filePath(QStringLiteral("media-viewer-small.png"))));
+  ASSERT_TRUE(shot.save(QDir(velaro::testing::screensDir()).filePath(QStringLiteral("media-viewer-small.png"))));
   const QSize shown = extentOf(shot, colour);
   EXPECT_NEAR(shown.width(), 200, 2);
   EXPECT_NEAR(shown.height(), 120, 2);

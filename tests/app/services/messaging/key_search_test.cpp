@@ -4,18 +4,11 @@
 
 #include <memory>
 
-#include "bindings/core_lib.h"
 #include "services/messaging/key_copies.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::messaging {
 namespace VELARO_FILE_SCOPE {
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { velaro::testing::await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 
 constexpr std::int64_t now = 1'750'000'000;
 

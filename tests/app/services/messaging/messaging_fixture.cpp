@@ -2,18 +2,11 @@
 
 #include <QRandomGenerator>
 
-#include "bindings/core_lib.h"
 #include "bindings/messaging.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
 namespace {
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { velaro::testing::await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 
 QByteArray randomBytes(int size) {
   QByteArray out(size, '\0');

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "bindings/account.h"
-#include "bindings/core_lib.h"
 #include "bindings/group.h"
 #include "bindings/messaging.h"
 #include "group_fixture.h"
@@ -19,12 +18,6 @@ using models::Group;
 using models::ProposalType;
 using testing::groupOf;
 using testing::member;
-
-class CoreBesideProgram : public ::testing::Environment {
- public:
-  void SetUp() override { velaro::testing::await(CoreLib::init()); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreBesideProgram);
 
 const QString closed = QStringLiteral("这个群已不能发消息");
 const QString adminsOnly = QStringLiteral("只有管理员能发起");
