@@ -15,6 +15,14 @@ namespace velaro::app {
 
 EmojiSheetItem::EmojiSheetItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
+template <typename T>
+void EmojiSheetItem::setLayout(T& field, T value) {
+  if (field == value) return;
+  field = value;
+  update();
+  emit layoutChanged();
+}
+
 void EmojiSheetItem::setGlyphs(const QStringList& glyphs) {
   if (glyphs == glyphs_) return;
   glyphs_ = glyphs;
@@ -29,34 +37,13 @@ void EmojiSheetItem::setEmojiSize(int size) {
   emit glyphsChanged();
 }
 
-void EmojiSheetItem::setColumns(int columns) {
-  if (columns == columns_) return;
-  columns_ = columns;
-  relayout();
-}
+void EmojiSheetItem::setColumns(int columns) { setLayout(columns_, columns); }
 
-void EmojiSheetItem::setCellWidth(qreal width) {
-  if (width == cellWidth_) return;
-  cellWidth_ = width;
-  relayout();
-}
+void EmojiSheetItem::setCellWidth(qreal width) { setLayout(cellWidth_, width); }
 
-void EmojiSheetItem::setCellHeight(qreal height) {
-  if (height == cellHeight_) return;
-  cellHeight_ = height;
-  relayout();
-}
+void EmojiSheetItem::setCellHeight(qreal height) { setLayout(cellHeight_, height); }
 
-void EmojiSheetItem::setContentY(qreal y) {
-  if (y == contentY_) return;
-  contentY_ = y;
-  relayout();
-}
-
-void EmojiSheetItem::relayout() {
-  update();
-  emit layoutChanged();
-}
+void EmojiSheetItem::setContentY(qreal y) { setLayout(contentY_, y); }
 
 void EmojiSheetItem::componentComplete() {
   QQuickPaintedItem::componentComplete();

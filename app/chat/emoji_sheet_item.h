@@ -52,7 +52,9 @@ class EmojiSheetItem : public QQuickPaintedItem {
 
  private:
   void makeSheet();
-  void relayout();
+  // Sets one of the grid's measures and repaints.
+  template <typename T>
+  void setLayout(T& field, T value);
 
   QStringList glyphs_;
   int emojiSize_ = 36;
