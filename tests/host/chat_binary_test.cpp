@@ -7,10 +7,7 @@
 // accessibility tree as a screen reader would.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -50,6 +47,9 @@ QString messageIdOf(const QJsonObject& bubble) {
   return bubble[QStringLiteral("object")].toString().mid(kBubble.size());
 }
 
+// What a screen reader says of the element; a bubble's starts with who wrote it.
+QString nameOf(const QJsonObject& node) { return node[QStringLiteral("name")].toString(); }
+
 // One running program with the output it wrote so far.
 struct Person {
   QTemporaryDir runtime;
@@ -61,10 +61,7 @@ struct Person {
     velaro::testing::startAgainstRelay(app, QStringLiteral(SORVANI_CHAT_BINARY), runtime.path(), data.path(),
                                        relay.port(), QString::fromStdString(relay.ca_file().string()));
   }
-  void command(const QString& line) {
-    app.write((line + QLatin1Char('\n')).toUtf8());
-    app.waitForBytesWritten(10000);
-  }
+  void command(const QString& line) { velaro::testing::routeCommand(app, line); }
   // The first capture of the pattern in a line of the output, waiting for it.
   QString awaitCapture(const QString& pattern) {
     const QRegularExpression expression(pattern);
@@ -75,20 +72,11 @@ struct Person {
       seen += QString::fromUtf8(app.readAll());
     }
   }
-  // The window's accessibility tree (see the test route's "tree") once it
-  // shows an element whose object name starts with `object` and whose name
-  // holds the text; empty after 30 s of silence.
+  // The window's accessibility tree once it shows an element whose object
+  // name starts with `object` and whose name holds the text; empty after 30 s
+  // of silence.
   QJsonArray treeOnceShown(const QString& object, const QString& text = {}) {
-    const QString file = QDir(runtime.path()).filePath(QStringLiteral("tree.json"));
-    const qsizetype from = seen.size();
-    command(QStringLiteral("tree %1 %2 %3").arg(file, object, text));
-    while (seen.indexOf(QStringLiteral("test route: tree written"), from) < 0) {
-      if (!app.waitForReadyRead(30000)) return {};
-      seen += QString::fromUtf8(app.readAll());
-    }
-    QFile written(file);
-    if (!written.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(written.readAll()).array();
+    return velaro::testing::routeTree(app, seen, QStringLiteral("tree"), object, text);
   }
   // Types the text into the focused composer and sends it with Enter; the
   // bubble it makes in the window.
@@ -142,14 +130,17 @@ TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
 
   const QJsonObject fromAlice = alice.send(QStringLiteral("hello bob"));
   ASSERT_FALSE(fromAlice.isEmpty()) << alice.seen.toStdString();
+  EXPECT_TRUE(nameOf(fromAlice).startsWith(QStringLiteral("我, "))) << nameOf(fromAlice).toStdString();
   const QJsonObject atBob = bob.bubbleOnceShown(QStringLiteral("hello bob"));
   EXPECT_EQ(messageIdOf(atBob), messageIdOf(fromAlice)) << bob.seen.toStdString();
+  EXPECT_TRUE(nameOf(atBob).startsWith(QStringLiteral("alice, "))) << nameOf(atBob).toStdString();
 
   const QJsonObject fromBob = bob.send(QStringLiteral("hi alice"));
   ASSERT_FALSE(fromBob.isEmpty()) << bob.seen.toStdString();
   EXPECT_NE(messageIdOf(fromBob), messageIdOf(fromAlice));
   const QJsonObject atAlice = alice.bubbleOnceShown(QStringLiteral("hi alice"));
   EXPECT_EQ(messageIdOf(atAlice), messageIdOf(fromBob)) << alice.seen.toStdString();
+  EXPECT_TRUE(nameOf(atAlice).startsWith(QStringLiteral("bob, "))) << nameOf(atAlice).toStdString();
 
   EXPECT_FALSE(alice.seen.contains(QStringLiteral("hello bob"))) << "the log holds ids, never texts";
 }

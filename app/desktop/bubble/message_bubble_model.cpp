@@ -262,7 +262,7 @@ QString MessageBubbleModel::accessibleName() const {
                        content_ == BubbleContent::locked || content_ == BubbleContent::burnClosed ||
                        content_ == BubbleContent::sealed;
   QStringList parts;
-  if (!sender().isEmpty()) parts.append(sender());
+  parts.append(author());
   parts.append(textual ? text() : chat::messageSummary(input_.message));
   parts.append(timeLine().time);
   parts.removeAll(QString());
@@ -369,6 +369,13 @@ QVariantMap MessageBubbleModel::timeLineMap() const {
 }
 
 QString MessageBubbleModel::sender() const { return input_.message.out() ? QString() : input_.sender; }
+
+// A 1:1 bubble shows no sender, yet a screen reader has no side to go by.
+QString MessageBubbleModel::author() const {
+  if (input_.message.out()) return t(QStringLiteral("我"));
+  if (!input_.sender.isEmpty()) return input_.sender;
+  return input_.nameOf ? input_.nameOf(input_.message.from()) : QString();
+}
 
 QColor MessageBubbleModel::nameColor() const {
   return desktopNameColor(input_.senderSid.isEmpty() ? input_.message.from() : input_.senderSid);

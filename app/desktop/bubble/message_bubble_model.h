@@ -243,6 +243,8 @@ class MessageBubbleModel : public QObject {
   QCoro::Task<void> runMenu(QPointF at, bool withReactions);
   void followMedia();
   void followLink();
+  // Who wrote the message: "我" for mine, else the sender or the friend.
+  QString author() const;
 
   BubbleInput input_;
   Clock& clock_;

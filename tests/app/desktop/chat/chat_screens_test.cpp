@@ -140,10 +140,15 @@ TEST_F(ChatScreens, EscapeClosesTheEmojiPanelAndTheSearchBeforeThePane) {
 
 TEST_F(ChatScreens, AScreenReaderReadsTheRowsTheMessagesAndTheButtons) {
   const ScreenReaderOn reader;
+  models::Message::Fields mine = fromFriend(2, "hi Bob", clock_.nowMs()).fields();
+  mine.out = true;
+  chat()->messages.append(models::Message(mine));
   QObject* home = homeWithAConversation();
   ASSERT_NE(home, nullptr);
   QQuickItem* bubble = find("bubble-" + idOf(1));
   ASSERT_NE(bubble, nullptr);
+  QQuickItem* sent = find("bubble-" + idOf(2));
+  ASSERT_NE(sent, nullptr);
 
   const QList<AccessibleNode> nodes = accessibilityTree();
   const struct {
@@ -167,10 +172,14 @@ TEST_F(ChatScreens, AScreenReaderReadsTheRowsTheMessagesAndTheButtons) {
   EXPECT_FALSE(std::any_of(nodes.begin(), nodes.end(), [](const AccessibleNode& node) { return node.name == "⚙"; }))
       << "a glyph is no name";
 
-  const QString time = bubble->property("model").value<QObject*>()->property("timeLine").toMap().value("time").toString();
-  ASSERT_FALSE(time.isEmpty());
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(bubble)->text(QAccessible::Name), "hello, " + time)
-      << "a bubble says what and when, and no sender in a 1:1 chat";
+  const auto timeOf = [](QQuickItem* of) {
+    return of->property("model").value<QObject*>()->property("timeLine").toMap().value("time").toString();
+  };
+  ASSERT_FALSE(timeOf(bubble).isEmpty());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bubble)->text(QAccessible::Name), "Bob, hello, " + timeOf(bubble))
+      << "a received bubble says who, what and when, though a 1:1 chat shows no sender";
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(sent)->text(QAccessible::Name), "我, hi Bob, " + timeOf(sent))
+      << "my own bubble says it is mine";
 }
 
 TEST_F(ChatScreens, AScreenReaderReadsTheEmojiCellsStickersAndAlbumTiles) {
