@@ -1,8 +1,8 @@
-// Runs the real SorvaniChat against a real relay and a private Secret
-// Service on the test run's X server, creates an identity through the window
-// with the keyboard (xdotool), ends the program with SIGTERM, finds the
-// identity in the secret store and the data folder, and sees the next start
-// open the home.
+// Runs SorvaniChat (its test build, read through the test route) against a
+// real relay and a private Secret Service on the test run's X server, creates
+// an identity through the window with the keyboard (xdotool), ends the
+// program with SIGTERM, finds the identity in the secret store and the data
+// folder, and sees the next start open the home.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -60,8 +60,7 @@ TEST(OnboardingBinary, ACreatedIdentityIsInTheSecretStoreAndTheDataFolder) {
   velaro::testing::startAgainstRelay(again, QStringLiteral(SORVANI_CHAT_BINARY), runtime.path(), data.path(),
                                      relay.port(), QString::fromStdString(relay.ca_file().string()));
   QString againOutput;
-  EXPECT_TRUE(velaro::testing::waitForLine(again, QStringLiteral("application page: home"), againOutput))
-      << againOutput.toStdString();
+  EXPECT_TRUE(velaro::testing::homeShown(again, againOutput)) << againOutput.toStdString();
   again.terminate();
   EXPECT_TRUE(again.waitForFinished(30000));
 }

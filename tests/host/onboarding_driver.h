@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include "program_output.h"
 
-// Drives the real SorvaniChat through its window with the keyboard
-// (xdotool) on the run's X server.
+// Drives the test build of SorvaniChat through its window with the keyboard
+// (xdotool) on the run's X server, and reads the window through its test
+// route.
 namespace velaro::testing {
 
 // Starts the program kept inside the runtime folder (see keepInside), with
@@ -34,12 +39,43 @@ inline QString focusWindowOf(const QProcess& app) {
                   QStringLiteral("windowfocus"), QStringLiteral("--sync")});
 }
 
-// From the welcome step to the home: agrees, then creates an identity
-// quickly with the user name and note. The failure, or "" once the home is
-// shown; the program's output collects in seen.
+// Writes a command line to the test route (see route/chat_test_route.h).
+inline void routeCommand(QProcess& app, const QString& line) {
+  app.write((line + QLatin1Char('\n')).toUtf8());
+  app.waitForBytesWritten(10000);
+}
+
+// The window's accessibility tree from the test route's "tree" or "focused"
+// command, written into the program's runtime folder, once the window shows
+// the element it waits for; empty after 30 s of silence. The program's
+// output collects in seen.
+inline QJsonArray routeTree(QProcess& app, QString& seen, const QString& command, const QString& object,
+                            const QString& text = {}) {
+  const QString file = QDir(app.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR")))
+                           .filePath(QStringLiteral("tree.json"));
+  const qsizetype from = seen.size();
+  routeCommand(app, QStringList{command, file, object, text}.join(QLatin1Char(' ')).trimmed());
+  while (seen.indexOf(QStringLiteral("test route: tree written"), from) < 0) {
+    if (!app.waitForReadyRead(30000)) return {};
+    seen += QString::fromUtf8(app.readAll());
+  }
+  QFile written(file);
+  if (!written.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(written.readAll()).array();
+}
+
+// The test build's window shows the home (its rail).
+inline bool homeShown(QProcess& app, QString& seen) {
+  return !routeTree(app, seen, QStringLiteral("tree"), QStringLiteral("rail-settings")).isEmpty();
+}
+
+// From the welcome step to the home of the test build, read from its
+// accessibility tree: agrees, then creates an identity quickly with the
+// user name and note. The failure, or "" once the home is shown; the
+// program's output collects in seen.
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
                                            QString& seen) {
-  if (!waitForLine(app, QStringLiteral("onboarding step shown: welcome"), seen))
+  if (routeTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
     return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
   const QList<QStringList> steps = {
@@ -50,10 +86,11 @@ inline QString createIdentityThroughWindow(QProcess& app, const QString& usernam
   for (const QStringList& step : steps) {
     if (const QString failure = xdotool(step); !failure.isEmpty()) return failure;
   }
-  if (!waitForLine(app, QStringLiteral("onboarding step shown: quick-create"), seen)) {
+  // The step gives the user name the focus once it has slid in.
+  if (routeTree(app, seen, QStringLiteral("focused"), QStringLiteral("account-username")).isEmpty()) {
     return QStringLiteral("no quick creation");
   }
-  // The user name has the focus; the note is four fields on, and Enter there submits.
+  // The note is four fields on, and Enter there submits.
   const QList<QStringList> typing = {{QStringLiteral("type"), username},
                                      {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
                                       QStringLiteral("Tab"), QStringLiteral("Tab")},
@@ -62,7 +99,7 @@ inline QString createIdentityThroughWindow(QProcess& app, const QString& usernam
   for (const QStringList& step : typing) {
     if (const QString failure = xdotool(step); !failure.isEmpty()) return failure;
   }
-  if (!waitForLine(app, QStringLiteral("application page: home"), seen)) return QStringLiteral("no home");
+  if (!homeShown(app, seen)) return QStringLiteral("no home");
   return {};
 }
 

@@ -22,10 +22,11 @@ QQuickWindow* chatTestRouteWindow() {
   return nullptr;
 }
 
-bool chatTestRouteHolds(const QJsonArray& nodes, const QString& object, const QString& text) {
+bool chatTestRouteHolds(const QJsonArray& nodes, const QString& object, const QString& text, bool focused) {
   return std::any_of(nodes.begin(), nodes.end(), [&](const QJsonValue& node) {
     return node[QStringLiteral("object")].toString().startsWith(object) &&
-           node[QStringLiteral("name")].toString().contains(text);
+           node[QStringLiteral("name")].toString().contains(text) &&
+           (!focused || node[QStringLiteral("focused")].toBool());
   });
 }
 
@@ -97,8 +98,8 @@ void ChatTestRoute::readCommands() {
 }
 
 void ChatTestRoute::run(const QString& line) {
-  if (line.startsWith(QLatin1String("tree "))) {
-    writeTreeOnceShown(line.section(QLatin1Char(' '), 1));
+  if (line.startsWith(QLatin1String("tree ")) || line.startsWith(QLatin1String("focused "))) {
+    writeTreeOnceShown(line.section(QLatin1Char(' '), 1), line.startsWith(QLatin1String("focused ")));
     return;
   }
   if (!requests_) {
@@ -147,18 +148,18 @@ void ChatTestRoute::befriend(const QString& link) {
   QMetaObject::invokeMethod(pane, "check", Q_ARG(QString, link));
 }
 
-void ChatTestRoute::writeTreeOnceShown(const QString& arguments) {
+void ChatTestRoute::writeTreeOnceShown(const QString& arguments, bool focused) {
   const QString file = arguments.section(QLatin1Char(' '), 0, 0);
   const QString object = arguments.section(QLatin1Char(' '), 1, 1);
-  const QString text = arguments.section(QLatin1Char(' '), 2);
+  const QString text = focused ? QString() : arguments.section(QLatin1Char(' '), 2);
   QQuickWindow* window = chatTestRouteWindow();
   if (!window) {
     qWarning().noquote() << "test route: no window";
     return;
   }
-  const auto written = [window, file, object, text] {
+  const auto written = [window, file, object, text, focused] {
     const QJsonArray nodes = accessibleTree(*window);
-    if (!chatTestRouteHolds(nodes, object, text)) return false;
+    if (!chatTestRouteHolds(nodes, object, text, focused)) return false;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(nodes).toJson()) < 0 || !out.commit()) {
       qWarning().noquote() << "test route: the tree could not be written";

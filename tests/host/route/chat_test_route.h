@@ -41,6 +41,8 @@ class SignalHook : public QObject {
 //                  an element whose objectName starts with <object> and whose
 //                  name holds <text>, checked at once and after each frame
 //                  → "test route: tree written"
+//   "focused <file> <object>" the same once the element whose objectName
+//                  starts with <object> has the keyboard focus
 // Every received request is accepted. It tells "test route: ready" once
 // there is a current sub-account, and "test route: friend <sid>" once a
 // friend is in the contacts. A child of the window's application root.
@@ -56,7 +58,7 @@ class ChatTestRoute : public QObject {
   void run(const QString& line);
   void invite();
   void befriend(const QString& link);
-  void writeTreeOnceShown(const QString& arguments);
+  void writeTreeOnceShown(const QString& arguments, bool focused);
   void acceptRequests();
   void tellFriends();
 
