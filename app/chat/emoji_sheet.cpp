@@ -2,11 +2,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QMutex>
 #include <QPainter>
 #include <QRawFont>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <algorithm>
+#include <cmath>
 
 #include "chat/emoji_font.h"
 
@@ -49,6 +52,19 @@ QImage drawEmojiSheet(const QStringList& glyphs, int side, const QFont& font) {
   return sheet;
 }
 
+// The one picture made ahead, shared with the pool thread that makes it.
+struct PreparedEmojiSheet {
+  QMutex mutex;
+  QStringList glyphs;
+  int side = 0;
+  QImage sheet;
+};
+
+PreparedEmojiSheet& preparedEmojiSheetStore() {
+  static PreparedEmojiSheet store;
+  return store;
+}
+
 }  // namespace
 
 QRect emojiSheetCell(qsizetype index, int side) {
@@ -79,6 +95,31 @@ QImage emojiSheet(const QStringList& glyphs, int side, const QString& cacheFolde
 QString emojiSheetCacheFolder() {
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("emoji"));
+}
+
+int emojiSheetSide(int size, qreal pixelRatio) { return static_cast<int>(std::ceil(size * pixelRatio)); }
+
+void prepareEmojiSheet(const QStringList& glyphs, int side, const QString& cacheFolder) {
+  PreparedEmojiSheet& store = preparedEmojiSheetStore();
+  {
+    const QMutexLocker lock(&store.mutex);
+    if (store.glyphs == glyphs && store.side == side) return;  // made or being made
+    store.glyphs = glyphs;
+    store.side = side;
+    store.sheet = QImage();
+  }
+  QThreadPool::globalInstance()->start([glyphs, side, cacheFolder] {
+    QImage sheet = emojiSheet(glyphs, side, cacheFolder);
+    PreparedEmojiSheet& kept = preparedEmojiSheetStore();
+    const QMutexLocker lock(&kept.mutex);
+    if (kept.glyphs == glyphs && kept.side == side) kept.sheet = std::move(sheet);
+  });
+}
+
+QImage preparedEmojiSheet(const QStringList& glyphs, int side) {
+  PreparedEmojiSheet& store = preparedEmojiSheetStore();
+  const QMutexLocker lock(&store.mutex);
+  return store.glyphs == glyphs && store.side == side ? store.sheet : QImage();
 }
 
 }  // namespace velaro::app

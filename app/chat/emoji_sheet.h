@@ -20,5 +20,16 @@ QImage emojiSheet(const QStringList& glyphs, int side, const QString& cacheFolde
 QRect emojiSheetCell(qsizetype index, int side);
 // The app's folder for such pictures.
 QString emojiSheetCacheFolder();
+// The cell side in pixels of emoji shown at `size` on a screen of that ratio.
+int emojiSheetSide(int size, qreal pixelRatio);
+
+// Makes the picture off the GUI thread ahead of its first showing and keeps
+// it for preparedEmojiSheet: the panel's first page then shows its emoji in
+// its first frame, rather than once its picture is read or drawn. One
+// picture is kept, the last asked for.
+void prepareEmojiSheet(const QStringList& glyphs, int side, const QString& cacheFolder);
+// The picture prepareEmojiSheet made of these glyphs at this side; a null
+// one when it was not asked for or is not made yet.
+QImage preparedEmojiSheet(const QStringList& glyphs, int side);
 
 }  // namespace velaro::app

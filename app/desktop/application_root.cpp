@@ -4,7 +4,11 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "chat/emoji_catalog.h"
+#include "chat/emoji_sheet.h"
+#include "chat/emoji_sheet_item.h"
 #include "desktop/bubble/desktop_message_menu.h"
+#include "desktop/composer/emoji_panel_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/onboarding/import_model.h"
@@ -154,7 +158,20 @@ void ApplicationRoot::updatePage() {
   if (next == page_) return;
   page_ = next;
   qInfo().noquote() << "application page:" << (page_ == Home ? "home" : "onboarding");
+  if (page_ == Home) prepareEmojiPanel();
   emit pageChanged();
+}
+
+// The composer's emoji panel opens on its first page. That page's picture is
+// made once the home has settled, off the GUI thread, so that the panel's
+// first opening shows its emoji in its first frame.
+void ApplicationRoot::prepareEmojiPanel() {
+  constexpr qint64 kAfterHomeMs = 2000;
+  emojiPreparation_ = clock_->startTimer(kAfterHomeMs, [] {
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    prepareEmojiSheet(EmojiPanelModel::emojiGlyphs(chat::emojiCategories().first().emojis()),
+                      emojiSheetSide(EmojiSheetItem::kPanelEmojiSize, ratio), emojiSheetCacheFolder());
+  });
 }
 
 QObject* ApplicationRoot::handOut(QObject* model) {

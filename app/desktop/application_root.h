@@ -161,6 +161,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QCoro::Task<void> start();
   QCoro::Task<void> closeAndQuit();
   void updatePage();
+  void prepareEmojiPanel();
   QObject* handOut(QObject* model);
   static QObject* handTo(QObject* model, QObject* page);
   // None before a state with a current sub-account, or off the desktop.
@@ -207,6 +208,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
+  Timer emojiPreparation_;
   SystemClipboard clipboard_;
   SystemSaveFileDialog saveDialog_;
   DesktopFilePicker filePicker_;

@@ -53,12 +53,11 @@ QStringList EmojiPanelModel::emojisOf(int page) const {
   return at >= 0 && at < emojis_->size() ? emojis_->at(at) : QStringList();
 }
 
-QVariantList EmojiPanelModel::cellsOf(int page) const {
-  QVariantList cells;
-  for (const QString& emoji : emojisOf(page)) {
-    cells.append(QVariantMap{{QStringLiteral("emoji"), emoji}, {QStringLiteral("glyph"), glyphOf(emoji)}});
-  }
-  return cells;
+QStringList EmojiPanelModel::emojiGlyphs(const QStringList& emojis) {
+  QStringList glyphs;
+  glyphs.reserve(emojis.size());
+  for (const QString& emoji : emojis) glyphs.append(glyphOf(emoji));
+  return glyphs;
 }
 
 QString EmojiPanelModel::glyphOf(const QString& emoji) {

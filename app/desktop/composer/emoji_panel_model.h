@@ -52,9 +52,10 @@ class EmojiPanelModel : public QObject {
   QString backspaceTip() const;
   // The emoji of an emoji page; none for the sticker page.
   Q_INVOKABLE QStringList emojisOf(int page) const;
-  // The cells of an emoji page: {"emoji", "glyph"}, the emoji a tap gives and
-  // the text that draws it as one glyph.
-  Q_INVOKABLE QVariantList cellsOf(int page) const;
+  // What an emoji page draws: per cell, the text that draws its emoji (the
+  // one a tap gives) as one glyph.
+  Q_INVOKABLE QStringList glyphsOf(int page) const { return emojiGlyphs(emojisOf(page)); }
+  static QStringList emojiGlyphs(const QStringList& emojis);
   // Qt 6.4 splits a sequence at a variation selector right before a joiner,
   // which draws it as two pictures; the font joins the sequence without it.
   static QString glyphOf(const QString& emoji);

@@ -1,4 +1,5 @@
-// A page of emoji drawn into one picture and kept in a cache folder.
+// A page of emoji drawn into one picture and kept in a cache folder, or made
+// ahead for its first showing.
 #include "chat/emoji_sheet.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include "chat/emoji_sheet_item.h"
+#include "support/spin_until.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -79,6 +84,25 @@ TEST(EmojiSheet, IsKeptInTheFolderAndDrawnAgainWhenTheFileIsBrokenOrOfAnotherPag
   emojiSheet(QStringList{QStringLiteral("😀")}, kSide, folder.path());
   emojiSheet(glyphs, 2 * kSide, folder.path());
   EXPECT_EQ(keptFiles(folder.path()).size(), 3) << "each page and size has a file of its own";
+}
+
+TEST(EmojiSheet, APagePreparedAheadShowsAtOnceAndNoOtherPageTakesIt) {
+  const QTemporaryDir folder;
+  const QStringList glyphs{QStringLiteral("😀"), QStringLiteral("😁"), QStringLiteral("🥲")};
+  const int side = emojiSheetSide(EmojiSheetItem::kPanelEmojiSize, qGuiApp->devicePixelRatio());
+  prepareEmojiSheet(glyphs, side, folder.path());
+  velaro::testing::spinUntil([&] { return !preparedEmojiSheet(glyphs, side).isNull(); });
+  EXPECT_EQ(preparedEmojiSheet(glyphs, side), emojiSheet(glyphs, side, {}));
+  EXPECT_TRUE(preparedEmojiSheet(glyphs, 2 * side).isNull()) << "another size";
+  EXPECT_TRUE(preparedEmojiSheet(glyphs.mid(1), side).isNull()) << "another page";
+
+  EmojiSheetItem shown;
+  shown.setGlyphs(glyphs);
+  EXPECT_TRUE(shown.drawn()) << "the prepared picture, without a trip to a pool thread";
+  EmojiSheetItem other;
+  other.setGlyphs(glyphs.mid(1));
+  EXPECT_FALSE(other.drawn()) << "another page's picture is made when it is shown";
+  velaro::testing::spinUntil([&] { return other.drawn(); });
 }
 
 }  // namespace VELARO_FILE_SCOPE

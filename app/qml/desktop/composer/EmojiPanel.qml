@@ -76,7 +76,7 @@ Rectangle {
                 sourceComponent: Item {
                     id: cellsPage
                     objectName: "emoji-" + page.index
-                    readonly property var cells: panel.model.cellsOf(page.index)
+                    readonly property var emojis: panel.model.emojisOf(page.index)
 
                     GridView {
                         id: grid
@@ -87,18 +87,18 @@ Rectangle {
                         cellHeight: cellWidth
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        model: cellsPage.cells
+                        model: cellsPage.emojis
                         // Only visible cells are made: what they show is the sheet's.
                         cacheBuffer: 0
                         delegate: Item {
                             id: cell
-                            required property var modelData
+                            required property string modelData
                             width: grid.cellWidth
                             height: grid.cellHeight
                             // The emoji itself: screen readers say its name.
                             Accessible.role: Accessible.Button
-                            Accessible.name: cell.modelData.emoji
-                            Accessible.onPressAction: panel.model.pick(cell.modelData.emoji)
+                            Accessible.name: cell.modelData
+                            Accessible.onPressAction: panel.model.pick(cell.modelData)
                         }
 
                         // One hit area and one highlight under all the cells, which
@@ -120,7 +120,7 @@ Rectangle {
                             onPressed: mouse => cell = grid.indexAt(mouse.x, mouse.y)
                             onClicked: mouse => {
                                 const at = grid.indexAt(mouse.x, mouse.y)
-                                if (at >= 0) panel.model.pick(cellsPage.cells[at].emoji)
+                                if (at >= 0) panel.model.pick(cellsPage.emojis[at])
                             }
                         }
                     }
@@ -128,8 +128,7 @@ Rectangle {
                     // The emoji drawn over the cells, all from one picture of the page.
                     EmojiSheet {
                         anchors.fill: grid
-                        glyphs: cellsPage.cells.map(one => one.glyph)
-                        emojiSize: 36
+                        glyphs: panel.model.glyphsOf(page.index)
                         columns: grid.columns
                         cellWidth: grid.cellWidth
                         cellHeight: grid.cellHeight

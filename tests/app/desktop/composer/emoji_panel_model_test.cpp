@@ -73,9 +73,8 @@ TEST_F(EmojiPanelTest, OpensOnTheFirstEmojiPageAndFollowsTabsAndSwipes) {
   EXPECT_EQ(panel.emojisOf(8).size(), 57);
   EXPECT_TRUE(panel.emojisOf(9).isEmpty());
   // A tap gives the emoji as written; its cell draws it joined.
-  const QVariantMap rainbow = panel.cellsOf(8).at(4).toMap();
-  EXPECT_EQ(rainbow["emoji"], QStringLiteral("🏳️\u200d🌈"));
-  EXPECT_EQ(rainbow["glyph"], QStringLiteral("🏳\u200d🌈"));
+  EXPECT_EQ(panel.emojisOf(8).at(4), QStringLiteral("🏳️\u200d🌈"));
+  EXPECT_EQ(panel.glyphsOf(8).at(4), QStringLiteral("🏳\u200d🌈"));
   EXPECT_EQ(EmojiPanelModel::glyphOf(QStringLiteral("#️⃣")), QStringLiteral("#️⃣"));
 
   QList<int> jumps;
