@@ -1,7 +1,9 @@
 // The composer's emoji panel shown for the first time in a real window with
 // the default renderer (run by hand under xvfb-run): how long until its first
 // frame is on screen and how much resident memory it adds, then how much
-// once every page has been shown. Prints the figures.
+// once every page has been shown. Prints the figures. As in the app a while
+// after its home shows, the first page's picture is made ahead, unless the
+// argument --unprepared is given (the panel opened at once).
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -17,6 +19,9 @@
 #include <memory>
 #include <optional>
 
+#include "chat/emoji_catalog.h"
+#include "chat/emoji_sheet.h"
+#include "chat/emoji_sheet_item.h"
 #include "desktop/composer/emoji_panel_model.h"
 #include "support/build_paths.h"
 
@@ -73,6 +78,7 @@ qint64 settledResidentKb() {
 constexpr char kWarmUp[] = R"(
 import QtQuick
 import QtQuick.Controls.Basic
+import Sorvani.App
 Column {
     Rectangle { width: 40; height: 40; radius: 8; color: "#E4E6EB"; border.color: "#C0C0C0" }
     Image { width: 36; height: 36; source: "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==" }
@@ -108,8 +114,8 @@ int main(int argc, char** argv) {
   window.show();
   // The window drawn with what every page of the app draws (rounded boxes,
   // pictures, text, a control of the style), then emptied again: the
-  // renderer, its shaders and the style are up, as they are in the app by
-  // the time the panel is opened.
+  // renderer, its shaders, the style and the app's module are up, as they
+  // are in the app by the time the panel is opened.
   QQmlComponent warmUp(&engine);
   warmUp.setData(kWarmUp, QUrl());
   {
@@ -122,6 +128,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!nextFrame(window)) return fail("the window draws no frame");
+  const bool prepared = !QGuiApplication::arguments().contains(QStringLiteral("--unprepared"));
+  if (prepared) {
+    const QStringList glyphs = EmojiPanelModel::emojiGlyphs(velaro::app::chat::emojiCategories().first().emojis());
+    const int side = velaro::app::emojiSheetSide(velaro::app::EmojiSheetItem::kPanelEmojiSize, window.effectiveDevicePixelRatio());
+    velaro::app::prepareEmojiSheet(glyphs, side, velaro::app::emojiSheetCacheFolder());
+    while (velaro::app::preparedEmojiSheet(glyphs, side).isNull()) runEventsFor(5);
+  }
   const qint64 before = settledResidentKb();
 
   EmojiPanelModel model({}, nullptr);
@@ -129,6 +142,7 @@ int main(int argc, char** argv) {
   shown.start();
   QQmlComponent component(&engine);
   component.setData("import Sorvani.App\nEmojiPanel {}\n", QUrl());
+  const double compiledMs = static_cast<double>(shown.nsecsElapsed()) / 1e6;
   std::unique_ptr<QObject> made(
       component.createWithInitialProperties({{"model", QVariant::fromValue(static_cast<QObject*>(&model))}}));
   auto* panel = qobject_cast<QQuickItem*>(made.get());
@@ -154,9 +168,9 @@ int main(int argc, char** argv) {
   const char* renderer = api == QSGRendererInterface::OpenGL     ? "OpenGL"
                          : api == QSGRendererInterface::Software ? "software"
                                                                  : "other";
-  std::printf("emoji panel, %s renderer: first show %.0f ms (%.0f ms to make it, its cells drawn at %.0f ms), "
-              "%+.1f MB resident (%.1f MB before); %+.1f MB once all %d pages were shown\n",
-              renderer, firstShowMs, madeMs, cellsShownMs, megabytes(afterShow - before), megabytes(before), megabytes(afterPages - before),
-              model.pageCount() - EmojiPanelModel::kOffset);
+  std::printf("emoji panel, %s renderer, %s: first show %.0f ms (%.0f ms to compile its QML, %.0f ms to make it, its "
+              "cells drawn at %.0f ms), %+.1f MB resident (%.1f MB before); %+.1f MB once all %d pages were shown\n",
+              renderer, prepared ? "its first page prepared" : "unprepared", firstShowMs, compiledMs, madeMs, cellsShownMs, megabytes(afterShow - before), megabytes(before),
+              megabytes(afterPages - before), model.pageCount() - EmojiPanelModel::kOffset);
   return 0;
 }
