@@ -93,5 +93,43 @@ TEST_F(DraftScreens, LongNamesInTheDraftsRowsStayWhole) {
   }
 }
 
+// A name and an answer that change while the pane is open (a nickname
+// given, an invitee found outdated), in a narrow window: both stay whole.
+TEST_F(DraftScreens, ANameAndAnAnswerThatChangeWhileShownStayWhole) {
+  FriendPtr alice = addFriend(*account_, QStringLiteral("S-alice"));
+  models::GroupDraft draft{.id = QStringLiteral("D1"),
+                           .name = QStringLiteral("Weekend Hikers of the Lake"),
+                           .sentAt = clock_.nowSeconds(),
+                           .invitees = {peer_->sid, alice->sid}};
+  account_->groupDrafts.append(draft);
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  root.attach(state(), ui);
+  root.setClock(clock_);
+  view.resize(1000, 640);
+  QObject* item = showHome(false);
+  ASSERT_NE(item, nullptr);
+  QObject* home = item->property("model").value<QObject*>();
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"draft", "D1"}))));
+  QCoreApplication::processEvents();
+  view.grabWindow();  // laid out as first shown
+
+  alice->nickname = QStringLiteral("Alice Wanderley-Hartmann");
+  alice->markChanged();
+  account_->groupDrafts.first().outdated.insert(alice->sid);
+  state().notifyChanged();
+  QCoreApplication::processEvents();
+  save(QStringLiteral("home-group-draft-changed"), false);
+  QQuickItem* row = find("group-draft-invitee-S-alice");
+  ASSERT_NE(row, nullptr);
+  QQuickItem* answer = find("group-draft-answer", row);
+  ASSERT_EQ(answer->property("text").toString(), QStringLiteral("对方版本过旧，需升级到新版"));
+  const QRectF answerInRow = answer->mapRectToItem(row, QRectF(0, 0, answer->width(), answer->height()));
+  EXPECT_LE(answerInRow.right(), row->width()) << "the answer ends inside its row";
+  QQuickItem* title = find("row-title", row);
+  EXPECT_EQ(title->property("text").toString(), alice->nickname);
+  EXPECT_FALSE(title->property("truncated").toBool());
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
