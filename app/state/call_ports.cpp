@@ -4,6 +4,7 @@
 
 #include "services/calls/call_notes.h"
 #include "services/calls/direct_call_service.h"
+#include "services/calls/webrtc_call_media.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
@@ -57,8 +58,11 @@ class StateDirectCallService final : private StateCallPorts, public calls::Direc
  public:
   StateDirectCallService(AppState& state, messaging::DirectMessaging& engine, Clock& clock,
                          calls::TurnFetch turnServers)
-      : StateCallPorts(state, engine), DirectCallService(*this, *this, clock, std::move(turnServers), [] {
-          return std::make_unique<calls::NoCallMedia>();
+      : StateCallPorts(state, engine),
+        DirectCallService(*this, *this, clock, std::move(turnServers), [&state, &clock] {
+          return std::make_unique<calls::WebRtcCallMedia>(
+              clock, calls::WebRtcCallMediaSettings{
+                         .backend = std::make_shared<calls::DeviceRtcBackend>(state._micPermission)});
         }) {}
 };
 

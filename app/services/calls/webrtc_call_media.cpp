@@ -279,7 +279,9 @@ WebRtcCallMedia::WebRtcCallMedia(Clock& clock, WebRtcCallMediaSettings settings)
   shared_->backend = settings_.backend;
 }
 
+// Whoever listened may be gone already: the release tells nobody.
 WebRtcCallMedia::~WebRtcCallMedia() {
+  events_ = {};
   if (!closing_) release();
 }
 
