@@ -332,14 +332,16 @@ QCoro::Task<QString> WebRtcCallMedia::offerSteps(QList<IceServer> servers, bool 
   co_await std::move(opening);
   if (video_) addVideo(true);
   GstElement* webrtc = webrtc_;
-  const auto reply = co_await WebRtcPromise(
+  WebRtcPromise creating(
       [webrtc](GstPromise* promise) { g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise); });
+  const auto reply = co_await creating;
   checkClosing();
   failOnWebRtcError(*reply, "create offer");
   GstWebRTCSessionDescription* offer = nullptr;
   if (reply->reply) gst_structure_get(reply->reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
   if (!offer) throw StateError(QStringLiteral("no offer"));
-  co_return co_await localSdp(offer);
+  QCoro::Task<QString> describing = localSdp(offer);
+  co_return co_await std::move(describing);
 }
 
 QCoro::Task<QString> WebRtcCallMedia::answerSteps(QList<IceServer> servers, QString offerSdp, bool video) {
@@ -351,14 +353,16 @@ QCoro::Task<QString> WebRtcCallMedia::answerSteps(QList<IceServer> servers, QStr
   QCoro::Task<void> applying = setRemote(GST_WEBRTC_SDP_TYPE_OFFER, filterRelayCandidates(offerSdp));
   co_await std::move(applying);
   GstElement* webrtc = webrtc_;
-  const auto reply = co_await WebRtcPromise(
+  WebRtcPromise creating(
       [webrtc](GstPromise* promise) { g_signal_emit_by_name(webrtc, "create-answer", nullptr, promise); });
+  const auto reply = co_await creating;
   checkClosing();
   failOnWebRtcError(*reply, "create answer");
   GstWebRTCSessionDescription* answer = nullptr;
   if (reply->reply) gst_structure_get(reply->reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
   if (!answer) throw StateError(QStringLiteral("no answer"));
-  co_return co_await localSdp(answer);
+  QCoro::Task<QString> describing = localSdp(answer);
+  co_return co_await std::move(describing);
 }
 
 QCoro::Task<void> WebRtcCallMedia::applySteps(QString answerSdp) {
@@ -370,9 +374,10 @@ QCoro::Task<void> WebRtcCallMedia::applySteps(QString answerSdp) {
 QCoro::Task<void> WebRtcCallMedia::setRemote(int type, QString sdp) {
   GstElement* webrtc = webrtc_;
   GstWebRTCSessionDescription* description = webRtcDescription(static_cast<GstWebRTCSDPType>(type), sdp);
-  const auto reply = co_await WebRtcPromise([webrtc, description](GstPromise* promise) {
+  WebRtcPromise setting([webrtc, description](GstPromise* promise) {
     g_signal_emit_by_name(webrtc, "set-remote-description", description, promise);
   });
+  const auto reply = co_await setting;
   gst_webrtc_session_description_free(description);
   checkClosing();
   failOnWebRtcError(*reply, "remote description");
@@ -505,9 +510,10 @@ QCoro::Task<QString> WebRtcCallMedia::localSdp(GstWebRTCSessionDescription* crea
   checkClosing();
   gathering_ = std::make_shared<Gathering>();
   GstElement* webrtc = webrtc_;
-  const auto reply = co_await WebRtcPromise([webrtc, created](GstPromise* promise) {
+  WebRtcPromise setting([webrtc, created](GstPromise* promise) {
     g_signal_emit_by_name(webrtc, "set-local-description", created, promise);
   });
+  const auto reply = co_await setting;
   checkClosing();
   failOnWebRtcError(*reply, "local description");
   GstWebRTCICEGatheringState gatheringState = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
@@ -544,7 +550,8 @@ QCoro::Task<void> WebRtcCallMedia::waitGathered() {
     void await_suspend(std::coroutine_handle<> waiting) { gathering->waiter = waiting; }
     void await_resume() const noexcept {}
   };
-  co_await Wait{gathering};
+  Wait wait{gathering};
+  co_await wait;
 }
 
 void WebRtcCallMedia::startGrace() {
