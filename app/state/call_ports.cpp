@@ -57,20 +57,24 @@ class StateCallPorts : public calls::CallHost, public calls::CallSignalLink {
 class StateDirectCallService final : private StateCallPorts, public calls::DirectCallService {
  public:
   StateDirectCallService(AppState& state, messaging::DirectMessaging& engine, Clock& clock,
-                         calls::TurnFetch turnServers)
+                         calls::TurnFetch turnServers, calls::CallMediaFactory media)
       : StateCallPorts(state, engine),
-        DirectCallService(*this, *this, clock, std::move(turnServers), [&state, &clock] {
-          return std::make_unique<calls::WebRtcCallMedia>(
-              clock, calls::WebRtcCallMediaSettings{
-                         .backend = std::make_shared<calls::DeviceRtcBackend>(state._micPermission)});
-        }) {}
+        DirectCallService(*this, *this, clock, std::move(turnServers), std::move(media)) {}
 };
 
 }  // namespace
 
 std::unique_ptr<calls::CallService> makeDirectCallService(AppState& state, messaging::DirectMessaging& engine,
-                                                          Clock& clock, calls::TurnFetch turnServers) {
-  return std::make_unique<StateDirectCallService>(state, engine, clock, std::move(turnServers));
+                                                          Clock& clock, calls::TurnFetch turnServers,
+                                                          calls::CallMediaFactory media) {
+  if (!media) {
+    media = [&state, &clock] {
+      return std::make_unique<calls::WebRtcCallMedia>(
+          clock, calls::WebRtcCallMediaSettings{
+                     .backend = std::make_shared<calls::DeviceRtcBackend>(state._micPermission)});
+    };
+  }
+  return std::make_unique<StateDirectCallService>(state, engine, clock, std::move(turnServers), std::move(media));
 }
 
 }  // namespace velaro::app

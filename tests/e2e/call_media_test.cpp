@@ -1,4 +1,3 @@
-#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -11,27 +10,13 @@
 #include "runtime/virtual_clock.h"
 #include "services/calls/webrtc_call_media.h"
 #include "support/qt_await.h"
+#include "support/test_source_backend.h"
 #include "turn_server_process.h"
 
 namespace velaro::app::calls {
 namespace VELARO_FILE_SCOPE {
 
-// A test tone and a test pattern in place of the microphone and camera.
-class TestSourceBackend final : public RtcBackend {
- public:
-  QCoro::Task<bool> micPermission() override { co_return true; }
-  void setSpeakerphoneOn(bool) override {}
-  GstElement* makeAudioOutput() override { return gst_element_factory_make("fakesink", nullptr); }
-  GstElement* makeVideoOutput() override { return gst_element_factory_make("fakesink", nullptr); }
-
- protected:
-  GstElement* makeSource(const QString& kind) override {
-    GstElement* source =
-        gst_element_factory_make(kind == QLatin1String("audio") ? "audiotestsrc" : "videotestsrc", nullptr);
-    g_object_set(source, "is-live", TRUE, nullptr);
-    return source;
-  }
-};
+using app::testing::TestSourceBackend;
 
 // Credentials in coturn's REST form, as the relay mints them.
 IceServer turnServerFor(const relay_client::TurnServerProcess& turn) {
@@ -80,7 +65,7 @@ class CallMediaTest : public ::testing::Test {
 
   template <class T>
   T run(QCoro::Task<T> task) {
-    testing::TaskOutcome<T> outcome(std::move(task));
+    velaro::testing::TaskOutcome<T> outcome(std::move(task));
     EXPECT_TRUE(waitFor([&] { return outcome.done(); }));
     return outcome.take();
   }

@@ -30,7 +30,8 @@ struct WebRtcCallMedia::Shared {
   std::mutex lock;
   std::map<QString, std::shared_ptr<FrameCryptor>> senders;  // by kind
   std::map<QString, std::shared_ptr<FrameCryptor>> receivers;
-  std::atomic<std::uint64_t> decoded{0};
+  std::atomic<std::uint64_t> decoded{0};  // video frames
+  std::atomic<std::uint64_t> decodedAudio{0};
 
   std::shared_ptr<FrameCryptor> cryptor(bool sending, const QString& kind) {
     const std::scoped_lock hold(lock);
@@ -183,8 +184,9 @@ GstPadProbeReturn webRtcFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer 
   return transformWebRtcFrame(info, sharedOf(data)->cryptor(sending, kind));
 }
 
+template <bool video>
 GstPadProbeReturn countDecodedFrame(GstPad*, GstPadProbeInfo*, gpointer data) {
-  ++sharedOf(data)->decoded;
+  ++(video ? sharedOf(data)->decoded : sharedOf(data)->decodedAudio);
   return GST_PAD_PROBE_OK;
 }
 
@@ -214,11 +216,10 @@ void onWebRtcPad(GstElement*, GstPad* pad, gpointer data) {
   gst_bin_add_many(GST_BIN(shared->pipeline), depay, decoder, convert, output, nullptr);
   gst_element_link_many(depay, decoder, convert, output, nullptr);
   probeFrames(depay, "src", kind, false, shared);
-  if (video) {
-    GstPad* decoded = gst_element_get_static_pad(decoder, "src");
-    gst_pad_add_probe(decoded, GST_PAD_PROBE_TYPE_BUFFER, countDecodedFrame, sharedRef(shared), dropSharedProbeRef);
-    gst_object_unref(decoded);
-  }
+  GstPad* decoded = gst_element_get_static_pad(decoder, "src");
+  gst_pad_add_probe(decoded, GST_PAD_PROBE_TYPE_BUFFER, video ? countDecodedFrame<true> : countDecodedFrame<false>,
+                    sharedRef(shared), dropSharedProbeRef);
+  gst_object_unref(decoded);
   for (GstElement* element : {output, convert, decoder, depay}) gst_element_sync_state_with_parent(element);
   GstPad* sink = gst_element_get_static_pad(depay, "sink");
   gst_pad_link(pad, sink);
@@ -286,6 +287,8 @@ WebRtcCallMedia::~WebRtcCallMedia() {
 }
 
 std::uint64_t WebRtcCallMedia::decodedPeerFrames() const { return shared_->decoded; }
+
+std::uint64_t WebRtcCallMedia::decodedPeerAudioFrames() const { return shared_->decodedAudio; }
 
 void WebRtcCallMedia::checkClosing() const {
   if (closing_) throw StateError(QStringLiteral("call media closed"));

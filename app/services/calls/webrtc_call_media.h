@@ -52,6 +52,8 @@ class WebRtcCallMedia final : public CallMedia {
 
   // The peer's video frames decoded so far.
   std::uint64_t decodedPeerFrames() const;
+  // The peer's audio frames decoded so far.
+  std::uint64_t decodedPeerAudioFrames() const;
 
   // Reached from GStreamer's threads through calls posted to the main thread.
   struct Shared;
