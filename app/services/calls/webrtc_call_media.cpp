@@ -414,6 +414,7 @@ QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
   if (video_) {
     QCoro::Task<void> camera = openCamera();
     co_await std::move(camera);
+    checkClosing();
   }
 
   pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
@@ -468,8 +469,9 @@ GstElement* WebRtcCallMedia::linkSender(GstElement* source, bool video) {
   if (video) {
     encoder = webRtcElement("vp8enc");
     // 800 kbit/s; the capture caps give the 24 frames per second.
-    g_object_set(encoder, "target-bitrate", 800'000, "deadline", G_GINT64_CONSTANT(1), "keyframe-max-dist", 240,
-                 "error-resilient", 1, nullptr);
+    // Real-time speed: the slowest setting alone takes most of a core.
+    g_object_set(encoder, "target-bitrate", 800'000, "deadline", G_GINT64_CONSTANT(1), "cpu-used", 8,
+                 "keyframe-max-dist", 240, "error-resilient", 1, nullptr);
     payloader = webRtcElement("sorvanivp8pay");
     caps = gst_caps_from_string("application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000");
   } else {
