@@ -123,6 +123,27 @@ TEST_F(CallMediaTest, WithAWrongCalleeKeyNothingOfTheCallerDecodes) {
   run(callee->close());
 }
 
+TEST_F(CallMediaTest, ACameraTurnedOffStopsThePeersVideoAndTurnedOnBringsItBack) {
+  std::vector<MediaState> callerStates, calleeStates;
+  bool callerSees = false, calleeSees = false;
+  const auto caller = media(callerStates, callerSees);
+  const auto callee = media(calleeStates, calleeSees);
+  connect(*caller, *callee, frameKeys(1, 2), frameKeys(1, 2), true);
+  ASSERT_TRUE(waitFor([&] { return calleeSees; }));
+
+  caller->setCamera(false);
+  ASSERT_TRUE(waitFor([&] { return !calleeSees; })) << "two polls without new frames";
+  const std::uint64_t stopped = callee->decodedPeerFrames();
+  QElapsedTimer quiet;
+  quiet.start();
+  ASSERT_TRUE(waitFor([&] { return quiet.elapsed() > 1'000; }));
+  EXPECT_EQ(callee->decodedPeerFrames(), stopped) << "no video is sent while the camera is off";
+  caller->setCamera(true);
+  EXPECT_TRUE(waitFor([&] { return calleeSees; }));
+  run(caller->close());
+  run(callee->close());
+}
+
 TEST_F(CallMediaTest, StunServersAloneOpenNothing) {
   std::vector<MediaState> states;
   bool sees = false;
