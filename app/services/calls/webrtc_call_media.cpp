@@ -257,10 +257,18 @@ std::optional<MediaState> mediaStateOf(int state) {
   }
 }
 
-GstWebRTCSessionDescription* webRtcDescription(GstWebRTCSDPType type, const QString& sdp) {
+WebRtcDescription webRtcDescription(GstWebRTCSDPType type, const QString& sdp) {
   GstSDPMessage* message = nullptr;
   gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message);
-  return gst_webrtc_session_description_new(type, message);
+  return WebRtcDescription(gst_webrtc_session_description_new(type, message));
+}
+
+// The description a reply carries, owned.
+WebRtcDescription webRtcReplyDescription(const WebRtcReply& reply, const char* field) {
+  GstWebRTCSessionDescription* description = nullptr;
+  if (reply.reply) gst_structure_get(reply.reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
+  if (!description) throw StateError(QStringLiteral("no ") + QLatin1String(field));
+  return WebRtcDescription(description);
 }
 
 void webRtcQuiet(const char* label, const std::function<void()>& step) {
@@ -273,6 +281,10 @@ void webRtcQuiet(const char* label, const std::function<void()>& step) {
 }
 
 }  // namespace
+
+void WebRtcDescriptionFree::operator()(GstWebRTCSessionDescription* description) const {
+  gst_webrtc_session_description_free(description);
+}
 
 WebRtcCallMedia::WebRtcCallMedia(Clock& clock, WebRtcCallMediaSettings settings)
     : clock_(clock), settings_(std::move(settings)), shared_(std::make_shared<Shared>()) {
@@ -340,10 +352,7 @@ QCoro::Task<QString> WebRtcCallMedia::offerSteps(QList<IceServer> servers, bool 
   const auto reply = co_await creating;
   checkClosing();
   failOnWebRtcError(*reply, "create offer");
-  GstWebRTCSessionDescription* offer = nullptr;
-  if (reply->reply) gst_structure_get(reply->reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
-  if (!offer) throw StateError(QStringLiteral("no offer"));
-  QCoro::Task<QString> describing = localSdp(offer);
+  QCoro::Task<QString> describing = localSdp(webRtcReplyDescription(*reply, "offer"));
   co_return co_await std::move(describing);
 }
 
@@ -361,10 +370,7 @@ QCoro::Task<QString> WebRtcCallMedia::answerSteps(QList<IceServer> servers, QStr
   const auto reply = co_await creating;
   checkClosing();
   failOnWebRtcError(*reply, "create answer");
-  GstWebRTCSessionDescription* answer = nullptr;
-  if (reply->reply) gst_structure_get(reply->reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
-  if (!answer) throw StateError(QStringLiteral("no answer"));
-  QCoro::Task<QString> describing = localSdp(answer);
+  QCoro::Task<QString> describing = localSdp(webRtcReplyDescription(*reply, "answer"));
   co_return co_await std::move(describing);
 }
 
@@ -376,12 +382,11 @@ QCoro::Task<void> WebRtcCallMedia::applySteps(QString answerSdp) {
 
 QCoro::Task<void> WebRtcCallMedia::setRemote(int type, QString sdp) {
   GstElement* webrtc = webrtc_;
-  GstWebRTCSessionDescription* description = webRtcDescription(static_cast<GstWebRTCSDPType>(type), sdp);
-  WebRtcPromise setting([webrtc, description](GstPromise* promise) {
-    g_signal_emit_by_name(webrtc, "set-remote-description", description, promise);
+  const WebRtcDescription description = webRtcDescription(static_cast<GstWebRTCSDPType>(type), sdp);
+  WebRtcPromise setting([webrtc, &description](GstPromise* promise) {
+    g_signal_emit_by_name(webrtc, "set-remote-description", description.get(), promise);
   });
   const auto reply = co_await setting;
-  gst_webrtc_session_description_free(description);
   checkClosing();
   failOnWebRtcError(*reply, "remote description");
 }
@@ -511,12 +516,12 @@ void WebRtcCallMedia::addVideo(bool offerer) {
   checkClosing();
 }
 
-QCoro::Task<QString> WebRtcCallMedia::localSdp(GstWebRTCSessionDescription* created) {
+QCoro::Task<QString> WebRtcCallMedia::localSdp(WebRtcDescription created) {
   checkClosing();
   gathering_ = std::make_shared<Gathering>();
   GstElement* webrtc = webrtc_;
-  WebRtcPromise setting([webrtc, created](GstPromise* promise) {
-    g_signal_emit_by_name(webrtc, "set-local-description", created, promise);
+  WebRtcPromise setting([webrtc, &created](GstPromise* promise) {
+    g_signal_emit_by_name(webrtc, "set-local-description", created.get(), promise);
   });
   const auto reply = co_await setting;
   checkClosing();
@@ -531,14 +536,12 @@ QCoro::Task<QString> WebRtcCallMedia::localSdp(GstWebRTCSessionDescription* crea
   gatherTimer_.cancel();
   checkClosing();
 
-  GstWebRTCSessionDescription* current = nullptr;
-  g_object_get(webrtc_, "local-description", &current, nullptr);
-  GstWebRTCSessionDescription* source = current ? current : created;
-  gchar* text = gst_sdp_message_as_text(source->sdp);
+  GstWebRTCSessionDescription* reading = nullptr;
+  g_object_get(webrtc_, "local-description", &reading, nullptr);
+  const WebRtcDescription current(reading);
+  gchar* text = gst_sdp_message_as_text((current ? current : created)->sdp);
   const QString sdp = mergeRelayCandidates(filterRelayCandidates(QString::fromUtf8(text)), gathered_);
   g_free(text);
-  if (current) gst_webrtc_session_description_free(current);
-  gst_webrtc_session_description_free(created);
   if (!sdp.contains(QLatin1String("\na=candidate")) && !sdp.startsWith(QLatin1String("a=candidate"))) {
     throw CallMediaException(QStringLiteral("无法连接中转服务器"));
   }

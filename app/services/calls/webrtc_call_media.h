@@ -23,6 +23,11 @@ typedef struct _GstWebRTCSessionDescription GstWebRTCSessionDescription;
 // threads reach it through posted calls.
 namespace velaro::app::calls {
 
+struct WebRtcDescriptionFree {
+  void operator()(GstWebRTCSessionDescription* description) const;
+};
+using WebRtcDescription = std::unique_ptr<GstWebRTCSessionDescription, WebRtcDescriptionFree>;
+
 struct WebRtcCallMediaSettings {
   std::shared_ptr<RtcBackend> backend;
   qint64 gatherTimeoutMs = 5000;  // longest wait for relay candidates
@@ -75,7 +80,7 @@ class WebRtcCallMedia final : public CallMedia {
   QCoro::Task<void> openCamera();
   void addVideo(bool offerer);
   QCoro::Task<void> setRemote(int type, QString sdp);
-  QCoro::Task<QString> localSdp(GstWebRTCSessionDescription* created);
+  QCoro::Task<QString> localSdp(WebRtcDescription created);
   QCoro::Task<void> waitGathered();
   void startGrace();
   void signalGathered();
