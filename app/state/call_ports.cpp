@@ -4,6 +4,7 @@
 
 #include "services/calls/call_notes.h"
 #include "services/calls/direct_call_service.h"
+#include "services/calls/webrtc_call_media.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"
@@ -56,17 +57,24 @@ class StateCallPorts : public calls::CallHost, public calls::CallSignalLink {
 class StateDirectCallService final : private StateCallPorts, public calls::DirectCallService {
  public:
   StateDirectCallService(AppState& state, messaging::DirectMessaging& engine, Clock& clock,
-                         calls::TurnFetch turnServers)
-      : StateCallPorts(state, engine), DirectCallService(*this, *this, clock, std::move(turnServers), [] {
-          return std::make_unique<calls::NoCallMedia>();
-        }) {}
+                         calls::TurnFetch turnServers, calls::CallMediaFactory media)
+      : StateCallPorts(state, engine),
+        DirectCallService(*this, *this, clock, std::move(turnServers), std::move(media)) {}
 };
 
 }  // namespace
 
 std::unique_ptr<calls::CallService> makeDirectCallService(AppState& state, messaging::DirectMessaging& engine,
-                                                          Clock& clock, calls::TurnFetch turnServers) {
-  return std::make_unique<StateDirectCallService>(state, engine, clock, std::move(turnServers));
+                                                          Clock& clock, calls::TurnFetch turnServers,
+                                                          calls::CallMediaFactory media) {
+  if (!media) {
+    media = [&state, &clock] {
+      return std::make_unique<calls::WebRtcCallMedia>(
+          clock, calls::WebRtcCallMediaSettings{
+                     .backend = std::make_shared<calls::DeviceRtcBackend>(state._micPermission)});
+    };
+  }
+  return std::make_unique<StateDirectCallService>(state, engine, clock, std::move(turnServers), std::move(media));
 }
 
 }  // namespace velaro::app

@@ -18,6 +18,8 @@ using velaro::testing::await;
 
 class AppChatE2E : public AppStateE2E {
  protected:
+  using AppStateE2E::AppStateE2E;
+
   struct Person {
     Side* side = nullptr;
     AccountPtr account;

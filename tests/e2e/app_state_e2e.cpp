@@ -19,6 +19,12 @@ using velaro::testing::await;
 const auto* const secretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
+// The relay's fault switches come first, whatever else a test starts it with.
+std::vector<std::string> withTestFaults(std::vector<std::string> relayArgs) {
+  relayArgs.insert(relayArgs.begin(), "--test-faults");
+  return relayArgs;
+}
+
 }  // namespace
 
 QCoro::Task<std::map<QString, SecretBytes>> SideSecrets::readAll() {
@@ -40,8 +46,10 @@ QCoro::Task<void> SideSecrets::write(QString key, SecretBytes value) {
 
 QCoro::Task<void> SideSecrets::remove(QString key) { co_await store_.remove(prefix_ + key); }
 
-AppStateE2E::AppStateE2E()
-    : relay_(velaro::testing::relayBinary(), {.extra_args = {"--test-faults"}}),
+AppStateE2E::AppStateE2E() : AppStateE2E(std::vector<std::string>{}) {}
+
+AppStateE2E::AppStateE2E(std::vector<std::string> relayArgs)
+    : relay_(velaro::testing::relayBinary(), {.extra_args = withTestFaults(std::move(relayArgs))}),
       clock_(QDateTime::currentMSecsSinceEpoch()),
       endpoint_{.host = QStringLiteral("localhost:%1").arg(relay_.port()),
                 .caFile = QString::fromStdString(relay_.ca_file().string())} {}

@@ -77,6 +77,8 @@ class AppStateE2E : public ::testing::Test {
 
  protected:
   AppStateE2E();
+  // The relay started with these arguments besides its test faults.
+  explicit AppStateE2E(std::vector<std::string> relayArgs);
   ~AppStateE2E() override;
 
   // A side with an empty data folder, started and loaded; services: those

@@ -1,0 +1,113 @@
+#include "services/calls/rtc_backend.h"
+
+#include <gst/gst.h>
+
+#include "runtime/errors.h"
+#include "services/calls/gst_vp8_payloader.h"
+
+namespace velaro::app::calls {
+
+namespace {
+
+GstElement* makeRtcElement(const char* factory) {
+  GstElement* element = gst_element_factory_make(factory, nullptr);
+  if (!element) throw StateError(QStringLiteral("GStreamer element missing: ") + QLatin1String(factory));
+  return element;
+}
+
+// source ! conversions ! gate, ghosted as "src".
+GstElement* captureBin(GstElement* source, const QString& kind, const QJsonObject& video) {
+  GstElement* bin = gst_bin_new(nullptr);
+  gst_bin_add(GST_BIN(bin), source);
+  GstElement* last = source;
+  const auto append = [&](GstElement* element) {
+    gst_bin_add(GST_BIN(bin), element);
+    gst_element_link(last, element);
+    last = element;
+  };
+  if (kind == QLatin1String("audio")) {
+    append(makeRtcElement("audioconvert"));
+    append(makeRtcElement("audioresample"));
+    GstElement* gate = makeRtcElement("volume");
+    gst_object_set_name(GST_OBJECT(gate), "gate");
+    append(gate);
+  } else {
+    append(makeRtcElement("videoconvert"));
+    append(makeRtcElement("videoscale"));
+    append(makeRtcElement("videorate"));
+    GstElement* caps = makeRtcElement("capsfilter");
+    GstCaps* wanted = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, video.value("width").toInt(640),
+                                          "height", G_TYPE_INT, video.value("height").toInt(480), "framerate",
+                                          GST_TYPE_FRACTION, video.value("frameRate").toInt(24), 1, nullptr);
+    g_object_set(caps, "caps", wanted, nullptr);
+    gst_caps_unref(wanted);
+    append(caps);
+    GstElement* gate = makeRtcElement("valve");
+    gst_object_set_name(GST_OBJECT(gate), "gate");
+    append(gate);
+  }
+  GstPad* out = gst_element_get_static_pad(last, "src");
+  gst_element_add_pad(bin, gst_ghost_pad_new("src", out));
+  gst_object_unref(out);
+  return bin;
+}
+
+}  // namespace
+
+bool startRtcFacility() {
+  static const bool started = [] {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
+    registerVp8FramePayloader();
+    return true;
+  }();
+  return started;
+}
+
+RtcTrack::RtcTrack(QString kind, GstElement* bin) : kind_(std::move(kind)), bin_(GST_ELEMENT(gst_object_ref_sink(bin))) {}
+
+RtcTrack::~RtcTrack() {
+  stop();
+  gst_object_unref(bin_);
+}
+
+void RtcTrack::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  GstElement* gate = gst_bin_get_by_name(GST_BIN(bin_), "gate");
+  if (!gate) return;
+  if (kind_ == QLatin1String("audio")) {
+    g_object_set(gate, "mute", enabled ? FALSE : TRUE, nullptr);
+  } else {
+    g_object_set(gate, "drop", enabled ? FALSE : TRUE, nullptr);
+  }
+  gst_object_unref(gate);
+}
+
+void RtcTrack::stop() {
+  gst_element_set_locked_state(bin_, TRUE);
+  gst_element_set_state(bin_, GST_STATE_NULL);
+}
+
+QCoro::Task<RtcStream> RtcBackend::getUserMedia(QJsonObject constraints) {
+  if (!startRtcFacility()) throw StateError(QStringLiteral("GStreamer unavailable"));
+  RtcStream stream;
+  for (const QString& kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
+    const QJsonValue wanted = constraints.value(kind);
+    if (wanted.isBool() && !wanted.toBool()) continue;
+    GstElement* source = makeSource(kind);
+    if (!source) throw StateError(QStringLiteral("no ") + kind + QStringLiteral(" device"));
+    auto track = std::make_unique<RtcTrack>(kind, captureBin(source, kind, wanted.toObject()));
+    (kind == QLatin1String("audio") ? stream.audio : stream.video) = std::move(track);
+  }
+  co_return stream;
+}
+
+GstElement* DeviceRtcBackend::makeSource(const QString& kind) {
+  return gst_element_factory_make(kind == QLatin1String("audio") ? "autoaudiosrc" : "v4l2src", nullptr);
+}
+
+GstElement* DeviceRtcBackend::makeAudioOutput() { return makeRtcElement("autoaudiosink"); }
+
+// The picture reaches no screen yet: the call page shows no video.
+GstElement* DeviceRtcBackend::makeVideoOutput() { return makeRtcElement("fakesink"); }
+
+}  // namespace velaro::app::calls

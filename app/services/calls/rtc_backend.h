@@ -1,0 +1,83 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+
+#include "services/calls/call_services.h"
+
+typedef struct _GstElement GstElement;
+
+// The device side of the WebRTC facility (GStreamer): capture streams, the
+// peer's sound and picture, and the loudspeaker. The program uses the
+// machine's microphone and camera; tests put synthetic sources behind the
+// same seam.
+namespace velaro::app::calls {
+
+// One captured track: a bin with a "src" pad of raw audio or video. The
+// stream owns its bins until a pipeline takes them.
+class RtcTrack {
+ public:
+  RtcTrack(QString kind, GstElement* bin);
+  ~RtcTrack();
+  RtcTrack(const RtcTrack&) = delete;
+  RtcTrack& operator=(const RtcTrack&) = delete;
+
+  const QString& kind() const { return kind_; }  // "audio" or "video"
+  GstElement* bin() const { return bin_; }
+  bool enabled() const { return enabled_; }
+  // A disabled track sends silence or black rather than nothing.
+  void setEnabled(bool enabled);
+  void stop();
+
+ private:
+  QString kind_;
+  GstElement* bin_;
+  bool enabled_ = true;
+};
+
+struct RtcStream {
+  std::unique_ptr<RtcTrack> audio;
+  std::unique_ptr<RtcTrack> video;
+};
+
+class RtcBackend {
+ public:
+  virtual ~RtcBackend() = default;
+  // Constraints as the media layer writes them ({"audio": …, "video": …});
+  // fails when the device cannot be opened.
+  virtual QCoro::Task<RtcStream> getUserMedia(QJsonObject constraints);
+  virtual QCoro::Task<bool> micPermission() = 0;
+  virtual void setSpeakerphoneOn(bool on) = 0;
+  // Where the peer's decoded sound and picture go.
+  virtual GstElement* makeAudioOutput() = 0;
+  virtual GstElement* makeVideoOutput() = 0;
+
+ protected:
+  // The raw source element of a kind, before conversion to the constraints.
+  virtual GstElement* makeSource(const QString& kind) = 0;
+};
+
+// The machine's default microphone, camera, speaker and a picture sink.
+class DeviceRtcBackend final : public RtcBackend {
+ public:
+  explicit DeviceRtcBackend(MicPermission permission) : permission_(std::move(permission)) {}
+  QCoro::Task<bool> micPermission() override { return permission_(); }
+  // Desktops have no loudspeaker switch: the system's output plays.
+  void setSpeakerphoneOn(bool) override {}
+  GstElement* makeAudioOutput() override;
+  GstElement* makeVideoOutput() override;
+
+ protected:
+  GstElement* makeSource(const QString& kind) override;
+
+ private:
+  MicPermission permission_;
+};
+
+// GStreamer loaded once for the process; false when it cannot start.
+bool startRtcFacility();
+
+}  // namespace velaro::app::calls

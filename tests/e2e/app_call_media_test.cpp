@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "app_chat_e2e.h"
+#include "services/calls/webrtc_call_media.h"
+#include "state/call_ports.h"
+#include "support/test_source_backend.h"
+#include "support/wait_for.h"
+#include "turn_server_process.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+// Started before the relay, which hands out its credentials.
+struct TurnServerFirst {
+  relay_client::TurnServerProcess turn;
+};
+
+// The real media on test sources, with the callee's view of the caller's
+// key replaced when the test asks for a wrong one.
+class TestCallMedia final : public calls::CallMedia {
+ public:
+  TestCallMedia(Clock& clock, bool wrongCallerKey)
+      : media_(clock, calls::WebRtcCallMediaSettings{.backend = std::make_shared<TestSourceBackend>()}),
+        wrongCallerKey_(wrongCallerKey) {}
+
+  calls::WebRtcCallMedia& real() { return media_; }
+
+  QCoro::Task<QString> createOffer(QList<calls::IceServer> servers, bool video) override {
+    return media_.createOffer(std::move(servers), video);
+  }
+  QCoro::Task<QString> acceptOffer(QList<calls::IceServer> servers, QString offerSdp, bool video) override {
+    return media_.acceptOffer(std::move(servers), std::move(offerSdp), video);
+  }
+  QCoro::Task<void> applyAnswer(QString answerSdp) override { return media_.applyAnswer(std::move(answerSdp)); }
+  QCoro::Task<void> enableEncryption(bool outgoing, const calls::FrameKeys& keys) override {
+    if (!wrongCallerKey_) return media_.enableEncryption(outgoing, keys);
+    keys_ = {.callerKey = SecretBytes::copyOf(QByteArray(32, 9)),
+             .calleeKey = SecretBytes::copyOf(keys.calleeKey.view())};
+    return media_.enableEncryption(outgoing, keys_);
+  }
+  void setMuted(bool muted) override { media_.setMuted(muted); }
+  void setSpeaker(bool on) override { media_.setSpeaker(on); }
+  void setCamera(bool on) override { media_.setCamera(on); }
+  void switchCamera() override { media_.switchCamera(); }
+  bool hasCameraTrack() const override { return media_.hasCameraTrack(); }
+  void listen(calls::CallMediaEvents events) override { media_.listen(std::move(events)); }
+  QCoro::Task<void> close() override { return media_.close(); }
+
+ private:
+  calls::WebRtcCallMedia media_;
+  bool wrongCallerKey_;
+  calls::FrameKeys keys_;
+};
+
+class AppCallMediaTest : protected TurnServerFirst, public AppChatE2E {
+ protected:
+  AppCallMediaTest() : AppChatE2E(turn.relay_args()) {}
+
+  struct Caller {
+    Person person;
+    std::vector<TestCallMedia*> media;  // owned by the call service's calls
+  };
+
+  std::unique_ptr<Caller> withMedia(const QString& name, bool wrongCallerKey = false) {
+    auto caller = std::make_unique<Caller>();
+    Caller* made = caller.get();
+    caller->person = online(name, [this, made, wrongCallerKey] {
+      AppServices services;
+      services.calls = [this, made, wrongCallerKey](AppState& state, Messenger&, calls::TurnFetch turnServers) {
+        return makeDirectCallService(state, state.direct(), clock_, std::move(turnServers),
+                                     [this, made, wrongCallerKey] {
+                                       auto media = std::make_unique<TestCallMedia>(clock_, wrongCallerKey);
+                                       made->media.push_back(media.get());
+                                       return media;
+                                     });
+      };
+      return services;
+    });
+    return caller;
+  }
+
+  static std::optional<calls::CallInfo> callOf(const Person& person) { return person.state().calls->call(); }
+
+  static bool inPhase(const Person& person, calls::CallPhase phase) {
+    const auto call = callOf(person);
+    return call && call->phase == phase;
+  }
+
+  // Places the call and answers it; true once both sides talk.
+  bool callAndAnswer(Caller& from, Caller& to, bool video) {
+    QCoro::Task<void> placing =
+        from.person.state().calls->startCall(from.person.account, friendOf(from.person, to.person.sid()), video);
+    await(std::move(placing));
+    if (!waitAdvancing(clock_, [&] { return inPhase(to.person, calls::CallPhase::ringing); })) return false;
+    QCoro::Task<void> answering = to.person.state().calls->accept();
+    await(std::move(answering));
+    return waitAdvancing(clock_, [&] {
+      return inPhase(from.person, calls::CallPhase::active) && inPhase(to.person, calls::CallPhase::active);
+    });
+  }
+
+  static void expectTalkedNoteAndLog(const Person& person, const QString& peerSid, bool out, bool video) {
+    const ConversationPtr chat = chatOf(person, peerSid);
+    ASSERT_TRUE(chat);
+    const std::optional<models::CallNote> note = chat->messages.last().call();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->status, models::CallNoteStatus::talked);
+    EXPECT_EQ(note->out, out);
+    EXPECT_EQ(note->video, video);
+    ASSERT_EQ(person.account->callLogs.size(), 1);
+    EXPECT_EQ(person.account->callLogs[0].result, models::CallResult::talked);
+    EXPECT_EQ(person.account->callLogs[0].peer, peerSid);
+  }
+};
+
+TEST_F(AppCallMediaTest, AVoiceCallTalksThroughTheTurnServerUntilTheCalleeHangsUp) {
+  const auto alice = withMedia("alice");
+  const auto bob = withMedia("bob");
+  befriend(alice->person, bob->person);
+
+  ASSERT_TRUE(callAndAnswer(*alice, *bob, false));
+  ASSERT_EQ(alice->media.size(), 1u);
+  ASSERT_EQ(bob->media.size(), 1u);
+  ASSERT_TRUE(waitAdvancing(clock_, [&] {
+    return alice->media[0]->real().decodedPeerAudioFrames() > 0 && bob->media[0]->real().decodedPeerAudioFrames() > 0;
+  }));
+
+  clock_.advance(2'000);
+  QCoro::Task<void> hangingUp = bob->person.state().calls->hangup();
+  await(std::move(hangingUp));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return inPhase(alice->person, calls::CallPhase::ended); }));
+  EXPECT_EQ(callOf(alice->person)->endReason, calls::CallEndReason::hangup);
+  EXPECT_EQ(callOf(bob->person)->endReason, calls::CallEndReason::hangup);
+  expectTalkedNoteAndLog(alice->person, bob->person.sid(), true, false);
+  expectTalkedNoteAndLog(bob->person, alice->person.sid(), false, false);
+}
+
+TEST_F(AppCallMediaTest, AVideoCallShowsEachSideThePeersPictureUntilTheCallerHangsUp) {
+  const auto alice = withMedia("alice");
+  const auto bob = withMedia("bob");
+  befriend(alice->person, bob->person);
+
+  ASSERT_TRUE(callAndAnswer(*alice, *bob, true));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return callOf(alice->person)->peerVideo && callOf(bob->person)->peerVideo; }));
+  EXPECT_GT(alice->media[0]->real().decodedPeerFrames(), 0u);
+  EXPECT_GT(bob->media[0]->real().decodedPeerFrames(), 0u);
+  EXPECT_TRUE(callOf(alice->person)->cameraAvailable);
+
+  QCoro::Task<void> hangingUp = alice->person.state().calls->hangup();
+  await(std::move(hangingUp));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return inPhase(bob->person, calls::CallPhase::ended); }));
+  EXPECT_EQ(callOf(bob->person)->endReason, calls::CallEndReason::hangup);
+  expectTalkedNoteAndLog(alice->person, bob->person.sid(), true, true);
+  expectTalkedNoteAndLog(bob->person, alice->person.sid(), false, true);
+}
+
+TEST_F(AppCallMediaTest, WithAWrongKeyAtTheCalleeNothingOfTheCallerDecodesThere) {
+  const auto alice = withMedia("alice");
+  const auto bob = withMedia("bob", true);
+  befriend(alice->person, bob->person);
+
+  ASSERT_TRUE(callAndAnswer(*alice, *bob, true));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return callOf(alice->person)->peerVideo; }))
+      << "the callee's frames still open at the caller";
+  EXPECT_EQ(bob->media[0]->real().decodedPeerFrames(), 0u);
+  EXPECT_EQ(bob->media[0]->real().decodedPeerAudioFrames(), 0u);
+  EXPECT_FALSE(callOf(bob->person)->peerVideo);
+  QCoro::Task<void> hangingUp = alice->person.state().calls->hangup();
+  await(std::move(hangingUp));
+  EXPECT_TRUE(waitAdvancing(clock_, [&] { return inPhase(bob->person, calls::CallPhase::ended); }));
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing
