@@ -16,8 +16,7 @@ function(velaro_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} velaro_test_support GTest::gtest_main
                         velaro_warnings)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "VELARO_VECTORS_DIR=${VELARO_VECTORS_DIR}")
+  velaro_test_suites(${name} ENVIRONMENT "VELARO_VECTORS_DIR=${VELARO_VECTORS_DIR}")
 endfunction()
 
 # velaro_bench(<name> SOURCES ... [DEPS ...])
