@@ -151,6 +151,8 @@ void ApplicationRoot::setClock(Clock& clock) {
   clock_ = &clock;
   if (mediaViewers_) mediaViewers_->setClock(clock);
   if (cardDialogs_) cardDialogs_->setClock(clock);
+  // Started on the clock of the moment the home showed; it waits on this one.
+  if (emojiPreparation_.isActive()) prepareEmojiPanel();
 }
 
 void ApplicationRoot::updatePage() {

@@ -8,12 +8,12 @@
 namespace velaro::app {
 
 // Texts that the native core builds at run time (in Simplified Chinese) are
-// translated by matching them against these patterns, in order; "$1" and "$2"
-// in a pattern's texts stand for the expression's capture groups.
+// translated by matching them against these patterns, in order. A pattern's
+// texts are the translation tables' texts of its key, in which "$1" and "$2"
+// stand for the expression's capture groups.
 struct CorePattern {
   QRegularExpression expression;
-  QString english;
-  QString traditional;
+  QString key;
 };
 
 // The six patterns, built on first use.

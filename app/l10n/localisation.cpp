@@ -13,16 +13,16 @@ std::optional<QString> translated(const QString& key, Lang lang) {
     case Lang::hans:
       return std::nullopt;
     case Lang::hant:
-      if (auto texts = mainTexts(key)) return texts->traditional;
+      if (auto text = tableText(langName(lang), key)) return text;
       return _core(key, CoreTextMode::traditional);
     case Lang::en:
       break;
     default:
-      if (auto text = otherLanguageText(langCode(lang), key)) return text;
+      if (auto text = tableText(langName(lang), key)) return text;
       if (auto text = _core(key, CoreTextMode::otherLanguage, langCode(lang))) return text;
       break;
   }
-  if (auto texts = mainTexts(key)) return texts->english;
+  if (auto text = tableText(langName(Lang::en), key)) return text;
   return _core(key, CoreTextMode::english);
 }
 

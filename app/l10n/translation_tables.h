@@ -1,25 +1,17 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace velaro::app {
 
-// The translations compiled into the module, keyed by the whole Simplified
-// Chinese key (a "||" disambiguator included).
+// The translations compiled into the module, one table per language other
+// than Simplified Chinese, keyed by the whole Simplified Chinese key (a "||"
+// disambiguator included). The core's patterns are keyed by their text with
+// "$1", "$2"... in place of the numbers they capture.
 
-struct MainTexts {
-  QString english;
-  QString traditional;
-};
-
-// The main table: English and Traditional Chinese for every key.
-std::optional<MainTexts> mainTexts(const QString& key);
-// The table of one other language (by its code).
-std::optional<QString> otherLanguageText(const QString& code, const QString& key);
-// The texts of the core-text patterns in one other language, one per pattern
-// in order; a language whose translators stopped early has a shorter list.
-QStringList otherLanguagePatternTexts(const QString& code);
+// The text of the key in the table of the language of that name ("hant",
+// "en", "ja"...), or none when the table lacks it.
+std::optional<QString> tableText(const QString& language, const QString& key);
 
 }  // namespace velaro::app

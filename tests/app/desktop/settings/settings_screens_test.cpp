@@ -4,11 +4,16 @@
 
 #include <QtTest/QTest>
 
+#include "chat/emoji_catalog.h"
+#include "chat/emoji_sheet.h"
+#include "chat/emoji_sheet_item.h"
+#include "desktop/composer/emoji_panel_model.h"
 #include "desktop/settings/text_size_dialog_model.h"
 #include "dialog_layer_view.h"
 #include "home_screen.h"
 #include "runtime/detached.h"
 #include "settings_fixture.h"
+#include "support/spin_until.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -154,6 +159,21 @@ TEST_F(SettingsScreens, TheTextSizeDialogLightAndDark) {
     dialog->cancel();
     QCoreApplication::processEvents();
   }
+}
+
+// Tests attach the root before they give it their clock: the first emoji
+// page is still made in their virtual time, not two real seconds later.
+TEST_F(SettingsScreens, TheFirstEmojiPageWaitsOnTheClockGivenAfterTheHomeShowed) {
+  enterIdentity(true);
+  root.attach(state(), ui);
+  const int waiting = clock_.pendingTimers();
+  root.setClock(clock_);
+  EXPECT_EQ(clock_.pendingTimers(), waiting + 1) << "the preparation moved to the clock given";
+
+  clock_.advance(2000);
+  const QStringList glyphs = EmojiPanelModel::emojiGlyphs(chat::emojiCategories().first().emojis());
+  const int side = emojiSheetSide(EmojiSheetItem::kPanelEmojiSize, qGuiApp->devicePixelRatio());
+  velaro::testing::spinUntil([&] { return !preparedEmojiSheet(glyphs, side).isNull(); });
 }
 
 }  // namespace
