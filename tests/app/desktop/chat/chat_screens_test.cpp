@@ -9,6 +9,7 @@
 #include "chat_builders.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
+#include "support/spin_until.h"
 #include "desktop/application_root.h"
 #include "desktop/desktop_ui_host.h"
 #include "ui/app_theme.h"
@@ -195,6 +196,8 @@ TEST_F(ChatScreens, AScreenReaderReadsTheEmojiCellsStickersAndAlbumTiles) {
   QObject* home = homeWithAConversation();
   ASSERT_NE(home, nullptr);
   QTest::mouseClick(&view, Qt::LeftButton, {}, find("composer-emoji")->mapToScene({10, 10}).toPoint());
+  // The pager makes the page once it has been laid out.
+  velaro::testing::spinUntil([&] { return find("emoji-1") != nullptr; });
   QQuickItem* grid = find("emoji-1");
   ASSERT_NE(grid, nullptr) << "the first emoji page is shown";
 
