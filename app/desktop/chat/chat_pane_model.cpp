@@ -164,7 +164,7 @@ QString ChatPaneModel::tag() const { return noticeId_.isEmpty() ? QString() : t(
 QStringList ChatPaneModel::banners() const {
   QStringList banners;
   if (const QString store = storeBanner(state_); !store.isEmpty()) banners.append(store);
-  if (!friend_->demo && state_.messenger && !friend_->peerFkPub) {
+  if (!friend_->demo && state_.messenger() && !friend_->peerFkPub) {
     banners.append(t(QStringLiteral("正在和对方交换密钥，暂时不能发消息")));
   }
   if (account_->inUseElsewhere()) {
@@ -176,7 +176,7 @@ QStringList ChatPaneModel::banners() const {
   return banners;
 }
 
-bool ChatPaneModel::canCall() const { return state_.calls && !friend_->demo && noticeId_.isEmpty(); }
+bool ChatPaneModel::canCall() const { return state_.calls() && !friend_->demo && noticeId_.isEmpty(); }
 
 bool ChatPaneModel::canNudge() const { return !friend_->demo && noticeId_.isEmpty(); }
 
