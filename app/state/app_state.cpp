@@ -16,8 +16,8 @@
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
 #include "state/call_ports.h"
-#include "state/push_ports.h"
-#include "state/received_share_ports.h"
+#include "state/state_push_ports.h"
+#include "state/state_received_shares.h"
 #include "voice/voice_recording.h"
 
 namespace velaro::app {

@@ -5,7 +5,7 @@
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
-#include "state/received_share_ports.h"
+#include "state/state_received_shares.h"
 
 // The callbacks of authorised links on the send and open paths: a link
 // shared with new authorisations is reported to its server; a received one

@@ -51,19 +51,6 @@ std::unique_ptr<favorites::FavoriteService> stateFavoriteService(AppState& state
   });
 }
 
-Application::Application(QString dataFolder, HostChannels& host)
-    : preferences(std::move(dataFolder)),
-      language(preferences),
-      display(preferences),
-      secureScreen(preferences, host),
-      store(std::make_unique<LocalStore>(preferences.path())) {}
-
-Application::~Application() {
-  if (networkListener >= 0) NetworkStatus::instance().removeListener(networkListener);
-}
-
-QCoro::Task<void> Application::close() { co_await state->shutdown(); }
-
 QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   if (!CoreLib::instance().isInitialised()) co_await CoreLib::init();
   auto application = std::make_unique<Application>(

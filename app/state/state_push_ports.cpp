@@ -1,4 +1,4 @@
-#include "state/push_ports.h"
+#include "state/state_push_ports.h"
 
 #include "services/messaging/messenger.h"
 #include "state/app_state.h"

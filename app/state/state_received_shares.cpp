@@ -1,4 +1,4 @@
-#include "state/received_share_ports.h"
+#include "state/state_received_shares.h"
 
 #include "state/app_state.h"
 
