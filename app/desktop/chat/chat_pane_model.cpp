@@ -5,7 +5,7 @@
 
 #include "chat/avatars.h"
 #include "chat/chat_links.h"
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "chat/open_link.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
@@ -212,7 +212,7 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
 bool ChatPaneModel::hasLinks() const {
   // Read at every change: the thread is looked at in place, not copied.
   return links_.available() && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
-           return message.notice() == noticeId_ && chat::listsLink(message);
+           return message.notice() == noticeId_ && listsLink(message);
          });
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "desktop/chat/avatar_map.h"
@@ -156,7 +156,7 @@ QList<models::Message> GroupPaneModel::linkMessages() const {
 bool GroupPaneModel::hasLinks() const {
   // Read at every change: the group is looked at in place, not copied.
   return links_.available() && std::ranges::any_of(group_->messages, [this](const models::Message& message) {
-           return !blockedInGroup(*account_, message) && chat::listsLink(message);
+           return !blockedInGroup(*account_, message) && listsLink(message);
          });
 }
 
