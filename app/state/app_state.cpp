@@ -9,7 +9,7 @@
 #include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
 #include "services/calls/turn_client.h"
-#include "services/media/network_check.h"
+#include "media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/group/blob_client_store.h"

@@ -15,7 +15,7 @@
 #include "relay_client/qt_ws_link.h"
 #include "runtime/clock.h"
 #include "secret_store/secret_store.h"
-#include "services/media/message_sound.h"
+#include "media/message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
 

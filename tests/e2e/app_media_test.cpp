@@ -10,7 +10,7 @@
 #include "media/blob_errors.h"
 #include "media/blob_urls.h"
 #include "media/outbox_target.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 #include "test_image.h"
 #include "test_video.h"
 

@@ -12,7 +12,7 @@
 #include "desktop/bubble/message_bubble_model.h"
 #include "ui/keyed_list_model.h"
 #include "runtime/clock.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 
 namespace velaro::app {
 

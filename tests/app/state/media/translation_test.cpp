@@ -3,8 +3,8 @@
 
 #include "l10n/localisation.h"
 #include "media_fixture.h"
-#include "services/media/relay_translator.h"
-#include "services/media/speech_to_text.h"
+#include "media/relay_translator.h"
+#include "media/speech_to_text.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
