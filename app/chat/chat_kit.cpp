@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "chat/avatars.h"
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "chat/nudge_note.h"
 #include "chat/site_icon.h"
 
@@ -27,7 +27,7 @@ QString ChatKit::linkTitle(const QString& address, const QString& pageName) {
   return pageName.isEmpty() ? siteName(address) : pageName;
 }
 
-QString ChatKit::linkDisplay(const QString& address) { return chat::linkDisplay(address); }
+QString ChatKit::linkDisplay(const QString& address) { return app::linkDisplay(address); }
 
 QVariantList ChatKit::nudgePieces(const QString& storedText, const QStringList& participants,
                                   const QString& viewerSid, const QVariant& names) {

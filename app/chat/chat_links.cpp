@@ -1,6 +1,6 @@
 #include "chat/chat_links.h"
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "l10n/localisation.h"
 #include "ui/feedback.h"
 

@@ -1,7 +1,7 @@
 #include "chat/chat_links_list_model.h"
 
 #include "chat/chat_links.h"
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app::chat {

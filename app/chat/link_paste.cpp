@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "l10n/localisation.h"
 #include "links/link_tokens.h"
 

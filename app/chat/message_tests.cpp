@@ -1,6 +1,6 @@
 #include "chat/message_tests.h"
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "chat/message_summaries.h"
 #include "models/sticker.h"
 #include "l10n/localisation.h"

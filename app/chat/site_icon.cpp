@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "models/graphemes.h"
 
 namespace velaro::app::chat {

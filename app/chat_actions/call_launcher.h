@@ -13,7 +13,7 @@ class CallLauncher {
 
 // Whether this device is in a 1:1 or a group call already.
 inline bool callInProgress(const AppState& state) {
-  return (state.calls && state.calls->call()) || (state.groupCalls && state.groupCalls->call());
+  return (state.calls() && state.calls()->call()) || (state.groupCalls() && state.groupCalls()->call());
 }
 
 // Until the call screens exist: no call page opens.

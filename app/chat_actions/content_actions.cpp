@@ -5,8 +5,8 @@
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/errors.h"
-#include "services/media/relay_translator.h"
-#include "services/media/speech_to_text.h"
+#include "media/relay_translator.h"
+#include "media/speech_to_text.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

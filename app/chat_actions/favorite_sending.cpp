@@ -23,7 +23,7 @@ QCoro::Task<std::optional<QString>> ChatActions::sendFavorites(QList<models::Mes
   const QString notice = noticeId_;
   QString reply = replyId();
   for (const models::Message& favorite : favorites) {
-    state.lastError.reset();
+    state.clearLastError();
     if (!favorite.media()) {
       TextSendOptions send{
           .link = favorite.link(), .location = favorite.location(), .noticeId = notice, .replyTo = reply};
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> ChatActions::sendFavorites(QList<models::Mes
       }
       if (failure) co_return errorText(failure);
     }
-    if (state.lastError) co_return std::optional<QString>(state.lastError);
+    if (state.lastError()) co_return std::optional<QString>(state.lastError());
     reply.clear();
   }
   if (self) replied(std::nullopt);

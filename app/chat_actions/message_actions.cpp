@@ -34,9 +34,9 @@ QList<QString> ChatActions::myReactions(const models::Message& message) const {
 QCoro::Task<void> ChatActions::react(models::Message message, QString reaction, bool on) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
-  state.lastError.reset();
+  state.clearLastError();
   co_await state.reactToMessage(account_, contact_, message, reaction, on);
-  if (self && state.lastError) snack(withReason(QStringLiteral("操作失败：{p0}"), *state.lastError));
+  if (self && state.lastError()) snack(withReason(QStringLiteral("操作失败：{p0}"), *state.lastError()));
 }
 
 QCoro::Task<void> ChatActions::toggleReaction(models::Message message, QString reaction) {
@@ -47,9 +47,9 @@ QCoro::Task<void> ChatActions::toggleReaction(models::Message message, QString r
 QCoro::Task<void> ChatActions::recall(models::Message message) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
-  state.lastError.reset();
+  state.clearLastError();
   co_await state.recallMessage(account_, contact_, message);
-  if (self && state.lastError) snack(withReason(QStringLiteral("撤回失败：{p0}"), *state.lastError));
+  if (self && state.lastError()) snack(withReason(QStringLiteral("撤回失败：{p0}"), *state.lastError()));
 }
 
 QCoro::Task<void> ChatActions::edit(models::Message message) {
@@ -68,17 +68,17 @@ QCoro::Task<void> ChatActions::edit(models::Message message) {
   if (!self) co_return;
   hide();
   if (!text) co_return;
-  state.lastError.reset();
+  state.clearLastError();
   co_await state.editMessage(account_, contact_, message, *text);
-  if (self && state.lastError) snack(withReason(QStringLiteral("编辑失败：{p0}"), *state.lastError));
+  if (self && state.lastError()) snack(withReason(QStringLiteral("编辑失败：{p0}"), *state.lastError()));
 }
 
 QCoro::Task<void> ChatActions::pinMessage(models::Message message, bool pinned) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
-  state.lastError.reset();
+  state.clearLastError();
   co_await state.pinMessage(account_, contact_, message, pinned);
-  if (self && state.lastError) snack(withReason(QStringLiteral("操作失败：{p0}"), *state.lastError));
+  if (self && state.lastError()) snack(withReason(QStringLiteral("操作失败：{p0}"), *state.lastError()));
 }
 
 QCoro::Task<void> ChatActions::deleteLocal(models::Message message) {
@@ -141,13 +141,13 @@ QCoro::Task<void> ChatActions::openPin(models::Message message) {
 
 void ChatActions::startCall(bool video) {
   AppState& state = services_.state;
-  if (!state.calls) return;
+  if (!state.calls()) return;
   if (const std::optional<QString> refusal = callRefusal(state, *contact_)) {
     snack(*refusal);
     return;
   }
   hide();
-  services_.calls.open(*state.calls, account_, contact_, video);
+  services_.calls.open(*state.calls(), account_, contact_, video);
 }
 
 }  // namespace velaro::app

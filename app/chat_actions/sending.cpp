@@ -10,7 +10,7 @@ namespace velaro::app {
 QCoro::Task<std::optional<QString>> ChatActions::sendText(QString text, ChatTextOptions options) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
-  state.lastError.reset();
+  state.clearLastError();
   TextSendOptions send{.burnTtl = burnTtl(),
                        .link = options.link,
                        .linkAuth = options.linkAuth,
@@ -18,7 +18,7 @@ QCoro::Task<std::optional<QString>> ChatActions::sendText(QString text, ChatText
                        .pin = options.pin,
                        .replyTo = replyId()};
   co_await state.sendText(account_, contact_, text, send);
-  const std::optional<QString> error = state.lastError;
+  const std::optional<QString> error = state.lastError();
   if (self) replied(error);
   co_return error;
 }
@@ -27,14 +27,14 @@ QCoro::Task<std::optional<QString>> ChatActions::sendFile(QByteArray bytes, QStr
                                                           ChatFileOptions options) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
-  state.lastError.reset();
+  state.clearLastError();
   FileSendOptions send{.burnTtl = burnTtl(),
                        .durationMs = options.durationMs,
                        .noticeId = noticeId_,
                        .pin = options.pin,
                        .replyTo = replyId()};
   co_await state.sendFile(account_, contact_, bytes, mime, name, send);
-  const std::optional<QString> error = state.lastError;
+  const std::optional<QString> error = state.lastError();
   if (self) replied(error);
   co_return error;
 }
@@ -50,10 +50,10 @@ QString ChatActions::stickerFileName(const QString& mime) {
 QCoro::Task<std::optional<QString>> ChatActions::sendSticker(QByteArray bytes, QString mime) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
-  state.lastError.reset();
+  state.clearLastError();
   FileSendOptions send{.burnTtl = burnTtl(), .noticeId = noticeId_, .replyTo = replyId(), .sticker = true};
   co_await state.sendFile(account_, contact_, bytes, mime, stickerFileName(mime), send);
-  const std::optional<QString> error = state.lastError;
+  const std::optional<QString> error = state.lastError();
   if (self) replied(error);
   co_return error;
 }
@@ -65,9 +65,9 @@ QCoro::Task<std::optional<QByteArray>> ChatActions::stickerBytes(models::Sticker
 QCoro::Task<std::optional<QString>> ChatActions::sendPin(QString text, QString pin, QString hint) {
   AppState& state = services_.state;
   QPointer<ChatActions> self(this);
-  state.lastError.reset();
+  state.clearLastError();
   co_await state.sendPinText(account_, contact_, text, burnTtl(), hint, pin, replyId());
-  const std::optional<QString> error = state.lastError;
+  const std::optional<QString> error = state.lastError();
   if (self) replied(error);
   co_return error;
 }
@@ -89,17 +89,17 @@ QCoro::Task<std::optional<QString>> ChatActions::shareContacts(bool pin) {
   const std::optional<QList<CardInfo>> cards =
       co_await services_.sheets.pickContactCards(account, contact->sid);
   if (!cards || !self) co_return std::nullopt;
-  state.lastError.reset();
+  state.clearLastError();
   const QString reply = replyId();
   const QString notice = noticeId_;
   for (const CardInfo& picked : *cards) {
-    const CardInfo card = state._withReferralInvite(*account, *contact, picked);
+    const CardInfo card = state.withReferralInvite(*account, *contact, picked);
     TextSendOptions send{
         .burnTtl = self ? burnTtl() : 0, .card = card, .noticeId = notice, .pin = pin, .replyTo = reply};
     co_await state.sendText(account, contact, invites::cardFallbackText(card), send);
-    if (state.lastError) break;
+    if (state.lastError()) break;
   }
-  const std::optional<QString> error = state.lastError;
+  const std::optional<QString> error = state.lastError();
   if (self) replied(error);
   co_return error;
 }

@@ -156,7 +156,7 @@ void ApplicationRoot::setClock(Clock& clock) {
 }
 
 void ApplicationRoot::updatePage() {
-  const Page next = state_ && state_->master ? Home : Onboarding;
+  const Page next = state_ && state_->master() ? Home : Onboarding;
   if (next == page_) return;
   page_ = next;
   qInfo().noquote() << "application page:" << (page_ == Home ? "home" : "onboarding");

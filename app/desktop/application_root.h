@@ -12,7 +12,7 @@
 #include "desktop/account/account_moves.h"
 #include "desktop/composer/composer_devices.h"
 #include "places/location_links.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/add_friend/card_add_friend.h"

@@ -12,34 +12,34 @@ namespace velaro::app {
 
 QObject* ApplicationRoot::newAccountInfo(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
-  return handTo(new AccountInfoModel(services, state_->current), page);
+  return handTo(new AccountInfoModel(services, state_->current()), page);
 }
 
 QObject* ApplicationRoot::newBlacklist(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
-  return handTo(new BlacklistListModel(services, state_->current), page);
+  return handTo(new BlacklistListModel(services, state_->current()), page);
 }
 
 QObject* ApplicationRoot::newMnemonicPage(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
+  if (!state_ || !state_->master() || !homeModel || !page) return nullptr;
   const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
-  return handTo(new MnemonicPageModel(services, clipboard_, saveDialog_, state_->master), page);
+  return handTo(new MnemonicPageModel(services, clipboard_, saveDialog_, state_->master()), page);
 }
 
 QObject* ApplicationRoot::newMoveOut(QObject* page) {
-  if (!state_ || !state_->master || !page) return nullptr;
-  return handTo(new MoveOutFlow(*moves_, *clock_, *ui_, clipboard_, state_->master), page);
+  if (!state_ || !state_->master() || !page) return nullptr;
+  return handTo(new MoveOutFlow(*moves_, *clock_, *ui_, clipboard_, state_->master()), page);
 }
 
 QObject* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->master || !homeModel || !page) return nullptr;
-  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master), page);
+  if (!state_ || !state_->master() || !homeModel || !page) return nullptr;
+  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master()), page);
 }
 
 QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, QObject* page) {

@@ -17,8 +17,8 @@ namespace velaro::app {
 
 QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
-  return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
 }
 
 ComposerDevices ApplicationRoot::composerDevices() {
@@ -52,21 +52,21 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
 }
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
-  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  if (!state_ || !state_->current() || !page || !chatSheets_) return nullptr;
   ComposerDevices devices = composerDevices();
   const ChatPaneServices services{.pane = paneServices(&devices), .calls = noCalls_};
-  for (const FriendPtr& contact : state_->current->friends) {
+  for (const FriendPtr& contact : state_->current()->friends) {
     if (contact->sid == sid)
-      return handTo(new ChatPaneModel(services, state_->current, contact, noticeId), page);
+      return handTo(new ChatPaneModel(services, state_->current(), contact, noticeId), page);
   }
   return nullptr;
 }
 
 QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page || !chatSheets_) return nullptr;
+  if (!state_ || !state_->current() || !homeModel || !page || !chatSheets_) return nullptr;
   std::optional<models::Broadcast> broadcast;
-  for (const models::Broadcast& held : state_->current->broadcasts) {
+  for (const models::Broadcast& held : state_->current()->broadcasts) {
     if (held.id == broadcastId) broadcast = held;
   }
   if (!broadcast && lastOpenedBroadcast() && lastOpenedBroadcast()->id == broadcastId) broadcast = lastOpenedBroadcast();
@@ -77,16 +77,16 @@ QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadca
     if (target) target->close();
   };
   const ChatPaneServices services{.pane = paneServices(&devices), .calls = noCalls_};
-  return handTo(new BroadcastPaneModel(services, state_->current, *broadcast, closePane), page);
+  return handTo(new BroadcastPaneModel(services, state_->current(), *broadcast, closePane), page);
 }
 
 QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
-  for (const models::GroupDraft& draft : state_->current->groupDrafts) {
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  for (const models::GroupDraft& draft : state_->current()->groupDrafts) {
     if (draft.id == draftId) {
       const DraftPaneServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
-      return handTo(new GroupDraftPaneModel(services, state_->current, draft), page);
+      return handTo(new GroupDraftPaneModel(services, state_->current(), draft), page);
     }
   }
   return nullptr;

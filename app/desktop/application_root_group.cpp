@@ -24,7 +24,7 @@ QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers,
 }  // namespace
 
 QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
-  if (!state_ || !state_->current || !page || !chatSheets_) return nullptr;
+  if (!state_ || !state_->current() || !page || !chatSheets_) return nullptr;
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
   QPointer<DesktopUiHost> pickers(desktop);
@@ -35,15 +35,15 @@ QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
                                  },
                              .calls = noGroupCalls_,
                              .ongoing = noOngoingGroupCalls_};
-  for (const GroupPtr& group : state_->current->groups) {
-    if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current, group), page);
+  for (const GroupPtr& group : state_->current()->groups) {
+    if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current(), group), page);
   }
   return nullptr;
 }
 
 GroupPtr ApplicationRoot::currentGroup(const QString& gid) const {
-  if (!state_ || !state_->current) return nullptr;
-  for (const GroupPtr& group : state_->current->groups) {
+  if (!state_ || !state_->current()) return nullptr;
+  for (const GroupPtr& group : state_->current()->groups) {
     if (group->gid == gid && !group->dropped) return group;
   }
   return nullptr;
@@ -57,7 +57,7 @@ QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObjec
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const GroupPtr group = currentGroup(gid);
   if (!homeModel || !group || !pane || !page) return nullptr;
-  return handTo(new DesktopGroupInfoModel(groupInfoServices(), *homeModel, state_->current, group), page);
+  return handTo(new DesktopGroupInfoModel(groupInfoServices(), *homeModel, state_->current(), group), page);
 }
 
 QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
@@ -67,13 +67,13 @@ QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, 
   const auto closePanel = [pane = QPointer<QObject>(pane)] {
     if (pane) QMetaObject::invokeMethod(pane, "closeSidePage", Qt::QueuedConnection);
   };
-  return handTo(new DesktopMemberInfoModel(groupInfoServices(), state_->current, group, sid, closePanel), page);
+  return handTo(new DesktopMemberInfoModel(groupInfoServices(), state_->current(), group, sid, closePanel), page);
 }
 
 QObject* ApplicationRoot::newGroupProposals(const QString& gid, QObject* pane, QObject* page) {
   const GroupPtr group = currentGroup(gid);
   if (!group || !pane || !page) return nullptr;
-  return handTo(new DesktopGroupProposalsModel(*state_, *ui_, state_->current, group), page);
+  return handTo(new DesktopGroupProposalsModel(*state_, *ui_, state_->current(), group), page);
 }
 
 }  // namespace velaro::app

@@ -33,13 +33,13 @@ QObject* ApplicationRoot::newAccountSwitcher() {
 }
 
 QObject* ApplicationRoot::newAddAccount() {
-  return state_ && state_->master ? handOut(new AddAccountModel(*state_, *ui_, state_->master)) : nullptr;
+  return state_ && state_->master() ? handOut(new AddAccountModel(*state_, *ui_, state_->master())) : nullptr;
 }
 
 QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
-  return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current), page);
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
 }
 
 QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
@@ -63,20 +63,20 @@ QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, 
 
 QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
-  for (const FriendPtr& contact : state_->current->friends) {
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  for (const FriendPtr& contact : state_->current()->friends) {
     if (contact->sid != sid) continue;
     const FriendInfoServices services{
         .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = noReports_},
         .avatars = noAvatarEditor_,
         .home = *homeModel};
-    return handTo(new FriendInfoModel(services, state_->current, contact, std::move(place)), page);
+    return handTo(new FriendInfoModel(services, state_->current(), contact, std::move(place)), page);
   }
   return nullptr;
 }
 
 std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
-  if (!state_ || !state_->current || !cardDialogs_) return std::nullopt;
+  if (!state_ || !state_->current() || !cardDialogs_) return std::nullopt;
   return RequestPageServices{
       .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = noReports_};
 }
@@ -84,18 +84,18 @@ std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
 QObject* ApplicationRoot::newRequestsPage(QObject* page) {
   const std::optional<RequestPageServices> services = requestPageServices();
   if (!services || !page) return nullptr;
-  return handTo(new RequestsPageModel(*services, state_->current), page);
+  return handTo(new RequestsPageModel(*services, state_->current()), page);
 }
 
 QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {
   const std::optional<RequestPageServices> services = requestPageServices();
   if (!services || !page) return nullptr;
-  return handTo(new DisconnectedPageModel(*services, state_->current), page);
+  return handTo(new DisconnectedPageModel(*services, state_->current()), page);
 }
 
 QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current || !homeModel || !page) return nullptr;
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   const AddFriendServices services{.state = *state_,
                                    .ui = *ui_,
                                    .clock = *clock_,
@@ -103,17 +103,17 @@ QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
                                    .clipboard = clipboard_,
                                    .picker = filePicker_,
                                    .qrReader = qrReader_};
-  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(*homeModel, state_->current);
-  auto* model = invite ? new AddFriendPaneModel(services, state_->current, invite->link, invite->cardUsername)
-                       : new AddFriendPaneModel(services, state_->current);
+  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(*homeModel, state_->current());
+  auto* model = invite ? new AddFriendPaneModel(services, state_->current(), invite->link, invite->cardUsername)
+                       : new AddFriendPaneModel(services, state_->current());
   return handTo(model, page);
 }
 
 QObject* ApplicationRoot::newMyQr(bool embedded, QObject* page) {
-  if (!state_ || !state_->current || !page) return nullptr;
+  if (!state_ || !state_->current() || !page) return nullptr;
   const MyQrServices services{
       .state = *state_, .ui = *ui_, .clock = *clock_, .clipboard = clipboard_, .saveDialog = saveDialog_};
-  return handTo(new MyQrModel(services, state_->current, embedded), page);
+  return handTo(new MyQrModel(services, state_->current(), embedded), page);
 }
 
 }  // namespace velaro::app

@@ -28,7 +28,7 @@ QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) {
                             .browser = browser_,
                             .clock = *clock_,
                             .links = sorvaniHelpLinks()};
-  return handTo(new SettingsListModel(std::move(services), state_->current), page);
+  return handTo(new SettingsListModel(std::move(services), state_->current()), page);
 }
 
 QObject* ApplicationRoot::newSettingsPage(const QString& name, QObject* page) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "services/favorites/note_pack.h"
@@ -93,14 +93,14 @@ QCoro::Task<void> unfavoriteMessages(FavoriteContext context, AccountPtr account
 
 bool isFavoritedInViewer(AppState& state, const models::SubAccount& account, const models::FavSource& source,
                          const models::Message& message) {
-  const models::FavKind kind = models::favKindOfMessage(message, chat::normalizeLink);
+  const models::FavKind kind = models::favKindOfMessage(message, normalizeLink);
   return state.favorites().contains(account, source.chatKind, source.chatId, source.msgIds, kind);
 }
 
 QCoro::Task<void> unfavoriteInViewer(FavoriteContext context, AccountPtr account, models::FavSource source,
                                      models::Message message) {
   FavoriteService& service = context.state.favorites();
-  const models::FavKind kind = models::favKindOfMessage(message, chat::normalizeLink);
+  const models::FavKind kind = models::favKindOfMessage(message, normalizeLink);
   QList<models::FavItem> items = service.itemsFor(*account, source.chatKind, source.chatId, source.msgIds, kind);
   co_await removeAll(service, std::move(account), std::move(items));
 }

@@ -34,8 +34,8 @@ QCoro::Task<QString> forwardTo(AppState& state, AccountPtr account, models::Mess
   }
   const AppState::ForwardResult& result = *outcome.value;
   if (result.failed > 0) {
-    if (result.failed != targets.size() || !state.lastError) co_return failedCount(result.failed);
-    co_return t(QStringLiteral("转发失败：{p0}"), {{QStringLiteral("p0"), *state.lastError}});
+    if (result.failed != targets.size() || !state.lastError()) co_return failedCount(result.failed);
+    co_return t(QStringLiteral("转发失败：{p0}"), {{QStringLiteral("p0"), *state.lastError()}});
   }
   co_return result.noAuth < 1 ? t(QStringLiteral("已转发")) : t(QStringLiteral("已转发，网址没带上登录凭证"));
 }

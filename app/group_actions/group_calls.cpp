@@ -15,7 +15,7 @@ bool GroupChatActions::startsCall() {
 
 QCoro::Task<void> GroupChatActions::pickAndCall(bool video) {
   AppState& state = services_.state;
-  if (!state.groupCalls) {
+  if (!state.groupCalls()) {
     snack(t(QStringLiteral("群通话即将上线")));
     co_return;
   }
@@ -38,12 +38,12 @@ QCoro::Task<void> GroupChatActions::pickAndCall(bool video) {
   const std::optional<QList<QString>> picked =
       co_await pages.pickMembers(candidates, std::move(nameOf), video);
   if (!picked || picked->isEmpty() || !self) co_return;
-  if (!state.groupCalls || !startsCall()) co_return;
+  if (!state.groupCalls() || !startsCall()) co_return;
   pages.start(account_, group_, *picked, video);
 }
 
 void GroupChatActions::joinCall() {
-  if (!services_.state.groupCalls || !startsCall()) return;
+  if (!services_.state.groupCalls() || !startsCall()) return;
   services_.calls.join(account_, group_);
 }
 

@@ -24,7 +24,7 @@ bool GroupChatActions::senderBlocked(const models::Message& message) const {
 }
 
 QString GroupChatActions::memberName(const QString& sid) const {
-  return services_.state.memberName(account_, group_, sid);
+  return services_.state.groupState().memberName(account_, group_, sid);
 }
 
 QString GroupChatActions::plainText(const models::Message& message) const {

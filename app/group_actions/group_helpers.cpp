@@ -39,7 +39,7 @@ QString groupPreview(const AppState& state, const AccountPtr& account, const Gro
   const models::Message* last = group->last();
   if (!last) return t(QStringLiteral("还没有消息"));
   if (blockedInGroup(*account, *last)) return t(QStringLiteral("已屏蔽的消息"));
-  const MemberNames nameOf = [&](const QString& sid) { return state.memberName(account, group, sid); };
+  const MemberNames nameOf = [&](const QString& sid) { return state.groupState().memberName(account, group, sid); };
   const QString preview = chat::messagePreview(*last, mentionSpan(last->text(), last->mentions(), nameOf).text);
   if (last->out() || last->system() || last->from().isEmpty()) return preview;
   return nameOf(last->from()) + QStringLiteral(": ") + preview;

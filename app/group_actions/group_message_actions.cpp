@@ -22,17 +22,17 @@ QCoro::Task<void> GroupChatActions::react(models::Message message, QString value
   if (!usable()) co_return;
   AppState& state = services_.state;
   QPointer<GroupChatActions> self(this);
-  state.lastError.reset();
-  co_await state.reactToGroupMessage(account_, group_, std::move(message), std::move(value), on);
-  if (self && state.lastError) snack(groupActionError(*state.lastError));
+  state.clearLastError();
+  co_await state.groupState().reactToGroupMessage(account_, group_, std::move(message), std::move(value), on);
+  if (self && state.lastError()) snack(groupActionError(*state.lastError()));
 }
 
 QCoro::Task<void> GroupChatActions::pinMessage(models::Message message, bool on) {
   AppState& state = services_.state;
   QPointer<GroupChatActions> self(this);
-  state.lastError.reset();
-  co_await state.pinGroupMessage(account_, group_, std::move(message), on);
-  if (self && state.lastError) snack(groupActionError(*state.lastError));
+  state.clearLastError();
+  co_await state.groupState().pinGroupMessage(account_, group_, std::move(message), on);
+  if (self && state.lastError()) snack(groupActionError(*state.lastError()));
 }
 
 QCoro::Task<void> GroupChatActions::recallMessage(models::Message message) {
@@ -46,9 +46,9 @@ QCoro::Task<void> GroupChatActions::recallMessage(models::Message message) {
 QCoro::Task<void> GroupChatActions::recallNow(models::Message message) {
   AppState& state = services_.state;
   QPointer<GroupChatActions> self(this);
-  state.lastError.reset();
-  co_await state.recallGroupMessage(account_, group_, std::move(message));
-  if (self && state.lastError) snack(withReason(QStringLiteral("撤回失败：{p0}"), *state.lastError));
+  state.clearLastError();
+  co_await state.groupState().recallGroupMessage(account_, group_, std::move(message));
+  if (self && state.lastError()) snack(withReason(QStringLiteral("撤回失败：{p0}"), *state.lastError()));
 }
 
 QCoro::Task<void> GroupChatActions::deleteLocal(QList<models::Message> messages) {

@@ -30,8 +30,8 @@ MenuFacts GroupChatActions::menuFacts(const models::Message& message, bool favor
   facts.now = models::timeFromMilliseconds(services_.clock.nowMs());
   facts.pinned = group_->isPinned(message.id());
   facts.favorited = favorited;
-  facts.translating = state.translating.contains(message.id());
-  facts.transcribing = state.transcribing.contains(message.id());
+  facts.translating = state.translating().contains(message.id());
+  facts.transcribing = state.transcribing().contains(message.id());
   facts.mine = myReactions(message);
   facts.admin = isAdmin();
   facts.groupUsable = usable();

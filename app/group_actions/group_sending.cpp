@@ -27,10 +27,10 @@ QCoro::Task<std::optional<QString>> GroupChatActions::afterSend(GroupSend send, 
   AppState& state = services_.state;
   QPointer<GroupChatActions> self(this);
   // Cleared before the send starts: it may record its failure at once.
-  state.lastError.reset();
+  state.clearLastError();
   QCoro::Task<void> sending = send();
   co_await std::move(sending);
-  if (state.lastError) co_return std::optional<QString>(state.lastError);
+  if (state.lastError()) co_return std::optional<QString>(state.lastError());
   if (!pin || !self || !isAdmin()) co_return std::nullopt;
   std::optional<models::Message> mine;
   for (const models::Message& message : group_->messages) {
@@ -59,7 +59,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::sendText(QString text, boo
   }
   GroupTextOptions options{.mentions = mentionsIn(sent, others), .replyTo = replyId()};
   GroupSend sending = [&state = services_.state, account = account_, group = group_, sent, options] {
-    return state.sendGroupText(account, group, sent, options);
+    return state.groupState().sendGroupText(account, group, sent, options);
   };
   const std::optional<QString> error = co_await deliver(std::move(sending), pin);
   if (self && !error) mentionPicks_.clear();
@@ -72,7 +72,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::sendLink(chat::LinkCompose
   const AccountPtr account = account_;
   GroupTextOptions options{.link = true, .linkAuth = link.auth, .replyTo = replyId()};
   GroupSend sending = [&state, account, group = group_, url = link.url, options] {
-    return state.sendGroupText(account, group, url, options);
+    return state.groupState().sendGroupText(account, group, url, options);
   };
   const std::optional<QString> error = co_await deliver(std::move(sending), pin);
   if (self && !error) state.rememberLink(*account, link.entry(link.auth.has_value()), link.replaces);
@@ -84,7 +84,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::sendGroupFile(QByteArray b
                                                                     bool pin) {
   options.replyTo = replyId();
   GroupSend sending = [&state = services_.state, account = account_, group = group_, bytes, mime, name,
-                       options] { return state.sendGroupFile(account, group, bytes, mime, name, options); };
+                       options] { return state.groupState().sendGroupFile(account, group, bytes, mime, name, options); };
   co_return co_await deliver(std::move(sending), pin);
 }
 
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::sendSticker(QByteArray byt
 QCoro::Task<std::optional<QString>> GroupChatActions::sendPin(QString text, QString pin, QString hint) {
   GroupSend sending = [&state = services_.state, account = account_, group = group_, text, hint, pin,
                        reply = replyId()] {
-    return state.sendGroupPinText(account, group, text, hint, pin, reply);
+    return state.groupState().sendGroupPinText(account, group, text, hint, pin, reply);
   };
   return deliver(std::move(sending), false);
 }
@@ -121,7 +121,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::shareContacts(bool pin) {
   for (const CardInfo& card : *cards) {
     GroupTextOptions options{.card = card, .replyTo = reply};
     GroupSend sending = [&state, account, group, card, options] {
-      return state.sendGroupText(account, group, invites::cardFallbackText(card), options);
+      return state.groupState().sendGroupText(account, group, invites::cardFallbackText(card), options);
     };
     error = co_await afterSend(std::move(sending), pin);
     if (error || !self) break;
@@ -145,13 +145,13 @@ QCoro::Task<void> GroupChatActions::sendFavorite() {
 
 QCoro::Task<std::optional<QString>> GroupChatActions::sendFavorites(QList<models::Message> favorites) {
   AppState& state = services_.state;
-  state.lastError.reset();
+  state.clearLastError();
   const QList<GroupPtr> here{group_};
   QCoro::Task<AppState::ForwardResult> forwarding =
       state.forwardMessages(account_, std::move(favorites), here);
   const AppState::ForwardResult result = co_await std::move(forwarding);
   if (result.failed == 0) co_return std::nullopt;
-  co_return state.lastError.value_or(t(QStringLiteral("发送失败")));
+  co_return state.lastError().value_or(t(QStringLiteral("发送失败")));
 }
 
 QList<chat::OutboxRow> GroupChatActions::pendingOutbox() const {

@@ -47,7 +47,7 @@ std::optional<QString> proposalTitleOf(const AppState& state, const AccountPtr& 
                                        const QString& sid, const QString& text) {
   using models::ProposalType;
   const auto named = [&](const char16_t* key) {
-    return t(QString::fromUtf16(key), {{QStringLiteral("p0"), state.memberName(account, group, sid)}});
+    return t(QString::fromUtf16(key), {{QStringLiteral("p0"), state.groupState().memberName(account, group, sid)}});
   };
   switch (type) {
     case ProposalType::addMember:

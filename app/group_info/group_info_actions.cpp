@@ -43,10 +43,10 @@ GroupInfoActions::GroupInfoActions(GroupInfoServices services, AccountPtr accoun
 
 bool GroupInfoActions::usable() const { return groupUsable(*group_); }
 
-bool GroupInfoActions::iAmAdmin() const { return usable() && services_.state.isGroupAdmin(*account_, *group_); }
+bool GroupInfoActions::iAmAdmin() const { return usable() && services_.state.groupState().isGroupAdmin(*account_, *group_); }
 
 QString GroupInfoActions::nameOf(const QString& sid) const {
-  return services_.state.memberName(account_, group_, sid);
+  return services_.state.groupState().memberName(account_, group_, sid);
 }
 
 FriendPtr GroupInfoActions::friendOf(const QString& sid) const {
@@ -94,13 +94,13 @@ QCoro::Task<void> GroupInfoActions::runMemberAction(QString sid, QString key) {
   } else if (key == u"appoint") {
     AppState& state = services_.state;
     const Command command = [&state, account = account_, group = group_, sid] {
-      return state.proposeAppointAdmin(account, group, sid);
+      return state.groupState().proposeAppointAdmin(account, group, sid);
     };
     co_await propose(command);
   } else if (key == u"revoke") {
     AppState& state = services_.state;
     const Command command = [&state, account = account_, group = group_, sid] {
-      return state.proposeRevokeAdmin(account, group, sid);
+      return state.groupState().proposeRevokeAdmin(account, group, sid);
     };
     co_await propose(command);
   } else if (key == u"report") {
@@ -134,7 +134,7 @@ QCoro::Task<void> GroupInfoActions::remark(QString sid) {
                  current ? *current : QString());
   const std::optional<QString> text = co_await std::move(asking);
   if (!text || !self) co_return;
-  services_.state.setMemberRemark(*group_, sid, *text);
+  services_.state.groupState().setMemberRemark(*group_, sid, *text);
 }
 
 QCoro::Task<void> GroupInfoActions::requestFriend(QString sid) {
@@ -144,14 +144,14 @@ QCoro::Task<void> GroupInfoActions::requestFriend(QString sid) {
       promptText(services_.ui, t(QStringLiteral("加为好友")), t(QStringLiteral("打个招呼（可选）")));
   const std::optional<QString> greeting = co_await std::move(asking);
   if (!greeting || !self) co_return;
-  state.lastError.reset();
-  QCoro::Task<bool> requesting = state.requestGroupMember(account_, group_, sid, greeting->trimmed());
+  state.clearLastError();
+  QCoro::Task<bool> requesting = state.groupState().requestGroupMember(account_, group_, sid, greeting->trimmed());
   const bool sent = co_await std::move(requesting);
   if (!self) co_return;
   if (sent) {
     showSnack(services_.ui, t(QStringLiteral("已发送好友请求，等待对方同意")));
   } else {
-    showSnack(services_.ui, t(QStringLiteral("申请失败：{p0}"), {{QStringLiteral("p0"), state.lastError.value_or(QString())}}));
+    showSnack(services_.ui, t(QStringLiteral("申请失败：{p0}"), {{QStringLiteral("p0"), state.lastError().value_or(QString())}}));
   }
 }
 
@@ -161,7 +161,7 @@ QCoro::Task<void> GroupInfoActions::rejoin(QString sid) {
   QPointer<GroupInfoActions> self(this);
   std::exception_ptr failure;
   try {
-    co_await services_.state.proposeRejoin(account_, group_, contact);
+    co_await services_.state.groupState().proposeRejoin(account_, group_, contact);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -178,7 +178,7 @@ QCoro::Task<void> GroupInfoActions::removeMember(QString sid) {
   if (!yes || !self) co_return;
   AppState& state = services_.state;
   const Command command = [&state, account = account_, group = group_, sid] {
-    return state.proposeRemove(account, group, sid);
+    return state.groupState().proposeRemove(account, group, sid);
   };
   co_await propose(command);
 }
@@ -197,7 +197,7 @@ QCoro::Task<void> GroupInfoActions::rename() {
   if (name.isEmpty() || name == current) co_return;
   AppState& state = services_.state;
   const Command command = [&state, account = account_, group = group_, name] {
-    return state.proposeRename(account, group, name);
+    return state.groupState().proposeRename(account, group, name);
   };
   co_await propose(command);
 }
@@ -218,14 +218,14 @@ QCoro::Task<void> GroupInfoActions::announce() {
   if (text == current) co_return;
   AppState& state = services_.state;
   const Command command = [&state, account = account_, group = group_, text] {
-    return state.proposeAnnounce(account, group, text);
+    return state.groupState().proposeAnnounce(account, group, text);
   };
   co_await propose(command);
 }
 
 QCoro::Task<void> GroupInfoActions::leave() {
   QPointer<GroupInfoActions> self(this);
-  const QString body = AppState::leaveWouldDissolve(*group_)
+  const QString body = GroupState::leaveWouldDissolve(*group_)
                            ? withCount("你退出后成员不足 {p0} 人，群将自动解散", kLeaveDissolvesBelow)
                            : t(QStringLiteral("退出后不再收到这个群的消息，本机的聊天记录会保留。"));
   QCoro::Task<bool> asking = confirmed(t(QStringLiteral("退出这个群？")), body, t(QStringLiteral("退出")), false);
@@ -233,7 +233,7 @@ QCoro::Task<void> GroupInfoActions::leave() {
   if (!yes || !self) co_return;
   std::exception_ptr failure;
   try {
-    co_await services_.state.leaveGroup(account_, group_);
+    co_await services_.state.groupState().leaveGroup(account_, group_);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -249,7 +249,7 @@ QCoro::Task<void> GroupInfoActions::dissolve() {
   if (!yes || !self) co_return;
   AppState& state = services_.state;
   const Command command = [&state, account = account_, group = group_] {
-    return state.proposeDissolve(account, group);
+    return state.groupState().proposeDissolve(account, group);
   };
   co_await propose(command);
 }
@@ -263,7 +263,7 @@ QCoro::Task<void> GroupInfoActions::deleteConversation() {
   const bool yes = co_await std::move(asking);
   if (!yes || !self) co_return;
   // The page goes at once; the removal (leaving first) goes on without it.
-  startDetached(services_.state.removeGroupConversation(account_, group_), QStringLiteral("delete group"));
+  startDetached(services_.state.groupState().removeGroupConversation(account_, group_), QStringLiteral("delete group"));
   if (onDeleted_) onDeleted_();
 }
 

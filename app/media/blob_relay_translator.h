@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "media/blob_client.h"
-#include "services/media/relay_translator.h"
+#include "media/relay_translator.h"
 
 // Translation of message texts through the relay's signed translate request,
 // carried by the blob client. Main thread only.

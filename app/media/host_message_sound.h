@@ -6,7 +6,7 @@
 
 #include "host_channels/host_channels.h"
 #include "runtime/clock.h"
-#include "services/media/message_sound.h"
+#include "media/message_sound.h"
 
 // The message tones through the host's sound channel: only while the app is
 // in the foreground, an incoming tone at most every 2 s and a sent tone at

@@ -9,7 +9,7 @@
 
 #include "models/sticker.h"
 #include "runtime/clock.h"
-#include "services/media/sticker_service.h"
+#include "media/sticker_service.h"
 #include "store/local_store.h"
 #include "store/watched_write.h"
 

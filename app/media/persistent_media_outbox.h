@@ -16,7 +16,7 @@
 #include "runtime/pending.h"
 #include "runtime/serial_queue.h"
 #include "runtime/work_count.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 #include "store/local_store.h"
 
 // The queue of the files picked for sending, for all sub-accounts. Each file

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "host_channels/host_channels.h"
-#include "services/media/speech_to_text.h"
+#include "media/speech_to_text.h"
 
 // Speech-to-text through the host's recogniser on the channel "sorvani/stt".
 // Whether the host has one is asked once per process. Main thread only; the

@@ -21,15 +21,15 @@ void deleteSideFileLater(LocalStore& store, SideFile file, const models::SubAcco
 
 }  // namespace
 
-void AppState::_later(std::function<void()> action) {
+void AppState::later(std::function<void()> action) {
   std::erase_if(keyWipes_, [](const Timer& timer) { return !timer.isActive(); });
   keyWipes_.push_back(clock_.startTimer(keyWipeDelayMs, std::move(action)));
 }
 
-void AppState::_wipeSidStatesLater(std::vector<models::SidState> states) {
+void AppState::wipeSidStatesLater(std::vector<models::SidState> states) {
   if (states.empty()) return;
   auto held = std::make_shared<std::vector<models::SidState>>(std::move(states));
-  _later([held] {
+  later([held] {
     for (models::SidState& state : *held) {
       if (state.device) {
         state.device->dk_seed = SecretBytes();
@@ -40,23 +40,23 @@ void AppState::_wipeSidStatesLater(std::vector<models::SidState> states) {
   });
 }
 
-void AppState::_wipeKeysLater(QList<FriendPtr> contacts) {
+void AppState::wipeKeysLater(QList<FriendPtr> contacts) {
   if (contacts.isEmpty()) return;
-  _later([contacts = std::move(contacts)] {
+  later([contacts = std::move(contacts)] {
     for (const FriendPtr& contact : contacts) contact->wipeAllKeys();
   });
 }
 
 void AppState::closeAccount(AccountPtr account) {
   account->closed = true;
-  messenger->dropAccount(*account);
-  if (current == account) current = nullptr;
+  messenger_->dropAccount(*account);
+  if (current_ == account) current_ = nullptr;
   notifyListeners();
 }
 
 QCoro::Task<void> AppState::closeAccountOnline(AccountPtr account) {
   QList<AccountPtr> released{account};
-  co_await _releasePush(std::move(released));
+  co_await releasePush(std::move(released));
   closeAccount(account);
 }
 
@@ -65,15 +65,15 @@ void AppState::dropAccountData(const AccountPtr& owner) {
   outbox().dropAccount(account);
   for (const ConversationPtr& conversation : QList(account.conversations)) {
     account.conversations.removeOne(conversation);
-    _dropConversation(account, *conversation);
+    dropConversation(account, *conversation);
   }
-  for (const GroupPtr& group : QList(account.groups)) _dropGroup(owner, group);
+  for (const GroupPtr& group : QList(account.groups)) groupState().dropGroup(owner, group);
   for (models::GroupInvite& invite : account.groupInvites) {
     if (invite.kpState) models::wipeKey(&*invite.kpState);
   }
   account.groupInvites.clear();
   account.groupDrafts.clear();
-  _wipeKeysLater(account.friends);
+  wipeKeysLater(account.friends);
   account.friends.clear();
   const auto self =
       std::ranges::find_if(account.master().subs, [&](const AccountPtr& sub) { return sub.get() == &account; });
@@ -91,17 +91,17 @@ void AppState::dropAccountData(const AccountPtr& owner) {
   account.moments.clear();
   account.notices.clear();
   account.unseen = 0;
-  deleteSideFileLater(store, SideFile::moments, account, "moments");
+  deleteSideFileLater(store_, SideFile::moments, account, "moments");
   account.favorites.clear();
-  deleteSideFileLater(store, SideFile::favorites, account, "favorites");
+  deleteSideFileLater(store_, SideFile::favorites, account, "favorites");
   stickers().forget(account);
-  deleteSideFileLater(store, SideFile::stickers, account, "stickers");
+  deleteSideFileLater(store_, SideFile::stickers, account, "stickers");
   account.setAvatarImage(std::nullopt);
-  deleteSideFileLater(store, SideFile::avatars, account, "avatars");
-  _unsent.erase(&account);
-  deleteSideFileLater(store, SideFile::unsentTexts, account, "unsent texts");
-  _composerDrafts.erase(&account);
-  deleteSideFileLater(store, SideFile::composerDrafts, account, "composer drafts");
+  deleteSideFileLater(store_, SideFile::avatars, account, "avatars");
+  unsent_.erase(&account);
+  deleteSideFileLater(store_, SideFile::unsentTexts, account, "unsent texts");
+  composerDrafts_.erase(&account);
+  deleteSideFileLater(store_, SideFile::composerDrafts, account, "composer drafts");
   // The FK seeds of the pending requests zero-fill themselves as they go.
   account.pending.clear();
   account.invites.clear();
@@ -114,39 +114,39 @@ void AppState::deleteAccount(AccountPtr account) {
   dropAccountData(account);
   models::MasterAccount& identity = account->master();
   identity.subs.removeOne(account);
-  messenger->dropAccount(*account);
+  messenger_->dropAccount(*account);
   if (std::ranges::empty(identity.accountsOf(account->sid()))) {
     std::vector<models::SidState> states;
     if (models::SidState* state = identity.sids.find(account->sid())) states.push_back(std::move(*state));
     identity.sids.remove(account->sid());
-    _wipeSidStatesLater(std::move(states));
+    wipeSidStatesLater(std::move(states));
   }
-  if (current == account) current = nullptr;
+  if (current_ == account) current_ = nullptr;
   notifyListeners();
 }
 
 QCoro::Task<void> AppState::deleteAccountOnline(AccountPtr account) {
   QList<AccountPtr> released{account};
-  co_await _releasePush(std::move(released));
+  co_await releasePush(std::move(released));
   deleteAccount(account);
 }
 
 QCoro::Task<void> AppState::deleteMaster(MasterPtr identity) {
   for (const AccountPtr& account : QList(identity->subs)) deleteAccount(account);
-  co_await messenger->closeIdentity(identity->id);
-  masters.removeOne(identity);
-  _savedFriends.erase(identity.get());
-  if (master == identity) {
-    master = nullptr;
-    current = nullptr;
+  co_await messenger_->closeIdentity(identity->id);
+  masters_.removeOne(identity);
+  savedFriends_.erase(identity.get());
+  if (master_ == identity) {
+    master_ = nullptr;
+    current_ = nullptr;
   }
 
   std::exception_ptr failure;
   try {
-    co_await secrets.remove(masterKeyEntry(identity->id));
-    co_await secrets.remove(mnemonicEntry(identity->id));
+    co_await secrets_.remove(masterKeyEntry(identity->id));
+    co_await secrets_.remove(mnemonicEntry(identity->id));
     co_await flush();
-    co_await store.deleteIdentity(identity->id);
+    co_await store_.deleteIdentity(identity->id);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -154,7 +154,7 @@ QCoro::Task<void> AppState::deleteMaster(MasterPtr identity) {
   std::vector<models::SidState> states;
   for (auto& [sid, state] : identity->sids) states.push_back(std::move(state));
   identity->sids.clear();
-  _wipeSidStatesLater(std::move(states));
+  wipeSidStatesLater(std::move(states));
   identity->localKey = SecretBytes();
   notifyListeners();
   if (failure) std::rethrow_exception(failure);
@@ -163,14 +163,14 @@ QCoro::Task<void> AppState::deleteMaster(MasterPtr identity) {
 QCoro::Task<void> AppState::deleteMasterOnline(MasterPtr identity) {
   QList<AccountPtr> open;
   for (const AccountPtr& account : identity->openAccounts()) open.append(account);
-  co_await _releasePush(std::move(open));
+  co_await releasePush(std::move(open));
   co_await deleteMaster(identity);
 }
 
-QCoro::Task<void> AppState::_releasePush(QList<AccountPtr> accounts) {
+QCoro::Task<void> AppState::releasePush(QList<AccountPtr> accounts) {
   co_await requireNetwork();
-  if (!pushRelease) co_return;
-  QCoro::Task<void> releasing = pushRelease(std::move(accounts));
+  if (!pushRelease_) co_return;
+  QCoro::Task<void> releasing = pushRelease_(std::move(accounts));
   std::exception_ptr failure;
   try {
     co_await std::move(releasing);

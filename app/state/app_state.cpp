@@ -9,15 +9,15 @@
 #include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
 #include "services/calls/turn_client.h"
-#include "services/media/network_check.h"
+#include "media/network_check.h"
 #include "services/messaging/direct_engine.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/group/blob_client_store.h"
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
 #include "state/call_ports.h"
-#include "state/push_ports.h"
-#include "state/received_share_ports.h"
+#include "state/state_push_ports.h"
+#include "state/state_received_shares.h"
 #include "voice/voice_recording.h"
 
 namespace velaro::app {
@@ -49,8 +49,8 @@ bool inTalk(const std::optional<calls::GroupCallInfo>& call) {
 }
 
 QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
-  if (!state->current) throw StateError(QStringLiteral("no account"));
-  QCoro::Task<QByteArray> opening = state->openMedia(state->current, std::move(media));
+  if (!state->current()) throw StateError(QStringLiteral("no account"));
+  QCoro::Task<QByteArray> opening = state->openMedia(state->current(), std::move(media));
   co_return co_await std::move(opening);
 }
 
@@ -58,50 +58,51 @@ QCoro::Task<QByteArray> openForThumbnail(AppState* state, MediaInfo media) {
 
 AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, LocalStore& localStore,
                    AppStateOptions options)
-    : sound(messageSound),
-      store(localStore),
-      secrets(secretStore),
-      _underTest(options.underTest),
-      _micPermission(options.micPermission ? std::move(options.micPermission)
+    : sound_(messageSound),
+      store_(localStore),
+      secrets_(secretStore),
+      underTest_(options.underTest),
+      micPermission_(options.micPermission ? std::move(options.micPermission)
                                            : calls::MicPermission(calls::noMicPermission)),
-      _multiSendGap(multiSendGap),
+      multiSendGap_(multiSendGap),
       clock_(options.clock),
       services_(std::move(options.services)),
       hasNetwork_(options.hasNetwork ? std::move(options.hasNetwork) : std::function(media::hasNetwork)),
       direct_(std::make_unique<messaging::DirectEngine>()) {
-  _speech = made<media::SpeechToText, media::NoSpeechToText>(services_.speech);
+  speech_ = made<media::SpeechToText, media::NoSpeechToText>(services_.speech);
   // The blob client needs the messenger's relay clock, the messenger the group engine.
   groupBlobs_ = std::make_unique<messaging::BlobClientStore>([this]() -> BlobClient& { return *blobClient_; });
-  groups_ = std::make_unique<messaging::GroupMessenger>(*this, clock_, *direct_, groupBlobs_.get());
-  messenger = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
+  groupState_ = std::make_unique<GroupState>(*this);
+  groups_ = std::make_unique<messaging::GroupMessenger>(*groupState_, clock_, *direct_, groupBlobs_.get());
+  messenger_ = std::make_unique<Messenger>(*this, clock_, options.http, options.sockets, options.relayHost,
                                           direct_->parts(*groups_));
-  direct_->attach(*messenger, *this, clock_, *groups_);
+  direct_->attach(*messenger_, *this, clock_, *groups_);
   prober_ = made<VideoProber, FfmpegVideoProber>(services_.prober);
   blobHttp_ = std::make_unique<ClosableBlobHttp>(options.blobs);
-  blobClient_ = std::make_unique<BlobClient>(*blobHttp_, clock_, messenger->relayClock(), options.relayHost);
-  fileTransfer = std::make_unique<FileTransfer>(*blobClient_, *prober_);
-  videoThumbs = std::make_unique<VideoThumbCache>(*prober_);
+  blobClient_ = std::make_unique<BlobClient>(*blobHttp_, clock_, messenger_->relayClock(), options.relayHost);
+  fileTransfer_ = std::make_unique<FileTransfer>(*blobClient_, *prober_);
+  videoThumbs_ = std::make_unique<VideoThumbCache>(*prober_);
   pushPorts_ = std::make_unique<StatePushPorts>(*this);
   receivedShares_ = std::make_unique<StateReceivedShares>(*this);
-  periphery_ = std::make_unique<Periphery>(std::move(options.periphery), clock_, secrets, *pushPorts_, *pushPorts_);
+  periphery_ = std::make_unique<Periphery>(std::move(options.periphery), clock_, secrets_, *pushPorts_, *pushPorts_);
   wireServices();
 }
 
 AppState::~AppState() {
   voice::VoiceRecording::inCall = [] { return false; };
-  _saveTimer.cancel();
-  _burnSweepTimer.cancel();
-  _burnRetryTimer.cancel();
-  _burnTimers.clear();
-  calls.reset();
-  groupCalls.reset();
-  videoThumbs.reset();
+  saveTimer_.cancel();
+  burnSweepTimer_.cancel();
+  burnRetryTimer_.cancel();
+  burnTimers_.clear();
+  calls_.reset();
+  groupCalls_.reset();
+  videoThumbs_.reset();
   outbox_.reset();
   translator_.reset();
-  fileTransfer.reset();
+  fileTransfer_.reset();
   blobClient_.reset();
   blobHttp_.reset();
-  messenger.reset();
+  messenger_.reset();
   groups_.reset();
   direct_.reset();
 }
@@ -118,27 +119,27 @@ void AppState::wireServices() {
     return feeds().onFeed(std::move(account), std::move(contact), std::move(inner));
   };
 
-  videoThumbs->setByteLoader([this](MediaInfo media) { return openForThumbnail(this, std::move(media)); });
-  fileOpener = std::make_unique<media::ChatFileOpener>(
+  videoThumbs_->setByteLoader([this](MediaInfo media) { return openForThumbnail(this, std::move(media)); });
+  fileOpener_ = std::make_unique<media::ChatFileOpener>(
       clock_, appTempDirectory, services_.fileOpener ? services_.fileOpener : media::desktopFileOpener);
 
-  turn_ = services_.turn ? services_.turn() : std::make_unique<calls::RelayTurnClient>(messenger->relay());
+  turn_ = services_.turn ? services_.turn() : std::make_unique<calls::RelayTurnClient>(messenger_->relay());
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
-  calls = services_.calls ? services_.calls(*this, *messenger, turnFetch)
+  calls_ = services_.calls ? services_.calls(*this, *messenger_, turnFetch)
                           : makeDirectCallService(*this, direct_->engine(), clock_, turnFetch);
-  groupCalls = made<calls::GroupCallService, calls::NoGroupCallService>(
-      services_.groupCalls, *this, *messenger, messenger->relay(), turnFetch);
-  calls->setGroupBusy([this] {
-    const auto call = groupCalls->call();
+  groupCalls_ = made<calls::GroupCallService, calls::NoGroupCallService>(
+      services_.groupCalls, *this, *messenger_, messenger_->relay(), turnFetch);
+  calls_->setGroupBusy([this] {
+    const auto call = groupCalls_->call();
     return call && call->phase != calls::GroupCallPhase::ended;
   });
-  groupCalls->setOneToOneActive([this] {
-    const auto call = calls->call();
+  groupCalls_->setOneToOneActive([this] {
+    const auto call = calls_->call();
     return call && call->phase != calls::CallPhase::ended;
   });
-  groupCalls->setHandOff(
-      [this](const QString& callId, const QString& peerSid) { return calls->handOff(callId, peerSid); });
-  voice::VoiceRecording::inCall = [this] { return inTalk(calls->call()) || inTalk(groupCalls->call()); };
+  groupCalls_->setHandOff(
+      [this](const QString& callId, const QString& peerSid) { return calls_->handOff(callId, peerSid); });
+  voice::VoiceRecording::inCall = [this] { return inTalk(calls_->call()) || inTalk(groupCalls_->call()); };
   // The messenger's hooks reach these two from the start.
   moments();
   feeds();
@@ -168,19 +169,19 @@ favorites::FavoriteService& AppState::favorites() {
 media::StickerService& AppState::stickers() {
   if (!stickers_) {
     stickers_ =
-        std::make_unique<media::LocalStickerService>(store, clock_, [this] { notifyListeners(); }, storeWriteNote());
+        std::make_unique<media::LocalStickerService>(store_, clock_, [this] { notifyListeners(); }, storeWriteNote());
   }
   return *stickers_;
 }
 
 media::MediaOutbox& AppState::outbox() {
-  if (!outbox_) outbox_ = std::make_unique<media::PersistentMediaOutbox>(*this, store, *prober_, clock_);
+  if (!outbox_) outbox_ = std::make_unique<media::PersistentMediaOutbox>(*this, store_, *prober_, clock_);
   return *outbox_;
 }
 
 media::RelayTranslator& AppState::translator() {
   return onFirstUse<media::RelayTranslator, media::NoRelayTranslator>(translator_, services_.translator,
-                                                                      *fileTransfer);
+                                                                      *fileTransfer_);
 }
 
 int AppState::addListener(std::function<void()> listener) {
@@ -203,15 +204,15 @@ void AppState::notifyListeners() {
 
 QList<models::MasterAccount*> AppState::identities() const {
   QList<models::MasterAccount*> out;
-  out.reserve(masters.size());
-  for (const MasterPtr& identity : masters) out.append(identity.get());
+  out.reserve(masters_.size());
+  for (const MasterPtr& identity : masters_) out.append(identity.get());
   return out;
 }
 
 messaging::DirectMessaging& AppState::direct() { return direct_->engine(); }
 
-messaging::GroupMessenger& AppState::_groups() { return *groups_; }
+messaging::GroupMessenger& AppState::groupMessenger() { return *groups_; }
 
-qint64 AppState::_clock() const { return messenger->clock(); }
+qint64 AppState::nowMs() const { return messenger_->clock(); }
 
 }  // namespace velaro::app

@@ -36,12 +36,11 @@
 #include "secret_store/secret_store.h"
 #include "services/calls/call_services.h"
 #include "services/favorites/favorite_service.h"
-#include "services/media/media_outbox.h"
-#include "services/media/message_sound.h"
-#include "services/media/relay_translator.h"
-#include "services/media/speech_to_text.h"
-#include "services/media/sticker_service.h"
-#include "services/messaging/group/group_app_state.h"
+#include "media/media_outbox.h"
+#include "media/message_sound.h"
+#include "media/relay_translator.h"
+#include "media/speech_to_text.h"
+#include "media/sticker_service.h"
 #include "services/messaging/messaging_app_state.h"
 #include "services/moments/moment_services.h"
 #include "shares/received_shares.h"
@@ -52,7 +51,7 @@
 #include "state/conversations/send_options.h"
 #include "state/conversations/composer_drafts.h"
 #include "state/conversations/unsent_texts.h"
-#include "state/groups/group_send_options.h"
+#include "state/groups/group_state.h"
 #include "state/periphery.h"
 #include "state/thread_set.h"
 #include "state/value_notifier.h"
@@ -126,13 +125,6 @@ struct AppStateOptions {
   PeripheryOptions periphery;
 };
 
-// A new admin proposal for the proposal toast.
-struct ProposalAnnouncement {
-  AccountPtr account;
-  GroupPtr group;
-  models::GroupProposal proposal;
-};
-
 // An identity whose stored state could not be read at start-up. It is kept
 // out of every save, so that the stored state is not replaced by an empty one.
 struct LoadFailure {
@@ -142,7 +134,6 @@ struct LoadFailure {
 
 class AppState final : public QObject,
                        public messaging::MessagingAppState,
-                       public messaging::GroupAppState,
                        public media::OutboxHost {
   Q_OBJECT
 
@@ -162,7 +153,6 @@ class AppState final : public QObject,
   int addListener(std::function<void()> listener);
   void removeListener(int id);
   void notifyListeners() override;
-  void notifyChanged() { notifyListeners(); }
   void markDirty() override;
   QList<models::MasterAccount*> identities() const override;
 
@@ -170,54 +160,50 @@ class AppState final : public QObject,
   // Saves now, after any save already running; covers every change so far.
   QCoro::Task<void> flush() override;
   Pending<> flushPending();
-  QCoro::Task<void> _saveAll();
   // Appends the message to its thread's log; a log that missed a line is
   // written whole instead.
-  QCoro::Task<void> _persist(AccountPtr account, ThreadPtr thread, models::Message message);
+  QCoro::Task<void> persist(AccountPtr account, ThreadPtr thread, models::Message message);
   // The same for a message already shown: a failure is logged and the log is
   // written whole later, so the message is not lost with its line.
-  QCoro::Task<void> _persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message);
+  QCoro::Task<void> persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message);
 
   // Identity switching and the shared checks
-  void _switchMaster(MasterPtr next, QList<AccountPtr> skip = {});
-  void _openIfNone(MasterPtr identity, AccountPtr account,
+  void switchMaster(MasterPtr next, QList<AccountPtr> skip = {});
+  void openIfNone(MasterPtr identity, AccountPtr account,
                    std::optional<QList<AccountPtr>> fresh = std::nullopt);
-  void _askMic();
-  QCoro::Task<void> requireNetwork() override;
-  qint64 _clock() const;
+  void askMic();
+  QCoro::Task<void> requireNetwork();
+  qint64 nowMs() const;
 
   // Construction, loading and the lifecycle
   QCoro::Task<void> load();
   QCoro::Task<void> onPause();
   QCoro::Task<void> onResume();
+  // Called each time the app comes back from the background.
+  void addResumeListener(std::function<void()> listener) { resumeListeners_.push_back(std::move(listener)); }
   // At exit: the final save and the log deletions queued before it, awaited.
   QCoro::Task<void> shutdown();
-  QCoro::Task<void> _closeMedia();  // at exit: media work aborted or finished, awaited
-  QCoro::Task<void> _loadMessages(AccountPtr account);
-  QCoro::Task<bool> _loadWithPrevHk(AccountPtr account, ThreadPtr thread);
-  QCoro::Task<void> _loadAvatars(AccountPtr account);
   // Identities whose stored state did not load; they are never saved.
   const QList<LoadFailure>& loadFailures() const { return loadFailures_; }
   bool isLoaded(const models::MasterAccount& identity) const;
 
   // Shared thread operations
-  void _record(const std::exception_ptr& failure);
+  void recordFailure(const std::exception_ptr& failure);
   ConversationPtr conversationWith(const AccountPtr& account, const FriendPtr& contact);
-  void _bringToTop(models::SubAccount& account, const ThreadPtr& thread);
-  static models::PinMark _pinMark(const models::Message& message, std::int64_t tsMs, QString by);
-  QCoro::Task<bool> _replace(AccountPtr account, ThreadPtr thread, models::Message old,
+  void bringToTop(models::SubAccount& account, const ThreadPtr& thread);
+  QCoro::Task<bool> replaceMessage(AccountPtr account, ThreadPtr thread, models::Message old,
                              models::Message replacement);
-  QCoro::Task<void> _rewrite(AccountPtr account, ThreadPtr thread);
+  QCoro::Task<void> rewriteLog(AccountPtr account, ThreadPtr thread);
   void addSystemNote(const AccountPtr& account, const FriendPtr& contact, const QString& text,
                      std::optional<models::CallNote> call, std::optional<QString> id,
                      QList<QString> mentions = {});
   QCoro::Task<void> addSystemNote(AccountPtr account, FriendPtr contact, QString text, QString id) override;
-  void _ding(const models::SubAccount& account, IncomingKind kind, const FriendPtr& from = nullptr);
-  void _sentDing(const models::SubAccount& account);
-  bool _nudgeThrottled(const QString& key);
+  void ding(const models::SubAccount& account, IncomingKind kind, const FriendPtr& from = nullptr);
+  void sentDing(const models::SubAccount& account);
+  bool nudgeThrottled(const QString& key);
   void relock(const models::Thread& thread);
   void removeConversation(const AccountPtr& account, const ConversationPtr& conversation);
-  void _dropConversation(const models::SubAccount& account, models::Thread& thread);
+  void dropConversation(const models::SubAccount& account, models::Thread& thread);
 
   // Identities and sub-accounts
   struct AddSubResult {
@@ -240,7 +226,7 @@ class AppState final : public QObject,
   QCoro::Task<void> exitMasterOnline();
   QCoro::Task<std::optional<QList<QString>>> readMnemonic(MasterPtr identity);
   // The caller owns the seed; it zero-fills itself when dropped.
-  QCoro::Task<SecretBytes> _readSeed(MasterPtr identity);
+  QCoro::Task<SecretBytes> readSeed(MasterPtr identity);
   QCoro::Task<AddSubResult> addSubAccount(MasterPtr identity, QString note, QString username, QString password);
   void setSubNickname(AccountPtr account, const QString& nickname);
   void setSubAvatar(AccountPtr account, const QString& avatarId, std::optional<QByteArray> image = std::nullopt);
@@ -256,12 +242,18 @@ class AppState final : public QObject,
   bool isLocalAccount(const QString& sid) const;
   void switchTo(AccountPtr account);
   bool relayDisconnected(const models::SubAccount& account) const;
-  QCoro::Task<void> _releasePush(QList<AccountPtr> accounts);
-  void _wipeSidStatesLater(std::vector<models::SidState> states);
-  // Runs the action keyWipeDelayMs from now.
-  void _later(std::function<void()> action);
 
  private:
+  QCoro::Task<void> saveAll();
+  QCoro::Task<void> closeMedia();  // at exit: media work aborted or finished, awaited
+  QCoro::Task<void> loadMessages(AccountPtr account);
+  QCoro::Task<bool> loadWithPrevHk(AccountPtr account, ThreadPtr thread);
+  QCoro::Task<void> loadAvatars(AccountPtr account);
+  static models::PinMark pinMark(const models::Message& message, std::int64_t tsMs, QString by);
+  QCoro::Task<void> releasePush(QList<AccountPtr> accounts);
+  void wipeSidStatesLater(std::vector<models::SidState> states);
+  // Runs the action keyWipeDelayMs from now.
+  void later(std::function<void()> action);
   std::vector<Timer> keyWipes_;
   QCoro::Task<void> registerOnRelay(AccountPtr account);
   void dropAccountData(const AccountPtr& owner);
@@ -271,7 +263,6 @@ class AppState final : public QObject,
   // Friends and requests
   FriendPtr addFriend(AccountPtr account, QString sid, bool verified) override;
   void removeFriend(AccountPtr account, FriendPtr contact);
-  void _wipeKeysLater(QList<FriendPtr> contacts);
   void block(AccountPtr account, const QString& sid, const QString& name);
   void unblock(AccountPtr account, const QString& sid);
   void setFriendMuted(FriendPtr contact, bool muted);
@@ -280,7 +271,6 @@ class AppState final : public QObject,
   void setVerified(FriendPtr contact);
   // A second call for a request whose acceptance runs gets the same result.
   QCoro::Task<FriendPtr> acceptRequest(AccountPtr account, models::FriendRequest request);
-  QCoro::Task<FriendPtr> _accept(AccountPtr account, models::FriendRequest request);
   QCoro::Task<void> acceptAllRecoveries(AccountPtr account);
   void declineRequest(AccountPtr account, const models::FriendRequest& request);
   QCoro::Task<bool> reapply(AccountPtr account, FriendPtr contact, QString note);
@@ -292,13 +282,15 @@ class AppState final : public QObject,
   QCoro::Task<void> runContactCopy(AccountPtr account) override;
 
  private:
+  void wipeKeysLater(QList<FriendPtr> contacts);
+  QCoro::Task<FriendPtr> acceptOnce(AccountPtr account, models::FriendRequest request);
   QCoro::Task<void> copyContacts(AccountPtr account);
 
  public:
   // The operation's result; a missing network, a transport failure or a
   // time-out becomes NoNetworkException (defined in state/relay_call.h).
   template <class T>
-  static QCoro::Task<T> _relayCall(QCoro::Task<T> call);
+  static QCoro::Task<T> relayCall(QCoro::Task<T> call);
 
   // Invites and cards
   invites::InviteLink createInvite(const AccountPtr& account, models::Duration validity);
@@ -319,71 +311,71 @@ class AppState final : public QObject,
                                 QString hint, QString pin, QString replyTo);
   QCoro::Task<void> sendMediaBatch(AccountPtr account, media::OutboxTarget target, QList<media::PickedMedia> picked,
                                    bool pin, std::int64_t burnTtl = 0);
-  void _pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs, const QString& by);
-  bool _alive(const models::SubAccount& account, const models::Friend& contact) const;
-  QCoro::Task<LinkAuthInfo> _linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
-                                         QString url, std::int64_t sentMs);
-  void _rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life);
   void rememberLink(models::SubAccount& account, const models::LinkPreset& preset,
                     const std::optional<models::LinkPreset>& replaced);
   void forgetLink(models::SubAccount& account, const models::LinkPreset& preset);
   // The card with an invite to its owner when the owner is a friend the
   // recipient can be referred to; else the card as it is.
-  CardInfo _withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
+  CardInfo withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
                                const CardInfo& card) const;
 
  private:
-  QCoro::Task<void> _sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime, QString name,
+  void pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs, const QString& by);
+  bool friendAlive(const models::SubAccount& account, const models::Friend& contact) const;
+  QCoro::Task<LinkAuthInfo> linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
+                                         QString url, std::int64_t sentMs);
+  void saveRootToken(models::SubAccount& account, const QString& root, models::Duration life);
+  QCoro::Task<void> uploadAndSendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime, QString name,
                               FileSendOptions options);
-  QCoro::Task<void> _sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
+  QCoro::Task<void> sealAndSend(AccountPtr account, FriendPtr contact, QString text, std::int64_t burnTtl,
                                  QString hint, QString pin, QString replyTo);
   // Shows a sent message in its chat (pinned at the send time when asked),
   // logs it, and only then plays the tone; false when the log missed it.
-  QCoro::Task<bool> _showSent(AccountPtr account, ThreadPtr thread, models::Message copy,
+  QCoro::Task<bool> showSent(AccountPtr account, ThreadPtr thread, models::Message copy,
                               std::optional<std::int64_t> pinAtMs, bool tone = true);
   // Texts on their way to the relay (unsent.cpp).
-  QCoro::Task<void> _loadUnsent(AccountPtr account);
-  QCoro::Task<void> _keepUnsent(AccountPtr account, UnsentText text);
-  QCoro::Task<void> _dropUnsent(AccountPtr account, QString id);
-  QCoro::Task<void> _saveUnsent(AccountPtr account);
+  QCoro::Task<void> loadUnsent(AccountPtr account);
+  QCoro::Task<void> keepUnsent(AccountPtr account, UnsentText text);
+  QCoro::Task<void> dropUnsent(AccountPtr account, QString id);
+  QCoro::Task<void> saveUnsent(AccountPtr account);
   // True once the relay took the text; false when no answer came, so it is
   // kept for a later attempt; a refusal is thrown.
-  QCoro::Task<bool> _postUnsent(AccountPtr account, UnsentText text);
-  QCoro::Task<QString> _postUnsentOnce(AccountPtr account, UnsentText text);
+  QCoro::Task<bool> postUnsent(AccountPtr account, UnsentText text);
+  QCoro::Task<QString> postUnsentOnce(AccountPtr account, UnsentText text);
   // Keeps the text and posts it: whether the relay took it; none when it was
   // refused, which leaves nothing kept and is recorded as the last error.
-  QCoro::Task<std::optional<bool>> _keepAndPost(AccountPtr account, UnsentText text);
+  QCoro::Task<std::optional<bool>> keepAndPost(AccountPtr account, UnsentText text);
   // Keeps a message for the friend and posts it (a demo friend's stays on the
   // device), then shows the copy made at the time given while the friend is
   // held; false when the relay refused it.
-  QCoro::Task<bool> _sendKeptToFriend(AccountPtr account, FriendPtr contact, UnsentText unsent,
-                                      std::function<models::Message(models::Time)> copyAt, bool tone);
+  QCoro::Task<bool> sendKeptToFriend(AccountPtr account, FriendPtr contact, UnsentText unsent,
+                                     std::function<models::Message(models::Time)> copyAt, bool tone);
   // Shows the copy of a posted text, with the tone when it was delivered and
   // wanted, and lets its kept entry go once the copy is in the log.
-  QCoro::Task<void> _showPosted(AccountPtr account, ThreadPtr thread, models::Message copy,
-                                std::optional<std::int64_t> pinAtMs, bool delivered, bool tone = true);
+  QCoro::Task<void> showPosted(AccountPtr account, ThreadPtr thread, models::Message copy,
+                               std::optional<std::int64_t> pinAtMs, bool delivered, bool tone = true);
   // The chat or group a kept text belongs to; none when it is gone.
-  ThreadPtr _unsentThread(const AccountPtr& account, const UnsentText& text);
-  QCoro::Task<void> _resendUnsent(AccountPtr account, UnsentText text);
-  std::map<const models::SubAccount*, QList<UnsentText>> _unsent;
-  QSet<QString> _posting;  // ids of kept texts whose request is under way
-  QSet<QString> _taken;    // ids of kept texts the relay took, kept until their copy is logged
-  bool _resending = false;
+  ThreadPtr unsentThread(const AccountPtr& account, const UnsentText& text);
+  QCoro::Task<void> resendUnsentText(AccountPtr account, UnsentText text);
+  std::map<const models::SubAccount*, QList<UnsentText>> unsent_;
+  QSet<QString> posting_;  // ids of kept texts whose request is under way
+  QSet<QString> taken_;    // ids of kept texts the relay took, kept until their copy is logged
+  bool resending_ = false;
 
   // Kept commands and the other kinds of kept sends (unsent_kinds.cpp).
   // Keep a new command and post it: it applies as the friend or the group
   // will apply it once the relay took it or will take it later; a refusal
   // applies nothing and is recorded as the last error.
-  QCoro::Task<void> _sendDirectCommand(AccountPtr account, FriendPtr contact, UnsentKind kind, UnsentCommand command);
-  QCoro::Task<void> _sendGroupCommand(AccountPtr account, GroupPtr group, UnsentKind kind, UnsentCommand command,
-                                      std::function<QByteArray(const QString& id, std::int64_t tsMs)> encode);
-  QCoro::Task<void> _sendCommand(AccountPtr account, ThreadPtr thread, UnsentText command);
+  QCoro::Task<void> sendDirectCommand(AccountPtr account, FriendPtr contact, UnsentKind kind, UnsentCommand command);
+  QCoro::Task<void> sendGroupCommand(AccountPtr account, GroupPtr group, UnsentKind kind, UnsentCommand command,
+                                     std::function<QByteArray(const QString& id, std::int64_t tsMs)> encode);
+  QCoro::Task<void> sendCommand(AccountPtr account, ThreadPtr thread, UnsentText command);
   // Applies what a posted command does to its chat; whether that is saved.
-  QCoro::Task<bool> _applyCommand(AccountPtr account, ThreadPtr thread, UnsentText command);
-  QCoro::Task<QString> _postDirectUnsent(AccountPtr account, FriendPtr contact, UnsentText text);
-  QCoro::Task<QString> _postGroupUnsent(AccountPtr account, GroupPtr group, UnsentText text);
+  QCoro::Task<bool> applyCommand(AccountPtr account, ThreadPtr thread, UnsentText command);
+  QCoro::Task<QString> postDirectUnsent(AccountPtr account, FriendPtr contact, UnsentText text);
+  QCoro::Task<QString> postGroupUnsent(AccountPtr account, GroupPtr group, UnsentText text);
   // Says that a kept command which a later attempt found refused never went.
-  void _noteCommandRefused(const UnsentText& command, const std::exception_ptr& failure);
+  void noteCommandRefused(const UnsentText& command, const std::exception_ptr& failure);
 
  public:
   // Posts again every kept text of the active identity's open sub-accounts
@@ -403,20 +395,20 @@ class AppState final : public QObject,
   QCoro::Task<void> keepComposerDraft(AccountPtr account, QString key, QString text);
 
  private:
-  QCoro::Task<void> _loadComposerDrafts(AccountPtr account);
-  QCoro::Task<void> _saveComposerDrafts(Pending<> previous, AccountPtr account);
-  std::map<const models::SubAccount*, ComposerDrafts> _composerDrafts;
-  Pending<> _draftSave = Pending<>::completed();  // the last write of drafts
+  QCoro::Task<void> loadComposerDrafts(AccountPtr account);
+  QCoro::Task<void> saveComposerDrafts(Pending<> previous, AccountPtr account);
+  std::map<const models::SubAccount*, ComposerDrafts> composerDrafts_;
+  Pending<> draftSave_ = Pending<>::completed();  // the last write of drafts
 
  private:
-  void _answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
-  QCoro::Task<void> _receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer);
-  void _armLogRepair();
-  QCoro::Task<void> _repairLogs();
-  models::Time _now() const;
-  std::map<QString, Timer> _demoAnswers;
-  LogRepairs _logRepairs;
-  Timer _logRepairTimer;
+  void answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId);
+  QCoro::Task<void> receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer);
+  void armLogRepair();
+  QCoro::Task<void> repairLogs();
+  models::Time timeNow() const;
+  std::map<QString, Timer> demoAnswers_;
+  LogRepairs logRepairs_;
+  Timer logRepairTimer_;
 
  public:
 
@@ -433,23 +425,23 @@ class AppState final : public QObject,
   QCoro::Task<void> receiveReaction(AccountPtr account, FriendPtr contact, QString targetId, QString emoji,
                                     models::ReactionMark mark) override;
   QCoro::Task<void> receiveNudge(AccountPtr account, FriendPtr contact, QString messageId) override;
-  QCoro::Task<void> _receiveReaction(ThreadPtr thread, QString targetId, QString emoji, QString sid,
-                                     models::ReactionMark mark);
-  QCoro::Task<void> _receivePin(ThreadPtr thread, QString targetId, models::PinMark mark);
-  QCoro::Task<void> _applyRecall(AccountPtr account, ThreadPtr thread, models::Message message);
-  // Whether the blob behind the URL is still used by another message or item
-  // of the account's identity.
-  bool _blobInUse(const models::SubAccount& account, const QString& url, const QString& exceptId = {}) const;
-  QCoro::Task<void> _deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media);
+  QCoro::Task<void> deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media);
 
  private:
+  QCoro::Task<void> applyReceivedReaction(ThreadPtr thread, QString targetId, QString emoji, QString sid,
+                                     models::ReactionMark mark);
+  QCoro::Task<void> applyReceivedPin(ThreadPtr thread, QString targetId, models::PinMark mark);
+  QCoro::Task<void> applyRecall(AccountPtr account, ThreadPtr thread, models::Message message);
+  // Whether the blob behind the URL is still used by another message or item
+  // of the account's identity.
+  bool blobInUse(const models::SubAccount& account, const QString& url, const QString& exceptId = {}) const;
   // A known friend of the account that it has not blocked.
-  static bool _fromFriend(const models::SubAccount& account, const FriendPtr& contact);
-  static ConversationPtr _conversationOf(const models::SubAccount& account, const FriendPtr& contact);
-  QCoro::Task<void> _applyReceivedEdit(AccountPtr account, FriendPtr contact, QString targetId,
+  static bool fromFriend(const models::SubAccount& account, const FriendPtr& contact);
+  static ConversationPtr conversationOf(const models::SubAccount& account, const FriendPtr& contact);
+  QCoro::Task<void> applyReceivedEdit(AccountPtr account, FriendPtr contact, QString targetId,
                                        models::EditMark mark);
-  QCoro::Task<void> _applyReceivedRecall(AccountPtr account, FriendPtr contact, QString targetId, std::int64_t tsMs);
-  std::optional<PinOpened> _takePinOpened(const QString& messageId);
+  QCoro::Task<void> applyReceivedRecall(AccountPtr account, FriendPtr contact, QString targetId, std::int64_t tsMs);
+  std::optional<PinOpened> takePinOpened(const QString& messageId);
 
  public:
 
@@ -470,24 +462,11 @@ class AppState final : public QObject,
   void deleteCallLogs(models::SubAccount& account, const std::optional<QSet<QString>>& ids = std::nullopt);
   void setBurnTtl(models::Conversation& conversation, std::int64_t seconds);
   void openChat(AccountPtr account, FriendPtr contact);
-  // Marks the friend's copy of a multi-send recalled; the whole job once no
-  // copy that went out is left.
-  void _recallInMultiSend(const AccountPtr& account, const models::Friend& contact, const models::Message& message);
 
   // Burn after reading and PIN-sealed messages
   QCoro::Task<void> openBurn(AccountPtr account, FriendPtr contact, models::Message message);
-  void _scheduleBurn(const models::Message& message);
   QCoro::Task<void> burnDue();
-  QCoro::Task<void> _burnSweep();
-  QCoro::Task<void> _burnOne(AccountPtr account, ConversationPtr conversation, models::Message message,
-                             models::Time now);
-  QCoro::Task<void> _burnLocal(AccountPtr account, ThreadPtr thread, models::Message message, models::BurnEnd end,
-                               bool receiptPending = false);
-  QCoro::Task<void> _sendBurnReceipts(AccountPtr account, ConversationPtr conversation);
   QCoro::Task<void> retryBurnReceipts();
-  // The relay's copy of the attachment, unless something else still uses it.
-  QCoro::Task<void> _deleteRelayBlob(AccountPtr account, FriendPtr contact, std::optional<MediaInfo> media,
-                                     QString exceptId = {});
   QCoro::Task<models::PinResult> unlockPin(AccountPtr account, ThreadPtr thread, models::Message message, QString pin);
   models::Message revealed(const models::Message& message) const;
   bool isUnlocked(const models::Message& message) const;
@@ -504,15 +483,13 @@ class AppState final : public QObject,
   QCoro::Task<QString> openMediaFile(AccountPtr account, MediaInfo media);
   // The cache file, its ciphertext checked against the media's hash.
   QCoro::Task<QString> cacheMediaFile(AccountPtr account, MediaInfo media);
-  QCoro::Task<void> _fetchBlob(AccountPtr account, MediaInfo media, QString cachePath);
+  QCoro::Task<void> fetchBlob(AccountPtr account, MediaInfo media, QString cachePath);
   QCoro::Task<bool> hasMedia(AccountPtr account, MediaInfo media);
   // An image's bytes, or none; a voice message is only fetched into the cache.
   QCoro::Task<std::optional<QByteArray>> autoOpenMedia(AccountPtr account, MediaInfo media);
   QCoro::Task<QString> newMediaTempDir();
   QCoro::Task<bool> isCellular();
-  QCoro::Task<MediaInfo> _upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
-                                 UploadOptions options);
-  QCoro::Task<void> _deleteCachedBlobAt(AccountPtr account, QString url);
+  QCoro::Task<void> deleteCachedBlobAt(AccountPtr account, QString url);
   QCoro::Task<ClearableCache> clearableFileCache();
   QCoro::Task<qint64> clearFileCache();
   QCoro::Task<void> translate(AccountPtr account, ThreadPtr thread, models::Message message, QString text);
@@ -528,10 +505,6 @@ class AppState final : public QObject,
                                                             QString replyId) override;
   QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, QString messageId, bool pin) override;
   void sendBroadcast(AccountPtr account, models::Broadcast broadcast, MediaInfo media, bool pin) override;
-  // Hands decrypted chat files to the system's applications.
-  std::unique_ptr<media::ChatFileOpener> fileOpener;
-  // What the connection probe asks the platform; tests set their own.
-  media::ConnectionKindsSource _connectionKinds = media::platformConnectionKinds;
 
   // Account moves, imports and chat backups
   QCoro::Task<MoveTicket> startMove(MasterPtr identity);
@@ -541,18 +514,33 @@ class AppState final : public QObject,
   // The document's secrets are wiped once the import ended.
   QCoro::Task<AccountImportResult> importAccounts(MasterPtr identity, models::Json document);
   QCoro::Task<void> clearMoveFile(MasterPtr identity, QString code, models::Json document);
-  void _restoreSidState(models::MasterAccount& identity, const QString& sid,
-                        std::optional<models::SidState> previous);
   QList<AccountPtr> backupTargets(const AccountPtr& source) const;
   QCoro::Task<std::int64_t> backupChats(AccountPtr source, AccountPtr target, QList<ThreadPtr> threads);
   QCoro::Task<QList<models::Message>> backupMessages(AccountPtr target, QString backupId, QString peer);
   QCoro::Task<void> deleteBackupThread(AccountPtr target, QString backupId, QString peer);
   QCoro::Task<void> deleteBackup(AccountPtr target, QString backupId);
-  QCoro::Task<void> _cacheBlob(AccountPtr account, MediaInfo media);
-  static QString _backupUid(const models::SubAccount& account, const models::ChatBackup& backup);
-  QCoro::Task<void> _deleteBackupBlobs(AccountPtr account, models::OrderedSet<QString> blobs);
+  static QString backupUid(const models::SubAccount& account, const models::ChatBackup& backup);
 
  private:
+  // Marks the friend's copy of a multi-send recalled; the whole job once no
+  // copy that went out is left.
+  void recallInMultiSend(const AccountPtr& account, const models::Friend& contact, const models::Message& message);
+  void scheduleBurn(const models::Message& message);
+  QCoro::Task<void> burnSweep();
+  QCoro::Task<void> burnOne(AccountPtr account, ConversationPtr conversation, models::Message message,
+                             models::Time now);
+  QCoro::Task<void> burnLocal(AccountPtr account, ThreadPtr thread, models::Message message, models::BurnEnd end,
+                               bool receiptPending = false);
+  QCoro::Task<void> sendBurnReceipts(AccountPtr account, ConversationPtr conversation);
+  // The relay's copy of the attachment, unless something else still uses it.
+  QCoro::Task<void> deleteRelayBlob(AccountPtr account, FriendPtr contact, std::optional<MediaInfo> media,
+                                     QString exceptId = {});
+  QCoro::Task<MediaInfo> uploadBlob(AccountPtr account, QByteArray bytes, QString mime, QString name,
+                                 UploadOptions options);
+  void restoreSidState(models::MasterAccount& identity, const QString& sid,
+                        std::optional<models::SidState> previous);
+  QCoro::Task<void> cacheBlob(AccountPtr account, MediaInfo media);
+  QCoro::Task<void> deleteBackupBlobs(AccountPtr account, models::OrderedSet<QString> blobs);
   struct ImportedSid;
   QCoro::Task<void> importSid(MasterPtr identity, QList<models::Json> entries, ImportedSid& out);
   QCoro::Task<void> backupThread(AccountPtr source, AccountPtr target, QString backupId, ThreadPtr thread,
@@ -569,79 +557,19 @@ class AppState final : public QObject,
   // The 1:1 side of the messaging engine (registration, requests, sends).
   messaging::DirectMessaging& direct();
 
-  // Groups: sending through the group engine, what it hands over, the local
-  // life of group threads (state/groups/), and the administration commands.
-  using GroupEncoder = std::function<QByteArray(const QString& id, std::int64_t tsMs)>;
-  using GroupCopy = std::function<models::Message(const QString& id)>;
-  messaging::GroupMessenger& _groups();
-  bool _groupAlive(const models::SubAccount& account, const models::Group& group) const;
-  // The local copy; none when the group went away during the send. A failure is thrown.
-  QCoro::Task<std::optional<models::Message>> _sendToGroupOrThrow(AccountPtr account, GroupPtr group,
-                                                                  GroupEncoder encode, GroupCopy copy);
-  // Keeps a message for the group, posts it and shows its copy while the
-  // group is held: whether the relay took it, none when it refused.
-  QCoro::Task<std::optional<bool>> _sendKeptToGroup(AccountPtr account, GroupPtr group, GroupEncoder encode,
-                                                    GroupCopy copy);
-  QCoro::Task<void> sendGroupText(AccountPtr account, GroupPtr group, QString text, GroupTextOptions options = {});
-  QCoro::Task<void> sendGroupFile(AccountPtr account, GroupPtr group, QByteArray bytes, QString mime, QString name,
-                                  GroupFileOptions options = {});
-  QCoro::Task<void> sendGroupPinText(AccountPtr account, GroupPtr group, QString text, QString hint, QString pin,
-                                     QString replyTo);
-  QCoro::Task<void> pinGroupMessage(AccountPtr account, GroupPtr group, models::Message message, bool pinned);
-  QCoro::Task<void> reactToGroupMessage(AccountPtr account, GroupPtr group, models::Message message,
-                                        QString reaction, bool on);
-  QCoro::Task<void> nudgeGroupMember(AccountPtr account, GroupPtr group, QString sid);
-  QCoro::Task<void> recallGroupMessage(AccountPtr account, GroupPtr group, models::Message message);
-  QCoro::Task<void> _deleteGroupRelayBlob(AccountPtr account, std::optional<MediaInfo> media);
-  QCoro::Task<void> saveGroup(AccountPtr account, GroupPtr group, QByteArray mls, std::int64_t seq,
-                              messaging::GroupRowChange change) override;
-  void addGroup(AccountPtr account, GroupPtr group) override;
-  QCoro::Task<void> addGroupNote(AccountPtr account, GroupPtr group, QString text, QString id,
-                                 QList<QString> mentions) override;
-  void learnMemberName(GroupPtr group, QString sid, QString name) override;
-  QString memberName(AccountPtr account, GroupPtr group, QString sid) const override;
-  void setMemberRemark(models::Group& group, const QString& sid, const QString& remark);
-  QCoro::Task<void> receiveGroupMessage(AccountPtr account, GroupPtr group, models::Message message) override;
-  QCoro::Task<void> _receiveReaction(GroupPtr group, QString targetId, QString value, QString sender,
-                                     models::ReactionMark mark) override;
-  QCoro::Task<void> receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender, QString targetId,
-                                       std::int64_t tsMs) override;
-  QCoro::Task<void> _receivePin(GroupPtr group, QString targetId, models::PinMark mark) override;
-  QCoro::Task<void> receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender, QString nudged,
-                                      QString messageId) override;
-  void alertProposal(GroupPtr group, const models::GroupProposal& proposal) override;
-  QCoro::Task<void> clearGroupMessages(AccountPtr account, GroupPtr group);
-  QCoro::Task<void> removeGroupConversation(AccountPtr account, GroupPtr group);
-  void _dropGroup(const AccountPtr& account, const GroupPtr& group);
-  bool isGroupAdmin(const models::SubAccount& account, const models::Group& group) const;
-  QList<models::GroupProposal> openProposals(const models::Group& group) const;
-  QCoro::Task<void> proposeAddMember(AccountPtr account, GroupPtr group, FriendPtr contact);
-  QCoro::Task<void> proposeRejoin(AccountPtr account, GroupPtr group, FriendPtr contact);
-  QCoro::Task<models::GroupProposal> proposeRemove(AccountPtr account, GroupPtr group, QString sid);
-  QCoro::Task<models::GroupProposal> proposeAppointAdmin(AccountPtr account, GroupPtr group, QString sid);
-  QCoro::Task<models::GroupProposal> proposeRevokeAdmin(AccountPtr account, GroupPtr group, QString sid);
-  QCoro::Task<models::GroupProposal> proposeRename(AccountPtr account, GroupPtr group, QString name);
-  QCoro::Task<models::GroupProposal> proposeAnnounce(AccountPtr account, GroupPtr group, QString text);
-  QCoro::Task<models::GroupProposal> proposeDissolve(AccountPtr account, GroupPtr group);
-  QCoro::Task<void> vote(AccountPtr account, GroupPtr group, models::GroupProposal proposal, bool approve,
-                         QString reason = {});
-  QCoro::Task<models::GroupDraft> startGroup(AccountPtr account, QList<FriendPtr> friends, QString name,
-                                             bool single);
-  bool creatingGroup(const models::GroupDraft& draft) const;
-  QCoro::Task<GroupPtr> createGroupNow(AccountPtr account, models::GroupDraft draft);
-  void cancelGroupDraft(const AccountPtr& account, const models::GroupDraft& draft);
-  QCoro::Task<void> acceptGroupInvite(AccountPtr account, models::GroupInvite invite);
-  QCoro::Task<void> declineGroupInvite(AccountPtr account, models::GroupInvite invite);
-  void hideGroupInvite(models::GroupInvite& invite);
-  QCoro::Task<void> leaveGroup(AccountPtr account, GroupPtr group);
-  static bool leaveWouldDissolve(const models::Group& group);
-  QCoro::Task<bool> requestGroupMember(AccountPtr account, GroupPtr group, QString sid, QString greeting);
+  // The groups (state/groups/), which the group engine works against, and
+  // that engine.
+  GroupState& groupState() { return *groupState_; }
+  const GroupState& groupState() const { return *groupState_; }
+  messaging::GroupMessenger& groupMessenger();
 
  private:
-  QCoro::Task<models::GroupProposal> _propose(AccountPtr account, GroupPtr group, models::ProposalType type,
-                                              QString sid, QString text);
+  // A part of the state split off for its size: it uses the state's own
+  // saving, threads and sounds.
+  friend class GroupState;
   // A friend request that carries no invite token; false with the text in lastError when it fails.
-  QCoro::Task<bool> _requestWithoutInvite(AccountPtr account, QString sid, QString peerName, QString greeting);
+  QCoro::Task<bool> requestWithoutInvite(AccountPtr account, QString sid, QString peerName, QString greeting);
+  std::unique_ptr<GroupState> groupState_;
   std::unique_ptr<messaging::BlobClientStore> groupBlobs_;
   std::unique_ptr<messaging::GroupMessenger> groups_;
 
@@ -678,20 +606,11 @@ class AppState final : public QObject,
                               QList<GroupPtr> groups, QStringList texts);
   QCoro::Task<ForwardResult> forwardMessages(AccountPtr account, QList<models::Message> messages,
                                              QList<GroupPtr> groups, QList<FriendPtr> friends = {});
-  QCoro::Task<void> _forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media);
-  // One forwarded message to one target; a failure in lastError.
-  QCoro::Task<void> _forwardTo(AccountPtr account, FriendPtr contact, models::Message message,
-                               std::optional<ReshareGrant> grant);
-  QCoro::Task<void> _forwardTo(AccountPtr account, GroupPtr group, models::Message message,
-                               std::optional<ReshareGrant> grant);
-  QCoro::Task<std::optional<ReshareGrant>> _reshare(AccountPtr account, models::Message message,
-                                                    QList<FriendPtr> friends, QList<GroupPtr> groups);
   models::Broadcast newBroadcast(const QList<FriendPtr>& friends) const;
   QCoro::Task<void> sendBroadcast(AccountPtr account, models::Broadcast broadcast, MultiSendContent content);
   models::MultiSend newMultiSend(const AccountPtr& account, const QList<FriendPtr>& recipients,
                                  const QString& broadcastId, MultiSendContent content);
   QCoro::Task<void> runMultiSend(AccountPtr account, QString multiSendId);
-  QCoro::Task<void> _multiSendOne(AccountPtr account, QString multiSendId, qsizetype target);
   QCoro::Task<std::optional<MediaInfo>> uploadForMultiSend(AccountPtr account, QByteArray bytes, QString mime,
                                                            QString name, std::int64_t durationMs = 0);
   QCoro::Task<void> retryMultiSend(AccountPtr account, QString multiSendId, std::optional<QString> sid = {});
@@ -706,17 +625,25 @@ class AppState final : public QObject,
   // kept on the message while the thread is still there.
   QCoro::Task<QString> linkToOpen(AccountPtr account, FriendPtr contact, models::Message message);
   QCoro::Task<QString> groupLinkToOpen(AccountPtr account, GroupPtr group, models::Message message);
-  QCoro::Task<QString> _linkToOpen(AccountPtr account, models::Message message, std::function<ThreadPtr()> thread);
   Periphery& periphery() { return *periphery_; }
   ReceivedShareState& receivedShares();
-  std::vector<std::function<void()>> _resumeListeners;
 
  private:
-  QCoro::Task<void> _runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId, bool queued);
-  QCoro::Task<void> _deliverPending(AccountPtr account, QString multiSendId, bool queued);
+  QCoro::Task<void> forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media);
+  // One forwarded message to one target; a failure in lastError.
+  QCoro::Task<void> forwardTo(AccountPtr account, FriendPtr contact, models::Message message,
+                               std::optional<ReshareGrant> grant);
+  QCoro::Task<void> forwardTo(AccountPtr account, GroupPtr group, models::Message message,
+                               std::optional<ReshareGrant> grant);
+  QCoro::Task<std::optional<ReshareGrant>> reshare(AccountPtr account, models::Message message,
+                                                    QList<FriendPtr> friends, QList<GroupPtr> groups);
+  QCoro::Task<void> multiSendOne(AccountPtr account, QString multiSendId, qsizetype target);
+  QCoro::Task<QString> linkToOpenIn(AccountPtr account, models::Message message, std::function<ThreadPtr()> thread);
+  QCoro::Task<void> runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId, bool queued);
+  QCoro::Task<void> deliverPending(AccountPtr account, QString multiSendId, bool queued);
   // Tells the link's server that these recipients were granted it; a
   // failure is only logged.
-  QCoro::Task<void> _reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
+  QCoro::Task<void> reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
                                   std::int64_t exp, QString url, QList<QString> sids);
   std::unique_ptr<StatePushPorts> pushPorts_;
   std::unique_ptr<StateReceivedShares> receivedShares_;
@@ -731,64 +658,78 @@ class AppState final : public QObject,
  public:
   // The state's data.
   // Over the state's own BlobClient; set by the constructor, never cleared.
-  std::unique_ptr<FileTransfer> fileTransfer;
-  media::MessageSound& sound;
-  std::map<QString, Pending<QByteArray>> _mediaDownloads;  // "identity url"
-  std::map<QString, Pending<>> _blobFetches;               // same keys
-  LocalStore& store;
-  SecretStore& secrets;
-  Timer _saveTimer;
-  std::map<QString, Timer> _burnTimers;
-  Pending<> _saveChain = Pending<>::completed();
-  std::optional<Pending<>> _pendingSave;
-  ThreadSet _unsavedThreads;
-  std::map<const models::MasterAccount*, SavedFriends> _savedFriends;
-  const bool _underTest;
-  Pending<> _resumed = Pending<>::completed();
-  std::unique_ptr<Messenger> messenger;
-  std::unique_ptr<calls::CallService> calls;
-  std::unique_ptr<calls::GroupCallService> groupCalls;
-  std::optional<QString> lastError;
+  FileTransfer& fileTransfer() const { return *fileTransfer_; }
+  media::MessageSound& sound() const { return sound_; }
+  LocalStore& store() const { return store_; }
+  SecretStore& secrets() const { return secrets_; }
+  Messenger* messenger() const { return messenger_.get(); }
+  calls::CallService* calls() const { return calls_.get(); }
+  calls::GroupCallService* groupCalls() const { return groupCalls_.get(); }
+  const std::optional<QString>& lastError() const { return lastError_; }
+  void clearLastError() { lastError_.reset(); }
   // The last write of the store failed for want of space or of a writable
   // folder; the next write that succeeds clears it (store_health.cpp).
-  bool storeUnwritable = false;
-  void _noteStoreWrite(const std::exception_ptr& failure);
-  // Only the screens need to know; nothing wants saving.
-  void _notifyScreens();
-  // A write of the store that tells whether it can write; its failure is passed on.
-  QCoro::Task<void> _watchedWrite(QCoro::Task<void> writing);
+  bool storeUnwritable() const { return storeUnwritable_; }
   // What the services that write the store themselves tell of their writes.
   StoreWriteNote storeWriteNote();
-  // The state's own side files (side_files.cpp); a failed read is logged
-  // with what the file holds and gives none.
-  QCoro::Task<void> _saveSideFile(AccountPtr account, SideFile file, models::Json json);
-  QCoro::Task<std::optional<models::Json>> _loadSideFile(AccountPtr account, SideFile file, QString what);
-  std::function<QCoro::Task<void>(QList<AccountPtr>)> pushRelease;
-  QList<MasterPtr> masters;
-  MasterPtr master;
-  AccountPtr current;
-  calls::MicPermission _micPermission;
-  bool _micAskPending = false;
-  std::map<QString, Pending<FriendPtr>> _accepting;  // by uid, requester SID and request id
-  QSet<QString> _contactCopyRunning;
-  bool inBackground = false;
-  QSet<QString> _avatarLoadFailed;
-  std::function<qint64()> _multiSendGap;  // milliseconds
-  Pending<> _multiSendChain = Pending<>::completed();
-  int _multiSendRunning = 0;
-  std::map<QString, PinOpened> _pinOpened;
-  QSet<QString> transcribing;
-  QSet<QString> translating;
-  std::unique_ptr<media::SpeechToText> _speech;
-  Timer _burnRetryTimer;
-  Timer _burnSweepTimer;
-  QHash<QString, qint64> _lastNudge;  // milliseconds
-  ValueNotifier<std::optional<ProposalAnnouncement>> proposalToast;
+  // How the relay forgets the push registrations of accounts that go.
+  void setPushRelease(std::function<QCoro::Task<void>(QList<AccountPtr>)> release) {
+    pushRelease_ = std::move(release);
+  }
+  const QList<MasterPtr>& masters() const { return masters_; }
+  const MasterPtr& master() const { return master_; }
+  const AccountPtr& current() const { return current_; }
+  bool inBackground() const { return inBackground_; }
+  // Ids of the messages being transcribed and translated.
+  const QSet<QString>& transcribing() const { return transcribing_; }
+  const QSet<QString>& translating() const { return translating_; }
   // First frames of received videos that came without one.
-  std::unique_ptr<VideoThumbCache> videoThumbs;
-  invites::IdentityService identityService;
+  VideoThumbCache& videoThumbs() const { return *videoThumbs_; }
+  // Hands decrypted chat files to the system's applications.
+  media::ChatFileOpener& fileOpener() const { return *fileOpener_; }
+
+  // Set directly, as tests and benchmarks stage a state: nothing is saved,
+  // switched or notified.
+  void holdIdentity(MasterPtr identity) { masters_.append(std::move(identity)); }
+  void setIdentities(QList<MasterPtr> identities) { masters_ = std::move(identities); }
+  void setMaster(MasterPtr identity) { master_ = std::move(identity); }
+  void setCurrent(AccountPtr account) { current_ = std::move(account); }
+  void setStoreUnwritable(bool unwritable) { storeUnwritable_ = unwritable; }
+  void markTranslating(const QString& messageId) { translating_.insert(messageId); }
+  void setCalls(std::unique_ptr<calls::CallService> service) { calls_ = std::move(service); }
+  void setGroupCalls(std::unique_ptr<calls::GroupCallService> service) { groupCalls_ = std::move(service); }
+  void setFileOpener(std::unique_ptr<media::ChatFileOpener> opener) { fileOpener_ = std::move(opener); }
+
+  // The pause between the targets of a multi-send, in milliseconds; random by default.
+  void setMultiSendGap(std::function<qint64()> gap) { multiSendGap_ = std::move(gap); }
+  void setConnectionKinds(media::ConnectionKindsSource kinds) { connectionKinds_ = std::move(kinds); }
+  // The state's bookkeeping, as the tests of its topics watch it.
+  const ThreadSet& unsavedThreads() const { return unsavedThreads_; }
+  bool saveScheduled() const { return saveTimer_.isActive(); }
+  // The changes stay unsaved until the next one schedules a save.
+  void cancelScheduledSave() { saveTimer_.cancel(); }
+  bool savePending() const { return pendingSave_.has_value(); }
+  QCoro::Task<void> savesSettled() const { return saveChain_.settled(); }
+  bool resumed() const { return resumed_.isDone(); }
+  const std::map<QString, Pending<QByteArray>>& mediaDownloads() const { return mediaDownloads_; }
+  const std::map<QString, Pending<>>& blobFetches() const { return blobFetches_; }
+  const std::map<QString, Timer>& burnTimers() const { return burnTimers_; }
+  const QSet<QString>& contactCopiesRunning() const { return contactCopyRunning_; }
+  const QSet<QString>& avatarLoadsFailed() const { return avatarLoadFailed_; }
+  bool acceptingRequests() const { return !accepting_.empty(); }
+  bool micAskPending() const { return micAskPending_; }
+  int multiSendsRunning() const { return multiSendRunning_; }
 
  private:
+  void noteStoreWrite(const std::exception_ptr& failure);
+  // Only the screens need to know; nothing wants saving.
+  void notifyScreens();
+  // A write of the store that tells whether it can write; its failure is passed on.
+  QCoro::Task<void> watchedWrite(QCoro::Task<void> writing);
+  // The state's own side files (side_files.cpp); a failed read is logged
+  // with what the file holds and gives none.
+  QCoro::Task<void> saveSideFile(AccountPtr account, SideFile file, models::Json json);
+  QCoro::Task<std::optional<models::Json>> loadSideFile(AccountPtr account, SideFile file, QString what);
   QCoro::Task<void> runQueuedSave(Pending<> previous, std::uint64_t saveId);
   // One identity's state row and friend changes; its failure, or none.
   struct SaveOutcome {
@@ -806,6 +747,51 @@ class AppState final : public QObject,
   QCoro::Task<QList<calls::IceServer>> fetchTurn(AccountPtr account);
   void wireServices();
 
+  std::unique_ptr<FileTransfer> fileTransfer_;
+  media::MessageSound& sound_;
+  LocalStore& store_;
+  SecretStore& secrets_;
+  std::unique_ptr<Messenger> messenger_;
+  std::unique_ptr<calls::CallService> calls_;
+  std::unique_ptr<calls::GroupCallService> groupCalls_;
+  std::optional<QString> lastError_;
+  bool storeUnwritable_ = false;
+  std::function<QCoro::Task<void>(QList<AccountPtr>)> pushRelease_;
+  QList<MasterPtr> masters_;
+  MasterPtr master_;
+  AccountPtr current_;
+  bool inBackground_ = false;
+  QSet<QString> transcribing_;
+  QSet<QString> translating_;
+  std::unique_ptr<VideoThumbCache> videoThumbs_;
+  std::unique_ptr<media::ChatFileOpener> fileOpener_;
+  invites::IdentityService identityService_;
+  // What the connection probe asks the platform.
+  media::ConnectionKindsSource connectionKinds_ = media::platformConnectionKinds;
+  std::vector<std::function<void()>> resumeListeners_;
+  std::map<QString, Pending<QByteArray>> mediaDownloads_;  // "identity url"
+  std::map<QString, Pending<>> blobFetches_;               // same keys
+  Timer saveTimer_;
+  std::map<QString, Timer> burnTimers_;
+  Pending<> saveChain_ = Pending<>::completed();
+  std::optional<Pending<>> pendingSave_;
+  ThreadSet unsavedThreads_;
+  std::map<const models::MasterAccount*, SavedFriends> savedFriends_;
+  const bool underTest_;
+  Pending<> resumed_ = Pending<>::completed();
+  calls::MicPermission micPermission_;
+  bool micAskPending_ = false;
+  std::map<QString, Pending<FriendPtr>> accepting_;  // by uid, requester SID and request id
+  QSet<QString> contactCopyRunning_;
+  QSet<QString> avatarLoadFailed_;
+  std::function<qint64()> multiSendGap_;  // milliseconds
+  Pending<> multiSendChain_ = Pending<>::completed();
+  int multiSendRunning_ = 0;
+  std::map<QString, PinOpened> pinOpened_;
+  std::unique_ptr<media::SpeechToText> speech_;
+  Timer burnRetryTimer_;
+  Timer burnSweepTimer_;
+  QHash<QString, qint64> lastNudge_;  // milliseconds
   Clock& clock_;
   AppServices services_;
   std::function<QCoro::Task<bool>()> hasNetwork_;

@@ -74,7 +74,7 @@ qsizetype removeMessages(models::Thread& thread, const QSet<QString>& ids) {
 
 }  // namespace
 
-QString AppState::_backupUid(const models::SubAccount& account, const models::ChatBackup& backup) {
+QString AppState::backupUid(const models::SubAccount& account, const models::ChatBackup& backup) {
   return QStringLiteral("backup\n") + account.keys.uid + QLatin1Char('\n') + backup.id;
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<std::int64_t> AppState::backupChats(AccountPtr source, AccountPtr ta
     created.sourceName = source->username();
     created.sourceNote = source->note;
     created.key = newKey();
-    created.updatedAt = _now();
+    created.updatedAt = timeNow();
     backupId = created.id;
     target->backups.push_back(std::move(created));
     // Nothing is sealed with the new key before the state that holds it is saved.
@@ -114,7 +114,7 @@ QCoro::Task<std::int64_t> AppState::backupChats(AccountPtr source, AccountPtr ta
   models::ChatBackup& backup = requireBackup(*target, backupId);
   backup.sourceName = source->username();
   backup.sourceNote = source->note;
-  backup.updatedAt = _now();
+  backup.updatedAt = timeNow();
 
   std::int64_t total = 0;
   for (const ThreadPtr& thread : threads) co_await backupThread(source, target, backupId, thread, total);
@@ -145,7 +145,7 @@ QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, Q
     }
   }
   for (const models::Message& message : taken) {
-    if (message.media()) co_await _cacheBlob(source, *message.media());
+    if (message.media()) co_await cacheBlob(source, *message.media());
   }
 
   QCoro::Task<QList<models::Message>> loading = backupMessages(target, backupId, peer.peer);
@@ -159,12 +159,12 @@ QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, Q
   co_await flush();
 
   const QString identityId = target->master().id;
-  const QString logAccount = _backupUid(*target, requireBackup(*target, backupId));
+  const QString logAccount = backupUid(*target, requireBackup(*target, backupId));
   const SecretBytes key = SecretBytes::copyOf(requireBackup(*target, backupId).key.view());
   for (const models::Message& message : taken) {
     if (presentIds.contains(message.id())) continue;
     const models::Json record = models::messageToJson(message);
-    QCoro::Task<void> appending = store.appendMessage(identityId, logAccount, peer.peer, key, record);
+    QCoro::Task<void> appending = store_.appendMessage(identityId, logAccount, peer.peer, key, record);
     co_await std::move(appending);
     presentIds.insert(message.id());
     models::BackupThread& backed = requireThread(requireBackup(*target, backupId), peer.peer);
@@ -175,7 +175,7 @@ QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, Q
   QSet<QString> takenIds;
   for (const models::Message& message : taken) {
     takenIds.insert(message.id());
-    _pinOpened.erase(message.id());
+    pinOpened_.erase(message.id());
   }
   removeMessages(*thread, takenIds);
   notifyListeners();
@@ -185,9 +185,9 @@ QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, Q
     // until the new log is written, for a restart in between.
     thread->prevHk = std::move(thread->hk);
     thread->hk = newKey();
-    _unsavedThreads.add(thread);
+    unsavedThreads_.add(thread);
     co_await flush();
-    co_await _rewrite(source, thread);
+    co_await rewriteLog(source, thread);
     thread->prevHk.reset();
   }
   if (models::ChatBackup* backup = backupById(*target, backupId)) backup->moving.reset();
@@ -202,9 +202,9 @@ QCoro::Task<QList<models::Message>> AppState::backupMessages(AccountPtr target, 
     models::BackupThread& thread = requireThread(requireBackup(*target, backupId), peer);
     if (thread.messages) co_return QList<models::Message>(*thread.messages);
   }
-  const QString logAccount = _backupUid(*target, requireBackup(*target, backupId));
+  const QString logAccount = backupUid(*target, requireBackup(*target, backupId));
   const SecretBytes key = SecretBytes::copyOf(requireBackup(*target, backupId).key.view());
-  QCoro::Task<QList<models::Json>> reading = store.loadMessages(target->master().id, logAccount, peer, key);
+  QCoro::Task<QList<models::Json>> reading = store_.loadMessages(target->master().id, logAccount, peer, key);
   const QList<models::Json> records = co_await std::move(reading);
   QList<models::Message> messages;
   QSet<QString> ids;
@@ -220,14 +220,14 @@ QCoro::Task<QList<models::Message>> AppState::backupMessages(AccountPtr target, 
   co_return QList<models::Message>(*thread.messages);
 }
 
-QCoro::Task<void> AppState::_cacheBlob(AccountPtr account, MediaInfo media) {
+QCoro::Task<void> AppState::cacheBlob(AccountPtr account, MediaInfo media) {
   const QString identityId = account->master().id;
   std::exception_ptr failure;
   try {
-    QCoro::Task<bool> checking = store.hasBlob(identityId, media.url);
+    QCoro::Task<bool> checking = store_.hasBlob(identityId, media.url);
     if (!co_await std::move(checking)) {
       QCoro::Task<void> downloading =
-          blobClient_->downloadToFile(media.url, media.ct_size, store.blobPath(identityId, media.url));
+          blobClient_->downloadToFile(media.url, media.ct_size, store_.blobPath(identityId, media.url));
       co_await std::move(downloading);
     }
   } catch (...) {
@@ -241,13 +241,13 @@ QCoro::Task<void> AppState::deleteBackupThread(AccountPtr target, QString backup
   models::BackupThread* thread = threadOf(backup, peer);
   if (!thread) co_return;
   const models::OrderedSet<QString> blobs = thread->blobs;
-  const QString logAccount = _backupUid(*target, backup);
+  const QString logAccount = backupUid(*target, backup);
   backup.threads.removeIf([&](const models::BackupThread& entry) { return entry.peer == peer; });
   const bool last = backup.threads.isEmpty();
   if (!last) notifyListeners();
-  QCoro::Task<void> deleting = store.deleteConversation(target->master().id, logAccount, peer);
+  QCoro::Task<void> deleting = store_.deleteConversation(target->master().id, logAccount, peer);
   co_await std::move(deleting);
-  co_await _deleteBackupBlobs(target, blobs);
+  co_await deleteBackupBlobs(target, blobs);
   if (last) co_await deleteBackup(target, backupId);
 }
 
@@ -263,20 +263,20 @@ QCoro::Task<void> AppState::deleteBackup(AccountPtr target, QString backupId) {
 }
 
 QCoro::Task<void> AppState::dropBackup(AccountPtr target, models::ChatBackup backup) {
-  const QString logAccount = _backupUid(*target, backup);
+  const QString logAccount = backupUid(*target, backup);
   for (const models::BackupThread& thread : backup.threads) {
-    QCoro::Task<void> deleting = store.deleteConversation(target->master().id, logAccount, thread.peer);
+    QCoro::Task<void> deleting = store_.deleteConversation(target->master().id, logAccount, thread.peer);
     co_await std::move(deleting);
   }
-  for (const models::BackupThread& thread : backup.threads) co_await _deleteBackupBlobs(target, thread.blobs);
+  for (const models::BackupThread& thread : backup.threads) co_await deleteBackupBlobs(target, thread.blobs);
   // The key zero-fills itself as the backup goes.
 }
 
-QCoro::Task<void> AppState::_deleteBackupBlobs(AccountPtr account, models::OrderedSet<QString> blobs) {
+QCoro::Task<void> AppState::deleteBackupBlobs(AccountPtr account, models::OrderedSet<QString> blobs) {
   for (const QString& url : blobs) {
     MediaInfo media;
     media.url = url;
-    co_await _deleteCachedBlob(account, std::move(media));
+    co_await deleteCachedBlob(account, std::move(media));
   }
 }
 
@@ -307,7 +307,7 @@ QCoro::Task<void> AppState::finishInterruptedBackups(MasterPtr identity) {
         QSet<QString> ids;
         for (const models::Message& message : backedUp) ids.insert(message.id());
         requireThread(requireBackup(*run.target, run.backupId), run.peer).count = backedUp.size();
-        if (removeMessages(*thread, ids) > 0) co_await _rewrite(source, thread);
+        if (removeMessages(*thread, ids) > 0) co_await rewriteLog(source, thread);
       }
       requireBackup(*run.target, run.backupId).moving.reset();
       markDirty();

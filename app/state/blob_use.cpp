@@ -41,26 +41,26 @@ bool usedIn(const models::SubAccount& account, const QString& url, const QString
 
 }  // namespace
 
-bool AppState::_blobInUse(const models::SubAccount& account, const QString& url, const QString& exceptId) const {
+bool AppState::blobInUse(const models::SubAccount& account, const QString& url, const QString& exceptId) const {
   const auto& subs = account.master().subs;
   return std::ranges::any_of(subs, [&](const AccountPtr& sub) { return usedIn(*sub, url, exceptId); });
 }
 
-QCoro::Task<void> AppState::_deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media) {
-  if (media) co_await _deleteCachedBlobAt(std::move(account), media->url);
+QCoro::Task<void> AppState::deleteCachedBlob(AccountPtr account, std::optional<MediaInfo> media) {
+  if (media) co_await deleteCachedBlobAt(std::move(account), media->url);
 }
 
-QCoro::Task<void> AppState::_deleteCachedBlobAt(AccountPtr account, QString url) {
-  if (_blobInUse(*account, url)) co_return;
-  QCoro::Task<void> deleting = store.deleteBlob(account->master().id, url);
+QCoro::Task<void> AppState::deleteCachedBlobAt(AccountPtr account, QString url) {
+  if (blobInUse(*account, url)) co_return;
+  QCoro::Task<void> deleting = store_.deleteBlob(account->master().id, url);
   co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete cached blob failed: "));
 }
 
-QCoro::Task<void> AppState::_deleteRelayBlob(AccountPtr account, FriendPtr contact, std::optional<MediaInfo> media,
+QCoro::Task<void> AppState::deleteRelayBlob(AccountPtr account, FriendPtr contact, std::optional<MediaInfo> media,
                                              QString exceptId) {
   if (!media || !account->device() || contact->demo) co_return;
-  if (_blobInUse(*account, media->url, exceptId)) co_return;
-  QCoro::Task<void> deleting = fileTransfer->deleteBlob(*account, media->url);
+  if (blobInUse(*account, media->url, exceptId)) co_return;
+  QCoro::Task<void> deleting = fileTransfer_->deleteBlob(*account, media->url);
   co_await logTypeOnFailure(std::move(deleting), QStringLiteral("delete blob failed: "));
 }
 

@@ -63,7 +63,7 @@ QCoro::Task<QString> sendCopy(messaging::SendPath& path, AccountPtr account, Fri
 }  // namespace
 
 models::Broadcast AppState::newBroadcast(const QList<FriendPtr>& friends) const {
-  models::Broadcast broadcast{.id = messaging::uuidV7(clock_.nowMs()), .at = _now(), .sids = {}, .readAt = _now()};
+  models::Broadcast broadcast{.id = messaging::uuidV7(clock_.nowMs()), .at = timeNow(), .sids = {}, .readAt = timeNow()};
   for (const FriendPtr& contact : friends.first(std::min(friends.size(), kMultiSendRecipients)))
     broadcast.sids.append(contact->sid);
   return broadcast;
@@ -108,7 +108,7 @@ models::MultiSend AppState::newMultiSend(const AccountPtr& account, const QList<
                                                .msg = job.media ? QString() : messaging::uuidV7(clock_.nowMs())});
   job.id = messaging::uuidV7(clock_.nowMs());
   job.broadcast = broadcastId;
-  job.at = _now();
+  job.at = timeNow();
   account->multiSends.prepend(job);
   capMultiSends(account->multiSends, broadcastId);
   notifyListeners();
@@ -122,19 +122,19 @@ QCoro::Task<void> AppState::runMultiSend(AccountPtr account, QString multiSendId
   notifyListeners();
   // On disk before its first request: a crash leaves it shown as failed, with its retry.
   co_await logTypeOnFailure(flush(), QStringLiteral("save multi-send failed: "));
-  const Pending<> previous = _multiSendChain;
-  const bool queued = _multiSendRunning > 0;
-  ++_multiSendRunning;
-  QCoro::Task<void> run = _runMultiSendAfter(previous, account, multiSendId, queued);
+  const Pending<> previous = multiSendChain_;
+  const bool queued = multiSendRunning_ > 0;
+  ++multiSendRunning_;
+  QCoro::Task<void> run = runMultiSendAfter(previous, account, multiSendId, queued);
   const Pending<> mine = Pending<>::of(std::move(run));
-  _multiSendChain = mine;
+  multiSendChain_ = mine;
   co_await mine.result();
 }
 
-QCoro::Task<void> AppState::_runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId,
+QCoro::Task<void> AppState::runMultiSendAfter(Pending<> previous, AccountPtr account, QString multiSendId,
                                                bool queued) {
   co_await previous.settled();
-  QCoro::Task<void> delivering = _deliverPending(account, multiSendId, queued);
+  QCoro::Task<void> delivering = deliverPending(account, multiSendId, queued);
   std::exception_ptr failure;
   try {
     co_await std::move(delivering);
@@ -142,32 +142,32 @@ QCoro::Task<void> AppState::_runMultiSendAfter(Pending<> previous, AccountPtr ac
     failure = std::current_exception();
   }
   if (models::MultiSend* job = findMultiSend(*account, multiSendId)) job->running = false;
-  --_multiSendRunning;
+  --multiSendRunning_;
   notifyListeners();
   if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AppState::_deliverPending(AccountPtr account, QString multiSendId, bool queued) {
+QCoro::Task<void> AppState::deliverPending(AccountPtr account, QString multiSendId, bool queued) {
   bool first = !queued;
   bool toned = false;
   for (qsizetype index = 0;; ++index) {
     const models::MultiSend* job = findMultiSend(*account, multiSendId);
     if (!job || index >= job->targets.size()) co_return;
     if (job->targets[index].status != MultiSendStatus::pending) continue;
-    if (!first) co_await clock_.sleep(_multiSendGap());
+    if (!first) co_await clock_.sleep(multiSendGap_());
     first = false;
-    co_await _multiSendOne(account, multiSendId, index);
+    co_await multiSendOne(account, multiSendId, index);
     job = findMultiSend(*account, multiSendId);
     if (!toned && job && index < job->targets.size() && job->targets[index].status == MultiSendStatus::sent) {
       toned = true;
-      _sentDing(*account);
+      sentDing(*account);
     }
     notifyListeners();
     co_await logTypeOnFailure(flush(), QStringLiteral("save multi-send failed: "));
   }
 }
 
-QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendId, qsizetype index) {
+QCoro::Task<void> AppState::multiSendOne(AccountPtr account, QString multiSendId, qsizetype index) {
   const models::MultiSend* job = findMultiSend(*account, multiSendId);
   if (!job || index >= job->targets.size()) co_return;
   const models::MultiSend content = *job;
@@ -182,13 +182,13 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
     co_return;
   }
   const QString noticeId = content.broadcast.isEmpty() ? content.id : content.broadcast;
-  for (int attempt = 1; _alive(*account, *contact); ++attempt) {
+  for (int attempt = 1; friendAlive(*account, *contact); ++attempt) {
     const std::int64_t sentMs = clock_.nowMs();
     const QString chosen = content.targets[index].msg;
     QString id = chosen.isEmpty() ? messaging::uuidV7(sentMs) : chosen;
     std::optional<LinkAuthInfo> authorisation;
     if (content.link && content.linkAuth) {
-      QCoro::Task<LinkAuthInfo> authorising = _linkAuthFor(account, contact, *content.linkAuth, content.text, sentMs);
+      QCoro::Task<LinkAuthInfo> authorising = linkAuthFor(account, contact, *content.linkAuth, content.text, sentMs);
       authorisation = co_await std::move(authorising);
     }
     if (!contact->demo) {
@@ -206,8 +206,8 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
       }
       id = *sent.value;
     }
-    if (authorisation) _rememberRootToken(*account, content.linkAuth->root, content.linkAuth->life);
-    if (!_alive(*account, *contact)) {
+    if (authorisation) saveRootToken(*account, content.linkAuth->root, content.linkAuth->life);
+    if (!friendAlive(*account, *contact)) {
       setTarget(*account, multiSendId, index, MultiSendStatus::sent);
       co_return;
     }
@@ -219,7 +219,7 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
     }
     const models::Message copy(models::Message::Fields{.id = id,
                                                        .out = true,
-                                                       .at = _now(),
+                                                       .at = timeNow(),
                                                        .text = content.text,
                                                        .media = content.media,
                                                        .notice = noticeId,
@@ -227,16 +227,16 @@ QCoro::Task<void> AppState::_multiSendOne(AccountPtr account, QString multiSendI
                                                        .link = content.link,
                                                        .card = content.card});
     conversation->messages.append(copy);
-    if (content.pin) _pinOnSend(*conversation, copy, sentMs, account->sid());
-    _bringToTop(*account, conversation);
+    if (content.pin) pinOnSend(*conversation, copy, sentMs, account->sid());
+    bringToTop(*account, conversation);
     setTarget(*account, multiSendId, index, MultiSendStatus::sent, {}, id);
-    co_await _persistQuietly(account, conversation, copy);
-    if (_logRepairs.needs(*conversation)) {
+    co_await persistQuietly(account, conversation, copy);
+    if (logRepairs_.needs(*conversation)) {
       // Kept until the log holds it, so that a kill before the log's repair
       // leaves it for the next start to show.
       UnsentText unlogged{.id = id, .friendSid = contact->sid, .copy = copy, .pin = content.pin, .sentMs = sentMs,
                           .delivered = true};
-      QCoro::Task<void> keeping = _keepUnsent(account, std::move(unlogged));
+      QCoro::Task<void> keeping = keepUnsent(account, std::move(unlogged));
       co_await std::move(keeping);
     }
     co_return;
@@ -248,7 +248,7 @@ QCoro::Task<std::optional<MediaInfo>> AppState::uploadForMultiSend(AccountPtr ac
                                                                    QString name, std::int64_t durationMs) {
   UploadOptions upload{.durationMs = durationMs, .thumbnail = true};
   QCoro::Task<MediaInfo> uploading =
-      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
+      uploadBlob(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
   co_return co_await recorded(std::move(uploading), *this);
 }
 
@@ -295,18 +295,18 @@ QCoro::Task<void> AppState::deleteNoticeThread(AccountPtr account, ConversationP
   conversation->messages.removeIf([&](const models::Message& message) { return message.notice() == noticeId; });
   for (const models::Message& message : removed) {
     conversation->pins.remove(message.id());
-    startDetached(_deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
+    startDetached(deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
   }
   conversation->noticeUnread.remove(noticeId);
   notifyListeners();
-  co_await _rewrite(account, conversation);
+  co_await rewriteLog(account, conversation);
 }
 
 void AppState::markBroadcastRead(models::SubAccount& account, const QString& broadcastId) {
   if (broadcastUnread(account, broadcastId) == 0) return;
   for (const ConversationPtr& conversation : account.conversations) conversation->noticeUnread.remove(broadcastId);
   for (models::Broadcast& broadcast : account.broadcasts) {
-    if (broadcast.id == broadcastId) broadcast.readAt = _now();
+    if (broadcast.id == broadcastId) broadcast.readAt = timeNow();
   }
   notifyListeners();
 }

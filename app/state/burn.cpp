@@ -17,31 +17,31 @@ QCoro::Task<void> AppState::openBurn(AccountPtr account, FriendPtr contact, mode
   models::Message opened = *found;
   if (!opened.openedAt()) {
     const models::Message unopened = opened;
-    opened = unopened.toOpened(_now());
-    QCoro::Task<bool> replacing = _replace(account, conversation, unopened, opened);
+    opened = unopened.toOpened(timeNow());
+    QCoro::Task<bool> replacing = replaceMessage(account, conversation, unopened, opened);
     co_await logTypeOnFailure(discardResult(std::move(replacing)), QStringLiteral("save opened burn failed: "));
   }
-  _scheduleBurn(opened);
+  scheduleBurn(opened);
 }
 
-void AppState::_scheduleBurn(const models::Message& message) {
-  const std::optional<qint64> delayMs = burnDelayMs(message, _now());
-  if (!delayMs || _burnTimers.contains(message.id())) return;
+void AppState::scheduleBurn(const models::Message& message) {
+  const std::optional<qint64> delayMs = burnDelayMs(message, timeNow());
+  if (!delayMs || burnTimers_.contains(message.id())) return;
   const QString id = message.id();
-  _burnTimers[id] = clock_.startTimer(*delayMs, [this, id] {
-    startDetached(_burnSweep(), QStringLiteral("burn sweep"));
-    _burnTimers.erase(id);
+  burnTimers_[id] = clock_.startTimer(*delayMs, [this, id] {
+    startDetached(burnSweep(), QStringLiteral("burn sweep"));
+    burnTimers_.erase(id);
   });
 }
 
-QCoro::Task<void> AppState::_burnSweep() {
+QCoro::Task<void> AppState::burnSweep() {
   QCoro::Task<void> sweeping = burnDue();
   co_await logTypeOnFailure(std::move(sweeping), QStringLiteral("burn sweep failed: "));
 }
 
 QCoro::Task<void> AppState::burnDue() {
-  const models::Time now = _now();
-  const QList<MasterPtr> identities = masters;
+  const models::Time now = timeNow();
+  const QList<MasterPtr> identities = masters_;
   for (const MasterPtr& identity : identities) {
     const QList<AccountPtr> accounts = identity->subs;
     for (const AccountPtr& account : accounts) {
@@ -52,11 +52,11 @@ QCoro::Task<void> AppState::burnDue() {
           if (message.burnTtl() > 0 && !message.burned()) burning.append(message);
         }
         for (const models::Message& message : burning) {
-          QCoro::Task<void> ending = _burnOne(account, conversation, message, now);
+          QCoro::Task<void> ending = burnOne(account, conversation, message, now);
           if (co_await logTypeOnFailure(std::move(ending), QStringLiteral("burn failed: "))) continue;
-          if (!_burnRetryTimer.isActive()) {
-            _burnRetryTimer =
-                clock_.startTimer(burnRetryMs, [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
+          if (!burnRetryTimer_.isActive()) {
+            burnRetryTimer_ =
+                clock_.startTimer(burnRetryMs, [this] { startDetached(burnSweep(), QStringLiteral("burn sweep")); });
           }
         }
       }
@@ -64,38 +64,38 @@ QCoro::Task<void> AppState::burnDue() {
   }
 }
 
-QCoro::Task<void> AppState::_burnOne(AccountPtr account, ConversationPtr conversation, models::Message message,
+QCoro::Task<void> AppState::burnOne(AccountPtr account, ConversationPtr conversation, models::Message message,
                                      models::Time now) {
   switch (burnStepAt(message, now)) {
     case BurnStep::burnViewed:
-      co_await _burnLocal(account, conversation, message, models::BurnEnd::viewed, !conversation->peer->demo);
-      co_await _sendBurnReceipts(account, conversation);
+      co_await burnLocal(account, conversation, message, models::BurnEnd::viewed, !conversation->peer->demo);
+      co_await sendBurnReceipts(account, conversation);
       break;
     case BurnStep::arm:
       // Timers are not stored: after a restart the sweep arms them again.
-      _scheduleBurn(message);
+      scheduleBurn(message);
       break;
     case BurnStep::burnExpired:
-      co_await _burnLocal(account, conversation, message, models::BurnEnd::expired);
+      co_await burnLocal(account, conversation, message, models::BurnEnd::expired);
       break;
     case BurnStep::keep:
       break;
   }
 }
 
-QCoro::Task<void> AppState::_burnLocal(AccountPtr account, ThreadPtr thread, models::Message message,
+QCoro::Task<void> AppState::burnLocal(AccountPtr account, ThreadPtr thread, models::Message message,
                                        models::BurnEnd end, bool receiptPending) {
   thread->pins.remove(message.id());
-  const std::optional<PinOpened> opened = _takePinOpened(message.id());
+  const std::optional<PinOpened> opened = takePinOpened(message.id());
   const models::Message stub = message.toBurned(end, receiptPending);
-  const bool replaced = co_await _replace(account, thread, message, stub);
+  const bool replaced = co_await replaceMessage(account, thread, message, stub);
   if (!replaced) co_return;
   std::optional<MediaInfo> media = message.media();
   if (!media && opened) media = opened->media;
-  co_await _deleteCachedBlob(account, std::move(media));
+  co_await deleteCachedBlob(account, std::move(media));
 }
 
-QCoro::Task<void> AppState::_sendBurnReceipts(AccountPtr account, ConversationPtr conversation) {
+QCoro::Task<void> AppState::sendBurnReceipts(AccountPtr account, ConversationPtr conversation) {
   const QList<QString> ids = pendingBurnReceipts(*conversation);
   if (ids.isEmpty()) co_return;
   const FriendPtr peer = conversation->peer;
@@ -109,25 +109,25 @@ QCoro::Task<void> AppState::_sendBurnReceipts(AccountPtr account, ConversationPt
     }
   }
   notifyListeners();
-  QCoro::Task<void> rewriting = _rewrite(account, conversation);
+  QCoro::Task<void> rewriting = rewriteLog(account, conversation);
   co_await logTypeOnFailure(std::move(rewriting), QStringLiteral("save burned receipts failed: "));
 }
 
 QCoro::Task<void> AppState::retryBurnReceipts() {
-  const QList<MasterPtr> identities = masters;
+  const QList<MasterPtr> identities = masters_;
   for (const MasterPtr& identity : identities) {
     const QList<AccountPtr> accounts = identity->subs;
     for (const AccountPtr& account : accounts) {
       if (account->closed) continue;
       const QList<ConversationPtr> conversations = account->conversations;
-      for (const ConversationPtr& conversation : conversations) co_await _sendBurnReceipts(account, conversation);
+      for (const ConversationPtr& conversation : conversations) co_await sendBurnReceipts(account, conversation);
     }
   }
 }
 
 QCoro::Task<void> AppState::receiveBurned(AccountPtr account, FriendPtr contact, QList<QString> ids) {
-  if (!_fromFriend(*account, contact)) co_return;
-  const ConversationPtr conversation = _conversationOf(*account, contact);
+  if (!fromFriend(*account, contact)) co_return;
+  const ConversationPtr conversation = conversationOf(*account, contact);
   if (!conversation) co_return;
   QSet<QString> seen;
   for (const QString& id : ids) {
@@ -137,7 +137,7 @@ QCoro::Task<void> AppState::receiveBurned(AccountPtr account, FriendPtr contact,
     if (!found || !found->out() || found->burnTtl() <= 0 || found->burned()) continue;
     // The sender's copy stays until its own day is up; only the relay's goes.
     std::optional<MediaInfo> media = found->media();
-    co_await _deleteRelayBlob(account, contact, std::move(media), id);
+    co_await deleteRelayBlob(account, contact, std::move(media), id);
   }
 }
 

@@ -20,9 +20,9 @@ class StateCallPorts : public calls::CallHost, public calls::CallSignalLink {
   bool isLocalAccount(const QString& sid) const override { return state_.isLocalAccount(sid); }
   bool holdsAccount(const AccountPtr& account) const override {
     return std::ranges::any_of(
-        state_.masters, [&account](const MasterPtr& identity) { return identity->subs.contains(account); });
+        state_.masters(), [&account](const MasterPtr& identity) { return identity->subs.contains(account); });
   }
-  bool inBackground() const override { return state_.inBackground; }
+  bool inBackground() const override { return state_.inBackground(); }
   void addCallNote(const AccountPtr& account, const FriendPtr& contact,
                    const models::CallNote& note) override {
     state_.addSystemNote(account, contact, callNoteSummary(note), note, std::nullopt);
@@ -43,7 +43,7 @@ class StateCallPorts : public calls::CallHost, public calls::CallSignalLink {
     return engine_.send.sendSystemByMk(std::move(account), std::move(contact), std::move(kind),
                                        std::move(payload), std::move(id), push);
   }
-  QCoro::Task<void> suspend() override { return state_.messenger->suspend(); }
+  QCoro::Task<void> suspend() override { return state_.messenger()->suspend(); }
   void setSignalHandler(calls::CallSignalHandler handler) override {
     engine_.handlers.callSignal = std::move(handler);
   }

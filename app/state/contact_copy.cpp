@@ -72,15 +72,15 @@ QCoro::Task<void> AppState::startContactCopy(AccountPtr account, invites::Invite
 QCoro::Task<void> AppState::runContactCopy(AccountPtr account) {
   if (!account->copyIn || account->copyIn->done || !account->copyIn->listComplete()) co_return;
   const QString uid = account->keys.uid;
-  if (_contactCopyRunning.contains(uid)) co_return;
-  _contactCopyRunning.insert(uid);
+  if (contactCopyRunning_.contains(uid)) co_return;
+  contactCopyRunning_.insert(uid);
   std::exception_ptr failure;
   try {
     co_await copyContacts(account);
   } catch (...) {
     failure = std::current_exception();
   }
-  _contactCopyRunning.remove(uid);
+  contactCopyRunning_.remove(uid);
   if (failure) std::rethrow_exception(failure);
 }
 

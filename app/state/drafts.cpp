@@ -7,12 +7,12 @@
 namespace velaro::app {
 
 QString AppState::composerDraft(const models::SubAccount& account, const QString& key) const {
-  const auto found = _composerDrafts.find(&account);
-  return found == _composerDrafts.end() ? QString() : found->second.value(key);
+  const auto found = composerDrafts_.find(&account);
+  return found == composerDrafts_.end() ? QString() : found->second.value(key);
 }
 
 QCoro::Task<void> AppState::keepComposerDraft(AccountPtr account, QString key, QString text) {
-  ComposerDrafts& drafts = _composerDrafts[account.get()];
+  ComposerDrafts& drafts = composerDrafts_[account.get()];
   if (text.trimmed().isEmpty()) {
     if (drafts.remove(key) == 0) co_return;
   } else {
@@ -20,28 +20,28 @@ QCoro::Task<void> AppState::keepComposerDraft(AccountPtr account, QString key, Q
     drafts.insert(key, text);
   }
   // The chat list shows it.
-  _notifyScreens();
+  notifyScreens();
   // One write at a time, each of the drafts as they are when it starts, so
   // that the newest is the one left on disk; the shutdown waits for them.
-  const Pending<> previous = _draftSave;
-  _draftSave = Pending<>::of(_saveComposerDrafts(previous, account));
-  co_await _draftSave.settled();
+  const Pending<> previous = draftSave_;
+  draftSave_ = Pending<>::of(saveComposerDrafts(previous, account));
+  co_await draftSave_.settled();
 }
 
-QCoro::Task<void> AppState::_saveComposerDrafts(Pending<> previous, AccountPtr account) {
+QCoro::Task<void> AppState::saveComposerDrafts(Pending<> previous, AccountPtr account) {
   co_await previous.settled();
-  const auto found = _composerDrafts.find(account.get());
+  const auto found = composerDrafts_.find(account.get());
   // The sub-account went meanwhile.
-  if (found == _composerDrafts.end()) co_return;
-  QCoro::Task<void> saving = _saveSideFile(account, SideFile::composerDrafts, composerDraftsToJson(found->second));
+  if (found == composerDrafts_.end()) co_return;
+  QCoro::Task<void> saving = saveSideFile(account, SideFile::composerDrafts, composerDraftsToJson(found->second));
   co_await logTypeOnFailure(std::move(saving), QStringLiteral("save composer drafts failed: "));
 }
 
-QCoro::Task<void> AppState::_loadComposerDrafts(AccountPtr account) {
+QCoro::Task<void> AppState::loadComposerDrafts(AccountPtr account) {
   QCoro::Task<std::optional<models::Json>> reading =
-      _loadSideFile(account, SideFile::composerDrafts, QStringLiteral("composer drafts"));
+      loadSideFile(account, SideFile::composerDrafts, QStringLiteral("composer drafts"));
   if (const std::optional<models::Json> json = co_await std::move(reading))
-    _composerDrafts[account.get()] = composerDraftsFromJson(*json);
+    composerDrafts_[account.get()] = composerDraftsFromJson(*json);
 }
 
 }  // namespace velaro::app

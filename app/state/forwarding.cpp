@@ -21,14 +21,14 @@ struct TargetSends {
 // for each target. Whether a file of this target could not be read.
 QCoro::Task<bool> shareTo(AppState& state, TargetSends sends, QList<SharedFileEntry> files, QStringList texts,
                           QStringList& unreadable) {
-  state.lastError.reset();
+  state.clearLastError();
   for (const QString& text : texts) {
     co_await sends.text(text);
-    if (state.lastError) co_return false;
+    if (state.lastError()) co_return false;
   }
   bool fileMissing = false;
   for (const SharedFileEntry& file : files) {
-    if (state.lastError) break;
+    if (state.lastError()) break;
     QByteArray bytes;
     try {
       bytes = file.load();
@@ -68,23 +68,23 @@ QCoro::Task<int> AppState::sendShared(AccountPtr account, QList<SharedFileEntry>
                     }});
   }
   for (const GroupPtr& group : groups) {
-    targets.append({.text = [this, account, group](QString text) { return sendGroupText(account, group, text); },
+    targets.append({.text = [this, account, group](QString text) { return groupState().sendGroupText(account, group, text); },
                     .file = [this, account, group](QByteArray bytes, QString mime, QString name) {
-                      return sendGroupFile(account, group, std::move(bytes), std::move(mime), std::move(name));
+                      return groupState().sendGroupFile(account, group, std::move(bytes), std::move(mime), std::move(name));
                     }});
   }
   for (const TargetSends& target : targets) {
     QCoro::Task<bool> sharing = shareTo(*this, target, files, texts, unreadable);
     const bool fileMissing = co_await std::move(sharing);
-    if (lastError) {
+    if (lastError_) {
       ++failures;
-      lastFailure = lastError;
+      lastFailure = lastError_;
     } else if (fileMissing) {
       ++failures;
       lastFailure = t(QStringLiteral("无法读取文件：{p0}"), {{QStringLiteral("p0"), unreadable.join(", ")}});
     }
   }
-  lastError = lastFailure;
+  lastError_ = lastFailure;
   co_return failures;
 }
 
@@ -101,32 +101,32 @@ QCoro::Task<AppState::ForwardResult> AppState::forwardMessages(AccountPtr accoun
   QList<ForwardSend> targets;
   for (const FriendPtr& contact : friends) {
     targets.append([this, account, contact](models::Message message, std::optional<ReshareGrant> grant) {
-      return _forwardTo(account, contact, std::move(message), std::move(grant));
+      return forwardTo(account, contact, std::move(message), std::move(grant));
     });
   }
   for (const GroupPtr& group : groups) {
     targets.append([this, account, group](models::Message message, std::optional<ReshareGrant> grant) {
-      return _forwardTo(account, group, std::move(message), std::move(grant));
+      return forwardTo(account, group, std::move(message), std::move(grant));
     });
   }
   bool first = true;
   for (const models::Message& message : forwardable) {
     if (attachmentExpired(message.media(), clock_.nowSeconds())) {
-      lastError = t(QStringLiteral("文件已过期，无法转发"));
+      lastError_ = t(QStringLiteral("文件已过期，无法转发"));
       notifyListeners();
       result.failed += static_cast<int>(targets.size());
       continue;
     }
-    QCoro::Task<std::optional<ReshareGrant>> resharing = _reshare(account, message, friends, groups);
+    QCoro::Task<std::optional<ReshareGrant>> resharing = reshare(account, message, friends, groups);
     const std::optional<ReshareGrant> grant = co_await std::move(resharing);
     if (isReceivedAuthorisedLink(message) && !grant) ++result.noAuth;
     bool everywhere = true;
     for (const ForwardSend& send : targets) {
-      if (!first) co_await clock_.sleep(_multiSendGap());
+      if (!first) co_await clock_.sleep(multiSendGap_());
       first = false;
-      lastError.reset();
+      lastError_.reset();
       co_await send(message, grant);
-      if (lastError) {
+      if (lastError_) {
         ++result.failed;
         everywhere = false;
       }
@@ -136,10 +136,10 @@ QCoro::Task<AppState::ForwardResult> AppState::forwardMessages(AccountPtr accoun
   co_return result;
 }
 
-QCoro::Task<void> AppState::_forwardTo(AccountPtr account, FriendPtr contact, models::Message message,
+QCoro::Task<void> AppState::forwardTo(AccountPtr account, FriendPtr contact, models::Message message,
                                        std::optional<ReshareGrant> grant) {
   if (message.media()) {
-    co_await _forwardMedia(account, contact, *message.media());
+    co_await forwardMedia(account, contact, *message.media());
     co_return;
   }
   TextSendOptions options{.card = message.card(),
@@ -149,7 +149,7 @@ QCoro::Task<void> AppState::_forwardTo(AccountPtr account, FriendPtr contact, mo
   co_await sendText(account, contact, message.text(), std::move(options));
 }
 
-QCoro::Task<void> AppState::_forwardTo(AccountPtr account, GroupPtr group, models::Message message,
+QCoro::Task<void> AppState::forwardTo(AccountPtr account, GroupPtr group, models::Message message,
                                        std::optional<ReshareGrant> grant) {
   if (message.media()) {
     QCoro::Task<std::optional<QString>> sending = sendUploadedGroupFile(account, group, *message.media(), {});
@@ -168,10 +168,10 @@ QCoro::Task<void> AppState::_forwardTo(AccountPtr account, GroupPtr group, model
                            .granted = std::move(granted),
                            .link = message.link(),
                            .location = message.location()};
-  co_await sendGroupText(account, group, message.text(), std::move(options));
+  co_await groupState().sendGroupText(account, group, message.text(), std::move(options));
 }
 
-QCoro::Task<void> AppState::_forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media) {
+QCoro::Task<void> AppState::forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media) {
   QString id;
   if (contact->demo) {
     id = messaging::uuidV7(clock_.nowMs());
@@ -182,16 +182,16 @@ QCoro::Task<void> AppState::_forwardMedia(AccountPtr account, FriendPtr contact,
     if (!sent) co_return;
     id = *sent;
   }
-  if (!_alive(*account, *contact)) co_return;
+  if (!friendAlive(*account, *contact)) co_return;
   const ConversationPtr conversation = conversationWith(account, contact);
-  const models::Message copy(models::Message::Fields{.id = id, .out = true, .at = _now(), .media = media});
+  const models::Message copy(models::Message::Fields{.id = id, .out = true, .at = timeNow(), .media = media});
   conversation->messages.append(copy);
-  _bringToTop(*account, conversation);
+  bringToTop(*account, conversation);
   notifyListeners();
-  co_await _persistQuietly(account, conversation, copy);
+  co_await persistQuietly(account, conversation, copy);
 }
 
-QCoro::Task<std::optional<ReshareGrant>> AppState::_reshare(AccountPtr account, models::Message message,
+QCoro::Task<std::optional<ReshareGrant>> AppState::reshare(AccountPtr account, models::Message message,
                                                             QList<FriendPtr> friends, QList<GroupPtr> groups) {
   if (!isReceivedAuthorisedLink(message) || message.linkAuth()->callback.isEmpty()) co_return std::nullopt;
   const QStringList sids = forwardRecipients(account->sid(), friends, groups);

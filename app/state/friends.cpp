@@ -18,7 +18,7 @@ FriendPtr AppState::addFriend(AccountPtr account, QString sid, bool verified) {
   }
   auto contact = std::make_shared<models::Friend>(sid, models::FriendOptions{.verified = verified});
   account->friends.append(contact);
-  _askMic();
+  askMic();
   notifyListeners();
   return contact;
 }
@@ -33,7 +33,7 @@ void AppState::removeFriend(AccountPtr account, FriendPtr contact) {
   for (const ConversationPtr& conversation : QList(account->conversations)) {
     if (conversation->peer == contact) removeConversation(account, conversation);
   }
-  _wipeKeysLater({contact});
+  wipeKeysLater({contact});
   notifyListeners();
 }
 
@@ -83,9 +83,9 @@ void AppState::setVerified(FriendPtr contact) {
 
 QCoro::Task<void> AppState::saveAvatars(AccountPtr account) {
   // A side file that did not load is not overwritten with what little is known.
-  if (_avatarLoadFailed.contains(account->keys.uid)) co_return;
+  if (avatarLoadFailed_.contains(account->keys.uid)) co_return;
   const models::Json json = models::avatarsToJson(*account);
-  QCoro::Task<void> saving = _saveSideFile(account, SideFile::avatars, json);
+  QCoro::Task<void> saving = saveSideFile(account, SideFile::avatars, json);
   co_await logTypeOnFailure(std::move(saving), QStringLiteral("save avatars failed: "));
 }
 

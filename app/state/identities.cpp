@@ -20,65 +20,65 @@ namespace velaro::app {
 QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, bool keepMnemonic) {
   QCoro::Task<MasterAccountKeys> deriving = deriveMasterAccount({.words = words});
   MasterAccountKeys derived = co_await std::move(deriving);
-  for (const MasterPtr& identity : masters) {
+  for (const MasterPtr& identity : masters_) {
     if (identity->id != derived.id) continue;
     identity->note = note.trimmed();
     notifyListeners();
     co_return MasterPtr(identity);
   }
 
-  QCoro::Task<void> writingSeed = secrets.write(masterKeyEntry(derived.id), seedText(derived.key));
+  QCoro::Task<void> writingSeed = secrets_.write(masterKeyEntry(derived.id), seedText(derived.key));
   co_await std::move(writingSeed);
   if (keepMnemonic) {
     QCoro::Task<void> writingWords =
-        secrets.write(mnemonicEntry(derived.id), SecretBytes::copyOf(words.join(u' ').toUtf8()));
+        secrets_.write(mnemonicEntry(derived.id), SecretBytes::copyOf(words.join(u' ').toUtf8()));
     co_await std::move(writingWords);
   }
   SecretBytes localKey = localDbKey({.seed = SecretBytes::copyOf(derived.key.view())});
-  store.reopenIdentity(derived.id);
-  QCoro::Task<void> opening = store.openDb(derived.id, std::move(derived.key));
+  store_.reopenIdentity(derived.id);
+  QCoro::Task<void> opening = store_.openDb(derived.id, std::move(derived.key));
   co_await logTypeOnFailure(std::move(opening), QStringLiteral("open db ") + logSid(derived.id) +
                                                     QStringLiteral(" failed: "));
 
   auto identity = std::make_shared<models::MasterAccount>(derived.id, std::move(localKey), note);
-  masters.append(identity);
-  _switchMaster(identity);
-  current = nullptr;
+  masters_.append(identity);
+  switchMaster(identity);
+  current_ = nullptr;
   notifyListeners();
   co_return identity;
 }
 
 void AppState::enterMaster(MasterPtr identity) {
-  _switchMaster(identity);
+  switchMaster(identity);
   auto open = identity->openAccounts();
-  current = open.empty() ? nullptr : *open.begin();
+  current_ = open.empty() ? nullptr : *open.begin();
   notifyListeners();
 }
 
 void AppState::exitMaster() {
-  _switchMaster(nullptr);
-  current = nullptr;
+  switchMaster(nullptr);
+  current_ = nullptr;
   notifyListeners();
 }
 
 QCoro::Task<void> AppState::exitMasterOnline() {
-  if (master) {
+  if (master_) {
     QList<AccountPtr> open;
-    for (const AccountPtr& account : master->openAccounts()) open.append(account);
-    co_await _releasePush(std::move(open));
+    for (const AccountPtr& account : master_->openAccounts()) open.append(account);
+    co_await releasePush(std::move(open));
   }
   exitMaster();
 }
 
 QCoro::Task<std::optional<QList<QString>>> AppState::readMnemonic(MasterPtr identity) {
-  QCoro::Task<std::optional<SecretBytes>> reading = secrets.read(mnemonicEntry(identity->id));
+  QCoro::Task<std::optional<SecretBytes>> reading = secrets_.read(mnemonicEntry(identity->id));
   const std::optional<SecretBytes> words = co_await std::move(reading);
   if (!words) co_return std::nullopt;
   co_return QString::fromUtf8(words->view()).split(u' ');
 }
 
-QCoro::Task<SecretBytes> AppState::_readSeed(MasterPtr identity) {
-  QCoro::Task<std::optional<SecretBytes>> reading = secrets.read(masterKeyEntry(identity->id));
+QCoro::Task<SecretBytes> AppState::readSeed(MasterPtr identity) {
+  QCoro::Task<std::optional<SecretBytes>> reading = secrets_.read(masterKeyEntry(identity->id));
   const std::optional<SecretBytes> text = co_await std::move(reading);
   if (!text) throw StateError(t(QStringLiteral("本机没有这个身份的种子，请重新导入助记词")));
   co_return seedFromText(*text);
@@ -86,7 +86,7 @@ QCoro::Task<SecretBytes> AppState::_readSeed(MasterPtr identity) {
 
 QCoro::Task<void> AppState::registerOnRelay(AccountPtr account) {
   QCoro::Task<void> registering = direct().registration.registerAccount(account);
-  co_await _relayCall(std::move(registering));
+  co_await relayCall(std::move(registering));
 }
 
 QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, QString note, QString username,
@@ -94,7 +94,7 @@ QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, 
   co_await requireNetwork();
   SubAccountKeys keys;
   {
-    SecretBytes seed = co_await _readSeed(identity);
+    SecretBytes seed = co_await readSeed(identity);
     // The seed goes into the call and is wiped with its argument buffer.
     QCoro::Task<SubAccountKeys> deriving =
         deriveSubAccount({.master_seed = std::move(seed), .username = username, .password = password});
@@ -111,8 +111,8 @@ QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, 
     account->keys.ik_seed = SecretBytes();
     identity->subs.append(account);
     // Registering could not put it on the identity's socket before it was listed.
-    messenger->subscribe(account);
-    _openIfNone(identity, account);
+    messenger_->subscribe(account);
+    openIfNone(identity, account);
     co_return AddSubResult{.account = account, .sameSid = sameSid};
   }
 
@@ -132,7 +132,7 @@ QCoro::Task<AppState::AddSubResult> AppState::addSubAccount(MasterPtr identity, 
     resumeLogged(account);
   }
   keys.ik_seed = SecretBytes();
-  _openIfNone(identity, account);
+  openIfNone(identity, account);
   co_return AddSubResult{.account = account, .existed = true, .reopened = wasClosed};
 }
 
@@ -188,22 +188,22 @@ void AppState::setAutoAcceptFriends(models::MasterAccount& identity, bool on) {
 }
 
 bool AppState::isLocalAccount(const QString& sid) const {
-  return std::ranges::any_of(masters, [&](const MasterPtr& identity) {
+  return std::ranges::any_of(masters_, [&](const MasterPtr& identity) {
     return !std::ranges::empty(identity->accountsOf(sid));
   });
 }
 
 void AppState::switchTo(AccountPtr account) {
-  for (const MasterPtr& identity : masters) {
-    if (identity.get() == &account->master()) _switchMaster(identity);
+  for (const MasterPtr& identity : masters_) {
+    if (identity.get() == &account->master()) switchMaster(identity);
   }
-  current = std::move(account);
+  current_ = std::move(account);
   notifyListeners();
 }
 
 bool AppState::relayDisconnected(const models::SubAccount& account) const {
-  if (!messenger->expectsConnection(account)) return false;
-  return !messenger->isConnected(account.master().id);
+  if (!messenger_->expectsConnection(account)) return false;
+  return !messenger_->isConnected(account.master().id);
 }
 
 }  // namespace velaro::app

@@ -13,7 +13,7 @@ invites::InviteLink AppState::createInvite(const AccountPtr& account, models::Du
   // The link's text keeps whole seconds; so does the token's registered expiry.
   const models::Time expires = std::chrono::floor<std::chrono::seconds>(
       models::timeFromMilliseconds(clock_.nowMs()) + validity);
-  invites::InviteLink link{.h = account->sid(), .e = expires, .t = identityService.inviteCode()};
+  invites::InviteLink link{.h = account->sid(), .e = expires, .t = identityService_.inviteCode()};
   if (const std::optional<DeviceKeys>& device = account->device()) {
     link.u = account->username();
     link.us = signInvite({.dk_seed = messaging::copySecret(device->dk_seed),

@@ -24,19 +24,19 @@ QCoro::Task<void> settleAll(const std::map<QString, Pending<T>>& running) {
 }  // namespace
 
 QCoro::Task<void> AppState::onPause() {
-  inBackground = true;
+  inBackground_ = true;
   // During a 1:1 call the sockets stay open.
-  if (!calls->call()) co_await messenger->suspend();
+  if (!calls_->call()) co_await messenger_->suspend();
 }
 
 QCoro::Task<void> AppState::onResume() {
-  inBackground = false;
-  if (_micAskPending) _askMic();
-  messenger->wake();
-  for (const std::function<void()>& listener : _resumeListeners) listener();
+  inBackground_ = false;
+  if (micAskPending_) askMic();
+  messenger_->wake();
+  for (const std::function<void()>& listener : resumeListeners_) listener();
   outbox().retryNetworkFailures();
   startDetached(resendUnsent(), QStringLiteral("resend unsent texts"));
-  co_await _burnSweep();
+  co_await burnSweep();
   co_await retryBurnReceipts();
   try {
     // Only sub-accounts whose last maintenance is old enough.
@@ -48,33 +48,33 @@ QCoro::Task<void> AppState::onResume() {
 
 QCoro::Task<void> AppState::shutdown() {
   // The resumption would open sockets again after they were closed.
-  co_await _resumed.settled();
+  co_await resumed_.settled();
   // Before the sockets close: a send of the outbox that is under way ends.
-  co_await _closeMedia();
+  co_await closeMedia();
   // Nothing new comes in, and what came in is handled before the last save:
   // a handler still running later would resume on a destroyed state.
-  co_await messenger->suspend();
-  co_await messenger->framesHandled();
+  co_await messenger_->suspend();
+  co_await messenger_->framesHandled();
   co_await groups_->close();
   // A log still missing a line is written whole now, or the line is lost.
-  if (!_logRepairs.isEmpty()) co_await _repairLogs();
+  if (!logRepairs_.isEmpty()) co_await repairLogs();
   co_await logTypeOnFailure(flush(), QStringLiteral("save state failed: "));
   // Log deletions queued behind the save.
-  co_await _saveChain.settled();
+  co_await saveChain_.settled();
   // A draft kept as the window closed.
-  co_await _draftSave.settled();
+  co_await draftSave_.settled();
 }
 
-QCoro::Task<void> AppState::_closeMedia() {
+QCoro::Task<void> AppState::closeMedia() {
   if (outbox_) outbox_->close();
-  videoThumbs->close();
+  videoThumbs_->close();
   // Running uploads and downloads fail now; an upload's entry stays in the
   // outbox's saved list with its copy, for the next start.
   blobHttp_->close();
   if (outbox_) co_await outbox_->closed();
-  co_await videoThumbs->closed();
-  co_await settleAll(_mediaDownloads);
-  co_await settleAll(_blobFetches);
+  co_await videoThumbs_->closed();
+  co_await settleAll(mediaDownloads_);
+  co_await settleAll(blobFetches_);
   co_await blobHttp_->drained();
 }
 

@@ -5,7 +5,7 @@
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
-#include "state/received_share_ports.h"
+#include "state/state_received_shares.h"
 
 // The callbacks of authorised links on the send and open paths: a link
 // shared with new authorisations is reported to its server; a received one
@@ -31,20 +31,20 @@ ReceivedShareState& AppState::receivedShares() { return *receivedShares_; }
 
 QCoro::Task<QString> AppState::linkToOpen(AccountPtr account, FriendPtr contact, models::Message message) {
   std::function<ThreadPtr()> thread = [this, account, contact]() -> ThreadPtr {
-    if (!_alive(*account, *contact)) return nullptr;
+    if (!friendAlive(*account, *contact)) return nullptr;
     return conversationWith(account, contact);
   };
-  co_return co_await _linkToOpen(std::move(account), std::move(message), std::move(thread));
+  co_return co_await linkToOpenIn(std::move(account), std::move(message), std::move(thread));
 }
 
 QCoro::Task<QString> AppState::groupLinkToOpen(AccountPtr account, GroupPtr group, models::Message message) {
   std::function<ThreadPtr()> thread = [this, account, group]() -> ThreadPtr {
-    return _groupAlive(*account, *group) ? group : nullptr;
+    return groupState().groupAlive(*account, *group) ? group : nullptr;
   };
-  co_return co_await _linkToOpen(std::move(account), std::move(message), std::move(thread));
+  co_return co_await linkToOpenIn(std::move(account), std::move(message), std::move(thread));
 }
 
-QCoro::Task<QString> AppState::_linkToOpen(AccountPtr account, models::Message message,
+QCoro::Task<QString> AppState::linkToOpenIn(AccountPtr account, models::Message message,
                                            std::function<ThreadPtr()> thread) {
   const QString url = message.text().trimmed();
   if (!message.linkAuth() || message.out()) co_return url;
@@ -58,13 +58,13 @@ QCoro::Task<QString> AppState::_linkToOpen(AccountPtr account, models::Message m
   // Only over the authorisation that was resolved, not a newer one.
   if (found && found->linkAuth() && found->linkAuth()->token == resolvedAuth.token) {
     const models::Message before = *found;
-    QCoro::Task<void> keeping = discardResult(_replace(account, held, before, withAuthorisation(before, resolved.auth)));
+    QCoro::Task<void> keeping = discardResult(replaceMessage(account, held, before, withAuthorisation(before, resolved.auth)));
     co_await logTypeOnFailure(std::move(keeping), QStringLiteral("save link auth failed: "));
   }
   co_return QString(resolved.url);
 }
 
-QCoro::Task<void> AppState::_reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
+QCoro::Task<void> AppState::reportShares(AccountPtr account, models::LinkAuthDraft draft, std::int64_t now,
                                           std::int64_t exp, QString url, QList<QString> sids) {
   // All at once, each failure on its own.
   std::vector<Pending<>> reports;

@@ -41,14 +41,14 @@ QCoro::Task<void> AppState::load() {
   // Once per process: a second load would add every identity again.
   if (loaded_) co_return;
   loaded_ = true;
-  std::map<QString, SecretBytes> entries = co_await secrets.readAll();
+  std::map<QString, SecretBytes> entries = co_await secrets_.readAll();
   QList<MasterPtr> loaded;
   QList<std::int64_t> positions;
   for (auto& [key, value] : entries) {
     if (!key.startsWith(masterPrefix)) continue;
     const QString id = key.mid(masterPrefix.size());
     const auto known = [&](const MasterPtr& identity) { return identity->id == id; };
-    if (std::ranges::any_of(masters, known) || std::ranges::any_of(loaded, known)) continue;
+    if (std::ranges::any_of(masters_, known) || std::ranges::any_of(loaded, known)) continue;
     co_await loadIdentity(id, std::move(value), loaded, positions);
   }
 
@@ -56,9 +56,9 @@ QCoro::Task<void> AppState::load() {
   QList<qsizetype> order(loaded.size());
   std::iota(order.begin(), order.end(), 0);
   std::ranges::stable_sort(order, {}, [&](qsizetype index) { return positions[index]; });
-  for (qsizetype index : order) masters.append(loaded[index]);
+  for (qsizetype index : order) masters_.append(loaded[index]);
 
-  for (const MasterPtr& identity : masters) {
+  for (const MasterPtr& identity : masters_) {
     for (const AccountPtr& account : identity->subs) co_await outbox().restore(account);
   }
 
@@ -66,26 +66,26 @@ QCoro::Task<void> AppState::load() {
   for (const auto& [id, listener] : std::map(listeners_)) listener();
   emit changed();
 
-  startDetached(_burnSweep(), QStringLiteral("burn sweep"));
-  if (!_underTest && !_burnSweepTimer.isActive()) {
-    _burnSweepTimer = clock_.startRepeating(
-        burnSweepIntervalMs, [this] { startDetached(_burnSweep(), QStringLiteral("burn sweep")); });
+  startDetached(burnSweep(), QStringLiteral("burn sweep"));
+  if (!underTest_ && !burnSweepTimer_.isActive()) {
+    burnSweepTimer_ = clock_.startRepeating(
+        burnSweepIntervalMs, [this] { startDetached(burnSweep(), QStringLiteral("burn sweep")); });
   }
-  logTypeOnFailure(store.clearMediaTemp(), QStringLiteral("clear media temp failed: "));
-  for (const MasterPtr& identity : masters) {
-    if (identity != master)
-      startDetached(messenger->offlineIdentity(identity->id), QStringLiteral("offline identity"));
+  logTypeOnFailure(store_.clearMediaTemp(), QStringLiteral("clear media temp failed: "));
+  for (const MasterPtr& identity : masters_) {
+    if (identity != master_)
+      startDetached(messenger_->offlineIdentity(identity->id), QStringLiteral("offline identity"));
   }
   QList<AccountPtr> resuming;
   QList<AccountPtr> open;
-  if (master) {
-    for (const AccountPtr& account : master->subs) {
+  if (master_) {
+    for (const AccountPtr& account : master_->subs) {
       if (account->closed) continue;
       open.append(account);
       if (account->device()) resuming.append(account);
     }
   }
-  _resumed = Pending<>::of(resumeAll(resuming));
+  resumed_ = Pending<>::of(resumeAll(resuming));
   for (const AccountPtr& account : open)
     startDetached(moments().refresh(account), QStringLiteral("refresh moments"));
 }
@@ -114,7 +114,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       co_return;
     }
     try {
-      QCoro::Task<void> opening = store.openDb(id, std::move(seed));
+      QCoro::Task<void> opening = store_.openDb(id, std::move(seed));
       co_await std::move(opening);
       dbOpen = true;
     } catch (...) {
@@ -126,7 +126,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   std::optional<LoadedState> state;
   std::exception_ptr stateFailure;
   try {
-    QCoro::Task<std::optional<LoadedState>> reading = store.loadState(id, copied(localKey));
+    QCoro::Task<std::optional<LoadedState>> reading = store_.loadState(id, copied(localKey));
     state = co_await std::move(reading);
   } catch (...) {
     stateFailure = std::current_exception();
@@ -138,7 +138,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   if (state && !stateFailure) {
     try {
       identity = std::shared_ptr<models::MasterAccount>(
-          models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(_clock())));
+          models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(nowMs())));
     } catch (...) {
       stateFailure = std::current_exception();
       relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
@@ -155,8 +155,8 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
     state.reset();
   }
 
-  SavedFriends& saved = _savedFriends.insert_or_assign(identity.get(), SavedFriends()).first->second;
-  if (state && state->inDb) saved.loaded(*identity, _underTest);
+  SavedFriends& saved = savedFriends_.insert_or_assign(identity.get(), SavedFriends()).first->second;
+  if (state && state->inDb) saved.loaded(*identity, underTest_);
 
   if (state) {
     QList<TrackedGroup> tracked;
@@ -164,9 +164,9 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
       for (const GroupPtr& group : account->groups) tracked.append({account->keys.uid, group->gid});
     }
     try {
-      QCoro::Task<void> importing = store.importLegacyGroups(id, copied(localKey), tracked);
+      QCoro::Task<void> importing = store_.importLegacyGroups(id, copied(localKey), tracked);
       co_await std::move(importing);
-      QCoro::Task<void> dropping = store.dropUntrackedGroups(id, tracked);
+      QCoro::Task<void> dropping = store_.dropUntrackedGroups(id, tracked);
       co_await std::move(dropping);
     } catch (...) {
       relayLog(QStringLiteral("drop untracked groups failed: ") + logType(std::current_exception()));
@@ -180,14 +180,14 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   if (state) {
     const auto active = state->json.find("active");
     if (active != state->json.end() && active->is_boolean() && active->get<bool>()) {
-      master = identity;
-      current = nullptr;
+      master_ = identity;
+      current_ = nullptr;
       const auto uid = state->json.find("current");
       if (uid != state->json.end() && uid->is_string()) {
         const QString currentUid = QString::fromStdString(uid->get<std::string>());
         for (const AccountPtr& account : identity->subs) {
           if (!account->closed && account->keys.uid == currentUid) {
-            current = account;
+            current_ = account;
             break;
           }
         }
@@ -198,22 +198,22 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
 }
 
 QCoro::Task<void> AppState::loadAccountData(AccountPtr account) {
-  co_await _loadMessages(account);
-  co_await _loadUnsent(account);
-  co_await _loadComposerDrafts(account);
+  co_await loadMessages(account);
+  co_await loadUnsent(account);
+  co_await loadComposerDrafts(account);
   co_await moments().load(account);
   co_await feeds().load(account);
   co_await favorites().load(account);
   co_await stickers().load(account);
-  co_await _loadAvatars(account);
+  co_await loadAvatars(account);
 }
 
-QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
+QCoro::Task<void> AppState::loadMessages(AccountPtr account) {
   const QString identity = account->master().id;
   const QString uid = account->keys.uid;
   std::map<QString, StoredGroup> rows;
   try {
-    QCoro::Task<std::map<QString, StoredGroup>> reading = store.loadGroups(identity, uid);
+    QCoro::Task<std::map<QString, StoredGroup>> reading = store_.loadGroups(identity, uid);
     rows = co_await std::move(reading);
   } catch (...) {
     relayLog(QStringLiteral("load groups failed: ") + logType(std::current_exception()));
@@ -228,14 +228,14 @@ QCoro::Task<void> AppState::_loadMessages(AccountPtr account) {
     try {
       if (!thread->hk) throw StateError(QStringLiteral("thread has no history key"));
       QCoro::Task<QList<models::Json>> reading =
-          store.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
+          store_.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
       const QList<models::Json> records = co_await std::move(reading);
       appendRecords(*thread, records);
     } catch (...) {
       failure = std::current_exception();
     }
     if (!failure) continue;
-    const bool recovered = co_await _loadWithPrevHk(account, thread);
+    const bool recovered = co_await loadWithPrevHk(account, thread);
     if (!recovered) relayLog(QStringLiteral("load messages failed: ") + logType(failure));
   }
 }
@@ -258,7 +258,7 @@ QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, St
   try {
     const auto row = rows.find(group->gid);
     if (row == rows.end()) throw StateError(QStringLiteral("group state missing"));
-    const models::GroupMeta meta = models::groupMetaFromJson(row->second.meta, *group, _clock());
+    const models::GroupMeta meta = models::groupMetaFromJson(row->second.meta, *group, nowMs());
     QCoro::Task<GroupInfo> reading = groupInfo({.state = row->second.mls});
     const GroupInfo info = co_await std::move(reading);
     group->mls = row->second.mls;
@@ -276,15 +276,15 @@ QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, St
   group->status = models::GroupStatus::abnormal;
 }
 
-QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread) {
+QCoro::Task<bool> AppState::loadWithPrevHk(AccountPtr account, ThreadPtr thread) {
   if (!thread->prevHk) co_return false;
   std::exception_ptr failure;
   try {
     QCoro::Task<QList<models::Json>> reading =
-        store.loadMessages(account->master().id, account->keys.uid, thread->storeKey(), *thread->prevHk);
+        store_.loadMessages(account->master().id, account->keys.uid, thread->storeKey(), *thread->prevHk);
     const QList<models::Json> records = co_await std::move(reading);
     appendRecords(*thread, records);
-    co_await _rewrite(account, thread);
+    co_await rewriteLog(account, thread);
     thread->prevHk.reset();
     markDirty();
   } catch (...) {
@@ -295,15 +295,15 @@ QCoro::Task<bool> AppState::_loadWithPrevHk(AccountPtr account, ThreadPtr thread
   co_return false;
 }
 
-QCoro::Task<void> AppState::_loadAvatars(AccountPtr account) {
+QCoro::Task<void> AppState::loadAvatars(AccountPtr account) {
   models::MasterAccount& identity = account->master();
   try {
     QCoro::Task<std::optional<models::Json>> reading =
-        store.loadSideFile(SideFile::avatars, identity.id, account->keys.uid, identity.localKey);
+        store_.loadSideFile(SideFile::avatars, identity.id, account->keys.uid, identity.localKey);
     const std::optional<models::Json> json = co_await std::move(reading);
     if (json) models::avatarsFromJson(*account, *json);
   } catch (...) {
-    _avatarLoadFailed.insert(account->keys.uid);
+    avatarLoadFailed_.insert(account->keys.uid);
     relayLog(QStringLiteral("load avatars failed: ") + logType(std::current_exception()));
   }
 }

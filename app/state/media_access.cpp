@@ -78,11 +78,11 @@ QCoro::Task<QByteArray> openThroughFile(AppState& state, AccountPtr account, Med
 
 // The cached ciphertext's plaintext; none when nothing usable is cached.
 QCoro::Task<std::optional<QByteArray>> openCached(AppState& state, const QString& identity, MediaInfo media) {
-  std::optional<QByteArray> cached = co_await state.store.loadBlob(identity, media.url);
+  std::optional<QByteArray> cached = co_await state.store().loadBlob(identity, media.url);
   if (!cached) co_return std::nullopt;
   std::optional<QByteArray> plain;
   try {
-    plain = co_await state.fileTransfer->open(std::move(media), std::move(cached));
+    plain = co_await state.fileTransfer().open(std::move(media), std::move(cached));
   } catch (const FileTransferException&) {
     relayLog(kCorruptedLine);
   }
@@ -90,21 +90,21 @@ QCoro::Task<std::optional<QByteArray>> openCached(AppState& state, const QString
 }
 
 QCoro::Task<void> decryptCacheFile(AppState& state, AccountPtr account, MediaInfo media, QString target) {
-  const QString cachePath = state.store.blobPath(account->master().id, media.url);
-  if (!QFileInfo::exists(cachePath)) co_await state._fetchBlob(account, media, cachePath);
+  const QString cachePath = state.store().blobPath(account->master().id, media.url);
+  if (!QFileInfo::exists(cachePath)) co_await state.fetchBlob(account, media, cachePath);
   bool damaged = false;
   try {
-    co_await state.fileTransfer->openToFile(media, cachePath, target);
+    co_await state.fileTransfer().openToFile(media, cachePath, target);
   } catch (const FileTransferException&) {
     damaged = true;
   }
   if (!damaged) co_return;
   relayLog(kCorruptedLine);
   QFile::remove(cachePath);
-  co_await state._fetchBlob(account, media, cachePath);
+  co_await state.fetchBlob(account, media, cachePath);
   std::exception_ptr failure;
   try {
-    co_await state.fileTransfer->openToFile(std::move(media), cachePath, std::move(target));
+    co_await state.fileTransfer().openToFile(std::move(media), cachePath, std::move(target));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -123,13 +123,13 @@ QCoro::Task<QByteArray> AppState::openMedia(AccountPtr account, MediaInfo media)
   std::optional<QByteArray> cachedPlain = co_await openCached(*this, identity, media);
   if (cachedPlain) co_return std::move(*cachedPlain);
 
-  BlobClient& blobs = fileTransfer->blobs();
-  const Pending<QByteArray> download = shared(_mediaDownloads, downloadKey(*account, media), [&blobs, &media] {
+  BlobClient& blobs = fileTransfer_->blobs();
+  const Pending<QByteArray> download = shared(mediaDownloads_, downloadKey(*account, media), [&blobs, &media] {
     return blobs.download(media.url, media.ct_size);
   });
   QByteArray ct = co_await download.result();
-  QByteArray plain = co_await fileTransfer->open(media, ct);
-  QCoro::Task<void> caching = discardResult(store.saveBlob(identity, media.url, std::move(ct)));
+  QByteArray plain = co_await fileTransfer_->open(media, ct);
+  QCoro::Task<void> caching = discardResult(store_.saveBlob(identity, media.url, std::move(ct)));
   co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
   co_return plain;
 }
@@ -150,29 +150,29 @@ QCoro::Task<QString> AppState::openMediaFile(AccountPtr account, MediaInfo media
   co_return target;
 }
 
-QCoro::Task<void> AppState::_fetchBlob(AccountPtr account, MediaInfo media, QString cachePath) {
-  BlobClient& blobs = fileTransfer->blobs();
-  const Pending<> fetch = shared(_blobFetches, downloadKey(*account, media), [&blobs, &media, &cachePath] {
+QCoro::Task<void> AppState::fetchBlob(AccountPtr account, MediaInfo media, QString cachePath) {
+  BlobClient& blobs = fileTransfer_->blobs();
+  const Pending<> fetch = shared(blobFetches_, downloadKey(*account, media), [&blobs, &media, &cachePath] {
     return downloadInto(blobs, media, cachePath);
   });
   co_await fetch.result();
 }
 
 QCoro::Task<QString> AppState::cacheMediaFile(AccountPtr account, MediaInfo media) {
-  const QString path = store.blobPath(account->master().id, media.url);
+  const QString path = store_.blobPath(account->master().id, media.url);
   if (QFileInfo::exists(path)) {
-    if (co_await fileTransfer->checkCtFile(media, path)) co_return path;
+    if (co_await fileTransfer_->checkCtFile(media, path)) co_return path;
     relayLog(kCorruptedLine);
     QFile::remove(path);
   }
-  co_await _fetchBlob(account, media, path);
-  if (co_await fileTransfer->checkCtFile(media, path)) co_return path;
+  co_await fetchBlob(account, media, path);
+  if (co_await fileTransfer_->checkCtFile(media, path)) co_return path;
   QFile::remove(path);
   throw FileTransferException(tamperText());
 }
 
 QCoro::Task<bool> AppState::hasMedia(AccountPtr account, MediaInfo media) {
-  co_return co_await store.hasBlob(account->master().id, media.url);
+  co_return co_await store_.hasBlob(account->master().id, media.url);
 }
 
 QCoro::Task<std::optional<QByteArray>> AppState::autoOpenMedia(AccountPtr account, MediaInfo media) {
@@ -192,7 +192,7 @@ QCoro::Task<std::optional<QByteArray>> AppState::autoOpenMedia(AccountPtr accoun
 
 QCoro::Task<QString> AppState::newMediaTempDir() {
   const QString folder = QStringLiteral("%1/%2_%3")
-                             .arg(store.mediaTempDir())
+                             .arg(store_.mediaTempDir())
                              .arg(clock_.nowMs() * 1000)
                              .arg(QRandomGenerator::system()->generate());
   if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
@@ -201,12 +201,12 @@ QCoro::Task<QString> AppState::newMediaTempDir() {
   co_return folder;
 }
 
-QCoro::Task<bool> AppState::isCellular() { co_return co_await media::isCellularNetwork(_connectionKinds); }
+QCoro::Task<bool> AppState::isCellular() { co_return co_await media::isCellularNetwork(connectionKinds_); }
 
 QCoro::Task<AppState::ClearableCache> AppState::clearableFileCache() {
   ClearableCache cache;
-  if (!master) co_return cache;
-  const QDir folder(store.blobDir(master->id));
+  if (!master_) co_return cache;
+  const QDir folder(store_.blobDir(master_->id));
   const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
   for (const QFileInfo& file : files) {
     if (!file.isFile()) continue;

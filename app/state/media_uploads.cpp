@@ -8,15 +8,15 @@
 // sender never downloads its own file; and the media outbox's way into the
 // state's sends.
 namespace velaro::app {
-QCoro::Task<MediaInfo> AppState::_upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
+QCoro::Task<MediaInfo> AppState::uploadBlob(AccountPtr account, QByteArray bytes, QString mime, QString name,
                                          UploadOptions options) {
   auto uploaded = std::make_shared<QByteArray>();
   options.onUploaded = [uploaded](const QByteArray& ct) { *uploaded = ct; };
   QCoro::Task<MediaInfo> uploading =
-      fileTransfer->upload(*account, std::move(bytes), std::move(mime), std::move(name), std::move(options));
+      fileTransfer_->upload(*account, std::move(bytes), std::move(mime), std::move(name), std::move(options));
   MediaInfo media = co_await std::move(uploading);
   if (!uploaded->isEmpty()) {
-    QCoro::Task<void> caching = discardResult(store.saveBlob(account->master().id, media.url, *uploaded));
+    QCoro::Task<void> caching = discardResult(store_.saveBlob(account->master().id, media.url, *uploaded));
     co_await logTypeOnFailure(std::move(caching), QStringLiteral("save blob failed: "));
   }
   co_return media;
@@ -25,14 +25,14 @@ QCoro::Task<MediaInfo> AppState::_upload(AccountPtr account, QByteArray bytes, Q
 QCoro::Task<MediaInfo> AppState::uploadMedia(AccountPtr account, QByteArray bytes, QString mime, QString name,
                                              BlobClient::FractionProgress onProgress, QString path, bool thumbnail) {
   UploadOptions options{.onProgress = std::move(onProgress), .path = std::move(path), .thumbnail = thumbnail};
-  co_return co_await _upload(std::move(account), std::move(bytes), std::move(mime), std::move(name),
+  co_return co_await uploadBlob(std::move(account), std::move(bytes), std::move(mime), std::move(name),
                              std::move(options));
 }
 
 QCoro::Task<MediaInfo> AppState::uploadEncryptedMedia(AccountPtr account, EncryptedUpload file,
                                                       EncryptedUploadOptions options) {
   // The outbox moves its copy into the cache once the message went out.
-  QCoro::Task<MediaInfo> uploading = fileTransfer->uploadEncrypted(*account, std::move(file), std::move(options));
+  QCoro::Task<MediaInfo> uploading = fileTransfer_->uploadEncrypted(*account, std::move(file), std::move(options));
   co_return co_await std::move(uploading);
 }
 
@@ -45,6 +45,15 @@ QCoro::Task<bool> AppState::sendUploadedFile(AccountPtr account, FriendPtr conta
   co_return sent.has_value();
 }
 
+QCoro::Task<std::optional<QString>> AppState::sendUploadedGroupFile(AccountPtr account, GroupPtr group,
+                                                                    MediaInfo media, QString replyId) {
+  return groupState_->sendUploadedGroupFile(std::move(account), std::move(group), std::move(media),
+                                            std::move(replyId));
+}
+
+QCoro::Task<void> AppState::pinGroupMessage(AccountPtr account, GroupPtr group, QString messageId, bool pin) {
+  return groupState_->pinGroupMessage(std::move(account), std::move(group), std::move(messageId), pin);
+}
 
 void AppState::sendBroadcast(AccountPtr account, models::Broadcast broadcast, MediaInfo media, bool pin) {
   MultiSendContent content{.media = std::move(media), .pin = pin};

@@ -5,21 +5,21 @@
 // by the retry timer, or at exit.
 namespace velaro::app {
 
-void AppState::_armLogRepair() {
-  if (_logRepairTimer.isActive()) return;
-  _logRepairTimer =
-      clock_.startTimer(logRepairRetryMs, [this] { startDetached(_repairLogs(), QStringLiteral("repair message logs")); });
+void AppState::armLogRepair() {
+  if (logRepairTimer_.isActive()) return;
+  logRepairTimer_ =
+      clock_.startTimer(logRepairRetryMs, [this] { startDetached(repairLogs(), QStringLiteral("repair message logs")); });
 }
 
-QCoro::Task<void> AppState::_repairLogs() {
-  for (const auto& [weakAccount, weakThread] : _logRepairs.pending()) {
+QCoro::Task<void> AppState::repairLogs() {
+  for (const auto& [weakAccount, weakThread] : logRepairs_.pending()) {
     const AccountPtr account = weakAccount.lock();
     const ThreadPtr thread = weakThread.lock();
     if (!account || !thread) continue;
-    QCoro::Task<void> rewriting = _rewrite(account, thread);
-    if (co_await logTypeOnFailure(std::move(rewriting), QStringLiteral("repair message log failed: "))) _logRepairs.done(*thread);
+    QCoro::Task<void> rewriting = rewriteLog(account, thread);
+    if (co_await logTypeOnFailure(std::move(rewriting), QStringLiteral("repair message log failed: "))) logRepairs_.done(*thread);
   }
-  if (!_logRepairs.isEmpty()) _armLogRepair();
+  if (!logRepairs_.isEmpty()) armLogRepair();
 }
 
 }  // namespace velaro::app

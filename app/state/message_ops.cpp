@@ -11,13 +11,13 @@
 namespace velaro::app {
 
 QCoro::Task<void> AppState::recallMessage(AccountPtr account, FriendPtr contact, models::Message message) {
-  if (!message.canRecall(_now())) co_return;
+  if (!message.canRecall(timeNow())) co_return;
   UnsentCommand recall{.target = message.id()};
-  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::recall, std::move(recall));
+  QCoro::Task<void> sending = sendDirectCommand(account, contact, UnsentKind::recall, std::move(recall));
   co_await std::move(sending);
 }
 
-void AppState::_recallInMultiSend(const AccountPtr& account, const models::Friend& contact,
+void AppState::recallInMultiSend(const AccountPtr& account, const models::Friend& contact,
                                   const models::Message& message) {
   for (models::MultiSend& job : account->multiSends) {
     const auto target = std::ranges::find_if(job.targets, [&](const models::MultiSendTarget& entry) {
@@ -45,28 +45,28 @@ void AppState::_recallInMultiSend(const AccountPtr& account, const models::Frien
 QCoro::Task<void> AppState::editMessage(AccountPtr account, FriendPtr contact, models::Message message, QString text) {
   if (!message.out() || !message.isEditable() || text.isEmpty() || text == message.text()) co_return;
   UnsentCommand edit{.target = message.id(), .text = text};
-  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::edit, std::move(edit));
+  QCoro::Task<void> sending = sendDirectCommand(account, contact, UnsentKind::edit, std::move(edit));
   co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::pinMessage(AccountPtr account, FriendPtr contact, models::Message message, bool pinned) {
   if (pinned && !message.canPin()) co_return;
   UnsentCommand pin{.target = message.id(), .on = pinned};
-  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::pin, std::move(pin));
+  QCoro::Task<void> sending = sendDirectCommand(account, contact, UnsentKind::pin, std::move(pin));
   co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::reactToMessage(AccountPtr account, FriendPtr contact, models::Message message,
                                            QString reaction, bool on) {
   UnsentCommand react{.target = message.id(), .text = reaction, .on = on};
-  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::reaction, std::move(react));
+  QCoro::Task<void> sending = sendDirectCommand(account, contact, UnsentKind::reaction, std::move(react));
   co_await std::move(sending);
 }
 
 QCoro::Task<void> AppState::nudgeFriend(AccountPtr account, FriendPtr contact) {
-  if (_nudgeThrottled(account->sid() + QLatin1Char(' ') + contact->sid)) co_return;
+  if (nudgeThrottled(account->sid() + QLatin1Char(' ') + contact->sid)) co_return;
   UnsentCommand nudge{.target = contact->sid};
-  QCoro::Task<void> sending = _sendDirectCommand(account, contact, UnsentKind::nudge, std::move(nudge));
+  QCoro::Task<void> sending = sendDirectCommand(account, contact, UnsentKind::nudge, std::move(nudge));
   co_await std::move(sending);
 }
 
@@ -83,9 +83,9 @@ QCoro::Task<void> AppState::deleteMessagesLocal(AccountPtr account, ThreadPtr th
   for (const QString& id : ids) thread->pins.remove(id);
   notifyListeners();
   for (const models::Message& message : removed) {
-    startDetached(_deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
+    startDetached(deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
   }
-  co_await _rewrite(account, thread);
+  co_await rewriteLog(account, thread);
 }
 
 QCoro::Task<void> AppState::deleteMessageLocal(AccountPtr account, ThreadPtr thread, models::Message message) {
@@ -106,11 +106,11 @@ QCoro::Task<void> AppState::deletePrivateMessages(AccountPtr account, Conversati
   });
   for (const models::Message& message : removed) {
     conversation->pins.remove(message.id());
-    startDetached(_deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
+    startDetached(deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
   }
   conversation->unread = 0;
   notifyListeners();
-  co_await _rewrite(account, conversation);
+  co_await rewriteLog(account, conversation);
 }
 
 void AppState::markRead(models::Thread& thread) {

@@ -123,7 +123,7 @@ QCoro::Task<MoveTicket> AppState::startMove(MasterPtr identity) {
 
   BlobPayload payload;
   {
-    SecretBytes seed = co_await _readSeed(identity);
+    SecretBytes seed = co_await readSeed(identity);
     payload.ct = sealedExport(*identity, seed, mover->sid(), clock_.nowMs());
   }
   // The seed's read may have let a takeover elsewhere drop the mover's keys.
@@ -154,7 +154,7 @@ QCoro::Task<bool> AppState::checkMoved(MoveTicket ticket) {
   for (const AccountPtr& account : ticket.accounts) {
     if (asked.contains(account->sid())) continue;
     asked.insert(account->sid());
-    QCoro::Task<bool> checking = messenger->checkMovedAway(account);
+    QCoro::Task<bool> checking = messenger_->checkMovedAway(account);
     allMoved = co_await std::move(checking) && allMoved;
   }
   if (allMoved) notifyListeners();
@@ -183,11 +183,11 @@ QCoro::Task<models::Json> AppState::openMoveCode(MasterPtr identity, QString tex
     expired = true;
   }
   if (expired) throw AccountExportException(t(QStringLiteral("二维码已失效，请在旧设备上刷新")));
-  SecretBytes seed = co_await _readSeed(identity);
+  SecretBytes seed = co_await readSeed(identity);
   co_return openSealedExport(seed, sealed);
 }
 
-void AppState::_restoreSidState(models::MasterAccount& identity, const QString& sid,
+void AppState::restoreSidState(models::MasterAccount& identity, const QString& sid,
                                 std::optional<models::SidState> previous) {
   if (previous) {
     identity.sids[sid] = std::move(*previous);
@@ -208,7 +208,7 @@ struct AppState::ImportedSid {
 };
 
 QCoro::Task<void> AppState::importSid(MasterPtr identity, QList<Json> entries, ImportedSid& out) {
-  const models::Time now = models::timeFromSeconds(_clock());
+  const models::Time now = models::timeFromSeconds(nowMs());
   for (const Json& entry : entries) {
     const QString uid = QString::fromStdString(entry.at("uid").get<std::string>());
     AccountPtr local;
@@ -251,7 +251,7 @@ QCoro::Task<void> AppState::importSid(MasterPtr identity, QList<Json> entries, I
       auto group = std::make_shared<models::Group>(models::groupFromJson(groupJson));
       wipeExportDocument(groupJson);
       const Json& file = item.at("file");
-      const models::GroupMeta stored = models::groupMetaFromJson(file, *group, _clock());
+      const models::GroupMeta stored = models::groupMetaFromJson(file, *group, nowMs());
       const std::optional<QByteArray> mls =
           models::fromBase64Url(QByteArray::fromStdString(file.at("mls").get<std::string>()));
       if (!mls || mls->isEmpty())
@@ -326,17 +326,17 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
           relayLog(QStringLiteral("import ") + logSid(sid) + QStringLiteral(" failed: ") +
                    logType(sidFailure) + QStringLiteral(": ") + errorText(sidFailure));
         }
-        _restoreSidState(*identity, sid, std::move(previous));
+        restoreSidState(*identity, sid, std::move(previous));
         result.failed += entries.size();
         continue;
       }
 
       for (const auto& [account, group] : built.groups) {
-        QCoro::Task<void> saving = store.saveGroup(identity->id, account->keys.uid, group->gid, group->mls,
+        QCoro::Task<void> saving = store_.saveGroup(identity->id, account->keys.uid, group->gid, group->mls,
                                                    models::groupMetaToJson(*group));
         co_await std::move(saving);
         account->groups.append(group);
-        _unsavedThreads.add(group);
+        unsavedThreads_.add(group);
       }
       for (ImportedSid::NewAccount& added : built.accounts) {
         const AccountPtr& account = added.account;
@@ -346,7 +346,7 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
           co_await saveAvatars(account);
         } else {
           identity->subs[place] = account;
-          if (current == added.local) current = account;
+          if (current_ == added.local) current_ = account;
           replaced.append(added);
         }
         result.friends +=
@@ -368,7 +368,7 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
           co_await saveAvatars(account);
         }
       }
-      _openIfNone(identity, imported.first(), imported);
+      openIfNone(identity, imported.first(), imported);
       for (const AccountPtr& account : imported) {
         startDetached(direct().keybooks.requestMissingKeybooks(account), QStringLiteral("keybook requests"));
         startDetached(resumeLogged(account), QStringLiteral("resume"));

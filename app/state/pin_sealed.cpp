@@ -25,10 +25,10 @@ QCoro::Task<models::PinResult> AppState::unlockPin(AccountPtr account, ThreadPtr
   if (!found || !found->sealed() || found->recalled() || found->burned()) co_return models::PinResult::gone;
   const models::Message held = *found;
   if (opened) {
-    _pinOpened.insert_or_assign(held.id(), *opened);
+    pinOpened_.insert_or_assign(held.id(), *opened);
     if (held.pinFails() > 0) {
       const models::Message reset = held.withPinFails(0);
-      co_await _replace(account, thread, held, reset);
+      co_await replaceMessage(account, thread, held, reset);
     }
     notifyListeners();
     co_return models::PinResult::ok;
@@ -36,28 +36,28 @@ QCoro::Task<models::PinResult> AppState::unlockPin(AccountPtr account, ThreadPtr
   const std::int64_t fails = held.pinFails() + 1;
   if (fails < maxPinFails) {
     const models::Message counted = held.withPinFails(fails);
-    co_await _replace(account, thread, held, counted);
+    co_await replaceMessage(account, thread, held, counted);
     co_return models::PinResult::wrong;
   }
   const ConversationPtr conversation = std::dynamic_pointer_cast<models::Conversation>(thread);
   if (conversation && held.burnTtl() > 0 && !held.out()) {
-    co_await _burnLocal(account, conversation, held, models::BurnEnd::viewed, !conversation->peer->demo);
-    startDetached(_sendBurnReceipts(account, conversation), QStringLiteral("burn receipt"));
+    co_await burnLocal(account, conversation, held, models::BurnEnd::viewed, !conversation->peer->demo);
+    startDetached(sendBurnReceipts(account, conversation), QStringLiteral("burn receipt"));
     co_return models::PinResult::deleted;
   }
   thread->messages.removeIf([&](const models::Message& other) { return other.id() == held.id(); });
   thread->pins.remove(held.id());
   notifyListeners();
-  co_await _rewrite(account, thread);
+  co_await rewriteLog(account, thread);
   co_return models::PinResult::deleted;
 }
 
 models::Message AppState::revealed(const models::Message& message) const {
   if (!message.sealed()) return message;
-  const auto opened = _pinOpened.find(message.id());
-  return opened == _pinOpened.end() ? message : revealedForm(message, opened->second);
+  const auto opened = pinOpened_.find(message.id());
+  return opened == pinOpened_.end() ? message : revealedForm(message, opened->second);
 }
 
-bool AppState::isUnlocked(const models::Message& message) const { return _pinOpened.contains(message.id()); }
+bool AppState::isUnlocked(const models::Message& message) const { return pinOpened_.contains(message.id()); }
 
 }  // namespace velaro::app

@@ -13,11 +13,11 @@
 // stays and comes again.
 namespace velaro::app {
 
-bool AppState::_fromFriend(const models::SubAccount& account, const FriendPtr& contact) {
+bool AppState::fromFriend(const models::SubAccount& account, const FriendPtr& contact) {
   return account.friends.contains(contact) && !account.isBlocked(contact->sid);
 }
 
-ConversationPtr AppState::_conversationOf(const models::SubAccount& account, const FriendPtr& contact) {
+ConversationPtr AppState::conversationOf(const models::SubAccount& account, const FriendPtr& contact) {
   for (const ConversationPtr& conversation : account.conversations) {
     if (conversation->peer == contact) return conversation;
   }
@@ -25,7 +25,7 @@ ConversationPtr AppState::_conversationOf(const models::SubAccount& account, con
 }
 
 QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact, models::Message message, bool pin) {
-  if (!_fromFriend(*account, contact)) co_return;
+  if (!fromFriend(*account, contact)) co_return;
   if (contact->recalledEarly.remove(message.id())) {
     contact->markChanged();
     for (const ConversationPtr& conversation : account->conversations) {
@@ -45,7 +45,7 @@ QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact
   conversation->messages.append(message);
   std::exception_ptr failure;
   try {
-    co_await _persist(account, conversation, message);
+    co_await persist(account, conversation, message);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -60,38 +60,38 @@ QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact
   }
   const bool pinned =
       pin && message.canPin() &&
-      conversation->applyPin(message.id(), _pinMark(message, models::unixMilliseconds(message.at()), contact->sid));
+      conversation->applyPin(message.id(), pinMark(message, models::unixMilliseconds(message.at()), contact->sid));
   if (message.isNotice()) {
     conversation->noticeUnread[message.notice()] += 1;
   } else {
     conversation->unread += 1;
   }
-  _bringToTop(*account, conversation);
+  bringToTop(*account, conversation);
   notifyListeners();
-  _ding(*account, message.isNotice() ? IncomingKind::notice : IncomingKind::privateMessage, contact);
+  ding(*account, message.isNotice() ? IncomingKind::notice : IncomingKind::privateMessage, contact);
   if (!pinned) co_return;
   QCoro::Task<void> saving = flush();
   co_await persisting(std::move(saving));
 }
 
 QCoro::Task<void> AppState::receiveNudge(AccountPtr account, FriendPtr contact, QString messageId) {
-  if (!_fromFriend(*account, contact)) co_return;
+  if (!fromFriend(*account, contact)) co_return;
   addSystemNote(account, contact, t("{p0}拍了拍我", {{"p0", contact->displayName(t("未知用户"))}}), std::nullopt,
                 QStringLiteral("nudge-") + messageId, {contact->sid, account->sid()});
   if (contact->muted) co_return;
   const models::MasterAccount& identity = account->master();
-  const bool tone = identity.messageSound && (current == account || identity.otherAccountSound);
-  sound.nudged(tone, identity.messageVibrate);
+  const bool tone = identity.messageSound && (current_ == account || identity.otherAccountSound);
+  sound_.nudged(tone, identity.messageVibrate);
 }
 
 QCoro::Task<void> AppState::receiveReaction(AccountPtr account, FriendPtr contact, QString targetId, QString emoji,
                                             models::ReactionMark mark) {
-  if (!_fromFriend(*account, contact)) co_return;
+  if (!fromFriend(*account, contact)) co_return;
   const ThreadPtr thread = conversationWith(account, contact);
-  co_await _receiveReaction(thread, targetId, emoji, contact->sid, mark);
+  co_await applyReceivedReaction(thread, targetId, emoji, contact->sid, mark);
 }
 
-QCoro::Task<void> AppState::_receiveReaction(ThreadPtr thread, QString targetId, QString emoji, QString sid,
+QCoro::Task<void> AppState::applyReceivedReaction(ThreadPtr thread, QString targetId, QString emoji, QString sid,
                                              models::ReactionMark mark) {
   if (!thread->applyReaction(targetId, emoji, sid, mark)) co_return;
   boundUnknownReactions(*thread);
@@ -101,12 +101,12 @@ QCoro::Task<void> AppState::_receiveReaction(ThreadPtr thread, QString targetId,
 }
 
 QCoro::Task<void> AppState::receivePin(AccountPtr account, FriendPtr contact, QString targetId, models::PinMark mark) {
-  if (!_fromFriend(*account, contact)) co_return;
+  if (!fromFriend(*account, contact)) co_return;
   const ThreadPtr thread = conversationWith(account, contact);
-  co_await _receivePin(thread, targetId, mark);
+  co_await applyReceivedPin(thread, targetId, mark);
 }
 
-QCoro::Task<void> AppState::_receivePin(ThreadPtr thread, QString targetId, models::PinMark mark) {
+QCoro::Task<void> AppState::applyReceivedPin(ThreadPtr thread, QString targetId, models::PinMark mark) {
   if (const models::Message* message = findMessage(*thread, targetId)) {
     if (!message->canPin() || !thread->applyPin(targetId, mark)) co_return;
   } else if (!storeEarlyMark(thread->pinsEarly, targetId, mark, clock_.nowMs())) {
@@ -119,12 +119,12 @@ QCoro::Task<void> AppState::_receivePin(ThreadPtr thread, QString targetId, mode
 
 QCoro::Task<void> AppState::receiveEdit(AccountPtr account, FriendPtr contact, QString targetId,
                                         models::EditMark mark) {
-  if (!_fromFriend(*account, contact)) co_return;
-  QCoro::Task<void> editing = _applyReceivedEdit(account, contact, targetId, mark);
+  if (!fromFriend(*account, contact)) co_return;
+  QCoro::Task<void> editing = applyReceivedEdit(account, contact, targetId, mark);
   co_await persisting(std::move(editing));
 }
 
-QCoro::Task<void> AppState::_applyReceivedEdit(AccountPtr account, FriendPtr contact, QString targetId,
+QCoro::Task<void> AppState::applyReceivedEdit(AccountPtr account, FriendPtr contact, QString targetId,
                                                models::EditMark mark) {
   const ConversationPtr conversation = conversationWith(account, contact);
   const models::Message* found = findMessage(*conversation, targetId);
@@ -138,19 +138,19 @@ QCoro::Task<void> AppState::_applyReceivedEdit(AccountPtr account, FriendPtr con
   const models::Message message = *found;
   if (message.out() || !message.isEditable() || !message.newerEdit(mark)) co_return;
   const models::Message edited = message.toEdited(mark);
-  co_await _replace(account, conversation, message, edited);
+  co_await replaceMessage(account, conversation, message, edited);
 }
 
 QCoro::Task<void> AppState::receiveRecall(AccountPtr account, FriendPtr contact, QString targetId,
                                           std::int64_t tsMs) {
-  if (!_fromFriend(*account, contact)) co_return;
-  QCoro::Task<void> recalling = _applyReceivedRecall(account, contact, targetId, tsMs);
+  if (!fromFriend(*account, contact)) co_return;
+  QCoro::Task<void> recalling = applyReceivedRecall(account, contact, targetId, tsMs);
   co_await persisting(std::move(recalling));
 }
 
-QCoro::Task<void> AppState::_applyReceivedRecall(AccountPtr account, FriendPtr contact, QString targetId,
+QCoro::Task<void> AppState::applyReceivedRecall(AccountPtr account, FriendPtr contact, QString targetId,
                                                  std::int64_t tsMs) {
-  const ConversationPtr conversation = _conversationOf(*account, contact);
+  const ConversationPtr conversation = conversationOf(*account, contact);
   const models::Message* found = conversation ? findMessage(*conversation, targetId) : nullptr;
   if (!found) {
     storeEarlyRecall(contact->recalledEarly, targetId, clock_.nowSeconds());
@@ -162,27 +162,27 @@ QCoro::Task<void> AppState::_applyReceivedRecall(AccountPtr account, FriendPtr c
   if (message.out() || message.system() || message.recalled() || !inRecallWindow(message, tsMs, clock_.nowMs())) {
     co_return;
   }
-  co_await _applyRecall(account, conversation, message);
+  co_await applyRecall(account, conversation, message);
 }
 
-std::optional<PinOpened> AppState::_takePinOpened(const QString& messageId) {
-  const auto opened = _pinOpened.find(messageId);
-  if (opened == _pinOpened.end()) return std::nullopt;
+std::optional<PinOpened> AppState::takePinOpened(const QString& messageId) {
+  const auto opened = pinOpened_.find(messageId);
+  if (opened == pinOpened_.end()) return std::nullopt;
   PinOpened taken = std::move(opened->second);
-  _pinOpened.erase(opened);
+  pinOpened_.erase(opened);
   return taken;
 }
 
-QCoro::Task<void> AppState::_applyRecall(AccountPtr account, ThreadPtr thread, models::Message message) {
+QCoro::Task<void> AppState::applyRecall(AccountPtr account, ThreadPtr thread, models::Message message) {
   co_await favorites().dropRecalled(account, message.id());
   thread->pins.remove(message.id());
-  const std::optional<PinOpened> opened = _takePinOpened(message.id());
+  const std::optional<PinOpened> opened = takePinOpened(message.id());
   const models::Message recalled = message.toRecalled();
-  const bool replaced = co_await _replace(account, thread, message, recalled);
+  const bool replaced = co_await replaceMessage(account, thread, message, recalled);
   if (!replaced) co_return;
   std::optional<MediaInfo> media = message.media();
   if (!media && opened) media = opened->media;
-  co_await _deleteCachedBlob(account, std::move(media));
+  co_await deleteCachedBlob(account, std::move(media));
 }
 
 }  // namespace velaro::app

@@ -21,7 +21,7 @@ inline bool isNoNetwork(const std::exception_ptr& failure) {
 }
 
 template <class T>
-QCoro::Task<T> AppState::_relayCall(QCoro::Task<T> call) {
+QCoro::Task<T> AppState::relayCall(QCoro::Task<T> call) {
   std::exception_ptr failure;
   try {
     if constexpr (std::is_void_v<T>) {

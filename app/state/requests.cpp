@@ -32,16 +32,16 @@ QCoro::Task<void> forgetWhenSettled(std::map<QString, Pending<FriendPtr>>& accep
 
 QCoro::Task<FriendPtr> AppState::acceptRequest(AccountPtr account, models::FriendRequest request) {
   const QString key = acceptingKey(*account, request);
-  auto found = _accepting.find(key);
-  if (found == _accepting.end()) {
-    found = _accepting.emplace(key, Pending<FriendPtr>::of(_accept(account, request))).first;
-    forgetWhenSettled(_accepting, key, found->second);
+  auto found = accepting_.find(key);
+  if (found == accepting_.end()) {
+    found = accepting_.emplace(key, Pending<FriendPtr>::of(acceptOnce(account, request))).first;
+    forgetWhenSettled(accepting_, key, found->second);
   }
   const Pending<FriendPtr> pending = found->second;
   co_return co_await pending.result();
 }
 
-QCoro::Task<FriendPtr> AppState::_accept(AccountPtr account, models::FriendRequest request) {
+QCoro::Task<FriendPtr> AppState::acceptOnce(AccountPtr account, models::FriendRequest request) {
   if (!request.intro) {
     // Nothing to answer through the relay.
     account->requests.removeIf([&](const auto& held) { return sameRequest(held, request); });
@@ -57,10 +57,10 @@ QCoro::Task<FriendPtr> AppState::_accept(AccountPtr account, models::FriendReque
     failure = std::current_exception();
   }
   if (failure) {
-    _record(failure);
+    recordFailure(failure);
     std::rethrow_exception(failure);
   }
-  lastError.reset();
+  lastError_.reset();
   notifyListeners();
   co_return contact;
 }
@@ -86,7 +86,7 @@ void AppState::declineRequest(AccountPtr account, const models::FriendRequest& r
 QCoro::Task<bool> AppState::reapply(AccountPtr account, FriendPtr contact, QString note) {
   contact->reapplyNote = note;
   contact->markChanged();
-  lastError.reset();
+  lastError_.reset();
   const auto asked = std::ranges::find_if(account->requests, [&](const models::FriendRequest& request) {
     return request.sid == contact->sid && request.intro;
   });
@@ -106,7 +106,7 @@ QCoro::Task<bool> AppState::reapply(AccountPtr account, FriendPtr contact, QStri
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) lastError = errorText(failure);
+  if (failure) lastError_ = errorText(failure);
   notifyListeners();
   co_return !failure;
 }
@@ -116,18 +116,18 @@ QCoro::Task<void> AppState::sendFriendRequest(AccountPtr account, invites::Invit
   QCoro::Task<void> sending = direct().requests.sendFriendRequest(
       account, std::move(link), std::move(greeting), peerNameToKeep(peerName.value_or(QString())), verified);
   co_await std::move(sending);
-  _askMic();
+  askMic();
   notifyListeners();
 }
 
 QCoro::Task<bool> AppState::requestReferred(AccountPtr account, CardInfo card, QString greeting) {
-  co_return co_await _requestWithoutInvite(std::move(account), card.sid, peerNameToKeep(card.username),
+  co_return co_await requestWithoutInvite(std::move(account), card.sid, peerNameToKeep(card.username),
                                            std::move(greeting));
 }
 
-QCoro::Task<bool> AppState::_requestWithoutInvite(AccountPtr account, QString sid, QString peerName,
+QCoro::Task<bool> AppState::requestWithoutInvite(AccountPtr account, QString sid, QString peerName,
                                                   QString greeting) {
-  lastError.reset();
+  lastError_.reset();
   std::exception_ptr failure;
   try {
     QCoro::Task<void> sending = direct().requests.requestGroupMember(account, sid, peerName, greeting);
@@ -135,7 +135,7 @@ QCoro::Task<bool> AppState::_requestWithoutInvite(AccountPtr account, QString si
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) lastError = errorText(failure);
+  if (failure) lastError_ = errorText(failure);
   notifyListeners();
   co_return !failure;
 }

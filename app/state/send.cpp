@@ -15,30 +15,30 @@
 // relay did not answer and the kept text will go later.
 namespace velaro::app {
 
-models::Time AppState::_now() const { return models::timeFromMilliseconds(clock_.nowMs()); }
+models::Time AppState::timeNow() const { return models::timeFromMilliseconds(clock_.nowMs()); }
 
-bool AppState::_alive(const models::SubAccount& account, const models::Friend& contact) const {
+bool AppState::friendAlive(const models::SubAccount& account, const models::Friend& contact) const {
   const models::MasterAccount& identity = account.master();
-  return std::ranges::any_of(masters, [&](const MasterPtr& held) { return held.get() == &identity; }) &&
+  return std::ranges::any_of(masters_, [&](const MasterPtr& held) { return held.get() == &identity; }) &&
          std::ranges::any_of(identity.subs, [&](const AccountPtr& sub) { return sub.get() == &account; }) &&
          std::ranges::any_of(account.friends, [&](const FriendPtr& held) { return held.get() == &contact; });
 }
 
-void AppState::_pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs,
+void AppState::pinOnSend(models::Thread& thread, const models::Message& message, std::int64_t tsMs,
                           const QString& by) {
-  if (message.canPin()) thread.applyPin(message.id(), _pinMark(message, tsMs, by));
+  if (message.canPin()) thread.applyPin(message.id(), pinMark(message, tsMs, by));
 }
 
-QCoro::Task<bool> AppState::_showSent(AccountPtr account, ThreadPtr thread, models::Message copy,
+QCoro::Task<bool> AppState::showSent(AccountPtr account, ThreadPtr thread, models::Message copy,
                                       std::optional<std::int64_t> pinAtMs, bool tone) {
   thread->messages.append(copy);
-  if (pinAtMs) _pinOnSend(*thread, copy, *pinAtMs, account->sid());
-  _bringToTop(*account, thread);
+  if (pinAtMs) pinOnSend(*thread, copy, *pinAtMs, account->sid());
+  bringToTop(*account, thread);
   notifyListeners();
   // The copy is on disk before the tone, whose start may wait on the sound server.
-  co_await _persistQuietly(account, thread, std::move(copy));
-  if (tone) _sentDing(*account);
-  co_return !_logRepairs.needs(*thread);
+  co_await persistQuietly(account, thread, std::move(copy));
+  if (tone) sentDing(*account);
+  co_return !logRepairs_.needs(*thread);
 }
 
 QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QString text,
@@ -47,7 +47,7 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
   const bool pinWanted = options.pin && options.burnTtl == 0;
   std::optional<LinkAuthInfo> authorisation;
   if (options.link && options.linkAuth) {
-    QCoro::Task<LinkAuthInfo> authorising = _linkAuthFor(account, contact, *options.linkAuth, text, sentMs);
+    QCoro::Task<LinkAuthInfo> authorising = linkAuthFor(account, contact, *options.linkAuth, text, sentMs);
     authorisation = co_await std::move(authorising);
   } else if (options.link) {
     authorisation = options.granted;
@@ -66,49 +66,49 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
                                                    .card = options.card});
   };
   UnsentText unsent{.id = id, .friendSid = contact->sid, .linkAuth = authorisation, .pin = pinWanted, .sentMs = sentMs};
-  QCoro::Task<bool> sending = _sendKeptToFriend(account, contact, std::move(unsent), copyAt, true);
+  QCoro::Task<bool> sending = sendKeptToFriend(account, contact, std::move(unsent), copyAt, true);
   if (!co_await std::move(sending)) co_return;
   if (options.link && options.linkAuth)
-    _rememberRootToken(*account, options.linkAuth->root, options.linkAuth->life);
-  if (contact->demo && _alive(*account, *contact)) _answerAsDemo(account, contact, text, options.noticeId);
+    saveRootToken(*account, options.linkAuth->root, options.linkAuth->life);
+  if (contact->demo && friendAlive(*account, *contact)) answerAsDemo(account, contact, text, options.noticeId);
 }
 
-QCoro::Task<bool> AppState::_sendKeptToFriend(AccountPtr account, FriendPtr contact, UnsentText unsent,
+QCoro::Task<bool> AppState::sendKeptToFriend(AccountPtr account, FriendPtr contact, UnsentText unsent,
                                               std::function<models::Message(models::Time)> copyAt, bool tone) {
   const QString id = unsent.id;
   const std::optional<std::int64_t> pinAtMs = unsent.pin ? std::optional(unsent.sentMs) : std::nullopt;
   // A message that got no answer from the relay is shown and waits to go again.
   bool waiting = false;
   if (!contact->demo) {
-    unsent.copy = copyAt(_now());
-    QCoro::Task<std::optional<bool>> posting = _keepAndPost(account, std::move(unsent));
+    unsent.copy = copyAt(timeNow());
+    QCoro::Task<std::optional<bool>> posting = keepAndPost(account, std::move(unsent));
     const std::optional<bool> posted = co_await std::move(posting);
     if (!posted) co_return false;
     waiting = !*posted;
   }
-  if (!_alive(*account, *contact)) {
-    if (!waiting) co_await _dropUnsent(account, id);
+  if (!friendAlive(*account, *contact)) {
+    if (!waiting) co_await dropUnsent(account, id);
     co_return true;
   }
   QCoro::Task<void> showing =
-      _showPosted(account, conversationWith(account, contact), copyAt(_now()), pinAtMs, !waiting, tone);
+      showPosted(account, conversationWith(account, contact), copyAt(timeNow()), pinAtMs, !waiting, tone);
   co_await std::move(showing);
   co_return true;
 }
 
-void AppState::_answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId) {
+void AppState::answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId) {
   const QString key = messaging::uuidV7(clock_.nowMs());
-  _demoAnswers[key] = clock_.startTimer(1'000, [this, key, account, contact, text, noticeId] {
+  demoAnswers_[key] = clock_.startTimer(1'000, [this, key, account, contact, text, noticeId] {
     models::Message answer(models::Message::Fields{.id = messaging::uuidV7(clock_.nowMs()),
-                                                   .at = _now(),
+                                                   .at = timeNow(),
                                                    .text = t("收到：{p0}", {{"p0", text}}),
                                                    .notice = noticeId});
-    startDetached(_receiveAsDemo(account, contact, std::move(answer)), QStringLiteral("demo answer"));
-    _demoAnswers.erase(key);
+    startDetached(receiveAsDemo(account, contact, std::move(answer)), QStringLiteral("demo answer"));
+    demoAnswers_.erase(key);
   });
 }
 
-QCoro::Task<void> AppState::_receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer) {
+QCoro::Task<void> AppState::receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer) {
   QCoro::Task<void> receiving = receiveMessage(account, contact, std::move(answer), false);
   co_await recorded(std::move(receiving), *this);
 }
@@ -127,37 +127,37 @@ QCoro::Task<std::optional<models::Message>> AppState::sendUploadedFile(AccountPt
                             .replyTo = options.replyTo};
   QCoro::Task<QString> sending = direct().send.sendMedia(account, contact, std::move(send));
   const QString id = co_await std::move(sending);
-  if (!_alive(*account, *contact)) co_return std::nullopt;
+  if (!friendAlive(*account, *contact)) co_return std::nullopt;
   const ConversationPtr conversation = conversationWith(account, contact);
   const models::Message copy(models::Message::Fields{.id = id,
                                                      .out = true,
-                                                     .at = _now(),
+                                                     .at = timeNow(),
                                                      .media = media,
                                                      .burnTtl = options.burnTtl,
                                                      .notice = noticeId,
                                                      .reply = options.replyTo});
-  co_await _showSent(account, conversation, copy, pinWanted ? std::optional(sentMs) : std::nullopt);
+  co_await showSent(account, conversation, copy, pinWanted ? std::optional(sentMs) : std::nullopt);
   co_return models::Message(copy);
 }
 
 QCoro::Task<void> AppState::sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
                                      QString name, FileSendOptions options) {
   if (contact->demo) {
-    lastError = t("离线模式不能发送文件");
+    lastError_ = t("离线模式不能发送文件");
     notifyListeners();
     co_return;
   }
   QCoro::Task<void> sending =
-      _sendFile(account, contact, std::move(bytes), std::move(mime), std::move(name), options);
+      uploadAndSendFile(account, contact, std::move(bytes), std::move(mime), std::move(name), options);
   co_await recorded(std::move(sending), *this);
 }
 
-QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
+QCoro::Task<void> AppState::uploadAndSendFile(AccountPtr account, FriendPtr contact, QByteArray bytes, QString mime,
                                       QString name, FileSendOptions options) {
   // A burning file goes without a thumbnail, which would outlive it.
   UploadOptions upload{.durationMs = options.durationMs, .thumbnail = options.burnTtl == 0};
   QCoro::Task<MediaInfo> uploading =
-      _upload(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
+      uploadBlob(account, std::move(bytes), std::move(mime), std::move(name), std::move(upload));
   MediaInfo media = co_await std::move(uploading);
   if (options.sticker) media.sticker = true;
   const MediaSendOptions send{.burnTtl = options.burnTtl, .pin = options.pin, .replyTo = options.replyTo};
@@ -166,12 +166,12 @@ QCoro::Task<void> AppState::_sendFile(AccountPtr account, FriendPtr contact, QBy
 
 QCoro::Task<void> AppState::sendPinText(AccountPtr account, FriendPtr contact, QString text,
                                         std::int64_t burnTtl, QString hint, QString pin, QString replyTo) {
-  QCoro::Task<void> sending = _sealAndSend(account, contact, std::move(text), burnTtl, std::move(hint),
+  QCoro::Task<void> sending = sealAndSend(account, contact, std::move(text), burnTtl, std::move(hint),
                                            std::move(pin), std::move(replyTo));
   co_await recorded(std::move(sending), *this);
 }
 
-QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, QString text,
+QCoro::Task<void> AppState::sealAndSend(AccountPtr account, FriendPtr contact, QString text,
                                          std::int64_t burnTtl, QString hint, QString pin, QString replyTo) {
   const AppArgs<wire::api::SealPin> sealing{
       .text = std::move(text), .media = std::nullopt, .pin = std::move(pin), .hint = hint};
@@ -189,7 +189,7 @@ QCoro::Task<void> AppState::_sealAndSend(AccountPtr account, FriendPtr contact, 
   };
   // Never pinned, and silent.
   UnsentText unsent{.id = id, .friendSid = contact->sid, .sentMs = sentMs};
-  QCoro::Task<bool> sending = _sendKeptToFriend(account, contact, std::move(unsent), copyAt, false);
+  QCoro::Task<bool> sending = sendKeptToFriend(account, contact, std::move(unsent), copyAt, false);
   co_await std::move(sending);
 }
 
@@ -198,7 +198,7 @@ QCoro::Task<void> AppState::sendMediaBatch(AccountPtr account, media::OutboxTarg
   co_await outbox().enqueue(std::move(account), std::move(target), std::move(picked), burnTtl, pin);
 }
 
-CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
+CardInfo AppState::withReferralInvite(const models::SubAccount& account, const models::Friend& recipient,
                                        const CardInfo& card) const {
   if (!card.invite.isEmpty() || card.sid == recipient.sid) return card;
   const bool referable = std::ranges::any_of(account.friends, [&](const FriendPtr& contact) {
@@ -208,20 +208,20 @@ CardInfo AppState::_withReferralInvite(const models::SubAccount& account, const 
   if (!referable) return card;
   invites::InviteLink link{.h = card.sid,
                            .e = models::timeFromSeconds(clock_.nowSeconds() + 86'400),
-                           .t = identityService.inviteCode()};
+                           .t = identityService_.inviteCode()};
   if (!card.username.isEmpty()) link.u = card.username;
   CardInfo referred = card;
   referred.invite = link.toUri();
   return referred;
 }
 
-QCoro::Task<LinkAuthInfo> AppState::_linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
+QCoro::Task<LinkAuthInfo> AppState::linkAuthFor(AccountPtr account, FriendPtr contact, models::LinkAuthDraft draft,
                                                   QString url, std::int64_t sentMs) {
   const std::int64_t now = sentMs / 1000;
   const std::int64_t exp = now + std::chrono::duration_cast<std::chrono::seconds>(draft.life).count();
   if (!draft.cb.isEmpty() && !contact->demo) {
     // The link goes out with its own token even when its server did not hear of it.
-    QCoro::Task<void> reporting = _reportShares(account, draft, now, exp, url, {contact->sid});
+    QCoro::Task<void> reporting = reportShares(account, draft, now, exp, url, {contact->sid});
     co_await std::move(reporting);
   }
   co_return LinkAuthInfo{.token = linkGenToken(draft.root, contact->sid, exp),
@@ -230,7 +230,7 @@ QCoro::Task<LinkAuthInfo> AppState::_linkAuthFor(AccountPtr account, FriendPtr c
                          .ext = draft.ext};
 }
 
-void AppState::_rememberRootToken(models::SubAccount& account, const QString& root, models::Duration life) {
+void AppState::saveRootToken(models::SubAccount& account, const QString& root, models::Duration life) {
   rememberRootToken(account, root, life);
   startDetached(flush(), QStringLiteral("save root token"));
 }

@@ -6,18 +6,18 @@
 // logged and reads as nothing.
 namespace velaro::app {
 
-QCoro::Task<void> AppState::_saveSideFile(AccountPtr account, SideFile file, models::Json json) {
+QCoro::Task<void> AppState::saveSideFile(AccountPtr account, SideFile file, models::Json json) {
   models::MasterAccount& identity = account->master();
   QCoro::Task<void> saving =
-      _watchedWrite(store.saveSideFile(file, identity.id, account->keys.uid, identity.localKey, json));
+      watchedWrite(store_.saveSideFile(file, identity.id, account->keys.uid, identity.localKey, json));
   co_await std::move(saving);
 }
 
-QCoro::Task<std::optional<models::Json>> AppState::_loadSideFile(AccountPtr account, SideFile file, QString what) {
+QCoro::Task<std::optional<models::Json>> AppState::loadSideFile(AccountPtr account, SideFile file, QString what) {
   models::MasterAccount& identity = account->master();
   try {
     QCoro::Task<std::optional<models::Json>> reading =
-        store.loadSideFile(file, identity.id, account->keys.uid, identity.localKey);
+        store_.loadSideFile(file, identity.id, account->keys.uid, identity.localKey);
     co_return co_await std::move(reading);
   } catch (...) {
     relayLog(QStringLiteral("load ") + what + QStringLiteral(" failed: ") + logType(std::current_exception()));

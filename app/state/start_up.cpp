@@ -39,30 +39,17 @@ AppServices mediaServices(HostChannels& host, Clock& clock) {
 
 std::unique_ptr<favorites::FavoriteService> stateFavoriteService(AppState& state, Clock& clock) {
   return std::make_unique<favorites::LocalFavoriteService>(favorites::FavoriteServiceDeps{
-      .store = state.store,
+      .store = state.store(),
       .clock = clock,
       .notify = [&state] { state.notifyListeners(); },
       .cacheMedia = [&state](AccountPtr account, MediaInfo media) {
         return state.cacheMediaFile(std::move(account), std::move(media));
       },
-      .files = [&state] { return state.fileTransfer.get(); },
+      .files = [&state] { return &state.fileTransfer(); },
       .newTempDir = [&state] { return state.newMediaTempDir(); },
       .noteWrite = state.storeWriteNote(),
   });
 }
-
-Application::Application(QString dataFolder, HostChannels& host)
-    : preferences(std::move(dataFolder)),
-      language(preferences),
-      display(preferences),
-      secureScreen(preferences, host),
-      store(std::make_unique<LocalStore>(preferences.path())) {}
-
-Application::~Application() {
-  if (networkListener >= 0) NetworkStatus::instance().removeListener(networkListener);
-}
-
-QCoro::Task<void> Application::close() { co_await state->shutdown(); }
 
 QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   if (!CoreLib::instance().isInitialised()) co_await CoreLib::init();
@@ -79,7 +66,7 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   Clock& clock = options.clock ? *options.clock : application->systemClock;
   Application* running = application.get();
   application->sound = std::make_unique<media::HostMessageSound>(
-      options.host, clock, [running] { return !running->state || !running->state->inBackground; });
+      options.host, clock, [running] { return !running->state || !running->state->inBackground(); });
   application->http = std::make_unique<QtHttpTransport>(options.relay);
   application->sockets = std::make_unique<QtWsConnector>(options.relay);
   application->blobs = std::make_unique<QtBlobHttp>(options.relay);
@@ -95,12 +82,12 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .micPermission = {},
                                                  .services = mediaServices(options.host, clock)});
   co_await voice::clearVoiceTemp();
-  co_await application->state->fileOpener->sweep();
+  co_await application->state->fileOpener().sweep();
   co_await application->state->load();
 
   AppState* state = application->state.get();
   application->networkListener =
-      NetworkStatus::instance().addListener([state](bool) { state->messenger->retryNow(); });
+      NetworkStatus::instance().addListener([state](bool) { state->messenger()->retryNow(); });
   co_return application;
 }
 

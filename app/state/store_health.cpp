@@ -7,27 +7,27 @@
 // relay unacknowledged.
 namespace velaro::app {
 
-void AppState::_noteStoreWrite(const std::exception_ptr& failure) {
+void AppState::noteStoreWrite(const std::exception_ptr& failure) {
   const bool unwritable = isStorageFull(failure);
   // Any other failure says nothing about the space.
-  if ((failure && !unwritable) || unwritable == storeUnwritable) return;
-  storeUnwritable = unwritable;
+  if ((failure && !unwritable) || unwritable == storeUnwritable_) return;
+  storeUnwritable_ = unwritable;
   relayLog(unwritable ? QStringLiteral("store cannot write") : QStringLiteral("store writes again"));
-  _notifyScreens();
+  notifyScreens();
 }
 
-void AppState::_notifyScreens() {
+void AppState::notifyScreens() {
   for (const auto& [id, listener] : std::map(listeners_)) listener();
   emit changed();
 }
 
-QCoro::Task<void> AppState::_watchedWrite(QCoro::Task<void> writing) {
-  QCoro::Task<void> watched = watchedWrite(std::move(writing), storeWriteNote());
+QCoro::Task<void> AppState::watchedWrite(QCoro::Task<void> writing) {
+  QCoro::Task<void> watched = app::watchedWrite(std::move(writing), storeWriteNote());
   co_await std::move(watched);
 }
 
 StoreWriteNote AppState::storeWriteNote() {
-  return [this](const std::exception_ptr& failure) { _noteStoreWrite(failure); };
+  return [this](const std::exception_ptr& failure) { noteStoreWrite(failure); };
 }
 
 }  // namespace velaro::app

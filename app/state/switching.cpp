@@ -8,11 +8,11 @@
 // Which identity is on line, and the checks that every command family uses.
 namespace velaro::app {
 
-void AppState::_switchMaster(MasterPtr next, QList<AccountPtr> skip) {
-  const MasterPtr previous = std::exchange(master, next);
+void AppState::switchMaster(MasterPtr next, QList<AccountPtr> skip) {
+  const MasterPtr previous = std::exchange(master_, next);
   if (next == previous) return;
-  if (previous && masters.contains(previous)) {
-    startDetached(messenger->offlineIdentity(previous->id), QStringLiteral("offline identity"));
+  if (previous && masters_.contains(previous)) {
+    startDetached(messenger_->offlineIdentity(previous->id), QStringLiteral("offline identity"));
   }
   if (!next) return;
   for (const AccountPtr& account : next->subs) {
@@ -23,28 +23,28 @@ void AppState::_switchMaster(MasterPtr next, QList<AccountPtr> skip) {
 
 QCoro::Task<void> AppState::resumeLogged(AccountPtr account) {
   try {
-    co_await messenger->resume(account);
+    co_await messenger_->resume(account);
   } catch (const std::exception& failure) {
     relayLog(QStringLiteral("resume ") + logSid(account->sid()) + QStringLiteral(" failed: ") +
              logErr(failure));
   }
 }
 
-void AppState::_openIfNone(MasterPtr identity, AccountPtr account, std::optional<QList<AccountPtr>> fresh) {
-  if (!current || identity != master) {
-    _switchMaster(identity, fresh.value_or(QList<AccountPtr>{account}));
-    current = std::move(account);
+void AppState::openIfNone(MasterPtr identity, AccountPtr account, std::optional<QList<AccountPtr>> fresh) {
+  if (!current_ || identity != master_) {
+    switchMaster(identity, fresh.value_or(QList<AccountPtr>{account}));
+    current_ = std::move(account);
   }
   notifyListeners();
 }
 
-void AppState::_askMic() {
-  _micAskPending = inBackground;
-  if (inBackground) return;
+void AppState::askMic() {
+  micAskPending_ = inBackground_;
+  if (inBackground_) return;
   // The answer is not needed: asking is what makes the platform show its prompt.
   QCoro::Task<void> asking = [](calls::MicPermission ask) -> QCoro::Task<void> {
     co_await ask();
-  }(_micPermission);
+  }(micPermission_);
   logTypeOnFailure(std::move(asking), QStringLiteral("mic permission failed: "));
 }
 

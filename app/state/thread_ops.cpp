@@ -17,10 +17,10 @@ constexpr qint64 nudgeGapMs = 2'000;
 
 }  // namespace
 
-void AppState::_record(const std::exception_ptr& failure) {
+void AppState::recordFailure(const std::exception_ptr& failure) {
   const QString text = errorText(failure);
   relayLog(QStringLiteral("background send failed: ") + text);
-  lastError = text;
+  lastError_ = text;
   notifyListeners();
 }
 
@@ -30,12 +30,12 @@ ConversationPtr AppState::conversationWith(const AccountPtr& account, const Frie
   }
   auto conversation = std::make_shared<models::Conversation>(contact);
   conversation->hk = SecretBytes::copyOf(randomKey());
-  _unsavedThreads.add(conversation);
+  unsavedThreads_.add(conversation);
   account->conversations.append(conversation);
   return conversation;
 }
 
-void AppState::_bringToTop(models::SubAccount& account, const ThreadPtr& thread) {
+void AppState::bringToTop(models::SubAccount& account, const ThreadPtr& thread) {
   if (auto group = std::dynamic_pointer_cast<models::Group>(thread)) {
     account.groups.removeOne(group);
     account.groups.prepend(group);
@@ -47,11 +47,11 @@ void AppState::_bringToTop(models::SubAccount& account, const ThreadPtr& thread)
   }
 }
 
-models::PinMark AppState::_pinMark(const models::Message& message, std::int64_t tsMs, QString by) {
+models::PinMark AppState::pinMark(const models::Message& message, std::int64_t tsMs, QString by) {
   return {.on = true, .ts = tsMs, .op = message.id(), .by = std::move(by)};
 }
 
-QCoro::Task<bool> AppState::_replace(AccountPtr account, ThreadPtr thread, models::Message old,
+QCoro::Task<bool> AppState::replaceMessage(AccountPtr account, ThreadPtr thread, models::Message old,
                                      models::Message replacement) {
   const auto at = [&]() -> qsizetype {
     for (qsizetype i = 0; i < thread->messages.size(); ++i) {
@@ -65,7 +65,7 @@ QCoro::Task<bool> AppState::_replace(AccountPtr account, ThreadPtr thread, model
   notifyListeners();
   std::exception_ptr failure;
   try {
-    co_await _rewrite(account, thread);
+    co_await rewriteLog(account, thread);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -76,14 +76,14 @@ QCoro::Task<bool> AppState::_replace(AccountPtr account, ThreadPtr thread, model
   std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AppState::_rewrite(AccountPtr account, ThreadPtr thread) {
+QCoro::Task<void> AppState::rewriteLog(AccountPtr account, ThreadPtr thread) {
   if (!thread->hk) co_return;
-  if (_unsavedThreads.contains(thread.get())) co_await flush();
+  if (unsavedThreads_.contains(thread.get())) co_await flush();
   if (!thread->hk) co_return;
   QList<models::Json> records;
   records.reserve(thread->messages.size());
   for (const models::Message& message : thread->messages) records.append(models::messageToJson(message));
-  QCoro::Task<void> rewriting = store.rewriteMessages(account->master().id, account->keys.uid,
+  QCoro::Task<void> rewriting = store_.rewriteMessages(account->master().id, account->keys.uid,
                                                       thread->storeKey(), *thread->hk, records);
   co_await std::move(rewriting);
 }
@@ -107,7 +107,7 @@ void AppState::addSystemNote(const AccountPtr& account, const FriendPtr& contact
   });
   conversation->messages.append(note);
   notifyListeners();
-  startDetached(_persistQuietly(account, conversation, std::move(note)), QStringLiteral("save system note"));
+  startDetached(persistQuietly(account, conversation, std::move(note)), QStringLiteral("save system note"));
 }
 
 QCoro::Task<void> AppState::addSystemNote(AccountPtr account, FriendPtr contact, QString text, QString id) {
@@ -115,45 +115,45 @@ QCoro::Task<void> AppState::addSystemNote(AccountPtr account, FriendPtr contact,
   co_return;
 }
 
-void AppState::_ding(const models::SubAccount& account, IncomingKind kind, const FriendPtr& from) {
-  if (calls->call()) return;
-  if (const auto groupCall = groupCalls->call();
+void AppState::ding(const models::SubAccount& account, IncomingKind kind, const FriendPtr& from) {
+  if (calls_->call()) return;
+  if (const auto groupCall = groupCalls_->call();
       groupCall && groupCall->phase != calls::GroupCallPhase::ended)
     return;
   if (from && from->muted) return;
   const models::MasterAccount& identity = account.master();
-  const bool tone = identity.messageSound && (current.get() == &account || identity.otherAccountSound);
-  sound.incoming(kind, tone, identity.messageVibrate);
+  const bool tone = identity.messageSound && (current_.get() == &account || identity.otherAccountSound);
+  sound_.incoming(kind, tone, identity.messageVibrate);
 }
 
-void AppState::_sentDing(const models::SubAccount& account) {
-  if (calls->call()) return;
-  if (const auto groupCall = groupCalls->call();
+void AppState::sentDing(const models::SubAccount& account) {
+  if (calls_->call()) return;
+  if (const auto groupCall = groupCalls_->call();
       groupCall && groupCall->phase != calls::GroupCallPhase::ended)
     return;
-  if (account.master().sentSound) sound.sent();
+  if (account.master().sentSound) sound_.sent();
 }
 
-bool AppState::_nudgeThrottled(const QString& key) {
+bool AppState::nudgeThrottled(const QString& key) {
   const qint64 now = clock_.nowMs();
-  const auto last = _lastNudge.constFind(key);
-  if (last != _lastNudge.cend() && now - *last < nudgeGapMs) return true;
-  _lastNudge.insert(key, now);
+  const auto last = lastNudge_.constFind(key);
+  if (last != lastNudge_.cend() && now - *last < nudgeGapMs) return true;
+  lastNudge_.insert(key, now);
   return false;
 }
 
 void AppState::relock(const models::Thread& thread) {
   bool removed = false;
-  for (const models::Message& message : thread.messages) removed |= _pinOpened.erase(message.id()) > 0;
+  for (const models::Message& message : thread.messages) removed |= pinOpened_.erase(message.id()) > 0;
   if (removed) notifyListeners();
 }
 
 void AppState::removeConversation(const AccountPtr& account, const ConversationPtr& conversation) {
   account->conversations.removeOne(conversation);
   relock(*conversation);
-  _dropConversation(*account, *conversation);
+  dropConversation(*account, *conversation);
   for (const models::Message& message : conversation->messages) {
-    startDetached(_deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
+    startDetached(deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
   }
   notifyListeners();
 }

@@ -69,7 +69,7 @@ QCoro::Task<void> runTranslation(AppState& state, AccountPtr account, ThreadPtr 
   }
   const std::optional<models::Message> now = byId(*thread, asked.id());
   if (!now || !now->canTranslate() || now->translatableText() != asked.translatableText()) co_return;
-  co_await state._replace(account, thread, *now, now->withTranslation(result.text));
+  co_await state.replaceMessage(account, thread, *now, now->withTranslation(result.text));
 }
 
 QCoro::Task<void> runTranscription(AppState& state, AccountPtr account, ThreadPtr thread, models::Message asked,
@@ -81,16 +81,16 @@ QCoro::Task<void> runTranscription(AppState& state, AccountPtr account, ThreadPt
   const std::optional<models::Message> now = byId(*thread, asked.id());
   if (!now || !now->canTranscribe() || !sameMedia(*now, asked)) co_return;
   if (text.isEmpty()) throw media::SpeechError(media::SpeechError::Kind::noSpeech);
-  co_await state._replace(account, thread, *now, now->withTranscript(text));
+  co_await state.replaceMessage(account, thread, *now, now->withTranscript(text));
 }
 
 }  // namespace
 
 QCoro::Task<void> AppState::translate(AccountPtr account, ThreadPtr thread, models::Message message, QString text) {
-  if (!message.canTranslate() || translating.contains(message.id())) co_return;
+  if (!message.canTranslate() || translating_.contains(message.id())) co_return;
   std::exception_ptr failure;
   {
-    const BusyMark busy(*this, translating, message.id());
+    const BusyMark busy(*this, translating_, message.id());
     try {
       co_await runTranslation(*this, std::move(account), std::move(thread), message, std::move(text));
     } catch (...) {
@@ -101,13 +101,13 @@ QCoro::Task<void> AppState::translate(AccountPtr account, ThreadPtr thread, mode
 }
 
 QCoro::Task<void> AppState::transcribe(AccountPtr account, ThreadPtr thread, models::Message message) {
-  if (!message.canTranscribe() || transcribing.contains(message.id())) co_return;
+  if (!message.canTranscribe() || transcribing_.contains(message.id())) co_return;
   std::exception_ptr failure;
   {
-    const BusyMark busy(*this, transcribing, message.id());
+    const BusyMark busy(*this, transcribing_, message.id());
     QString folder;
     try {
-      co_await runTranscription(*this, std::move(account), std::move(thread), message, *_speech, folder);
+      co_await runTranscription(*this, std::move(account), std::move(thread), message, *speech_, folder);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -30,7 +30,7 @@ QString unsentCommandName(const UnsentText& command) {
 
 }  // namespace
 
-QCoro::Task<void> AppState::_sendDirectCommand(AccountPtr account, FriendPtr contact, UnsentKind kind,
+QCoro::Task<void> AppState::sendDirectCommand(AccountPtr account, FriendPtr contact, UnsentKind kind,
                                                UnsentCommand command) {
   const std::int64_t nowMs = clock_.nowMs();
   UnsentText kept{.kind = kind,
@@ -41,15 +41,15 @@ QCoro::Task<void> AppState::_sendDirectCommand(AccountPtr account, FriendPtr con
   const ConversationPtr conversation = conversationWith(account, contact);
   if (contact->demo) {
     // Nothing goes out of the device.
-    QCoro::Task<bool> applying = _applyCommand(account, conversation, std::move(kept));
+    QCoro::Task<bool> applying = applyCommand(account, conversation, std::move(kept));
     co_await std::move(applying);
     co_return;
   }
-  QCoro::Task<void> sending = _sendCommand(account, conversation, std::move(kept));
+  QCoro::Task<void> sending = sendCommand(account, conversation, std::move(kept));
   co_await std::move(sending);
 }
 
-QCoro::Task<void> AppState::_sendGroupCommand(AccountPtr account, GroupPtr group, UnsentKind kind,
+QCoro::Task<void> AppState::sendGroupCommand(AccountPtr account, GroupPtr group, UnsentKind kind,
                                               UnsentCommand command,
                                               std::function<QByteArray(const QString& id, std::int64_t tsMs)> encode) {
   const std::int64_t nowMs = clock_.nowMs();
@@ -60,22 +60,22 @@ QCoro::Task<void> AppState::_sendGroupCommand(AccountPtr account, GroupPtr group
                   .command = std::move(command),
                   .inner = encode ? encode(id, nowMs) : QByteArray(),
                   .sentMs = nowMs};
-  QCoro::Task<void> sending = _sendCommand(account, group, std::move(kept));
+  QCoro::Task<void> sending = sendCommand(account, group, std::move(kept));
   co_await std::move(sending);
 }
 
-QCoro::Task<void> AppState::_sendCommand(AccountPtr account, ThreadPtr thread, UnsentText command) {
+QCoro::Task<void> AppState::sendCommand(AccountPtr account, ThreadPtr thread, UnsentText command) {
   const QString id = command.id;
-  QCoro::Task<std::optional<bool>> posting = _keepAndPost(account, command);
+  QCoro::Task<std::optional<bool>> posting = keepAndPost(account, command);
   const std::optional<bool> posted = co_await std::move(posting);
   if (!posted) co_return;
   // Taken, or kept to go later: either way the other side will apply it.
-  QCoro::Task<bool> applying = _applyCommand(account, thread, std::move(command));
+  QCoro::Task<bool> applying = applyCommand(account, thread, std::move(command));
   const bool saved = co_await std::move(applying);
-  if (*posted && saved) co_await _dropUnsent(account, id);
+  if (*posted && saved) co_await dropUnsent(account, id);
 }
 
-QCoro::Task<bool> AppState::_applyCommand(AccountPtr account, ThreadPtr thread, UnsentText command) {
+QCoro::Task<bool> AppState::applyCommand(AccountPtr account, ThreadPtr thread, UnsentText command) {
   const QString own = account->sid();
   const QString target = command.command.target;
   const ConversationPtr conversation = std::dynamic_pointer_cast<models::Conversation>(thread);
@@ -88,8 +88,8 @@ QCoro::Task<bool> AppState::_applyCommand(AccountPtr account, ThreadPtr thread, 
                     noteId, {own, contact->sid});
     } else {
       const GroupPtr group = std::dynamic_pointer_cast<models::Group>(thread);
-      QCoro::Task<void> noting = addGroupNote(
-          account, group, t("我拍了拍{p0}", {{"p0", memberName(account, group, target)}}), noteId, {own, target});
+      QCoro::Task<void> noting = groupState_->addGroupNote(
+          account, group, t("我拍了拍{p0}", {{"p0", groupState_->memberName(account, group, target)}}), noteId, {own, target});
       co_await std::move(noting);
     }
     co_return true;
@@ -112,28 +112,28 @@ QCoro::Task<bool> AppState::_applyCommand(AccountPtr account, ThreadPtr thread, 
     // The message may have changed while the edit was on its way.
     const models::EditMark mark{.text = command.command.text, .ts = command.sentMs, .op = command.id};
     if (message.out() && message.isEditable() && message.newerEdit(mark)) {
-      QCoro::Task<bool> replacing = _replace(account, thread, message, message.toEdited(mark));
+      QCoro::Task<bool> replacing = replaceMessage(account, thread, message, message.toEdited(mark));
       QCoro::Task<bool> saving =
           logTypeOnFailure(discardResult(std::move(replacing)), QStringLiteral("save edit failed: "));
       saved = co_await std::move(saving);
     }
   } else if (command.kind == UnsentKind::recall && !message.recalled()) {
-    QCoro::Task<void> applying = _applyRecall(account, thread, message);
+    QCoro::Task<void> applying = applyRecall(account, thread, message);
     QCoro::Task<bool> saving = logTypeOnFailure(std::move(applying), QStringLiteral("save recall failed: "));
     saved = co_await std::move(saving);
     if (conversation) {
-      _recallInMultiSend(account, *conversation->peer, message);
-      QCoro::Task<void> deleting = _deleteRelayBlob(account, conversation->peer, message.media());
+      recallInMultiSend(account, *conversation->peer, message);
+      QCoro::Task<void> deleting = deleteRelayBlob(account, conversation->peer, message.media());
       co_await std::move(deleting);
     } else {
-      QCoro::Task<void> deleting = _deleteGroupRelayBlob(account, message.media());
+      QCoro::Task<void> deleting = groupState_->deleteGroupRelayBlob(account, message.media());
       co_await std::move(deleting);
     }
   }
   co_return saved;
 }
 
-QCoro::Task<QString> AppState::_postDirectUnsent(AccountPtr account, FriendPtr contact, UnsentText text) {
+QCoro::Task<QString> AppState::postDirectUnsent(AccountPtr account, FriendPtr contact, UnsentText text) {
   messaging::SendPath& path = direct().send;
   const messaging::ChatSendOptions again{.id = text.id, .tsMs = text.sentMs};
   const UnsentCommand& command = text.command;
@@ -165,18 +165,18 @@ QCoro::Task<QString> AppState::_postDirectUnsent(AccountPtr account, FriendPtr c
   co_return co_await std::move(sending);
 }
 
-QCoro::Task<QString> AppState::_postGroupUnsent(AccountPtr account, GroupPtr group, UnsentText text) {
+QCoro::Task<QString> AppState::postGroupUnsent(AccountPtr account, GroupPtr group, UnsentText text) {
   messaging::GroupSendOptions again{.tsMs = text.sentMs, .id = text.id};
   QCoro::Task<QString> sending = [&] {
-    if (text.kind == UnsentKind::nudge) return _groups().sendNudge(account, group, text.command.target, again);
+    if (text.kind == UnsentKind::nudge) return groupMessenger().sendNudge(account, group, text.command.target, again);
     messaging::GroupInnerBuilder build = [inner = text.inner](const QString&, std::int64_t) { return inner; };
-    return _groups().send(account, group, std::move(build), again);
+    return groupMessenger().send(account, group, std::move(build), again);
   }();
   co_return co_await std::move(sending);
 }
 
-void AppState::_noteCommandRefused(const UnsentText& command, const std::exception_ptr& failure) {
-  lastError = t(QStringLiteral("{p0}没有发出：{p1}"),
+void AppState::noteCommandRefused(const UnsentText& command, const std::exception_ptr& failure) {
+  lastError_ = t(QStringLiteral("{p0}没有发出：{p1}"),
                 {{QStringLiteral("p0"), unsentCommandName(command)}, {QStringLiteral("p1"), errorText(failure)}});
   notifyListeners();
 }

@@ -124,9 +124,9 @@ struct SavedIdentity {
       contact->peerDkPub = QByteArray(32, 'd');
       identity->subs[f % kAccounts]->friends.append(contact);
     }
-    state->masters.append(identity);
-    state->master = identity;
-    state->current = identity->subs.first();
+    state->holdIdentity(identity);
+    state->setMaster(identity);
+    state->setCurrent(identity->subs.first());
     for (int t = 0; t < kThreads; ++t) {
       const AccountPtr account = identity->subs[t % kAccounts];
       const FriendPtr peer = account->friends[t / kAccounts];
@@ -176,7 +176,7 @@ void AppStateLoad(benchmark::State& state) {
     await(loaded->load());
     state.PauseTiming();
     std::int64_t messages = 0;
-    for (const AccountPtr& account : loaded->masters.first()->subs) {
+    for (const AccountPtr& account : loaded->masters().first()->subs) {
       for (const ConversationPtr& conversation : account->conversations)
         messages += conversation->messages.size();
     }

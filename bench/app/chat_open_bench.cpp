@@ -98,9 +98,9 @@ struct Scene {
     peer->nickname = QStringLiteral("Friend");
     peer->demo = true;  // nothing goes to a relay when the chat opens
     account->friends.append(peer);
-    state->masters.append(identity);
-    state->master = identity;
-    state->current = account;
+    state->holdIdentity(identity);
+    state->setMaster(identity);
+    state->setCurrent(account);
     const ConversationPtr conversation = state->conversationWith(account, peer);
     for (int m = 0; m < kMessages; ++m) {
       conversation->messages.append(models::Message(models::Message::Fields{

@@ -30,15 +30,15 @@ TEST_F(AppCallSignalTest, AFriendsOfferRingsOnceAndRingsOutAsAMissedCall) {
   const QString callId = messaging::uuidV7(clock_.nowMs());
 
   sendOffer(alice, bob, callId);
-  ASSERT_TRUE(waitFor([&] { return bob.state().calls->call().has_value(); }));
-  const calls::CallInfo ringing = *bob.state().calls->call();
+  ASSERT_TRUE(waitFor([&] { return bob.state().calls()->call().has_value(); }));
+  const calls::CallInfo ringing = *bob.state().calls()->call();
   EXPECT_EQ(ringing.callId, callId);
   EXPECT_EQ(ringing.phase, calls::CallPhase::ringing);
   EXPECT_EQ(ringing.peerSid, alice.sid());
 
   clock_.advance(50'000);
   settle(*bob.side);
-  EXPECT_EQ(bob.state().calls->call()->endReason, calls::CallEndReason::timeout);
+  EXPECT_EQ(bob.state().calls()->call()->endReason, calls::CallEndReason::timeout);
   const ConversationPtr chat = chatOf(bob, alice.sid());
   ASSERT_TRUE(chat);
   const models::Message& note = chat->messages.last();
@@ -53,8 +53,8 @@ TEST_F(AppCallSignalTest, AFriendsOfferRingsOnceAndRingsOutAsAMissedCall) {
   clock_.advance(2'000);
   sendOffer(alice, bob, callId);
   sendOffer(alice, bob, messaging::uuidV7(clock_.nowMs()));
-  ASSERT_TRUE(waitFor([&] { return bob.state().calls->call().has_value(); }));
-  EXPECT_NE(bob.state().calls->call()->callId, callId) << "only the new offer rings";
+  ASSERT_TRUE(waitFor([&] { return bob.state().calls()->call().has_value(); }));
+  EXPECT_NE(bob.state().calls()->call()->callId, callId) << "only the new offer rings";
   EXPECT_EQ(bob.account->callLogs.size(), 1);
 }
 

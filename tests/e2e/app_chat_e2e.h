@@ -33,7 +33,7 @@ class AppChatE2E : public AppStateE2E {
     const MasterPtr identity = await(side->addMaster(generateMnemonic(), name));
     const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, name, {}));
     const QString identityId = identity->id;
-    EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identityId); })) << name.toStdString();
+    EXPECT_TRUE(waitFor([&] { return side->messenger()->isConnected(identityId); })) << name.toStdString();
     return {&side, added.account};
   }
 
@@ -94,9 +94,9 @@ class AppChatE2E : public AppStateE2E {
 
   // Sends a text and gives its id; the send must succeed.
   QString say(Person& from, const Person& to, const QString& text, TextSendOptions options = {}) {
-    from.state().lastError.reset();
+    from.state().clearLastError();
     await(from.state().sendText(from.account, friendOf(from, to.sid()), text, std::move(options)));
-    EXPECT_EQ(from.state().lastError, std::nullopt) << text.toStdString();
+    EXPECT_EQ(from.state().lastError(), std::nullopt) << text.toStdString();
     return lastId(from, to.sid());
   }
 };

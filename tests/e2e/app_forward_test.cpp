@@ -25,7 +25,7 @@ class AppForwardTest : public AppChatE2E {
   }
 
   void setFaults(Person& person, const nlohmann::json& faults) {
-    const RelayReply reply = await(person.state().messenger->relay().send(
+    const RelayReply reply = await(person.state().messenger()->relay().send(
         "POST", QStringLiteral("/test/faults"), QByteArray::fromStdString(faults.dump())));
     ASSERT_EQ(reply.status, 200);
   }
@@ -58,10 +58,10 @@ class AppForwardTest : public AppChatE2E {
   template <class T>
   T drive(Person& sender, QCoro::Task<T> task, const std::function<bool()>& watch = [] { return false; }) {
     int pauses = 0;
-    sender.state()._multiSendGap = [&pauses] {
+    sender.state().setMultiSendGap([&pauses] {
       ++pauses;
       return kPauseMs;
-    };
+    });
     const Pending<T> running = Pending<T>::of(std::move(task));
     int moved = 0;
     int stalls = 0;
@@ -97,7 +97,7 @@ TEST_F(AppForwardTest, ReceivedTextAndPictureAreForwardedToFriendsWithTheSameBlo
 
   const QString text = say(bob, alice, "look at this");
   await(bob.state().sendFile(bob.account, friendOf(bob, alice.sid()), QByteArray(4'000, 'p'), "image/png", "p.png"));
-  ASSERT_EQ(bob.state().lastError, std::nullopt);
+  ASSERT_EQ(bob.state().lastError(), std::nullopt);
   const QString picture = lastId(bob, alice.sid());
   ASSERT_TRUE(arrives(alice, bob.sid(), text));
   ASSERT_TRUE(arrives(alice, bob.sid(), picture));
@@ -106,7 +106,7 @@ TEST_F(AppForwardTest, ReceivedTextAndPictureAreForwardedToFriendsWithTheSameBlo
 
   const AppState::ForwardResult result = drive(alice, alice.state().forwardMessages(
       alice.account, {*find(alice, bob.sid(), text), received}, {}, {friendOf(alice, carol.sid())}));
-  EXPECT_EQ(alice.state().lastError, std::nullopt);
+  EXPECT_EQ(alice.state().lastError(), std::nullopt);
   EXPECT_EQ(result.failed, 0);
   EXPECT_EQ(result.sent.size(), 2);
 
@@ -126,7 +126,7 @@ TEST_F(AppForwardTest, ReceivedTextAndPictureAreForwardedToFriendsWithTheSameBlo
   ASSERT_TRUE(atCarol[1].media());
   EXPECT_EQ(atCarol[1].media()->url, received.media()->url);
   // And carol can open it: the blob is the one bob uploaded.
-  const QByteArray opened = await(carol.state().fileTransfer->open(*atCarol[1].media(), std::nullopt));
+  const QByteArray opened = await(carol.state().fileTransfer().open(*atCarol[1].media(), std::nullopt));
   EXPECT_EQ(opened, QByteArray(4'000, 'p'));
 }
 
@@ -184,7 +184,7 @@ TEST_F(AppForwardTest, AnAttachmentIsUploadedOnceAndPinnedForEveryRecipient) {
   DirectClient& two = befriendedClient(alice, "two");
   const std::optional<MediaInfo> media = await(
       alice.state().uploadForMultiSend(alice.account, QByteArray(3'000, 'q'), "image/png", "q.png"));
-  ASSERT_TRUE(media) << alice.state().lastError.value_or("").toStdString();
+  ASSERT_TRUE(media) << alice.state().lastError().value_or("").toStdString();
 
   const models::Broadcast broadcast =
       alice.state().newBroadcast({friendOf(alice, one.sid()), friendOf(alice, two.sid())});

@@ -42,9 +42,9 @@ class AppGroupTest : public AppChatE2E {
 
   // Sends a text; the send must succeed. The id of the sender's copy.
   static QString post(Person& from, const QString& gid, const QString& text, GroupTextOptions options = {}) {
-    from.state().lastError.reset();
-    await(from.state().sendGroupText(from.account, groupOf(from, gid), text, std::move(options)));
-    EXPECT_EQ(from.state().lastError, std::nullopt) << text.toStdString();
+    from.state().clearLastError();
+    await(from.state().groupState().sendGroupText(from.account, groupOf(from, gid), text, std::move(options)));
+    EXPECT_EQ(from.state().lastError(), std::nullopt) << text.toStdString();
     return groupOf(from, gid)->messages.last().id();
   }
 
@@ -60,11 +60,11 @@ class AppGroupTest : public AppChatE2E {
     befriend(admin, second);
     befriend(admin, third);
     const QList<FriendPtr> invited{friendOf(admin, second.sid()), friendOf(admin, third.sid())};
-    const models::GroupDraft draft = await(admin.state().startGroup(admin.account, invited, "crew", false));
+    const models::GroupDraft draft = await(admin.state().groupState().startGroup(admin.account, invited, "crew", false));
     for (Person* invitee : {&second, &third}) {
       if (!until([&] { return !invitee->account->groupInvites.isEmpty(); })) return {};
       EXPECT_EQ(invitee->account->groupInvites.first().id, draft.id);
-      await(invitee->state().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
+      await(invitee->state().groupState().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
     }
     if (!until([&] { return !admin.account->groups.isEmpty(); })) return {};
     const QString gid = admin.account->groups.first()->gid;
@@ -92,7 +92,7 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   const QString gid = crew(alice, bob, carol);
   ASSERT_FALSE(gid.isEmpty());
   std::vector<Person*> everyone{&alice, &bob, &carol};
-  EXPECT_TRUE(alice.state().isGroupAdmin(*alice.account, *groupOf(alice, gid)));
+  EXPECT_TRUE(alice.state().groupState().isGroupAdmin(*alice.account, *groupOf(alice, gid)));
 
   // Both ways; mentions keep members only, each once.
   const QString hello =
@@ -108,11 +108,11 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   const QString reply = post(bob, gid, "hi alice", {.replyTo = hello});
   ASSERT_TRUE(arrives({&alice, &carol}, gid, reply));
   EXPECT_EQ(inGroup(carol, gid, reply)->reply(), hello);
-  EXPECT_EQ(alice.state().memberName(alice.account, groupOf(alice, gid), bob.sid()), "bob");
+  EXPECT_EQ(alice.state().groupState().memberName(alice.account, groupOf(alice, gid), bob.sid()), "bob");
 
   // Marks, a file and a recall: every member ends with the same.
-  await(alice.state().pinGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, reply), true));
-  await(bob.state().reactToGroupMessage(bob.account, groupOf(bob, gid), *inGroup(bob, gid, hello), "👍", true));
+  await(alice.state().groupState().pinGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, reply), true));
+  await(bob.state().groupState().reactToGroupMessage(bob.account, groupOf(bob, gid), *inGroup(bob, gid, hello), "👍", true));
   const models::Thread::ReactionList thumbs{{"👍", {bob.sid()}}};
   ASSERT_TRUE(until([&] {
     return std::ranges::all_of(everyone, [&](const Person* person) {
@@ -120,9 +120,9 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
       return group->isPinned(reply) && group->reactionsOf(hello) == thumbs;
     });
   }));
-  carol.state().lastError.reset();
-  await(carol.state().sendGroupFile(carol.account, groupOf(carol, gid), "the minutes", "text/plain", "minutes.txt"));
-  EXPECT_EQ(carol.state().lastError, std::nullopt);
+  carol.state().clearLastError();
+  await(carol.state().groupState().sendGroupFile(carol.account, groupOf(carol, gid), "the minutes", "text/plain", "minutes.txt"));
+  EXPECT_EQ(carol.state().lastError(), std::nullopt);
   const QString file = groupOf(carol, gid)->messages.last().id();
   ASSERT_TRUE(arrives({&alice, &bob}, gid, file));
   ASSERT_TRUE(inGroup(bob, gid, file)->media().has_value());
@@ -151,20 +151,20 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
 
   const QString oops = post(alice, gid, "oops");
   ASSERT_TRUE(arrives({&bob, &carol}, gid, oops));
-  await(alice.state().recallGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, oops)));
+  await(alice.state().groupState().recallGroupMessage(alice.account, groupOf(alice, gid), *inGroup(alice, gid, oops)));
   ASSERT_TRUE(until([&] {
     return std::ranges::all_of(everyone, [&](const Person* person) { return inGroup(*person, gid, oops)->recalled(); });
   }));
 
   // A rename passes with the approvals of all three admins.
-  const models::GroupProposal rename = await(alice.state().proposeRename(alice.account, groupOf(alice, gid), "new crew"));
+  const models::GroupProposal rename = await(alice.state().groupState().proposeRename(alice.account, groupOf(alice, gid), "new crew"));
   for (Person* voter : {&bob, &carol}) {
     const GroupPtr group = groupOf(*voter, gid);
     ASSERT_TRUE(until([&] {
       const models::GroupProposal* seen = group->proposals.find(rename.id);
       return seen && seen->approvals.size() >= (voter == &bob ? 1 : 2);
     })) << voter->side->name.toStdString();
-    await(voter->state().vote(voter->account, group, *group->proposals.find(rename.id), true));
+    await(voter->state().groupState().vote(voter->account, group, *group->proposals.find(rename.id), true));
   }
   ASSERT_TRUE(until([&] {
     return std::ranges::all_of(everyone, [&](const Person* person) { return groupOf(*person, gid)->name == "new crew"; });
@@ -176,7 +176,7 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   const QString first = post(alice, gid, "while you were out");
   const QString second = post(bob, gid, "and this");
   start(*carol.side);
-  carol.account = (*carol.side)->masters.first()->subs.first();
+  carol.account = (*carol.side)->masters().first()->subs.first();
   ASSERT_TRUE(arrives({&carol}, gid, first));
   ASSERT_TRUE(arrives({&carol}, gid, second));
   EXPECT_NE(inGroup(carol, gid, hello), nullptr) << "the history from before the restart is kept";
@@ -186,8 +186,8 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
 
   // Carol leaves; two are too few, so the group ends for the others, who
   // keep its history.
-  EXPECT_TRUE(AppState::leaveWouldDissolve(*groupOf(carol, gid)));
-  await(carol.state().leaveGroup(carol.account, groupOf(carol, gid)));
+  EXPECT_TRUE(GroupState::leaveWouldDissolve(*groupOf(carol, gid)));
+  await(carol.state().groupState().leaveGroup(carol.account, groupOf(carol, gid)));
   ASSERT_TRUE(until([&] {
     return groupOf(carol, gid)->status == GroupStatus::left && groupOf(alice, gid)->status == GroupStatus::dissolved &&
            groupOf(bob, gid)->status == GroupStatus::dissolved;
@@ -195,13 +195,13 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   EXPECT_NE(inGroup(alice, gid, back), nullptr);
 
   // A group that has ended is removed without the relay and stays removed.
-  await(alice.state().removeGroupConversation(alice.account, groupOf(alice, gid)));
+  await(alice.state().groupState().removeGroupConversation(alice.account, groupOf(alice, gid)));
   EXPECT_EQ(groupOf(alice, gid), nullptr);
-  until([&] { return (*alice.side)->_groups().idle(); });
+  until([&] { return (*alice.side)->groupMessenger().idle(); });
   restart(*alice.side);
-  alice.account = (*alice.side)->masters.first()->subs.first();
+  alice.account = (*alice.side)->masters().first()->subs.first();
   EXPECT_EQ(groupOf(alice, gid), nullptr);
-  EXPECT_TRUE(until([&] { return (*alice.side)->_resumed.isDone(); }));
+  EXPECT_TRUE(until([&] { return (*alice.side)->resumed(); }));
 }
 
 // A group text written, and a reaction and a pin given, while the relay is
@@ -218,20 +218,20 @@ TEST_F(AppGroupTest, AGroupTextAndCommandsGivenWhileTheRelayIsDownArriveOnceAfte
   ASSERT_TRUE(arrives({&bob, &carol}, gid, pinned));
 
   relay_.stop();
-  alice.state().lastError.reset();
-  await(alice.state().sendGroupText(alice.account, groupOf(alice, gid), "written while the relay was down"));
+  alice.state().clearLastError();
+  await(alice.state().groupState().sendGroupText(alice.account, groupOf(alice, gid), "written while the relay was down"));
   const QString id = groupOf(alice, gid)->messages.last().id();
   const Message target = *inGroup(alice, gid, pinned);
-  await(alice.state().reactToGroupMessage(alice.account, groupOf(alice, gid), target, "👍", true));
-  await(alice.state().pinGroupMessage(alice.account, groupOf(alice, gid), target, true));
-  EXPECT_EQ(alice.state().lastError, std::nullopt);
+  await(alice.state().groupState().reactToGroupMessage(alice.account, groupOf(alice, gid), target, "👍", true));
+  await(alice.state().groupState().pinGroupMessage(alice.account, groupOf(alice, gid), target, true));
+  EXPECT_EQ(alice.state().lastError(), std::nullopt);
   ASSERT_EQ(alice.state().unsentTexts(*alice.account).size(), 3);
   EXPECT_TRUE(groupOf(alice, gid)->isPinned(pinned));
 
   stop(*alice.side);
   relay_.restart();
   start(*alice.side);
-  alice.account = (*alice.side)->masters.first()->subs.first();
+  alice.account = (*alice.side)->masters().first()->subs.first();
   ASSERT_TRUE(arrives({&bob, &carol}, gid, id));
   ASSERT_TRUE(until([&] { return alice.state().unsentTexts(*alice.account).isEmpty(); }));
   for (const Person* person : {&alice, &bob, &carol}) {
@@ -253,7 +253,7 @@ TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
 
   // Bob's picture, received 1:1, goes on to the group and to carol.
   await(bob.state().sendFile(bob.account, friendOf(bob, alice.sid()), QByteArray(2'000, 'z'), "image/png", "z.png"));
-  ASSERT_EQ(bob.state().lastError, std::nullopt);
+  ASSERT_EQ(bob.state().lastError(), std::nullopt);
   const QString picture = lastId(bob, alice.sid());
   ASSERT_TRUE(AppChatE2E::arrives(alice, bob.sid(), picture));
   const models::Message received = *find(alice, bob.sid(), picture);
@@ -265,7 +265,7 @@ TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
                                     {friendOf(alice, carol.sid())}));
   ASSERT_TRUE(until([&] { return forwarding.isDone(); }));
   const AppState::ForwardResult result = await(forwarding.result());
-  EXPECT_EQ(result.failed, 0) << alice.state().lastError.value_or("").toStdString();
+  EXPECT_EQ(result.failed, 0) << alice.state().lastError().value_or("").toStdString();
   EXPECT_EQ(result.sent.size(), 2);
 
   const auto forwardedIn = [&](const Person& person) {

@@ -20,7 +20,7 @@ class AppIdentitiesE2E : public AppStateE2E {
   AccountPtr registeredAccount(Side& side, const QString& username) {
     const MasterPtr identity = await(side->addMaster(generateMnemonic(), side.name));
     const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, username, {}));
-    EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identity->id); })) << side.name.toStdString();
+    EXPECT_TRUE(waitFor([&] { return side->messenger()->isConnected(identity->id); })) << side.name.toStdString();
     return added.account;
   }
 
@@ -32,7 +32,7 @@ class AppIdentitiesE2E : public AppStateE2E {
   }
 
   static AccountPtr onlyAccount(const Side& side) {
-    return side->masters.size() == 1 && side->masters.first()->subs.size() == 1 ? side->masters.first()->subs.first()
+    return side->masters().size() == 1 && side->masters().first()->subs.size() == 1 ? side->masters().first()->subs.first()
                                                                               : nullptr;
   }
 };
@@ -40,16 +40,16 @@ class AppIdentitiesE2E : public AppStateE2E {
 TEST_F(AppIdentitiesE2E, SubAccountsOfOneIdentityRegisterOnceAndShareTheirSid) {
   Side& side = newSide("carol");
   const MasterPtr identity = await(side->addMaster(generateMnemonic(), "phone"));
-  EXPECT_EQ(side->master, identity);
-  EXPECT_FALSE(side->current);
+  EXPECT_EQ(side->master(), identity);
+  EXPECT_FALSE(side->current());
 
   const AppState::AddSubResult first = await(side->addSubAccount(identity, "work", "carol", ""));
   EXPECT_FALSE(first.existed);
   EXPECT_FALSE(first.sameSid);
   ASSERT_TRUE(first.account->device());
   EXPECT_TRUE(first.account->keys.ik_seed.isEmpty());
-  EXPECT_EQ(side->current, first.account);
-  ASSERT_TRUE(waitFor([&] { return side->messenger->isConnected(identity->id); }));
+  EXPECT_EQ(side->current(), first.account);
+  ASSERT_TRUE(waitFor([&] { return side->messenger()->isConnected(identity->id); }));
 
   const AppState::AddSubResult again = await(side->addSubAccount(identity, {}, "carol", ""));
   EXPECT_EQ(again.account, first.account);
@@ -63,7 +63,7 @@ TEST_F(AppIdentitiesE2E, SubAccountsOfOneIdentityRegisterOnceAndShareTheirSid) {
   EXPECT_EQ(secret.account->sid(), first.account->sid());
   ASSERT_TRUE(secret.account->device());
   EXPECT_EQ(secret.account->device()->dk_pub, first.account->device()->dk_pub);
-  EXPECT_EQ(side->current, first.account) << "a further account does not take over the selection";
+  EXPECT_EQ(side->current(), first.account) << "a further account does not take over the selection";
 
   side->closeAccount(secret.account);
   const AppState::AddSubResult reopened = await(side->addSubAccount(identity, {}, "carol", "hunter22"));
@@ -73,13 +73,13 @@ TEST_F(AppIdentitiesE2E, SubAccountsOfOneIdentityRegisterOnceAndShareTheirSid) {
 
   await(side->flush());
   restart(side);
-  ASSERT_EQ(side->masters.size(), 1);
-  const MasterPtr loaded = side->masters.first();
+  ASSERT_EQ(side->masters().size(), 1);
+  const MasterPtr loaded = side->masters().first();
   EXPECT_EQ(loaded->id, identity->id);
   ASSERT_EQ(loaded->subs.size(), 2);
   EXPECT_EQ(loaded->subs[0]->note, "work");
   EXPECT_EQ(loaded->subs[1]->note, "private");
-  EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(loaded->id); }));
+  EXPECT_TRUE(waitFor([&] { return side->messenger()->isConnected(loaded->id); }));
 }
 
 TEST_F(AppIdentitiesE2E, AnInviteLinkMakesFriendsOnBothSidesAndTheyStayAfterARestart) {
@@ -105,7 +105,7 @@ TEST_F(AppIdentitiesE2E, AnInviteLinkMakesFriendsOnBothSidesAndTheyStayAfterARes
   const FriendPtr bobAtAlice = await(aliceSide->acceptRequest(alice, alice->requests.first()));
   EXPECT_EQ(bobAtAlice->sid, bob->sid());
   EXPECT_TRUE(alice->requests.isEmpty());
-  EXPECT_FALSE(aliceSide->lastError);
+  EXPECT_FALSE(aliceSide->lastError());
   ASSERT_TRUE(waitFor([&] {
     const FriendPtr aliceAtBob = friendOf(*bob, alice->sid());
     return aliceAtBob && aliceAtBob->peerFkPub && !aliceAtBob->peerBooks.isEmpty() && !bobAtAlice->peerBooks.isEmpty();
@@ -116,7 +116,7 @@ TEST_F(AppIdentitiesE2E, AnInviteLinkMakesFriendsOnBothSidesAndTheyStayAfterARes
   EXPECT_TRUE(bob->pending.isEmpty());
 
   // Answers to what the friendship set off (keybooks, profiles) have gone out.
-  ASSERT_TRUE(waitFor([&] { return aliceSide->messenger->framesIdle() && bobSide->messenger->framesIdle(); }));
+  ASSERT_TRUE(waitFor([&] { return aliceSide->messenger()->framesIdle() && bobSide->messenger()->framesIdle(); }));
   await(aliceSide->flush());
   await(bobSide->flush());
   restart(bobSide);
@@ -131,7 +131,7 @@ TEST_F(AppIdentitiesE2E, AnInviteLinkMakesFriendsOnBothSidesAndTheyStayAfterARes
 
   restart(aliceSide);
   const AccountPtr aliceAgain = onlyAccount(aliceSide);
-  ASSERT_TRUE(aliceAgain) << aliceSide->masters.size() << " identities, load failures "
+  ASSERT_TRUE(aliceAgain) << aliceSide->masters().size() << " identities, load failures "
                           << aliceSide->loadFailures().size();
   ASSERT_TRUE(friendOf(*aliceAgain, bob->sid()));
   EXPECT_TRUE(aliceAgain->invites.contains(link->t));

@@ -10,7 +10,7 @@
 #include "media/blob_errors.h"
 #include "media/blob_urls.h"
 #include "media/outbox_target.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 #include "test_image.h"
 #include "test_video.h"
 
@@ -105,7 +105,7 @@ TEST_F(AppMediaTest, PicturesVideosFilesAndStickersArriveOpenAndAreCached) {
   // A picture from memory: bob downloads it once, alice never.
   const QByteArray picture = imageOf(320, 240, "JPG");
   await(alice.state().sendFile(alice.account, bobAtAlice, picture, "image/jpeg", "photo.jpg"));
-  ASSERT_EQ(alice.state().lastError, std::nullopt);
+  ASSERT_EQ(alice.state().lastError(), std::nullopt);
   const QString pictureId = lastId(alice, bob.sid());
   const MediaInfo image = arrived(bob, alice, pictureId);
   EXPECT_EQ(image.kind, "image");
@@ -135,11 +135,11 @@ TEST_F(AppMediaTest, PicturesVideosFilesAndStickersArriveOpenAndAreCached) {
   EXPECT_EQ(report.name, "report.pdf");
   const QString reportFile = await(bob.state().openMediaFile(bob.account, report));
   const media::ConfirmOpen never = [](media::OpenRisk) -> QCoro::Task<bool> { co_return false; };
-  EXPECT_EQ(await(bob.state().fileOpener->openAt(reportFile, report, never)), media::OpenFallback::none);
+  EXPECT_EQ(await(bob.state().fileOpener().openAt(reportFile, report, never)), media::OpenFallback::none);
   ASSERT_EQ(handedOn_.size(), 1U);
   EXPECT_EQ(handedOn_[0], document);
   const QString cacheFile = await(bob.state().cacheMediaFile(bob.account, report));
-  EXPECT_EQ(cacheFile, bob.state().store.blobPath(bob.account->master().id, report.url));
+  EXPECT_EQ(cacheFile, bob.state().store().blobPath(bob.account->master().id, report.url));
   EXPECT_NE(readFile(cacheFile), document) << "the cache holds ciphertext only";
 
   // A sticker from alice's own list.
@@ -185,10 +185,10 @@ TEST_F(AppMediaTest, AChangedRelayCopyIsRefusedAndAnExpiredOneIsGone) {
     }
     EXPECT_FALSE(cached(bob, changed)) << "a refused download is not kept";
   }
-  EXPECT_TRUE(QDir(bob.state().store.mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+  EXPECT_TRUE(QDir(bob.state().store().mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
       << "no plaintext is left behind";
 
-  await(alice.state().fileTransfer->deleteBlob(*alice.account, expired.url));
+  await(alice.state().fileTransfer().deleteBlob(*alice.account, expired.url));
   EXPECT_THROW(await(bob.state().openMedia(bob.account, expired)), BlobExpired);
   EXPECT_THROW(await(bob.state().openMediaFile(bob.account, expired)), BlobExpired);
   EXPECT_FALSE(cached(bob, expired));
@@ -212,7 +212,7 @@ TEST_F(AppMediaTest, AnUploadThatFailedIsRetriedFromTheOutboxAfterARestart) {
     }));
   }
   restart(*alice.side);
-  alice.account = alice.state().masters.first()->subs.first();
+  alice.account = alice.state().masters().first()->subs.first();
   relay_.restart();
   const media::FriendTarget target{friendOf(alice, bob.sid()), {}, {}};
   const QString key = media::convKey(target, *alice.account);
@@ -221,10 +221,10 @@ TEST_F(AppMediaTest, AnUploadThatFailedIsRetriedFromTheOutboxAfterARestart) {
   EXPECT_EQ(restored[0].state, media::OutboxState::failed);
   EXPECT_EQ(restored[0].name, "minutes.pdf");
 
-  bob.state().messenger->retryNow();
+  bob.state().messenger()->retryNow();
   for (const Person* person : {&alice, &bob}) {
     const QString identityId = person->account->master().id;
-    ASSERT_TRUE(waitFor([&] { return person->state().messenger->isConnected(identityId); }));
+    ASSERT_TRUE(waitFor([&] { return person->state().messenger()->isConnected(identityId); }));
   }
   alice.state().outbox().retry(restored[0].id);
   ASSERT_TRUE(waitFor([&] { return alice.state().outbox().itemsFor(key).isEmpty(); }));
@@ -240,7 +240,7 @@ TEST_F(AppMediaTest, AnUploadCutOffByTheShutdownGoesOutOnceAfterTheRestart) {
   befriend(alice, bob);
   const QByteArray document = patterned(300'000);
   const media::PickedMedia picked = pickedPdf("report.pdf", document);
-  RelayClient& control = alice.state().messenger->relay();
+  RelayClient& control = alice.state().messenger()->relay();
   // The relay holds the answer to the upload's PUT far longer than the test runs.
   const nlohmann::json held = {
       {"http", {{{"method", "PUT"}, {"path", "/o/"}, {"action", "delay"}, {"delay_ms", 20'000}}}}};
@@ -257,14 +257,14 @@ TEST_F(AppMediaTest, AnUploadCutOffByTheShutdownGoesOutOnceAfterTheRestart) {
 
   restart(*alice.side);
   EXPECT_EQ(media::BackgroundTransfers::instance().running(), 0) << "nothing of the old state runs on";
-  alice.account = alice.state().masters.first()->subs.first();
+  alice.account = alice.state().masters().first()->subs.first();
   const media::FriendTarget target{friendOf(alice, bob.sid()), {}, {}};
   const QString key = media::convKey(target, *alice.account);
   const QList<media::OutboxItem> restored = alice.state().outbox().itemsFor(key);
   ASSERT_EQ(restored.size(), 1) << "the cut-off upload stayed in the outbox";
   EXPECT_EQ(restored[0].name, "report.pdf");
   const QString aliceId = alice.account->master().id;
-  ASSERT_TRUE(waitFor([&] { return alice.state().messenger->isConnected(aliceId); }));
+  ASSERT_TRUE(waitFor([&] { return alice.state().messenger()->isConnected(aliceId); }));
 
   alice.state().outbox().retry(restored[0].id);
   ASSERT_TRUE(waitFor([&] { return alice.state().outbox().itemsFor(key).isEmpty(); }));

@@ -27,9 +27,9 @@ using velaro::testing::await;
 class AppMovesE2E : public AppStateE2E {
  protected:
   AccountPtr registered(Side& side, const QList<QString>& words, const QString& username) {
-    const MasterPtr identity = side->master ? side->master : await(side->addMaster(words, side.name));
+    const MasterPtr identity = side->master() ? side->master() : await(side->addMaster(words, side.name));
     const AppState::AddSubResult added = await(side->addSubAccount(identity, {}, username, {}));
-    EXPECT_TRUE(waitFor([&] { return side->messenger->isConnected(identity->id); }))
+    EXPECT_TRUE(waitFor([&] { return side->messenger()->isConnected(identity->id); }))
         << side.name.toStdString();
     return added.account;
   }
@@ -52,7 +52,7 @@ class AppMovesE2E : public AppStateE2E {
     fields.at = models::timeFromMilliseconds(clock_.nowMs());
     models::Message message(std::move(fields));
     thread->messages.append(message);
-    await(side->_persist(account, thread, message));
+    await(side->persist(account, thread, message));
   }
 
   static QStringList textsOf(const QList<models::Message>& messages) {
@@ -99,11 +99,11 @@ TEST_F(AppMovesE2E, AMoveTakesTheAccountsToTheNewDeviceAndTheOldOneSeesThemMoved
   const QList<QString> words = generateMnemonic();
   const AccountPtr moving = registered(old, words, "dora");
   const AccountPtr secondOfSid =
-      await(old->addSubAccount(old->master, {}, "dora", "correct horse 1")).account;
+      await(old->addSubAccount(old->master(), {}, "dora", "correct horse 1")).account;
   ASSERT_EQ(secondOfSid->sid(), moving->sid());
   const MasterPtr arrival = await(fresh->addMaster(words, "new"));
 
-  const MoveTicket ticket = await(old->startMove(old->master));
+  const MoveTicket ticket = await(old->startMove(old->master()));
   EXPECT_TRUE(ticket.code.startsWith(QStringLiteral("ZVQ-MOVE-2:https://"))) << ticket.code.toStdString();
   EXPECT_EQ(ticket.mover, moving);
   EXPECT_EQ(ticket.accounts, (QList<AccountPtr>{moving, secondOfSid}));
@@ -125,8 +125,8 @@ TEST_F(AppMovesE2E, AMoveTakesTheAccountsToTheNewDeviceAndTheOldOneSeesThemMoved
   ASSERT_TRUE(arrived->device());
   EXPECT_EQ(arrived->device()->dk_pub, moving->device()->dk_pub);
   EXPECT_FALSE(arrived->inUseElsewhere());
-  EXPECT_EQ(fresh->current, arrived);
-  EXPECT_TRUE(waitFor([&] { return fresh->messenger->isConnected(arrival->id); }));
+  EXPECT_EQ(fresh->current(), arrived);
+  EXPECT_TRUE(waitFor([&] { return fresh->messenger()->isConnected(arrival->id); }));
 
   await(fresh->clearMoveFile(arrival, ticket.code, document));
   EXPECT_TRUE(await(old->checkMoved(ticket)));
@@ -136,9 +136,9 @@ TEST_F(AppMovesE2E, AMoveTakesTheAccountsToTheNewDeviceAndTheOldOneSeesThemMoved
   await(old->endMove(ticket));
 
   restart(fresh);
-  ASSERT_EQ(fresh->masters.size(), 1);
-  ASSERT_EQ(fresh->masters.first()->subs.size(), 2);
-  EXPECT_TRUE(fresh->masters.first()->subs.first()->device());
+  ASSERT_EQ(fresh->masters().size(), 1);
+  ASSERT_EQ(fresh->masters().first()->subs.size(), 2);
+  EXPECT_TRUE(fresh->masters().first()->subs.first()->device());
 }
 
 TEST_F(AppMovesE2E, TheMovePagesCarryTheAccountsAndTheOldPageSeesThemTakenOver) {
@@ -155,7 +155,7 @@ TEST_F(AppMovesE2E, TheMovePagesCarryTheAccountsAndTheOldPageSeesThemTakenOver) 
   HomeModel freshHome(*fresh);
   freshHome.open({QStringLiteral("settings"), QStringLiteral("move")});
 
-  MoveOutFlow out(oldMoves, clock_, oldUi, clipboard, old->master);
+  MoveOutFlow out(oldMoves, clock_, oldUi, clipboard, old->master());
   ASSERT_TRUE(waitFor([&] { return out.phase() != MoveOutFlow::Phase::preparing; }));
   ASSERT_EQ(out.phase(), MoveOutFlow::Phase::waiting) << out.failureText().toStdString();
   out.copyCode();
@@ -181,25 +181,25 @@ TEST_F(AppMovesE2E, ImportingBackOntoTheOldDeviceReplacesTheAccountsAndKeepsThei
   const AccountPtr account = registered(old, words, "erin");
   localChat(old, account, QStringLiteral("SFRIEND1"), {"one", "two"});
   const MasterPtr arrival = await(fresh->addMaster(words, "new"));
-  EXPECT_EQ(move(old, old->master, fresh, arrival).imported, 1);
+  EXPECT_EQ(move(old, old->master(), fresh, arrival).imported, 1);
   EXPECT_TRUE(account->inUseElsewhere());
   const AccountPtr arrived = arrival->subs.first();
   ASSERT_EQ(arrived->friends.size(), 1);
   EXPECT_TRUE(arrived->conversations.isEmpty()) << "chats stay on the old device";
 
-  const AccountImportResult back = move(fresh, arrival, old, old->master);
+  const AccountImportResult back = move(fresh, arrival, old, old->master());
   EXPECT_EQ(back.imported, 1);
   EXPECT_EQ(back.friends, 1);
-  ASSERT_EQ(old->master->subs.size(), 1);
-  const AccountPtr returned = old->master->subs.first();
+  ASSERT_EQ(old->master()->subs.size(), 1);
+  const AccountPtr returned = old->master()->subs.first();
   EXPECT_NE(returned, account);
   EXPECT_FALSE(returned->inUseElsewhere());
-  EXPECT_EQ(old->current, returned);
+  EXPECT_EQ(old->current(), returned);
   ASSERT_TRUE(chatOf(returned, "SFRIEND1"));
   EXPECT_EQ(textsOf(chatOf(returned, "SFRIEND1")->messages), (QStringList{"one", "two"}));
 
   restart(old);
-  const AccountPtr loaded = old->masters.first()->subs.first();
+  const AccountPtr loaded = old->masters().first()->subs.first();
   ASSERT_TRUE(chatOf(loaded, "SFRIEND1"));
   EXPECT_EQ(textsOf(chatOf(loaded, "SFRIEND1")->messages), (QStringList{"one", "two"}));
   EXPECT_FALSE(loaded->inUseElsewhere());
@@ -212,7 +212,7 @@ TEST_F(AppMovesE2E, ATakeoverRefusedForAnotherDeviceKeyCountsAsFailedAndLeavesNo
   const QList<QString> words = generateMnemonic();
   const AccountPtr moving = registered(old, words, "hal");
   const MasterPtr arrival = await(fresh->addMaster(words, "new"));
-  const MoveTicket ticket = await(old->startMove(old->master));
+  const MoveTicket ticket = await(old->startMove(old->master()));
   const models::Json document = await(fresh->openMoveCode(arrival, ticket.code));
   // Meanwhile another device registers keys of its own for the SID.
   const AccountPtr rival = registered(third, words, "hal");
@@ -235,7 +235,7 @@ TEST_F(AppMovesE2E, ABackupMovesTheChatAndItsDeletionRemovesTheLog) {
   const ConversationPtr chat = localChat(side, source, QStringLiteral("SFRIEND2"), {"a", "b", "c"});
   add(side, source, chat, {.text = "joined", .system = true});
   add(side, source, chat, {.text = "gone soon", .burnTtl = 30});
-  const QStringList logsBefore = logFiles(side, side->master->id);
+  const QStringList logsBefore = logFiles(side, side->master()->id);
 
   EXPECT_EQ(await(side->backupChats(source, target, {chat})), 3);
   EXPECT_EQ(textsOf(chat->messages), (QStringList{"joined", "gone soon"}));
@@ -243,10 +243,10 @@ TEST_F(AppMovesE2E, ABackupMovesTheChatAndItsDeletionRemovesTheLog) {
   const QString backupId = target->backups.front().id;
   EXPECT_EQ(target->backups.front().threads.first().count, 3);
   EXPECT_EQ(target->backups.front().threads.first().name, "sfriend2");
-  EXPECT_EQ(logFiles(side, side->master->id).size(), logsBefore.size() + 1);
+  EXPECT_EQ(logFiles(side, side->master()->id).size(), logsBefore.size() + 1);
 
   restart(side);
-  const MasterPtr identity = side->masters.first();
+  const MasterPtr identity = side->masters().first();
   const AccountPtr loadedSource = identity->subs[0];
   const AccountPtr loadedTarget = identity->subs[1];
   EXPECT_EQ(textsOf(chatOf(loadedSource, "SFRIEND2")->messages), (QStringList{"joined", "gone soon"}));
@@ -257,7 +257,7 @@ TEST_F(AppMovesE2E, ABackupMovesTheChatAndItsDeletionRemovesTheLog) {
   EXPECT_TRUE(loadedTarget->backups.empty()) << "the last thread takes its backup along";
   EXPECT_EQ(logFiles(side, identity->id), logsBefore);
   restart(side);
-  EXPECT_TRUE(side->masters.first()->subs[1]->backups.empty());
+  EXPECT_TRUE(side->masters().first()->subs[1]->backups.empty());
 }
 
 TEST_F(AppMovesE2E, ABackupCutShortByAFailedRewriteIsFinishedAtTheNextStart) {
@@ -266,17 +266,17 @@ TEST_F(AppMovesE2E, ABackupCutShortByAFailedRewriteIsFinishedAtTheNextStart) {
   const AccountPtr source = registered(side, words, "gus");
   const AccountPtr target = registered(side, words, "gus-archive");
   const ConversationPtr chat = localChat(side, source, QStringLiteral("SFRIEND3"), {"a", "b"});
-  const QStringList sourceLogs = logFiles(side, side->master->id);
+  const QStringList sourceLogs = logFiles(side, side->master()->id);
   ASSERT_EQ(sourceLogs.size(), 1);
   // The source's log cannot be replaced: the run stops after the messages reached the backup.
-  const QString blocker = side.store->identityDir(side->master->id) + QLatin1Char('/') + sourceLogs.first() +
+  const QString blocker = side.store->identityDir(side->master()->id) + QLatin1Char('/') + sourceLogs.first() +
                           QStringLiteral(".tmp");
   ASSERT_TRUE(QDir().mkdir(blocker));
   EXPECT_ANY_THROW(await(side->backupChats(source, target, {chat})));
   ASSERT_TRUE(QDir().rmdir(blocker));
 
   restart(side);
-  MasterPtr identity = side->masters.first();
+  MasterPtr identity = side->masters().first();
   const QString backupId = identity->subs[1]->backups.front().id;
   EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages).isEmpty());
   EXPECT_EQ(textsOf(await(side->backupMessages(identity->subs[1], backupId, "SFRIEND3"))),
@@ -288,7 +288,7 @@ TEST_F(AppMovesE2E, ABackupCutShortByAFailedRewriteIsFinishedAtTheNextStart) {
       await(side->backupChats(identity->subs[0], identity->subs[1], {chatOf(identity->subs[0], "SFRIEND3")})),
       1);
   restart(side);
-  identity = side->masters.first();
+  identity = side->masters().first();
   EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages).isEmpty());
   ASSERT_EQ(identity->subs[1]->backups.size(), 1u);
   EXPECT_EQ(identity->subs[1]->backups.front().id, backupId);

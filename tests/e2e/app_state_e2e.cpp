@@ -108,15 +108,15 @@ CreatedIdentity AppStateE2E::createIdentity(Side& side, const QString& username)
       {.master_seed = SecretBytes::copyOf(keys.key.view()), .username = username, .password = {}}));
   auto account = std::make_shared<models::SubAccount>(std::move(subKeys), *identity);
   identity->subs.append(account);
-  side->masters.append(identity);
-  side->master = identity;
-  side->current = account;
+  side->holdIdentity(identity);
+  side->setMaster(identity);
+  side->setCurrent(account);
   return {identity, account};
 }
 
 void AppStateE2E::settle(Side& side) {
   clock_.advance(AppState::saveDelayMs);
-  await(side->_saveChain.settled());
+  await(side->savesSettled());
 }
 
 }  // namespace velaro::app::testing

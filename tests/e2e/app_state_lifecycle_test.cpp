@@ -27,20 +27,20 @@ TEST_F(AppStateE2E, ThePauseClosesTheRelaySocketUnlessACallRunsAndTheReturnReope
   settle(alice);
   restart(alice);
   const QString id = created.identity->id;
-  ASSERT_TRUE(waitFor([&] { return alice->messenger->isConnected(id); }));
+  ASSERT_TRUE(waitFor([&] { return alice->messenger()->isConnected(id); }));
 
   call = calls::CallInfo{.callId = "call-1", .phase = calls::CallPhase::active};
   await(alice->onPause());
-  EXPECT_TRUE(alice->inBackground);
-  EXPECT_TRUE(alice->messenger->isConnected(id));
+  EXPECT_TRUE(alice->inBackground());
+  EXPECT_TRUE(alice->messenger()->isConnected(id));
   await(alice->onResume());
 
   call.reset();
   await(alice->onPause());
-  EXPECT_FALSE(alice->messenger->isConnected(id));
+  EXPECT_FALSE(alice->messenger()->isConnected(id));
   await(alice->onResume());
-  EXPECT_FALSE(alice->inBackground);
-  EXPECT_TRUE(waitFor([&] { return alice->messenger->isConnected(id); }));
+  EXPECT_FALSE(alice->inBackground());
+  EXPECT_TRUE(waitFor([&] { return alice->messenger()->isConnected(id); }));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   const CreatedIdentity created = createIdentity(alice, "alice");
   await(alice->direct().registration.registerAccount(created.account));
   const QString identityId = created.identity->id;
-  ASSERT_TRUE(waitFor([&] { return alice->messenger->isConnected(identityId); }));
+  ASSERT_TRUE(waitFor([&] { return alice->messenger()->isConnected(identityId); }));
 
   DirectClient bob(endpoint_, clock_, "bob");
   await(bob.createIdentity());
@@ -52,7 +52,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
 
   // An identity without a database: every save of Alice's state now fails.
   auto unsaved = std::make_shared<models::MasterAccount>("unsaved", SecretBytes::copyOf(randomKey()));
-  alice->masters.append(unsaved);
+  alice->holdIdentity(unsaved);
   velaro::testing::LogCapture log;
   await(bob.engine.send.sendText(bob.account, bob.friendOf(created.account->sid()),
                                  messaging::TextSend{.text = "kept on the relay"}));
@@ -61,15 +61,17 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   ASSERT_TRUE(waitFor([&] { return linesWith(log, "save state before ack failed") == 1; }));
 
   // Saves work again; the next connection brings the item back, and now it is acknowledged.
-  alice->masters.removeOne(unsaved);
-  await(alice->messenger->suspend());
-  alice->messenger->wake();
+  QList<MasterPtr> saved = alice->masters();
+  saved.removeOne(unsaved);
+  alice->setIdentities(saved);
+  await(alice->messenger()->suspend());
+  alice->messenger()->wake();
   ASSERT_TRUE(waitFor([&] { return linesWith(log, "duplicate, dropped") == 1; }));
   clock_.advance(200);
   settle(alice);
-  await(alice->messenger->suspend());
-  alice->messenger->wake();
-  ASSERT_TRUE(waitFor([&] { return alice->messenger->isConnected(identityId); }));
+  await(alice->messenger()->suspend());
+  alice->messenger()->wake();
+  ASSERT_TRUE(waitFor([&] { return alice->messenger()->isConnected(identityId); }));
   // A probe item sent after it arrives alone: the first one is gone from the relay.
   await(bob.engine.send.sendText(bob.account, bob.friendOf(created.account->sid()),
                                  messaging::TextSend{.text = "probe"}));

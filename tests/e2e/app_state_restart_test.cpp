@@ -17,7 +17,7 @@ TEST_F(AppStateE2E, AnIdentitySavedBeforeARestartComesBackWhole) {
   await(alice->direct().registration.registerAccount(created.account));
   ASSERT_TRUE(created.account->device());
   const QString identityId = created.identity->id;
-  ASSERT_TRUE(waitFor([&] { return alice->messenger->isConnected(identityId); }));
+  ASSERT_TRUE(waitFor([&] { return alice->messenger()->isConnected(identityId); }));
 
   created.identity->note = "home";
   created.identity->messageSound = false;
@@ -30,20 +30,20 @@ TEST_F(AppStateE2E, AnIdentitySavedBeforeARestartComesBackWhole) {
                                                       .at = models::timeFromSeconds(clock_.nowSeconds()),
                                                       .text = "hello"});
   chat->messages.append(hello);
-  await(alice->_persist(created.account, chat, hello));
+  await(alice->persist(created.account, chat, hello));
   alice->notifyListeners();
   settle(alice);
 
   restart(alice);
-  ASSERT_EQ(alice->masters.size(), 1);
-  const MasterPtr identity = alice->masters.first();
+  ASSERT_EQ(alice->masters().size(), 1);
+  const MasterPtr identity = alice->masters().first();
   EXPECT_EQ(identity->id, identityId);
-  EXPECT_EQ(alice->master, identity);
+  EXPECT_EQ(alice->master(), identity);
   EXPECT_EQ(identity->note, "home");
   EXPECT_FALSE(identity->messageSound);
   ASSERT_EQ(identity->subs.size(), 1);
   const AccountPtr account = identity->subs.first();
-  EXPECT_EQ(alice->current, account);
+  EXPECT_EQ(alice->current(), account);
   EXPECT_EQ(account->sid(), created.account->sid());
   EXPECT_EQ(account->nickname, "Alice");
   ASSERT_TRUE(account->device());
@@ -55,7 +55,7 @@ TEST_F(AppStateE2E, AnIdentitySavedBeforeARestartComesBackWhole) {
   EXPECT_EQ(account->conversations.first()->messages.first().text(), "hello");
   EXPECT_TRUE(alice->loadFailures().isEmpty());
   // The loaded state puts the current identity back on line with its keys.
-  EXPECT_TRUE(waitFor([&] { return alice->messenger->isConnected(identityId); }));
+  EXPECT_TRUE(waitFor([&] { return alice->messenger()->isConnected(identityId); }));
 }
 
 }  // namespace

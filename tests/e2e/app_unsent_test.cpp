@@ -33,8 +33,8 @@ TEST_F(AppUnsentTest, ATextSentWhileTheRelayIsDownArrivesOnceAfterARestart) {
   stop(*alice.side);
   relay_.restart();
   start(*alice.side);
-  alice.account = alice.state().masters.first()->subs.first();
-  bob.state().messenger->retryNow();
+  alice.account = alice.state().masters().first()->subs.first();
+  bob.state().messenger()->retryNow();
 
   ASSERT_TRUE(arrives(bob, alice.sid(), id, [](const models::Message& message) {
     return message.text() == "written while the relay was down";

@@ -30,7 +30,7 @@ class Identities final : public MessagingState {
 };
 
 // Records the items it is given and acknowledges each on its socket.
-class AckingInbox final : public InboxReceiver {
+class AckingInbox final : public InboxHandler {
  public:
   QCoro::Task<void> handle(Frame frame) override;
   QCoro::Task<void> flushAcks() override { co_return; }

@@ -69,7 +69,7 @@ void AccountInfoModel::closeAccount() { startDetached(closeTask(), QStringLitera
 
 QCoro::Task<void> AccountInfoModel::closeTask() {
   QPointer<AccountInfoModel> self(this);
-  ConfirmRequest question = closeAccountQuestion(*account_, state_.current == account_);
+  ConfirmRequest question = closeAccountQuestion(*account_, state_.current() == account_);
   QCoro::Task<std::optional<bool>> asking = showConfirmDialog(ui_, std::move(question));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || confirmed != true) co_return;

@@ -6,7 +6,7 @@ void setAccountNote(AppState& state, models::SubAccount& account, const QString&
   const QString trimmed = note.trimmed();
   if (trimmed == account.note) return;
   account.note = trimmed;
-  state.notifyChanged();
+  state.notifyListeners();
 }
 
 }  // namespace velaro::app

@@ -5,7 +5,7 @@
 
 #include "chat/avatars.h"
 #include "desktop/account/account_pages.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {

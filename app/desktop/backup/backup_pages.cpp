@@ -9,7 +9,7 @@ namespace velaro::app {
 namespace {
 
 QList<AccountPtr> currentAccounts(const AppState& state) {
-  return state.current ? state.current->master().subs : QList<AccountPtr>{};
+  return state.current() ? state.current()->master().subs : QList<AccountPtr>{};
 }
 
 AccountPtr accountOf(const AppState& state, const QString& uid) {

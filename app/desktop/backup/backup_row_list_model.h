@@ -3,7 +3,7 @@
 #include <QList>
 #include <QVariantMap>
 
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 
 namespace velaro::app {
 

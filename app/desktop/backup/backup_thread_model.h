@@ -7,7 +7,7 @@
 
 #include "desktop/backup/backup_page_services.h"
 #include "desktop/bubble/message_bubble_model.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include <map>
 
 namespace velaro::app {

@@ -99,10 +99,10 @@ QCoro::Task<std::optional<QString>> BroadcastChatActions::sendMediaToAll(QByteAr
                                                                         bool sticker) {
   QPointer<BroadcastChatActions> self(this);
   AppState& held = state();
-  held.lastError.reset();
+  held.clearLastError();
   std::optional<MediaInfo> media =
       co_await held.uploadForMultiSend(account_, std::move(bytes), std::move(mime), std::move(name), durationMs);
-  if (!media) co_return held.lastError.value_or(t(QStringLiteral("发送失败")));
+  if (!media) co_return held.lastError().value_or(t(QStringLiteral("发送失败")));
   if (!self) co_return std::nullopt;
   if (sticker) media->sticker = true;
   startMultiSend({.media = std::move(media), .pin = pin});

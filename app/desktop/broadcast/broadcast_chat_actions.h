@@ -14,7 +14,7 @@
 #include "chat_actions/chat_actions.h"
 #include "chat_actions/viewer_actions.h"
 #include "media/outbox_entry.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 #include "models/broadcast.h"
 #include "state/app_state.h"
 

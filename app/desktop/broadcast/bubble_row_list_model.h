@@ -10,9 +10,9 @@
 
 #include "chat/outbox_rows.h"
 #include "desktop/bubble/message_bubble_model.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "runtime/clock.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 
 namespace velaro::app {
 

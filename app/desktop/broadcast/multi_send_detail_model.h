@@ -7,7 +7,7 @@
 
 #include "desktop/broadcast/broadcast_member_list_model.h"
 #include "desktop/broadcast/multi_send_lines.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "models/multi_send.h"
 #include "runtime/detached.h"
 #include "runtime/clock.h"

@@ -1,6 +1,6 @@
 #include "desktop/bubble/bubble_content.h"
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "models/sticker.h"
 
 namespace velaro::app {
@@ -22,7 +22,7 @@ BubbleContent bubbleContent(const models::Message& message, const ContentFacts& 
   if (message.card() && facts.cardValid) return BubbleContent::card;
   if (message.location()) return BubbleContent::location;
   if (message.sealed() && message.text().isEmpty()) return BubbleContent::sealed;
-  if (chat::isLinkMessage(message.text())) return BubbleContent::link;
+  if (isLinkMessage(message.text())) return BubbleContent::link;
   return BubbleContent::text;
 }
 

@@ -33,8 +33,8 @@ std::shared_ptr<MediaAccess> mediaAccessOf(AppState& state, const AccountPtr& ac
   access->autoOpen = [&state, account](MediaInfo media) {
     return state.autoOpenMedia(account, std::move(media));
   };
-  access->videoThumbs = state.videoThumbs.get();
-  access->files = state.fileOpener.get();
+  access->videoThumbs = &state.videoThumbs();
+  access->files = &state.fileOpener();
   if (qGuiApp) access->pixelRatio = qGuiApp->devicePixelRatio();
   return access;
 }
@@ -84,8 +84,8 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   input.playback = playback_;
   input.loadClip = loadClip_;
   input.mediaAccess = media_;
-  input.translating = state_.translating.contains(message.id());
-  input.transcribing = state_.transcribing.contains(message.id());
+  input.translating = state_.translating().contains(message.id());
+  input.transcribing = state_.transcribing().contains(message.id());
   input.mySid = account_->sid();
   if (message.out()) markPendingText(state_.pendingText(*account_, message.id()), input);
   input.linkMeta = &state_.periphery().previews;
@@ -143,8 +143,8 @@ MenuFacts ConversationBubbles::factsFor(const models::Message& message, bool fav
   facts.now = models::timeFromMilliseconds(clock_.nowMs());
   facts.pinned = conversation_->isPinned(message.id());
   facts.favorited = favorited;
-  facts.translating = state_.translating.contains(message.id());
-  facts.transcribing = state_.transcribing.contains(message.id());
+  facts.translating = state_.translating().contains(message.id());
+  facts.transcribing = state_.transcribing().contains(message.id());
   for (const auto& [reaction, sids] : conversation_->reactionsOf(message.id())) {
     if (sids.contains(account_->sid())) facts.mine.insert(reaction);
   }

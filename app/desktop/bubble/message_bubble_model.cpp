@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "chat/message_summaries.h"
 #include "chat/message_tests.h"
 #include "desktop/bubble/bubble_form.h"
@@ -318,7 +318,7 @@ QVariantMap MessageBubbleModel::link() const {
   const QString address = text();
   const std::optional<LinkMeta> meta = input_.linkMeta ? (*input_.linkMeta)[address] : std::nullopt;
   return {{QStringLiteral("address"), address},
-          {QStringLiteral("name"), meta && !meta->name.isEmpty() ? meta->name : chat::siteName(address)},
+          {QStringLiteral("name"), meta && !meta->name.isEmpty() ? meta->name : siteName(address)},
           {QStringLiteral("icon"), meta && meta->icon ? *meta->icon : QByteArray()},
           {QStringLiteral("marked"), input_.message.link()}};
 }

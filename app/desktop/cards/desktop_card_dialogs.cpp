@@ -41,7 +41,7 @@ QCoro::Task<void> DesktopCardDialogs::requestReferred(AccountPtr account, CardIn
   if (sent) {
     showSnack(ui_, t(QStringLiteral("已发送好友请求，等待对方同意")));
   } else {
-    showSnack(ui_, failedText(QStringLiteral("申请失败：{p0}"), state_.lastError.value_or(QString())));
+    showSnack(ui_, failedText(QStringLiteral("申请失败：{p0}"), state_.lastError().value_or(QString())));
   }
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<void> DesktopCardDialogs::reapply(AccountPtr account, FriendPtr cont
   if (sent) {
     showSnack(ui_, t(QStringLiteral("已向 {p0} 重新发送好友申请"), {{QStringLiteral("p0"), name}}));
   } else {
-    showSnack(ui_, failedText(QStringLiteral("申请失败：{p0}"), state_.lastError.value_or(QString())));
+    showSnack(ui_, failedText(QStringLiteral("申请失败：{p0}"), state_.lastError().value_or(QString())));
   }
 }
 

@@ -38,9 +38,9 @@ QCoro::Task<std::optional<QString>> replyFailure(AppState& state, AccountPtr acc
   std::exception_ptr failure;
   try {
     if (accept) {
-      co_await state.acceptGroupInvite(account, invite);
+      co_await state.groupState().acceptGroupInvite(account, invite);
     } else {
-      co_await state.declineGroupInvite(account, invite);
+      co_await state.groupState().declineGroupInvite(account, invite);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -303,7 +303,7 @@ QCoro::Task<void> ChatListModel::runMenu(int row, int entry) {
     co_return;
   }
   if (models::GroupInvite* invite = inviteOf(row)) {
-    state_.hideGroupInvite(*invite);
+    state_.groupState().hideGroupInvite(*invite);
     co_return;
   }
   co_await deleteThread(row);
@@ -339,7 +339,7 @@ QCoro::Task<void> ChatListModel::deleteThread(int row) {
     // Refused by the state while a send of the broadcast runs.
     state_.deleteBroadcast(account, own->broadcast.id);
   } else if (group) {
-    co_await state_.clearGroupMessages(account, *group);
+    co_await state_.groupState().clearGroupMessages(account, *group);
   } else if (friendThread->noticeId.isEmpty()) {
     co_await state_.deletePrivateMessages(account, friendThread->conversation);
   } else {

@@ -10,7 +10,7 @@
 
 #include "chat/avatars.h"
 #include "desktop/chat/chat_threads.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "desktop/home/home_model.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"

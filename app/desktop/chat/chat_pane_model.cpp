@@ -5,7 +5,7 @@
 
 #include "chat/avatars.h"
 #include "chat/chat_links.h"
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "chat/open_link.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
@@ -164,7 +164,7 @@ QString ChatPaneModel::tag() const { return noticeId_.isEmpty() ? QString() : t(
 QStringList ChatPaneModel::banners() const {
   QStringList banners;
   if (const QString store = storeBanner(state_); !store.isEmpty()) banners.append(store);
-  if (!friend_->demo && state_.messenger && !friend_->peerFkPub) {
+  if (!friend_->demo && state_.messenger() && !friend_->peerFkPub) {
     banners.append(t(QStringLiteral("正在和对方交换密钥，暂时不能发消息")));
   }
   if (account_->inUseElsewhere()) {
@@ -176,7 +176,7 @@ QStringList ChatPaneModel::banners() const {
   return banners;
 }
 
-bool ChatPaneModel::canCall() const { return state_.calls && !friend_->demo && noticeId_.isEmpty(); }
+bool ChatPaneModel::canCall() const { return state_.calls() && !friend_->demo && noticeId_.isEmpty(); }
 
 bool ChatPaneModel::canNudge() const { return !friend_->demo && noticeId_.isEmpty(); }
 
@@ -212,7 +212,7 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
 bool ChatPaneModel::hasLinks() const {
   // Read at every change: the thread is looked at in place, not copied.
   return links_.available() && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
-           return message.notice() == noticeId_ && chat::listsLink(message);
+           return message.notice() == noticeId_ && listsLink(message);
          });
 }
 

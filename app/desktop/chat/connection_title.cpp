@@ -19,7 +19,7 @@ ConnectionTitle::~ConnectionTitle() { NetworkStatus::instance().removeListener(n
 
 QString ConnectionTitle::mark() const { return shown_ ? t(QStringLiteral("（未连接）")) : QString(); }
 
-bool ConnectionTitle::disconnected() const { return state_.messenger && state_.relayDisconnected(*account_); }
+bool ConnectionTitle::disconnected() const { return state_.messenger() && state_.relayDisconnected(*account_); }
 
 void ConnectionTitle::update() {
   const bool down = disconnected();

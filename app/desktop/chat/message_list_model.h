@@ -9,9 +9,9 @@
 
 #include "chat/outbox_rows.h"
 #include "desktop/bubble/conversation_bubbles.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "runtime/clock.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 
 #include "chat/outbox_rows.h"
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 #include <chrono>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/field_limit.h"
 #include "desktop/composer/link_history_dialog_model.h"
@@ -16,8 +16,8 @@ namespace {
 const QString kDefaultCallbackStart = QStringLiteral("https://");
 
 std::optional<int> lifetimeIndex(qint64 seconds) {
-  for (std::size_t index = 0; index < chat::linkLifetimes.size(); ++index) {
-    if (chat::linkLifetimes[index].seconds == seconds) return static_cast<int>(index);
+  for (std::size_t index = 0; index < linkLifetimes.size(); ++index) {
+    if (linkLifetimes[index].seconds == seconds) return static_cast<int>(index);
   }
   return std::nullopt;
 }
@@ -49,7 +49,7 @@ QString LinkAuthDialogModel::presetsLabel() const { return t(QStringLiteral("ç”¨
 QVariantList LinkAuthDialogModel::presets() const {
   QVariantList rows;
   for (const models::LinkPreset& preset : used_) {
-    rows.append(QVariantMap{{QStringLiteral("site"), chat::siteName(preset.url)},
+    rows.append(QVariantMap{{QStringLiteral("site"), siteName(preset.url)},
                             {QStringLiteral("meta"), LinkHistoryDialogModel::loginLine(preset)}});
   }
   return rows;
@@ -63,9 +63,9 @@ QString LinkAuthDialogModel::lifetimeLabel() const { return t(QStringLiteral("æœ
 
 QVariantList LinkAuthDialogModel::lifetimes() const {
   QVariantList list;
-  for (std::size_t index = 0; index < chat::linkLifetimes.size(); ++index) {
+  for (std::size_t index = 0; index < linkLifetimes.size(); ++index) {
     list.append(QVariantMap{{QStringLiteral("index"), static_cast<int>(index)},
-                            {QStringLiteral("label"), t(QString::fromUtf8(chat::linkLifetimes[index].label))}});
+                            {QStringLiteral("label"), t(QString::fromUtf8(linkLifetimes[index].label))}});
   }
   return list;
 }
@@ -100,8 +100,8 @@ QString LinkAuthDialogModel::tokenError() const {
 }
 
 void LinkAuthDialogModel::setCallback(const QString& text) {
-  const chat::FieldValue edited{.text = text, .selectionStart = text.size(), .selectionEnd = text.size()};
-  const QString kept = chat::dropDefaultPrefix(edited).text;
+  const FieldValue edited{.text = text, .selectionStart = text.size(), .selectionEnd = text.size()};
+  const QString kept = dropDefaultPrefix(edited).text;
   if (kept == callback_) return;
   callback_ = kept;
   emit changed();
@@ -123,7 +123,7 @@ bool LinkAuthDialogModel::canFinish() const {
 }
 
 void LinkAuthDialogModel::chooseLifetime(int index) {
-  if (index < 0 || index >= static_cast<int>(chat::linkLifetimes.size()) || index == lifetime_) return;
+  if (index < 0 || index >= static_cast<int>(linkLifetimes.size()) || index == lifetime_) return;
   lifetime_ = index;
   emit changed();
 }
@@ -140,7 +140,7 @@ void LinkAuthDialogModel::clearCallback() {
 }
 
 void LinkAuthDialogModel::pasteCallback() {
-  const QString text = clipboard_ ? chat::trimLinkSpace(clipboard_->text()) : QString();
+  const QString text = clipboard_ ? trimLinkSpace(clipboard_->text()) : QString();
   if (text.isEmpty() || !isOpen() || text == callback_) return;
   callback_ = text;
   emit changed();
@@ -166,7 +166,7 @@ void LinkAuthDialogModel::done() {
   const QString token = token_.trimmed();
   LinkAuthResult result;
   if (!token.isEmpty()) {
-    const auto life = std::chrono::seconds(chat::linkLifetimes[static_cast<std::size_t>(lifetime_)].seconds);
+    const auto life = std::chrono::seconds(linkLifetimes[static_cast<std::size_t>(lifetime_)].seconds);
     result.auth = models::LinkAuthDraft{.root = token, .life = life, .cb = effectiveCallback(), .ext = effectiveExt()};
   }
   finish(QVariant::fromValue(result));

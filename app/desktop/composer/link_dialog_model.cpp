@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "chat/link_paste.h"
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/desktop_ui_host.h"
 #include "l10n/localisation.h"
@@ -43,8 +43,8 @@ QString LinkDialogModel::cancelLabel() const { return t(QStringLiteral("取消")
 QString LinkDialogModel::advancedLabel() const { return t(QStringLiteral("高级选项")); }
 
 void LinkDialogModel::setUrl(const QString& text) {
-  const chat::FieldValue edited{.text = text, .selectionStart = text.size(), .selectionEnd = text.size()};
-  const QString kept = chat::dropDefaultPrefix(edited).text;
+  const FieldValue edited{.text = text, .selectionStart = text.size(), .selectionEnd = text.size()};
+  const QString kept = dropDefaultPrefix(edited).text;
   if (kept == url_) return;
   url_ = kept;
   emit changed();
@@ -52,17 +52,17 @@ void LinkDialogModel::setUrl(const QString& text) {
 
 QString LinkDialogModel::siteName() const {
   const std::optional<QString> address = normalized();
-  return address ? chat::siteName(*address) : QString();
+  return address ? app::siteName(*address) : QString();
 }
 
 QString LinkDialogModel::urlError() const {
-  const QString trimmed = chat::trimLinkSpace(url_);
+  const QString trimmed = trimLinkSpace(url_);
   if (trimmed.isEmpty() || trimmed == kDefaultStart || normalized()) return {};
   return t(QStringLiteral("网址格式不对"));
 }
 
 void LinkDialogModel::paste() {
-  const QString text = chat::trimLinkSpace(clipboardText().value_or(QString()));
+  const QString text = trimLinkSpace(clipboardText().value_or(QString()));
   if (text.isEmpty() || !isOpen() || text == url_) return;
   url_ = text;
   emit changed();
@@ -105,7 +105,7 @@ void LinkDialogModel::send() {
   finish(QVariant::fromValue(chat::LinkCompose{.url = *address, .auth = auth_, .replaces = edited_}));
 }
 
-std::optional<QString> LinkDialogModel::normalized() const { return chat::normalizeLink(url_); }
+std::optional<QString> LinkDialogModel::normalized() const { return normalizeLink(url_); }
 
 std::optional<QString> LinkDialogModel::clipboardText() const {
   if (!clipboard_) return std::nullopt;

@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -25,7 +25,7 @@ QString LinkHistoryDialogModel::cancelLabel() const { return t(QStringLiteral("å
 
 QString LinkHistoryDialogModel::loginLine(const models::LinkPreset& preset) {
   if (!preset.hasAuth()) return {};
-  QString line = chat::linkLifetimeLabel(preset.lifetime);
+  QString line = linkLifetimeLabel(preset.lifetime);
   if (preset.callback.isEmpty()) return line;
   const QUrl callback(preset.callback, QUrl::StrictMode);
   const QString host = callback.isValid() ? callback.host() : preset.callback;
@@ -37,7 +37,7 @@ QVariantList LinkHistoryDialogModel::rows() const {
   QVariantList list;
   for (const models::LinkPreset& preset : history_) {
     list.append(QVariantMap{{QStringLiteral("url"), preset.url},
-                            {QStringLiteral("site"), chat::siteName(preset.url)},
+                            {QStringLiteral("site"), siteName(preset.url)},
                             {QStringLiteral("meta"), loginLine(preset)}});
   }
   return list;

@@ -208,13 +208,13 @@ QCoro::Task<void> ContactListModel::confirmRecoveryNow(int row) {
   if (row < 0 || row >= rows_.size()) co_return;
   const auto found = recoveries_.constFind(rows_[row].key);
   if (found == recoveries_.cend()) co_return;
-  state_.lastError.reset();
+  state_.clearLastError();
   QCoro::Task<void> confirming = acceptRecovery(state_, account_, *found);
   co_await reportConfirmation(std::move(confirming));
 }
 
 QCoro::Task<void> ContactListModel::confirmAllNow() {
-  state_.lastError.reset();
+  state_.clearLastError();
   QCoro::Task<void> confirming = state_.acceptAllRecoveries(account_);
   co_await reportConfirmation(std::move(confirming));
 }
@@ -228,7 +228,7 @@ QCoro::Task<void> ContactListModel::reportConfirmation(QCoro::Task<void> confirm
     failure = std::current_exception();
   }
   if (!failure || !self) co_return;
-  const QString reason = state_.lastError.value_or(errorText(failure));
+  const QString reason = state_.lastError().value_or(errorText(failure));
   showSnack(ui_, t(QStringLiteral("确认失败，请稍后重试：{p0}"), {{QStringLiteral("p0"), reason}}));
 }
 

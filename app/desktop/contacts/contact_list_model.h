@@ -8,7 +8,7 @@
 #include <QVariantList>
 
 #include "chat/avatars.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "desktop/home/home_model.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"

@@ -17,7 +17,7 @@ FriendActions::FriendActions(FriendActionServices services, AccountPtr account, 
       contact_(std::move(contact)),
       fromChat_(fromChat) {}
 
-bool FriendActions::callsOffered() const { return services_.state.calls && !contact_->demo; }
+bool FriendActions::callsOffered() const { return services_.state.calls() && !contact_->demo; }
 
 QString FriendActions::name() const { return contact_->displayName(t(QStringLiteral("未知用户"))); }
 
@@ -36,7 +36,7 @@ void FriendActions::callFriend(bool video) {
     showSnack(services_.ui, *refusal);
     return;
   }
-  services_.calls.open(*state.calls, account_, contact_, video);
+  services_.calls.open(*state.calls(), account_, contact_, video);
 }
 
 QCoro::Task<void> FriendActions::editNote() {

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 #include "chat/avatars.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "desktop/drafts/draft_rules.h"
 
 namespace velaro::app {

@@ -29,7 +29,7 @@ QString GroupDraftPaneModel::hint() const { return failed() ? draftFailedHint() 
 bool GroupDraftPaneModel::statusShown() const { return !failed() && draft_.accepted.size() >= kDraftMinAccepts; }
 
 bool GroupDraftPaneModel::busy() const {
-  return creating_ || state_.creatingGroup(draft_) || draft_.createdGid.has_value();
+  return creating_ || state_.groupState().creatingGroup(draft_) || draft_.createdGid.has_value();
 }
 
 QString GroupDraftPaneModel::statusText() const {
@@ -67,7 +67,7 @@ void GroupDraftPaneModel::create() {
 
 QCoro::Task<void> GroupDraftPaneModel::runCreate() {
   QPointer<GroupDraftPaneModel> self(this);
-  QCoro::Task<GroupPtr> creating = state_.createGroupNow(account_, draft_);
+  QCoro::Task<GroupPtr> creating = state_.groupState().createGroupNow(account_, draft_);
   const Attempt<GroupPtr> outcome = co_await attempted(std::move(creating));
   if (!self) co_return;
   if (outcome.failure) {
@@ -90,7 +90,7 @@ QCoro::Task<void> GroupDraftPaneModel::runCancel() {
   const std::optional<bool> answer = co_await showConfirmDialog(ui_, std::move(question));
   // The engine may have started making the group while the question was open.
   if (!self || answer != true || busy()) co_return;
-  state_.cancelGroupDraft(account_, draft_);
+  state_.groupState().cancelGroupDraft(account_, draft_);
   if (home_) home_->close();
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "desktop/chat/avatar_map.h"
@@ -22,7 +22,7 @@ QList<PickItem> mentionPickItems(const AppState& state, const AccountPtr& accoun
                                  const QList<QString>& sids) {
   QList<PickItem> items;
   for (const QString& sid : sids) {
-    const QString name = state.memberName(account, group, sid);
+    const QString name = state.groupState().memberName(account, group, sid);
     items.append({.id = sid, .label = name, .avatar = personAvatar(*account, sid, name)});
   }
   return items;
@@ -108,7 +108,7 @@ void GroupPaneModel::listenTo(MessageBubbleModel& bubble) {
   connect(source, &MessageBubbleModel::nudged, this, [this, source] {
     const QString from = source->input().message.from();
     if (actions_.usable() && !from.isEmpty())
-      startDetached(state_.nudgeGroupMember(account_, group_, from), QStringLiteral("nudge member"));
+      startDetached(state_.groupState().nudgeGroupMember(account_, group_, from), QStringLiteral("nudge member"));
   });
   connect(source, &MessageBubbleModel::actionChosen, this, [this, source](const QString& key) {
     const BubbleInput& input = source->input();
@@ -156,7 +156,7 @@ QList<models::Message> GroupPaneModel::linkMessages() const {
 bool GroupPaneModel::hasLinks() const {
   // Read at every change: the group is looked at in place, not copied.
   return links_.available() && std::ranges::any_of(group_->messages, [this](const models::Message& message) {
-           return !blockedInGroup(*account_, message) && chat::listsLink(message);
+           return !blockedInGroup(*account_, message) && listsLink(message);
          });
 }
 
@@ -173,11 +173,11 @@ QString GroupPaneModel::subtitle() const {
 }
 
 QString GroupPaneModel::callBanner() const {
-  if (!state_.groupCalls) return {};
+  if (!state_.groupCalls()) return {};
   const std::optional<OngoingGroupCall> notice = ongoing_.ongoing(group_->gid);
   if (!notice) return {};
   // This device is in that very call already.
-  const std::optional<calls::GroupCallInfo> current = state_.groupCalls->call();
+  const std::optional<calls::GroupCallInfo> current = state_.groupCalls()->call();
   if (current && current->callId == notice->callId && current->phase != calls::GroupCallPhase::ended)
     return {};
   return t(QStringLiteral("群通话进行中，点击加入"));
@@ -190,7 +190,7 @@ bool GroupPaneModel::callVideo() const {
 
 int GroupPaneModel::proposalsWaiting() const {
   if (!actions_.usable() || !actions_.isAdmin()) return 0;
-  const QList<models::GroupProposal> open = state_.openProposals(*group_);
+  const QList<models::GroupProposal> open = state_.groupState().openProposals(*group_);
   return static_cast<int>(std::ranges::count_if(
       open, [this](const models::GroupProposal& proposal) { return !proposal.votedBy(account_->sid()); }));
 }

@@ -45,7 +45,7 @@ bool DesktopGroupInfoModel::statusIsNote() const { return groupStatusNote(*actio
 QString DesktopGroupInfoModel::typeName() const { return groupTypeName(actions_.group()->single); }
 
 int DesktopGroupInfoModel::openProposals() const {
-  return static_cast<int>(services_.state.openProposals(*actions_.group()).size());
+  return static_cast<int>(services_.state.groupState().openProposals(*actions_.group()).size());
 }
 
 QString DesktopGroupInfoModel::announcement() const { return actions_.group()->announcement; }
@@ -60,7 +60,7 @@ QVariantList DesktopGroupInfoModel::members() const {
   const GroupPtr& group = actions_.group();
   QVariantList list;
   for (const GroupMember& member : group->members) {
-    const QString name = services_.state.memberName(account, group, member.sid);
+    const QString name = services_.state.groupState().memberName(account, group, member.sid);
     list.append(QVariantMap{{QStringLiteral("sid"), member.sid},
                             {QStringLiteral("name"), name},
                             {QStringLiteral("me"), member.sid == account->sid()},

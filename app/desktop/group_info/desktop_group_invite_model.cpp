@@ -34,7 +34,7 @@ QString DesktopGroupInviteModel::emptyText() { return t(QStringLiteral("没有�
 
 QVariantList DesktopGroupInviteModel::candidates() const {
   const bool open = !refusal();
-  const std::int64_t now = state_._clock();
+  const std::int64_t now = state_.nowMs();
   QVariantList list;
   for (const FriendPtr& contact : account_->connectedFriends()) {
     if (contact->demo || group_->isMember(contact->sid)) continue;
@@ -73,7 +73,7 @@ QCoro::Task<void> DesktopGroupInviteModel::inviteNow(QString sid) {
   emit changed();
   std::exception_ptr failure;
   try {
-    co_await state_.proposeAddMember(account_, group_, contact);
+    co_await state_.groupState().proposeAddMember(account_, group_, contact);
   } catch (...) {
     failure = std::current_exception();
   }

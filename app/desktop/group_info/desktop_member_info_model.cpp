@@ -16,7 +16,7 @@ DesktopMemberInfoModel::DesktopMemberInfoModel(GroupInfoServices services, Accou
 
 QString DesktopMemberInfoModel::title() { return t(QStringLiteral("联系人信息")); }
 
-QString DesktopMemberInfoModel::name() const { return state_.memberName(actions_.account(), actions_.group(), sid_); }
+QString DesktopMemberInfoModel::name() const { return state_.groupState().memberName(actions_.account(), actions_.group(), sid_); }
 
 QVariantMap DesktopMemberInfoModel::avatar() const { return avatarMap({.seed = sid_, .label = name()}); }
 

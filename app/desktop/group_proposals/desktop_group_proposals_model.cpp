@@ -37,7 +37,7 @@ QString DesktopGroupProposalsModel::historyNote() {
 
 QVariantList DesktopGroupProposalsModel::proposals() const {
   QVariantList cards;
-  for (const models::GroupProposal& proposal : state_.openProposals(*group_)) {
+  for (const models::GroupProposal& proposal : state_.groupState().openProposals(*group_)) {
     cards.append(openProposalCard(state_, account_, group_, proposal, voting_.contains(proposal.id)));
   }
   return cards;
@@ -62,7 +62,7 @@ void DesktopGroupProposalsModel::reject(const QString& id) {
 QCoro::Task<void> DesktopGroupProposalsModel::vote(QString id, bool approve) {
   if (voting_.contains(id)) co_return;
   std::optional<models::GroupProposal> proposal;
-  for (const models::GroupProposal& open : state_.openProposals(*group_)) {
+  for (const models::GroupProposal& open : state_.groupState().openProposals(*group_)) {
     if (open.id == id) proposal = open;
   }
   if (!proposal) co_return;

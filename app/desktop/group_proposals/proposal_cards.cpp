@@ -16,7 +16,7 @@ QString named(const char16_t* key, const QString& p0) {
 QString joinedNames(const AppState& state, const AccountPtr& account, const GroupPtr& group,
                     const QList<QString>& sids) {
   QStringList names;
-  for (const QString& sid : sids) names.append(state.memberName(account, group, sid));
+  for (const QString& sid : sids) names.append(state.groupState().memberName(account, group, sid));
   return names.join(QStringLiteral("、"));
 }
 
@@ -24,7 +24,7 @@ QStringList rejectLines(const AppState& state, const AccountPtr& account, const 
                         const models::OrderedMap<QString, QString>& rejects) {
   QStringList lines;
   for (const auto& [sid, reason] : rejects) {
-    const QString name = state.memberName(account, group, sid);
+    const QString name = state.groupState().memberName(account, group, sid);
     lines.append(reason.isEmpty() ? named(u"{p0} 拒绝", name)
                                   : t(QStringLiteral("{p0} 拒绝：{p1}"),
                                       {{QStringLiteral("p0"), name}, {QStringLiteral("p1"), reason}}));
@@ -41,7 +41,7 @@ QVariantMap cardHead(const AppState& state, const AccountPtr& account, const Gro
           {QStringLiteral("title"), title},
           {QStringLiteral("hasAnnouncement"), announce},
           {QStringLiteral("announcement"), !announce ? QString() : text.isEmpty() ? t(QStringLiteral("暂无公告")) : text},
-          {QStringLiteral("proposer"), named(u"{p0} 发起", state.memberName(account, group, proposer))}};
+          {QStringLiteral("proposer"), named(u"{p0} 发起", state.groupState().memberName(account, group, proposer))}};
 }
 
 }  // namespace

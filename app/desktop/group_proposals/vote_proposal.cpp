@@ -21,7 +21,7 @@ QCoro::Task<void> voteProposal(AppState& state, UiHost& ui, AccountPtr account, 
   }
   std::exception_ptr failure;
   try {
-    co_await state.vote(std::move(account), std::move(group), std::move(proposal), approve, std::move(reason));
+    co_await state.groupState().vote(std::move(account), std::move(group), std::move(proposal), approve, std::move(reason));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -28,21 +28,21 @@ AccountSwitcherModel::AccountSwitcherModel(AppState& state, QObject* parent)
     : QObject(parent), state_(state), subscription_(state, [this] { emit changed(); }) {}
 
 QList<AccountPtr> AccountSwitcherModel::accounts() const {
-  if (!state_.master) return {};
+  if (!state_.master()) return {};
   QList<AccountPtr> open;
-  for (const AccountPtr& account : state_.master->openAccounts()) open.append(account);
-  return groupAccounts(open, state_.current);
+  for (const AccountPtr& account : state_.master()->openAccounts()) open.append(account);
+  return groupAccounts(open, state_.current());
 }
 
 QString AccountSwitcherModel::identityNote() const {
-  if (!state_.master) return {};
-  return state_.master->note.isEmpty() ? t(QStringLiteral("未设置备注")) : state_.master->note;
+  if (!state_.master()) return {};
+  return state_.master()->note.isEmpty() ? t(QStringLiteral("未设置备注")) : state_.master()->note;
 }
 
 QVariantList AccountSwitcherModel::rows() const {
   QVariantList rows;
   for (const AccountPtr& account : accounts()) {
-    const bool current = account == state_.current;
+    const bool current = account == state_.current();
     rows.append(
         QVariantMap{{QStringLiteral("username"), account->username()},
                     {QStringLiteral("note"), account->note},
@@ -54,7 +54,7 @@ QVariantList AccountSwitcherModel::rows() const {
 
 void AccountSwitcherModel::choose(int row) {
   const QList<AccountPtr> list = accounts();
-  if (row < 0 || row >= list.size() || list[row] == state_.current) return;
+  if (row < 0 || row >= list.size() || list[row] == state_.current()) return;
   state_.switchTo(list[row]);
 }
 

@@ -32,11 +32,11 @@ const QStringList HomeModel::kSections = {QStringLiteral("chats"),     QStringLi
 HomeModel::HomeModel(AppState& state, QObject* parent)
     : QObject(parent),
       state_(state),
-      lastSeen_(state.current.get()),
+      lastSeen_(state.current().get()),
       subscription_(state, [this] { onStateChanged(); }) {}
 
 void HomeModel::onStateChanged() {
-  models::SubAccount* current = state_.current.get();
+  models::SubAccount* current = state_.current().get();
   if (lastSeen_ && lastSeen_ != current) {
     paneKey_ = {};
     emit paneReset();
@@ -47,17 +47,17 @@ void HomeModel::onStateChanged() {
 
 QString HomeModel::highlighted() const { return noAccount() ? QStringLiteral("chats") : section_; }
 
-bool HomeModel::noAccount() const { return !state_.current && section_ != QLatin1String("settings"); }
+bool HomeModel::noAccount() const { return !state_.current() && section_ != QLatin1String("settings"); }
 
 QVariantList HomeModel::railItems() const {
-  const bool hasAccount = state_.current != nullptr;
+  const bool hasAccount = state_.current() != nullptr;
   QVariantList items;
   for (const RailSection& entry : kRail) {
     const QString section = QString::fromLatin1(entry.section);
     if (!hasAccount && section != QLatin1String("chats") && section != QLatin1String("settings")) continue;
     // The moment badges come with the moments feed; until then none.
     const qint64 badge = section == QLatin1String("chats") && hasAccount
-                             ? static_cast<qint64>(state_.current->unread())
+                             ? static_cast<qint64>(state_.current()->unread())
                              : qint64{0};
     items.append(QVariantMap{{QStringLiteral("section"), section},
                              {QStringLiteral("label"), t(QString::fromUtf8(entry.label))},
@@ -67,7 +67,7 @@ QVariantList HomeModel::railItems() const {
   return items;
 }
 
-QString HomeModel::accountUid() const { return state_.current ? state_.current->keys.uid : QString(); }
+QString HomeModel::accountUid() const { return state_.current() ? state_.current()->keys.uid : QString(); }
 
 int HomeModel::paneMaxWidth() const { return paneKey_.isEmpty() || paneKey_.isWide() ? 0 : kNarrowPaneWidth; }
 

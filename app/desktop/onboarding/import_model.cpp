@@ -86,11 +86,11 @@ QCoro::Task<void> ImportModel::importTask() {
   setBusy(true);
   AppState& state = state_;
   UiHost& ui = ui_;
-  const qsizetype before = state.masters.size();
+  const qsizetype before = state.masters().size();
   std::exception_ptr failure;
   try {
     MasterPtr identity = co_await state.addMaster(words, note_.trimmed(), false);
-    if (state.masters.size() == before) {
+    if (state.masters().size() == before) {
       // Already on this device: no second copy, it only becomes current.
       state.enterMaster(identity);
       showSnack(ui, QStringLiteral("本机已有这个身份"));

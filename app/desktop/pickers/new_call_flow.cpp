@@ -28,24 +28,24 @@ QCoro::Task<bool> deviceOnline(AppState& state) {
 
 QCoro::Task<bool> checkCallNetwork(AppState& state, UiHost& ui, AccountPtr account) {
   const bool online = co_await deviceOnline(state);
-  if (online || (account && state.messenger && state.messenger->isConnected(account->master().id))) co_return true;
+  if (online || (account && state.messenger() && state.messenger()->isConnected(account->master().id))) co_return true;
   showSnack(ui, t(QStringLiteral("当前无网络")));
   co_return false;
 }
 
 bool startNewCall(AppState& state, UiHost& ui, CallLauncher& calls, AccountPtr account, QList<FriendPtr> friends,
                   bool video) {
-  if (!state.calls || friends.isEmpty()) return false;
-  if (state.calls->call() || (state.groupCalls && state.groupCalls->call())) {
+  if (!state.calls() || friends.isEmpty()) return false;
+  if (state.calls()->call() || (state.groupCalls() && state.groupCalls()->call())) {
     showSnack(ui, t(QStringLiteral("已有通话在进行")));
     return false;
   }
   if (friends.size() == 1) {
-    calls.open(*state.calls, std::move(account), friends.first(), video);
+    calls.open(*state.calls(), std::move(account), friends.first(), video);
     return true;
   }
   const int most = video ? kVideoCallPeople : kVoiceCallPeople;
-  if (!state.groupCalls) return false;
+  if (!state.groupCalls()) return false;
   if (friends.size() + 1 > most) {
     showSnack(ui, t(QStringLiteral("多人通话最多 {p0} 人"), {{QStringLiteral("p0"), QString::number(most)}}));
     return false;
@@ -57,7 +57,7 @@ bool startNewCall(AppState& state, UiHost& ui, CallLauncher& calls, AccountPtr a
 QCoro::Task<void> desktopNewCall(PickerFlowServices services, QPointer<QObject> context, AccountPtr account,
                                  bool video) {
   AppState& state = services.state;
-  if (!state.calls) co_return;
+  if (!state.calls()) co_return;
   const bool network = co_await checkCallNetwork(state, services.ui, account);
   if (!network || !context) co_return;
   QList<FriendPtr> callable;

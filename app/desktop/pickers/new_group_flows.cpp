@@ -74,7 +74,7 @@ QCoro::Task<std::optional<models::GroupDraft>> createGroupDraft(AppState& state,
     showSnack(ui, t(QStringLiteral("群名称不能为空")));
     co_return std::nullopt;
   }
-  QCoro::Task<models::GroupDraft> starting = state.startGroup(std::move(account), std::move(friends), name, single);
+  QCoro::Task<models::GroupDraft> starting = state.groupState().startGroup(std::move(account), std::move(friends), name, single);
   Attempt<models::GroupDraft> outcome = co_await attempted(std::move(starting));
   if (outcome.failure) {
     showSnack(ui, t(QStringLiteral("发起失败：{p0}"), {{QStringLiteral("p0"), errorText(outcome.failure)}}));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "desktop/pickers/pick_item.h"
 
 namespace velaro::app {

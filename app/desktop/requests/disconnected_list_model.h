@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "chat/avatars.h"
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "models/accounts.h"
 
 namespace velaro::app {

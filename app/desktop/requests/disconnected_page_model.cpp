@@ -28,7 +28,7 @@ void DisconnectedPageModel::refresh() {
 
 void DisconnectedPageModel::reapply(const QString& sid) {
   // A re-application always goes out from the current sub-account.
-  const AccountPtr current = state_.current;
+  const AccountPtr current = state_.current();
   if (!current) return;
   for (const FriendPtr& contact : account_->disconnectedFriends()) {
     if (contact->sid == sid) {

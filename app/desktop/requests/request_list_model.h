@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "desktop/requests/request_items.h"
 
 namespace velaro::app {

@@ -82,7 +82,7 @@ QString SettingsListModel::versionLine() const {
 void SettingsListModel::rebuild() {
   const SettingsPreferences& preferences = services_.preferences;
   const SettingsRowInputs inputs{.account = account_.get(),
-                                 .identity = services_.state.master.get(),
+                                 .identity = services_.state.master().get(),
                                  .languageName = nativeName(preferences.shownLang()),
                                  .textSize = preferences.display.textSize(),
                                  .themeMode = preferences.display.themeMode(),
@@ -129,7 +129,7 @@ void SettingsListModel::openQr() {
 }
 
 QCoro::Task<void> SettingsListModel::editNote() {
-  const MasterPtr identity = services_.state.master;
+  const MasterPtr identity = services_.state.master();
   if (!identity) co_return;
   QPointer<SettingsListModel> alive(this);
   QCoro::Task<std::optional<QString>> asking =
@@ -140,7 +140,7 @@ QCoro::Task<void> SettingsListModel::editNote() {
 }
 
 QCoro::Task<void> SettingsListModel::leaveIdentity() {
-  if (!services_.state.master) co_return;
+  if (!services_.state.master()) co_return;
   QPointer<SettingsListModel> alive(this);
   UiHost& ui = services_.ui;
   AppState& state = services_.state;

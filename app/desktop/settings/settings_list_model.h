@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/onboarding/desktop_files.h"
 #include "desktop/settings/help_links.h"

@@ -111,8 +111,8 @@ SwitchPaneModel* newPrivacyPane(AppState& state, SettingsPreferences preferences
 QObject* newSettingsPage(AppState& state, SettingsPreferences preferences, const QString& name, QObject* parent) {
   if (name == QLatin1String("lang")) return newLanguagePane(preferences, parent);
   if (name == QLatin1String("theme")) return newThemePane(preferences, parent);
-  if (name == QLatin1String("notify")) return state.master ? newNotifyPane(state, state.master, parent) : nullptr;
-  if (name == QLatin1String("privacy-settings")) return newPrivacyPane(state, preferences, state.master, parent);
+  if (name == QLatin1String("notify")) return state.master() ? newNotifyPane(state, state.master(), parent) : nullptr;
+  if (name == QLatin1String("privacy-settings")) return newPrivacyPane(state, preferences, state.master(), parent);
   return nullptr;
 }
 

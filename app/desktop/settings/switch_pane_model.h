@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "preferences/change_counter.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"

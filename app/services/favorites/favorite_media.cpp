@@ -4,7 +4,7 @@
 
 #include "bindings/files.h"
 #include "bindings/storage.h"
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "l10n/localisation.h"
 #include "media/safe_file_name.h"
 #include "runtime/errors.h"
@@ -124,7 +124,7 @@ QCoro::Task<QList<models::Message>> LocalFavoriteService::toForwardable(AccountP
     case FavKind::link: {
       models::Message::Fields fields = outgoing();
       fields.text = item.text;
-      fields.link = item.kind == FavKind::link && chat::isLinkMessage(item.text);
+      fields.link = item.kind == FavKind::link && isLinkMessage(item.text);
       messages.append(models::Message(std::move(fields)));
       break;
     }

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 #include "runtime/errors.h"
 #include "runtime/log.h"
 #include "services/messaging/uuid_v7.h"
@@ -136,13 +136,13 @@ QCoro::Task<FavAddResult> LocalFavoriteService::addMessages(AccountPtr account, 
                                                             QList<models::Message> messages) {
   if (messages.isEmpty()) co_return FavAddResult::failed;
   const FavKind kind =
-      messages.size() == 1 ? models::favKindOfMessage(messages.first(), chat::normalizeLink) : FavKind::album;
+      messages.size() == 1 ? models::favKindOfMessage(messages.first(), normalizeLink) : FavKind::album;
   co_return co_await add(std::move(account), std::move(source), std::move(messages), kind);
 }
 
 QCoro::Task<FavAddResult> LocalFavoriteService::addViewerEntry(AccountPtr account, models::FavSource source,
                                                                models::Message message) {
-  const FavKind kind = models::favKindOfMessage(message, chat::normalizeLink);
+  const FavKind kind = models::favKindOfMessage(message, normalizeLink);
   QList<models::Message> messages{std::move(message)};
   QCoro::Task<FavAddResult> adding = add(std::move(account), std::move(source), std::move(messages), kind);
   co_return co_await std::move(adding);

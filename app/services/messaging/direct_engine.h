@@ -17,7 +17,7 @@
 // arrive before attach() stay on the relay.
 namespace velaro::app::messaging {
 
-class DirectEngine final : public velaro::app::InboxReceiver, public BundleKeeper, public MessagingMaintenance,
+class DirectEngine final : public velaro::app::InboxHandler, public BundleKeeper, public MessagingMaintenance,
                            public ConnectionLinks, public GroupLinks {
  public:
   DirectEngine() = default;

@@ -13,9 +13,9 @@ namespace velaro::app {
 
 using Frame = nlohmann::json;
 
-class InboxReceiver {
+class InboxHandler {
  public:
-  virtual ~InboxReceiver() = default;
+  virtual ~InboxHandler() = default;
   // Handles one "msg" frame; it acknowledges the item once its effect is saved.
   virtual QCoro::Task<void> handle(Frame frame) = 0;
   // Saves and sends the acknowledgements still waiting.
@@ -59,7 +59,7 @@ class GroupEngine {
 
 // Where the engine's parts are; each must outlive the engine.
 struct EngineParts {
-  InboxReceiver& inbox;
+  InboxHandler& inbox;
   BundleKeeper& bundles;
   MessagingMaintenance& maintenance;
   GroupEngine& groups;

@@ -32,7 +32,7 @@ QCoro::Task<std::optional<T>> recorded(QCoro::Task<T> step, State& state) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) state._record(failure);
+  if (failure) state.recordFailure(failure);
   co_return result;
 }
 
@@ -44,7 +44,7 @@ QCoro::Task<bool> recorded(QCoro::Task<void> step, State& state) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) state._record(failure);
+  if (failure) state.recordFailure(failure);
   co_return !failure;
 }
 

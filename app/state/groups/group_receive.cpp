@@ -7,6 +7,7 @@
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/mark_times.h"
 #include "state/conversations/message_lookup.h"
+#include "state/groups/group_state.h"
 
 // What the group engine hands over once it has checked sender, group and
 // time: messages, marks, nudges, recalls and the names members send, filed in
@@ -14,7 +15,8 @@
 // so that the queue item is taken again.
 namespace velaro::app {
 
-QCoro::Task<void> AppState::receiveGroupMessage(AccountPtr account, GroupPtr group, models::Message message) {
+QCoro::Task<void> GroupState::receiveGroupMessage(AccountPtr account, GroupPtr group,
+                                                  models::Message message) {
   if (const auto* early = group->recalledEarly.find(message.id()); early && early->first == message.from()) {
     group->recalledEarly.remove(message.id());
     markDirty();
@@ -24,7 +26,7 @@ QCoro::Task<void> AppState::receiveGroupMessage(AccountPtr account, GroupPtr gro
   group->messages.append(message);
   std::exception_ptr failure;
   try {
-    co_await _persist(account, group, message);
+    co_await state_.persist(account, group, message);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -45,13 +47,13 @@ QCoro::Task<void> AppState::receiveGroupMessage(AccountPtr account, GroupPtr gro
     co_return;
   }
   group->unread += 1;
-  _bringToTop(*account, group);
+  state_.bringToTop(*account, group);
   notifyListeners();
-  _ding(*account, IncomingKind::group);
+  state_.ding(*account, IncomingKind::group);
 }
 
-QCoro::Task<void> AppState::receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender, QString nudged,
-                                              QString messageId) {
+QCoro::Task<void> GroupState::receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender,
+                                                QString nudged, QString messageId) {
   if (account->isBlocked(sender)) co_return;
   const bool me = nudged == account->sid();
   const QString by = memberName(account, group, sender);
@@ -61,22 +63,24 @@ QCoro::Task<void> AppState::receiveGroupNudge(AccountPtr account, GroupPtr group
   } else {
     text = t(QStringLiteral("{p0}拍了拍{p1}"), {{"p0", by}, {"p1", memberName(account, group, nudged)}});
   }
-  QCoro::Task<void> noting = addGroupNote(account, group, text, QStringLiteral("nudge-") + messageId, {sender, nudged});
+  QCoro::Task<void> noting =
+      addGroupNote(account, group, text, QStringLiteral("nudge-") + messageId, {sender, nudged});
   co_await std::move(noting);
   if (!me) co_return;
   const models::MasterAccount& identity = account->master();
-  sound.nudged(identity.messageSound && (current == account || identity.otherAccountSound), identity.messageVibrate);
+  state_.sound().nudged(identity.messageSound && (state_.current() == account || identity.otherAccountSound),
+                      identity.messageVibrate);
 }
 
-QCoro::Task<void> AppState::receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender, QString targetId,
-                                               std::int64_t tsMs) {
+QCoro::Task<void> GroupState::receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender,
+                                                 QString targetId, std::int64_t tsMs) {
   const auto applying = [](AppState* state, AccountPtr owner, GroupPtr thread, QString from, QString target,
                            std::int64_t recallMs) -> QCoro::Task<void> {
     const models::Message* found = findMessage(*thread, target);
     if (!found) {
       const std::int64_t now = state->clock_.nowSeconds();
-      keepEarlyRecall(thread->recalledEarly, target, std::pair<QString, std::int64_t>(from, now + earlyKeepSeconds),
-                      now);
+      keepEarlyRecall(thread->recalledEarly, target,
+                      std::pair<QString, std::int64_t>(from, now + earlyKeepSeconds), now);
       co_await state->flush();
       co_return;
     }
@@ -85,24 +89,24 @@ QCoro::Task<void> AppState::receiveGroupRecall(AccountPtr account, GroupPtr grou
         !inRecallWindow(message, recallMs, state->clock_.nowMs())) {
       co_return;
     }
-    co_await state->_applyRecall(owner, thread, message);
+    co_await state->applyRecall(owner, thread, message);
   };
-  QCoro::Task<void> recalling = applying(this, account, group, sender, targetId, tsMs);
+  QCoro::Task<void> recalling = applying(&state_, account, group, sender, targetId, tsMs);
   co_await persisting(std::move(recalling));
 }
 
-QCoro::Task<void> AppState::_receiveReaction(GroupPtr group, QString targetId, QString value, QString sender,
-                                             models::ReactionMark mark) {
+QCoro::Task<void> GroupState::receiveGroupReaction(GroupPtr group, QString targetId, QString value,
+                                                   QString sender, models::ReactionMark mark) {
   const ThreadPtr thread = group;
-  co_await _receiveReaction(thread, targetId, value, sender, mark);
+  co_await state_.applyReceivedReaction(thread, targetId, value, sender, mark);
 }
 
-QCoro::Task<void> AppState::_receivePin(GroupPtr group, QString targetId, models::PinMark mark) {
+QCoro::Task<void> GroupState::receiveGroupPin(GroupPtr group, QString targetId, models::PinMark mark) {
   const ThreadPtr thread = group;
-  co_await _receivePin(thread, targetId, mark);
+  co_await state_.applyReceivedPin(thread, targetId, mark);
 }
 
-void AppState::learnMemberName(GroupPtr group, QString sid, QString name) {
+void GroupState::learnMemberName(GroupPtr group, QString sid, QString name) {
   name = name.trimmed();
   if (name.isEmpty()) return;
   if (const QString* known = group->names.find(sid); known && *known == name) return;
@@ -110,7 +114,7 @@ void AppState::learnMemberName(GroupPtr group, QString sid, QString name) {
   notifyListeners();
 }
 
-QString AppState::memberName(AccountPtr account, GroupPtr group, QString sid) const {
+QString GroupState::memberName(AccountPtr account, GroupPtr group, QString sid) const {
   const bool own = sid == account->sid();
   FriendPtr contact;
   for (const FriendPtr& held : account->friends) {
@@ -125,8 +129,8 @@ QString AppState::memberName(AccountPtr account, GroupPtr group, QString sid) co
       remark ? *remark : QString(),
       contact ? contact->note : QString(),
       own ? account->nickname : (contact ? contact->nickname : QString()),
-      own ? account->username() : (contact && !contact->username.isEmpty() ? contact->username
-                                                                           : (learnt ? *learnt : QString())),
+      own ? account->username()
+          : (contact && !contact->username.isEmpty() ? contact->username : (learnt ? *learnt : QString())),
   };
   for (const QString& candidate : candidates) {
     if (!candidate.isEmpty()) return candidate;
@@ -134,7 +138,7 @@ QString AppState::memberName(AccountPtr account, GroupPtr group, QString sid) co
   return t(QStringLiteral("未知用户"));
 }
 
-void AppState::setMemberRemark(models::Group& group, const QString& sid, const QString& remark) {
+void GroupState::setMemberRemark(models::Group& group, const QString& sid, const QString& remark) {
   const QString trimmed = remark.trimmed();
   if (trimmed.isEmpty()) {
     group.remarks.remove(sid);
@@ -144,24 +148,25 @@ void AppState::setMemberRemark(models::Group& group, const QString& sid, const Q
   notifyListeners();
 }
 
-QCoro::Task<void> AppState::addGroupNote(AccountPtr account, GroupPtr group, QString text, QString id,
-                                         QList<QString> mentions) {
+QCoro::Task<void> GroupState::addGroupNote(AccountPtr account, GroupPtr group, QString text, QString id,
+                                           QList<QString> mentions) {
   if (!id.isEmpty() && findMessage(*group, id)) co_return;
   models::Message note(models::Message::Fields{
-      .id = id.isEmpty() ? messaging::uuidV7(clock_.nowMs()) : id,
-      .at = _now(),
+      .id = id.isEmpty() ? messaging::uuidV7(state_.clock_.nowMs()) : id,
+      .at = state_.timeNow(),
       .text = text,
       .system = true,
       .mentions = std::move(mentions),
   });
   group->messages.append(note);
   notifyListeners();
-  startDetached(_persistQuietly(account, group, std::move(note)), QStringLiteral("save group note"));
+  startDetached(state_.persistQuietly(account, group, std::move(note)), QStringLiteral("save group note"));
 }
 
-void AppState::alertProposal(GroupPtr group, const models::GroupProposal& proposal) {
-  if (!current || !current->groups.contains(group)) return;
-  proposalToast.setValue(ProposalAnnouncement{.account = current, .group = group, .proposal = proposal});
+void GroupState::alertProposal(GroupPtr group, const models::GroupProposal& proposal) {
+  if (!state_.current() || !state_.current()->groups.contains(group)) return;
+  proposalToast_.setValue(
+      ProposalAnnouncement{.account = state_.current(), .group = group, .proposal = proposal});
 }
 
 }  // namespace velaro::app

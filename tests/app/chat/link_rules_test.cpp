@@ -1,4 +1,4 @@
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 
 #include <gtest/gtest.h>
 

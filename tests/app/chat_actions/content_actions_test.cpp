@@ -59,7 +59,7 @@ TEST_F(ContentActionsTest, UnavailableServicesShowTheirOwnReason) {
   ASSERT_EQ(ui_.snacks.size(), 2);
   EXPECT_EQ(ui_.snacks[0].first, "翻译暂不可用");
   EXPECT_EQ(ui_.snacks[1].first, "当前系统不支持语音转文字");
-  EXPECT_TRUE(state().translating.isEmpty());
+  EXPECT_TRUE(state().translating().isEmpty());
 }
 
 TEST_F(ContentActionsTest, APictureThatCannotBeOpenedIsNotAddedToTheStickers) {

@@ -31,7 +31,7 @@ class FavoriteActionsTest : public DemoChatTest {
     fields.media->url = QStringLiteral("https://blobs.invalid/%1").arg(n);
     fields.media->ct_size = ciphertext.size();
     fields.media->ct_sha256 = QCryptographicHash::hash(ciphertext, QCryptographicHash::Sha256);
-    await(state().store.saveBlob(identity_->id, fields.media->url, ciphertext));
+    await(state().store().saveBlob(identity_->id, fields.media->url, ciphertext));
     return models::Message(std::move(fields));
   }
   favorites::FavoriteContext context() { return {.state = state(), .ui = ui_, .screen = actions_.get()}; }

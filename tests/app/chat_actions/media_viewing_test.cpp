@@ -109,7 +109,7 @@ TEST_F(MediaViewingTest, TheStarAddsAndRemovesTheOneMessageAsAFavorite) {
   MediaInfo cached = mediaOf("image");
   cached.ct_size = ciphertext.size();
   cached.ct_sha256 = QCryptographicHash::hash(ciphertext, QCryptographicHash::Sha256);
-  await(state().store.saveBlob(identity_->id, cached.url, ciphertext));
+  await(state().store().saveBlob(identity_->id, cached.url, ciphertext));
   const models::Message picture = add(1, {.media = cached});
   const models::Message other = add(2, {.media = mediaOf("video")});
   await(actions_->openMedia(picture));

@@ -32,7 +32,7 @@ GroupChatTest::GroupChatTest() {
                                                   *identity_);
   account_->setDevice(messaging::copyDeviceKeys(mine.device));
   identity_->subs.append(account_);
-  state().current = account_;
+  state().setCurrent(account_);
   me_ = mine.keys.sid;
   bob_ = bob.keys.sid;
   carol_ = carol.keys.sid;
@@ -40,7 +40,7 @@ GroupChatTest::GroupChatTest() {
   group_ = std::make_shared<models::Group>(QString::fromLatin1(models::toBase64Url(info.gid_hash)), 0, mls);
   group_->applyInfo(info);
   group_->token = "token";
-  state().addGroup(account_, group_);
+  state().groupState().addGroup(account_, group_);
   group_->names.insertOrAssign(bob_, "Bob");
   group_->names.insertOrAssign(carol_, "Carol");
   await(state().flush());
@@ -73,7 +73,7 @@ models::Message GroupChatTest::receive(const QString& from, const QString& text,
       .text = text,
       .from = from};
   if (change) change(fields);
-  await(state().receiveGroupMessage(account_, group_, models::Message(std::move(fields))));
+  await(state().groupState().receiveGroupMessage(account_, group_, models::Message(std::move(fields))));
   return group_->messages.last();
 }
 

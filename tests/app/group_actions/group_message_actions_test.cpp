@@ -59,7 +59,7 @@ class GroupMessageActionsTest : public GroupChatTest {
   ScriptedGroupCall& withGroupCalls() {
     auto service = std::make_unique<ScriptedGroupCall>();
     ScriptedGroupCall& held = *service;
-    state().groupCalls = std::move(service);
+    state().setGroupCalls(std::move(service));
     return held;
   }
 
@@ -189,7 +189,7 @@ TEST_F(GroupMessageActionsTest, TheViewersDeleteOffersRecallOnlyWhileAllowed) {
 }
 
 TEST_F(GroupMessageActionsTest, CallingTheGroupChecksTheServiceTheCallAndWhoCanBeCalled) {
-  state().groupCalls.reset();
+  state().setGroupCalls(nullptr);
   await(actions_->pickAndCall(true));
   ASSERT_FALSE(ui_.snacks.isEmpty());
   EXPECT_EQ(ui_.snackTexts().last(), "群通话即将上线");

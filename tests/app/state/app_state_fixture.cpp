@@ -65,7 +65,7 @@ void AppStateTest::recreate() {
 
 void AppStateTest::crash() {
   // Its pending save would otherwise still run on the shared clock.
-  state_->_saveTimer.cancel();
+  state_->cancelScheduledSave();
   // Never destroyed: nothing of a killed process runs again, not even its destructors.
   (void)state_.release();
   (void)store_.release();
@@ -93,7 +93,7 @@ MasterPtr AppStateTest::addIdentity(const QString& id) {
   await(store_->openDb(id, SecretBytes::copyOf(seedOf(id))));
   auto identity =
       std::make_shared<models::MasterAccount>(id, localDbKey({.seed = SecretBytes::copyOf(seedOf(id))}));
-  state_->masters.append(identity);
+  state_->holdIdentity(identity);
   return identity;
 }
 
@@ -129,7 +129,7 @@ models::Json AppStateTest::storedState(const QString& id) {
   return loaded ? loaded->json : models::Json();
 }
 
-void AppStateTest::settle() { await(state_->_saveChain.settled()); }
+void AppStateTest::settle() { await(state_->savesSettled()); }
 
 models::Message AppStateTest::addLoggedMessage(const AccountPtr& account, const ThreadPtr& thread,
                                                models::Message::Fields fields) {
@@ -139,7 +139,7 @@ models::Message AppStateTest::addLoggedMessage(const AccountPtr& account, const 
   models::Message message(std::move(fields));
   thread->messages.append(message);
   await(state_->flush());
-  await(state_->_persist(account, thread, message));
+  await(state_->persist(account, thread, message));
   return message;
 }
 

@@ -14,7 +14,7 @@
 #include "faulty_file_io.h"
 #include "runtime/virtual_clock.h"
 #include "services/calls/call_services.h"
-#include "services/media/message_sound.h"
+#include "media/message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
 #include "support/qt_await.h"

@@ -25,7 +25,7 @@ class LoadingTest : public AppStateTest {
   }
   QStringList loadedIds() const {
     QStringList ids;
-    for (const MasterPtr& identity : state_->masters) ids << identity->id;
+    for (const MasterPtr& identity : state_->masters()) ids << identity->id;
     return ids;
   }
   QString identityFile(const QString& id, const QString& name) const {
@@ -44,15 +44,15 @@ class LoadingTest : public AppStateTest {
   ConversationPtr loggedConversation(const AccountPtr& account, const QString& sid, int n) {
     const ConversationPtr conversation = state().conversationWith(account, addFriend(*account, sid));
     conversation->messages.append(text(n, "text " + sid));
-    await(state()._persist(account, conversation, conversation->messages.last()));
+    await(state().persist(account, conversation, conversation->messages.last()));
     return conversation;
   }
 };
 
 TEST_F(LoadingTest, AnEmptySecretStoreLoadsNoIdentity) {
-  EXPECT_TRUE(state().masters.isEmpty());
-  EXPECT_FALSE(state().master);
-  EXPECT_FALSE(state().current);
+  EXPECT_TRUE(state().masters().isEmpty());
+  EXPECT_FALSE(state().master());
+  EXPECT_FALSE(state().current());
   EXPECT_TRUE(state().loadFailures().isEmpty());
 }
 
@@ -61,9 +61,9 @@ TEST_F(LoadingTest, AnIdentityWithoutSavedStateLoadsEmptyAndOtherEntriesAreNoIde
   await(secrets_.write("mnemonic/m1", SecretBytes::copyOf(QByteArray("words"))));
   restart();
   EXPECT_EQ(loadedIds(), QStringList{"m1"});
-  EXPECT_TRUE(state().masters.first()->subs.isEmpty());
+  EXPECT_TRUE(state().masters().first()->subs.isEmpty());
   EXPECT_TRUE(state().loadFailures().isEmpty());
-  EXPECT_TRUE(state().isLoaded(*state().masters.first()));
+  EXPECT_TRUE(state().isLoaded(*state().masters().first()));
 }
 
 TEST_F(LoadingTest, IdentitiesComeBackInSavedOrderAndTheActiveOneIsCurrent) {
@@ -73,25 +73,25 @@ TEST_F(LoadingTest, IdentitiesComeBackInSavedOrderAndTheActiveOneIsCurrent) {
   const MasterPtr c = addIdentity("c");
   const AccountPtr open = addAccount(*c, "u-open");
   addAccount(*c, "u-other");
-  state().masters = {b, c, a};
-  state().master = c;
-  state().current = open;
+  state().setIdentities({b, c, a});
+  state().setMaster(c);
+  state().setCurrent(open);
   await(state().flush());
   restart();
   EXPECT_EQ(loadedIds(), (QStringList{"b", "c", "a"}));
-  ASSERT_TRUE(state().master);
-  EXPECT_EQ(state().master->id, "c");
-  ASSERT_TRUE(state().current);
-  EXPECT_EQ(state().current->keys.uid, "u-open");
+  ASSERT_TRUE(state().master());
+  EXPECT_EQ(state().master()->id, "c");
+  ASSERT_TRUE(state().current());
+  EXPECT_EQ(state().current()->keys.uid, "u-open");
   // Those that are not current are off line.
-  EXPECT_TRUE(state().messenger->isOffline("a"));
-  EXPECT_TRUE(state().messenger->isOffline("b"));
-  EXPECT_FALSE(state().messenger->isOffline("c"));
+  EXPECT_TRUE(state().messenger()->isOffline("a"));
+  EXPECT_TRUE(state().messenger()->isOffline("b"));
+  EXPECT_FALSE(state().messenger()->isOffline("c"));
 }
 
 TEST_F(LoadingTest, IdentitiesWithoutASavedPositionKeepTheSecretStoresOrder) {
   for (const QString id : {"x", "y", "z"}) addIdentity(id);
-  state_->masters.clear();
+  state_->setIdentities({});
   for (const QString id : {"x", "y", "z"}) {
     await(store_->saveState(id, models::Json{{"id", id.toStdString()}}, {}));
   }
@@ -103,14 +103,14 @@ TEST_F(LoadingTest, IdentitiesWithoutASavedPositionKeepTheSecretStoresOrder) {
 TEST_F(LoadingTest, ASavedCurrentThatIsClosedLeavesNoCurrentAccount) {
   const MasterPtr identity = addIdentity("m1");
   const AccountPtr account = addAccount(*identity, "u1");
-  state().master = identity;
-  state().current = account;
+  state().setMaster(identity);
+  state().setCurrent(account);
   await(state().flush());
   account->closed = true;
   await(state().flush());
   restart();
-  EXPECT_EQ(state().master->id, "m1");
-  EXPECT_FALSE(state().current);
+  EXPECT_EQ(state().master()->id, "m1");
+  EXPECT_FALSE(state().current());
 }
 
 TEST_F(LoadingTest, ALogSealedWithThePreviousKeyLoadsAndIsRewrittenUnderTheNewOne) {
@@ -122,17 +122,17 @@ TEST_F(LoadingTest, ALogSealedWithThePreviousKeyLoadsAndIsRewrittenUnderTheNewOn
   await(state().flush());
 
   restart();
-  const ConversationPtr loaded = state().masters.first()->subs.first()->conversations.first();
+  const ConversationPtr loaded = state().masters().first()->subs.first()->conversations.first();
   ASSERT_EQ(loaded->messages.size(), 1);
   EXPECT_FALSE(loaded->prevHk.has_value());
-  EXPECT_TRUE(state()._saveTimer.isActive());
+  EXPECT_TRUE(state().saveScheduled());
   settle();
   clock_.advance(300);
   settle();
 
   // The next start reads it with the current key alone.
   restart();
-  const ConversationPtr again = state().masters.first()->subs.first()->conversations.first();
+  const ConversationPtr again = state().masters().first()->subs.first()->conversations.first();
   EXPECT_FALSE(again->prevHk.has_value());
   ASSERT_EQ(again->messages.size(), 1);
   EXPECT_EQ(again->messages.first().text(), "text S-bob");
@@ -148,7 +148,7 @@ TEST_F(LoadingTest, ALogThatOpensWithNeitherKeyLeavesOnlyItsThreadWithoutHistory
 
   velaro::testing::LogCapture log;
   restart();
-  const auto& conversations = state().masters.first()->subs.first()->conversations;
+  const auto& conversations = state().masters().first()->subs.first()->conversations;
   ASSERT_EQ(conversations.size(), 2);
   EXPECT_TRUE(conversations[0]->messages.isEmpty());
   EXPECT_EQ(conversations[1]->messages.size(), 1);
@@ -164,7 +164,7 @@ TEST_F(LoadingTest, AGroupWithoutItsRowBecomesAbnormal) {
   await(state().flush());
   velaro::testing::LogCapture log;
   restart();
-  const auto& groups = state().masters.first()->subs.first()->groups;
+  const auto& groups = state().masters().first()->subs.first()->groups;
   ASSERT_EQ(groups.size(), 1);
   EXPECT_EQ(groups.first()->status, models::GroupStatus::abnormal);
   EXPECT_TRUE(log.lines().contains("[relay] load group Z3JvdXAt failed: StateError"));
@@ -177,8 +177,8 @@ TEST_F(LoadingTest, AnUnreadableAvatarFileIsNotWrittenBackOver) {
   const QString avatars = identityFile("m1", "ava_" + fileNameHash("u1") + ".bin");
   overwrite(avatars, "not sealed");
   restart();
-  EXPECT_TRUE(state()._avatarLoadFailed.contains("u1"));
-  EXPECT_EQ(state().masters.first()->subs.size(), 1);
+  EXPECT_TRUE(state().avatarLoadsFailed().contains("u1"));
+  EXPECT_EQ(state().masters().first()->subs.size(), 1);
 }
 
 // The stored state of an identity that did not load is never replaced, and
@@ -189,7 +189,7 @@ class UnreadableState : public LoadingTest, public ::testing::WithParamInterface
  protected:
   // Done on a state that holds no identity, so that its last save keeps the damage.
   void damage() {
-    state_->masters.clear();
+    state_->setIdentities({});
     recreate();
     if (GetParam() != Damage::databaseDoesNotOpen) {
       await(store_->openDb("broken", SecretBytes::copyOf(seedOf("broken"))));
@@ -231,13 +231,13 @@ TEST_P(UnreadableState, IsKeptOutOfEverySaveAndReported) {
 
   restart();
   ASSERT_EQ(loadedIds(), (QStringList{"broken", "fine"}));
-  EXPECT_TRUE(state().masters.first()->subs.isEmpty());
-  EXPECT_FALSE(state().isLoaded(*state().masters.first()));
+  EXPECT_TRUE(state().masters().first()->subs.isEmpty());
+  EXPECT_FALSE(state().isLoaded(*state().masters().first()));
   ASSERT_EQ(state().loadFailures().size(), 1);
   EXPECT_EQ(state().loadFailures().first().identityId, "broken");
   EXPECT_FALSE(state().loadFailures().first().reason.isEmpty());
 
-  addAccount(*state().masters.last(), "u-new");
+  addAccount(*state().masters().last(), "u-new");
   await(state().flush());
   EXPECT_EQ(stored(), before);
   EXPECT_EQ(storedState("fine")["subs"].size(), 2u);

@@ -38,7 +38,7 @@ models::Message text(const QString& id, const QString& body) {
 
 // Runs the event loop until the queued save has started.
 void untilStarted(AppState& state) {
-  while (state._pendingSave) QCoreApplication::processEvents();
+  while (state.savePending()) QCoreApplication::processEvents();
 }
 
 TEST_F(SaveCycleTest, ABurstOfChangesSavesOnce300MsAfterTheLast) {
@@ -61,7 +61,7 @@ TEST_F(SaveCycleTest, AFlushCancelsTheDebounceAndSavesAtOnce) {
   state().markDirty();
   await(state().flush());
   EXPECT_EQ(textAt(storedState("m1"), "note"), "now");
-  EXPECT_FALSE(state()._saveTimer.isActive());
+  EXPECT_FALSE(state().saveScheduled());
 }
 
 TEST_F(SaveCycleTest, FlushesWhileASaveRunsShareTheOneQueuedBehindIt) {
@@ -86,13 +86,13 @@ TEST_F(SaveCycleTest, AThreadDroppedWhileASaveIsQueuedLosesItsLogAfterThatSave) 
   const FriendPtr bob = addFriend(*account, "S-bob");
   const ConversationPtr conversation = state().conversationWith(account, bob);
   conversation->messages.append(text("01890000-0000-7000-8000-000000000001", "hi"));
-  await(state()._persist(account, conversation, conversation->messages.last()));
+  await(state().persist(account, conversation, conversation->messages.last()));
   const QString log = store_->identityDir("m1") + "/msg_" + fileNameHash("u1\nS-bob") + ".log";
   ASSERT_TRUE(QFileInfo::exists(log)) << log.toStdString();
 
   account->conversations.removeOne(conversation);
   const Pending<> queued = state().flushPending();
-  state()._dropConversation(*account, *conversation);
+  state().dropConversation(*account, *conversation);
   EXPECT_FALSE(conversation->hk.has_value());
   const Pending<> next = state().flushPending();
   EXPECT_FALSE(next == queued);
@@ -107,7 +107,7 @@ TEST_F(SaveCycleTest, AnIdentityThatCannotBeSavedDoesNotStopThePassForTheOthers)
   addMasterEntry("m2");
   auto second =
       std::make_shared<models::MasterAccount>("m2", localDbKey({.seed = SecretBytes::copyOf(seedOf("m2"))}));
-  state().masters.append(second);
+  state().holdIdentity(second);
   const MasterPtr third = addIdentity("m3");
   for (const MasterPtr& identity : {first, second, third}) {
     addFriend(*addAccount(*identity, "u-" + identity->id), "S-friend-" + identity->id);
@@ -121,20 +121,20 @@ TEST_F(SaveCycleTest, AnIdentityThatCannotBeSavedDoesNotStopThePassForTheOthers)
   EXPECT_EQ(friendSidsOf(storedState("m3")), QStringList{"S-friend-m3"});
   EXPECT_TRUE(log.lines().contains("[relay] save state m2 failed: StateError"));
   // Not every identity holds it yet: the new thread still counts as unsaved.
-  EXPECT_TRUE(state()._unsavedThreads.contains(unsaved.get()));
+  EXPECT_TRUE(state().unsavedThreads().contains(unsaved.get()));
 
   // Once the database opens, the friend whose write was rolled back is written.
   await(store_->openDb("m2", SecretBytes::copyOf(seedOf("m2"))));
   await(state().flush());
   EXPECT_EQ(friendSidsOf(storedState("m2")), QStringList{"S-friend-m2"});
-  EXPECT_FALSE(state()._unsavedThreads.contains(unsaved.get()));
+  EXPECT_FALSE(state().unsavedThreads().contains(unsaved.get()));
 }
 
 TEST_F(SaveCycleTest, ATimerSaveThatFailsIsLoggedAndTheNextChangeSavesAgain) {
   addMasterEntry("m1");
   auto identity =
       std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seedOf("m1"))}));
-  state().masters.append(identity);
+  state().holdIdentity(identity);
   velaro::testing::LogCapture log;
   state().markDirty();
   clock_.advance(300);
@@ -154,14 +154,14 @@ TEST_F(SaveCycleTest, TheFirstLineOfANewThreadWaitsForTheStateThatHoldsItsKey) {
   const AccountPtr account = addAccount(*identity, "u1");
   const ConversationPtr conversation = state().conversationWith(account, addFriend(*account, "S-bob"));
   conversation->messages.append(text("01890000-0000-7000-8000-000000000002", "first"));
-  await(state()._persist(account, conversation, conversation->messages.last()));
+  await(state().persist(account, conversation, conversation->messages.last()));
   const models::Json stored = storedState("m1");
   ASSERT_EQ(stored["subs"].size(), 1u);
   EXPECT_EQ(stored["subs"][0]["conversations"].size(), 1u);
-  EXPECT_FALSE(state()._unsavedThreads.contains(conversation.get()));
+  EXPECT_FALSE(state().unsavedThreads().contains(conversation.get()));
 
   restart();
-  const auto& loaded = state().masters.first()->subs.first()->conversations;
+  const auto& loaded = state().masters().first()->subs.first()->conversations;
   ASSERT_EQ(loaded.size(), 1);
   ASSERT_EQ(loaded.first()->messages.size(), 1);
   EXPECT_EQ(loaded.first()->messages.first().text(), "first");
@@ -175,10 +175,10 @@ TEST_F(SaveCycleTest, AFailedAppendReachesPersistAndIsOnlyLoggedByPersistQuietly
   const models::Message message = text("01890000-0000-7000-8000-000000000003", "lost");
 
   files_.failWrite(1);
-  EXPECT_ANY_THROW(await(state()._persist(account, conversation, message)));
+  EXPECT_ANY_THROW(await(state().persist(account, conversation, message)));
   files_.failWrite(1);
   velaro::testing::LogCapture log;
-  await(state()._persistQuietly(account, conversation, message));
+  await(state().persistQuietly(account, conversation, message));
   EXPECT_TRUE(log.lines().contains("[relay] save message failed: FileError"));
 }
 
@@ -186,11 +186,11 @@ TEST_F(SaveCycleTest, AFailedFlushFailsTheFirstAppendOfANewThread) {
   addMasterEntry("m1");
   auto identity =
       std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seedOf("m1"))}));
-  state().masters.append(identity);
+  state().holdIdentity(identity);
   const AccountPtr account = addAccount(*identity, "u1");
   const ConversationPtr conversation = state().conversationWith(account, addFriend(*account, "S-bob"));
   EXPECT_THROW(
-      await(state()._persist(account, conversation, text("01890000-0000-7000-8000-000000000004", "x"))),
+      await(state().persist(account, conversation, text("01890000-0000-7000-8000-000000000004", "x"))),
       StateError);
   // No log for a thread whose key the database lacks.
   EXPECT_FALSE(QFileInfo::exists(store_->identityDir("m1") + "/msg_" + fileNameHash("u1\nS-bob") + ".log"));

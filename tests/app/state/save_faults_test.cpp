@@ -53,20 +53,20 @@ TEST_P(SaveChainFault, CostsOnlyTheStepItHits) {
     return ok;
   };
   chat->messages.append(first);
-  if (step(state()._persist(account, chat, first))) expected = {"first"};
+  if (step(state().persist(account, chat, first))) expected = {"first"};
   const auto replacing = [&]() -> QCoro::Task<void> {
-    const bool found = co_await state()._replace(account, chat, first, edited);
+    const bool found = co_await state().replaceMessage(account, chat, first, edited);
     EXPECT_TRUE(found);
   };
   if (step(replacing())) expected = {"edited"};
   chat->messages.append(second);
-  if (step(state()._persist(account, chat, second))) expected << "second";
+  if (step(state().persist(account, chat, second))) expected << "second";
   files_.heal();
   ASSERT_EQ(failed, 1);
 
   restart();
   QStringList loaded;
-  for (const auto& message : state().masters.first()->subs.first()->conversations.first()->messages) {
+  for (const auto& message : state().masters().first()->subs.first()->conversations.first()->messages) {
     loaded << message.text();
   }
   EXPECT_EQ(loaded, expected);
@@ -90,17 +90,17 @@ TEST_F(StoreHealthTest, AFullDiskIsNotedOnceUntilAWriteSucceeds) {
   for (int n = 1; n <= 2; ++n) {
     const models::Message message = text(QStringLiteral("01890000-0000-7000-8000-00000000000%1").arg(n), "full");
     chat->messages.append(message);
-    EXPECT_FALSE(succeeds(state()._persist(account, chat, message)));
+    EXPECT_FALSE(succeeds(state().persist(account, chat, message)));
   }
-  EXPECT_TRUE(state().storeUnwritable);
+  EXPECT_TRUE(state().storeUnwritable());
   const int whileFull = notifications;
   EXPECT_EQ(whileFull, 1);
 
   files_.heal();
   const models::Message later = text("01890000-0000-7000-8000-000000000003", "space again");
   chat->messages.append(later);
-  EXPECT_TRUE(succeeds(state()._persist(account, chat, later)));
-  EXPECT_FALSE(state().storeUnwritable);
+  EXPECT_TRUE(succeeds(state().persist(account, chat, later)));
+  EXPECT_FALSE(state().storeUnwritable());
   EXPECT_EQ(notifications, whileFull + 1);
 }
 
@@ -111,10 +111,10 @@ TEST_F(StoreHealthTest, ASideFileWriteNotesTheSpaceToo) {
   const AccountPtr account = addAccount(*identity, "u1");
   files_.fill();
   await(state().keepComposerDraft(account, chatDraftKey("S-bob", {}), "while full"));
-  EXPECT_TRUE(state().storeUnwritable);
+  EXPECT_TRUE(state().storeUnwritable());
   files_.heal();
   await(state().keepComposerDraft(account, chatDraftKey("S-bob", {}), "space again"));
-  EXPECT_FALSE(state().storeUnwritable);
+  EXPECT_FALSE(state().storeUnwritable());
 }
 
 // The favorites and stickers services write the store themselves and note
@@ -134,17 +134,17 @@ TEST_F(StoreHealthTest, TheFavoritesAndStickersWritesNoteTheSpaceToo) {
 
   files_.fill();
   EXPECT_EQ(favorite(1), favorites::FavAddResult::failed);
-  EXPECT_TRUE(state().storeUnwritable);
+  EXPECT_TRUE(state().storeUnwritable());
   files_.heal();
   EXPECT_EQ(favorite(2), favorites::FavAddResult::added);
-  EXPECT_FALSE(state().storeUnwritable);
+  EXPECT_FALSE(state().storeUnwritable());
 
   files_.fill();
   EXPECT_FALSE(sticker(1));
-  EXPECT_TRUE(state().storeUnwritable);
+  EXPECT_TRUE(state().storeUnwritable());
   files_.heal();
   EXPECT_TRUE(sticker(2));
-  EXPECT_FALSE(state().storeUnwritable);
+  EXPECT_FALSE(state().storeUnwritable());
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ class StartUpTest : public ::testing::Test {
 
 TEST_F(StartUpTest, StartsHeadlessAndFindsWhatTheLastRunSaved) {
   auto first = start();
-  EXPECT_TRUE(first->state->masters.isEmpty());
-  EXPECT_FALSE(first->state->master);
+  EXPECT_TRUE(first->state->masters().isEmpty());
+  EXPECT_FALSE(first->state->master());
 
   // An identity made during the run, saved at exit.
   const QByteArray seed(64, 9);
@@ -62,15 +62,15 @@ TEST_F(StartUpTest, StartsHeadlessAndFindsWhatTheLastRunSaved) {
   auto identity =
       std::make_shared<models::MasterAccount>("m1", localDbKey({.seed = SecretBytes::copyOf(seed)}));
   identity->note = "kept";
-  first->state->masters.append(identity);
-  first->state->master = identity;
+  first->state->holdIdentity(identity);
+  first->state->setMaster(identity);
   await(first->close());
   first.reset();
 
   auto second = start();
-  ASSERT_EQ(second->state->masters.size(), 1);
-  EXPECT_EQ(second->state->master, second->state->masters.first());
-  EXPECT_EQ(second->state->master->note, "kept");
+  ASSERT_EQ(second->state->masters().size(), 1);
+  EXPECT_EQ(second->state->master(), second->state->masters().first());
+  EXPECT_EQ(second->state->master()->note, "kept");
   await(second->close());
 }
 

@@ -36,25 +36,25 @@ TEST_F(SwitchingTest, SwitchingMovesTheOnlineRoleAndResumesOnlyTheAccountsNotSki
   closed->closed = true;
   addAccount(*second, "u5");  // no device keys
 
-  state()._switchMaster(first);
-  state()._switchMaster(second, {skipped});
-  EXPECT_EQ(state().master, second);
-  EXPECT_TRUE(state().messenger->isOffline("m1"));
+  state().switchMaster(first);
+  state().switchMaster(second, {skipped});
+  EXPECT_EQ(state().master(), second);
+  EXPECT_TRUE(state().messenger()->isOffline("m1"));
   EXPECT_GT(requestsFor(resumed->sid()), 0);
   EXPECT_EQ(requestsFor(skipped->sid()), 0);
   EXPECT_EQ(requestsFor(closed->sid()), 0);
-  EXPECT_FALSE(state().current);
+  EXPECT_FALSE(state().current());
 
   // To the current one: nothing happens.
   const auto before = http_.requests.size();
-  state()._switchMaster(second);
+  state().switchMaster(second);
   EXPECT_EQ(http_.requests.size(), before);
-  EXPECT_FALSE(state().messenger->isOffline("m2"));
+  EXPECT_FALSE(state().messenger()->isOffline("m2"));
 
   // To none: the current one goes off line and nothing resumes.
-  state()._switchMaster(nullptr);
-  EXPECT_FALSE(state().master);
-  EXPECT_TRUE(state().messenger->isOffline("m2"));
+  state().switchMaster(nullptr);
+  EXPECT_FALSE(state().master());
+  EXPECT_TRUE(state().messenger()->isOffline("m2"));
   EXPECT_EQ(http_.requests.size(), before);
 }
 
@@ -66,26 +66,26 @@ TEST_F(SwitchingTest, OpenIfNoneMakesTheAccountCurrentOnlyWhenNoneOfItsIdentityI
   const AccountPtr b1 = addAccount(*second, "b1");
   const int& notified = countNotifications();
 
-  state()._openIfNone(first, a1);
-  EXPECT_EQ(state().master, first);
-  EXPECT_EQ(state().current, a1);
-  state()._openIfNone(first, a2);
-  EXPECT_EQ(state().current, a1);
-  state()._openIfNone(second, b1);
-  EXPECT_EQ(state().master, second);
-  EXPECT_EQ(state().current, b1);
+  state().openIfNone(first, a1);
+  EXPECT_EQ(state().master(), first);
+  EXPECT_EQ(state().current(), a1);
+  state().openIfNone(first, a2);
+  EXPECT_EQ(state().current(), a1);
+  state().openIfNone(second, b1);
+  EXPECT_EQ(state().master(), second);
+  EXPECT_EQ(state().current(), b1);
   EXPECT_EQ(notified, 3);
 }
 
 TEST_F(SwitchingTest, AMicrophoneRequestInTheBackgroundWaitsForTheReturn) {
   await(state().onPause());
-  state()._askMic();
+  state().askMic();
   settle();
   EXPECT_EQ(micAsks_, 0);
   await(state().onResume());
   settle();
   EXPECT_EQ(micAsks_, 1);
-  EXPECT_FALSE(state()._micAskPending);
+  EXPECT_FALSE(state().micAskPending());
   await(state().onResume());
   EXPECT_EQ(micAsks_, 1);
 }
@@ -108,7 +108,7 @@ TEST_F(SwitchingTest, TheReturnMaintainsOnlyAccountsNotMaintainedFor600s) {
   const qint64 now = clock_.nowSeconds();
   recent->lastMaintain = now - 599;
   due->lastMaintain = now - 600;
-  state().master = identity;
+  state().setMaster(identity);
   // The relay never answers, so the return stays in the maintenance it started.
   startDetached(state().onResume(), QStringLiteral("resume"));
   while (due->lastMaintain != now && recent->lastMaintain != now) QCoreApplication::processEvents();

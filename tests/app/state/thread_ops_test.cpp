@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app_state_fixture.h"
+#include "bindings/messaging.h"
 #include "runtime/errors.h"
 #include "store/file_name_hash.h"
 
@@ -15,8 +16,8 @@ class ThreadOpsTest : public AppStateTest {
     identity = addIdentity("m1");
     account = addAccount(*identity, "u1");
     bob = addFriend(*account, "S-bob");
-    state().master = identity;
-    state().current = account;
+    state().setMaster(identity);
+    state().setCurrent(account);
   }
   static models::Message text(int n, const QString& body) {
     return models::Message(
@@ -43,7 +44,7 @@ TEST_F(ThreadOpsTest, AConversationIsMadeOnceAtTheEndWithAFreshKeyAndNoNotificat
   ASSERT_TRUE(first->hk && second->hk);
   EXPECT_EQ(second->hk->size(), 32u);
   EXPECT_FALSE(*first->hk == *second->hk);
-  EXPECT_TRUE(state()._unsavedThreads.contains(second.get()));
+  EXPECT_TRUE(state().unsavedThreads().contains(second.get()));
   EXPECT_EQ(notified, 0);
 }
 
@@ -68,52 +69,57 @@ TEST_F(ThreadOpsTest, ASystemNoteIsAddedOncePerIdAndOnlyForAnUnblockedFriend) {
   // The note's line is written in the background, after the state.
   settle();
   restart();
-  const auto& loaded = state().masters.first()->subs.first()->conversations;
+  const auto& loaded = state().masters().first()->subs.first()->conversations;
   ASSERT_EQ(loaded.size(), 1);
   EXPECT_EQ(loaded.first()->messages.size(), 1);
 }
 
 TEST_F(ThreadOpsTest, ANudgeToTheSameTargetWithin2sIsDropped) {
-  EXPECT_FALSE(state()._nudgeThrottled("S-bob"));
+  EXPECT_FALSE(state().nudgeThrottled("S-bob"));
   clock_.advance(1'999);
-  EXPECT_TRUE(state()._nudgeThrottled("S-bob"));
-  EXPECT_FALSE(state()._nudgeThrottled("S-amy"));
+  EXPECT_TRUE(state().nudgeThrottled("S-bob"));
+  EXPECT_FALSE(state().nudgeThrottled("S-amy"));
   clock_.advance(1);
-  EXPECT_FALSE(state()._nudgeThrottled("S-bob"));
+  EXPECT_FALSE(state().nudgeThrottled("S-bob"));
 }
 
 TEST_F(ThreadOpsTest, AReplacementWhoseLogRewriteFailsIsTakenBack) {
   const ConversationPtr conversation = state().conversationWith(account, bob);
   conversation->messages.append(text(1, "old"));
-  await(state()._rewrite(account, conversation));
-  EXPECT_FALSE(state()._unsavedThreads.contains(conversation.get()));
+  await(state().rewriteLog(account, conversation));
+  EXPECT_FALSE(state().unsavedThreads().contains(conversation.get()));
 
   files_.failWrite(1);
-  EXPECT_ANY_THROW(await(state()._replace(account, conversation, text(1, "old"), text(1, "new"))));
+  EXPECT_ANY_THROW(await(state().replaceMessage(account, conversation, text(1, "old"), text(1, "new"))));
   EXPECT_EQ(conversation->messages.first().text(), "old");
 
-  EXPECT_TRUE(await(state()._replace(account, conversation, text(1, "old"), text(1, "new"))));
-  EXPECT_FALSE(await(state()._replace(account, conversation, text(2, "missing"), text(2, "x"))));
+  EXPECT_TRUE(await(state().replaceMessage(account, conversation, text(1, "old"), text(1, "new"))));
+  EXPECT_FALSE(await(state().replaceMessage(account, conversation, text(2, "missing"), text(2, "x"))));
   restart();
-  EXPECT_EQ(state().masters.first()->subs.first()->conversations.first()->messages.first().text(), "new");
+  EXPECT_EQ(state().masters().first()->subs.first()->conversations.first()->messages.first().text(), "new");
 }
 
 TEST_F(ThreadOpsTest, RemovingAConversationDeletesItsLogAfterTheQueuedSave) {
   const ConversationPtr conversation = state().conversationWith(account, bob);
   conversation->messages.append(text(1, "bye"));
-  await(state()._persist(account, conversation, conversation->messages.last()));
+  await(state().persist(account, conversation, conversation->messages.last()));
   ASSERT_TRUE(QFileInfo::exists(logOf("S-bob")));
-  state()._pinOpened.emplace(text(1, "").id(), PinOpened{});
+  models::Message::Fields fields = text(2, "").fields();
+  const AppArgs<wire::api::SealPin> sealing{.text = "secret", .media = std::nullopt, .pin = "1234", .hint = {}};
+  fields.sealed = await(sealPin(sealing));
+  conversation->messages.append(models::Message(fields));
+  const models::Message sealed = conversation->messages.last();
+  ASSERT_EQ(await(state().unlockPin(account, conversation, sealed, "1234")), models::PinResult::ok);
 
   state().removeConversation(account, conversation);
   EXPECT_TRUE(account->conversations.isEmpty());
-  EXPECT_TRUE(state()._pinOpened.empty());
+  EXPECT_FALSE(state().isUnlocked(sealed));
   settle();
   EXPECT_FALSE(QFileInfo::exists(logOf("S-bob")));
   clock_.advance(300);
   settle();
   restart();
-  EXPECT_TRUE(state().masters.first()->subs.first()->conversations.isEmpty());
+  EXPECT_TRUE(state().masters().first()->subs.first()->conversations.isEmpty());
 }
 
 TEST_F(ThreadOpsTest, OnlyConversationsAndGroupsMoveToTheTop) {
@@ -123,15 +129,15 @@ TEST_F(ThreadOpsTest, OnlyConversationsAndGroupsMoveToTheTop) {
   addFriend(*account, "S-amy");
   state().conversationWith(account, bob);
   const ConversationPtr amy = state().conversationWith(account, account->friends.last());
-  state()._bringToTop(*account, amy);
+  state().bringToTop(*account, amy);
   EXPECT_EQ(account->conversations.first(), amy);
-  EXPECT_THROW(state()._bringToTop(*account, std::make_shared<Stray>()), StateError);
+  EXPECT_THROW(state().bringToTop(*account, std::make_shared<Stray>()), StateError);
 }
 
 TEST_F(ThreadOpsTest, AFailureIsRecordedForTheScreens) {
-  state()._record(std::make_exception_ptr(StateError("发送失败")));
-  EXPECT_EQ(state().lastError, "发送失败");
-  EXPECT_TRUE(state()._saveTimer.isActive());
+  state().recordFailure(std::make_exception_ptr(StateError("发送失败")));
+  EXPECT_EQ(state().lastError(), "发送失败");
+  EXPECT_TRUE(state().saveScheduled());
 }
 
 // Incoming tones: who is current, the master's switches, calls and muting.
@@ -154,13 +160,13 @@ TEST_P(IncomingTone, FollowsTheSwitchesAndStaysQuietInCalls) {
   ScriptedGroupCalls group;
   oneToOne_ = &oneToOne;
   groupCall_ = &group;
-  state().master = identity;
+  state().setMaster(identity);
   identity->messageSound = c.messageSound;
   identity->otherAccountSound = c.otherAccountSound;
   await(state().flush());
   restart();
-  const AccountPtr loaded = state().masters.first()->subs.first();
-  state().current = c.current ? loaded : nullptr;
+  const AccountPtr loaded = state().masters().first()->subs.first();
+  state().setCurrent(c.current ? loaded : nullptr);
   loaded->friends.first()->muted = c.muted;
   if (c.oneToOne) oneToOne.status = calls::CallInfo{.callId = "c", .phase = *c.oneToOne};
   if (c.groupCallEnded) {
@@ -169,7 +175,7 @@ TEST_P(IncomingTone, FollowsTheSwitchesAndStaysQuietInCalls) {
         .phase = *c.groupCallEnded ? calls::GroupCallPhase::ended : calls::GroupCallPhase::active};
   }
 
-  state()._ding(*loaded, IncomingKind::privateMessage, loaded->friends.first());
+  state().ding(*loaded, IncomingKind::privateMessage, loaded->friends.first());
   if (!c.sound) {
     EXPECT_TRUE(sound_.incomings.empty());
   } else {
@@ -193,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& dingCase) { return std::string(dingCase.param.name); });
 
 TEST_F(ThreadOpsTest, TheSentToneFollowsItsSwitchAndStaysQuietInACall) {
-  state()._sentDing(*account);
+  state().sentDing(*account);
   identity->sentSound = false;
-  state()._sentDing(*account);
+  state().sentDing(*account);
   EXPECT_EQ(sound_.sentTones, 1);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/media/message_sound.h"
+#include "media/message_sound.h"
 
 namespace velaro::app::media {
 

@@ -70,7 +70,7 @@ QCoro::Task<void> MemoryGroupState::recordGroup(GroupPtr group, GroupEvent event
   co_return;
 }
 
-QCoro::Task<void> MemoryGroupState::_receiveReaction(GroupPtr group, QString targetId, QString value,
+QCoro::Task<void> MemoryGroupState::receiveGroupReaction(GroupPtr group, QString targetId, QString value,
                                                      QString sender, models::ReactionMark mark) {
   group->applyReaction(targetId, value, sender, mark);
   GroupEvent event{"reaction", sender, targetId};
@@ -83,7 +83,7 @@ QCoro::Task<void> MemoryGroupState::receiveGroupRecall(AccountPtr, GroupPtr grou
   co_await recordGroup(group, std::move(event));
 }
 
-QCoro::Task<void> MemoryGroupState::_receivePin(GroupPtr group, QString targetId, models::PinMark mark) {
+QCoro::Task<void> MemoryGroupState::receiveGroupPin(GroupPtr group, QString targetId, models::PinMark mark) {
   const QString sender = mark.by;
   group->applyPin(targetId, mark);
   GroupEvent event{"pin", sender, targetId};

@@ -36,11 +36,11 @@ class MemoryGroupState final : public MemoryMessagingState, public messaging::Gr
   void learnMemberName(GroupPtr group, QString sid, QString name) override;
   QString memberName(AccountPtr account, GroupPtr group, QString sid) const override;
   QCoro::Task<void> receiveGroupMessage(AccountPtr account, GroupPtr group, models::Message message) override;
-  QCoro::Task<void> _receiveReaction(GroupPtr group, QString targetId, QString value, QString sender,
+  QCoro::Task<void> receiveGroupReaction(GroupPtr group, QString targetId, QString value, QString sender,
                                      models::ReactionMark mark) override;
   QCoro::Task<void> receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender, QString targetId,
                                        std::int64_t tsMs) override;
-  QCoro::Task<void> _receivePin(GroupPtr group, QString targetId, models::PinMark mark) override;
+  QCoro::Task<void> receiveGroupPin(GroupPtr group, QString targetId, models::PinMark mark) override;
   QCoro::Task<void> receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender, QString nudged,
                                       QString messageId) override;
   void alertProposal(GroupPtr group, const models::GroupProposal& proposal) override;

@@ -72,7 +72,7 @@ QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, Group
   } else if (kind == QStringLiteral("reaction")) {
     if (!isAcceptedReaction(inner.emoji)) co_return _ignore(QStringLiteral("unknown reaction"));
     const models::ReactionMark mark{.on = !inner.remove, .ts = inner.ts, .op = inner.id};
-    co_await state_._receiveReaction(group, inner.target_id, inner.emoji, sender, mark);
+    co_await state_.receiveGroupReaction(group, inner.target_id, inner.emoji, sender, mark);
   } else if (kind == QStringLiteral("recall")) {
     if (inner.target_id.isEmpty()) co_return _ignore(QStringLiteral("recall without target"));
     co_await state_.receiveGroupRecall(account, group, sender, inner.target_id, inner.ts);
@@ -81,7 +81,7 @@ QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, Group
       co_return _ignore(QStringLiteral("pin without target or not by an admin"));
     }
     const models::PinMark mark{.on = inner.pinned, .ts = inner.ts, .op = inner.id, .by = sender};
-    co_await state_._receivePin(group, inner.target_id, mark);
+    co_await state_.receiveGroupPin(group, inner.target_id, mark);
   } else if (kind == QStringLiteral("admin_proposal")) {
     co_return co_await _onProposal(account, group, processed, inner.payload);
   } else if (kind == QStringLiteral("admin_vote")) {

@@ -58,11 +58,11 @@ class GroupAppState {
 
   // The receive operations; a failed save throws PersistException.
   virtual QCoro::Task<void> receiveGroupMessage(AccountPtr account, GroupPtr group, models::Message message) = 0;
-  virtual QCoro::Task<void> _receiveReaction(GroupPtr group, QString targetId, QString value, QString sender,
+  virtual QCoro::Task<void> receiveGroupReaction(GroupPtr group, QString targetId, QString value, QString sender,
                                                  models::ReactionMark mark) = 0;
   virtual QCoro::Task<void> receiveGroupRecall(AccountPtr account, GroupPtr group, QString sender,
                                                QString targetId, std::int64_t tsMs) = 0;
-  virtual QCoro::Task<void> _receivePin(GroupPtr group, QString targetId, models::PinMark mark) = 0;
+  virtual QCoro::Task<void> receiveGroupPin(GroupPtr group, QString targetId, models::PinMark mark) = 0;
   virtual QCoro::Task<void> receiveGroupNudge(AccountPtr account, GroupPtr group, QString sender, QString nudged,
                                               QString messageId) = 0;
   // Publishes an open proposal of the current sub-account's group.

@@ -161,7 +161,7 @@ TEST_F(AccountInfo, ClosingAsksInTheCurrentAccountsWordsAndClearsThePaneOnlyWhen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     account_->closed = false;
-    state().current = c.current ? account_ : other;
+    state().setCurrent(c.current ? account_ : other);
     online_ = c.online;
     home_.open({QStringLiteral("settings"), QStringLiteral("account")});
     ui_ = {};
@@ -182,7 +182,7 @@ TEST_F(AccountInfo, ClosingAsksInTheCurrentAccountsWordsAndClearsThePaneOnlyWhen
     EXPECT_EQ(ui_.progressDepth, 0);
     EXPECT_EQ(ui_.progressShown, c.answer == true ? 1 : 0);
     if (c.closed && c.current) {
-      EXPECT_EQ(state().current, nullptr) << "closing the current account leaves none current";
+      EXPECT_EQ(state().current(), nullptr) << "closing the current account leaves none current";
     }
   }
 }
@@ -294,7 +294,7 @@ TEST_F(Blacklist, RowsKeepTheBlockingOrderAndShowAFriendsCurrentName) {
   ModelSignals changes(*list);
   peer_->nickname = QStringLiteral("Bobby");
   peer_->markChanged();
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_EQ(changes.take(), QStringList{"change 1"}) << "a friend's new name changes only its row";
   EXPECT_EQ(list->index(1, 0).data(BlacklistListModel::NameRole).toString(), QStringLiteral("Bobby"));
 

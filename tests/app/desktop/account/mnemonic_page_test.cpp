@@ -142,11 +142,11 @@ TEST_F(MnemonicPage, DeletingTheIdentityAsksTwiceNamesEveryAccountAndNeedsTheNet
                 QStringLiteral("删除后，即使再导入这组助记词，以前的好友和聊天记录也找不回来。\n\n此操作不可恢复"));
       EXPECT_EQ(second.confirmLabel, QStringLiteral("永久清空"));
     }
-    EXPECT_EQ(state().masters.contains(identity_), !c.deleted);
+    EXPECT_EQ(state().masters().contains(identity_), !c.deleted);
     EXPECT_EQ(ui_.snackTexts(), c.snacks);
     EXPECT_EQ(home_.paneKey().isEmpty(), c.deleted);
   }
-  EXPECT_EQ(state().master, nullptr) << "deleting the current identity leaves none current";
+  EXPECT_EQ(state().master(), nullptr) << "deleting the current identity leaves none current";
 }
 
 TEST_F(MnemonicPage, AnIdentityWithoutAccountsIsAskedAboutWithoutTheAccountList) {

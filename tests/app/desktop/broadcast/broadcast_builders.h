@@ -21,7 +21,7 @@ class BroadcastPaneTest : public DesktopChatTest {
   // Holds the broadcast in the account, as after its first send.
   void hold() {
     account_->broadcasts.append(broadcast_);
-    state().notifyChanged();
+    state().notifyListeners();
   }
 
   std::unique_ptr<BroadcastPaneModel> openBroadcast() {
@@ -37,7 +37,7 @@ class BroadcastPaneTest : public DesktopChatTest {
     models::MultiSend job{.id = id, .broadcast = broadcast_.id, .at = now(), .text = text};
     for (const auto& [sid, status] : targets) job.targets.append({.sid = sid, .status = status});
     account_->multiSends.prepend(job);
-    state().notifyChanged();
+    state().notifyListeners();
     return account_->multiSends.front();
   }
 
@@ -49,12 +49,12 @@ class BroadcastPaneTest : public DesktopChatTest {
         .conversationWith(account_, contact)
         ->messages.append(models::Message(models::Message::Fields{
             .id = idOf(n), .out = out, .at = now(), .text = text, .burnTtl = burnTtl, .notice = broadcast_.id}));
-    state().notifyChanged();
+    state().notifyListeners();
   }
 
   // Lets the running multi-sends end, their pauses passing in virtual time.
   bool finishSends() {
-    state()._multiSendGap = [] { return 200; };
+    state().setMultiSendGap([] { return 200; });
     return until([&] {
       clock_.advance(200);
       return std::ranges::none_of(account_->multiSends, &models::MultiSend::running);

@@ -38,11 +38,11 @@ TEST_F(BroadcastPaneTest, TheHeaderNamesTheRecipientsAndOffersDeletingOnlyWhatTh
   EXPECT_EQ(pane->tag(), "通知");
   EXPECT_FALSE(pane->canDelete()) << "a new broadcast is held only from its first send";
   account_->broadcasts.append(broadcast_);
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_TRUE(pane->canDelete());
   EXPECT_TRUE(pane->deleteEnabled());
   addRecord("R1", "hello", {{peer_->sid, MultiSendStatus::pending}}).running = true;
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_TRUE(pane->canDelete());
   EXPECT_FALSE(pane->deleteEnabled()) << "not while a send of it runs";
 }
@@ -50,8 +50,8 @@ TEST_F(BroadcastPaneTest, TheHeaderNamesTheRecipientsAndOffersDeletingOnlyWhatTh
 TEST_F(BroadcastPaneTest, TheStoreBannerShowsWhileTheStoreCannotWrite) {
   const auto pane = openBroadcast();
   EXPECT_EQ(pane->storeBanner(), "");
-  state().storeUnwritable = true;
-  state().notifyChanged();
+  state().setStoreUnwritable(true);
+  state().notifyListeners();
   EXPECT_EQ(pane->storeBanner(), "本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到");
 }
 
@@ -66,7 +66,7 @@ TEST_F(BroadcastPaneTest, TheTimeLineHoldsRecordsAnswersAndPrivateRepliesNewestF
   addThreadMessage(peer_, 3, "burning", false, 10);
   addRecord("R2", "第二条", {{peer_->sid, MultiSendStatus::pending}, {amy_->sid, MultiSendStatus::pending}})
       .running = true;
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_TRUE(pane->hasItems());
   EXPECT_EQ(rowLines(pane->messages()), (QStringList{
                                             "R2 | 第二条 | 发送中…",
@@ -267,7 +267,7 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
   amy_->demo = true;
   amy_->markChanged();
   state().conversationWith(account_, amy_)->applyReaction(idOf(1), "👍", amy_->sid, {.on = true, .ts = 1, .op = "x"});
-  state().notifyChanged();
+  state().notifyListeners();
   MessageBubbleModel* answer = pane->messages().bubbleAt(2);
   ASSERT_NE(answer, nullptr);
   ASSERT_EQ(answer->messageId(), idOf(1));

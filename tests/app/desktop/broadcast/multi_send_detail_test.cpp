@@ -59,7 +59,7 @@ TEST_F(MultiSendDetail, RowsFollowTheRecordAndRetryIsOfferedOnlyWhileItCanRun) {
                                                      {amy_->sid, MultiSendStatus::sent},
                                                      {"S-gone", MultiSendStatus::failed}});
   job.targets[0].error = "网络不可用";
-  state().notifyChanged();
+  state().notifyListeners();
   const auto detail = openDetail("R1");
   EXPECT_EQ(detail->summary(), "大家好");
   EXPECT_TRUE(detail->progressLine().endsWith(" · 共 3 人 · 已发送 1 · 失败 2"));
@@ -75,7 +75,7 @@ TEST_F(MultiSendDetail, RowsFollowTheRecordAndRetryIsOfferedOnlyWhileItCanRun) {
   for (const Case& test : {Case{"while sending", true, false}, Case{"once recalled", false, true}}) {
     findMultiSend(*account_, "R1")->running = test.running;
     findMultiSend(*account_, "R1")->recalled = test.recalled;
-    state().notifyChanged();
+    state().notifyListeners();
     EXPECT_EQ(detail->retryAllText(), "") << test.name;
     EXPECT_EQ(rowLines(*detail), (QStringList{"Bob 网络不可用 error", "Amy 已发送 primary", "未知用户 未发送 error"}))
         << test.name;

@@ -40,12 +40,12 @@ QByteArray readFile(const QString& path) {
 class BubbleMediaTest : public MediaTest {
  protected:
   BubbleMediaTest() {
-    state().fileOpener = std::make_unique<media::ChatFileOpener>(
+    state().setFileOpener(std::make_unique<media::ChatFileOpener>(
         clock_, [this]() -> QCoro::Task<QString> { co_return openFolder_.path(); },
         [this](QString path, std::optional<QString>) -> QCoro::Task<media::OpenResult> {
           opened_.append({path, readFile(path)});
           co_return media::OpenResult{openKind_, {}};
-        });
+        }));
     source_ = std::make_unique<ConversationBubbles>(state(), account_, chat(), QString(), clock_, nullptr);
     source_->setFileDialogs(&ui_, {});
   }

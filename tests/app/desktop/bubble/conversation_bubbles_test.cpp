@@ -21,8 +21,8 @@ class ConversationBubblesTest : public AppStateTest {
     account = addAccount(*identity, "u1");
     bob = addFriend(*account, "S-bob");
     bob->nickname = QStringLiteral("Bob");
-    state().master = identity;
-    state().current = account;
+    state().setMaster(identity);
+    state().setCurrent(account);
     conversation = state().conversationWith(account, bob);
   }
   models::Message add(const QString& id, const std::function<void(F&)>& edit = {}) {
@@ -114,7 +114,7 @@ TEST_F(ConversationBubblesTest, TheMenuOffersToUnfavoriteWhatAFavoriteOfThisChat
 
 TEST_F(ConversationBubblesTest, RunningWorkAndNoticeThreadsShapeTheMenu) {
   const models::Message message = add("a");
-  state().translating.insert("a");
+  state().markTranslating("a");
   const BubbleInput input = bubbles().input(message);
   EXPECT_TRUE(input.translating);
   EXPECT_FALSE(input.options->has("translate")) << "one translation at a time";

@@ -100,7 +100,7 @@ class DesktopChatTest : public ChatTest {
   }
 
   FriendPtr amy_;
-  FakeMediaOutbox outbox_{[this] { state().notifyChanged(); }};
+  FakeMediaOutbox outbox_{[this] { state().notifyListeners(); }};
   ScriptedUiHost ui_;
   ScriptedSheets sheets_;
   NoCallLauncher calls_;

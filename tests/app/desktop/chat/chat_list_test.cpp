@@ -66,7 +66,7 @@ TEST_F(ChatList, TheTitleMarksALostRelayConnectionAtOnceOfflineElseAfterThreeSec
   EXPECT_EQ(offline.connection().mark(), mark);
 
   account_->markInUseElsewhere();  // no longer expected on line
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_EQ(list.connection().mark(), "");
 }
 

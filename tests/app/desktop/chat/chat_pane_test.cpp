@@ -61,7 +61,7 @@ TEST_F(ChatPane, BannersTellWhyMessagesCannotGoOrCome) {
     contact->markChanged();
     account_->net().inUseElsewhere = test.inUseElsewhere;
     account_->setRelayError(test.relayError.isEmpty() ? std::nullopt : std::optional<QString>(test.relayError));
-    state().storeUnwritable = test.storeFull;
+    state().setStoreUnwritable(test.storeFull);
     EXPECT_EQ(open(contact)->banners(), test.banners) << test.name;
   }
 }
@@ -221,7 +221,7 @@ TEST_F(ChatPane, AWaitingOrRefusedTextIsMarkedAndARefusedOneRetriesOnATap) {
   peer_->myFk = FkKeys{.pub = QByteArray(32, 'p')};
   peer_->keybookRequestedAt = clock_.nowSeconds();
   peer_->markChanged();
-  state().master = identity_;
+  state().setMaster(identity_);
   const auto answer = [&](int status) {
     http_.scripted.assign(4, HttpAnswer{.status = status, .body = R"({"error":"bad_request"})"});
   };

@@ -98,9 +98,9 @@ TEST_F(ChatScreens, CtrlFFocusesTheSearchAndEscapeClosesTheSidePanelBeforeThePan
       << "the conversation stays open";
   QTest::mouseClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
   EXPECT_TRUE(frame->property("panelShown").toBool()) << "the avatar takes its tap before the header does";
-  state().lastError.reset();
+  state().clearLastError();
   QTest::mouseDClick(&view, Qt::LeftButton, {}, find("chat-avatar")->mapToScene({4, 4}).toPoint());
-  EXPECT_TRUE(ChatTest::until([&] { return state().lastError.has_value(); }))
+  EXPECT_TRUE(ChatTest::until([&] { return state().lastError().has_value(); }))
       << "a double click still nudges (here it fails: the fixture has no relay)";
   receive(peer_, 2, "while the panel is open");
   EXPECT_EQ(find("chat-screen"), frame) << "a change of the state keeps the page and its pane";

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "services/media/media_outbox.h"
+#include "media/media_outbox.h"
 
 // An outbox the test fills by hand; retries and removals change it as the
 // real one would, and every change is told through the given call (the

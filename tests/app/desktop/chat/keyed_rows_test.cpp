@@ -2,7 +2,7 @@
 // through removals, insertions and single-row changes, never a reset.
 #include <gtest/gtest.h>
 
-#include "desktop/chat/keyed_list_model.h"
+#include "ui/keyed_list_model.h"
 #include "model_signals.h"
 
 namespace velaro::app::testing {

@@ -42,7 +42,7 @@ class ContactsTest : public ChatTest {
                                  .at = models::timeFromSeconds(clock_.nowSeconds() - agoSeconds),
                                  .reqId = sid + QStringLiteral("-rec")});
   }
-  void notify() { state().notifyChanged(); }
+  void notify() { state().notifyListeners(); }
   // Made on first use, over the state of that moment.
   HomeModel& home() {
     if (!home_) home_ = std::make_unique<HomeModel>(state());

@@ -33,7 +33,7 @@ class FriendInfo : public ContactsTest {
     calls_ = std::make_unique<ScriptedCalls>();
     oneToOne_ = calls_.get();
     reload();
-    state().current = account_;
+    state().setCurrent(account_);
   }
   std::unique_ptr<FriendInfoModel> openPage(const FriendPtr& contact, FriendInfoPlace place = {}) {
     const FriendInfoServices services{
@@ -81,7 +81,7 @@ TEST_F(FriendInfo, NamesNoteAndButtonsFollowTheFriend) {
     peer_->note = c.note;
     peer_->demo = c.demo;
     peer_->markChanged();
-    if (!c.callService) state().calls.reset();
+    if (!c.callService) state().setCalls(nullptr);
     const auto page = openPage(peer_);
     EXPECT_EQ(page->name(), c.name);
     EXPECT_EQ(page->usernameLine(), c.usernameLine);

@@ -34,7 +34,7 @@ class DraftPane : public ChatTest {
 
   models::GroupDraft& draft() { return account_->groupDrafts.front(); }
   void accept(const FriendPtr& contact) { draft().accepted.append({.sid = contact->sid}); }
-  void notify() { state().notifyChanged(); }
+  void notify() { state().notifyListeners(); }
 
   std::unique_ptr<GroupDraftPaneModel> openPane() {
     return std::make_unique<GroupDraftPaneModel>(

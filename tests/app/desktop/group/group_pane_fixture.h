@@ -57,7 +57,7 @@ class GroupPaneTest : public GroupChatTest {
   QList<QList<PickItem>> offered_;
   QStringList chooserTitles_;
   AnnouncedGroupCalls ongoing_;
-  FakeMediaOutbox outbox_{[this] { state().notifyChanged(); }};
+  FakeMediaOutbox outbox_{[this] { state().notifyListeners(); }};
   MemoryClipboard clipboard_;
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;

@@ -19,15 +19,15 @@ TEST_F(GroupPaneTest, TheHeaderNamesTheGroupAndCountsItsMembers) {
   EXPECT_EQ(pane->closedNote(), "");
   EXPECT_EQ(ongoing_.checked, QList<QString>{group_->gid}) << "a stale join banner is checked on opening";
   group_->members.removeIf([this](const GroupMember& member) { return member.sid == carol_; });
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_EQ(pane->subtitle(), "成员（2）");
 }
 
 TEST_F(GroupPaneTest, TheStoreBannerShowsWhileTheStoreCannotWrite) {
   const auto pane = openPane();
   EXPECT_EQ(pane->storeBanner(), "");
-  state().storeUnwritable = true;
-  state().notifyChanged();
+  state().setStoreUnwritable(true);
+  state().notifyListeners();
   EXPECT_EQ(pane->storeBanner(), "本机存储空间不足或无法写入：新消息会先留在中继上，腾出空间后就能收到");
 }
 
@@ -123,11 +123,11 @@ TEST_F(GroupPaneTest, TheCallBannerShowsARunningCallThisDeviceIsNotIn) {
   for (const Case& test : cases) {
     ongoing_.calls.clear();
     if (test.notice) ongoing_.calls.insert(group_->gid, *test.notice);
-    state().groupCalls.reset();
+    state().setGroupCalls(nullptr);
     if (test.service) {
       auto service = std::make_unique<SetGroupCallService>();
       service->current = test.current;
-      state().groupCalls = std::move(service);
+      state().setGroupCalls(std::move(service));
     }
     const auto pane = openPane();
     EXPECT_EQ(pane->callBanner(), test.banner) << test.name;
@@ -135,7 +135,7 @@ TEST_F(GroupPaneTest, TheCallBannerShowsARunningCallThisDeviceIsNotIn) {
       EXPECT_EQ(pane->callVideo(), test.video) << test.name;
     }
   }
-  state().groupCalls.reset();
+  state().setGroupCalls(nullptr);
 }
 
 TEST_F(GroupPaneTest, TheProposalsBannerCountsWhatThisAdminHasNotVotedOn) {

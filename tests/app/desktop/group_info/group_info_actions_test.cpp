@@ -118,7 +118,7 @@ TEST_F(MemberActions, AChosenMenuEntryRunsItsAction) {
   ui_.menuAnswers.push_back(0);  // "群内备注"
   ui_.textAnswers.push_back(QStringLiteral("老鲍"));
   await(info_->memberMenu(bob_, QPointF(), false));
-  EXPECT_EQ(state().memberName(account_, group_, bob_), "老鲍");
+  EXPECT_EQ(state().groupState().memberName(account_, group_, bob_), "老鲍");
 }
 
 class GroupCommands : public GroupInfoTest {};
@@ -221,12 +221,12 @@ TEST_F(GroupCommands, DeletingLeavesThePageAtOnceAndTheGroupGoes) {
 TEST_F(GroupCommands, RemarksStayTrimmedAndAnEmptyOneRemovesIt) {
   ui_.textAnswers = {QStringLiteral("老鲍"), std::nullopt, QStringLiteral("")};
   await(info_->remark(bob_));
-  EXPECT_EQ(state().memberName(account_, group_, bob_), "老鲍");
+  EXPECT_EQ(state().groupState().memberName(account_, group_, bob_), "老鲍");
   await(info_->remark(bob_));
   EXPECT_EQ(ui_.texts[1].initial, "老鲍");
-  EXPECT_EQ(state().memberName(account_, group_, bob_), "老鲍") << "a dismissed prompt changes nothing";
+  EXPECT_EQ(state().groupState().memberName(account_, group_, bob_), "老鲍") << "a dismissed prompt changes nothing";
   await(info_->remark(bob_));
-  EXPECT_EQ(state().memberName(account_, group_, bob_), "Bob");
+  EXPECT_EQ(state().groupState().memberName(account_, group_, bob_), "Bob");
   EXPECT_EQ(ui_.texts[0].hint, t("只在本机显示，不会传输"));
 }
 

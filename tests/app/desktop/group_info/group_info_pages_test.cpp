@@ -73,7 +73,7 @@ TEST_F(GroupInfoPage, MembersInTheGroupsOrderWithMyMarkAndTheAdminTag) {
     seen.append(member.value("name").toString() + (member.value("me").toBool() ? "/me" : "") +
                 (member.value("admin").toBool() ? "/admin" : ""));
   }
-  EXPECT_EQ(seen, (QStringList{state().memberName(account_, group_, me_) + "/me", "Bob/admin", "卡罗"}));
+  EXPECT_EQ(seen, (QStringList{state().groupState().memberName(account_, group_, me_) + "/me", "Bob/admin", "卡罗"}));
   EXPECT_EQ(info->announcement(), "");
 }
 
@@ -81,7 +81,7 @@ TEST_F(GroupInfoPage, TheProposalsBadgeCountsOpenProposalsAndFollowsTheState) {
   const auto info = page();
   EXPECT_EQ(info->openProposals(), 0);
   QSignalSpy changed(info.get(), &DesktopGroupInfoModel::changed);
-  const std::int64_t now = state()._clock();
+  const std::int64_t now = state().nowMs();
   group_->proposals.insertOrAssign("a", {.id = "a", .expires = now + 60});
   group_->proposals.insertOrAssign("b", {.id = "b", .expires = now + 60});
   group_->proposals.insertOrAssign("old", {.id = "old", .expires = now});
@@ -217,7 +217,7 @@ TEST_F(InvitePage, TheButtonPerInvitationStateAndRefusal) {
   keyedFriend("S-amy", "Amy");
   keyedFriend("S-ben", "Ben");
   keyedFriend("S-cy", "Cy")->peerFkPub.reset();
-  const std::int64_t now = state()._clock();
+  const std::int64_t now = state().nowMs();
   group_->invites.append({.id = "i1", .sid = "S-amy", .at = now - 604'800});
   group_->invites.append({.id = "i2", .sid = "S-ben", .at = now - 10});
   const DesktopGroupInviteModel page(state(), ui_, account_, group_);

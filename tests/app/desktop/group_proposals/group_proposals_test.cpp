@@ -19,7 +19,7 @@ class GroupProposals : public GroupChatTest {
  protected:
   GroupProposals() : model_(state(), ui_, account_, group_) {}
 
-  QString name(const QString& sid) { return state().memberName(account_, group_, sid); }
+  QString name(const QString& sid) { return state().groupState().memberName(account_, group_, sid); }
   void setAdmins(const QList<QString>& sids) {
     for (const QString& sid : {me_, bob_, carol_}) makeAdmin(sid, sids.contains(sid));
   }
@@ -30,7 +30,7 @@ class GroupProposals : public GroupChatTest {
                                    .type = models::ProposalType::rename,
                                    .proposer = bob_,
                                    .text = QStringLiteral("周末 <b>徒步</b>"),
-                                   .expires = state()._clock() + 3600};
+                                   .expires = state().nowMs() + 3600};
     proposal.approvals.insertOrAssign(bob_, QByteArray("sig"));
     group_->proposals.insertOrAssign(id, proposal);
     return *group_->proposals.find(id);
@@ -107,7 +107,7 @@ TEST_F(GroupProposals, OnlyUnexpiredProposalsAreListedInArrivalOrderAndTheListFo
   EXPECT_TRUE(model_.proposals().isEmpty());
   propose("b");
   propose("a");
-  propose("gone").expires = state()._clock();
+  propose("gone").expires = state().nowMs();
   models::GroupProposal& announce = propose("announce");
   announce.type = models::ProposalType::announce;
   announce.text.clear();
@@ -166,7 +166,7 @@ class GroupProposalVotes : public GroupProposals {
   // can approve it; its id.
   QString signedProposal() {
     relayAccepts(2);  // the proposal and its proposer's approval
-    const models::GroupProposal made = await(state().proposeRename(account_, group_, QStringLiteral("新名字")));
+    const models::GroupProposal made = await(state().groupState().proposeRename(account_, group_, QStringLiteral("新名字")));
     models::GroupProposal* open = group_->proposals.find(made.id);
     EXPECT_NE(open, nullptr);
     if (!open) return {};
@@ -260,7 +260,7 @@ TEST_F(GroupProposalVotes, ARefusedVoteShowsItsSnackAndKeepsTheCardUsable) {
 }
 
 TEST_F(GroupProposalVotes, AVoteOnAProposalNoLongerOpenDoesNothing) {
-  propose().expires = state()._clock();
+  propose().expires = state().nowMs();
   await(model_.vote("p1", true));
   await(model_.vote("unknown", true));
   EXPECT_TRUE(ui_.snackTexts().isEmpty());

@@ -96,9 +96,9 @@ TEST_F(Home, TheSwitcherPutsTheCurrentAccountFirstAndSwitches) {
   EXPECT_EQ(rows[1].toMap().value("username"), alice->username());
 
   switcher.choose(0);
-  EXPECT_EQ(state().current, bob);
+  EXPECT_EQ(state().current(), bob);
   switcher.choose(1);
-  EXPECT_EQ(state().current, alice);
+  EXPECT_EQ(state().current(), alice);
   EXPECT_EQ(switcher.rows()[0].toMap().value("username"), alice->username());
 }
 

@@ -146,13 +146,13 @@ TEST_F(Onboarding, QuickCreationKeepsTheIdentityWhenItsAccountFails) {
   // The relay never answers: the account's registration times out.
   awaitAdvancing(quick.submitTask());
 
-  ASSERT_TRUE(state().master);
-  EXPECT_EQ(state().master->note, QStringLiteral("Alice")) << "a blank note gives the user name";
-  EXPECT_FALSE(state().current);
+  ASSERT_TRUE(state().master());
+  EXPECT_EQ(state().master()->note, QStringLiteral("Alice")) << "a blank note gives the user name";
+  EXPECT_FALSE(state().current());
   EXPECT_EQ(snackTexts(ui), QStringList{QStringLiteral("请先连接网络")});
   EXPECT_TRUE(quick.busy()) << "the home has replaced the form by now";
   // The words are kept for the recovery phrase page.
-  const auto mnemonic = await(secrets_.read(mnemonicEntry(state().master->id)));
+  const auto mnemonic = await(secrets_.read(mnemonicEntry(state().master()->id)));
   ASSERT_TRUE(mnemonic);
   EXPECT_EQ(QString::fromUtf8(mnemonic->view().toByteArray()).split(QLatin1Char(' ')).size(), 24);
 }
@@ -166,7 +166,7 @@ TEST_F(Onboarding, QuickCreationRefusals) {
   quick.fields().setUsername(QStringLiteral("alice"));
   online_ = false;
   await(quick.submitTask());
-  EXPECT_FALSE(state().master);
+  EXPECT_FALSE(state().master());
   EXPECT_FALSE(quick.busy());
   EXPECT_EQ(snackTexts(ui), QStringList{QStringLiteral("请先连接网络")});
   EXPECT_EQ(ui.snacks.back().second, 3000);
@@ -179,14 +179,14 @@ TEST_F(Onboarding, RecordingTheWordsCreatesOnlyTheIdentity) {
   EXPECT_NE(RecordMnemonicModel(state(), ui, clipboard, saveDialog, {}).actions().words(), record.actions().words());
 
   await(record.finishTask());
-  EXPECT_FALSE(state().master) << "not before the words are marked as written down";
+  EXPECT_FALSE(state().master()) << "not before the words are marked as written down";
   record.setRecorded(true);
   EXPECT_TRUE(record.canFinish());
   await(record.finishTask());
-  ASSERT_TRUE(state().master);
-  EXPECT_EQ(state().master->note, QStringLiteral("laptop"));
-  EXPECT_FALSE(state().current);
-  const auto mnemonic = await(secrets_.read(mnemonicEntry(state().master->id)));
+  ASSERT_TRUE(state().master());
+  EXPECT_EQ(state().master()->note, QStringLiteral("laptop"));
+  EXPECT_FALSE(state().current());
+  const auto mnemonic = await(secrets_.read(mnemonicEntry(state().master()->id)));
   ASSERT_TRUE(mnemonic);
   EXPECT_EQ(QString::fromUtf8(mnemonic->view().toByteArray()), record.actions().words().join(QLatin1Char(' ')));
 }
@@ -248,7 +248,7 @@ TEST_F(Onboarding, ImportChecksFlagTheFaultyCells) {
   await(import.importTask());
   EXPECT_EQ(import.flagged(), QSet<int>{4});
   EXPECT_EQ(import.error(), QStringLiteral("第 5 个词不是有效的助记词"));
-  EXPECT_FALSE(state().master);
+  EXPECT_FALSE(state().master());
 
   import.edit(4, QStringLiteral("abando"));
   EXPECT_TRUE(import.flagged().isEmpty()) << "editing the cell lifts its flag";
@@ -269,20 +269,20 @@ TEST_F(Onboarding, ImportAddsTheIdentityOnceWithoutKeepingItsWords) {
   for (int i = 0; i < 24; ++i) import.edit(i, shouted[i].trimmed());
   import.setNote(QStringLiteral(" desk "));
   await(import.importTask());
-  ASSERT_TRUE(state().master);
-  const QString id = state().master->id;
-  EXPECT_EQ(state().master->note, QStringLiteral("desk"));
+  ASSERT_TRUE(state().master());
+  const QString id = state().master()->id;
+  EXPECT_EQ(state().master()->note, QStringLiteral("desk"));
   EXPECT_FALSE(await(secrets_.read(mnemonicEntry(id))));
 
   // Leaving the identity and importing it again adds no second copy.
-  state().master = nullptr;
+  state().setMaster(nullptr);
   ImportModel again(state(), ui, clipboard);
   clipboard.contents = words.join(QLatin1Char(' '));
   again.paste();
   await(again.importTask());
-  EXPECT_EQ(state().masters.size(), 1);
-  ASSERT_TRUE(state().master);
-  EXPECT_EQ(state().master->id, id);
+  EXPECT_EQ(state().masters().size(), 1);
+  ASSERT_TRUE(state().master());
+  EXPECT_EQ(state().master()->id, id);
   EXPECT_EQ(snackTexts(ui).last(), QStringLiteral("本机已有这个身份"));
   EXPECT_FALSE(again.busy());
 }

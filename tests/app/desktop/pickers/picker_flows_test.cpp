@@ -31,7 +31,7 @@ class PickerFlows : public MultiSendTest {
     amy_->demo = true;
     group_ = std::make_shared<models::Group>(QStringLiteral("g1"), 1, QByteArray("mls state"));
     group_->name = QStringLiteral("Team");
-    state().addGroup(account_, group_);
+    state().groupState().addGroup(account_, group_);
   }
   ~PickerFlows() override { chatPageHooks() = noChatPages(); }
 
@@ -106,10 +106,10 @@ TEST_F(PickerFlows, TargetsAreNewestChatFirstThenByNameAndOnlyReachableOnes) {
   addFriend(*account_, "S-away")->connected = false;
   auto left = std::make_shared<models::Group>(QStringLiteral("g-left"), 1, QByteArray("mls"));
   left->status = models::GroupStatus::left;
-  state().addGroup(account_, left);
+  state().groupState().addGroup(account_, left);
   auto empty = std::make_shared<models::Group>(QStringLiteral("g-empty"), 1, QByteArray("mls"));
   empty->name = QStringLiteral("book club");
-  state().addGroup(account_, empty);
+  state().groupState().addGroup(account_, empty);
 
   state().conversationWith(account_, amy_)->messages.append(made(1, {.at = at(1), .text = "yesterday"}));
   group_->messages.append(made(2, {.at = at(7), .text = "last week"}));

@@ -36,7 +36,7 @@ class RequestPagesTest : public IdentityStateTest {
  protected:
   RequestPagesTest() : identity_(addIdentity("m1")), account_(addAccount(*identity_, "u1")) {
     clock_.advance(100 * kDayMs);
-    state().current = account_;
+    state().setCurrent(account_);
   }
 
   models::Time now() const { return models::timeFromMilliseconds(clock_.nowMs()); }

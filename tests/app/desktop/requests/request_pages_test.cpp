@@ -58,7 +58,7 @@ TEST_F(RequestsPage, TheFilterShowsReceivedOrSentRowsWithTheirTexts) {
   EXPECT_FALSE(page->empty());
 
   account_->pending = {};
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_TRUE(page->empty());
   EXPECT_EQ(page->emptyText(), "暂无请求");
 }
@@ -70,10 +70,10 @@ TEST_F(RequestsPage, RowsComeAndGoOneByOneAsTheStateChanges) {
   ModelSignals rowSignals(*page->rowList());
 
   account_->requests.append({.sid = "S-bob", .at = now(), .reqId = "r2", .username = "bob"});
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_EQ(rowSignals.take(), QStringList{"insert 0-0"});
   clock_.setNow(clock_.nowMs() + kHourMs);
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_EQ(rowSignals.take(), (QStringList{"change 0", "change 1"})) << "the times move on";
   page->decline(keyOf(ann));
   EXPECT_EQ(rowSignals.take(), QStringList{"remove 1-1"});
@@ -205,7 +205,7 @@ TEST_F(RequestsPage, AFailedAcceptSaysWhyWhileThePageIsThereAndNothingOnceItWent
     if (leave) page.reset();
     ASSERT_TRUE(runUntil([&] { return first.isDone(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(snack(), leave ? QString() : "接受失败，请稍后重试：" + state().lastError.value_or("?"));
+    EXPECT_EQ(snack(), leave ? QString() : "接受失败，请稍后重试：" + state().lastError().value_or("?"));
     EXPECT_EQ(paneKey(*home), QStringList());
     EXPECT_EQ(account_->requests.size(), 1) << "a failed accept keeps the request";
   }
@@ -243,12 +243,12 @@ TEST_F(DisconnectedPage, ListsTheDisconnectedFriendsThatAreNotBlockedWithTheirSt
 
   ModelSignals rowSignals(rows);
   clock_.setNow(clock_.nowMs() + kWeekSeconds * 1000);
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_EQ(rowSignals.take(), QStringList{"change 1"});
   EXPECT_EQ(column(rows, DisconnectedListModel::StatusRole), (QStringList{"已断联", "已过期"}));
 
   for (const char* sid : {"S-amy", "S-cat"}) friendOf(sid)->connected = true;
-  state().notifyChanged();
+  state().notifyListeners();
   EXPECT_TRUE(page->empty());
   EXPECT_EQ(page->emptyText(), "暂无断联人");
 }
@@ -284,7 +284,7 @@ TEST_F(DisconnectedPage, NothingIsAskedWithoutACurrentSubAccountOrForAConnectedF
   page->reapply("S-bob");
   page->reapply("S-dan");
   EXPECT_EQ(ui_.dialogList()->rowCount(), 0);
-  state().current = nullptr;
+  state().setCurrent(nullptr);
   page->reapply("S-amy");
   EXPECT_EQ(ui_.dialogList()->rowCount(), 0);
 }

@@ -79,7 +79,7 @@ TEST_F(RequestScreens, TheDisconnectedPageAndItsEmptyState) {
     EXPECT_FALSE(find("disconnected-empty")->isVisible());
   }
   for (const FriendPtr& contact : account_->friends) contact->connected = true;
-  state().notifyChanged();
+  state().notifyListeners();
   QCoreApplication::processEvents();
   EXPECT_TRUE(find("disconnected-empty")->isVisible());
 }

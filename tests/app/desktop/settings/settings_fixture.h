@@ -67,7 +67,7 @@ class SettingsTest : public AppStateTest {
 
   // A cached file of the identity's, of that many bytes.
   void cacheFile(const QString& name, int bytes) {
-    const QDir folder(state().store.blobDir(identity_->id));
+    const QDir folder(state().store().blobDir(identity_->id));
     ASSERT_TRUE(QDir().mkpath(folder.path()));
     QFile file(folder.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

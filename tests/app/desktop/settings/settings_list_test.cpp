@@ -211,7 +211,7 @@ TEST_F(Settings, LeavingTheIdentityAsksAndNeedsTheNetwork) {
     SCOPED_TRACE(c.what);
     state().exitMaster();
     enterIdentity(true);
-    const auto list = openList(state().current);
+    const auto list = openList(state().current());
     online_ = c.online;
     ui_.confirms.clear();
     ui_.snacks.clear();
@@ -224,7 +224,7 @@ TEST_F(Settings, LeavingTheIdentityAsksAndNeedsTheNetwork) {
               QStringLiteral("退出后回到首屏。本机数据保留，再导入这组助记词即可回到这个身份。"));
     EXPECT_EQ(ui_.confirms[0].confirmLabel, QStringLiteral("退出"));
     EXPECT_FALSE(ui_.confirms[0].destructive);
-    EXPECT_EQ(state().master == nullptr, c.left);
+    EXPECT_EQ(state().master() == nullptr, c.left);
     EXPECT_EQ(ui_.snackTexts(), c.snacks);
     EXPECT_EQ(ui_.progressShown, c.answer == true ? 1 : 0);
     EXPECT_EQ(ui_.progressDepth, 0);

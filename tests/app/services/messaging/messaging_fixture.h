@@ -43,7 +43,7 @@ class FakeBundleKeeper final : public BundleKeeper {
   std::vector<QString> uploads;
 };
 
-class RecordingInbox final : public InboxReceiver {
+class RecordingInbox final : public InboxHandler {
  public:
   QCoro::Task<void> handle(Frame frame) override;
   QCoro::Task<void> flushAcks() override;

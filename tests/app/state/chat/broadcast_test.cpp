@@ -106,7 +106,7 @@ TEST_F(BroadcastTest, ASecondBroadcastWaitsForTheFirstAndItsFirstRecipientForThe
   clock_.advance(gapMs);
   runToEnd(two.result());
   EXPECT_EQ(statuses(secondId).front(), MultiSendStatus::sent);
-  EXPECT_EQ(state()._multiSendRunning, 0);
+  EXPECT_EQ(state().multiSendsRunning(), 0);
 }
 
 TEST_F(BroadcastTest, AnExpiredAttachmentFailsEveryRecipient) {

@@ -38,7 +38,7 @@ TEST_F(BurnTest, AReceivedBurningMessageBurnsItsTimeAfterItWasFirstOpened) {
   await(state().openBurn(account_, peer_, first));
   clock_.advance(5'000);
   await(state().openBurn(account_, peer_, first));  // opened once, one timer
-  EXPECT_EQ(state()._burnTimers.size(), 1u);
+  EXPECT_EQ(state().burnTimers().size(), 1u);
   clock_.advance(4'999);
   EXPECT_FALSE(chat()->messages[0].burned());
   clock_.advance(1);
@@ -48,7 +48,7 @@ TEST_F(BurnTest, AReceivedBurningMessageBurnsItsTimeAfterItWasFirstOpened) {
   EXPECT_TRUE(stub.text().isEmpty());
   // The friend has no keys here, so the receipt is still owed.
   EXPECT_TRUE(stub.receiptPending());
-  EXPECT_TRUE(state()._burnTimers.empty());
+  EXPECT_TRUE(state().burnTimers().empty());
   EXPECT_TRUE(storedMessages()[0].receiptPending());
 }
 

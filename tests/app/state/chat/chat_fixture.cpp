@@ -10,7 +10,7 @@ ChatTest::ChatTest() {
   identity_ = addIdentity("m1");
   account_ = addAccount(*identity_, "u1");
   peer_ = addFriend(*account_, "S-peer");
-  state().current = account_;
+  state().setCurrent(account_);
   await(state().flush());
 }
 
@@ -27,7 +27,7 @@ void ChatTest::reload() {
   settle();
   await(state().flush());
   restart();
-  identity_ = state().masters.first();
+  identity_ = state().masters().first();
   account_ = identity_->subs.first();
   peer_ = account_->friends.first();
 }

@@ -52,10 +52,10 @@ class MultiSendTest : public ChatTest {
  protected:
   static constexpr qint64 gapMs = 200;
   MultiSendTest() {
-    state()._multiSendGap = [this] {
+    state().setMultiSendGap([this] {
       ++gapsTaken_;
       return gapMs;
-    };
+    });
   }
 
   template <class T>

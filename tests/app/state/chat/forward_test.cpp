@@ -100,7 +100,7 @@ TEST_F(ForwardTest, MediaPastItsExpiryFailsEveryTarget) {
   const AppState::ForwardResult result =
       forward({made(1, {.media = image(clock_.nowSeconds())})}, {peer_, second_});
   EXPECT_EQ(result.failed, 2);
-  EXPECT_EQ(state().lastError, "文件已过期，无法转发");
+  EXPECT_EQ(state().lastError(), "文件已过期，无法转发");
   EXPECT_TRUE(account_->conversations.isEmpty());
 }
 
@@ -179,16 +179,16 @@ TEST_F(ForwardTest, SharedItemsGoToEachTargetAndAFailureStopsOnlyThatTarget) {
       {.name = "a.txt", .mimeType = "text/plain", .load = []() -> QByteArray { throw std::runtime_error("gone"); }}};
   int failures = await(state().sendShared(account_, {}, {keyless_, peer_}, {}, {"one", "two"}));
   EXPECT_EQ(failures, 1);
-  EXPECT_EQ(state().lastError, "对方的密钥还没到");
+  EXPECT_EQ(state().lastError(), "对方的密钥还没到");
   EXPECT_EQ(chatWith(peer_).size(), 2);
 
   failures = await(state().sendShared(account_, unreadable, {peer_, second_}, {}, {"three"}));
   EXPECT_EQ(failures, 2);
-  EXPECT_EQ(state().lastError, "无法读取文件：a.txt");
+  EXPECT_EQ(state().lastError(), "无法读取文件：a.txt");
   EXPECT_EQ(chatWith(second_).size(), 1);
 
   EXPECT_EQ(await(state().sendShared(account_, {}, {peer_}, {}, {"four"})), 0);
-  EXPECT_EQ(state().lastError, std::nullopt);
+  EXPECT_EQ(state().lastError(), std::nullopt);
 }
 
 }  // namespace

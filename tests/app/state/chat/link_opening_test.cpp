@@ -109,7 +109,7 @@ TEST_F(LinkOpeningTest, ASharedLinkIsReportedToItsCallbackBeforeItIsSentAndAFail
   EXPECT_EQ(report["exp"], clock_.nowSeconds() + 3600);
   EXPECT_TRUE(log.lines().contains("[relay] link share callback failed: HttpException"));
   // The friend's keys have not arrived: the send itself fails after the report.
-  EXPECT_EQ(state().lastError, "对方的密钥还没到");
+  EXPECT_EQ(state().lastError(), "对方的密钥还没到");
 
   // A demo friend is never reported.
   peer_->demo = true;

@@ -136,9 +136,9 @@ TEST_F(MessageOpsTest, AFailedSendChangesNothingAndLeavesItsReason) {
       {"text", [&] { return state().sendText(account_, peer_, "new", {.pin = true}); }},
   };
   for (const auto& [what, command] : commands) {
-    state().lastError.reset();
+    state().clearLastError();
     await(command());
-    EXPECT_EQ(state().lastError, "对方的密钥还没到") << what;
+    EXPECT_EQ(state().lastError(), "对方的密钥还没到") << what;
   }
   ASSERT_EQ(chat()->messages.size(), 1);
   EXPECT_EQ(chat()->messages[0].text(), "m");

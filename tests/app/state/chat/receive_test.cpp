@@ -66,7 +66,7 @@ TEST_F(ReceiveTest, ASaveThatFailsAfterAMarkIsAPersistFailureAndTheMarkStays) {
   // An identity whose database is not open cannot be saved.
   addMasterEntry("m2");
   auto unsaved = std::make_shared<models::MasterAccount>("m2", SecretBytes::copyOf(QByteArray(32, 9)));
-  state().masters.append(unsaved);
+  state().holdIdentity(unsaved);
   const AccountPtr account = addAccount(*unsaved, "u2");
   const FriendPtr contact = addFriend(*account, "S-other");
   const ThreadPtr thread = state().conversationWith(account, contact);
@@ -85,7 +85,9 @@ TEST_F(ReceiveTest, ASaveThatFailsAfterAMarkIsAPersistFailureAndTheMarkStays) {
   // Delivered again, the marks are there already: nothing to save, nothing fails.
   EXPECT_NO_THROW(await(state().receiveReaction(account, contact, idOf(1), "OK", {.on = true, .ts = now, .op = idOf(2)})));
   EXPECT_NO_THROW(await(state().receivePin(account, contact, idOf(1), {.on = true, .ts = now, .op = idOf(2)})));
-  state().masters.removeOne(unsaved);
+  QList<MasterPtr> saved = state().masters();
+  saved.removeOne(unsaved);
+  state().setIdentities(saved);
 }
 
 TEST_F(ReceiveTest, ARecallThatArrivesFirstSwallowsTheMessageAndItsParkedEdit) {

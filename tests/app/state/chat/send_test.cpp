@@ -65,20 +65,20 @@ TEST_F(SendTest, AFriendRemovedWhileTheSendIsOnItsWayGetsNoLocalCopy) {
   account_->friends.removeAll(peer_);
   await(std::move(sending));
   EXPECT_TRUE(account_->conversations.isEmpty());
-  EXPECT_EQ(state().lastError, std::nullopt);
+  EXPECT_EQ(state().lastError(), std::nullopt);
 }
 
 TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersGoThroughTheFileTransfer) {
   await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
-  EXPECT_EQ(state().lastError, "离线模式不能发送文件");
+  EXPECT_EQ(state().lastError(), "离线模式不能发送文件");
   EXPECT_THROW(await(state().sendUploadedFile(account_, peer_, MediaInfo{}, {})), StateError);
 
   peer_->demo = false;
   peer_->markChanged();
-  state().lastError.reset();
+  state().clearLastError();
   await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
   // The upload needs the account's device keys, which it has not.
-  EXPECT_EQ(state().lastError, "账号还没有注册到中继");
+  EXPECT_EQ(state().lastError(), "账号还没有注册到中继");
   EXPECT_TRUE(chat()->messages.isEmpty());
 }
 
@@ -98,11 +98,11 @@ TEST_F(SendTest, ACardOfAFriendTheRecipientCanBeReferredToGetsAnInvite) {
       {{.sid = "S-erin"}, false},   // not a friend
   };
   for (const auto& [card, invited] : cases) {
-    const CardInfo sent = state()._withReferralInvite(*account_, *peer_, card);
+    const CardInfo sent = state().withReferralInvite(*account_, *peer_, card);
     EXPECT_EQ(sent.invite != card.invite, invited) << card.sid.toStdString();
     EXPECT_EQ(sent.nickname, card.nickname);
   }
-  const auto link = invites::InviteLink::tryParse(state()._withReferralInvite(*account_, *peer_, cases[0].card).invite);
+  const auto link = invites::InviteLink::tryParse(state().withReferralInvite(*account_, *peer_, cases[0].card).invite);
   ASSERT_TRUE(link);
   EXPECT_EQ(link->h, "S-carol");
   EXPECT_EQ(link->u, "carol");

@@ -24,7 +24,7 @@ class UnsentTest : public ChatTest {
     peer_->keybookRequestedAt = clock_.nowSeconds();
     peer_->markChanged();
     // The active identity, whose kept texts go again at each start.
-    state().master = identity_;
+    state().setMaster(identity_);
     await(state().flush());
   }
 
@@ -52,7 +52,7 @@ class UnsentTest : public ChatTest {
   }
 
   void pickUpAccount() {
-    identity_ = state().masters.first();
+    identity_ = state().masters().first();
     account_ = identity_->subs.first();
     peer_ = account_->friends.first();
   }
@@ -113,7 +113,7 @@ TEST_F(UnsentTest, AKillAtAnyStepOfASendLosesNothingAndDoublesNothing) {
 TEST_F(UnsentTest, ARefusedTextLeavesNothingAndGivesItsErrorBack) {
   relayAnswers(400, R"({"error":"bad_request"})");
   await(state().sendText(account_, peer_, "refused"));
-  EXPECT_TRUE(state().lastError);
+  EXPECT_TRUE(state().lastError());
   EXPECT_TRUE(chat()->messages.isEmpty());
   EXPECT_TRUE(state().unsentTexts(*account_).isEmpty());
   EXPECT_EQ(sound_.sentTones, 0);
@@ -129,7 +129,7 @@ TEST_F(UnsentTest, ATextTheRelayDidNotAnswerWaitsAndGoesAtTheNextStart) {
   const Pending<> sending = startSending("while the relay is down");
   http_.last().answer.fail(std::make_exception_ptr(SocketException(QStringLiteral("Connection refused"))));
   ASSERT_TRUE(until([&] { return sending.isDone(); }));
-  EXPECT_EQ(state().lastError, std::nullopt);
+  EXPECT_EQ(state().lastError(), std::nullopt);
   EXPECT_EQ(sound_.sentTones, 0);
   ASSERT_EQ(chat()->messages.size(), 1);
   const QString id = chat()->messages[0].id();
@@ -195,7 +195,7 @@ TEST_F(UnsentTest, ABroadcastKilledMidSendShowsFailedAndItsRetryDoublesNothing) 
           .id = id, .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()), .text = "to all",
           .notice = broadcast.id});
       chat()->messages.append(copy);
-      await(state()._persist(account_, chat(), copy));
+      await(state().persist(account_, chat(), copy));
     }
     const models::MultiSend job = account_->multiSends.front();
     ASSERT_EQ(job.broadcast, broadcast.id);
@@ -290,7 +290,7 @@ TEST_F(UnsentTest, ARefusedCommandAppliesNothingAndSaysSo) {
   await(state().flush());
   relayAnswers(400, R"({"error":"bad_request"})");
   await(state().pinMessage(account_, peer_, message, true));
-  EXPECT_TRUE(state().lastError);
+  EXPECT_TRUE(state().lastError());
   EXPECT_FALSE(chat()->isPinned(message.id()));
   EXPECT_TRUE(state().unsentTexts(*account_).isEmpty());
 
@@ -301,8 +301,8 @@ TEST_F(UnsentTest, ARefusedCommandAppliesNothingAndSaysSo) {
   crash();
   pickUpAccount();
   ASSERT_TRUE(until([&] { return state().unsentTexts(*account_).isEmpty(); }));
-  ASSERT_TRUE(state().lastError);
-  EXPECT_TRUE(state().lastError->startsWith("撤回没有发出：")) << state().lastError->toStdString();
+  ASSERT_TRUE(state().lastError());
+  EXPECT_TRUE(state().lastError()->startsWith("撤回没有发出：")) << state().lastError()->toStdString();
   EXPECT_FALSE(findMessage(*chat(), message.id())->recalled());
 }
 

@@ -26,7 +26,7 @@ class GroupStateTest : public AppStateTest {
   GroupStateTest() {
     identity_ = addIdentity("m1");
     account_ = addAccount(*identity_, "u1");
-    state().current = account_;
+    state().setCurrent(account_);
     group_ = newGroup("g1");
     await(state().flush());
   }
@@ -36,7 +36,7 @@ class GroupStateTest : public AppStateTest {
     group->members = {{.sid = kOwn, .join_order = 0, .admin = true},
                       {.sid = kBob, .join_order = 1, .admin = false},
                       {.sid = kCarol, .join_order = 2, .admin = false}};
-    state().addGroup(account_, group);
+    state().groupState().addGroup(account_, group);
     return group;
   }
 
@@ -49,7 +49,7 @@ class GroupStateTest : public AppStateTest {
         .id = idOf(n), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = text, .from = sender});
   }
 
-  void receive(const Message& message) { await(state().receiveGroupMessage(account_, group_, message)); }
+  void receive(const Message& message) { await(state().groupState().receiveGroupMessage(account_, group_, message)); }
 
   const Message* find(const QString& id) const {
     for (const Message& message : group_->messages) {
@@ -98,7 +98,7 @@ TEST_F(GroupStateTest, AMemberIsNamedByRemarkNoteNicknameUsernameAndLearntNameIn
       {"a remark wins over a friend's note", kBob,
        [&] {
          befriend(kBob, "Bobby", "Bob", "bob");
-         state().setMemberRemark(*group_, kBob, "  boss  ");
+         state().groupState().setMemberRemark(*group_, kBob, "  boss  ");
        },
        "boss"},
   };
@@ -109,18 +109,18 @@ TEST_F(GroupStateTest, AMemberIsNamedByRemarkNoteNicknameUsernameAndLearntNameIn
     group_->names = {};
     group_->remarks = {};
     c.setUp();
-    EXPECT_EQ(state().memberName(account_, group_, c.sid), c.expected);
+    EXPECT_EQ(state().groupState().memberName(account_, group_, c.sid), c.expected);
   }
 }
 
 TEST_F(GroupStateTest, BlankNamesAndRemarksChangeNothingOrRemove) {
-  state().learnMemberName(group_, kBob, "   ");
+  state().groupState().learnMemberName(group_, kBob, "   ");
   EXPECT_FALSE(group_->names.contains(kBob));
-  state().learnMemberName(group_, kBob, " Bob ");
+  state().groupState().learnMemberName(group_, kBob, " Bob ");
   EXPECT_EQ(*group_->names.find(kBob), "Bob");
 
-  state().setMemberRemark(*group_, kBob, "friend from work");
-  state().setMemberRemark(*group_, kBob, "   ");
+  state().groupState().setMemberRemark(*group_, kBob, "friend from work");
+  state().groupState().setMemberRemark(*group_, kBob, "   ");
   EXPECT_FALSE(group_->remarks.contains(kBob));
 }
 
@@ -137,7 +137,7 @@ TEST_F(GroupStateTest, AMessageIsStoredOnceAndABlockedMembersOneIsNeitherCounted
   EXPECT_EQ(sound_.incomings.front().kind, IncomingKind::group);
 
   state().block(account_, kCarol, "Carol");
-  state()._bringToTop(*account_, other);
+  state().bringToTop(*account_, other);
   receive(from(kCarol, 2));
   EXPECT_NE(find(idOf(2)), nullptr) << "stored all the same";
   EXPECT_EQ(group_->unread, 1);
@@ -157,7 +157,7 @@ TEST_F(GroupStateTest, AMessageThatCouldNotBeLoggedIsTakenBackAndComesAgain) {
 }
 
 TEST_F(GroupStateTest, AnEarlyRecallHidesTheMessageOnlyWhenItsSenderSendsIt) {
-  await(state().receiveGroupRecall(account_, group_, kBob, idOf(5), clock_.nowMs()));
+  await(state().groupState().receiveGroupRecall(account_, group_, kBob, idOf(5), clock_.nowMs()));
   const auto* early = group_->recalledEarly.find(idOf(5));
   ASSERT_NE(early, nullptr);
   EXPECT_EQ(early->first, kBob);
@@ -166,7 +166,7 @@ TEST_F(GroupStateTest, AnEarlyRecallHidesTheMessageOnlyWhenItsSenderSendsIt) {
   receive(from(kCarol, 5));
   EXPECT_NE(find(idOf(5)), nullptr) << "another member's message under that id is stored";
 
-  await(state().receiveGroupRecall(account_, group_, kBob, idOf(6), clock_.nowMs()));
+  await(state().groupState().receiveGroupRecall(account_, group_, kBob, idOf(6), clock_.nowMs()));
   receive(from(kBob, 6));
   EXPECT_EQ(find(idOf(6)), nullptr);
   EXPECT_FALSE(group_->recalledEarly.contains(idOf(6)));
@@ -190,7 +190,7 @@ TEST_F(GroupStateTest, ARecallCountsOnlyFromTheSenderWithinTheWindow) {
     SCOPED_TRACE(c.name);
     receive(from(kBob, ++n, "secret"));
     clock_.advance(c.afterMs);
-    await(state().receiveGroupRecall(account_, group_, c.recaller, idOf(n), clock_.nowMs()));
+    await(state().groupState().receiveGroupRecall(account_, group_, c.recaller, idOf(n), clock_.nowMs()));
     ASSERT_NE(find(idOf(n)), nullptr);
     EXPECT_EQ(find(idOf(n))->recalled(), c.recalled);
     EXPECT_EQ(find(idOf(n))->text().isEmpty(), c.recalled);
@@ -200,11 +200,11 @@ TEST_F(GroupStateTest, ARecallCountsOnlyFromTheSenderWithinTheWindow) {
 TEST_F(GroupStateTest, NudgesAreNotedOnceAndThoseOfBlockedMembersNotAtAll) {
   group_->names.insertOrAssign(kBob, "Bob");
   group_->names.insertOrAssign(kCarol, "Carol");
-  await(state().receiveGroupNudge(account_, group_, kBob, kOwn, idOf(1)));
-  await(state().receiveGroupNudge(account_, group_, kBob, kOwn, idOf(1)));
-  await(state().receiveGroupNudge(account_, group_, kBob, kCarol, idOf(2)));
+  await(state().groupState().receiveGroupNudge(account_, group_, kBob, kOwn, idOf(1)));
+  await(state().groupState().receiveGroupNudge(account_, group_, kBob, kOwn, idOf(1)));
+  await(state().groupState().receiveGroupNudge(account_, group_, kBob, kCarol, idOf(2)));
   state().block(account_, kCarol, "Carol");
-  await(state().receiveGroupNudge(account_, group_, kCarol, kOwn, idOf(3)));
+  await(state().groupState().receiveGroupNudge(account_, group_, kCarol, kOwn, idOf(3)));
 
   ASSERT_EQ(group_->messages.size(), 2);
   EXPECT_EQ(group_->messages[0].id(), "nudge-" + idOf(1));
@@ -216,27 +216,27 @@ TEST_F(GroupStateTest, NudgesAreNotedOnceAndThoseOfBlockedMembersNotAtAll) {
 
 TEST_F(GroupStateTest, CommandsThatCannotGoOutLeaveNoTrace) {
   // The sub-account has no device keys: it is not registered on the relay.
-  state().lastError.reset();
-  await(state().sendGroupText(account_, group_, "hello", {.mentions = {kBob}}));
-  EXPECT_EQ(state().lastError, t("账号还没有连上中继"));
+  state().clearLastError();
+  await(state().groupState().sendGroupText(account_, group_, "hello", {.mentions = {kBob}}));
+  EXPECT_EQ(state().lastError(), t("账号还没有连上中继"));
   EXPECT_TRUE(group_->messages.isEmpty());
 
   receive(from(kBob, 1));
   group_->members[0].admin = false;
-  state().lastError.reset();
-  await(state().pinGroupMessage(account_, group_, *find(idOf(1)), true));
-  EXPECT_EQ(state().lastError, t("只有管理员可以置顶"));
+  state().clearLastError();
+  await(state().groupState().pinGroupMessage(account_, group_, *find(idOf(1)), true));
+  EXPECT_EQ(state().lastError(), t("只有管理员可以置顶"));
   EXPECT_TRUE(group_->pins.isEmpty());
 
   group_->members[0].admin = true;
-  state().lastError.reset();
+  state().clearLastError();
   const Message note(Message::Fields{.id = idOf(2), .text = "note", .system = true});
-  await(state().pinGroupMessage(account_, group_, note, true));
-  EXPECT_EQ(state().lastError, std::nullopt) << "a system message is not pinned at all";
+  await(state().groupState().pinGroupMessage(account_, group_, note, true));
+  EXPECT_EQ(state().lastError(), std::nullopt) << "a system message is not pinned at all";
 
   group_->status = GroupStatus::left;
-  await(state().nudgeGroupMember(account_, group_, kBob));
-  EXPECT_EQ(state().lastError, std::nullopt);
+  await(state().groupState().nudgeGroupMember(account_, group_, kBob));
+  EXPECT_EQ(state().lastError(), std::nullopt);
   EXPECT_EQ(group_->messages.size(), 1);
   EXPECT_TRUE(http_.requests.empty());
 }
@@ -246,7 +246,7 @@ TEST_F(GroupStateTest, ClearingLeavesAnEmptyGroupThatStillWorks) {
   receive(from(kBob, 2));
   group_->applyPin(idOf(1), {.on = true, .ts = 1, .op = idOf(3), .by = kOwn});
   group_->pinsEarly.insertOrAssign(idOf(9), {.on = true, .ts = 1, .op = idOf(4), .by = kOwn});
-  await(state().clearGroupMessages(account_, group_));
+  await(state().groupState().clearGroupMessages(account_, group_));
   EXPECT_TRUE(group_->messages.isEmpty());
   EXPECT_TRUE(group_->pins.isEmpty());
   EXPECT_TRUE(group_->pinsEarly.isEmpty());
@@ -258,14 +258,14 @@ TEST_F(GroupStateTest, ClearingLeavesAnEmptyGroupThatStillWorks) {
 }
 
 TEST_F(GroupStateTest, AGroupThatIsNoLongerActiveIsDroppedWithItsRowsWithoutTheRelay) {
-  await(state().saveGroup(account_, group_, "saved state", 7, {}));
+  await(state().groupState().saveGroup(account_, group_, "saved state", 7, {}));
   const auto rows = await(store_->loadGroups("m1", "u1"));
   ASSERT_TRUE(rows.contains("g1"));
   EXPECT_EQ(rows.at("g1").mls, "saved state");
   receive(from(kBob, 1));
 
   group_->status = GroupStatus::dissolved;
-  await(state().removeGroupConversation(account_, group_));
+  await(state().groupState().removeGroupConversation(account_, group_));
   EXPECT_TRUE(group_->dropped);
   EXPECT_FALSE(account_->groups.contains(group_));
   EXPECT_FALSE(group_->hk.has_value());
@@ -279,58 +279,58 @@ TEST_F(GroupStateTest, AGroupThatIsNoLongerActiveIsDroppedWithItsRowsWithoutTheR
   EXPECT_TRUE(group_->mls.isEmpty() || group_->mls.count('\0') == group_->mls.size()) << "the state is wiped";
 
   // A send still holding the dropped group refuses.
-  state().lastError.reset();
-  await(state().nudgeGroupMember(account_, group_, kBob));
-  EXPECT_FALSE(state()._groupAlive(*account_, *group_));
+  state().clearLastError();
+  await(state().groupState().nudgeGroupMember(account_, group_, kBob));
+  EXPECT_FALSE(state().groupState().groupAlive(*account_, *group_));
 }
 
 TEST_F(GroupStateTest, TheLocalAdministrationRules) {
-  EXPECT_TRUE(state().isGroupAdmin(*account_, *group_));
+  EXPECT_TRUE(state().groupState().isGroupAdmin(*account_, *group_));
   group_->members[0].admin = false;
-  EXPECT_FALSE(state().isGroupAdmin(*account_, *group_));
+  EXPECT_FALSE(state().groupState().isGroupAdmin(*account_, *group_));
   group_->members.removeFirst();
-  EXPECT_FALSE(state().isGroupAdmin(*account_, *group_)) << "not a member at all";
+  EXPECT_FALSE(state().groupState().isGroupAdmin(*account_, *group_)) << "not a member at all";
 
   models::Group four;
   four.members = {{.sid = "a"}, {.sid = "b"}, {.sid = "c"}};
-  EXPECT_TRUE(AppState::leaveWouldDissolve(four));
+  EXPECT_TRUE(GroupState::leaveWouldDissolve(four));
   four.members.append(GroupMember{.sid = "d"});
-  EXPECT_FALSE(AppState::leaveWouldDissolve(four));
+  EXPECT_FALSE(GroupState::leaveWouldDissolve(four));
 
-  const std::int64_t now = state()._clock();
+  const std::int64_t now = state().nowMs();
   group_->proposals.insertOrAssign("ends-now", {.id = "ends-now", .expires = now});
   group_->proposals.insertOrAssign("open", {.id = "open", .expires = now + 1});
-  const QList<models::GroupProposal> open = state().openProposals(*group_);
+  const QList<models::GroupProposal> open = state().groupState().openProposals(*group_);
   ASSERT_EQ(open.size(), 1);
   EXPECT_EQ(open.first().id, "open");
 
   account_->groupInvites.append(models::GroupInvite{.id = "invite-1", .from = kBob});
   const int& notified = countNotifications();
-  state().hideGroupInvite(account_->groupInvites.first());
-  state().hideGroupInvite(account_->groupInvites.first());
+  state().groupState().hideGroupInvite(account_->groupInvites.first());
+  state().groupState().hideGroupInvite(account_->groupInvites.first());
   EXPECT_TRUE(account_->groupInvites.first().hidden);
   EXPECT_EQ(notified, 1);
 }
 
 TEST_F(GroupStateTest, ARefusedFriendRequestToAMemberIsFalseWithTheText) {
-  state().lastError.reset();
-  EXPECT_FALSE(await(state().requestGroupMember(account_, group_, kBob, "hello")));
-  EXPECT_EQ(state().lastError, t("账号还没有连上中继"));
+  state().clearLastError();
+  EXPECT_FALSE(await(state().groupState().requestGroupMember(account_, group_, kBob, "hello")));
+  EXPECT_EQ(state().lastError(), t("账号还没有连上中继"));
   EXPECT_TRUE(account_->friends.isEmpty());
 }
 
 TEST_F(GroupStateTest, AProposalIsAnnouncedOnlyForAGroupOfTheCurrentSubAccount) {
   const models::GroupProposal proposal{.id = "p1", .type = models::ProposalType::rename, .text = "New"};
-  state().alertProposal(group_, proposal);
-  ASSERT_TRUE(state().proposalToast.value().has_value());
-  EXPECT_EQ(state().proposalToast.value()->group, group_);
-  EXPECT_EQ(state().proposalToast.value()->proposal.id, "p1");
+  state().groupState().alertProposal(group_, proposal);
+  ASSERT_TRUE(state().groupState().proposalToast().value().has_value());
+  EXPECT_EQ(state().groupState().proposalToast().value()->group, group_);
+  EXPECT_EQ(state().groupState().proposalToast().value()->proposal.id, "p1");
 
-  state().proposalToast.setValue(std::nullopt);
+  state().groupState().proposalToast().setValue(std::nullopt);
   const AccountPtr other = addAccount(*identity_, "u2");
-  state().current = other;
-  state().alertProposal(group_, proposal);
-  EXPECT_FALSE(state().proposalToast.value().has_value());
+  state().setCurrent(other);
+  state().groupState().alertProposal(group_, proposal);
+  EXPECT_FALSE(state().groupState().proposalToast().value().has_value());
 }
 
 }  // namespace

@@ -116,10 +116,10 @@ TEST_F(FriendsTest, ASecondAcceptWhileTheFirstRunsSendsNothingMore) {
   }
   EXPECT_FALSE(firstFailure.isEmpty());
   EXPECT_EQ(secondFailure, firstFailure);
-  EXPECT_EQ(state().lastError, std::optional(networkErrorText()));
+  EXPECT_EQ(state().lastError(), std::optional(networkErrorText()));
   EXPECT_EQ(sidsOf(account->requests), QStringList{"S-peer"}) << "a failed accept keeps the request";
   EXPECT_EQ(requestsTo("S-peer/inbox"), sent);
-  EXPECT_TRUE(state()._accepting.empty());
+  EXPECT_FALSE(state().acceptingRequests());
 }
 
 TEST_F(FriendsTest, AcceptingAllRecoveriesGoesOnPastAFailure) {
@@ -157,7 +157,7 @@ TEST_F(FriendsTest, ReapplyingAcceptsTheirRequestWhenTheyAskedFirst) {
   EXPECT_FALSE(awaitAdvancing(state().reapply(account, contact, "hello")));
   EXPECT_EQ(requestsTo("S-peer/bundle"), 0) << "no new request was sent";
   EXPECT_EQ(requestsTo("S-peer/inbox"), 1) << "their request was answered";
-  EXPECT_TRUE(state().lastError);
+  EXPECT_TRUE(state().lastError());
   EXPECT_FALSE(contact->reapplied);
 }
 
@@ -177,10 +177,10 @@ TEST(RelayCallGuard, TurnsNetworkFailuresIntoNoNetwork) {
       std::rethrow_exception(failure);
       co_return 0;
     };
-    EXPECT_EQ(thrownClass([&] { await(AppState::_relayCall(failing(c.failure))); }), c.thrown) << c.name;
+    EXPECT_EQ(thrownClass([&] { await(AppState::relayCall(failing(c.failure))); }), c.thrown) << c.name;
   }
   auto answering = []() -> QCoro::Task<int> { co_return 7; };
-  EXPECT_EQ(await(AppState::_relayCall(answering())), 7);
+  EXPECT_EQ(await(AppState::relayCall(answering())), 7);
 }
 
 }  // namespace

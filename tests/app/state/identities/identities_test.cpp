@@ -30,19 +30,19 @@ class IdentitiesTest : public IdentityStateTest {
 
 TEST_F(IdentitiesTest, AddingAnIdentityKeepsItsSeedAndOptionallyItsWords) {
   const MasterPtr identity = await(state().addMaster(words, QStringLiteral(" home "), true));
-  EXPECT_EQ(state().masters, QList<MasterPtr>{identity});
-  EXPECT_EQ(state().master, identity);
-  EXPECT_FALSE(state().current);
+  EXPECT_EQ(state().masters(), QList<MasterPtr>{identity});
+  EXPECT_EQ(state().master(), identity);
+  EXPECT_FALSE(state().current());
   EXPECT_EQ(identity->note, " home ");
   EXPECT_EQ(identity->localKey.size(), 32u);
   EXPECT_EQ(await(state().readMnemonic(identity)), std::optional(words));
-  const SecretBytes seed = await(state()._readSeed(identity));
+  const SecretBytes seed = await(state().readSeed(identity));
   EXPECT_EQ(seed.size(), 64u);
 
   // The same words again: the identity that is there, with the new note, and nothing written.
   await(secrets_.remove(mnemonicEntry(identity->id)));
   EXPECT_EQ(await(state().addMaster(words, QStringLiteral("  work "), true)), identity);
-  EXPECT_EQ(state().masters.size(), 1);
+  EXPECT_EQ(state().masters().size(), 1);
   EXPECT_EQ(identity->note, "work");
   EXPECT_EQ(secretKeys(), QStringList{masterKeyEntry(identity->id)});
   EXPECT_EQ(await(state().readMnemonic(identity)), std::nullopt);
@@ -51,15 +51,15 @@ TEST_F(IdentitiesTest, AddingAnIdentityKeepsItsSeedAndOptionallyItsWords) {
   await(state().flush());
   settle();
   restart();
-  ASSERT_EQ(state().masters.size(), 1);
-  EXPECT_EQ(state().masters.front()->id, identity->id);
+  ASSERT_EQ(state().masters().size(), 1);
+  EXPECT_EQ(state().masters().front()->id, identity->id);
 }
 
 TEST_F(IdentitiesTest, WordsThatAreNoPhraseStoreNothing) {
   QList<QString> wrong = words;
   wrong[3] = QStringLiteral("notaword");
   EXPECT_EQ(thrownClass([&] { await(state().addMaster(wrong, {}, true)); }), "CoreException");
-  EXPECT_TRUE(state().masters.isEmpty());
+  EXPECT_TRUE(state().masters().isEmpty());
   EXPECT_TRUE(secretKeys().isEmpty());
 }
 
@@ -67,7 +67,7 @@ TEST_F(IdentitiesTest, AnIdentityWithoutItsSeedSaysSo) {
   const MasterPtr identity = addIdentity("m1");
   await(secrets_.remove(masterKeyEntry("m1")));
   try {
-    await(state()._readSeed(identity));
+    await(state().readSeed(identity));
     FAIL() << "read a seed that is not there";
   } catch (const StateError& failure) {
     EXPECT_EQ(failure.message(), "本机没有这个身份的种子，请重新导入助记词");
@@ -88,18 +88,18 @@ TEST_F(IdentitiesTest, TheSameUsernameAndPasswordFindTheAccountThatIsThere) {
   EXPECT_FALSE(found.reopened);
   EXPECT_FALSE(found.sameSid);
   EXPECT_EQ(requestsTo(keys.sid), 0);
-  EXPECT_EQ(state().current, open);
+  EXPECT_EQ(state().current(), open);
   EXPECT_EQ(identity->subs.size(), 1);
   EXPECT_TRUE(open->keys.ik_seed.isEmpty());
 
   state().closeAccount(open);
   EXPECT_TRUE(open->closed);
-  EXPECT_FALSE(state().current);
+  EXPECT_FALSE(state().current());
   const AppState::AddSubResult reopened = await(state().addSubAccount(identity, {}, "alice", "pw"));
   EXPECT_TRUE(reopened.existed);
   EXPECT_TRUE(reopened.reopened);
   EXPECT_FALSE(open->closed);
-  EXPECT_EQ(state().current, open);
+  EXPECT_EQ(state().current(), open);
   EXPECT_GT(requestsTo(keys.sid), 0) << "the reopened account is resumed on the relay";
 }
 
@@ -117,7 +117,7 @@ TEST_F(IdentitiesTest, ANewAccountIsAddedOnlyOnceTheRelayRegisteredIt) {
             "NoNetworkException");
   EXPECT_FALSE(http_.requests.empty());
   EXPECT_TRUE(identity->subs.isEmpty());
-  EXPECT_FALSE(state().current);
+  EXPECT_FALSE(state().current());
 
   // A closed account whose SID never got device keys keeps its closed mark when registering fails.
   const auto keys = derived("m1", "carol", "");
@@ -169,11 +169,11 @@ TEST_F(IdentitiesTest, DeletingTheLastAccountOfASidDropsItsStateAndWipesFriendsK
   const FriendPtr contact = addFriend(*second, "f1");
   contact->myFk = FkKeys{.seed = SecretBytes::copyOf(QByteArray(32, 1)), .pub = QByteArray(32, 2)};
   state().switchTo(second);
-  EXPECT_EQ(state().master, identity);
+  EXPECT_EQ(state().master(), identity);
 
   state().deleteAccount(second);
   EXPECT_EQ(identity->subs, QList<AccountPtr>{first});
-  EXPECT_FALSE(state().current);
+  EXPECT_FALSE(state().current());
   EXPECT_TRUE(second->friends.isEmpty());
   EXPECT_TRUE(identity->sids.contains(first->sid())) << "the other account still uses the SID";
   EXPECT_TRUE(state().isLocalAccount(first->sid()));
@@ -198,25 +198,25 @@ TEST_F(IdentitiesTest, DeletingAnIdentityRemovesItsSecretsAndFolder) {
   ASSERT_TRUE(QDir(store_->identityDir("m1")).exists());
 
   await(state().deleteMaster(identity));
-  EXPECT_TRUE(state().masters.isEmpty());
-  EXPECT_FALSE(state().master);
-  EXPECT_FALSE(state().current);
+  EXPECT_TRUE(state().masters().isEmpty());
+  EXPECT_FALSE(state().master());
+  EXPECT_FALSE(state().current());
   EXPECT_TRUE(secretKeys().isEmpty());
   EXPECT_FALSE(QDir(store_->identityDir("m1")).exists());
   EXPECT_TRUE(identity->localKey.isEmpty());
   EXPECT_TRUE(identity->sids.isEmpty());
   restart();
-  EXPECT_TRUE(state().masters.isEmpty());
+  EXPECT_TRUE(state().masters().isEmpty());
 }
 
 TEST_F(IdentitiesTest, TheOnlineFormsReleasePushFirstAndChangeNothingWhenThatFails) {
   const MasterPtr identity = addIdentity("m1");
   const AccountPtr account = addAccount(*identity, "u1");
   QList<QList<AccountPtr>> released;
-  state().pushRelease = [&](QList<AccountPtr> accounts) -> QCoro::Task<void> {
+  state().setPushRelease([&](QList<AccountPtr> accounts) -> QCoro::Task<void> {
     released.append(accounts);
     co_return;
-  };
+  });
 
   // Without an identity nothing is released and the selection is still cleared.
   await(state().exitMasterOnline());
@@ -225,16 +225,16 @@ TEST_F(IdentitiesTest, TheOnlineFormsReleasePushFirstAndChangeNothingWhenThatFai
   state().switchTo(account);
   await(state().exitMasterOnline());
   EXPECT_EQ(released, QList<QList<AccountPtr>>{{account}});
-  EXPECT_FALSE(state().master);
+  EXPECT_FALSE(state().master());
 
-  state().pushRelease = [](QList<AccountPtr>) -> QCoro::Task<void> {
+  state().setPushRelease([](QList<AccountPtr>) -> QCoro::Task<void> {
     throw StateError(QStringLiteral("push gone"));
     co_return;
-  };
+  });
   EXPECT_EQ(thrownClass([&] { await(state().closeAccountOnline(account)); }), "NoNetworkException");
   EXPECT_FALSE(account->closed);
   online_ = false;
-  state().pushRelease = nullptr;
+  state().setPushRelease(nullptr);
   EXPECT_EQ(thrownClass([&] { await(state().deleteAccountOnline(account)); }), "NoNetworkException");
   EXPECT_EQ(identity->subs, QList<AccountPtr>{account});
 }
@@ -244,11 +244,11 @@ TEST_F(IdentitiesTest, EnteringAnIdentitySelectsItsFirstOpenAccount) {
   addAccount(*identity, "u1")->closed = true;
   const AccountPtr open = addAccount(*identity, "u2");
   state().enterMaster(identity);
-  EXPECT_EQ(state().master, identity);
-  EXPECT_EQ(state().current, open);
+  EXPECT_EQ(state().master(), identity);
+  EXPECT_EQ(state().current(), open);
   state().exitMaster();
-  EXPECT_FALSE(state().master);
-  EXPECT_FALSE(state().current);
+  EXPECT_FALSE(state().master());
+  EXPECT_FALSE(state().current());
 
   // Not expected on line, so not shown as cut off: no device keys.
   EXPECT_FALSE(state().relayDisconnected(*open));

@@ -58,7 +58,7 @@ TEST_F(InvitesTest, AnInviteIsSignedOnceTheAccountIsOnTheRelay) {
   // The tokens are saved with the state.
   settle();
   restart();
-  const AccountPtr loaded = state().masters.front()->subs.front();
+  const AccountPtr loaded = state().masters().front()->subs.front();
   EXPECT_TRUE(loaded->invites.contains(registered.t));
   EXPECT_TRUE(loaded->invites.contains(cardLink->t));
 }
@@ -155,7 +155,7 @@ TEST_F(ContactCopyRunTest, SkipsKnownContactsAndStopsAtALostNetworkWithoutMoving
   EXPECT_EQ(account->copyIn->sent, 0);
   EXPECT_EQ(account->copyIn->next, 4) << "the contact whose request timed out is tried again";
   EXPECT_FALSE(account->copyIn->done);
-  EXPECT_TRUE(state()._contactCopyRunning.isEmpty());
+  EXPECT_TRUE(state().contactCopiesRunning().isEmpty());
   EXPECT_EQ(requestsTo("S-self") + requestsTo("S-friend") + requestsTo("S-blocked") + requestsTo("S-sibling"), 0);
   EXPECT_GT(requestsTo("S-new/bundle"), 0);
 
@@ -174,12 +174,12 @@ TEST_F(ContactCopyRunTest, RunsOncePerAccountAndNotBeforeTheListIsComplete) {
 
   account->copyIn->got.insert(0);
   auto first = state().runContactCopy(account);
-  EXPECT_TRUE(state()._contactCopyRunning.contains(account->keys.uid));
+  EXPECT_TRUE(state().contactCopiesRunning().contains(account->keys.uid));
   auto second = state().runContactCopy(account);
   awaitAdvancing(std::move(second));
-  EXPECT_TRUE(state()._contactCopyRunning.contains(account->keys.uid)) << "the second call returned at once";
+  EXPECT_TRUE(state().contactCopiesRunning().contains(account->keys.uid)) << "the second call returned at once";
   awaitAdvancing(std::move(first));
-  EXPECT_FALSE(state()._contactCopyRunning.contains(account->keys.uid));
+  EXPECT_FALSE(state().contactCopiesRunning().contains(account->keys.uid));
 }
 
 TEST(CheckMnemonic, GivesTheCoresReasonForWordsThatAreNoPhrase) {

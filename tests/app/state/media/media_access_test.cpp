@@ -35,7 +35,7 @@ TEST_F(MediaAccessTest, TwoOpensOfAnUncachedImageShareOneDownloadAndLaterOpensUs
   EXPECT_EQ(first.take(), "picture bytes");
   EXPECT_EQ(second.take(), "picture bytes");
   EXPECT_EQ(downloadsOf(image.url), 1);
-  EXPECT_TRUE(state()._mediaDownloads.empty());
+  EXPECT_TRUE(state().mediaDownloads().empty());
 
   EXPECT_TRUE(run(state().hasMedia(account_, image)));
   EXPECT_EQ(readFile(cachePath(image)), relayBlobs_[image.url]) << "only ciphertext is cached";
@@ -85,8 +85,8 @@ TEST_F(MediaAccessTest, LargeAttachmentsGoThroughTheCacheFileNeverThroughMemory)
     answerDelayMs_ = 1'000;
     TaskOutcome<QByteArray> opening(state().openMedia(account_, file));
     QCoreApplication::processEvents();
-    EXPECT_EQ(state()._mediaDownloads.size(), c.inMemory ? 1U : 0U);
-    EXPECT_EQ(state()._blobFetches.size(), c.inMemory ? 0U : 1U);
+    EXPECT_EQ(state().mediaDownloads().size(), c.inMemory ? 1U : 0U);
+    EXPECT_EQ(state().blobFetches().size(), c.inMemory ? 0U : 1U);
     runUntil([&] { return opening.done(); });
     EXPECT_EQ(opening.take(), "a long film");
     EXPECT_TRUE(QFile::exists(cachePath(file)));
@@ -129,9 +129,9 @@ TEST_F(MediaAccessTest, AutomaticDownloadsFollowTheKindSizeAndConnection) {
     MediaInfo media = served("content", c.kind);
     if (c.ctSize > 0) media.ct_size = c.ctSize;
     if (c.cached) writeFile(cachePath(media), relayBlobs_[media.url]);
-    state()._connectionKinds = [&c] {
+    state().setConnectionKinds([&c] {
       return QList{c.cellular ? media::ConnectionKind::mobile : media::ConnectionKind::wifi};
-    };
+    });
     const std::optional<QByteArray> bytes = run(state().autoOpenMedia(account_, media));
     EXPECT_EQ(downloadsOf(media.url), c.downloads ? 1 : 0);
     EXPECT_EQ(bytes.has_value(), c.givesBytes);
@@ -147,20 +147,20 @@ TEST_F(MediaAccessTest, ACachedBlobGoesOnlyWithItsLastMessage) {
     return models::Message(models::Message::Fields{.id = idOf(n), .media = image});
   };
   chat()->messages = {withImage(1), withImage(2)};
-  run(state()._deleteCachedBlobAt(account_, image.url));
+  run(state().deleteCachedBlobAt(account_, image.url));
   EXPECT_TRUE(QFile::exists(cachePath(image))) << "two messages still name it";
 
   models::Message recalled(models::Message::Fields{.id = idOf(1), .media = image, .recalled = true});
   chat()->messages = {recalled};
-  run(state()._deleteCachedBlob(account_, image));
+  run(state().deleteCachedBlob(account_, image));
   EXPECT_FALSE(QFile::exists(cachePath(image)));
 }
 
 TEST_F(MediaAccessTest, ClearingTheCacheFreesEveryCachedFileOfTheCurrentIdentity) {
-  state().master.reset();
+  state().setMaster(nullptr);
   EXPECT_EQ(run(state().clearFileCache()), 0);
 
-  state().master = identity_;
+  state().setMaster(identity_);
   const MediaInfo one = served("first picture");
   const MediaInfo two = served("second picture");
   run(state().openMedia(account_, one));
@@ -186,10 +186,10 @@ TEST_F(MediaAccessTest, VideoFramesAreLoadedThroughTheCacheForTheCurrentAccount)
   };
   for (const Case& c : {Case{"with a current account", true, 1}, Case{"without one", false, 0}}) {
     SCOPED_TRACE(c.what);
-    state().current = c.current ? account_ : nullptr;
+    state().setCurrent(c.current ? account_ : nullptr);
     const MediaInfo video = served("not really a video", QStringLiteral("video"), QStringLiteral("clip.mp4"));
-    state().videoThumbs->ensure(video);
-    runUntil([&] { return !state().videoThumbs->working(video); });
+    state().videoThumbs().ensure(video);
+    runUntil([&] { return !state().videoThumbs().working(video); });
     EXPECT_EQ(downloadsOf(video.url), c.downloads);
     EXPECT_EQ(QFile::exists(cachePath(video)), c.current) << "the download stays in the cache";
   }

@@ -51,7 +51,7 @@ class MediaShutdownTest : public MediaTest, public ::testing::WithParamInterface
 };
 
 TEST_P(MediaShutdownTest, AHangingDownloadIsAbortedAndAwaited) {
-  state().current = account_;
+  state().setCurrent(account_);
   const MediaInfo media = served("video bytes", QStringLiteral("video"), QStringLiteral("clip.mp4"));
   const auto work = GetParam().start(state(), account_, media);
   velaro::testing::spinUntil([&] { return !blobs_.requests.empty(); });
@@ -63,8 +63,8 @@ TEST_P(MediaShutdownTest, AHangingDownloadIsAbortedAndAwaited) {
     EXPECT_ANY_THROW(work->take());
   }
   EXPECT_FALSE(GetParam().running(state(), media));
-  EXPECT_TRUE(state()._mediaDownloads.empty());
-  EXPECT_TRUE(state()._blobFetches.empty());
+  EXPECT_TRUE(state().mediaDownloads().empty());
+  EXPECT_TRUE(state().blobFetches().empty());
   EXPECT_EQ(media::BackgroundTransfers::instance().running(), 0);
   EXPECT_FALSE(QFile::exists(cachePath(media) + ".part"));
 }
@@ -85,18 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](AppState& state, AccountPtr account, MediaInfo media) {
                    return outcomeOf(discard(state.openMedia(std::move(account), std::move(media))));
                  },
-                 [](AppState& state, const MediaInfo&) { return !state._mediaDownloads.empty(); }},
+                 [](AppState& state, const MediaInfo&) { return !state.mediaDownloads().empty(); }},
         Download{"into the cache file",
                  [](AppState& state, AccountPtr account, MediaInfo media) {
                    return outcomeOf(discard(state.cacheMediaFile(std::move(account), std::move(media))));
                  },
-                 [](AppState& state, const MediaInfo&) { return !state._blobFetches.empty(); }},
+                 [](AppState& state, const MediaInfo&) { return !state.blobFetches().empty(); }},
         Download{"for a video frame",
                  [](AppState& state, AccountPtr, MediaInfo media) {
-                   state.videoThumbs->ensure(media);
+                   state.videoThumbs().ensure(media);
                    return std::shared_ptr<TaskOutcome<void>>();
                  },
-                 [](AppState& state, const MediaInfo& media) { return state.videoThumbs->working(media); }}),
+                 [](AppState& state, const MediaInfo& media) { return state.videoThumbs().working(media); }}),
     [](const ::testing::TestParamInfo<Download>& param) {
       std::string name = param.param.what;
       std::ranges::replace(name, ' ', '_');

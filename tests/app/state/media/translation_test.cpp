@@ -3,8 +3,8 @@
 
 #include "l10n/localisation.h"
 #include "media_fixture.h"
-#include "services/media/relay_translator.h"
-#include "services/media/speech_to_text.h"
+#include "media/relay_translator.h"
+#include "media/speech_to_text.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -98,14 +98,14 @@ class TranslationTest : public MediaTest {
 TEST_F(TranslationTest, ATranslationIsStoredAndATwinRequestMeanwhileSendsNothing) {
   const models::Message message = add({.text = QStringLiteral("hello")});
   TaskOutcome<void> first(state().translate(account_, chat(), message, message.text()));
-  EXPECT_TRUE(state().translating.contains(message.id()));
+  EXPECT_TRUE(state().translating().contains(message.id()));
   TaskOutcome<void> twin(state().translate(account_, chat(), message, message.text()));
   runUntil([&] { return first.done() && twin.done(); });
   first.take();
   EXPECT_EQ(scripts_.translator->asked.size(), 1U);
   EXPECT_EQ(scripts_.translator->asked[0].target, "zh-CN");
   EXPECT_EQ(now(message.id()).fields().tr, "你好");
-  EXPECT_FALSE(state().translating.contains(message.id()));
+  EXPECT_FALSE(state().translating().contains(message.id()));
   EXPECT_EQ(storedMessages().first().fields().tr, "你好");
 }
 
@@ -149,7 +149,7 @@ TEST_F(TranslationTest, AnUnchangedTranslationIsTheSameLanguageAndStoresNothing)
       EXPECT_EQ(failure.message(), "已经是当前语言");
     }
     EXPECT_TRUE(now(message.id()).fields().tr.isEmpty());
-    EXPECT_FALSE(state().translating.contains(message.id()));
+    EXPECT_FALSE(state().translating().contains(message.id()));
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(TranslationTest, FailedTranscriptionsChangeNothingAndLeaveNoPlaintext) {
     }
     EXPECT_EQ(downloadsOf(clip.media()->url), c.downloads);
     EXPECT_TRUE(now(clip.id()).stt().isEmpty());
-    EXPECT_FALSE(state().transcribing.contains(clip.id()));
+    EXPECT_FALSE(state().transcribing().contains(clip.id()));
     EXPECT_TRUE(mediaTempEmpty());
   }
 }

@@ -106,9 +106,9 @@ TEST_F(BackupsTest, ALaterRunAddsOnlyWhatArrivedAndRefreshesTheNames) {
   EXPECT_EQ(backup.threads.first().count, 3);
 
   restart();
-  const AccountPtr loaded = state().masters.first()->subs[1];
+  const AccountPtr loaded = state().masters().first()->subs[1];
   EXPECT_EQ(textsOf(await(state().backupMessages(loaded, backupId, "S-f1"))), (QStringList{"a", "b", "c"}));
-  EXPECT_TRUE(state().masters.first()->subs[0]->conversations.first()->messages.isEmpty());
+  EXPECT_TRUE(state().masters().first()->subs[0]->conversations.first()->messages.isEmpty());
 }
 
 TEST_F(BackupsTest, ChatsAreNamedByFriendOrGroup) {
@@ -158,7 +158,7 @@ TEST_F(BackupsTest, DeletingTheTargetAccountDeletesItsBackups) {
   add(source, chat, {.text = "one", .media = media("https://relay.invalid/o/only")});
   EXPECT_EQ(await(state().backupChats(source, target, {chat})), 1);
   const models::ChatBackup& backup = target->backups.front();
-  const QString logAccount = AppState::_backupUid(*target, backup);
+  const QString logAccount = AppState::backupUid(*target, backup);
   const SecretBytes key = SecretBytes::copyOf(backup.key.view());
   ASSERT_EQ(await(store_->loadMessages(identity->id, logAccount, "S-f1", key)).size(), 1);
 

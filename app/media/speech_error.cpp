@@ -1,4 +1,4 @@
-#include "services/media/speech_to_text.h"
+#include "media/speech_to_text.h"
 
 namespace velaro::app::media {
 namespace {

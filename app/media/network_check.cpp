@@ -1,4 +1,4 @@
-#include "services/media/network_check.h"
+#include "media/network_check.h"
 
 #include "network/network_status.h"
 

@@ -1,4 +1,4 @@
-#include "chat/link_rules.h"
+#include "links/link_rules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -8,7 +8,7 @@
 
 #include "l10n/localisation.h"
 
-namespace velaro::app::chat {
+namespace velaro::app {
 
 namespace {
 
@@ -127,4 +127,4 @@ FieldValue dropDefaultPrefix(const FieldValue& edited) {
   return {rest, moved(edited.selectionStart), moved(edited.selectionEnd)};
 }
 
-}  // namespace velaro::app::chat
+}  // namespace velaro::app

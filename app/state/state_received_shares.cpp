@@ -1,4 +1,4 @@
-#include "state/received_share_ports.h"
+#include "state/state_received_shares.h"
 
 #include "state/app_state.h"
 
@@ -6,11 +6,11 @@ namespace velaro::app {
 
 QString StateReceivedShares::memberName(const models::SubAccount& account, const models::Group& group,
                                         const QString& sid) const {
-  for (const MasterPtr& identity : state_.masters) {
+  for (const MasterPtr& identity : state_.masters()) {
     for (const AccountPtr& held : identity->subs) {
       if (held.get() != &account) continue;
       for (const GroupPtr& joined : held->groups) {
-        if (joined.get() == &group) return state_.memberName(held, joined, sid);
+        if (joined.get() == &group) return state_.groupState().memberName(held, joined, sid);
       }
     }
   }

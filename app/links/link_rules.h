@@ -10,7 +10,7 @@
 
 // What counts as a web address in a chat, and the texts that list and label
 // the addresses of a conversation. Pure functions of their arguments.
-namespace velaro::app::chat {
+namespace velaro::app {
 
 // A lifetime a link login may have; the index into linkLifetimes is what the
 // login form stores as its choice.
@@ -67,4 +67,4 @@ struct FieldValue {
 // address after it loses that default, so one scheme remains.
 FieldValue dropDefaultPrefix(const FieldValue& edited);
 
-}  // namespace velaro::app::chat
+}  // namespace velaro::app

@@ -1,4 +1,4 @@
-#include "services/media/relay_translator.h"
+#include "media/relay_translator.h"
 
 namespace velaro::app::media {
 namespace {
