@@ -665,6 +665,8 @@ class AppState final : public QObject,
   Messenger* messenger() const { return messenger_.get(); }
   calls::CallService* calls() const { return calls_.get(); }
   calls::GroupCallService* groupCalls() const { return groupCalls_.get(); }
+  // Whether the microphone may be opened, for the call media.
+  const calls::MicPermission& micPermission() const { return micPermission_; }
   const std::optional<QString>& lastError() const { return lastError_; }
   void clearLastError() { lastError_.reset(); }
   // The last write of the store failed for want of space or of a writable

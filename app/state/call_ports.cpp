@@ -71,7 +71,7 @@ std::unique_ptr<calls::CallService> makeDirectCallService(AppState& state, messa
     media = [&state, &clock] {
       return std::make_unique<calls::WebRtcCallMedia>(
           clock, calls::WebRtcCallMediaSettings{
-                     .backend = std::make_shared<calls::DeviceRtcBackend>(state._micPermission)});
+                     .backend = std::make_shared<calls::DeviceRtcBackend>(state.micPermission())});
     };
   }
   return std::make_unique<StateDirectCallService>(state, engine, clock, std::move(turnServers), std::move(media));

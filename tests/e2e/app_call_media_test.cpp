@@ -79,7 +79,7 @@ class AppCallMediaTest : protected TurnServerFirst, public AppChatE2E {
     return caller;
   }
 
-  static std::optional<calls::CallInfo> callOf(const Person& person) { return person.state().calls->call(); }
+  static std::optional<calls::CallInfo> callOf(const Person& person) { return person.state().calls()->call(); }
 
   static bool inPhase(const Person& person, calls::CallPhase phase) {
     const auto call = callOf(person);
@@ -89,10 +89,10 @@ class AppCallMediaTest : protected TurnServerFirst, public AppChatE2E {
   // Places the call and answers it; true once both sides talk.
   bool callAndAnswer(Caller& from, Caller& to, bool video) {
     QCoro::Task<void> placing =
-        from.person.state().calls->startCall(from.person.account, friendOf(from.person, to.person.sid()), video);
+        from.person.state().calls()->startCall(from.person.account, friendOf(from.person, to.person.sid()), video);
     await(std::move(placing));
     if (!waitAdvancing(clock_, [&] { return inPhase(to.person, calls::CallPhase::ringing); })) return false;
-    QCoro::Task<void> answering = to.person.state().calls->accept();
+    QCoro::Task<void> answering = to.person.state().calls()->accept();
     await(std::move(answering));
     return waitAdvancing(clock_, [&] {
       return inPhase(from.person, calls::CallPhase::active) && inPhase(to.person, calls::CallPhase::active);
@@ -126,7 +126,7 @@ TEST_F(AppCallMediaTest, AVoiceCallTalksThroughTheTurnServerUntilTheCalleeHangsU
   }));
 
   clock_.advance(2'000);
-  QCoro::Task<void> hangingUp = bob->person.state().calls->hangup();
+  QCoro::Task<void> hangingUp = bob->person.state().calls()->hangup();
   await(std::move(hangingUp));
   ASSERT_TRUE(waitAdvancing(clock_, [&] { return inPhase(alice->person, calls::CallPhase::ended); }));
   EXPECT_EQ(callOf(alice->person)->endReason, calls::CallEndReason::hangup);
@@ -146,7 +146,7 @@ TEST_F(AppCallMediaTest, AVideoCallShowsEachSideThePeersPictureUntilTheCallerHan
   EXPECT_GT(bob->media[0]->real().decodedPeerFrames(), 0u);
   EXPECT_TRUE(callOf(alice->person)->cameraAvailable);
 
-  QCoro::Task<void> hangingUp = alice->person.state().calls->hangup();
+  QCoro::Task<void> hangingUp = alice->person.state().calls()->hangup();
   await(std::move(hangingUp));
   ASSERT_TRUE(waitAdvancing(clock_, [&] { return inPhase(bob->person, calls::CallPhase::ended); }));
   EXPECT_EQ(callOf(bob->person)->endReason, calls::CallEndReason::hangup);
@@ -165,7 +165,7 @@ TEST_F(AppCallMediaTest, WithAWrongKeyAtTheCalleeNothingOfTheCallerDecodesThere)
   EXPECT_EQ(bob->media[0]->real().decodedPeerFrames(), 0u);
   EXPECT_EQ(bob->media[0]->real().decodedPeerAudioFrames(), 0u);
   EXPECT_FALSE(callOf(bob->person)->peerVideo);
-  QCoro::Task<void> hangingUp = alice->person.state().calls->hangup();
+  QCoro::Task<void> hangingUp = alice->person.state().calls()->hangup();
   await(std::move(hangingUp));
   EXPECT_TRUE(waitAdvancing(clock_, [&] { return inPhase(bob->person, calls::CallPhase::ended); }));
 }

@@ -117,7 +117,7 @@ TEST_F(DraftScreens, ANameAndAnAnswerThatChangeWhileShownStayWhole) {
   alice->nickname = QStringLiteral("Alice Wanderley-Hartmann");
   alice->markChanged();
   account_->groupDrafts.first().outdated.insert(alice->sid);
-  state().notifyChanged();
+  state().notifyListeners();
   QCoreApplication::processEvents();
   save(QStringLiteral("home-group-draft-changed"), false);
   QQuickItem* row = find("group-draft-invitee-S-alice");
