@@ -15,7 +15,7 @@
 #include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "runtime/log.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "store/file_error.h"
 #include "store/store_folders.h"
 
@@ -89,7 +89,7 @@ QCoro::Task<void> PersistentMediaOutbox::enqueue(std::shared_ptr<models::SubAcco
   std::vector<std::pair<Entry, OutboxGate>> made;
   for (qsizetype i = 0; i < files.size(); ++i) {
     auto entry = std::make_shared<OutboxEntry>();
-    entry->id = messaging::uuidV7(clock_.nowMs());
+    entry->id = app::uuidV7(clock_.nowMs());
     entry->account = account;
     entry->target = target;
     entry->key = convKey(target, *account);

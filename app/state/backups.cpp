@@ -8,7 +8,7 @@
 #include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "runtime/log.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 
 // Chat backups: the history of chosen chats of one sub-account moved into
@@ -99,7 +99,7 @@ QCoro::Task<std::int64_t> AppState::backupChats(AccountPtr source, AccountPtr ta
     backupId = known->id;
   } else {
     models::ChatBackup created;
-    created.id = messaging::uuidV7(clock_.nowMs());
+    created.id = app::uuidV7(clock_.nowMs());
     created.sourceUid = source->keys.uid;
     created.sourceSid = source->sid();
     created.sourceName = source->username();

@@ -7,7 +7,7 @@
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
@@ -63,7 +63,7 @@ QCoro::Task<QString> sendCopy(messaging::SendPath& path, AccountPtr account, Fri
 }  // namespace
 
 models::Broadcast AppState::newBroadcast(const QList<FriendPtr>& friends) const {
-  models::Broadcast broadcast{.id = messaging::uuidV7(clock_.nowMs()), .at = timeNow(), .sids = {}, .readAt = timeNow()};
+  models::Broadcast broadcast{.id = app::uuidV7(clock_.nowMs()), .at = timeNow(), .sids = {}, .readAt = timeNow()};
   for (const FriendPtr& contact : friends.first(std::min(friends.size(), kMultiSendRecipients)))
     broadcast.sids.append(contact->sid);
   return broadcast;
@@ -105,8 +105,8 @@ models::MultiSend AppState::newMultiSend(const AccountPtr& account, const QList<
   // a post cut off by a crash goes again under the same id.
   for (const FriendPtr& contact : recipients.first(std::min(recipients.size(), kMultiSendRecipients)))
     job.targets.append(models::MultiSendTarget{.sid = contact->sid,
-                                               .msg = job.media ? QString() : messaging::uuidV7(clock_.nowMs())});
-  job.id = messaging::uuidV7(clock_.nowMs());
+                                               .msg = job.media ? QString() : app::uuidV7(clock_.nowMs())});
+  job.id = app::uuidV7(clock_.nowMs());
   job.broadcast = broadcastId;
   job.at = timeNow();
   account->multiSends.prepend(job);
@@ -185,7 +185,7 @@ QCoro::Task<void> AppState::multiSendOne(AccountPtr account, QString multiSendId
   for (int attempt = 1; friendAlive(*account, *contact); ++attempt) {
     const std::int64_t sentMs = clock_.nowMs();
     const QString chosen = content.targets[index].msg;
-    QString id = chosen.isEmpty() ? messaging::uuidV7(sentMs) : chosen;
+    QString id = chosen.isEmpty() ? app::uuidV7(sentMs) : chosen;
     std::optional<LinkAuthInfo> authorisation;
     if (content.link && content.linkAuth) {
       QCoro::Task<LinkAuthInfo> authorising = linkAuthFor(account, contact, *content.linkAuth, content.text, sentMs);

@@ -1,7 +1,7 @@
 #include "l10n/localisation.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 
@@ -174,7 +174,7 @@ QCoro::Task<void> AppState::forwardTo(AccountPtr account, GroupPtr group, models
 QCoro::Task<void> AppState::forwardMedia(AccountPtr account, FriendPtr contact, MediaInfo media) {
   QString id;
   if (contact->demo) {
-    id = messaging::uuidV7(clock_.nowMs());
+    id = app::uuidV7(clock_.nowMs());
   } else {
     messaging::MediaSend send{.media = media, .tsMs = clock_.nowMs()};
     QCoro::Task<QString> sending = direct().send.sendMedia(account, contact, std::move(send));

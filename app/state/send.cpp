@@ -5,7 +5,7 @@
 #include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "services/messaging/direct_messaging.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/link_lists.h"
@@ -52,7 +52,7 @@ QCoro::Task<void> AppState::sendText(AccountPtr account, FriendPtr contact, QStr
   } else if (options.link) {
     authorisation = options.granted;
   }
-  const QString id = messaging::uuidV7(sentMs);
+  const QString id = app::uuidV7(sentMs);
   const auto copyAt = [&](models::Time at) {
     return models::Message(models::Message::Fields{.id = id,
                                                    .out = true,
@@ -97,9 +97,9 @@ QCoro::Task<bool> AppState::sendKeptToFriend(AccountPtr account, FriendPtr conta
 }
 
 void AppState::answerAsDemo(AccountPtr account, FriendPtr contact, QString text, QString noticeId) {
-  const QString key = messaging::uuidV7(clock_.nowMs());
+  const QString key = app::uuidV7(clock_.nowMs());
   demoAnswers_[key] = clock_.startTimer(1'000, [this, key, account, contact, text, noticeId] {
-    models::Message answer(models::Message::Fields{.id = messaging::uuidV7(clock_.nowMs()),
+    models::Message answer(models::Message::Fields{.id = app::uuidV7(clock_.nowMs()),
                                                    .at = timeNow(),
                                                    .text = t("收到：{p0}", {{"p0", text}}),
                                                    .notice = noticeId});
@@ -177,7 +177,7 @@ QCoro::Task<void> AppState::sealAndSend(AccountPtr account, FriendPtr contact, Q
       .text = std::move(text), .media = std::nullopt, .pin = std::move(pin), .hint = hint};
   const QByteArray sealed = co_await sealPin(sealing);
   const std::int64_t sentMs = clock_.nowMs();
-  const QString id = messaging::uuidV7(sentMs);
+  const QString id = app::uuidV7(sentMs);
   const auto copyAt = [&](models::Time at) {
     return models::Message(models::Message::Fields{.id = id,
                                                    .out = true,

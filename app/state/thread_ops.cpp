@@ -4,7 +4,7 @@
 #include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "runtime/log.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 
 // Operations that the command families share: failure recording, finding a
@@ -98,7 +98,7 @@ void AppState::addSystemNote(const AccountPtr& account, const FriendPtr& contact
     return;
   }
   models::Message note(models::Message::Fields{
-      .id = id.value_or(messaging::uuidV7(clock_.nowMs())),
+      .id = id.value_or(app::uuidV7(clock_.nowMs())),
       .at = models::timeFromMilliseconds(clock_.nowMs()),
       .text = text,
       .system = true,

@@ -3,7 +3,7 @@
 #include "runtime/detached.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/group/group_messenger.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/message_lookup.h"
@@ -34,7 +34,7 @@ QCoro::Task<void> AppState::sendDirectCommand(AccountPtr account, FriendPtr cont
                                                UnsentCommand command) {
   const std::int64_t nowMs = clock_.nowMs();
   UnsentText kept{.kind = kind,
-                  .id = messaging::uuidV7(nowMs),
+                  .id = app::uuidV7(nowMs),
                   .friendSid = contact->sid,
                   .command = std::move(command),
                   .sentMs = nowMs};
@@ -53,7 +53,7 @@ QCoro::Task<void> AppState::sendGroupCommand(AccountPtr account, GroupPtr group,
                                               UnsentCommand command,
                                               std::function<QByteArray(const QString& id, std::int64_t tsMs)> encode) {
   const std::int64_t nowMs = clock_.nowMs();
-  const QString id = messaging::uuidV7(nowMs);
+  const QString id = app::uuidV7(nowMs);
   UnsentText kept{.kind = kind,
                   .id = id,
                   .groupGid = group->gid,

@@ -27,7 +27,7 @@
 #include "models/base64url.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "support/build_paths.h"
 #include "support/direct_client.h"
 #include "support/qt_await.h"
@@ -94,7 +94,7 @@ struct Circle {
   }
 
   void befriend(testing::DirectClient& inviter, testing::DirectClient& requester) {
-    const QString token = messaging::uuidV7(clock.nowMs()).left(16);
+    const QString token = uuidV7(clock.nowMs()).left(16);
     inviter.account->invites.insertOrAssign(token, models::timeFromSeconds(clock.nowSeconds() + 86'400));
     await(requester.engine.requests.sendFriendRequest(requester.account, {.h = inviter.sid(), .t = token}, "hi",
                                                       inviter.username, false));

@@ -3,7 +3,7 @@
 #include "app_chat_e2e.h"
 #include "bindings/call.h"
 #include "services/messaging/direct_messaging.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -27,7 +27,7 @@ TEST_F(AppCallSignalTest, AFriendsOfferRingsOnceAndRingsOutAsAMissedCall) {
   Person alice = online("alice");
   Person bob = online("bob");
   befriend(alice, bob);
-  const QString callId = messaging::uuidV7(clock_.nowMs());
+  const QString callId = app::uuidV7(clock_.nowMs());
 
   sendOffer(alice, bob, callId);
   ASSERT_TRUE(waitFor([&] { return bob.state().calls()->call().has_value(); }));
@@ -52,7 +52,7 @@ TEST_F(AppCallSignalTest, AFriendsOfferRingsOnceAndRingsOutAsAMissedCall) {
   // The same offer once more, as a replay would bring it: nothing rings.
   clock_.advance(2'000);
   sendOffer(alice, bob, callId);
-  sendOffer(alice, bob, messaging::uuidV7(clock_.nowMs()));
+  sendOffer(alice, bob, app::uuidV7(clock_.nowMs()));
   ASSERT_TRUE(waitFor([&] { return bob.state().calls()->call().has_value(); }));
   EXPECT_NE(bob.state().calls()->call()->callId, callId) << "only the new offer rings";
   EXPECT_EQ(bob.account->callLogs.size(), 1);

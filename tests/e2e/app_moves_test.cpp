@@ -11,7 +11,7 @@
 #include "moves/account_export.h"
 #include "runtime/errors.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
 #include "desktop/onboarding/scripted_files.h"
@@ -48,7 +48,7 @@ class AppMovesE2E : public AppStateE2E {
 
   void add(Side& side, const AccountPtr& account, const ThreadPtr& thread, models::Message::Fields fields) {
     clock_.advance(1);
-    fields.id = messaging::uuidV7(clock_.nowMs());
+    fields.id = app::uuidV7(clock_.nowMs());
     fields.at = models::timeFromMilliseconds(clock_.nowMs());
     models::Message message(std::move(fields));
     thread->messages.append(message);

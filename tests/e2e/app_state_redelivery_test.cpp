@@ -4,7 +4,7 @@
 #include "bindings/storage.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/messenger.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "support/direct_client.h"
 #include "support/log_capture.h"
 #include "support/qt_await.h"
@@ -32,7 +32,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   await(bob.createIdentity());
   await(bob.engine.registration.registerAccount(bob.account));
   ASSERT_TRUE(waitFor([&] { return bob.socketConnected(); }));
-  const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
+  const QString token = app::uuidV7(clock_.nowMs()).left(16);
   created.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
   await(bob.engine.requests.sendFriendRequest(bob.account, {.h = created.account->sid(), .t = token},
                                               "hi", "alice", false));

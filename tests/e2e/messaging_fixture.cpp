@@ -4,7 +4,7 @@
 #include <QJsonObject>
 
 #include "runtime/log.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 
@@ -49,7 +49,7 @@ DirectClient& MessagingE2E::onlineClient(const QString& username) {
 }
 
 QString MessagingE2E::issueInvite(DirectClient& inviter) {
-  const QString token = messaging::uuidV7(clock_.nowMs()).left(16);
+  const QString token = app::uuidV7(clock_.nowMs()).left(16);
   inviter.account->invites.insertOrAssign(token, models::timeFromSeconds(clock_.nowSeconds() + 86'400));
   return token;
 }

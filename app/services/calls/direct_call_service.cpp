@@ -12,7 +12,7 @@
 #include "runtime/log.h"
 #include "runtime/serial_queue.h"
 #include "services/calls/call_notes.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::calls {
 
@@ -209,7 +209,7 @@ QCoro::Task<void> DirectCallService::startCall(AccountPtr account, FriendPtr con
   call->startMs = clock_.nowMs();
   call->account = account;
   call->contact = contact;
-  call->info = CallInfo{.callId = messaging::uuidV7(clock_.nowMs()),
+  call->info = CallInfo{.callId = app::uuidV7(clock_.nowMs()),
                         .accountSid = account->sid(),
                         .peerSid = contact->sid,
                         .outgoing = true,

@@ -10,7 +10,7 @@
 #include "runtime/errors.h"
 #include "runtime/log.h"
 #include "services/favorites/local_favorite_service.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "store/store_folders.h"
 
 // Opening a favorite's media, and favorites turned back into messages.
@@ -116,7 +116,7 @@ QCoro::Task<MediaInfo> LocalFavoriteService::freshMedia(AccountPtr account, mode
 
 QCoro::Task<QList<models::Message>> LocalFavoriteService::toForwardable(AccountPtr account, FavItem item) {
   const auto outgoing = [this] {
-    return models::Message::Fields{.id = messaging::uuidV7(deps_.clock.nowMs()), .out = true, .at = now()};
+    return models::Message::Fields{.id = app::uuidV7(deps_.clock.nowMs()), .out = true, .at = now()};
   };
   QList<models::Message> messages;
   switch (item.kind) {

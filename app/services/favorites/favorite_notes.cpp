@@ -6,7 +6,7 @@
 #include "runtime/log.h"
 #include "services/favorites/local_favorite_service.h"
 #include "services/favorites/note_pack.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Notes among the favorites: received note packs saved, note files read, and
 // notes packed again to be sent.
@@ -45,7 +45,7 @@ QCoro::Task<FavAddResult> LocalFavoriteService::addNoteFromBytes(AccountPtr acco
     const UnpackedNote unpacked = unpackNote(pack);
     std::map<QString, QString> names;
     for (const QString& name : unpacked.note.files()) {
-      const QString fresh = messaging::uuidV7(deps_.clock.nowMs());
+      const QString fresh = app::uuidV7(deps_.clock.nowMs());
       QCoro::Task<void> writing = watchedWrite(deps_.store.saveItemFile(ItemFolder::favorites, account->master().id,
                                                                         account->keys.uid, fresh,
                                                                         account->master().localKey,
@@ -56,7 +56,7 @@ QCoro::Task<FavAddResult> LocalFavoriteService::addNoteFromBytes(AccountPtr acco
       names[name] = fresh;
     }
     const models::Time at = now();
-    const QString id = messaging::uuidV7(deps_.clock.nowMs());
+    const QString id = app::uuidV7(deps_.clock.nowMs());
     account->favorites.append(models::FavItem{.id = id,
                                               .kind = models::FavKind::note,
                                               .createdAt = at,
@@ -108,7 +108,7 @@ QCoro::Task<models::FavItem> LocalFavoriteService::saveNote(AccountPtr account, 
       co_await remove(account, *existing, true);
       co_return models::FavItem(*existing);
     }
-    co_return models::FavItem{.id = messaging::uuidV7(deps_.clock.nowMs()),
+    co_return models::FavItem{.id = app::uuidV7(deps_.clock.nowMs()),
                               .kind = models::FavKind::note,
                               .createdAt = at,
                               .updatedAt = at,
@@ -130,7 +130,7 @@ QCoro::Task<models::FavItem> LocalFavoriteService::saveNote(AccountPtr account, 
     item.updatedAt = at;
     item.note = note;
   } else {
-    item = models::FavItem{.id = messaging::uuidV7(deps_.clock.nowMs()),
+    item = models::FavItem{.id = app::uuidV7(deps_.clock.nowMs()),
                            .kind = models::FavKind::note,
                            .createdAt = at,
                            .updatedAt = at,

@@ -5,7 +5,7 @@
 #include "links/link_rules.h"
 #include "runtime/errors.h"
 #include "runtime/log.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::favorites {
 namespace {
@@ -158,7 +158,7 @@ QCoro::Task<FavAddResult> LocalFavoriteService::add(AccountPtr account, models::
     for (const models::Message& message : messages) {
       if (!message.media()) continue;
       const MediaInfo& media = *message.media();
-      const QString name = messaging::uuidV7(deps_.clock.nowMs());
+      const QString name = app::uuidV7(deps_.clock.nowMs());
       co_await deps_.cacheMedia(account, media);
       QCoro::Task<void> copying = watchedWrite(
           deps_.store.copyBlobToFav(account->master().id, account->keys.uid, media.url, name), deps_.noteWrite);
@@ -166,7 +166,7 @@ QCoro::Task<FavAddResult> LocalFavoriteService::add(AccountPtr account, models::
       copies.append(models::FavMedia{.info = media, .file = name});
     }
     const models::Time at = now();
-    const QString id = messaging::uuidV7(deps_.clock.nowMs());
+    const QString id = app::uuidV7(deps_.clock.nowMs());
     FavItem item{.id = id,
                  .kind = kind,
                  .createdAt = at,

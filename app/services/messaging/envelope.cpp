@@ -1,7 +1,7 @@
 #include "services/messaging/envelope.h"
 
 #include "models/base64url.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::messaging {
 

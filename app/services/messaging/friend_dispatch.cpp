@@ -6,7 +6,7 @@
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/reactions.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::messaging {
 

@@ -9,7 +9,7 @@
 #include "relay_client/transient.h"
 #include "services/messaging/failure_kinds.h"
 #include "services/messaging/key_copies.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::messaging {
 

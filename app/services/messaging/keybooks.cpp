@@ -7,7 +7,7 @@
 #include "services/messaging/failure_kinds.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/key_search.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::messaging {
 

@@ -1,7 +1,7 @@
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/early_marks.h"
 #include "state/conversations/failure_scopes.h"
@@ -152,7 +152,7 @@ QCoro::Task<void> GroupState::addGroupNote(AccountPtr account, GroupPtr group, Q
                                            QList<QString> mentions) {
   if (!id.isEmpty() && findMessage(*group, id)) co_return;
   models::Message note(models::Message::Fields{
-      .id = id.isEmpty() ? messaging::uuidV7(state_.clock_.nowMs()) : id,
+      .id = id.isEmpty() ? app::uuidV7(state_.clock_.nowMs()) : id,
       .at = state_.timeNow(),
       .text = text,
       .system = true,

@@ -3,7 +3,7 @@
 #include "bindings/messaging.h"
 #include "models/sticker.h"
 #include "services/messaging/group/group_messenger.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
 #include "state/conversations/link_lists.h"
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<models::Message>> GroupState::sendToGroupOrThrow(Accou
 QCoro::Task<std::optional<bool>> GroupState::sendKeptToGroup(AccountPtr account, GroupPtr group,
                                                              GroupEncoder encode, GroupCopy copy) {
   const std::int64_t sentMs = state_.clock_.nowMs();
-  const QString id = messaging::uuidV7(sentMs);
+  const QString id = app::uuidV7(sentMs);
   UnsentText unsent{
       .id = id, .groupGid = group->gid, .copy = copy(id), .inner = encode(id, sentMs), .sentMs = sentMs};
   QCoro::Task<std::optional<bool>> posting = state_.keepAndPost(account, std::move(unsent));

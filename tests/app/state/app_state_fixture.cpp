@@ -8,7 +8,7 @@
 #include "models/base64url.h"
 #include "models/json_codec.h"
 #include "secret_store/secret_entries.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "state/start_up.h"
 
 namespace velaro::app::testing {
@@ -134,7 +134,7 @@ void AppStateTest::settle() { await(state_->savesSettled()); }
 models::Message AppStateTest::addLoggedMessage(const AccountPtr& account, const ThreadPtr& thread,
                                                models::Message::Fields fields) {
   clock_.advance(1);
-  fields.id = messaging::uuidV7(clock_.nowMs());
+  fields.id = app::uuidV7(clock_.nowMs());
   fields.at = models::timeFromMilliseconds(clock_.nowMs());
   models::Message message(std::move(fields));
   thread->messages.append(message);

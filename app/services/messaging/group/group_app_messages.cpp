@@ -5,7 +5,7 @@
 #include "services/messaging/group/proposal_rules.h"
 #include "services/messaging/reactions.h"
 #include "services/messaging/send_path.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Decrypted application messages of a group queue, by inner kind.
 namespace velaro::app::messaging {

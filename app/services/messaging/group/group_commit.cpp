@@ -1,7 +1,7 @@
 #include "runtime/log.h"
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/key_copies.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Commits through the group's commit queue, and the periodic self-update.
 namespace velaro::app::messaging {

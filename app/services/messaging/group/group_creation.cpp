@@ -10,7 +10,7 @@
 #include "services/messaging/group/proposal_rules.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/send_path.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Creating a group: invitations to friends, then the MLS group with the
 // first accepters, its Welcomes, and the late admission of the rest.

@@ -7,7 +7,7 @@
 #include "services/messaging/group/proposal_rules.h"
 #include "services/messaging/group/scoped_entry.h"
 #include "services/messaging/key_copies.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Group maintenance, leaving, dissolving and the end of a group.
 namespace velaro::app::messaging {

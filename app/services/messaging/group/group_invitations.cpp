@@ -4,7 +4,7 @@
 #include "services/messaging/group/invite_upkeep.h"
 #include "services/messaging/group/proposal_rules.h"
 #include "services/messaging/group/scoped_entry.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Member invitations into existing groups and the welcomes of added members.
 namespace velaro::app::messaging {

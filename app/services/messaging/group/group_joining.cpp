@@ -7,7 +7,7 @@
 #include "services/messaging/group/scoped_entry.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/send_path.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Joining groups: invitations, answers and welcomes carried 1:1, and the
 // committer's hand-over of a Welcome to the member who invited.

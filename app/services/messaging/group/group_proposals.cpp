@@ -9,7 +9,7 @@
 #include "services/messaging/group/vote_rules.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/send_path.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 // Admin proposals and votes: raising them, voting, executing passed ones and
 // the five-minute scheduler that retries what is due.

@@ -5,7 +5,7 @@
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/key_copies.h"
 #include "services/messaging/send_path.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::messaging {
 

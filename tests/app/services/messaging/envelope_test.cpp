@@ -4,7 +4,7 @@
 
 #include "services/messaging/bundle_json.h"
 #include "services/messaging/send_path.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 namespace velaro::app::messaging {
 namespace VELARO_FILE_SCOPE {

@@ -10,7 +10,7 @@
 #include "bindings/storage.h"
 #include "models/base64url.h"
 #include "services/messaging/key_copies.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -114,7 +114,7 @@ nlohmann::json GroupEngineTest::body(std::size_t n) const {
 
 QByteArray GroupEngineTest::textInner(const MlsMember& sender, const QString& text,
                                       QList<QString> mentions) const {
-  const QString id = messaging::uuidV7(clock.nowMs());
+  const QString id = app::uuidV7(clock.nowMs());
   return encodeText(
       {.header =
            {.id = id, .from = sender.keys.sid, .fk_hash = {}, .gid = group->gidHash(), .ts = clock.nowMs()},

@@ -4,7 +4,7 @@
 #include "bindings/messaging.h"
 #include "group_engine_fixture.h"
 #include "models/base64url.h"
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::testing {
@@ -31,7 +31,7 @@ class GroupReceiveTest : public GroupEngineTest {
   }
   models::Message::Fields header(const MlsMember& sender) const {
     models::Message::Fields fields;
-    fields.id = messaging::uuidV7(clock.nowMs());
+    fields.id = app::uuidV7(clock.nowMs());
     fields.from = sender.keys.sid;
     return fields;
   }
@@ -197,13 +197,13 @@ TEST_F(GroupReceiveTest, ReadyMovesANewMemberToTheOldestItemAndDropsACommitTheRe
 }
 
 TEST_F(GroupReceiveTest, ApplicationMessagesAreCheckedAgainstTheMlsSenderAndTheGroup) {
-  const QString target = messaging::uuidV7(clock.nowMs());
+  const QString target = app::uuidV7(clock.nowMs());
   const auto withHeader = [&](const MlsMember& claimed, QByteArray gid) {
-    return MessageHeaderOf<QtVocabulary>{.id = messaging::uuidV7(clock.nowMs()), .from = claimed.keys.sid,
+    return MessageHeaderOf<QtVocabulary>{.id = app::uuidV7(clock.nowMs()), .from = claimed.keys.sid,
                                          .fk_hash = {}, .gid = std::move(gid), .ts = clock.nowMs()};
   };
   const auto byB = [&] {
-    return HeaderWithoutGidOf<QtVocabulary>{.id = messaging::uuidV7(clock.nowMs()), .from = b.keys.sid, .fk_hash = {},
+    return HeaderWithoutGidOf<QtVocabulary>{.id = app::uuidV7(clock.nowMs()), .from = b.keys.sid, .fk_hash = {},
                                             .ts = clock.nowMs()};
   };
   struct Case {

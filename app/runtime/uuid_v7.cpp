@@ -1,10 +1,10 @@
-#include "services/messaging/uuid_v7.h"
+#include "runtime/uuid_v7.h"
 
 #include <QRandomGenerator>
 #include <array>
 #include <cstdint>
 
-namespace velaro::app::messaging {
+namespace velaro::app {
 
 namespace {
 
@@ -43,4 +43,4 @@ bool isUuidV7Text(const QString& text) {
   return text[14] == u'7' && (variant == u'8' || variant == u'9' || variant == u'a' || variant == u'b');
 }
 
-}  // namespace velaro::app::messaging
+}  // namespace velaro::app

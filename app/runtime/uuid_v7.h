@@ -6,7 +6,7 @@
 // Message ids: 48 bits of Unix milliseconds, then random bits with the version
 // and variant of a UUIDv7, as 36 lower-case characters. Ids made in later
 // milliseconds sort after earlier ones as text.
-namespace velaro::app::messaging {
+namespace velaro::app {
 
 QString uuidV7(qint64 nowMs);
 
@@ -14,4 +14,4 @@ QString uuidV7(qint64 nowMs);
 // keys of stored records are held to it.
 bool isUuidV7Text(const QString& text);
 
-}  // namespace velaro::app::messaging
+}  // namespace velaro::app
