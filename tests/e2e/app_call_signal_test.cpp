@@ -84,7 +84,8 @@ TEST_F(AppCallSignalTest, ACallEndStillOnItsWayAtShutdownIsAnsweredBeforeTheStat
   sendOffer(alice, bob, messaging::uuidV7(clock_.nowMs()));
   ASSERT_TRUE(waitFor([&] { return bob.state().calls->call().has_value(); }));
 
-  // The relay answers the call_end's post only after the shutdown began.
+  // The relay answers the call_end's post only after the shutdown began; the
+  // answer must not find the relay client destroyed.
   setFaults(alice, {{"http",
                      {{{"method", "POST"},
                        {"path", ("/v1/" + alice.sid() + "/inbox").toStdString()},
