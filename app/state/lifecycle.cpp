@@ -51,6 +51,8 @@ QCoro::Task<void> AppState::shutdown() {
   co_await resumed_.settled();
   // Before the sockets close: a send of the outbox that is under way ends.
   co_await closeMedia();
+  // A call signal still on its way would resume on the destroyed relay client.
+  if (calls_) co_await calls_->close();
   // Nothing new comes in, and what came in is handled before the last save:
   // a handler still running later would resume on a destroyed state.
   co_await messenger_->suspend();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app_chat_e2e.h"
 #include "bindings/call.h"
 #include "services/messaging/direct_messaging.h"
@@ -20,6 +22,18 @@ class AppCallSignalTest : public AppChatE2E {
         from.account, friendOf(from, to.sid()), QStringLiteral("call_offer"), offer, callId,
         messaging::PushKind::voice);
     await(std::move(sending));
+  }
+
+  // Arms a relay fault through the person's relay client.
+  static void setFaults(Person& person, const nlohmann::json& faults) {
+    const RelayReply reply = await(person.state().messenger()->relay().send(
+        "POST", QStringLiteral("/test/faults"), QByteArray::fromStdString(faults.dump())));
+    ASSERT_EQ(reply.status, 200);
+  }
+
+  static bool faultsTaken(Person& person) {
+    const RelayReply reply = await(person.state().messenger()->relay().send("GET", QStringLiteral("/test/faults")));
+    return nlohmann::json::parse(reply.body.toStdString())["http_armed"] == 0;
   }
 };
 
@@ -56,6 +70,34 @@ TEST_F(AppCallSignalTest, AFriendsOfferRingsOnceAndRingsOutAsAMissedCall) {
   ASSERT_TRUE(waitFor([&] { return bob.state().calls()->call().has_value(); }));
   EXPECT_NE(bob.state().calls()->call()->callId, callId) << "only the new offer rings";
   EXPECT_EQ(bob.account->callLogs.size(), 1);
+}
+
+TEST_F(AppCallSignalTest, ACallEndStillOnItsWayAtShutdownIsAnsweredBeforeTheStateGoes) {
+  Person alice = online("alice");
+  Person bob = online("bob");
+  befriend(alice, bob);
+  QStringList endReasons;
+  // Alice's side only listens: the offer below has no call behind it there.
+  alice.state().direct().handlers.callSignal = [&endReasons](AccountPtr, FriendPtr, const Inbound& inner) {
+    if (inner.op == u"call_end") endReasons.append(decodeCallEnd({.data = inner.payload}).reason);
+  };
+  sendOffer(alice, bob, app::uuidV7(clock_.nowMs()));
+  ASSERT_TRUE(waitFor([&] { return bob.state().calls()->call().has_value(); }));
+
+  // The relay answers the call_end's post only after the shutdown began; the
+  // answer must not find the relay client destroyed.
+  setFaults(alice, {{"http",
+                     {{{"method", "POST"},
+                       {"path", ("/v1/" + alice.sid() + "/inbox").toStdString()},
+                       {"action", "delay"},
+                       {"delay_ms", 3'000}}}}});
+  QCoro::Task<void> declining = bob.state().calls()->decline();
+  await(std::move(declining));
+  ASSERT_TRUE(waitFor([&] { return faultsTaken(alice); }));
+  stop(*bob.side);
+
+  ASSERT_TRUE(waitFor([&] { return !endReasons.isEmpty(); }));
+  EXPECT_EQ(endReasons, QStringList{QStringLiteral("decline")});
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -116,8 +116,9 @@ QCoro::Task<void> closeCallMedia(std::shared_ptr<CallMedia> media) {
   }
 }
 
-QCoro::Task<void> sendEndOutsideCall(CallSignalLink& link, AccountPtr account, FriendPtr contact,
-                                     QByteArray payload) {
+QCoro::Task<void> sendEndOutsideCall(CallSignalLink& link, WorkCount& onTheirWay, AccountPtr account,
+                                     FriendPtr contact, QByteArray payload) {
+  const WorkCount::Held held(onTheirWay);
   try {
     QCoro::Task<QString> sending = link.sendSignal(std::move(account), std::move(contact), endKind,
                                                    std::move(payload), std::nullopt, std::nullopt);
@@ -470,8 +471,10 @@ void DirectCallService::logMissed(const AccountPtr& account, const FriendPtr& co
 }
 
 void DirectCallService::sendBusy(const AccountPtr& account, const FriendPtr& contact, const QString& callId) {
+  if (closing_) return;
   QByteArray payload = encodeCallEnd({.end = {.call_id = callId, .reason = nameOf(CallEndReason::busy)}});
-  startDetached(sendEndOutsideCall(link_, account, contact, std::move(payload)), QStringLiteral("call busy"));
+  startDetached(sendEndOutsideCall(link_, signalsOnTheirWay_, account, contact, std::move(payload)),
+                QStringLiteral("call busy"));
 }
 
 bool DirectCallService::matches(const CallPtr& call, const AccountPtr& account, const FriendPtr& contact,
@@ -641,6 +644,9 @@ void DirectCallService::finish(const CallPtr& call, Finish how) {
 
 QCoro::Task<QString> DirectCallService::enqueue(CallPtr call, QString kind, QByteArray payload,
                                                 std::optional<QString> id, std::optional<PushKind> push) {
+  if (closing_) throw StateError(QStringLiteral("the call service is closing"));
+  // Counted from the queue on: a call_end queued behind the offer still goes.
+  const WorkCount::Held held(signalsOnTheirWay_);
   CallSignalLink* link = &link_;
   auto send = [link, call, kind = std::move(kind), payload = std::move(payload), id = std::move(id), push]() {
     return link->sendSignal(call->account, call->contact, kind, payload, id, push);
@@ -657,6 +663,11 @@ QCoro::Task<void> DirectCallService::sendEnd(CallPtr call, QByteArray payload, s
     relayLog(callLine(call->info) + QStringLiteral(": call_end not sent: ") +
              logType(std::current_exception()));
   }
+}
+
+QCoro::Task<void> DirectCallService::close() {
+  closing_ = true;
+  co_await signalsOnTheirWay_.drained();
 }
 
 void DirectCallService::checkAlive() {

@@ -7,6 +7,7 @@
 
 #include "bindings/call_records.h"
 #include "runtime/clock.h"
+#include "runtime/work_count.h"
 #include "services/calls/call_media.h"
 #include "services/calls/call_ports.h"
 #include "services/calls/call_services.h"
@@ -15,7 +16,8 @@
 // end-to-end "call_offer", "call_answer" and "call_end" system messages,
 // with its ring, connect, reconnect and clear timers on the injected clock.
 // Every finished call leaves a call note and a call log entry. Owned by the
-// application state, main thread only; the host and the link must outlive it.
+// application state, main thread only; the host and the link must outlive it,
+// and its owner awaits close() before the link goes.
 namespace velaro::app::calls {
 
 struct CallTimings {
@@ -50,6 +52,7 @@ class DirectCallService : public CallService {
 
   void setGroupBusy(std::function<bool()> busy) override { groupBusy_ = std::move(busy); }
   std::optional<HandedOff> handOff(const QString& callId, const QString& peerSid) override;
+  QCoro::Task<void> close() override;
 
   // Every received call signal goes here.
   void onSignal(AccountPtr account, FriendPtr contact, const Inbound& inner);
@@ -108,6 +111,8 @@ class DirectCallService : public CallService {
   std::map<int, std::function<void()>> listeners_;
   int nextListener_ = 0;
   int hostListener_ = -1;
+  bool closing_ = false;
+  WorkCount signalsOnTheirWay_;  // queued or sending, offers and answers too
 };
 
 }  // namespace velaro::app::calls

@@ -24,6 +24,7 @@ class ScriptedCallService final : public calls::CallService {
   void switchCamera() override {}
   void setGroupBusy(std::function<bool()>) override {}
   std::optional<calls::HandedOff> handOff(const QString&, const QString&) override { return std::nullopt; }
+  QCoro::Task<void> close() override { co_return; }
 
  private:
   std::optional<calls::CallInfo>& current_;

@@ -68,6 +68,7 @@ class FakeSignalLink final : public CallSignalLink {
                                   std::optional<QString> id,
                                   std::optional<messaging::PushKind> push) override {
     if (refused.contains(kind)) throw StateError(QStringLiteral("对方的密钥还没到"));
+    if (gate) co_await *gate;
     sent.push_back({kind, payload, id, push, contact->sid});
     outbox.push_back(sent.back());
     co_return id.value_or(QStringLiteral("msg-%1").arg(sent.size()));
@@ -88,6 +89,7 @@ class FakeSignalLink final : public CallSignalLink {
   std::vector<SentSignal> sent;
   std::deque<SentSignal> outbox;  // not yet delivered
   QSet<QString> refused;
+  std::shared_ptr<OneShot<bool>> gate;  // holds every signal until set
   int suspends = 0;
 };
 

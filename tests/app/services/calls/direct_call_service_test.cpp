@@ -523,6 +523,30 @@ TEST_F(CallServiceTest, CancellingAfterTheOfferLeftPushesTheEndAfterTheOffer) {
   EXPECT_EQ(alice.link.sent[1].push, PushKind::end);
 }
 
+TEST_F(CallServiceTest, ClosingWaitsForTheCallEndOnItsWayAndSendsNothingAfterIt) {
+  connectCall();
+  alice.link.gate = std::make_shared<OneShot<bool>>();
+  run(alice.service->hangup());
+  TaskOutcome<void> closing(alice.service->close());
+  settle();
+  EXPECT_FALSE(closing.done()) << "the call_end is still on its way";
+  alice.link.gate->set(true);
+  settle();
+  ASSERT_TRUE(closing.done());
+  closing.take();
+  EXPECT_EQ(alice.link.kinds().last(), "call_end");
+  pump();
+
+  // An offer that still comes in rings, but its decline sends nothing.
+  clock.advance(2'000);
+  const qsizetype sentBefore = alice.link.sent.size();
+  start(bob);
+  pump();
+  run(alice.service->decline());
+  EXPECT_EQ(alice.info().endReason, CallEndReason::decline);
+  EXPECT_EQ(alice.link.sent.size(), sentBefore);
+}
+
 TEST_F(CallServiceTest, HandOffEndsOnlyAConnectedCallWithItsNoteAndNoSignal) {
   start(alice);
   pump();
