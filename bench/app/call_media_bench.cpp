@@ -4,11 +4,9 @@
 // 640x480/24 fps video call (both sides run in this process).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -74,16 +72,10 @@ void benchEventLoop() {
 }
 
 IceServer benchTurnServer(const velaro::relay_client::TurnServerProcess& turn) {
-  const QString username = QString::number(QDateTime::currentSecsSinceEpoch() + 3600) + QStringLiteral(":bench");
-  const QByteArray name = username.toUtf8();
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  HMAC(EVP_sha1(), turn.secret().data(), static_cast<int>(turn.secret().size()),
-       reinterpret_cast<const unsigned char*>(name.constData()), static_cast<std::size_t>(name.size()), digest,
-       &length);
+  const auto credentials = turn.credentials("bench");
   return {.urls = {QString::fromStdString(turn.url())},
-          .username = username,
-          .credential = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toBase64())};
+          .username = QString::fromStdString(credentials.username),
+          .credential = QString::fromStdString(credentials.credential)};
 }
 
 // Runs the event loop (sleeping between events) until the condition holds.

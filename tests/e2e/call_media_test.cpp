@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,16 +18,10 @@ using app::testing::TestSourceBackend;
 
 // Credentials in coturn's REST form, as the relay mints them.
 IceServer turnServerFor(const relay_client::TurnServerProcess& turn) {
-  const QString username = QString::number(QDateTime::currentSecsSinceEpoch() + 3600) + QStringLiteral(":test");
-  const QByteArray name = username.toUtf8();
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  HMAC(EVP_sha1(), turn.secret().data(), static_cast<int>(turn.secret().size()),
-       reinterpret_cast<const unsigned char*>(name.constData()), static_cast<std::size_t>(name.size()), digest,
-       &length);
+  const auto credentials = turn.credentials("test");
   return {.urls = {QString::fromStdString(turn.url())},
-          .username = username,
-          .credential = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toBase64())};
+          .username = QString::fromStdString(credentials.username),
+          .credential = QString::fromStdString(credentials.credential)};
 }
 
 FrameKeys frameKeys(char caller, char callee) {

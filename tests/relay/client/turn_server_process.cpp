@@ -1,6 +1,8 @@
 #include "turn_server_process.h"
 
 #include <arpa/inet.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -103,6 +106,17 @@ TurnServerProcess::~TurnServerProcess() {
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
+}
+
+TurnServerProcess::Credentials TurnServerProcess::credentials(const std::string& user) const {
+  const std::string username = std::to_string(std::time(nullptr) + 3600) + ":" + user;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha1(), secret_.data(), static_cast<int>(secret_.size()),
+       reinterpret_cast<const unsigned char*>(username.data()), username.size(), digest, &length);
+  std::string encoded(4 * ((length + 2) / 3), '\0');
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), digest, static_cast<int>(length));
+  return {.username = username, .credential = encoded};
 }
 
 std::string TurnServerProcess::url() const {

@@ -26,6 +26,14 @@ class TurnServerProcess {
   // The relay's settings that hand out this server.
   std::vector<std::string> relay_args() const;
 
+  struct Credentials {
+    std::string username;
+    std::string credential;
+  };
+  // Credentials in coturn's REST form, as the relay mints them: an hour from
+  // now, for the named user.
+  Credentials credentials(const std::string& user) const;
+
  private:
   std::filesystem::path folder_;
   std::string secret_;
