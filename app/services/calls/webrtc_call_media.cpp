@@ -346,14 +346,8 @@ QCoro::Task<QString> WebRtcCallMedia::offerSteps(QList<IceServer> servers, bool 
   QCoro::Task<void> opening = open(std::move(servers), video);
   co_await std::move(opening);
   if (video_) addVideo(true);
-  GstElement* webrtc = webrtc_;
-  WebRtcPromise creating(
-      [webrtc](GstPromise* promise) { g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise); });
-  const auto reply = co_await creating;
-  checkClosing();
-  failOnWebRtcError(*reply, "create offer");
-  QCoro::Task<QString> describing = localSdp(webRtcReplyDescription(*reply, "offer"));
-  co_return co_await std::move(describing);
+  QCoro::Task<QString> creating = createLocal("create-offer", "create offer", "offer");
+  co_return co_await std::move(creating);
 }
 
 QCoro::Task<QString> WebRtcCallMedia::answerSteps(QList<IceServer> servers, QString offerSdp, bool video) {
@@ -364,13 +358,18 @@ QCoro::Task<QString> WebRtcCallMedia::answerSteps(QList<IceServer> servers, QStr
   if (video_) addVideo(false);
   QCoro::Task<void> applying = setRemote(GST_WEBRTC_SDP_TYPE_OFFER, filterRelayCandidates(offerSdp));
   co_await std::move(applying);
+  QCoro::Task<QString> creating = createLocal("create-answer", "create answer", "answer");
+  co_return co_await std::move(creating);
+}
+
+QCoro::Task<QString> WebRtcCallMedia::createLocal(const char* signal, const char* step, const char* field) {
   GstElement* webrtc = webrtc_;
   WebRtcPromise creating(
-      [webrtc](GstPromise* promise) { g_signal_emit_by_name(webrtc, "create-answer", nullptr, promise); });
+      [webrtc, signal](GstPromise* promise) { g_signal_emit_by_name(webrtc, signal, nullptr, promise); });
   const auto reply = co_await creating;
   checkClosing();
-  failOnWebRtcError(*reply, "create answer");
-  QCoro::Task<QString> describing = localSdp(webRtcReplyDescription(*reply, "answer"));
+  failOnWebRtcError(*reply, step);
+  QCoro::Task<QString> describing = localSdp(webRtcReplyDescription(*reply, field));
   co_return co_await std::move(describing);
 }
 

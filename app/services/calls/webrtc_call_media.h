@@ -80,6 +80,8 @@ class WebRtcCallMedia final : public CallMedia {
   QCoro::Task<void> openCamera();
   void addVideo(bool offerer);
   QCoro::Task<void> setRemote(int type, QString sdp);
+  // The offer or answer of webrtcbin's `signal`, once gathered.
+  QCoro::Task<QString> createLocal(const char* signal, const char* step, const char* field);
   QCoro::Task<QString> localSdp(WebRtcDescription created);
   QCoro::Task<void> waitGathered();
   void startGrace();
