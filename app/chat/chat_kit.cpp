@@ -46,3 +46,5 @@ QVariantList ChatKit::nudgePieces(const QString& storedText, const QStringList& 
 double ChatKit::nudgeShakeAngle(double progress) { return chat::nudgeShakeAngle(progress); }
 
 }  // namespace velaro::app::chat
+
+#include "moc_chat_kit.cpp"

@@ -61,3 +61,5 @@ void ChatLinksListModel::previewArrived(const QString& address) {
 }
 
 }  // namespace velaro::app::chat
+
+#include "moc_chat_links_list_model.cpp"

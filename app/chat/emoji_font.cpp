@@ -117,3 +117,5 @@ qreal EmojiFont::lineWidth(const QString& text, const QFont& font) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_emoji_font.cpp"

@@ -149,3 +149,5 @@ QSGNode* EmojiSheetItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData* /*da
 }
 
 }  // namespace velaro::app
+
+#include "moc_emoji_sheet_item.cpp"

@@ -26,3 +26,5 @@ QByteArray LinkPreview::icon() const {
 }
 
 }  // namespace velaro::app::chat
+
+#include "moc_link_preview.cpp"

@@ -77,3 +77,5 @@ void MessageJumper::setHighlighted(const QString& id) {
 }
 
 }  // namespace velaro::app::chat
+
+#include "moc_message_jumper.cpp"

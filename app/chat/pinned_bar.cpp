@@ -113,3 +113,5 @@ const PinnedEntry* PinnedBarModel::entry(const QString& id) const {
 }
 
 }  // namespace velaro::app::chat
+
+#include "moc_pinned_bar.cpp"

@@ -65,3 +65,5 @@ void RoundedPictureItem::paint(QPainter* painter) {
 }
 
 }  // namespace velaro::app::chat
+
+#include "moc_rounded_picture_item.cpp"

@@ -62,3 +62,5 @@ void ChatActions::hide() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_chat_actions.cpp"

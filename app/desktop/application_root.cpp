@@ -202,3 +202,5 @@ QObject* ApplicationRoot::newImport() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_application_root.cpp"

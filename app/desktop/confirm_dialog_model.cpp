@@ -10,3 +10,5 @@ ConfirmDialogModel::ConfirmDialogModel(ConfirmRequest request, QObject* parent)
 QString ConfirmDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 
 }  // namespace velaro::app
+
+#include "moc_confirm_dialog_model.cpp"

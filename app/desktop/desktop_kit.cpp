@@ -14,3 +14,5 @@ bool DesktopKit::rowHasSecondLine(bool hasSubtitle, int unread, bool hasSecondLi
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_kit.cpp"

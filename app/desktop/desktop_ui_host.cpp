@@ -99,3 +99,5 @@ void DesktopUiHost::endProgress() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_ui_host.cpp"

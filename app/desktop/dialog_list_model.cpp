@@ -35,3 +35,5 @@ void DialogListModel::remove(DialogModel* dialog) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_dialog_list_model.cpp"

@@ -10,3 +10,5 @@ void DialogModel::finish(std::optional<QVariant> result) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_dialog_model.cpp"

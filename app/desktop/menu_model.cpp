@@ -29,3 +29,5 @@ void MenuModel::choose(int index) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_menu_model.cpp"

@@ -44,3 +44,5 @@ bool TextDialogModel::handleEnter(bool shift, bool composing) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_text_dialog_model.cpp"

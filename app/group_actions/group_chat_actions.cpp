@@ -107,3 +107,5 @@ void GroupChatActions::hide() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_group_chat_actions.cpp"

@@ -76,3 +76,5 @@ QCoro::Task<void> LinkMetaCache::fetchOne(QString address) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_link_meta_cache.cpp"

@@ -95,3 +95,5 @@ bool VideoThumbCache::failed(const MediaInfo& media) const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_video_thumb_cache.cpp"

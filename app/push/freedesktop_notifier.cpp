@@ -85,3 +85,5 @@ void FreedesktopNotifier::onClosed(uint id, uint /*reason*/) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_freedesktop_notifier.cpp"

@@ -181,3 +181,5 @@ QCoro::Task<void> PushService::release(QList<PushAccount> accounts) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_push_service.cpp"

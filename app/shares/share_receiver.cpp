@@ -40,3 +40,5 @@ SplitShare ShareReceiver::split(const QList<SharedItem>& items) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_share_receiver.cpp"

@@ -216,3 +216,5 @@ messaging::GroupMessenger& AppState::groupMessenger() { return *groups_; }
 qint64 AppState::nowMs() const { return messenger_->clock(); }
 
 }  // namespace velaro::app
+
+#include "moc_app_state.cpp"

@@ -47,3 +47,5 @@ void AppShell::applyTheme() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_app_shell.cpp"

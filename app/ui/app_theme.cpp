@@ -38,3 +38,5 @@ QColor AppTheme::disabled() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_app_theme.cpp"

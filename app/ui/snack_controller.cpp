@@ -18,3 +18,5 @@ void SnackController::dismiss() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_snack_controller.cpp"

@@ -11,3 +11,5 @@ QString TextLookup::t(const QString& key, const QVariantMap& args) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_text_lookup.cpp"

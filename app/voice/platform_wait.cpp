@@ -15,3 +15,5 @@ QCoro::Task<bool> waitFor(Wakeup& wakeup, Clock& clock, qint64 limitMs, std::fun
 }
 
 }  // namespace velaro::app::voice
+
+#include "moc_platform_wait.cpp"

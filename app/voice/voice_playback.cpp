@@ -136,3 +136,5 @@ void VoicePlayback::dispose() {
 }
 
 }  // namespace velaro::app::voice
+
+#include "moc_voice_playback.cpp"

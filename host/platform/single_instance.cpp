@@ -57,3 +57,5 @@ void SingleInstance::onConnection() {
 }
 
 }  // namespace velaro::host
+
+#include "moc_single_instance.cpp"

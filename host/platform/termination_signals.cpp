@@ -54,3 +54,5 @@ TerminationSignals::~TerminationSignals() {
 }
 
 }  // namespace velaro::host
+
+#include "moc_termination_signals.cpp"

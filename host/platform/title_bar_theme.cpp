@@ -67,3 +67,5 @@ void TitleBarTheme::apply(uint colorScheme) {
 }
 
 }  // namespace velaro::host
+
+#include "moc_title_bar_theme.cpp"

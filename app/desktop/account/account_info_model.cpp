@@ -124,3 +124,5 @@ void AccountInfoModel::openBackupRecords() {
 QString AccountInfoModel::newContactCopyCode() { return state_.createContactCopyCode(account_); }
 
 }  // namespace velaro::app
+
+#include "moc_account_info_model.cpp"

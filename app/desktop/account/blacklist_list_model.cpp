@@ -68,3 +68,5 @@ QHash<int, QByteArray> BlacklistListModel::roleNames() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_blacklist_list_model.cpp"

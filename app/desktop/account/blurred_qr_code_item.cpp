@@ -74,3 +74,5 @@ void BlurredQrCodeItem::paint(QPainter* painter) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_blurred_qr_code_item.cpp"

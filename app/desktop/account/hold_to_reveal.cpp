@@ -40,3 +40,5 @@ void HoldToReveal::release() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_hold_to_reveal.cpp"

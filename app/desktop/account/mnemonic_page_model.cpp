@@ -97,3 +97,5 @@ QCoro::Task<void> MnemonicPageModel::deleteTask() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_mnemonic_page_model.cpp"

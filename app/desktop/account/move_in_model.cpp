@@ -43,3 +43,5 @@ QCoro::Task<void> MoveInModel::runTask() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_move_in_model.cpp"

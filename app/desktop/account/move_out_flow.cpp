@@ -169,3 +169,5 @@ void MoveOutFlow::copyCode() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_move_out_flow.cpp"

@@ -153,3 +153,5 @@ void AddFriendPaneModel::setBusy(bool busy) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_add_friend_pane_model.cpp"

@@ -136,3 +136,5 @@ QCoro::Task<void> MyQrModel::runSave() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_my_qr_model.cpp"

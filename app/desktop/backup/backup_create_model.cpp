@@ -149,3 +149,5 @@ void BackupCreateModel::back() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_backup_create_model.cpp"

@@ -63,3 +63,5 @@ void BackupRecordsModel::back() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_backup_records_model.cpp"

@@ -29,3 +29,5 @@ QHash<int, QByteArray> BackupRowListModel::roleNames() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_backup_row_list_model.cpp"

@@ -121,3 +121,5 @@ void BackupThreadModel::back() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_backup_thread_model.cpp"

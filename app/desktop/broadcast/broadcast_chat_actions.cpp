@@ -244,3 +244,5 @@ QCoro::Task<void> BroadcastChatActions::deleteBroadcast() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_broadcast_chat_actions.cpp"

@@ -70,3 +70,5 @@ void BroadcastMemberListModel::refresh() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_broadcast_member_list_model.cpp"

@@ -355,3 +355,5 @@ void BroadcastPaneModel::deleteBroadcast() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_broadcast_pane_model.cpp"

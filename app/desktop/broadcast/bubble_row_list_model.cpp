@@ -111,3 +111,5 @@ void BubbleRowListModel::chooseOutboxMenu(int row, int entry) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_bubble_row_list_model.cpp"

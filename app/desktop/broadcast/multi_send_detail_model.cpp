@@ -107,3 +107,5 @@ void MultiSendDetailModel::refresh() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_multi_send_detail_model.cpp"

@@ -369,3 +369,5 @@ media::ConfirmOpen BubbleMedia::confirm() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_bubble_media.cpp"

@@ -52,3 +52,5 @@ void BubblePictureItem::paint(QPainter* painter) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_bubble_picture_item.cpp"

@@ -31,3 +31,5 @@ void BubbleText::enlargeEmoji(QQuickTextDocument* document, qreal letterSize) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_bubble_text.cpp"

@@ -647,3 +647,5 @@ QPointF MessageBubbleModel::barAnchor(qreal x, qreal y, qreal width, qreal heigh
 }
 
 }  // namespace velaro::app
+
+#include "moc_message_bubble_model.cpp"

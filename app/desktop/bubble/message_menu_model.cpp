@@ -42,3 +42,5 @@ void MessageMenuModel::react(const QString& reaction) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_message_menu_model.cpp"

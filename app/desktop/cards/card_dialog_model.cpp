@@ -18,3 +18,5 @@ void CardDialogModel::runAction() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_card_dialog_model.cpp"

@@ -17,3 +17,5 @@ void QrCodeItem::setText(const QString& text) {
 void QrCodeItem::paint(QPainter* painter) { paintQr(*painter, boundingRect(), matrix_); }
 
 }  // namespace velaro::app
+
+#include "moc_qr_code_item.cpp"

@@ -82,3 +82,5 @@ void ReapplyDialogModel::confirm() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_reapply_dialog_model.cpp"

@@ -32,3 +32,5 @@ QString RequestDialogModel::declineLabel() { return t(QStringLiteral("拒绝"));
 QString RequestDialogModel::acceptLabel() { return t(QStringLiteral("接受")); }
 
 }  // namespace velaro::app
+
+#include "moc_request_dialog_model.cpp"

@@ -393,3 +393,5 @@ void ChatListModel::newChat(int value) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_chat_list_model.cpp"

@@ -248,3 +248,5 @@ void ChatPaneModel::nudge() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_chat_pane_model.cpp"

@@ -40,3 +40,5 @@ void ConnectionTitle::update() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_connection_title.cpp"

@@ -75,3 +75,5 @@ void DesktopPinnedBarModel::unpinShown() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_pinned_bar_model.cpp"

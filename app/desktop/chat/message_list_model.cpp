@@ -294,3 +294,5 @@ void MessageListModel::chooseOutboxMenu(int row, int entry) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_message_list_model.cpp"

@@ -34,3 +34,5 @@ void BurnDialogModel::select(int seconds) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_burn_dialog_model.cpp"

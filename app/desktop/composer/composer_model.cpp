@@ -274,3 +274,5 @@ void ComposerModel::attachTo(DropAreaModel* area) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_composer_model.cpp"

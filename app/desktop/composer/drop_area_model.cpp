@@ -48,3 +48,5 @@ void DropAreaModel::setDragging(bool dragging) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_drop_area_model.cpp"

@@ -112,3 +112,5 @@ void EmojiPanelModel::closed() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_emoji_panel_model.cpp"

@@ -180,3 +180,5 @@ QString LinkAuthDialogModel::effectiveCallback() const {
 QString LinkAuthDialogModel::effectiveExt() const { return extra_ ? ext_.trimmed() : QString(); }
 
 }  // namespace velaro::app
+
+#include "moc_link_auth_dialog_model.cpp"

@@ -115,3 +115,5 @@ std::optional<QString> LinkDialogModel::clipboardText() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_link_dialog_model.cpp"

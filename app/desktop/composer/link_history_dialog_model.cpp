@@ -60,3 +60,5 @@ void LinkHistoryDialogModel::remove(int row) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_link_history_dialog_model.cpp"

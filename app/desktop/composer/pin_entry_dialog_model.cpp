@@ -38,3 +38,5 @@ void PinEntryDialogModel::confirm() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_pin_entry_dialog_model.cpp"

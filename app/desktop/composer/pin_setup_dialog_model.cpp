@@ -50,3 +50,5 @@ void PinSetupDialogModel::removePin() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_pin_setup_dialog_model.cpp"

@@ -61,3 +61,5 @@ QString SendConfirmDialogModel::mediaKind(const QString& fileName) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_send_confirm_dialog_model.cpp"

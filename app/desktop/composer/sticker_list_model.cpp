@@ -103,3 +103,5 @@ QCoro::Task<void> StickerListModel::load(models::StickerItem item) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_sticker_list_model.cpp"

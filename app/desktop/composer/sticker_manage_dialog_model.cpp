@@ -89,3 +89,5 @@ QCoro::Task<void> StickerManageDialogModel::removeNow(QString stickerId) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_sticker_manage_dialog_model.cpp"

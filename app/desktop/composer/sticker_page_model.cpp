@@ -127,3 +127,5 @@ QCoro::Task<void> StickerPageModel::sendPickedNow() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_sticker_page_model.cpp"

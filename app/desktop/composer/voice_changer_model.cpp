@@ -297,3 +297,5 @@ void VoiceChangerModel::release() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_voice_changer_model.cpp"

@@ -233,3 +233,5 @@ QCoro::Task<void> ContactListModel::reportConfirmation(QCoro::Task<void> confirm
 }
 
 }  // namespace velaro::app
+
+#include "moc_contact_list_model.cpp"

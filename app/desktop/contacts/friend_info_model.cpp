@@ -87,3 +87,5 @@ void FriendInfoModel::close() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_friend_info_model.cpp"

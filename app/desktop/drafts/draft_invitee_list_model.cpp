@@ -60,3 +60,5 @@ QHash<int, QByteArray> DraftInviteeListModel::roleNames() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_draft_invitee_list_model.cpp"

@@ -95,3 +95,5 @@ QCoro::Task<void> GroupDraftPaneModel::runCancel() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_group_draft_pane_model.cpp"

@@ -255,3 +255,5 @@ void GroupPaneModel::startCall(bool video) {
 void GroupPaneModel::jumpTo(const QString& id) { messages_.jumpTo(id); }
 
 }  // namespace velaro::app
+
+#include "moc_group_pane_model.cpp"

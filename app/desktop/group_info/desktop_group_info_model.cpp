@@ -117,3 +117,5 @@ QObject* DesktopGroupInfoModel::newInvite(QObject* page) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_group_info_model.cpp"

@@ -84,3 +84,5 @@ QCoro::Task<void> DesktopGroupInviteModel::inviteNow(QString sid) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_group_invite_model.cpp"

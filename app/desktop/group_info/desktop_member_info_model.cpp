@@ -45,3 +45,5 @@ void DesktopMemberInfoModel::run(const QString& key) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_member_info_model.cpp"

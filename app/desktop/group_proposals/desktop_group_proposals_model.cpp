@@ -79,3 +79,5 @@ QCoro::Task<void> DesktopGroupProposalsModel::vote(QString id, bool approve) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_group_proposals_model.cpp"

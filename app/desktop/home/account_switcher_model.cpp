@@ -98,3 +98,5 @@ QCoro::Task<void> AddAccountModel::submitTask() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_account_switcher_model.cpp"

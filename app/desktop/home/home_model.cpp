@@ -105,3 +105,5 @@ void HomeModel::pageEnded(const QStringList& key, bool placeholderOnly) {
 int HomeModel::listColumnWidth(int windowWidth) { return std::clamp(windowWidth * 3 / 10, 300, 420); }
 
 }  // namespace velaro::app
+
+#include "moc_home_model.cpp"

@@ -52,3 +52,5 @@ void LocationDialogModel::copy() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_location_dialog_model.cpp"

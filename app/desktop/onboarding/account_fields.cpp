@@ -94,3 +94,5 @@ bool AccountFields::validate() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_account_fields.cpp"

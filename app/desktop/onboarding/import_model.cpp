@@ -103,3 +103,5 @@ QCoro::Task<void> ImportModel::importTask() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_import_model.cpp"

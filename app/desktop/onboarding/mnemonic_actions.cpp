@@ -60,3 +60,5 @@ QCoro::Task<void> MnemonicActions::saveTask() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_mnemonic_actions.cpp"

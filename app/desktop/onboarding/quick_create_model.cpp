@@ -62,3 +62,5 @@ QCoro::Task<void> QuickCreateModel::submitTask() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_quick_create_model.cpp"

@@ -45,3 +45,5 @@ QCoro::Task<void> RecordMnemonicModel::finishTask() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_record_mnemonic_model.cpp"

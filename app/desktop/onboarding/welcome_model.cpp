@@ -34,3 +34,5 @@ QCoro::Task<void> WelcomeModel::goTask(QString step) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_welcome_model.cpp"

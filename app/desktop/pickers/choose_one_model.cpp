@@ -33,3 +33,5 @@ void DesktopChooseOneModel::update() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_choose_one_model.cpp"

@@ -56,3 +56,5 @@ void DesktopPickerModel::update() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_desktop_picker_model.cpp"

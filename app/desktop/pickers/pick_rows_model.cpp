@@ -28,3 +28,5 @@ QHash<int, QByteArray> PickRowsModel::roleNames() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_pick_rows_model.cpp"

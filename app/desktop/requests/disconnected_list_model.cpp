@@ -39,3 +39,5 @@ QHash<int, QByteArray> DisconnectedListModel::roleNames() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_disconnected_list_model.cpp"

@@ -39,3 +39,5 @@ void DisconnectedPageModel::reapply(const QString& sid) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_disconnected_page_model.cpp"

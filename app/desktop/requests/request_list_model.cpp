@@ -52,3 +52,5 @@ QHash<int, QByteArray> RequestListModel::roleNames() const {
 }
 
 }  // namespace velaro::app
+
+#include "moc_request_list_model.cpp"

@@ -110,3 +110,5 @@ QCoro::Task<void> RequestsPageModel::runMore(RequestItem item, QPointF at) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_requests_page_model.cpp"

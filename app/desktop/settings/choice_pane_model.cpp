@@ -53,3 +53,5 @@ void ChoicePaneModel::refresh() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_choice_pane_model.cpp"

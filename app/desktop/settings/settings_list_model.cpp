@@ -187,3 +187,5 @@ QCoro::Task<void> SettingsListModel::clearCache() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_settings_list_model.cpp"

@@ -45,3 +45,5 @@ void SwitchPaneModel::toggle(const QString& key, bool on) {
 void SwitchPaneModel::rebuild() { applyRows(rows_, options_.rows()); }
 
 }  // namespace velaro::app
+
+#include "moc_switch_pane_model.cpp"

@@ -57,3 +57,5 @@ QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences&
 }
 
 }  // namespace velaro::app
+
+#include "moc_text_size_dialog_model.cpp"

@@ -314,3 +314,5 @@ QCoro::Task<void> MediaViewerModel::toggleFavoriteOfCurrent() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_media_viewer_model.cpp"

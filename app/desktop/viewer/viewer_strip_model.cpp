@@ -47,3 +47,5 @@ void ViewerStripModel::setCurrent(int row) {
 }
 
 }  // namespace velaro::app
+
+#include "moc_viewer_strip_model.cpp"

@@ -194,3 +194,5 @@ void ChatTestRoute::tellFriends() {
 }
 
 }  // namespace velaro::app
+
+#include "moc_chat_test_route.cpp"
