@@ -12,11 +12,10 @@
 
 namespace velaro::group {
 
-pb::AdminProposal check_proposal_approvals(const mls::Group& group, ByteView approvals,
-                                           CheckedCredentials* checked) {
+pb::AdminProposal check_proposal_approvals(const mls::Group& group, ByteView approvals) {
   const auto decoded = decode_approvals_pb(approvals);
   if (!decoded) throw Error("同意签名格式错误");
-  const MemberTable table = members_by_sid(group.tree(), checked);
+  const MemberTable table = members_by_sid(group.tree());
   const mls::ExtensionList& extensions = group.extensions();
   return check_approvals(group.group_id(), *decoded, table, decode_roles(extensions), is_single(extensions));
 }
@@ -32,11 +31,10 @@ GroupOut group_commit_proposal(ByteView state, ByteView dk_seed, ByteView approv
   const pb::Member* own = find_member(roles, own_sid);
   if (own == nullptr || !own->admin) throw Error("只有管理员能提交提案");
 
-  CheckedCredentials checked;
-  const pb::AdminProposal proposal = check_proposal_approvals(group, approvals, &checked);
+  const pb::AdminProposal proposal = check_proposal_approvals(group, approvals);
   const ExpectedChange change =
       apply_admin_proposal(proposal, decode_roles(extensions), decode_meta(extensions));
-  const MemberTable table = members_by_sid(group.tree(), &checked);
+  const MemberTable table = members_by_sid(group.tree());
   CommitRequest request;
   for (const auto& [sid, key_package] : change.adds) {
     CheckedKeyPackage added = check_key_package_caps(key_package, is_single(extensions), now);

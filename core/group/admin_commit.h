@@ -14,10 +14,8 @@
 namespace velaro::group {
 
 // "同意签名格式错误", then check_approvals against the group's members, roles
-// and single-owner mark. The members' credentials are recorded in `checked`
-// when given.
-pb::AdminProposal check_proposal_approvals(const mls::Group& group, ByteView approvals,
-                                           CheckedCredentials* checked = nullptr);
+// and single-owner mark.
+pb::AdminProposal check_proposal_approvals(const mls::Group& group, ByteView approvals);
 
 // In this order: the state and seed texts, the roles texts, "自己不在群里",
 // "只有管理员能提交提案", check_proposal_approvals, apply_admin_proposal, the

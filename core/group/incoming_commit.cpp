@@ -78,9 +78,8 @@ std::string_view commit_kind_text(CommitKind kind) {
 }
 
 AcceptedCommit check_incoming_commit(const mls::Group& group, std::string_view committer_sid,
-                                     ByteView authenticated_data, const mls::StagedCommit& commit,
-                                     CheckedCredentials* checked) {
-  const MemberTable table = members_by_sid(group.tree(), checked);
+                                     ByteView authenticated_data, const mls::StagedCommit& commit) {
+  const MemberTable table = members_by_sid(group.tree());
   if (const mls::LeafNode* leaf = commit.path_leaf()) {
     if (check_member_dk_cert(leaf->credential, leaf->signature_key).sid != committer_sid)
       throw Error("提交者的新叶子身份不符");

@@ -26,10 +26,8 @@ struct AcceptedCommit {
 
 // Checks `commit`, staged at `group` (still in the epoch before it), from the
 // member `committer_sid` with its authenticated data; a refusal is an Error
-// whose text names the broken rule. The members' credentials are recorded in
-// `checked` when given.
+// whose text names the broken rule.
 AcceptedCommit check_incoming_commit(const mls::Group& group, std::string_view committer_sid,
-                                     ByteView authenticated_data, const mls::StagedCommit& commit,
-                                     CheckedCredentials* checked = nullptr);
+                                     ByteView authenticated_data, const mls::StagedCommit& commit);
 
 }  // namespace velaro::group

@@ -27,14 +27,14 @@ OwnMember own_member(ByteView dk_seed, const pb::GroupIdentity& identity) {
   return {make_signer(dk_seed), mls::Credential::basic(std::move(own.identity))};
 }
 
-MemberTable members_by_sid(const mls::RatchetTree& tree, CheckedCredentials* checked) {
+MemberTable members_by_sid(const mls::RatchetTree& tree) {
   std::vector<LeafView> leaves;
   for (mls::LeafIndex index = 0; index < tree.leaf_count(); ++index) {
     const mls::LeafNode* leaf = tree.leaf(index);
     if (leaf == nullptr) continue;
     leaves.push_back({index, leaf->credential.type, leaf->credential.identity, leaf->signature_key});
   }
-  return members_by_sid(leaves, checked);
+  return members_by_sid(leaves);
 }
 
 }  // namespace velaro::group

@@ -25,6 +25,6 @@ struct OwnMember {
 OwnMember own_member(ByteView dk_seed, const pb::GroupIdentity& identity);
 
 // members_by_sid over the tree's non-blank leaves.
-MemberTable members_by_sid(const mls::RatchetTree& tree, CheckedCredentials* checked = nullptr);
+MemberTable members_by_sid(const mls::RatchetTree& tree);
 
 }  // namespace velaro::group

@@ -1,6 +1,7 @@
 #include "group/member_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/error.h"
 #include "group/identity.h"
@@ -13,27 +14,17 @@ namespace {
 
 }  // namespace
 
-CheckedCredentials::Key CheckedCredentials::key_of(const LeafView& leaf) {
-  return {leaf.credential_type, to_bytes(leaf.identity), to_bytes(leaf.signature_key)};
-}
-
-const std::string* CheckedCredentials::find(const LeafView& leaf) const {
-  const auto it = sids_.find(key_of(leaf));
-  return it == sids_.end() ? nullptr : &it->second;
-}
-
-void CheckedCredentials::add(const LeafView& leaf, std::string sid) {
-  sids_.emplace(key_of(leaf), std::move(sid));
-}
-
-MemberTable members_by_sid(std::span<const LeafView> leaves, CheckedCredentials* checked) {
+MemberTable members_by_sid(std::span<const LeafView> leaves, VerifiedCredentials& verified) {
   MemberTable table;
   for (const auto& leaf : leaves) {
-    const std::string* known = checked != nullptr ? checked->find(leaf) : nullptr;
-    std::string sid = known != nullptr
-                          ? *known
-                          : check_member_dk_cert(leaf.credential_type, leaf.identity, leaf.signature_key).sid;
-    if (checked != nullptr && known == nullptr) checked->add(leaf, sid);
+    std::optional<std::string> known = verified.find(leaf.credential_type, leaf.identity, leaf.signature_key);
+    std::string sid;
+    if (known) {
+      sid = std::move(*known);
+    } else {
+      sid = check_member_dk_cert(leaf.credential_type, leaf.identity, leaf.signature_key).sid;
+      verified.add(leaf.credential_type, leaf.identity, leaf.signature_key, sid);
+    }
     const bool inserted =
         table.try_emplace(std::move(sid), MemberEntry{to_bytes(leaf.signature_key), leaf.leaf_index}).second;
     if (!inserted) throw Error("同一成员占了两个叶子");

@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "base/bytes.h"
 #include "group/extension_payloads.h"
+#include "group/verified_credentials.h"
 
 // The members as the ratchet tree holds them, by SID.
 namespace velaro::group {
@@ -31,24 +31,11 @@ struct MemberEntry {
 
 using MemberTable = std::map<std::string, MemberEntry, std::less<>>;
 
-// The SIDs of credentials that passed check_member_dk_cert during one call.
-// The check depends on nothing but the credential and the key, so a tree
-// checked again after a commit only checks the leaves that changed.
-class CheckedCredentials {
- public:
-  const std::string* find(const LeafView& leaf) const;
-  void add(const LeafView& leaf, std::string sid);
-
- private:
-  using Key = std::tuple<std::uint16_t, Bytes, Bytes>;  // type, identity, signature key
-  static Key key_of(const LeafView& leaf);
-  std::map<Key, std::string> sids_;
-};
-
-// Checks every leaf's credential (check_member_dk_cert) in leaf order; fails
-// with its texts or with "同一成员占了两个叶子". `checked`, when given, skips
-// and records credentials.
-MemberTable members_by_sid(std::span<const LeafView> leaves, CheckedCredentials* checked = nullptr);
+// Checks every leaf's credential (check_member_dk_cert) in leaf order, but
+// not again one that `verified` holds; fails with its texts or with
+// "同一成员占了两个叶子".
+MemberTable members_by_sid(std::span<const LeafView> leaves,
+                           VerifiedCredentials& verified = VerifiedCredentials::process_wide());
 
 // "im_roles 与群成员不一致" unless the roles name exactly the table's SIDs.
 void check_roles_match_members(const MemberTable& table, const std::vector<pb::Member>& members);

@@ -58,10 +58,9 @@ std::string sender_sid(const mls::Group& group, const mls::ProcessedMessage& pro
 
 GroupProcessed process_commit(mls::Group& group, std::string sender, ByteView authenticated_data,
                               mls::StagedCommit staged) {
-  CheckedCredentials checked;
   AcceptedCommit accepted;
   try {
-    accepted = check_incoming_commit(group, sender, authenticated_data, staged, &checked);
+    accepted = check_incoming_commit(group, sender, authenticated_data, staged);
   } catch (const Error&) {
     return outcome(kInvalid);
   }
@@ -69,7 +68,7 @@ GroupProcessed process_commit(mls::Group& group, std::string sender, ByteView au
   mls_step("合并 Commit 失败：", [&] { group.merge(std::move(staged)); });
   if (!self_removed) {
     try {
-      check_roles_match_members(members_by_sid(group.tree(), &checked), decode_roles(group.extensions()));
+      check_roles_match_members(members_by_sid(group.tree()), decode_roles(group.extensions()));
     } catch (const Error&) {
       return outcome(kInvalid);
     }

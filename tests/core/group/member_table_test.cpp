@@ -42,16 +42,31 @@ TEST_F(MemberTableTest, RefusesOneSidAtTwoLeavesAndBadCredentials) {
   EXPECT_EQ(failure_of([&] { members_by_sid(copied); }), "DK 证书：签名校验失败");
 }
 
-TEST_F(MemberTableTest, CheckedCredentialsAreNotCheckedAgain) {
+TEST_F(MemberTableTest, VerifiedCredentialsAreKeptByAllThreeInputs) {
   const TestTree tree{&alice, &bob, &carol};
-  CheckedCredentials checked;
-  EXPECT_EQ(members_by_sid(tree.leaves(), &checked), tree.table());
-  EXPECT_EQ(members_by_sid(tree.leaves(), &checked), tree.table());
+  VerifiedCredentials verified(8);
+  EXPECT_EQ(members_by_sid(tree.leaves(), verified), tree.table());
+  const Bytes credential = alice.credential();
+  EXPECT_EQ(verified.find(kBasicCredential, credential, alice.device.dk_pub), alice.sid);
+  EXPECT_EQ(members_by_sid(tree.leaves(), verified), tree.table());
 
   // A credential on another key is another credential: it is checked.
-  const Bytes credential = alice.credential();
+  EXPECT_EQ(verified.find(kBasicCredential, credential, bob.device.dk_pub), std::nullopt);
   const LeafView moved[] = {{0, kBasicCredential, credential, bob.device.dk_pub}};
-  EXPECT_EQ(failure_of([&] { members_by_sid(moved, &checked); }), "DK 证书：签名校验失败");
+  EXPECT_EQ(failure_of([&] { members_by_sid(moved, verified); }), "DK 证书：签名校验失败");
+  EXPECT_EQ(verified.find(kBasicCredential, credential, bob.device.dk_pub), std::nullopt);
+}
+
+TEST_F(MemberTableTest, VerifiedCredentialsDropTheLeastRecentlyUsed) {
+  VerifiedCredentials verified(2);
+  const Bytes a = alice.credential(), b = bob.credential(), c = carol.credential();
+  verified.add(kBasicCredential, a, alice.device.dk_pub, alice.sid);
+  verified.add(kBasicCredential, b, bob.device.dk_pub, bob.sid);
+  ASSERT_EQ(verified.find(kBasicCredential, a, alice.device.dk_pub), alice.sid);
+  verified.add(kBasicCredential, c, carol.device.dk_pub, carol.sid);
+  EXPECT_EQ(verified.find(kBasicCredential, a, alice.device.dk_pub), alice.sid);
+  EXPECT_EQ(verified.find(kBasicCredential, b, bob.device.dk_pub), std::nullopt);
+  EXPECT_EQ(verified.find(kBasicCredential, c, carol.device.dk_pub), carol.sid);
 }
 
 TEST_F(MemberTableTest, RolesMustNameExactlyTheLeaves) {
