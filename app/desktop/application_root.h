@@ -8,12 +8,13 @@
 
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
-#include "desktop/bubble/message_menu.h"
+#include "chat_actions/message_menu.h"
 #include "desktop/account/account_moves.h"
 #include "desktop/composer/composer_devices.h"
 #include "places/location_links.h"
 #include "media/media_outbox.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
+#include "ui/save_file_dialog.h"
 #include "desktop/location/desktop_locations.h"
 #include "desktop/add_friend/card_add_friend.h"
 #include "desktop/add_friend/qr_image_reader.h"
@@ -212,7 +213,6 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   SystemClipboard clipboard_;
   SystemSaveFileDialog saveDialog_;
   DesktopFilePicker filePicker_;
-  DesktopClipboard composerClipboard_;
   DesktopUrlLauncher browser_;
 };
 

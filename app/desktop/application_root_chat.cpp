@@ -26,7 +26,7 @@ ComposerDevices ApplicationRoot::composerDevices() {
   if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
   if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
   return ComposerDevices{.picker = filePicker_,
-                         .clipboard = composerClipboard_,
+                         .clipboard = clipboard_,
                          .clock = *clock_,
                          .voiceChanger = voiceChanger_.get(),
                          .sendConfirm = sendConfirm_.get()};

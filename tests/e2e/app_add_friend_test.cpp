@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/desktop/onboarding/scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "app/desktop/scripted_ui_host.h"
 #include "app_chat_e2e.h"
 #include "desktop/add_friend/add_friend_pane_model.h"

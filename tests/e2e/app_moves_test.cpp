@@ -14,7 +14,7 @@
 #include "runtime/uuid_v7.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
-#include "desktop/onboarding/scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "desktop/scripted_ui_host.h"
 
 // Moving accounts between two data folders through the real relay, and chat

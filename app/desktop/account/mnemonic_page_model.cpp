@@ -12,7 +12,7 @@ namespace {
 constexpr int kPhraseWords = 24;
 }  // namespace
 
-MnemonicPageModel::MnemonicPageModel(AccountPageServices services, TextClipboard& clipboard,
+MnemonicPageModel::MnemonicPageModel(AccountPageServices services, Clipboard& clipboard,
                                      SaveFileDialog& saveDialog, MasterPtr identity, QObject* parent)
     : QObject(parent),
       state_(services.state),

@@ -34,7 +34,7 @@ class MnemonicPageModel : public QObject {
   Q_PROPERTY(QObject* hold READ hold CONSTANT)
 
  public:
-  MnemonicPageModel(AccountPageServices services, TextClipboard& clipboard, SaveFileDialog& saveDialog,
+  MnemonicPageModel(AccountPageServices services, Clipboard& clipboard, SaveFileDialog& saveDialog,
                     MasterPtr identity, QObject* parent = nullptr);
   ~MnemonicPageModel() override;
 
@@ -65,7 +65,7 @@ class MnemonicPageModel : public QObject {
   AppState& state_;
   UiHost& ui_;
   QPointer<HomeModel> home_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   SaveFileDialog& saveDialog_;
   MasterPtr identity_;
   QStringList words_;

@@ -5,7 +5,7 @@
 
 namespace velaro::app {
 
-MoveInModel::MoveInModel(AccountMoves& moves, UiHost& ui, TextClipboard& clipboard, HomeModel& home,
+MoveInModel::MoveInModel(AccountMoves& moves, UiHost& ui, Clipboard& clipboard, HomeModel& home,
                          MasterPtr identity, QObject* parent)
     : QObject(parent), moves_(moves), ui_(ui), clipboard_(clipboard), home_(&home), identity_(std::move(identity)) {}
 

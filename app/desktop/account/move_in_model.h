@@ -7,7 +7,7 @@
 
 #include "desktop/account/account_moves.h"
 #include "desktop/home/home_model.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
@@ -21,7 +21,7 @@ class MoveInModel : public QObject {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
  public:
-  MoveInModel(AccountMoves& moves, UiHost& ui, TextClipboard& clipboard, HomeModel& home, MasterPtr identity,
+  MoveInModel(AccountMoves& moves, UiHost& ui, Clipboard& clipboard, HomeModel& home, MasterPtr identity,
               QObject* parent = nullptr);
 
   QString code() const { return code_; }
@@ -40,7 +40,7 @@ class MoveInModel : public QObject {
  private:
   AccountMoves& moves_;
   UiHost& ui_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   QPointer<HomeModel> home_;
   MasterPtr identity_;
   QString code_;

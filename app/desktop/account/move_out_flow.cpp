@@ -28,7 +28,7 @@ QString startFailureText(const std::exception_ptr& failure) {
 
 }  // namespace
 
-MoveOutFlow::MoveOutFlow(AccountMoves& moves, Clock& clock, UiHost& ui, TextClipboard& clipboard, MasterPtr identity,
+MoveOutFlow::MoveOutFlow(AccountMoves& moves, Clock& clock, UiHost& ui, Clipboard& clipboard, MasterPtr identity,
                          QObject* parent)
     : QObject(parent), moves_(moves), clock_(clock), ui_(ui), clipboard_(clipboard), identity_(std::move(identity)) {
   startDetached(start(), QStringLiteral("prepare the move"));

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "desktop/account/account_moves.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "runtime/clock.h"
 #include "ui/ui_host.h"
 
@@ -35,7 +35,7 @@ class MoveOutFlow : public QObject {
   static constexpr qint64 kCheckMs = 3000;
   static constexpr qint64 kTickMs = 1000;
 
-  MoveOutFlow(AccountMoves& moves, Clock& clock, UiHost& ui, TextClipboard& clipboard, MasterPtr identity,
+  MoveOutFlow(AccountMoves& moves, Clock& clock, UiHost& ui, Clipboard& clipboard, MasterPtr identity,
               QObject* parent = nullptr);
   ~MoveOutFlow() override;
 
@@ -68,7 +68,7 @@ class MoveOutFlow : public QObject {
   AccountMoves& moves_;
   Clock& clock_;
   UiHost& ui_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   MasterPtr identity_;
   Phase phase_ = Phase::preparing;
   std::optional<MoveTicket> ticket_;

@@ -11,7 +11,7 @@
 #include "desktop/add_friend/qr_image_reader.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/home/home_model.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -23,7 +23,7 @@ struct AddFriendServices {
   UiHost& ui;
   Clock& clock;
   HomeModel& home;
-  TextClipboard& clipboard;
+  Clipboard& clipboard;
   FilePicker& picker;
   QrImageReader& qrReader;
 };
@@ -95,7 +95,7 @@ class AddFriendPaneModel : public QObject {
   UiHost& ui_;
   Clock& clock_;
   QPointer<HomeModel> home_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   FilePicker& picker_;
   QrImageReader& qrReader_;
   AccountPtr account_;

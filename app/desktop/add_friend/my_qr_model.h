@@ -4,7 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
+#include "ui/save_file_dialog.h"
 #include "invites/invite_link.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
@@ -17,7 +18,7 @@ struct MyQrServices {
   AppState& state;
   UiHost& ui;
   Clock& clock;
-  TextClipboard& clipboard;
+  Clipboard& clipboard;
   SaveFileDialog& saveDialog;
 };
 
@@ -85,7 +86,7 @@ class MyQrModel : public QObject {
   AppState& state_;
   UiHost& ui_;
   Clock& clock_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   SaveFileDialog& saveDialog_;
   AccountPtr account_;
   bool embedded_;

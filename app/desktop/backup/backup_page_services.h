@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/home/home_model.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -16,7 +16,7 @@ struct BackupPageServices {
   UiHost& ui;
   Clock& clock;
   HomeModel& home;
-  TextClipboard& clipboard;
+  Clipboard& clipboard;
 };
 
 }  // namespace velaro::app

@@ -90,7 +90,7 @@ class BackupThreadModel : public QObject {
   AppState& state_;
   UiHost& ui_;
   Clock& clock_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   QPointer<HomeModel> home_;
   AccountPtr account_;
   QString backupId_;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "chat/open_link.h"
-#include "desktop/bubble/message_menu.h"
+#include "chat_actions/message_menu.h"
 #include "desktop/bubble/conversation_bubbles.h"
 #include "desktop/broadcast/multi_send_lines.h"
 #include "desktop/chat/broadcast_lines.h"
@@ -49,7 +49,7 @@ QList<MessageAction> keptEntries(const MessageOptions& options) {
   return actions;
 }
 
-void deleteLaterDetail(MultiSendDetailModel* detail) { detail->deleteLater(); }
+void deleteLaterDetail(MultiSendDetailListModel* detail) { detail->deleteLater(); }
 
 }  // namespace
 
@@ -341,9 +341,9 @@ void BroadcastPaneModel::closePanel() {
 void BroadcastPaneModel::openRecord(const QString& recordId) {
   const models::MultiSend* record = findMultiSend(*account_, recordId);
   if (!record) return;
-  MultiSendDetailModel::Services services{.state = state_, .ui = ui_, .clock = clock_};
+  MultiSendDetailListModel::Services services{.state = state_, .ui = ui_, .clock = clock_};
   QPointer<BroadcastPaneModel> self(this);
-  detail_.reset(new MultiSendDetailModel(services, account_, *record, [self] {
+  detail_.reset(new MultiSendDetailListModel(services, account_, *record, [self] {
     if (self) self->closePanel();
   }));
   panel_ = Panel::detail;

@@ -9,7 +9,7 @@
 #include "desktop/broadcast/broadcast_chat_actions.h"
 #include "desktop/broadcast/broadcast_member_list_model.h"
 #include "desktop/broadcast/bubble_row_list_model.h"
-#include "desktop/broadcast/multi_send_detail_model.h"
+#include "desktop/broadcast/multi_send_detail_list_model.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "state/conversations/multi_send_rules.h"
 
@@ -74,7 +74,7 @@ class BroadcastPaneModel : public QObject {
   QObject* messagesObject() { return &messages_; }
   BroadcastMemberListModel& members() { return members_; }
   QObject* membersObject() { return &members_; }
-  MultiSendDetailModel* detail() const { return detail_.get(); }
+  MultiSendDetailListModel* detail() const { return detail_.get(); }
   QObject* detailObject() const { return detail_.get(); }
   ComposerModel& composer() { return *composer_; }
   QObject* composerObject() { return composer_.get(); }
@@ -108,7 +108,7 @@ class BroadcastPaneModel : public QObject {
   AppState& state_;
   Clock& clock_;
   UiHost& ui_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   UrlLauncher& browser_;
   MessageMenuHost* menus_;
   AccountPtr account_;
@@ -120,7 +120,7 @@ class BroadcastPaneModel : public QObject {
   std::unique_ptr<ComposerModel> composer_;
   DropAreaModel dropArea_;
   // Closed from its own buttons: it goes on the next turn.
-  std::unique_ptr<MultiSendDetailModel, void (*)(MultiSendDetailModel*)> detail_;
+  std::unique_ptr<MultiSendDetailListModel, void (*)(MultiSendDetailListModel*)> detail_;
   Panel panel_ = Panel::none;
   std::map<QString, BroadcastItem> items_;  // by row key
   std::function<void()> closePane_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/bubble/message_menu.h"
+#include "chat_actions/message_menu.h"
 
 namespace velaro::app {
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "desktop/bubble/message_options.h"
+#include "chat_actions/message_options.h"
 
 namespace velaro::app {
 

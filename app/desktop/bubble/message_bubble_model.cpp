@@ -11,7 +11,7 @@
 #include "desktop/bubble/bubble_form.h"
 #include "desktop/bubble/bubble_look.h"
 #include "desktop/bubble/media_text.h"
-#include "desktop/bubble/message_menu.h"
+#include "chat_actions/message_menu.h"
 #include "l10n/localisation.h"
 #include "links/link_meta_cache.h"
 #include "runtime/detached.h"

@@ -10,7 +10,7 @@
 #include "desktop/bubble/bubble_content.h"
 #include "desktop/bubble/bubble_media.h"
 #include "desktop/bubble/hover_bar.h"
-#include "desktop/bubble/message_options.h"
+#include "chat_actions/message_options.h"
 #include "desktop/bubble/reply_quote.h"
 #include "desktop/bubble/time_line.h"
 #include "models/thread.h"

@@ -3,7 +3,7 @@
 #include <QPointF>
 #include <QVariantList>
 
-#include "desktop/bubble/message_options.h"
+#include "chat_actions/message_options.h"
 #include "desktop/dialog_model.h"
 
 namespace velaro::app {

@@ -23,7 +23,7 @@
 #include "desktop/composer/composer_model.h"
 #include "desktop/composer/drop_area_model.h"
 #include "desktop/location/location_viewer.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "chat/chat_links_list_model.h"
 #include "chat/open_link.h"
 #include "host_channels/host_channels.h"
@@ -145,7 +145,7 @@ class ChatPaneModel : public QObject {
 
   AppState& state_;
   Clock& clock_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   AccountPtr account_;
   FriendPtr friend_;
   QString noticeId_;

@@ -6,7 +6,7 @@
 #include <QVariantList>
 #include <functional>
 
-#include "chat/pinned_bar.h"
+#include "chat/pinned_bar_list_model.h"
 
 namespace velaro::app {
 

@@ -6,7 +6,8 @@
 #include "desktop/cards/contact_card_viewer.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/location/location_viewer.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
+#include "ui/save_file_dialog.h"
 #include "host_channels/host_channels.h"
 #include "media/chat_file_saving.h"
 #include "places/location_links.h"
@@ -28,7 +29,7 @@ struct PaneServices {
   ChatSheets& sheets;
   media::MediaOutbox& outbox;
   MessageMenuHost* menus;  // none: bubbles open no message menu
-  TextClipboard& clipboard;
+  Clipboard& clipboard;
   HostChannels& channels;      // asked whether the media volume is muted
   SaveFileDialog& saveDialog;  // downloads, and files the system cannot open
   ComposerDevices* devices;    // the window's file picker and clipboard; none: the composer has neither

@@ -1,15 +1,9 @@
 #include "desktop/composer/composer_devices.h"
 
-#include <QBuffer>
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
-#include <QMimeData>
-#include <QUrl>
 
 #include "runtime/errors.h"
 
@@ -52,28 +46,6 @@ QCoro::Task<QList<media::PickedMedia>> DesktopFilePicker::pick(PickKind kind, bo
   QList<media::PickedMedia> picked;
   for (const QString& path : paths) picked.append(pickedFile(path));
   co_return picked;
-}
-
-QStringList DesktopClipboard::filePaths() const {
-  QStringList paths;
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (!data || !data->hasUrls()) return paths;
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
-  }
-  return paths;
-}
-
-QString DesktopClipboard::text() const { return QGuiApplication::clipboard()->text(); }
-
-QByteArray DesktopClipboard::image() const {
-  const QImage image = QGuiApplication::clipboard()->image();
-  if (image.isNull()) return {};
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return png;
 }
 
 }  // namespace velaro::app

@@ -2,13 +2,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include "media/outbox_entry.h"
 #include "runtime/clock.h"
+#include "ui/clipboard.h"
 #include "desktop/composer/send_confirm_sheet.h"
 #include "desktop/composer/voice_changer_sheet.h"
 
@@ -35,24 +34,6 @@ class DesktopFilePicker final : public FilePicker {
 
 // A file on disk as a pick: its name and size now, its bytes read when needed.
 media::PickedMedia pickedFile(const QString& path);
-
-class Clipboard {
- public:
-  virtual ~Clipboard() = default;
-  // Local paths the clipboard names, as given.
-  virtual QStringList filePaths() const = 0;
-  virtual QString text() const = 0;
-  // A picture on the clipboard as PNG bytes; empty for none.
-  virtual QByteArray image() const = 0;
-};
-
-// The application's clipboard; needs a GUI application.
-class DesktopClipboard final : public Clipboard {
- public:
-  QStringList filePaths() const override;
-  QString text() const override;
-  QByteArray image() const override;
-};
 
 struct ComposerDevices {
   FilePicker& picker;

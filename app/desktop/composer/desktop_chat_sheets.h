@@ -31,7 +31,7 @@ class DesktopChatSheets final : public ChatSheets {
  private:
   DesktopUiHost& ui_;
   OwnCard ownCard_;
-  DesktopClipboard clipboard_;
+  SystemClipboard clipboard_;
 };
 
 }  // namespace velaro::app

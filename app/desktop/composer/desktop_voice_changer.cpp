@@ -2,7 +2,7 @@
 
 #include "bindings/voice_fx.h"
 #include "voice/plugin_voice_player.h"
-#include "voice/voice_fx.h"
+#include "voice/platform_voice_fx.h"
 
 namespace velaro::app {
 

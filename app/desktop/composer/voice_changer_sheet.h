@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "voice/voice_fx.h"
+#include "voice/platform_voice_fx.h"
 
 namespace velaro::app {
 

@@ -22,7 +22,7 @@
 #include "desktop/cards/contact_card_viewer.h"
 #include "desktop/group/ongoing_group_calls.h"
 #include "desktop/location/location_viewer.h"
-#include "desktop/onboarding/desktop_files.h"
+
 #include "desktop/pickers/pick_item.h"
 #include "group_actions/group_chat_actions.h"
 #include "host_channels/host_channels.h"

@@ -2,7 +2,7 @@
 
 #include "desktop/desktop_ui_host.h"
 #include "desktop/location/location_viewer.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "places/location_links.h"
 #include "places/location_settings.h"
 
@@ -13,7 +13,7 @@ namespace velaro::app {
 class DesktopLocations final : public LocationViewer {
  public:
   DesktopLocations(DesktopUiHost& ui, const LocationSettings& settings, UrlLauncher& launcher,
-                   TextClipboard& clipboard)
+                   Clipboard& clipboard)
       : ui_(ui), settings_(settings), launcher_(launcher), clipboard_(clipboard) {}
 
   QCoro::Task<void> showLocation(LocationInfo location) override;
@@ -22,7 +22,7 @@ class DesktopLocations final : public LocationViewer {
   DesktopUiHost& ui_;
   const LocationSettings& settings_;
   UrlLauncher& launcher_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
 };
 
 }  // namespace velaro::app

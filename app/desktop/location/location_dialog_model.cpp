@@ -15,7 +15,7 @@ QCoro::Task<void> launch(MapOpener opener) {
 
 }  // namespace
 
-LocationDialogModel::LocationDialogModel(LocationInfo location, QList<MapOpener> openers, TextClipboard& clipboard,
+LocationDialogModel::LocationDialogModel(LocationInfo location, QList<MapOpener> openers, Clipboard& clipboard,
                                          UiHost& ui, QObject* parent)
     : DialogModel(parent), location_(std::move(location)), openers_(std::move(openers)), clipboard_(clipboard), ui_(ui) {}
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "desktop/dialog_model.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "places/location_links.h"
 #include "ui/ui_host.h"
 
@@ -31,7 +31,7 @@ class LocationDialogModel : public DialogModel {
  public:
   // The clipboard and the UI host outlive the dialog; the openers run on
   // after it has closed.
-  LocationDialogModel(LocationInfo location, QList<MapOpener> openers, TextClipboard& clipboard, UiHost& ui,
+  LocationDialogModel(LocationInfo location, QList<MapOpener> openers, Clipboard& clipboard, UiHost& ui,
                       QObject* parent);
 
   QString kind() const override { return QStringLiteral("location"); }
@@ -60,7 +60,7 @@ class LocationDialogModel : public DialogModel {
  private:
   LocationInfo location_;
   QList<MapOpener> openers_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   UiHost& ui_;
 };
 

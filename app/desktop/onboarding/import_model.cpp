@@ -10,7 +10,7 @@
 
 namespace velaro::app {
 
-ImportModel::ImportModel(AppState& state, UiHost& ui, TextClipboard& clipboard, QObject* parent)
+ImportModel::ImportModel(AppState& state, UiHost& ui, Clipboard& clipboard, QObject* parent)
     : QObject(parent), state_(state), ui_(ui), clipboard_(clipboard) {
   cells_.fill(QString(), kCells);
 }

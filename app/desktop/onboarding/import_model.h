@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -28,7 +28,7 @@ class ImportModel : public QObject {
  public:
   static constexpr int kCells = 24;
 
-  ImportModel(AppState& state, UiHost& ui, TextClipboard& clipboard, QObject* parent = nullptr);
+  ImportModel(AppState& state, UiHost& ui, Clipboard& clipboard, QObject* parent = nullptr);
 
   QStringList cells() const { return cells_; }
   QSet<int> flagged() const { return flagged_; }
@@ -57,7 +57,7 @@ class ImportModel : public QObject {
 
   AppState& state_;
   UiHost& ui_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   QStringList cells_;
   QSet<int> flagged_;
   QString error_;

@@ -23,7 +23,7 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-MnemonicActions::MnemonicActions(QStringList words, QString note, UiHost& ui, TextClipboard& clipboard,
+MnemonicActions::MnemonicActions(QStringList words, QString note, UiHost& ui, Clipboard& clipboard,
                                  SaveFileDialog& dialog, QObject* parent)
     : QObject(parent), words_(std::move(words)), note_(std::move(note)), ui_(ui), clipboard_(clipboard), dialog_(dialog) {}
 

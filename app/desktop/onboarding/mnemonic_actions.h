@@ -5,7 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
+#include "ui/save_file_dialog.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
@@ -18,7 +19,7 @@ class MnemonicActions : public QObject {
   Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
  public:
-  MnemonicActions(QStringList words, QString note, UiHost& ui, TextClipboard& clipboard, SaveFileDialog& dialog,
+  MnemonicActions(QStringList words, QString note, UiHost& ui, Clipboard& clipboard, SaveFileDialog& dialog,
                   QObject* parent = nullptr);
 
   QStringList words() const { return words_; }
@@ -37,7 +38,7 @@ class MnemonicActions : public QObject {
   QStringList words_;
   QString note_;
   UiHost& ui_;
-  TextClipboard& clipboard_;
+  Clipboard& clipboard_;
   SaveFileDialog& dialog_;
   bool saving_ = false;
 };

@@ -8,7 +8,7 @@
 
 namespace velaro::app {
 
-RecordMnemonicModel::RecordMnemonicModel(AppState& state, UiHost& ui, TextClipboard& clipboard,
+RecordMnemonicModel::RecordMnemonicModel(AppState& state, UiHost& ui, Clipboard& clipboard,
                                          SaveFileDialog& dialog, QString note, QObject* parent)
     : QObject(parent),
       state_(state),

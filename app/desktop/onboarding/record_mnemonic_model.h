@@ -21,7 +21,7 @@ class RecordMnemonicModel : public QObject {
   Q_PROPERTY(bool canFinish READ canFinish NOTIFY changed)
 
  public:
-  RecordMnemonicModel(AppState& state, UiHost& ui, TextClipboard& clipboard, SaveFileDialog& dialog, QString note,
+  RecordMnemonicModel(AppState& state, UiHost& ui, Clipboard& clipboard, SaveFileDialog& dialog, QString note,
                       QObject* parent = nullptr);
 
   MnemonicActions& actions() { return actions_; }

@@ -15,7 +15,7 @@ void DesktopChooseOneModel::setSearch(const QString& text) {
 
 void DesktopChooseOneModel::choose(const QString& id) {
   const bool listed = std::any_of(rows_.rows().cbegin(), rows_.rows().cend(),
-                                  [&id](const PickRowsModel::Row& row) { return row.key == id; });
+                                  [&id](const PickRowListModel::Row& row) { return row.key == id; });
   if (listed) finish(QVariant(id));
 }
 
@@ -24,7 +24,7 @@ void DesktopChooseOneModel::submit() {
 }
 
 void DesktopChooseOneModel::update() {
-  QList<PickRowsModel::Row> rows;
+  QList<PickRowListModel::Row> rows;
   for (const PickItem& item : items_) {
     if (pickItemMatches(item, search_)) rows.append({.key = item.id, .label = item.label, .avatar = item.avatar});
   }

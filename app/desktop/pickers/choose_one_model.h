@@ -2,7 +2,7 @@
 
 #include "desktop/dialog_model.h"
 #include "desktop/pickers/pick_item.h"
-#include "desktop/pickers/pick_rows_model.h"
+#include "desktop/pickers/pick_row_list_model.h"
 
 namespace velaro::app {
 
@@ -24,7 +24,7 @@ class DesktopChooseOneModel : public DialogModel {
   QString title() const { return title_; }
   QString search() const { return search_; }
   void setSearch(const QString& text);
-  PickRowsModel* rowsModel() { return &rows_; }
+  PickRowListModel* rowsModel() { return &rows_; }
   QObject* rowsObject() { return &rows_; }
 
   Q_INVOKABLE void choose(const QString& id);
@@ -40,7 +40,7 @@ class DesktopChooseOneModel : public DialogModel {
   QList<PickItem> items_;
   QString title_;
   QString search_;
-  PickRowsModel rows_;
+  PickRowListModel rows_;
 };
 
 }  // namespace velaro::app

@@ -41,7 +41,7 @@ void DesktopPickerModel::confirm() {
 }
 
 void DesktopPickerModel::update() {
-  QList<PickRowsModel::Row> rows;
+  QList<PickRowListModel::Row> rows;
   for (const PickItem& item : request_.items) {
     if (!pickItemMatches(item, search_)) continue;
     rows.append({.key = item.id,

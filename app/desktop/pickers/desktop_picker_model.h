@@ -4,7 +4,7 @@
 
 #include "desktop/dialog_model.h"
 #include "desktop/pickers/pick_item.h"
-#include "desktop/pickers/pick_rows_model.h"
+#include "desktop/pickers/pick_row_list_model.h"
 
 namespace velaro::app {
 
@@ -51,7 +51,7 @@ class DesktopPickerModel : public DialogModel {
   bool showsEmpty() const { return request_.items.isEmpty(); }
   QString search() const { return search_; }
   void setSearch(const QString& text);
-  PickRowsModel* rowsModel() { return &rows_; }
+  PickRowListModel* rowsModel() { return &rows_; }
   QObject* rowsObject() { return &rows_; }
   // "已选 {p0} 人", then " / " and the limit when there is one.
   QString counter() const;
@@ -74,7 +74,7 @@ class DesktopPickerModel : public DialogModel {
   PickerRequest request_;
   QString search_;
   QStringList chosen_;
-  PickRowsModel rows_;
+  PickRowListModel rows_;
 };
 
 }  // namespace velaro::app

@@ -8,7 +8,7 @@
 
 #include "ui/keyed_list_model.h"
 #include "desktop/home/home_model.h"
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
 #include "desktop/settings/help_links.h"
 #include "desktop/settings/settings_preferences.h"
 #include "desktop/settings/settings_rows.h"
@@ -26,7 +26,7 @@ struct SettingsServices {
   std::function<void()> showTextSizeDialog;
   HomeModel& home;
   SettingsPreferences preferences;
-  TextClipboard& clipboard;
+  Clipboard& clipboard;
   UrlLauncher& browser;
   Clock& clock;
   HelpLinks links;

@@ -23,10 +23,10 @@ const QString kAutoAccept = QStringLiteral("identity-auto-accept");
 
 }  // namespace
 
-ChoicePaneModel* newLanguagePane(SettingsPreferences preferences, QObject* parent) {
+ChoicePaneListModel* newLanguagePane(SettingsPreferences preferences, QObject* parent) {
   QStringList keys;
   for (const Lang lang : kAllLangs) keys.append(langName(lang));
-  return new ChoicePaneModel(
+  return new ChoicePaneListModel(
       {.titleKey = QStringLiteral("语言"),
        .keys = keys,
        .labels =
@@ -41,8 +41,8 @@ ChoicePaneModel* newLanguagePane(SettingsPreferences preferences, QObject* paren
       parent);
 }
 
-ChoicePaneModel* newThemePane(SettingsPreferences preferences, QObject* parent) {
-  return new ChoicePaneModel(
+ChoicePaneListModel* newThemePane(SettingsPreferences preferences, QObject* parent) {
+  return new ChoicePaneListModel(
       {.titleKey = QStringLiteral("外观"),
        .keys = {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")},
        .labels =
@@ -57,8 +57,8 @@ ChoicePaneModel* newThemePane(SettingsPreferences preferences, QObject* parent) 
       parent);
 }
 
-SwitchPaneModel* newNotifyPane(AppState& state, MasterPtr identity, QObject* parent) {
-  return new SwitchPaneModel(
+SwitchPaneListModel* newNotifyPane(AppState& state, MasterPtr identity, QObject* parent) {
+  return new SwitchPaneListModel(
       state,
       {.titleKey = QStringLiteral("通知||设置"),
        .rows =
@@ -81,9 +81,9 @@ SwitchPaneModel* newNotifyPane(AppState& state, MasterPtr identity, QObject* par
       parent);
 }
 
-SwitchPaneModel* newPrivacyPane(AppState& state, SettingsPreferences preferences, MasterPtr identity,
+SwitchPaneListModel* newPrivacyPane(AppState& state, SettingsPreferences preferences, MasterPtr identity,
                                 QObject* parent) {
-  return new SwitchPaneModel(
+  return new SwitchPaneListModel(
       state,
       {.titleKey = QStringLiteral("隐私"),
        .rows =

@@ -3,22 +3,22 @@
 #include <QObject>
 #include <QString>
 
-#include "desktop/settings/choice_pane_model.h"
+#include "desktop/settings/choice_pane_list_model.h"
 #include "desktop/settings/settings_preferences.h"
-#include "desktop/settings/switch_pane_model.h"
+#include "desktop/settings/switch_pane_list_model.h"
 #include "state/app_state.h"
 
 namespace velaro::app {
 
 // The language page: the languages in picker order by their own names, the
 // chosen language (else the one in force) checked.
-ChoicePaneModel* newLanguagePane(SettingsPreferences preferences, QObject* parent = nullptr);
+ChoicePaneListModel* newLanguagePane(SettingsPreferences preferences, QObject* parent = nullptr);
 // The appearance page: follow the system, light, dark.
-ChoicePaneModel* newThemePane(SettingsPreferences preferences, QObject* parent = nullptr);
+ChoicePaneListModel* newThemePane(SettingsPreferences preferences, QObject* parent = nullptr);
 // The identity's three notification tones.
-SwitchPaneModel* newNotifyPane(AppState& state, MasterPtr identity, QObject* parent = nullptr);
+SwitchPaneListModel* newNotifyPane(AppState& state, MasterPtr identity, QObject* parent = nullptr);
 // The screen protection and, with an identity, accepting friend requests at once.
-SwitchPaneModel* newPrivacyPane(AppState& state, SettingsPreferences preferences, MasterPtr identity,
+SwitchPaneListModel* newPrivacyPane(AppState& state, SettingsPreferences preferences, MasterPtr identity,
                                 QObject* parent = nullptr);
 
 // The page of the settings pane key ("settings", name) that the settings

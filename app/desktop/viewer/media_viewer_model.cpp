@@ -184,7 +184,7 @@ QString MediaViewerModel::failure() const {
 QVariant MediaViewerModel::placeholder() const {
   const MediaInfo media = entry().message.media().value_or(MediaInfo{});
   if (media.thumb.isEmpty()) return QVariant(QImage());
-  return QVariant(decodePicture(media.thumb, ViewerStripModel::kThumbPixels * 4));
+  return QVariant(decodePicture(media.thumb, ViewerStripListModel::kThumbPixels * 4));
 }
 
 QVariant MediaViewerModel::picture() const { return QVariant(picture_); }

@@ -12,7 +12,7 @@
 #include "chat_actions/viewer_actions.h"
 #include "desktop/bubble/picture_cache.h"
 #include "desktop/dialog_model.h"
-#include "desktop/viewer/viewer_strip_model.h"
+#include "desktop/viewer/viewer_strip_list_model.h"
 #include "media/chat_file_saving.h"
 #include "runtime/clock.h"
 #include "ui/ui_host.h"
@@ -160,7 +160,7 @@ class MediaViewerModel : public DialogModel {
   std::shared_ptr<ViewerLoad> shown_;
   QImage picture_;
   PictureCache pictures_{64LL * 1024 * 1024};
-  ViewerStripModel strip_;
+  ViewerStripListModel strip_;
 };
 
 }  // namespace velaro::app

@@ -1,4 +1,4 @@
-#include "chat/pinned_bar.h"
+#include "chat/pinned_bar_list_model.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,19 @@ PinnedEntry pin(const QString& id, const QString& by = {}, bool canUnpin = true)
 
 class PinnedBar : public ::testing::Test {
  protected:
-  QString idAt(int row) const { return bar.data(bar.index(row), PinnedBarModel::IdRole).toString(); }
+  QString idAt(int row) const { return bar.data(bar.index(row), PinnedBarListModel::IdRole).toString(); }
 
   VirtualClock clock;
-  PinnedBarModel bar{clock};
+  PinnedBarListModel bar{clock};
   QAbstractItemModelTester tester{&bar, QAbstractItemModelTester::FailureReportingMode::Fatal};
-  QSignalSpy jumps{&bar, &PinnedBarModel::jumpRequested};
-  QSignalSpy unpins{&bar, &PinnedBarModel::unpinRequested};
+  QSignalSpy jumps{&bar, &PinnedBarListModel::jumpRequested};
+  QSignalSpy unpins{&bar, &PinnedBarListModel::unpinRequested};
 };
 
 TEST_F(PinnedBar, PinnerLineOnlyWithAName) {
   bar.setEntries({pin("a", QStringLiteral("小明")), pin("b")});
-  EXPECT_EQ(bar.data(bar.index(0), PinnedBarModel::PinnerRole).toString(), QStringLiteral("由 小明 置顶"));
-  EXPECT_EQ(bar.data(bar.index(1), PinnedBarModel::PinnerRole).toString(), QString());
+  EXPECT_EQ(bar.data(bar.index(0), PinnedBarListModel::PinnerRole).toString(), QStringLiteral("由 小明 置顶"));
+  EXPECT_EQ(bar.data(bar.index(1), PinnedBarListModel::PinnerRole).toString(), QString());
 }
 
 TEST_F(PinnedBar, ChoosingInTheExpandedBarCollapsesBeforeTheJump) {
@@ -36,7 +36,7 @@ TEST_F(PinnedBar, ChoosingInTheExpandedBarCollapsesBeforeTheJump) {
   EXPECT_FALSE(bar.expanded());
   bar.expand();
   bool expandedAtJump = true;
-  QObject::connect(&bar, &PinnedBarModel::jumpRequested, [&] { expandedAtJump = bar.expanded(); });
+  QObject::connect(&bar, &PinnedBarListModel::jumpRequested, [&] { expandedAtJump = bar.expanded(); });
   bar.choose(QStringLiteral("b"));
   EXPECT_FALSE(expandedAtJump);
   ASSERT_EQ(jumps.count(), 1);
@@ -62,7 +62,7 @@ TEST_F(PinnedBar, NewEntriesUpdateRowsByKeyWithoutAReset) {
   bar.setEntries({pin("a"), pin("b"), pin("c")});
   bar.setEntries({pin("c"), pin("a", QStringLiteral("小红")), pin("d")});
   EXPECT_EQ((QList<QString>{idAt(0), idAt(1), idAt(2)}), (QList<QString>{"c", "a", "d"}));
-  EXPECT_EQ(bar.data(bar.index(1), PinnedBarModel::PinnerRole).toString(), QStringLiteral("由 小红 置顶"));
+  EXPECT_EQ(bar.data(bar.index(1), PinnedBarListModel::PinnerRole).toString(), QStringLiteral("由 小红 置顶"));
   EXPECT_EQ(resets.count(), 0);
   EXPECT_EQ(inserts.count(), 4);
   EXPECT_EQ(removes.count(), 1);
@@ -75,7 +75,7 @@ TEST_F(PinnedBar, HoldingThreeSecondsUnpins) {
 
   bar.press(QStringLiteral("a"), down);
   bar.move(down + QPointF(6, 8));  // exactly 10 away: still holding
-  clock.advance(PinnedBarModel::holdToUnpinMs - 1);
+  clock.advance(PinnedBarListModel::holdToUnpinMs - 1);
   EXPECT_EQ(unpins.count(), 0);
   clock.advance(1);
   ASSERT_EQ(unpins.count(), 1);
@@ -83,15 +83,15 @@ TEST_F(PinnedBar, HoldingThreeSecondsUnpins) {
 
   bar.press(QStringLiteral("a"), down);
   bar.move(down + QPointF(11, 0));
-  clock.advance(PinnedBarModel::holdToUnpinMs);
+  clock.advance(PinnedBarListModel::holdToUnpinMs);
 
   bar.press(QStringLiteral("a"), down);
   clock.advance(2900);
   bar.release();
-  clock.advance(PinnedBarModel::holdToUnpinMs);
+  clock.advance(PinnedBarListModel::holdToUnpinMs);
 
   bar.press(QStringLiteral("locked"), down);
-  clock.advance(PinnedBarModel::holdToUnpinMs);
+  clock.advance(PinnedBarListModel::holdToUnpinMs);
   EXPECT_EQ(unpins.count(), 1);
 }
 
@@ -99,12 +99,12 @@ TEST(PinnedBarLifetime, DestroyedWhileHoldingNeverUnpins) {
   VirtualClock clock;
   int unpinned = 0;
   {
-    PinnedBarModel bar(clock);
-    QObject::connect(&bar, &PinnedBarModel::unpinRequested, [&] { ++unpinned; });
+    PinnedBarListModel bar(clock);
+    QObject::connect(&bar, &PinnedBarListModel::unpinRequested, [&] { ++unpinned; });
     bar.setEntries({pin("a")});
     bar.press(QStringLiteral("a"), {});
   }
-  clock.advance(PinnedBarModel::holdToUnpinMs);
+  clock.advance(PinnedBarListModel::holdToUnpinMs);
   EXPECT_EQ(unpinned, 0);
 }
 

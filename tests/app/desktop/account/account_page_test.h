@@ -3,7 +3,7 @@
 #include "chat_fixture.h"
 #include "desktop/account/account_pages.h"
 #include "desktop/home/home_model.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "scripted_ui_host.h"
 
 // One identity with one sub-account and a friend, seen by the account

@@ -5,7 +5,7 @@
 
 #include "account_page_test.h"
 #include "desktop/account/mnemonic_page_model.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "secret_store/secret_entries.h"
 
 namespace velaro::app::testing {

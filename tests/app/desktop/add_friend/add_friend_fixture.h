@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "../onboarding/scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "../scripted_ui_host.h"
 #include "chat_fixture.h"
 #include "desktop/add_friend/add_friend_pane_model.h"

@@ -6,7 +6,7 @@
 
 #include "chat_fixture.h"
 #include "desktop/backup/backup_page_services.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "scripted_ui_host.h"
 
 // One identity with the current account u1 (a friend, S-peer) and a second

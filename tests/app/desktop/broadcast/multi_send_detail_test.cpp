@@ -38,11 +38,11 @@ TEST(MultiSendLines, TheProgressNamesFailuresOnlyWhenThereAreSome) {
 
 class MultiSendDetail : public BroadcastPaneTest {
  protected:
-  std::unique_ptr<MultiSendDetailModel> openDetail(const QString& id) {
-    return std::make_unique<MultiSendDetailModel>(MultiSendDetailModel::Services{.state = state(), .ui = ui_, .clock = clock_},
+  std::unique_ptr<MultiSendDetailListModel> openDetail(const QString& id) {
+    return std::make_unique<MultiSendDetailListModel>(MultiSendDetailListModel::Services{.state = state(), .ui = ui_, .clock = clock_},
                                                   account_, *findMultiSend(*account_, id), [this] { ++closed_; });
   }
-  QStringList rowLines(const MultiSendDetailModel& detail) {
+  QStringList rowLines(const MultiSendDetailListModel& detail) {
     QStringList lines;
     for (const DeliveryRow& row : detail.rows()) {
       lines << QStringList{row.recipient.name, row.status.text, toneName(row.status.tone), row.canRetry ? "retry" : ""}

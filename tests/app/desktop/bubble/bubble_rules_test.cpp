@@ -13,7 +13,7 @@
 #include "desktop/bubble/reply_quote.h"
 #include "desktop/bubble/time_line.h"
 #include "l10n/localisation.h"
-#include "message_factory.h"
+#include "app/support/message_factory.h"
 #include "services/calls/call_notes.h"
 
 namespace velaro::app::testing {

@@ -25,7 +25,7 @@
 #include "media/blob_errors.h"
 #include "media/ffmpeg_video_prober.h"
 #include "media/video_thumb_cache.h"
-#include "message_factory.h"
+#include "app/support/message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
 #include "support/build_paths.h"

@@ -15,7 +15,7 @@
 #include "desktop/bubble/message_menu_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/menu_model.h"
-#include "message_factory.h"
+#include "app/support/message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
 #include "scripted_menus.h"

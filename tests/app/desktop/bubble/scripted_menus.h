@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "desktop/bubble/message_menu.h"
+#include "chat_actions/message_menu.h"
 
 namespace velaro::app::testing {
 

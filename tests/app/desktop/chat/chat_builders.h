@@ -7,7 +7,7 @@
 #include "links/link_fetcher.h"
 #include "links/link_meta_cache.h"
 #include "recording_viewer.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "scripted_sheets.h"
 #include "scripted_ui_host.h"
 
@@ -58,7 +58,7 @@ class RecordingCards final : public ContactCardViewer {
 // What a pane of these tests works with: the fixture's stand-ins, without
 // message menus, devices, viewers or a protected screen.
 inline PaneServices testPaneServices(AppState& state, Clock& clock, UiHost& ui, ChatSheets& sheets,
-                                     media::MediaOutbox& outbox, TextClipboard& clipboard, HostChannels& channels,
+                                     media::MediaOutbox& outbox, Clipboard& clipboard, HostChannels& channels,
                                      SaveFileDialog& saveDialog, UrlLauncher& browser, LinkMetaCache* linkMeta) {
   // In the order of the fields: the menus and the devices are none.
   return PaneServices{state, clock, ui, sheets, outbox, nullptr, clipboard, channels, saveDialog, nullptr, browser, linkMeta};

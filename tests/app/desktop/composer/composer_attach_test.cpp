@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/desktop/scripted_ui_host.h"
+#include "app/support/scripted_files.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
 #include "desktop/composer/composer_model.h"
@@ -30,16 +31,6 @@ class ScriptedPicker final : public FilePicker {
   QList<std::pair<PickKind, bool>> asked;
   QList<media::PickedMedia> answer;
   bool fail = false;
-};
-
-class ScriptedClipboard final : public Clipboard {
- public:
-  QStringList filePaths() const override { return files; }
-  QString text() const override { return words; }
-  QByteArray image() const override { return png; }
-  QStringList files;
-  QString words;
-  QByteArray png;
 };
 
 media::PickedMedia picked(const QString& name, qint64 size) {
@@ -75,7 +66,7 @@ class ComposerAttachTest : public DemoChatTest {
   ScriptedSheets sheets_;
   RecordingCallLauncher calls_;
   ScriptedPicker picker_;
-  ScriptedClipboard clipboard_;
+  MemoryClipboard clipboard_;
   ChatActions actions_{{state(), ui_, sheets_, calls_}, account_, peer_};
   std::unique_ptr<ComposerModel> composer_ = composerOf(actions_);
 };
@@ -130,7 +121,7 @@ TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
 
   // Text replaces the selection.
   clipboard_.files.clear();
-  clipboard_.words = "big";
+  clipboard_.contents = "big";
   composer_->textEdited("a small cat");
   await(composer_->pasteNow(2, 7));
   EXPECT_EQ(composer_->text(), "a big cat");
@@ -138,7 +129,7 @@ TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
   EXPECT_EQ(composer_->text(), "a big catbig");
 
   // A lone picture is offered and goes as a screenshot, even while the chat burns.
-  clipboard_.words.clear();
+  clipboard_.contents.clear();
   clipboard_.png = "PNG";
   state().setBurnTtl(*chat(), 30);
   QList<QString> sentNames;
@@ -163,7 +154,7 @@ TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {
 }
 
 TEST_F(ComposerAttachTest, TheFieldsMenuOffersPastingAPictureOnlyWhileThereIsOne) {
-  clipboard_.words = "text";
+  clipboard_.contents = "text";
   EXPECT_TRUE(composer_->fieldMenuEntries().isEmpty());
   clipboard_.png = "PNG";
   const QVariantList entries = composer_->fieldMenuEntries();

@@ -12,11 +12,12 @@
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
-#include "text_only_clipboard.h"
+#include "app/support/scripted_files.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
 
+using testing::MemoryClipboard;
 using velaro::testing::await;
 
 class ComposerDialogs : public ::testing::Test {
@@ -153,7 +154,7 @@ class LinkDialog : public ComposerDialogs {
     EXPECT_FALSE(dialog->isOpen());
     return LinkDialogModel::composeOf(dialog->result().value_or(QVariant()));
   }
-  TextOnlyClipboard clipboard;
+  MemoryClipboard clipboard;
   std::unique_ptr<LinkDialogModel> dialog;
 };
 
@@ -221,7 +222,7 @@ TEST_F(LinkDialog, AnEditedEntryStartsFromItsLoginAndIsNamedAsReplaced) {
 TEST_F(LinkDialog, WithoutRootTokensNoLoginIsOffered) {
   LinkDialogModel& model = open(std::nullopt, std::nullopt);
   EXPECT_FALSE(model.offersLogin());
-  clipboard.words = R"({"url": "https://p.example.org", "rootToken": "r", "lifetime": "7d", "callback": "https://cb.example.org"})";
+  clipboard.contents = R"({"url": "https://p.example.org", "rootToken": "r", "lifetime": "7d", "callback": "https://cb.example.org"})";
   model.pasteAll();
   EXPECT_EQ(model.url(), "https://");
   EXPECT_FALSE(model.hasAuth());
@@ -287,10 +288,10 @@ TEST_F(LinkDialog, TheLoginDialogsOutcomes) {
 TEST_F(LinkDialog, PastingReplacesTheAddressAndAnEmptyClipboardChangesNothing) {
   LinkDialogModel& model = open();
   model.setUrl("old.example.org");
-  clipboard.words = "  \n";
+  clipboard.contents = "  \n";
   model.paste();
   EXPECT_EQ(model.url(), "old.example.org");
-  clipboard.words = " https://new.example.org/p\n";
+  clipboard.contents = " https://new.example.org/p\n";
   model.paste();
   EXPECT_EQ(model.url(), "https://new.example.org/p");
 }
@@ -298,18 +299,18 @@ TEST_F(LinkDialog, PastingReplacesTheAddressAndAnEmptyClipboardChangesNothing) {
 TEST_F(LinkDialog, PastedSettingsSetAddressAndLoginOrSayWhyNot) {
   LinkDialogModel& model = open();
   model.setUrl("kept.example.org");
-  clipboard.words = "not settings";
+  clipboard.contents = "not settings";
   model.pasteAll();
   EXPECT_EQ(model.url(), "kept.example.org");
   EXPECT_FALSE(model.hasAuth());
   EXPECT_EQ(ui.snackController()->text(), "剪贴板里的内容不是 JSON");
 
-  clipboard.words = R"({"url": "https://p.example.org", "rootToken": "r", "lifetime": "7d", "callback": "https://cb.example.org"})";
+  clipboard.contents = R"({"url": "https://p.example.org", "rootToken": "r", "lifetime": "7d", "callback": "https://cb.example.org"})";
   model.pasteAll();
   EXPECT_EQ(model.url(), "https://p.example.org");
   ASSERT_TRUE(model.auth());
   EXPECT_EQ(model.auth()->life, std::chrono::seconds(604800));
-  clipboard.words = R"({"url": "https://plain.example.org"})";
+  clipboard.contents = R"({"url": "https://plain.example.org"})";
   model.pasteAll();  // settings without a login drop the one attached before
   EXPECT_FALSE(model.hasAuth());
   model.send();
@@ -458,7 +459,7 @@ class ContactPick : public ComposerDialogs {
   }
   QStringList listed() {
     QStringList ids;
-    for (const PickRowsModel::Row& row : top<DesktopPickerModel>()->rowsModel()->rows()) ids.append(row.key);
+    for (const PickRowListModel::Row& row : top<DesktopPickerModel>()->rowsModel()->rows()) ids.append(row.key);
     return ids;
   }
   models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
@@ -472,7 +473,7 @@ TEST_F(ContactPick, TheOwnCardComesFirstThenFriendsButTheRecipientByName) {
   EXPECT_EQ(picker->title(), "分享联系人");
   EXPECT_EQ(picker->actionLabel(), "发送");
   EXPECT_EQ(listed(), (QStringList{"", "s-amy", "s-bob", "s-old", "s-zed"}));
-  const QList<PickRowsModel::Row>& rows = picker->rowsModel()->rows();
+  const QList<PickRowListModel::Row>& rows = picker->rowsModel()->rows();
   EXPECT_EQ(rows[0].label, "mine（我）");
   EXPECT_EQ(rows[3].note, "对方版本过旧，不能分享");
   EXPECT_FALSE(rows[3].enabled);

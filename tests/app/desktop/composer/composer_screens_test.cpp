@@ -375,7 +375,7 @@ TEST_F(ComposerScreens, TheVoiceChangerLightAndDarkSendsTheChangedClip) {
            .clock = clock,
            .folder = [&]() -> QCoro::Task<QString> { co_return folder.path(); }});
   DesktopFilePicker picker;
-  DesktopClipboard clipboard;
+  SystemClipboard clipboard;
   composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock, .voiceChanger = &changer});
   const auto tap = [this](const QString& objectName) {
     QQuickItem* item = find(objectName);
@@ -434,7 +434,7 @@ TEST_F(ComposerScreens, TheSendConfirmationsShowWhatGoesLightAndDark) {
   view.resize(760, 560);  // the picture's preview with the title and the buttons
   DesktopSendConfirm confirm(ui);
   DesktopFilePicker picker;
-  DesktopClipboard clipboard;
+  SystemClipboard clipboard;
   composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock, .sendConfirm = &confirm});
   const auto shows = [this](const QStringList& paths, const QString& shot, const char* part) {
     auto asking = composer->sendPaths(paths);
@@ -609,7 +609,7 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
 
 TEST_F(ComposerScreens, TheAttachMenuLightAndDarkRunsItsEntries) {
   DesktopFilePicker picker;
-  DesktopClipboard clipboard;
+  SystemClipboard clipboard;
   composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock});
   const auto openMenu = [this]() -> MenuModel* {
     QMetaObject::invokeMethod(find(QStringLiteral("composer-add")), "clicked");

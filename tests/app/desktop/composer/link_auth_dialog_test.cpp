@@ -3,13 +3,14 @@
 #include <chrono>
 
 #include "desktop/composer/link_auth_dialog_model.h"
-#include "text_only_clipboard.h"
+#include "app/support/scripted_files.h"
 
 // The login settings form of a link, on its own.
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
 
 using std::chrono::seconds;
+using testing::MemoryClipboard;
 
 LinkAuthResult closedWith(const LinkAuthDialogModel& dialog) {
   EXPECT_FALSE(dialog.isOpen());
@@ -25,7 +26,7 @@ class LinkAuthDialog : public ::testing::Test {
     return *dialog;
   }
   LinkAuthDialogModel::RootTokens rootTokens{{"seven", 604800}, {"zero", 0}, {"odd", 1234}};
-  TextOnlyClipboard clipboard;
+  MemoryClipboard clipboard;
   std::unique_ptr<LinkAuthDialogModel> dialog;
 };
 
@@ -135,10 +136,10 @@ TEST_F(LinkAuthDialog, TheCallbackFieldsButtonsAndTheExtraLimit) {
   LinkAuthDialogModel& model = open();
   model.toggleExtra();
   EXPECT_FALSE(model.canClearCallback());
-  clipboard.words = " \n";
+  clipboard.contents = " \n";
   model.pasteCallback();  // an empty clipboard changes nothing
   EXPECT_EQ(model.callback(), "https://");
-  clipboard.words = " https://pasted.example.org/cb\n";
+  clipboard.contents = " https://pasted.example.org/cb\n";
   model.pasteCallback();
   EXPECT_EQ(model.callback(), "https://pasted.example.org/cb");
   EXPECT_TRUE(model.canClearCallback());

@@ -6,7 +6,7 @@
 #include "chat_builders.h"
 #include "fake_media_outbox.h"
 #include "group_chat_fixture.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "services/calls/call_services.h"
 
 // A group pane over the group of three of the group actions' fixture, with

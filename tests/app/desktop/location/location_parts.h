@@ -5,7 +5,7 @@
 #include "desktop/desktop_ui_host.h"
 #include "desktop/location/desktop_locations.h"
 #include "runtime/virtual_clock.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 
 namespace velaro::app::testing {
 

@@ -13,7 +13,7 @@
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
 #include "identity_fixture.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "scripted_ui_host.h"
 #include "secret_store/secret_entries.h"
 

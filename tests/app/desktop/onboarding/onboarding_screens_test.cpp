@@ -16,7 +16,7 @@
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"

@@ -41,7 +41,7 @@ class PickerFlows : public MultiSendTest {
   }
   QStringList listed() {
     QStringList ids;
-    for (const PickRowsModel::Row& row : picker()->rowsModel()->rows()) ids.append(row.key);
+    for (const PickRowListModel::Row& row : picker()->rowsModel()->rows()) ids.append(row.key);
     return ids;
   }
   PickerFlowServices services() { return {.state = state(), .ui = ui, .calls = calls, .home = &home}; }

@@ -24,14 +24,14 @@ class Pickers : public ::testing::Test {
     const int rows = ui.dialogList()->rowCount();
     return rows == 0 ? nullptr : qobject_cast<Model*>(ui.dialogList()->at(rows - 1));
   }
-  static QStringList keys(const PickRowsModel& rows) {
+  static QStringList keys(const PickRowListModel& rows) {
     QStringList out;
-    for (const PickRowsModel::Row& row : rows.rows()) out.append(row.key);
+    for (const PickRowListModel::Row& row : rows.rows()) out.append(row.key);
     return out;
   }
-  static const PickRowsModel::Row& row(const PickRowsModel& rows, const QString& key) {
+  static const PickRowListModel::Row& row(const PickRowListModel& rows, const QString& key) {
     const auto found = std::find_if(rows.rows().cbegin(), rows.rows().cend(),
-                                    [&key](const PickRowsModel::Row& row) { return row.key == key; });
+                                    [&key](const PickRowListModel::Row& row) { return row.key == key; });
     EXPECT_NE(found, rows.rows().cend()) << key.toStdString();
     return *found;
   }
@@ -46,7 +46,7 @@ TEST_F(Pickers, TheSearchKeepsTheItemsOrderAndTicksSurviveIt) {
   auto picking = showDesktopPicker(ui, {.action = "发送", .items = people, .title = "转发"});
   DesktopPickerModel* picker = top<DesktopPickerModel>();
   ASSERT_NE(picker, nullptr);
-  PickRowsModel& rows = *picker->rowsModel();
+  PickRowListModel& rows = *picker->rowsModel();
   EXPECT_EQ(keys(rows), (QStringList{"s-1", "s-2", "s-3", "s-4"}));
   picker->toggle("s-3");
   picker->setSearch("  ANN ");
@@ -64,7 +64,7 @@ TEST_F(Pickers, TheSearchKeepsTheItemsOrderAndTicksSurviveIt) {
 TEST_F(Pickers, ARowWithANoteCannotBeTickedAndTheLimitDisablesOnlyUntickedRows) {
   auto picking = showDesktopPicker(ui, {.action = "视频通话", .items = people, .title = "拨打视频", .max = 2});
   DesktopPickerModel* picker = top<DesktopPickerModel>();
-  PickRowsModel& rows = *picker->rowsModel();
+  PickRowListModel& rows = *picker->rowsModel();
   EXPECT_EQ(row(rows, "s-4").note, "正在和对方交换密钥");
   EXPECT_FALSE(row(rows, "s-4").enabled);
   picker->toggle("s-4");

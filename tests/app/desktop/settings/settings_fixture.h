@@ -12,7 +12,7 @@
 #include "desktop/settings/settings_list_model.h"
 #include "host_channels/host_channels.h"
 #include "l10n/localisation.h"
-#include "scripted_files.h"
+#include "app/support/scripted_files.h"
 #include "scripted_ui_host.h"
 
 // The settings over a real application state: preferences in a temporary

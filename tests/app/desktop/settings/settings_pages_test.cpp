@@ -18,19 +18,19 @@ QStringList column(const QAbstractItemModel& model, int role) {
   return values;
 }
 
-QStringList checked(const ChoicePaneModel& pane) {
+QStringList checked(const ChoicePaneListModel& pane) {
   QStringList keys;
   for (int row = 0; row < pane.rowCount(); ++row) {
-    if (pane.index(row).data(ChoicePaneModel::SelectedRole).toBool())
-      keys << pane.index(row).data(ChoicePaneModel::KeyRole).toString();
+    if (pane.index(row).data(ChoicePaneListModel::SelectedRole).toBool())
+      keys << pane.index(row).data(ChoicePaneListModel::KeyRole).toString();
   }
   return keys;
 }
 
 TEST_F(SettingsPages, TheLanguagePageStoresOnlyAnotherLanguage) {
-  std::unique_ptr<ChoicePaneModel> pane(newLanguagePane(preferences()));
+  std::unique_ptr<ChoicePaneListModel> pane(newLanguagePane(preferences()));
   EXPECT_EQ(pane->title(), QStringLiteral("语言"));
-  const QStringList labels = column(*pane, ChoicePaneModel::LabelRole);
+  const QStringList labels = column(*pane, ChoicePaneListModel::LabelRole);
   ASSERT_EQ(labels.size(), 17);
   EXPECT_EQ(labels.first(), QStringLiteral("简体中文"));
   EXPECT_EQ(labels[9], QStringLiteral("العربية"));
@@ -48,7 +48,7 @@ TEST_F(SettingsPages, TheLanguagePageStoresOnlyAnotherLanguage) {
   EXPECT_EQ(folder_.read(QStringLiteral("lang")), QStringLiteral("en"));
   EXPECT_EQ(checked(*pane), QStringList{"en"});
   EXPECT_EQ(changes.take(), (QStringList{"change 0", "change 2"}));
-  EXPECT_EQ(column(*pane, ChoicePaneModel::LabelRole), labels) << "the native names stay as they are";
+  EXPECT_EQ(column(*pane, ChoicePaneListModel::LabelRole), labels) << "the native names stay as they are";
 
   pane->choose(17);
   pane->choose(-1);
@@ -56,9 +56,9 @@ TEST_F(SettingsPages, TheLanguagePageStoresOnlyAnotherLanguage) {
 }
 
 TEST_F(SettingsPages, TheAppearancePageFollowsTheThemeMode) {
-  std::unique_ptr<ChoicePaneModel> pane(newThemePane(preferences()));
+  std::unique_ptr<ChoicePaneListModel> pane(newThemePane(preferences()));
   EXPECT_EQ(pane->title(), QStringLiteral("外观"));
-  EXPECT_EQ(column(*pane, ChoicePaneModel::LabelRole), (QStringList{"跟随系统", "浅色", "深色"}));
+  EXPECT_EQ(column(*pane, ChoicePaneListModel::LabelRole), (QStringList{"跟随系统", "浅色", "深色"}));
   EXPECT_EQ(checked(*pane), QStringList{"system"});
 
   const int before = display_.themeModeChanged().value();
@@ -76,11 +76,11 @@ TEST_F(SettingsPages, TheAppearancePageFollowsTheThemeMode) {
 
 TEST_F(SettingsPages, EachNotificationSwitchChangesOnlyItsOwnTone) {
   enterIdentity(false);
-  std::unique_ptr<SwitchPaneModel> pane(newNotifyPane(state(), identity_));
+  std::unique_ptr<SwitchPaneListModel> pane(newNotifyPane(state(), identity_));
   EXPECT_EQ(pane->title(), QStringLiteral("通知"));
-  EXPECT_EQ(column(*pane, SwitchPaneModel::KeyRole),
+  EXPECT_EQ(column(*pane, SwitchPaneListModel::KeyRole),
             (QStringList{"identity-message-sound", "identity-other-account-sound", "identity-sent-sound"}));
-  EXPECT_EQ(column(*pane, SwitchPaneModel::TitleRole), (QStringList{"消息提示音", "其他账号的消息提示音", "发消息提示音"}));
+  EXPECT_EQ(column(*pane, SwitchPaneListModel::TitleRole), (QStringList{"消息提示音", "其他账号的消息提示音", "发消息提示音"}));
 
   struct Case {
     const char* key;
@@ -123,14 +123,14 @@ TEST_F(SettingsPages, ThePrivacyPageShowsTheAutoAcceptSwitchOnlyWithAnIdentity) 
     state().exitMaster();
     if (c.identity) enterIdentity(false);
     std::unique_ptr<QObject> page(newSettingsPage(state(), preferences(), "privacy-settings"));
-    auto* pane = qobject_cast<SwitchPaneModel*>(page.get());
+    auto* pane = qobject_cast<SwitchPaneListModel*>(page.get());
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->title(), QStringLiteral("隐私"));
-    EXPECT_EQ(column(*pane, SwitchPaneModel::KeyRole), c.keys);
-    EXPECT_EQ(column(*pane, SwitchPaneModel::SubtitleRole).first(), QStringLiteral("打开后，整个 App 不能截屏和录屏"));
+    EXPECT_EQ(column(*pane, SwitchPaneListModel::KeyRole), c.keys);
+    EXPECT_EQ(column(*pane, SwitchPaneListModel::SubtitleRole).first(), QStringLiteral("打开后，整个 App 不能截屏和录屏"));
   }
 
-  std::unique_ptr<SwitchPaneModel> pane(newPrivacyPane(state(), preferences(), identity_));
+  std::unique_ptr<SwitchPaneListModel> pane(newPrivacyPane(state(), preferences(), identity_));
   pane->toggle("prevent-screenshot", true);
   EXPECT_TRUE(screen_.always());
   EXPECT_EQ(pane->rows().first().on, true) << "the page follows the protection's counter";

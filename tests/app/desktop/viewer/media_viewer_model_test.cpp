@@ -116,8 +116,8 @@ TEST_F(MediaViewerTest, TheStartIsClampedAndSteppingStopsAtBothEnds) {
   EXPECT_EQ(model->index(), 0) << "a thumbnail makes its item current";
   const QAbstractItemModel* strip = qobject_cast<QAbstractItemModel*>(model->strip());
   ASSERT_NE(strip, nullptr);
-  EXPECT_TRUE(strip->data(strip->index(0, 0), ViewerStripModel::CurrentRole).toBool());
-  EXPECT_FALSE(strip->data(strip->index(2, 0), ViewerStripModel::CurrentRole).toBool());
+  EXPECT_TRUE(strip->data(strip->index(0, 0), ViewerStripListModel::CurrentRole).toBool());
+  EXPECT_FALSE(strip->data(strip->index(2, 0), ViewerStripListModel::CurrentRole).toBool());
 }
 
 TEST_F(MediaViewerTest, ASingleItemHasNoArrowsAndNoCounter) {

@@ -1,4 +1,4 @@
-#include "desktop/bubble/message_options.h"
+#include "chat_actions/message_options.h"
 
 #include <algorithm>
 

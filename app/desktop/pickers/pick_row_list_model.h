@@ -7,7 +7,7 @@ namespace velaro::app {
 
 // The rows a picker lists now, keyed by item id: a change of the search or
 // of the ticks updates single rows.
-class PickRowsModel : public KeyedListModel {
+class PickRowListModel : public KeyedListModel {
   Q_OBJECT
 
  public:

@@ -1,14 +1,14 @@
-#include "desktop/pickers/pick_rows_model.h"
+#include "desktop/pickers/pick_row_list_model.h"
 
 #include "desktop/chat/avatar_map.h"
 
 namespace velaro::app {
 
-int PickRowsModel::rowCount(const QModelIndex& parent) const {
+int PickRowListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-QVariant PickRowsModel::data(const QModelIndex& index, int role) const {
+QVariant PickRowListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const Row& row = rows_[index.row()];
   switch (role) {
@@ -22,11 +22,11 @@ QVariant PickRowsModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> PickRowsModel::roleNames() const {
+QHash<int, QByteArray> PickRowListModel::roleNames() const {
   return {{IdRole, "itemId"},   {LabelRole, "label"},     {AvatarRole, "avatar"},
           {NoteRole, "note"},   {ChosenRole, "chosen"},   {EnabledRole, "pickable"}};
 }
 
 }  // namespace velaro::app
 
-#include "moc_pick_rows_model.cpp"
+#include "moc_pick_row_list_model.cpp"

@@ -1,4 +1,4 @@
-#include "voice/voice_fx.h"
+#include "voice/platform_voice_fx.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ QByteArray wav(int rate, int ms) {
 
 quint32 sampleRateOf(const QByteArray& file) { return qFromLittleEndian<quint32>(file.constData() + 24); }
 
-class VoiceFxTest : public ::testing::Test {
+class PlatformVoiceFxTest : public ::testing::Test {
  protected:
   QStringList leftFiles() const { return QDir(folder.path()).entryList(QDir::Files); }
 
@@ -42,7 +42,7 @@ class VoiceFxTest : public ::testing::Test {
   PlatformVoiceFx fx{host, clock, [this]() -> QCoro::Task<QString> { co_return folder.path(); }};
 };
 
-TEST_F(VoiceFxTest, WithoutTheHostsEncoderTheVoiceGoesAsA16kHzWav) {
+TEST_F(PlatformVoiceFxTest, WithoutTheHostsEncoderTheVoiceGoesAsA16kHzWav) {
   host.answer = [](const ChannelCall& call) -> QVariant {
     throw MissingChannelImplementation(call.channel, call.method);
   };
@@ -62,7 +62,7 @@ TEST_F(VoiceFxTest, WithoutTheHostsEncoderTheVoiceGoesAsA16kHzWav) {
   EXPECT_EQ(host.calls[0].method, "wavToM4a");
 }
 
-TEST_F(VoiceFxTest, TheHostsM4aIsSentWhenItWroteOne) {
+TEST_F(PlatformVoiceFxTest, TheHostsM4aIsSentWhenItWroteOne) {
   host.answer = [](const ChannelCall& call) -> QVariant {
     EXPECT_TRUE(QFile::exists(call.arguments.value("input").toString()));
     QFile out(call.arguments.value("output").toString());
@@ -75,7 +75,7 @@ TEST_F(VoiceFxTest, TheHostsM4aIsSentWhenItWroteOne) {
   EXPECT_TRUE(leftFiles().isEmpty());
 }
 
-TEST_F(VoiceFxTest, AnEncoderThatWritesNothingOrAResamplerThatRefusesFallsBack) {
+TEST_F(PlatformVoiceFxTest, AnEncoderThatWritesNothingOrAResamplerThatRefusesFallsBack) {
   // No output file: the read fails and is logged.
   LogCapture log;
   EXPECT_EQ(await(fx.encode(wav(48'000, 200), QStringLiteral("voice_1"))).mime, "audio/wav");

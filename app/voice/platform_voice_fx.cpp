@@ -1,4 +1,4 @@
-#include "voice_fx.h"
+#include "voice/platform_voice_fx.h"
 
 #include <QFile>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "desktop/settings/switch_pane_model.h"
+#include "desktop/settings/switch_pane_list_model.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace velaro::app {
 
-SwitchPaneModel::SwitchPaneModel(AppState& state, SwitchOptions options, QObject* parent)
+SwitchPaneListModel::SwitchPaneListModel(AppState& state, SwitchOptions options, QObject* parent)
     : KeyedListModel(parent), options_(std::move(options)), subscription_(state, [this] { rebuild(); }) {
   for (const ChangeCounter* counter : options_.watched) {
     connect(counter, &ChangeCounter::changed, this, [this] { rebuild(); });
@@ -14,11 +14,11 @@ SwitchPaneModel::SwitchPaneModel(AppState& state, SwitchOptions options, QObject
   rebuild();
 }
 
-int SwitchPaneModel::rowCount(const QModelIndex& parent) const {
+int SwitchPaneListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-QVariant SwitchPaneModel::data(const QModelIndex& index, int role) const {
+QVariant SwitchPaneListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const SwitchRow& row = rows_[index.row()];
   switch (role) {
@@ -30,20 +30,20 @@ QVariant SwitchPaneModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> SwitchPaneModel::roleNames() const {
+QHash<int, QByteArray> SwitchPaneListModel::roleNames() const {
   return {{KeyRole, "key"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {OnRole, "on"}};
 }
 
-QString SwitchPaneModel::title() const { return t(options_.titleKey); }
+QString SwitchPaneListModel::title() const { return t(options_.titleKey); }
 
-void SwitchPaneModel::toggle(const QString& key, bool on) {
+void SwitchPaneListModel::toggle(const QString& key, bool on) {
   const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SwitchRow& shown) { return shown.key == key; });
   if (row == rows_.end() || row->on == on) return;
   options_.set(key, on);
 }
 
-void SwitchPaneModel::rebuild() { applyRows(rows_, options_.rows()); }
+void SwitchPaneListModel::rebuild() { applyRows(rows_, options_.rows()); }
 
 }  // namespace velaro::app
 
-#include "moc_switch_pane_model.cpp"
+#include "moc_switch_pane_list_model.cpp"

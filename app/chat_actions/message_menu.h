@@ -5,7 +5,7 @@
 #include <QPointF>
 #include <optional>
 
-#include "desktop/bubble/message_options.h"
+#include "chat_actions/message_options.h"
 
 namespace velaro::app {
 

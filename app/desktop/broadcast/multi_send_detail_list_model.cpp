@@ -1,4 +1,4 @@
-#include "desktop/broadcast/multi_send_detail_model.h"
+#include "desktop/broadcast/multi_send_detail_list_model.h"
 
 #include <QPointer>
 
@@ -10,7 +10,7 @@
 
 namespace velaro::app {
 
-MultiSendDetailModel::MultiSendDetailModel(Services services, AccountPtr account, models::MultiSend record,
+MultiSendDetailListModel::MultiSendDetailListModel(Services services, AccountPtr account, models::MultiSend record,
                                            std::function<void()> close, QObject* parent)
     : KeyedListModel(parent),
       services_(services),
@@ -21,11 +21,11 @@ MultiSendDetailModel::MultiSendDetailModel(Services services, AccountPtr account
   refresh();
 }
 
-int MultiSendDetailModel::rowCount(const QModelIndex& parent) const {
+int MultiSendDetailListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-QVariant MultiSendDetailModel::data(const QModelIndex& index, int role) const {
+QVariant MultiSendDetailListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const DeliveryRow& row = rows_[index.row()];
   switch (role) {
@@ -39,46 +39,46 @@ QVariant MultiSendDetailModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> MultiSendDetailModel::roleNames() const {
+QHash<int, QByteArray> MultiSendDetailListModel::roleNames() const {
   return {{SidRole, "sid"},           {NameRole, "name"},
           {AvatarRole, "avatar"},     {StatusRole, "status"},
           {StatusToneRole, "statusTone"}, {CanRetryRole, "canRetry"}};
 }
 
-QString MultiSendDetailModel::summary() const { return multiSendSummary(record_); }
+QString MultiSendDetailListModel::summary() const { return multiSendSummary(record_); }
 
-QString MultiSendDetailModel::progressLine() const {
+QString MultiSendDetailListModel::progressLine() const {
   const models::Time now = models::timeFromMilliseconds(services_.clock.nowMs());
   return formatTime(record_.at, now) + QStringLiteral(" · ") + multiSendProgress(record_);
 }
 
-bool MultiSendDetailModel::canDelete() const { return held_ && !record_.running; }
+bool MultiSendDetailListModel::canDelete() const { return held_ && !record_.running; }
 
-bool MultiSendDetailModel::canRetry() const { return held_ && !record_.running && !record_.recalled; }
+bool MultiSendDetailListModel::canRetry() const { return held_ && !record_.running && !record_.recalled; }
 
-QString MultiSendDetailModel::retryAllText() const {
+QString MultiSendDetailListModel::retryAllText() const {
   const qsizetype failed = record_.count(models::MultiSendStatus::failed);
   if (failed == 0 || !canRetry()) return {};
   return t(QStringLiteral("重试全部失败的（{p0}）"), {{QStringLiteral("p0"), QString::number(failed)}});
 }
 
-void MultiSendDetailModel::retryAll() {
+void MultiSendDetailListModel::retryAll() {
   if (retryAllText().isEmpty()) return;
   startDetached(services_.state.retryMultiSend(account_, record_.id), QStringLiteral("retry multi-send"));
 }
 
-void MultiSendDetailModel::retry(const QString& sid) {
+void MultiSendDetailListModel::retry(const QString& sid) {
   if (!canRetry()) return;
   startDetached(services_.state.retryMultiSend(account_, record_.id, sid), QStringLiteral("retry multi-send"));
 }
 
-void MultiSendDetailModel::close() {
+void MultiSendDetailListModel::close() {
   if (close_) close_();
 }
 
-QCoro::Task<void> MultiSendDetailModel::confirmDelete() {
+QCoro::Task<void> MultiSendDetailListModel::confirmDelete() {
   if (!canDelete()) co_return;
-  QPointer<MultiSendDetailModel> self(this);
+  QPointer<MultiSendDetailListModel> self(this);
   ConfirmRequest request{.title = t(QStringLiteral("删除这条多发记录？")),
                          .content = t(QStringLiteral("只删除本机的记录，已经发出的消息不受影响")),
                          .confirmLabel = t(QStringLiteral("删除")),
@@ -90,7 +90,7 @@ QCoro::Task<void> MultiSendDetailModel::confirmDelete() {
   if (self) close();
 }
 
-void MultiSendDetailModel::refresh() {
+void MultiSendDetailListModel::refresh() {
   const models::MultiSend* held = findMultiSend(*account_, record_.id);
   held_ = held != nullptr;
   if (held) record_ = *held;
@@ -108,4 +108,4 @@ void MultiSendDetailModel::refresh() {
 
 }  // namespace velaro::app
 
-#include "moc_multi_send_detail_model.cpp"
+#include "moc_multi_send_detail_list_model.cpp"

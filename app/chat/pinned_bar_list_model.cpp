@@ -1,4 +1,4 @@
-#include "chat/pinned_bar.h"
+#include "chat/pinned_bar_list_model.h"
 
 #include <QLineF>
 #include <algorithm>
@@ -11,13 +11,13 @@ QString pinnerLine(const PinnedEntry& entry) {
   return entry.pinnedBy.isEmpty() ? QString() : t(QStringLiteral("由 {p0} 置顶"), {{"p0", entry.pinnedBy}});
 }
 
-PinnedBarModel::PinnedBarModel(Clock& clock, QObject* parent) : QAbstractListModel(parent), clock_(clock) {}
+PinnedBarListModel::PinnedBarListModel(Clock& clock, QObject* parent) : QAbstractListModel(parent), clock_(clock) {}
 
-int PinnedBarModel::rowCount(const QModelIndex& parent) const {
+int PinnedBarListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
 
-QVariant PinnedBarModel::data(const QModelIndex& index, int role) const {
+QVariant PinnedBarListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= entries_.size()) return {};
   const PinnedEntry& row = entries_[index.row()];
   switch (role) {
@@ -34,11 +34,11 @@ QVariant PinnedBarModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> PinnedBarModel::roleNames() const {
+QHash<int, QByteArray> PinnedBarListModel::roleNames() const {
   return {{IdRole, "id"}, {TextRole, "text"}, {PinnerRole, "pinner"}, {CanUnpinRole, "canUnpin"}};
 }
 
-void PinnedBarModel::setEntries(const QList<PinnedEntry>& entries) {
+void PinnedBarListModel::setEntries(const QList<PinnedEntry>& entries) {
   const int before = count();
   // Rows that stay keep their place; others are removed, moved or inserted
   // one at a time so that the list keeps its delegates.
@@ -74,16 +74,16 @@ void PinnedBarModel::setEntries(const QList<PinnedEntry>& entries) {
   if (before != count()) emit countChanged();
 }
 
-void PinnedBarModel::expand() { setExpanded(true); }
-void PinnedBarModel::collapse() { setExpanded(false); }
+void PinnedBarListModel::expand() { setExpanded(true); }
+void PinnedBarListModel::collapse() { setExpanded(false); }
 
-void PinnedBarModel::choose(const QString& id) {
+void PinnedBarListModel::choose(const QString& id) {
   if (!entry(id)) return;
   setExpanded(false);
   emit jumpRequested(id);
 }
 
-void PinnedBarModel::press(const QString& id, QPointF at) {
+void PinnedBarListModel::press(const QString& id, QPointF at) {
   downAt_ = at;
   const PinnedEntry* pressed = entry(id);
   if (!pressed || !pressed->canUnpin) return;
@@ -93,19 +93,19 @@ void PinnedBarModel::press(const QString& id, QPointF at) {
   });
 }
 
-void PinnedBarModel::move(QPointF at) {
+void PinnedBarListModel::move(QPointF at) {
   if (downAt_ && QLineF(*downAt_, at).length() > holdSlop) hold_.cancel();
 }
 
-void PinnedBarModel::release() { hold_.cancel(); }
+void PinnedBarListModel::release() { hold_.cancel(); }
 
-void PinnedBarModel::setExpanded(bool expanded) {
+void PinnedBarListModel::setExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
   emit expandedChanged();
 }
 
-const PinnedEntry* PinnedBarModel::entry(const QString& id) const {
+const PinnedEntry* PinnedBarListModel::entry(const QString& id) const {
   for (const PinnedEntry& candidate : entries_) {
     if (candidate.id == id) return &candidate;
   }
@@ -114,4 +114,4 @@ const PinnedEntry* PinnedBarModel::entry(const QString& id) const {
 
 }  // namespace velaro::app::chat
 
-#include "moc_pinned_bar.cpp"
+#include "moc_pinned_bar_list_model.cpp"

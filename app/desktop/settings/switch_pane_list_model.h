@@ -30,7 +30,7 @@ struct SwitchOptions {
 };
 
 // A settings page of switch rows.
-class SwitchPaneModel : public KeyedListModel {
+class SwitchPaneListModel : public KeyedListModel {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
 
@@ -43,7 +43,7 @@ class SwitchPaneModel : public KeyedListModel {
   };
   Q_ENUM(Role)
 
-  SwitchPaneModel(AppState& state, SwitchOptions options, QObject* parent = nullptr);
+  SwitchPaneListModel(AppState& state, SwitchOptions options, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -25,7 +25,7 @@ struct PinnedEntry {
 QString pinnerLine(const PinnedEntry& entry);
 
 // One per chat view; main thread only. Rows are keyed by message id.
-class PinnedBarModel : public QAbstractListModel {
+class PinnedBarListModel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
   Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -41,7 +41,7 @@ class PinnedBarModel : public QAbstractListModel {
     CanUnpinRole,               // whether a hold unpins it
   };
 
-  explicit PinnedBarModel(Clock& clock, QObject* parent = nullptr);
+  explicit PinnedBarListModel(Clock& clock, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -1,10 +1,10 @@
 // The message menu's entries per message kind, own or received, chat and
 // role, and state.
-#include "desktop/bubble/message_options.h"
+#include "chat_actions/message_options.h"
 
 #include <gtest/gtest.h>
 
-#include "message_factory.h"
+#include "app/support/message_factory.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -23,7 +23,7 @@ struct ChoiceOptions {
 
 // A settings page of one choice: one tile per option, the option in force
 // checked. Choosing the option in force writes nothing.
-class ChoicePaneModel : public QAbstractListModel {
+class ChoicePaneListModel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 
@@ -35,7 +35,7 @@ class ChoicePaneModel : public QAbstractListModel {
   };
   Q_ENUM(Role)
 
-  explicit ChoicePaneModel(ChoiceOptions options, QObject* parent = nullptr);
+  explicit ChoicePaneListModel(ChoiceOptions options, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -1,10 +1,10 @@
-#include "desktop/settings/choice_pane_model.h"
+#include "desktop/settings/choice_pane_list_model.h"
 
 #include "l10n/localisation.h"
 
 namespace velaro::app {
 
-ChoicePaneModel::ChoicePaneModel(ChoiceOptions options, QObject* parent)
+ChoicePaneListModel::ChoicePaneListModel(ChoiceOptions options, QObject* parent)
     : QAbstractListModel(parent), options_(std::move(options)) {
   labels_ = options_.labels();
   selected_ = options_.selected();
@@ -13,11 +13,11 @@ ChoicePaneModel::ChoicePaneModel(ChoiceOptions options, QObject* parent)
   }
 }
 
-int ChoicePaneModel::rowCount(const QModelIndex& parent) const {
+int ChoicePaneListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(options_.keys.size());
 }
 
-QVariant ChoicePaneModel::data(const QModelIndex& index, int role) const {
+QVariant ChoicePaneListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= options_.keys.size()) return {};
   switch (role) {
     case KeyRole: return options_.keys[index.row()];
@@ -27,18 +27,18 @@ QVariant ChoicePaneModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> ChoicePaneModel::roleNames() const {
+QHash<int, QByteArray> ChoicePaneListModel::roleNames() const {
   return {{KeyRole, "key"}, {LabelRole, "label"}, {SelectedRole, "selected"}};
 }
 
-QString ChoicePaneModel::title() const { return t(options_.titleKey); }
+QString ChoicePaneListModel::title() const { return t(options_.titleKey); }
 
-void ChoicePaneModel::choose(int row) {
+void ChoicePaneListModel::choose(int row) {
   if (row < 0 || row >= options_.keys.size() || row == selected_) return;
   options_.choose(row);
 }
 
-void ChoicePaneModel::refresh() {
+void ChoicePaneListModel::refresh() {
   const QStringList labels = options_.labels();
   const int selected = options_.selected();
   QList<int> changed;
@@ -54,4 +54,4 @@ void ChoicePaneModel::refresh() {
 
 }  // namespace velaro::app
 
-#include "moc_choice_pane_model.cpp"
+#include "moc_choice_pane_list_model.cpp"

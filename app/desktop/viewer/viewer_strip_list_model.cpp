@@ -1,17 +1,17 @@
-#include "desktop/viewer/viewer_strip_model.h"
+#include "desktop/viewer/viewer_strip_list_model.h"
 
 #include <QImage>
 
 namespace velaro::app {
 
-ViewerStripModel::ViewerStripModel(QList<ViewerEntry> entries, int current, QObject* parent)
+ViewerStripListModel::ViewerStripListModel(QList<ViewerEntry> entries, int current, QObject* parent)
     : QAbstractListModel(parent), entries_(std::move(entries)), current_(current) {}
 
-int ViewerStripModel::rowCount(const QModelIndex& parent) const {
+int ViewerStripListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
 
-QVariant ViewerStripModel::data(const QModelIndex& index, int role) const {
+QVariant ViewerStripListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= entries_.size()) return {};
   const models::Message& message = entries_[index.row()].message;
   const MediaInfo media = message.media().value_or(MediaInfo{});
@@ -34,11 +34,11 @@ QVariant ViewerStripModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> ViewerStripModel::roleNames() const {
+QHash<int, QByteArray> ViewerStripListModel::roleNames() const {
   return {{IdRole, "messageId"}, {KindRole, "kind"}, {CurrentRole, "current"}, {ThumbRole, "thumb"}};
 }
 
-void ViewerStripModel::setCurrent(int row) {
+void ViewerStripListModel::setCurrent(int row) {
   if (row == current_) return;
   const int before = current_;
   current_ = row;
@@ -48,4 +48,4 @@ void ViewerStripModel::setCurrent(int row) {
 
 }  // namespace velaro::app
 
-#include "moc_viewer_strip_model.cpp"
+#include "moc_viewer_strip_list_model.cpp"

@@ -32,7 +32,7 @@ struct DeliveryRow {
 // summary and progress, one row per recipient, retrying the failed ones and
 // deleting the record. It follows the record live; a record gone meanwhile
 // stays shown as last seen, with nothing left to do.
-class MultiSendDetailModel : public KeyedListModel {
+class MultiSendDetailListModel : public KeyedListModel {
   Q_OBJECT
   Q_PROPERTY(QString recordId READ recordId CONSTANT)
   Q_PROPERTY(QString summary READ summary NOTIFY changed)
@@ -57,7 +57,7 @@ class MultiSendDetailModel : public KeyedListModel {
     UiHost& ui;
     Clock& clock;
   };
-  MultiSendDetailModel(Services services, AccountPtr account, models::MultiSend record, std::function<void()> close,
+  MultiSendDetailListModel(Services services, AccountPtr account, models::MultiSend record, std::function<void()> close,
                        QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,18 +1,12 @@
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/save_file_dialog.h"
 
-#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include "media/save_proposal.h"
 
 namespace velaro::app {
-
-QString SystemClipboard::text() const { return QGuiApplication::clipboard()->text(); }
-
-void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 QCoro::Task<std::optional<QString>> SystemSaveFileDialog::chooseFile(QString defaultName) {
   if (lastFolder_.isEmpty()) {

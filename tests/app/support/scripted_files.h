@@ -2,16 +2,21 @@
 
 #include <optional>
 
-#include "desktop/onboarding/desktop_files.h"
+#include "ui/clipboard.h"
+#include "ui/save_file_dialog.h"
 
 namespace velaro::app::testing {
 
 // A clipboard in memory.
-class MemoryClipboard final : public TextClipboard {
+class MemoryClipboard final : public Clipboard {
  public:
   QString text() const override { return contents; }
   void setText(const QString& text) override { contents = text; }
+  QStringList filePaths() const override { return files; }
+  QByteArray image() const override { return png; }
   QString contents;
+  QStringList files;
+  QByteArray png;
 };
 
 // A save dialog that answers with a set path (nullopt: cancelled) and

@@ -11,7 +11,7 @@ namespace velaro::app {
 // The media viewer's strip of thumbnails, one row per item. Thumbnails are
 // the messages' embedded ones, decoded when a row is first drawn and kept
 // within a small bound; moving to another item changes two rows.
-class ViewerStripModel : public QAbstractListModel {
+class ViewerStripListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
@@ -25,7 +25,7 @@ class ViewerStripModel : public QAbstractListModel {
     ThumbRole,                  // the embedded thumbnail (a QImage; null for none)
   };
 
-  ViewerStripModel(QList<ViewerEntry> entries, int current, QObject* parent = nullptr);
+  ViewerStripListModel(QList<ViewerEntry> entries, int current, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
