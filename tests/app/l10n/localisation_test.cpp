@@ -69,7 +69,8 @@ TEST(Localisation, TranslatesTheCoresRunTimeTextsByPattern) {
 TEST(Localisation, CoreTextsOfAnotherLanguageAreNoneWithoutItsText) {
   EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "ja"), "ユーザー名は空にできません");
   EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "ko"), std::nullopt);
-  EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "pl"), std::nullopt);
+  // A code no table knows.
+  EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "sv"), std::nullopt);
   EXPECT_EQ(_core("没有这个文本", CoreTextMode::english), std::nullopt);
 }
 
