@@ -92,7 +92,4 @@ class NoGroupCallService final : public GroupCallService {
   void setHandOff(std::function<std::optional<HandedOff>(const QString&, const QString&)>) override {}
 };
 
-// Answers that the microphone may not be used.
-QCoro::Task<bool> noMicPermission();
-
 }  // namespace velaro::app::calls
