@@ -69,8 +69,10 @@ class CallService {
   // Ends a connected call that a room call takes over; none when there is
   // no such call.
   virtual std::optional<HandedOff> handOff(const QString& callId, const QString& peerSid) = 0;
-  // At exit: no new call signal goes out, and this completes once those on
-  // their way are done, so that none outlives the messaging engine.
+  // At exit: a live call ends as hanging up ends it, then no new call signal
+  // goes out, and this completes once the steps of calls (TURN fetches, media)
+  // and the signals on their way are done, so that none outlives the state
+  // or the messaging engine.
   virtual QCoro::Task<void> close() = 0;
 };
 

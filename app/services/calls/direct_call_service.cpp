@@ -225,6 +225,7 @@ QCoro::Task<void> DirectCallService::startCall(AccountPtr account, FriendPtr con
 }
 
 QCoro::Task<void> DirectCallService::place(CallPtr call) {
+  const WorkCount::Held held(stepsUnderWay_);
   const CallInfo& info = call->info;
   try {
     call->key = freshCallKey();
@@ -283,6 +284,7 @@ QCoro::Task<void> DirectCallService::accept() {
 }
 
 QCoro::Task<void> DirectCallService::answer(CallPtr call) {
+  const WorkCount::Held held(stepsUnderWay_);
   const CallInfo& info = call->info;
   try {
     QCoro::Task<QList<IceServer>> fetching = turnServers_(call->account);
@@ -501,6 +503,7 @@ void DirectCallService::onAnswer(const AccountPtr& account, const FriendPtr& con
 }
 
 QCoro::Task<void> DirectCallService::applyAnswer(CallPtr call, QString sdp) {
+  const WorkCount::Held held(stepsUnderWay_);
   const std::shared_ptr<CallMedia> media = call->media;
   try {
     QCoro::Task<void> applying = media->applyAnswer(std::move(sdp));
@@ -599,7 +602,7 @@ void DirectCallService::finish(const CallPtr& call, Finish how) {
   call->reconnectTimer.cancel();
   if (call->media) {
     call->media->listen({});
-    startDetached(closeCallMedia(std::move(call->media)), QStringLiteral("call media close"));
+    startDetached(releaseMedia(std::move(call->media)), QStringLiteral("call media close"));
   }
   call->key = SecretBytes();
   call->frameKeys.wipe();
@@ -642,6 +645,11 @@ void DirectCallService::finish(const CallPtr& call, Finish how) {
   });
 }
 
+QCoro::Task<void> DirectCallService::releaseMedia(std::shared_ptr<CallMedia> media) {
+  const WorkCount::Held held(stepsUnderWay_);
+  co_await closeCallMedia(std::move(media));
+}
+
 QCoro::Task<QString> DirectCallService::enqueue(CallPtr call, QString kind, QByteArray payload,
                                                 std::optional<QString> id, std::optional<PushKind> push) {
   if (closing_) throw StateError(QStringLiteral("the call service is closing"));
@@ -666,7 +674,13 @@ QCoro::Task<void> DirectCallService::sendEnd(CallPtr call, QByteArray payload, s
 }
 
 QCoro::Task<void> DirectCallService::close() {
+  // A call still live at exit ends as hanging up ends it: the peer is told
+  // and the note and call log entry are written.
+  if (const CallPtr call = live()) finish(call, {.reason = hangupReason(call->info.phase), .send = true});
   closing_ = true;
+  // A TURN fetch or media step still waiting would resume on a destroyed
+  // state; the ended call makes each stop once it resumes.
+  co_await stepsUnderWay_.drained();
   co_await signalsOnTheirWay_.drained();
 }
 

@@ -92,6 +92,7 @@ class DirectCallService : public CallService {
   void cameraReady(const CallPtr& call);
   void startTimer(const CallPtr& call, Timer ActiveCall::*slot, qint64 delayMs, Finish finish);
   void finish(const CallPtr& call, Finish how);
+  QCoro::Task<void> releaseMedia(std::shared_ptr<CallMedia> media);
   QCoro::Task<QString> enqueue(CallPtr call, QString kind, QByteArray payload, std::optional<QString> id,
                                std::optional<messaging::PushKind> push);
   QCoro::Task<void> sendEnd(CallPtr call, QByteArray payload, std::optional<messaging::PushKind> push);
@@ -113,6 +114,7 @@ class DirectCallService : public CallService {
   int hostListener_ = -1;
   bool closing_ = false;
   WorkCount signalsOnTheirWay_;  // queued or sending, offers and answers too
+  WorkCount stepsUnderWay_;      // placing, answering, applying an answer, releasing media
 };
 
 }  // namespace velaro::app::calls
