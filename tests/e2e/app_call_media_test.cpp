@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QVideoFrame>
+#include <QVideoSink>
+
 #include "app_chat_e2e.h"
 #include "services/calls/webrtc_call_media.h"
 #include "state/call_ports.h"
@@ -43,6 +46,7 @@ class TestCallMedia final : public calls::CallMedia {
   void setCamera(bool on) override { media_.setCamera(on); }
   void switchCamera() override { media_.switchCamera(); }
   bool hasCameraTrack() const override { return media_.hasCameraTrack(); }
+  void showVideo(QVideoSink* peer, QVideoSink* own) override { media_.showVideo(peer, own); }
   void listen(calls::CallMediaEvents events) override { media_.listen(std::move(events)); }
   QCoro::Task<void> close() override { return media_.close(); }
 
@@ -139,12 +143,24 @@ TEST_F(AppCallMediaTest, AVideoCallShowsEachSideThePeersPictureUntilTheCallerHan
   const auto alice = withMedia("alice");
   const auto bob = withMedia("bob");
   befriend(alice->person, bob->person);
+  // Where each side's screen would show the peer and its own camera.
+  QVideoSink aliceSeesBob;
+  QVideoSink aliceSeesHerself;
+  QVideoSink bobSeesAlice;
+  QVideoSink bobSeesHimself;
+  alice->person.state().calls()->showVideo(&aliceSeesBob, &aliceSeesHerself);
+  bob->person.state().calls()->showVideo(&bobSeesAlice, &bobSeesHimself);
 
   ASSERT_TRUE(callAndAnswer(*alice, *bob, true));
   ASSERT_TRUE(waitAdvancing(clock_, [&] { return callOf(alice->person)->peerVideo && callOf(bob->person)->peerVideo; }));
   EXPECT_GT(alice->media[0]->real().decodedPeerFrames(), 0u);
   EXPECT_GT(bob->media[0]->real().decodedPeerFrames(), 0u);
   EXPECT_TRUE(callOf(alice->person)->cameraAvailable);
+  EXPECT_TRUE(waitAdvancing(clock_, [&] {
+    return aliceSeesBob.videoFrame().isValid() && aliceSeesHerself.videoFrame().isValid() &&
+           bobSeesAlice.videoFrame().isValid() && bobSeesHimself.videoFrame().isValid();
+  }));
+  EXPECT_EQ(aliceSeesBob.videoFrame().size(), QSize(640, 480));
 
   QCoro::Task<void> hangingUp = alice->person.state().calls()->hangup();
   await(std::move(hangingUp));

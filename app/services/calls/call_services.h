@@ -13,6 +13,8 @@
 #include "models/accounts.h"
 #include "services/calls/call_types.h"
 
+class QVideoSink;
+
 // The 1:1 and group call services as the application state makes, wires and
 // reads them. Owned by AppState for the life of the process, main thread
 // only.
@@ -63,6 +65,9 @@ class CallService {
   virtual void setSpeaker(bool on) = 0;
   virtual void setCamera(bool on) = 0;
   virtual void switchCamera() = 0;
+  // Where the peer's picture and one's own camera are shown, for this call
+  // and the next ones; none shows nothing. The sinks are the screen's.
+  virtual void showVideo(QVideoSink* peer, QVideoSink* own) = 0;
 
   // Set by the state: whether a group or room call is live.
   virtual void setGroupBusy(std::function<bool()> busy) = 0;

@@ -354,6 +354,13 @@ void DirectCallService::switchCamera() {
   call->media->switchCamera();
 }
 
+void DirectCallService::showVideo(QVideoSink* peer, QVideoSink* own) {
+  peerVideo_ = peer;
+  ownVideo_ = own;
+  const CallPtr call = live();
+  if (call && call->media) call->media->showVideo(peer, own);
+}
+
 std::optional<HandedOff> DirectCallService::handOff(const QString& callId, const QString& peerSid) {
   const CallPtr call = live();
   if (!call || call->info.callId != callId || call->contact->sid != peerSid || !call->info.connectedAt) {
@@ -540,6 +547,7 @@ void DirectCallService::openMedia(const CallPtr& call) {
     };
   }
   call->media->listen(std::move(events));
+  call->media->showVideo(peerVideo_, ownVideo_);
 }
 
 void DirectCallService::onMedia(const CallPtr& call, MediaState state) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVideoSink>
 #include <map>
 #include <memory>
 
@@ -49,6 +51,7 @@ class DirectCallService : public CallService {
   void setSpeaker(bool on) override;
   void setCamera(bool on) override;
   void switchCamera() override;
+  void showVideo(QVideoSink* peer, QVideoSink* own) override;
 
   void setGroupBusy(std::function<bool()> busy) override { groupBusy_ = std::move(busy); }
   std::optional<HandedOff> handOff(const QString& callId, const QString& peerSid) override;
@@ -107,6 +110,8 @@ class DirectCallService : public CallService {
   CallTimings timings_;
   std::function<bool()> groupBusy_ = [] { return false; };
   CallPtr current_;
+  QPointer<QVideoSink> peerVideo_;
+  QPointer<QVideoSink> ownVideo_;
   Timer clearTimer_;
   QSet<QString> seenOffers_;
   std::map<int, std::function<void()>> listeners_;

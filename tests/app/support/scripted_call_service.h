@@ -34,6 +34,7 @@ class ScriptedCallService final : public calls::CallService {
   void setGroupBusy(std::function<bool()>) override {}
   std::optional<calls::HandedOff> handOff(const QString&, const QString&) override { return std::nullopt; }
   QCoro::Task<void> close() override { co_return; }
+  void showVideo(QVideoSink*, QVideoSink*) override {}
 
  private:
   std::optional<calls::CallInfo>& current_;

@@ -582,6 +582,18 @@ TEST_F(CallServiceTest, ClosingWaitsForATurnFetchUnderWayWhichThenOpensNothing) 
   EXPECT_EQ(alice.host.notes[0].note.status, CallNoteStatus::canceled);
 }
 
+TEST_F(CallServiceTest, TheScreensVideoSinksReachEachCallsMediaAndFollowChanges) {
+  QVideoSink peer;
+  QVideoSink own;
+  alice.service->showVideo(&peer, &own);
+  start(alice, true);
+  EXPECT_EQ(alice.lastMedia().peerSink, &peer) << "given when the media opens";
+  EXPECT_EQ(alice.lastMedia().ownSink, &own);
+  alice.service->showVideo(nullptr, nullptr);
+  EXPECT_EQ(alice.lastMedia().peerSink, nullptr);
+  EXPECT_EQ(alice.lastMedia().ownSink, nullptr);
+}
+
 TEST_F(CallServiceTest, HandOffEndsOnlyAConnectedCallWithItsNoteAndNoSignal) {
   start(alice);
   pump();
