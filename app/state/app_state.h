@@ -119,7 +119,7 @@ struct AppStateOptions {
   bool underTest = false;
   // Whether the device has a network connection; empty: the platform's.
   std::function<QCoro::Task<bool>()> hasNetwork;
-  // The call media's microphone query; empty: none is granted.
+  // The call media's microphone query; empty: a present microphone.
   calls::MicPermission micPermission;
   AppServices services;
   PeripheryOptions periphery;

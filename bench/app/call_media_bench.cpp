@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <array>
 #include <functional>
 #include <vector>
@@ -105,7 +107,8 @@ double cpuSeconds() {
 
 // Offer to both sides connected, with the 800 ms grace of each side (and
 // from the offer's SDP being ready, as the peer sees it); then ten seconds of
-// the video call for the CPU figure ("cpu_per_side": share of one core).
+// the video call for the CPU figure ("cpu_per_side": share of one core),
+// each side showing the peer's picture and its own as a screen would.
 void BM_VideoCallOnLoopback(benchmark::State& state) {
   benchEventLoop();
   velaro::relay_client::TurnServerProcess turn;
@@ -116,6 +119,9 @@ void BM_VideoCallOnLoopback(benchmark::State& state) {
     WebRtcCallMedia callee(clock, {.backend = std::make_shared<velaro::app::testing::TestSourceBackend>()});
     caller.listen({.state = [&](MediaState media) { callerUp = callerUp || media == MediaState::connected; }});
     callee.listen({.state = [&](MediaState media) { calleeUp = calleeUp || media == MediaState::connected; }});
+    QVideoSink callerSeesCallee, callerSeesItself, calleeSeesCaller, calleeSeesItself;
+    caller.showVideo(&callerSeesCallee, &callerSeesItself);
+    callee.showVideo(&calleeSeesCaller, &calleeSeesItself);
     const QList<IceServer> servers{benchTurnServer(turn)};
     const FrameKeys keys{.callerKey = SecretBytes::copyOf(QByteArray(32, 1)),
                          .calleeKey = SecretBytes::copyOf(QByteArray(32, 2))};
@@ -138,6 +144,7 @@ void BM_VideoCallOnLoopback(benchmark::State& state) {
     benchWaitUntil([&] { return talking.elapsed() >= 10'000; });
     state.counters["cpu_per_side"] = (cpuSeconds() - cpuBefore) / (static_cast<double>(talking.elapsed()) / 1e3) / 2;
     state.counters["frames_decoded"] = static_cast<double>(callee.decodedPeerFrames());
+    state.counters["pictures_shown"] = calleeSeesCaller.videoFrame().isValid() && callerSeesItself.videoFrame().isValid();
     benchRun(caller.close());
     benchRun(callee.close());
   }

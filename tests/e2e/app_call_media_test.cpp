@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QVideoFrame>
+#include <QVideoSink>
+
 #include "app_chat_e2e.h"
 #include "services/calls/webrtc_call_media.h"
 #include "state/call_ports.h"
@@ -43,6 +46,7 @@ class TestCallMedia final : public calls::CallMedia {
   void setCamera(bool on) override { media_.setCamera(on); }
   void switchCamera() override { media_.switchCamera(); }
   bool hasCameraTrack() const override { return media_.hasCameraTrack(); }
+  void showVideo(QVideoSink* peer, QVideoSink* own) override { media_.showVideo(peer, own); }
   void listen(calls::CallMediaEvents events) override { media_.listen(std::move(events)); }
   QCoro::Task<void> close() override { return media_.close(); }
 
@@ -100,16 +104,32 @@ class AppCallMediaTest : protected TurnServerFirst, public AppChatE2E {
   }
 
   static void expectTalkedNoteAndLog(const Person& person, const QString& peerSid, bool out, bool video) {
+    expectNoteAndLog(person, peerSid, models::CallNoteStatus::talked, models::CallResult::talked);
+    const std::optional<models::CallNote> note = chatOf(person, peerSid)->messages.last().call();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->out, out);
+    EXPECT_EQ(note->video, video);
+  }
+
+  // The last message of the chat is the call's note, and its only log entry.
+  static void expectNoteAndLog(const Person& person, const QString& peerSid, models::CallNoteStatus status,
+                               models::CallResult result) {
     const ConversationPtr chat = chatOf(person, peerSid);
     ASSERT_TRUE(chat);
     const std::optional<models::CallNote> note = chat->messages.last().call();
     ASSERT_TRUE(note);
-    EXPECT_EQ(note->status, models::CallNoteStatus::talked);
-    EXPECT_EQ(note->out, out);
-    EXPECT_EQ(note->video, video);
+    EXPECT_EQ(note->status, status);
     ASSERT_EQ(person.account->callLogs.size(), 1);
-    EXPECT_EQ(person.account->callLogs[0].result, models::CallResult::talked);
+    EXPECT_EQ(person.account->callLogs[0].result, result);
     EXPECT_EQ(person.account->callLogs[0].peer, peerSid);
+  }
+
+  static bool ringing(const Person& person) { return inPhase(person, calls::CallPhase::ringing); }
+
+  // The person's side again, from its folder; the account is the new state's.
+  void startAgain(Person& person) {
+    start(*person.side);
+    person.account = person.state().masters().first()->subs.first();
   }
 };
 
@@ -139,12 +159,24 @@ TEST_F(AppCallMediaTest, AVideoCallShowsEachSideThePeersPictureUntilTheCallerHan
   const auto alice = withMedia("alice");
   const auto bob = withMedia("bob");
   befriend(alice->person, bob->person);
+  // Where each side's screen would show the peer and its own camera.
+  QVideoSink aliceSeesBob;
+  QVideoSink aliceSeesHerself;
+  QVideoSink bobSeesAlice;
+  QVideoSink bobSeesHimself;
+  alice->person.state().calls()->showVideo(&aliceSeesBob, &aliceSeesHerself);
+  bob->person.state().calls()->showVideo(&bobSeesAlice, &bobSeesHimself);
 
   ASSERT_TRUE(callAndAnswer(*alice, *bob, true));
   ASSERT_TRUE(waitAdvancing(clock_, [&] { return callOf(alice->person)->peerVideo && callOf(bob->person)->peerVideo; }));
   EXPECT_GT(alice->media[0]->real().decodedPeerFrames(), 0u);
   EXPECT_GT(bob->media[0]->real().decodedPeerFrames(), 0u);
   EXPECT_TRUE(callOf(alice->person)->cameraAvailable);
+  EXPECT_TRUE(waitAdvancing(clock_, [&] {
+    return aliceSeesBob.videoFrame().isValid() && aliceSeesHerself.videoFrame().isValid() &&
+           bobSeesAlice.videoFrame().isValid() && bobSeesHimself.videoFrame().isValid();
+  }));
+  EXPECT_EQ(aliceSeesBob.videoFrame().size(), QSize(640, 480));
 
   QCoro::Task<void> hangingUp = alice->person.state().calls()->hangup();
   await(std::move(hangingUp));
@@ -168,6 +200,75 @@ TEST_F(AppCallMediaTest, WithAWrongKeyAtTheCalleeNothingOfTheCallerDecodesThere)
   QCoro::Task<void> hangingUp = alice->person.state().calls()->hangup();
   await(std::move(hangingUp));
   EXPECT_TRUE(waitAdvancing(clock_, [&] { return inPhase(bob->person, calls::CallPhase::ended); }));
+}
+
+TEST_F(AppCallMediaTest, ACallToAnOfflineFriendRingsOutThereAsAMissedCallWhenTheFriendIsBack) {
+  const auto alice = withMedia("alice");
+  const auto bob = withMedia("bob");
+  befriend(alice->person, bob->person);
+  stop(*bob->person.side);
+
+  QCoro::Task<void> placing = alice->person.state().calls()->startCall(
+      alice->person.account, friendOf(alice->person, bob->person.sid()), false);
+  await(std::move(placing));
+  ASSERT_TRUE(inPhase(alice->person, calls::CallPhase::outgoing)) << "the offer waits at the relay";
+  clock_.advance(45'000);
+  settle(*alice->person.side);
+  EXPECT_EQ(callOf(alice->person)->endReason, calls::CallEndReason::timeout);
+  expectNoteAndLog(alice->person, bob->person.sid(), models::CallNoteStatus::noAnswer, models::CallResult::noAnswer);
+  EXPECT_EQ(chatOf(alice->person, bob->person.sid())->messages.last().text(), QStringLiteral("语音通话 对方未接通"));
+
+  // Back within the offer's freshness, Bob gets the offer and its end together.
+  startAgain(bob->person);
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return !bob->person.account->callLogs.isEmpty(); }));
+  EXPECT_FALSE(ringing(bob->person));
+  expectNoteAndLog(bob->person, alice->person.sid(), models::CallNoteStatus::missed, models::CallResult::missed);
+  EXPECT_EQ(chatOf(bob->person, alice->person.sid())->messages.last().text(), QStringLiteral("语音通话 未接来电"));
+}
+
+TEST_F(AppCallMediaTest, ARelayRestartWhileACallRingsLeavesNoRingingCallBehind) {
+  const auto alice = withMedia("alice");
+  const auto bob = withMedia("bob");
+  befriend(alice->person, bob->person);
+  QCoro::Task<void> placing = alice->person.state().calls()->startCall(
+      alice->person.account, friendOf(alice->person, bob->person.sid()), false);
+  await(std::move(placing));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return ringing(bob->person); }));
+
+  // The relay goes down and comes back before the offer was acknowledged
+  // everywhere; the caller gives up while it is back.
+  relay_.crash_and_restart();
+  QCoro::Task<void> hangingUp = alice->person.state().calls()->hangup();
+  await(std::move(hangingUp));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return !ringing(bob->person); }));
+  EXPECT_EQ(callOf(bob->person)->endReason, calls::CallEndReason::cancel);
+
+  // Nothing the relay delivers again rings once more, before or after the ring time.
+  for (int i = 0; i < 3; ++i) {
+    clock_.advance(20'000);
+    settle(*bob->person.side);
+    EXPECT_FALSE(ringing(bob->person));
+  }
+  EXPECT_FALSE(callOf(bob->person));
+  expectNoteAndLog(bob->person, alice->person.sid(), models::CallNoteStatus::peerCanceled, models::CallResult::missed);
+  expectNoteAndLog(alice->person, bob->person.sid(), models::CallNoteStatus::canceled, models::CallResult::canceled);
+}
+
+TEST_F(AppCallMediaTest, ACallLiveAtExitEndsWithItsEndAndNoteInsteadOfSilently) {
+  const auto alice = withMedia("alice");
+  const auto bob = withMedia("bob");
+  befriend(alice->person, bob->person);
+  ASSERT_TRUE(callAndAnswer(*alice, *bob, false));
+  clock_.advance(3'000);
+
+  stop(*alice->person.side);
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return inPhase(bob->person, calls::CallPhase::ended); }));
+  EXPECT_EQ(callOf(bob->person)->endReason, calls::CallEndReason::hangup);
+  expectTalkedNoteAndLog(bob->person, alice->person.sid(), false, false);
+
+  // The note was saved with the rest at the exit.
+  startAgain(alice->person);
+  expectTalkedNoteAndLog(alice->person, bob->person.sid(), true, false);
 }
 
 }  // namespace VELARO_FILE_SCOPE

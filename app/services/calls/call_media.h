@@ -51,6 +51,8 @@ class CallMedia {
   virtual void setCamera(bool on) = 0;
   virtual void switchCamera() = 0;
   virtual bool hasCameraTrack() const = 0;
+  // The sinks the peer's picture and the camera's go to; none for nowhere.
+  virtual void showVideo(QVideoSink* peer, QVideoSink* own) = 0;
   // Replaces the listeners; empty ones hear nothing.
   virtual void listen(CallMediaEvents events) = 0;
   // Releases everything; repeated calls share one completion.
@@ -67,6 +69,7 @@ class NoCallMedia final : public CallMedia {
   QCoro::Task<QString> acceptOffer(QList<IceServer> servers, QString offerSdp, bool video) override;
   QCoro::Task<void> applyAnswer(QString answerSdp) override;
   QCoro::Task<void> enableEncryption(bool outgoing, const FrameKeys& keys) override;
+  void showVideo(QVideoSink*, QVideoSink*) override {}
   void setMuted(bool) override {}
   void setSpeaker(bool) override {}
   void setCamera(bool) override {}

@@ -13,6 +13,8 @@
 #include "models/accounts.h"
 #include "services/calls/call_types.h"
 
+class QVideoSink;
+
 // The 1:1 and group call services as the application state makes, wires and
 // reads them. Owned by AppState for the life of the process, main thread
 // only.
@@ -63,14 +65,19 @@ class CallService {
   virtual void setSpeaker(bool on) = 0;
   virtual void setCamera(bool on) = 0;
   virtual void switchCamera() = 0;
+  // Where the peer's picture and one's own camera are shown, for this call
+  // and the next ones; none shows nothing. The sinks are the screen's.
+  virtual void showVideo(QVideoSink* peer, QVideoSink* own) = 0;
 
   // Set by the state: whether a group or room call is live.
   virtual void setGroupBusy(std::function<bool()> busy) = 0;
   // Ends a connected call that a room call takes over; none when there is
   // no such call.
   virtual std::optional<HandedOff> handOff(const QString& callId, const QString& peerSid) = 0;
-  // At exit: no new call signal goes out, and this completes once those on
-  // their way are done, so that none outlives the messaging engine.
+  // At exit: a live call ends as hanging up ends it, then no new call signal
+  // goes out, and this completes once the steps of calls (TURN fetches, media)
+  // and the signals on their way are done, so that none outlives the state
+  // or the messaging engine.
   virtual QCoro::Task<void> close() = 0;
 };
 
@@ -91,8 +98,5 @@ class NoGroupCallService final : public GroupCallService {
   void setOneToOneActive(std::function<bool()>) override {}
   void setHandOff(std::function<std::optional<HandedOff>(const QString&, const QString&)>) override {}
 };
-
-// Answers that the microphone may not be used.
-QCoro::Task<bool> noMicPermission();
 
 }  // namespace velaro::app::calls

@@ -225,6 +225,7 @@ QCoro::Task<void> DirectCallService::startCall(AccountPtr account, FriendPtr con
 }
 
 QCoro::Task<void> DirectCallService::place(CallPtr call) {
+  const WorkCount::Held held(stepsUnderWay_);
   const CallInfo& info = call->info;
   try {
     call->key = freshCallKey();
@@ -283,6 +284,7 @@ QCoro::Task<void> DirectCallService::accept() {
 }
 
 QCoro::Task<void> DirectCallService::answer(CallPtr call) {
+  const WorkCount::Held held(stepsUnderWay_);
   const CallInfo& info = call->info;
   try {
     QCoro::Task<QList<IceServer>> fetching = turnServers_(call->account);
@@ -350,6 +352,13 @@ void DirectCallService::switchCamera() {
   if (!call || !call->info.video || !call->media || !call->info.cameraAvailable) return;
   change(call, {.frontCamera = !call->info.frontCamera});
   call->media->switchCamera();
+}
+
+void DirectCallService::showVideo(QVideoSink* peer, QVideoSink* own) {
+  peerVideo_ = peer;
+  ownVideo_ = own;
+  const CallPtr call = live();
+  if (call && call->media) call->media->showVideo(peer, own);
 }
 
 std::optional<HandedOff> DirectCallService::handOff(const QString& callId, const QString& peerSid) {
@@ -501,6 +510,7 @@ void DirectCallService::onAnswer(const AccountPtr& account, const FriendPtr& con
 }
 
 QCoro::Task<void> DirectCallService::applyAnswer(CallPtr call, QString sdp) {
+  const WorkCount::Held held(stepsUnderWay_);
   const std::shared_ptr<CallMedia> media = call->media;
   try {
     QCoro::Task<void> applying = media->applyAnswer(std::move(sdp));
@@ -537,6 +547,7 @@ void DirectCallService::openMedia(const CallPtr& call) {
     };
   }
   call->media->listen(std::move(events));
+  call->media->showVideo(peerVideo_, ownVideo_);
 }
 
 void DirectCallService::onMedia(const CallPtr& call, MediaState state) {
@@ -599,7 +610,7 @@ void DirectCallService::finish(const CallPtr& call, Finish how) {
   call->reconnectTimer.cancel();
   if (call->media) {
     call->media->listen({});
-    startDetached(closeCallMedia(std::move(call->media)), QStringLiteral("call media close"));
+    startDetached(releaseMedia(std::move(call->media)), QStringLiteral("call media close"));
   }
   call->key = SecretBytes();
   call->frameKeys.wipe();
@@ -642,6 +653,11 @@ void DirectCallService::finish(const CallPtr& call, Finish how) {
   });
 }
 
+QCoro::Task<void> DirectCallService::releaseMedia(std::shared_ptr<CallMedia> media) {
+  const WorkCount::Held held(stepsUnderWay_);
+  co_await closeCallMedia(std::move(media));
+}
+
 QCoro::Task<QString> DirectCallService::enqueue(CallPtr call, QString kind, QByteArray payload,
                                                 std::optional<QString> id, std::optional<PushKind> push) {
   if (closing_) throw StateError(QStringLiteral("the call service is closing"));
@@ -666,7 +682,13 @@ QCoro::Task<void> DirectCallService::sendEnd(CallPtr call, QByteArray payload, s
 }
 
 QCoro::Task<void> DirectCallService::close() {
+  // A call still live at exit ends as hanging up ends it: the peer is told
+  // and the note and call log entry are written.
+  if (const CallPtr call = live()) finish(call, {.reason = hangupReason(call->info.phase), .send = true});
   closing_ = true;
+  // A TURN fetch or media step still waiting would resume on a destroyed
+  // state; the ended call makes each stop once it resumes.
+  co_await stepsUnderWay_.drained();
   co_await signalsOnTheirWay_.drained();
 }
 

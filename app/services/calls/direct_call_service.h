@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVideoSink>
 #include <map>
 #include <memory>
 
@@ -49,6 +51,7 @@ class DirectCallService : public CallService {
   void setSpeaker(bool on) override;
   void setCamera(bool on) override;
   void switchCamera() override;
+  void showVideo(QVideoSink* peer, QVideoSink* own) override;
 
   void setGroupBusy(std::function<bool()> busy) override { groupBusy_ = std::move(busy); }
   std::optional<HandedOff> handOff(const QString& callId, const QString& peerSid) override;
@@ -92,6 +95,7 @@ class DirectCallService : public CallService {
   void cameraReady(const CallPtr& call);
   void startTimer(const CallPtr& call, Timer ActiveCall::*slot, qint64 delayMs, Finish finish);
   void finish(const CallPtr& call, Finish how);
+  QCoro::Task<void> releaseMedia(std::shared_ptr<CallMedia> media);
   QCoro::Task<QString> enqueue(CallPtr call, QString kind, QByteArray payload, std::optional<QString> id,
                                std::optional<messaging::PushKind> push);
   QCoro::Task<void> sendEnd(CallPtr call, QByteArray payload, std::optional<messaging::PushKind> push);
@@ -106,6 +110,8 @@ class DirectCallService : public CallService {
   CallTimings timings_;
   std::function<bool()> groupBusy_ = [] { return false; };
   CallPtr current_;
+  QPointer<QVideoSink> peerVideo_;
+  QPointer<QVideoSink> ownVideo_;
   Timer clearTimer_;
   QSet<QString> seenOffers_;
   std::map<int, std::function<void()>> listeners_;
@@ -113,6 +119,7 @@ class DirectCallService : public CallService {
   int hostListener_ = -1;
   bool closing_ = false;
   WorkCount signalsOnTheirWay_;  // queued or sending, offers and answers too
+  WorkCount stepsUnderWay_;      // placing, answering, applying an answer, releasing media
 };
 
 }  // namespace velaro::app::calls

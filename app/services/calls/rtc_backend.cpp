@@ -7,13 +7,13 @@
 
 namespace velaro::app::calls {
 
-namespace {
-
 GstElement* makeRtcElement(const char* factory) {
   GstElement* element = gst_element_factory_make(factory, nullptr);
   if (!element) throw StateError(QStringLiteral("GStreamer element missing: ") + QLatin1String(factory));
   return element;
 }
+
+namespace {
 
 // source ! conversions ! gate, ghosted as "src".
 GstElement* captureBin(GstElement* source, const QString& kind, const QJsonObject& video) {
@@ -106,8 +106,5 @@ GstElement* DeviceRtcBackend::makeSource(const QString& kind) {
 }
 
 GstElement* DeviceRtcBackend::makeAudioOutput() { return makeRtcElement("autoaudiosink"); }
-
-// The picture reaches no screen yet: the call page shows no video.
-GstElement* DeviceRtcBackend::makeVideoOutput() { return makeRtcElement("fakesink"); }
 
 }  // namespace velaro::app::calls

@@ -51,16 +51,16 @@ class RtcBackend {
   virtual QCoro::Task<RtcStream> getUserMedia(QJsonObject constraints);
   virtual QCoro::Task<bool> micPermission() = 0;
   virtual void setSpeakerphoneOn(bool on) = 0;
-  // Where the peer's decoded sound and picture go.
+  // Where the peer's decoded sound goes; the picture goes to the media's
+  // video sinks.
   virtual GstElement* makeAudioOutput() = 0;
-  virtual GstElement* makeVideoOutput() = 0;
 
  protected:
   // The raw source element of a kind, before conversion to the constraints.
   virtual GstElement* makeSource(const QString& kind) = 0;
 };
 
-// The machine's default microphone, camera, speaker and a picture sink.
+// The machine's default microphone, camera and speaker.
 class DeviceRtcBackend final : public RtcBackend {
  public:
   explicit DeviceRtcBackend(MicPermission permission) : permission_(std::move(permission)) {}
@@ -68,7 +68,6 @@ class DeviceRtcBackend final : public RtcBackend {
   // Desktops have no loudspeaker switch: the system's output plays.
   void setSpeakerphoneOn(bool) override {}
   GstElement* makeAudioOutput() override;
-  GstElement* makeVideoOutput() override;
 
  protected:
   GstElement* makeSource(const QString& kind) override;
@@ -79,5 +78,7 @@ class DeviceRtcBackend final : public RtcBackend {
 
 // GStreamer loaded once for the process; false when it cannot start.
 bool startRtcFacility();
+// A new element of the factory; fails when the plugin is missing.
+GstElement* makeRtcElement(const char* factory);
 
 }  // namespace velaro::app::calls

@@ -17,6 +17,7 @@
 #include "runtime/errors.h"
 #include "runtime/log.h"
 #include "services/calls/frame_cryptor.h"
+#include "services/calls/video_frame_slot.h"
 
 namespace velaro::app::calls {
 
@@ -32,6 +33,8 @@ struct WebRtcCallMedia::Shared {
   std::map<QString, std::shared_ptr<FrameCryptor>> receivers;
   std::atomic<std::uint64_t> decoded{0};  // video frames
   std::atomic<std::uint64_t> decodedAudio{0};
+  std::shared_ptr<VideoFrameSlot> peerPicture = std::make_shared<VideoFrameSlot>();
+  std::shared_ptr<VideoFrameSlot> ownPicture = std::make_shared<VideoFrameSlot>();
 
   std::shared_ptr<FrameCryptor> cryptor(bool sending, const QString& kind) {
     const std::scoped_lock hold(lock);
@@ -212,7 +215,7 @@ void onWebRtcPad(GstElement*, GstPad* pad, gpointer data) {
   if (video) g_object_set(depay, "request-keyframe", TRUE, nullptr);
   GstElement* decoder = webRtcElement(video ? "vp8dec" : "opusdec");
   GstElement* convert = webRtcElement(video ? "videoconvert" : "audioconvert");
-  GstElement* output = video ? shared->backend->makeVideoOutput() : shared->backend->makeAudioOutput();
+  GstElement* output = video ? makeVideoSlotSink(shared->peerPicture) : shared->backend->makeAudioOutput();
   gst_bin_add_many(GST_BIN(shared->pipeline), depay, decoder, convert, output, nullptr);
   gst_element_link_many(depay, decoder, convert, output, nullptr);
   probeFrames(depay, "src", kind, false, shared);
@@ -489,7 +492,8 @@ GstElement* WebRtcCallMedia::linkSender(GstElement* source, bool video) {
   gst_caps_unref(caps);
   gst_bin_add_many(GST_BIN(pipeline_), source, encoder, payloader, filter, nullptr);
   gst_element_set_locked_state(source, FALSE);
-  gst_element_link_many(source, encoder, payloader, filter, nullptr);
+  GstElement* feed = video ? splitForPreview(source) : source;
+  gst_element_link_many(feed, encoder, payloader, filter, nullptr);
   probeFrames(encoder, "src", video ? kWebRtcVideo : kWebRtcAudio, true, shared_);
   GstPad* out = gst_element_get_static_pad(filter, "src");
   GstPad* in = gst_element_request_pad_simple(webrtc_, "sink_%u");
@@ -498,6 +502,27 @@ GstElement* WebRtcCallMedia::linkSender(GstElement* source, bool video) {
   gst_object_unref(in);
   for (GstElement* element : {filter, payloader, encoder, source}) gst_element_sync_state_with_parent(element);
   return encoder;
+}
+
+// camera ! tee ! queue ! (encoder), and tee ! queue ! the own picture's sink.
+// Gives the queue before the encoder.
+GstElement* WebRtcCallMedia::splitForPreview(GstElement* camera) {
+  GstElement* tee = webRtcElement("tee");
+  GstElement* toEncoder = webRtcElement("queue");
+  GstElement* toPreview = webRtcElement("queue");
+  // The preview never holds the call back: its queue drops old pictures.
+  g_object_set(toPreview, "leaky", 2, "max-size-buffers", 2, nullptr);
+  GstElement* preview = makeVideoSlotSink(shared_->ownPicture);
+  gst_bin_add_many(GST_BIN(pipeline_), tee, toEncoder, toPreview, preview, nullptr);
+  gst_element_link_many(camera, tee, toEncoder, nullptr);
+  gst_element_link_many(tee, toPreview, preview, nullptr);
+  for (GstElement* element : {preview, toPreview, toEncoder, tee}) gst_element_sync_state_with_parent(element);
+  return toEncoder;
+}
+
+void WebRtcCallMedia::showVideo(QVideoSink* peer, QVideoSink* own) {
+  shared_->peerPicture->show(peer);
+  shared_->ownPicture->show(own);
 }
 
 void WebRtcCallMedia::addVideo(bool offerer) {

@@ -52,6 +52,7 @@ class WebRtcCallMedia final : public CallMedia {
   void setCamera(bool on) override;
   void switchCamera() override;
   bool hasCameraTrack() const override { return camera_.video != nullptr; }
+  void showVideo(QVideoSink* peer, QVideoSink* own) override;
   void listen(CallMediaEvents events) override { events_ = std::move(events); }
   QCoro::Task<void> close() override;
 
@@ -88,6 +89,7 @@ class WebRtcCallMedia final : public CallMedia {
   void signalGathered();
   void checkClosing() const;
   GstElement* linkSender(GstElement* source, bool video);
+  GstElement* splitForPreview(GstElement* camera);
   void startCryptor(bool sending, const QString& kind, const QString& participant);
   void cryptReceiver(const QString& kind);
   void forceKeyFrame();

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <map>
 #include <optional>
 
 #include "services/calls/call_services.h"
 
 namespace velaro::app::testing {
 
-// A 1:1 call service whose current call the test sets; it does nothing else.
+// A 1:1 call service whose current call the test sets, telling the
+// listeners with changed(); it does nothing else.
 class ScriptedCallService final : public calls::CallService {
  public:
   explicit ScriptedCallService(std::optional<calls::CallInfo>& current) : current_(current) {}
 
   std::optional<calls::CallInfo> call() const override { return current_; }
-  int addListener(std::function<void()>) override { return 0; }
-  void removeListener(int) override {}
+  int addListener(std::function<void()> listener) override {
+    listeners_.emplace(nextListener_, std::move(listener));
+    return nextListener_++;
+  }
+  void removeListener(int id) override { listeners_.erase(id); }
+  void changed() {
+    for (const auto& [id, listener] : std::map(listeners_)) listener();
+  }
+  bool listened() const { return !listeners_.empty(); }
   QCoro::Task<void> startCall(calls::AccountPtr, calls::FriendPtr, bool) override { co_return; }
   QCoro::Task<void> accept() override { co_return; }
   QCoro::Task<void> decline() override { co_return; }
@@ -25,9 +34,12 @@ class ScriptedCallService final : public calls::CallService {
   void setGroupBusy(std::function<bool()>) override {}
   std::optional<calls::HandedOff> handOff(const QString&, const QString&) override { return std::nullopt; }
   QCoro::Task<void> close() override { co_return; }
+  void showVideo(QVideoSink*, QVideoSink*) override {}
 
  private:
   std::optional<calls::CallInfo>& current_;
+  std::map<int, std::function<void()>> listeners_;
+  int nextListener_ = 0;
 };
 
 // The same for a group call service.

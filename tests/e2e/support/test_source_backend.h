@@ -7,13 +7,12 @@
 namespace velaro::app::testing {
 
 // A test tone and a test pattern in place of the microphone and camera; the
-// peer's sound and picture go nowhere.
+// peer's sound goes nowhere.
 class TestSourceBackend final : public calls::RtcBackend {
  public:
   QCoro::Task<bool> micPermission() override { co_return true; }
   void setSpeakerphoneOn(bool) override {}
   GstElement* makeAudioOutput() override { return gst_element_factory_make("fakesink", nullptr); }
-  GstElement* makeVideoOutput() override { return gst_element_factory_make("fakesink", nullptr); }
 
  protected:
   GstElement* makeSource(const QString& kind) override {

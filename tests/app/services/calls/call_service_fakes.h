@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVideoSink>
 #include <deque>
 #include <map>
 #include <memory>
@@ -101,6 +102,8 @@ struct MediaRecord {
   QByteArray callerKey;
   QByteArray calleeKey;
   bool closed = false;
+  QVideoSink* peerSink = nullptr;
+  QVideoSink* ownSink = nullptr;
 };
 
 class FakeCallMedia final : public CallMedia {
@@ -143,6 +146,10 @@ class FakeCallMedia final : public CallMedia {
   void setCamera(bool on) override { step(on ? "camera on" : "camera off"); }
   void switchCamera() override { step("switch camera"); }
   bool hasCameraTrack() const override { return script_.camera; }
+  void showVideo(QVideoSink* peer, QVideoSink* own) override {
+    record_->peerSink = peer;
+    record_->ownSink = own;
+  }
   void listen(CallMediaEvents events) override { record_->events = std::move(events); }
   QCoro::Task<void> close() override {
     step("close");

@@ -30,6 +30,7 @@ struct Side {
         host, link, clock,
         [this](AccountPtr) -> QCoro::Task<QList<IceServer>> {
           ++turnFetches;
+          if (turnGate) co_await *turnGate;
           if (turnFailure) std::rethrow_exception(turnFailure);
           co_return QList<IceServer>{{{"turn:127.0.0.1:3478"}, "u", "c"}};
         },
@@ -56,6 +57,7 @@ struct Side {
   FakeCallMedia::Script script;
   std::vector<std::shared_ptr<MediaRecord>> media;
   int turnFetches = 0;
+  std::shared_ptr<OneShot<bool>> turnGate;  // holds the TURN answer back until set
   std::exception_ptr turnFailure;
   std::optional<CallEndReason> ended;
   std::unique_ptr<DirectCallService> service;
@@ -545,6 +547,51 @@ TEST_F(CallServiceTest, ClosingWaitsForTheCallEndOnItsWayAndSendsNothingAfterIt)
   run(alice.service->decline());
   EXPECT_EQ(alice.info().endReason, CallEndReason::decline);
   EXPECT_EQ(alice.link.sent.size(), sentBefore);
+}
+
+TEST_F(CallServiceTest, ClosingEndsALiveCallWithItsEndAndNoteOnBothSides) {
+  connectCall();
+  clock.advance(65'000);
+  run(alice.service->close());
+  EXPECT_EQ(alice.lastEnd(), CallEndReason::hangup);
+  ASSERT_EQ(alice.host.notes.size(), 1);
+  EXPECT_EQ(alice.host.notes[0].note.status, CallNoteStatus::talked);
+  EXPECT_EQ(alice.host.notes[0].note.ms, 65'000);
+  EXPECT_EQ(alice.account->callLogs.first().result, CallResult::talked);
+  EXPECT_TRUE(alice.lastMedia().closed);
+  pump();
+  EXPECT_EQ(bob.lastEnd(), CallEndReason::hangup);
+  EXPECT_EQ(bob.host.notes.size(), 1);
+}
+
+TEST_F(CallServiceTest, ClosingWaitsForATurnFetchUnderWayWhichThenOpensNothing) {
+  alice.turnGate = std::make_shared<OneShot<bool>>();
+  TaskOutcome<void> starting(alice.service->startCall(alice.account, alice.peer, false));
+  settle();
+  TaskOutcome<void> closing(alice.service->close());
+  settle();
+  EXPECT_FALSE(closing.done()) << "the TURN fetch would resume on a destroyed state";
+  EXPECT_EQ(alice.lastEnd(), CallEndReason::cancel);
+  alice.turnGate->set(true);
+  settle();
+  ASSERT_TRUE(closing.done());
+  closing.take();
+  EXPECT_TRUE(starting.done());
+  EXPECT_TRUE(alice.media.empty());
+  EXPECT_TRUE(alice.link.sent.empty()) << "no offer left, so no end either";
+  EXPECT_EQ(alice.host.notes[0].note.status, CallNoteStatus::canceled);
+}
+
+TEST_F(CallServiceTest, TheScreensVideoSinksReachEachCallsMediaAndFollowChanges) {
+  QVideoSink peer;
+  QVideoSink own;
+  alice.service->showVideo(&peer, &own);
+  start(alice, true);
+  EXPECT_EQ(alice.lastMedia().peerSink, &peer) << "given when the media opens";
+  EXPECT_EQ(alice.lastMedia().ownSink, &own);
+  alice.service->showVideo(nullptr, nullptr);
+  EXPECT_EQ(alice.lastMedia().peerSink, nullptr);
+  EXPECT_EQ(alice.lastMedia().ownSink, nullptr);
 }
 
 TEST_F(CallServiceTest, HandOffEndsOnlyAConnectedCallWithItsNoteAndNoSignal) {
