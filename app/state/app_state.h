@@ -42,6 +42,7 @@
 #include "media/speech_to_text.h"
 #include "media/sticker_service.h"
 #include "services/messaging/messaging_app_state.h"
+#include "services/moments/moment_service.h"
 #include "services/moments/moment_services.h"
 #include "shares/received_shares.h"
 #include "shares/share_receiver.h"

@@ -15,17 +15,6 @@ namespace velaro::app::moments {
 using AccountPtr = std::shared_ptr<models::SubAccount>;
 using FriendPtr = std::shared_ptr<models::Friend>;
 
-class MomentService {
- public:
-  virtual ~MomentService() = default;
-  // A received moment key, action or delete; true when the item is done with.
-  virtual QCoro::Task<bool> onKey(AccountPtr account, FriendPtr contact, Inbound inner) = 0;
-  // Reads the account's moments, unseen marks and notices; logs and skips failures.
-  virtual QCoro::Task<void> load(AccountPtr account) = 0;
-  // Fetches the content of every moment not fetched yet.
-  virtual QCoro::Task<void> refresh(AccountPtr account) = 0;
-};
-
 class FeedService {
  public:
   virtual ~FeedService() = default;
@@ -35,15 +24,8 @@ class FeedService {
   virtual QCoro::Task<void> load(AccountPtr account) = 0;
 };
 
-// Until the moments feed exists: received items are dropped (as they were
-// without a handler), nothing is loaded or fetched.
-class NoMomentService final : public MomentService {
- public:
-  QCoro::Task<bool> onKey(AccountPtr account, FriendPtr contact, Inbound inner) override;
-  QCoro::Task<void> load(AccountPtr account) override;
-  QCoro::Task<void> refresh(AccountPtr account) override;
-};
-
+// Until the profile feeds exist: requests and feeds count as handled,
+// nothing is loaded.
 class NoFeedService final : public FeedService {
  public:
   QCoro::Task<bool> onRequest(AccountPtr account, FriendPtr contact, Inbound inner) override;
