@@ -163,7 +163,12 @@ moments::MomentService& AppState::moments() {
 }
 
 moments::FeedService& AppState::feeds() {
-  return onFirstUse<moments::FeedService, moments::NoFeedService>(feeds_, services_.feeds, *this);
+  if (!feeds_) {
+    feeds_ = services_.feeds ? services_.feeds(*this)
+                             : std::make_unique<moments::FeedService>(std::make_unique<StateMomentPorts>(*this),
+                                                                      moments(), favorites(), clock_);
+  }
+  return *feeds_;
 }
 
 favorites::FavoriteService& AppState::favorites() {

@@ -70,6 +70,10 @@ MediaInfo pointerInfo(const models::MomentPointer& pointer) {
   return info;
 }
 
+models::MomentPointer pointerOf(const MediaInfo& blob) {
+  return {.url = blob.url, .key = blob.file_key, .sha = blob.ct_sha256, .size = blob.ct_size};
+}
+
 MomentService::MomentService(std::unique_ptr<MomentPorts> ports, Clock& clock)
     : ports_(std::move(ports)), clock_(clock) {}
 
@@ -168,7 +172,7 @@ QCoro::Task<Moment> MomentService::publish(AccountPtr account, QList<MomentFile>
   const MediaInfo blob = co_await std::move(contentUpload);
 
   moment.author = account->sid();
-  moment.pointer = {.url = blob.url, .key = blob.file_key, .sha = blob.ct_sha256, .size = blob.ct_size};
+  moment.pointer = pointerOf(blob);
   moment.outgoing = true;
   moment.text = trimmed;
   moment.media = *media;

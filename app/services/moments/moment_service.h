@@ -110,5 +110,7 @@ models::Moment* findMoment(models::SubAccount& account, const QString& id, const
 FriendPtr currentFriend(const models::SubAccount& account, const QString& sid);
 // Where a moment's content blob lies, as a file to download.
 MediaInfo pointerInfo(const models::MomentPointer& pointer);
+// The pointer to an uploaded blob.
+models::MomentPointer pointerOf(const MediaInfo& blob);
 
 }  // namespace velaro::app::moments

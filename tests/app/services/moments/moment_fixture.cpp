@@ -40,7 +40,7 @@ QCoro::Task<MediaInfo> PlayedRelayPorts::upload(AccountPtr, QByteArray bytes, QS
   media.name = name;
   media.mime = mime;
   media.size = bytes.size();
-  media.expires = 1'000'000;
+  media.expires = clock_.nowSeconds() + 604'800;
   relay_.blobs[media.url] = sealed.ct;
   if (options.onUploaded) options.onUploaded(sealed.ct);
   co_return media;
@@ -50,7 +50,7 @@ QCoro::Task<BlobUpload> PlayedRelayPorts::reupload(AccountPtr, QByteArray ct, QB
   const int number = ++relay_.uploads;
   const QString url = QStringLiteral("https://relay.invalid/o/copy%1").arg(number);
   relay_.blobs[url] = ct;
-  co_return BlobUpload{.id = url, .downloadUrl = url, .expiresAt = 2'000'000};
+  co_return BlobUpload{.id = url, .downloadUrl = url, .expiresAt = clock_.nowSeconds() + 604'800};
 }
 
 QCoro::Task<void> PlayedRelayPorts::deleteBlob(AccountPtr, QString url) {
@@ -70,7 +70,11 @@ QCoro::Task<void> PlayedRelayPorts::sendSystem(AccountPtr account, FriendPtr con
 MomentTest::MomentTest() {
   services_ = [this](AppServices& services) {
     services.moments = [this](AppState& state) {
-      return std::make_unique<moments::MomentService>(std::make_unique<PlayedRelayPorts>(state, relay_), clock_);
+      return std::make_unique<moments::MomentService>(std::make_unique<PlayedRelayPorts>(state, relay_, clock_), clock_);
+    };
+    services.feeds = [this](AppState& state) {
+      return std::make_unique<moments::FeedService>(std::make_unique<PlayedRelayPorts>(state, relay_, clock_),
+                                                    state.moments(), state.favorites(), clock_);
     };
   };
   blobs_.handler = [this](const BlobHttpRequest& request) {
@@ -125,14 +129,17 @@ moments::MomentFile MomentTest::picked(const QByteArray& bytes, const QString& m
           .path = {}};
 }
 
-bool MomentTest::deliverPayload(const AccountPtr& to, const QString& from, const QByteArray& payload) {
+bool MomentTest::deliverPayload(const AccountPtr& to, const QString& from, const QByteArray& payload,
+                                const QString& kind) {
   FriendPtr contact;
   for (const FriendPtr& listed : to->friends) {
     if (listed->sid == from) contact = listed;
   }
   Inbound inner;
-  inner.op = QStringLiteral("moment");
+  inner.op = kind;
   inner.payload = payload;
+  if (kind == u"feed_req") return await(state().feeds().onRequest(to, contact, inner));
+  if (kind == u"feed") return await(state().feeds().onFeed(to, contact, inner));
   return await(moments().onKey(to, contact, inner));
 }
 
@@ -142,7 +149,7 @@ QList<bool> MomentTest::deliver(const AccountPtr& to) {
   std::vector<SentSystem> mine;
   for (SentSystem& item : relay_.sent) (item.to == to->sid() ? mine : kept).push_back(std::move(item));
   relay_.sent = std::move(kept);
-  for (const SentSystem& item : mine) results.append(deliverPayload(to, item.from, item.payload));
+  for (const SentSystem& item : mine) results.append(deliverPayload(to, item.from, item.payload, item.kind));
   return results;
 }
 

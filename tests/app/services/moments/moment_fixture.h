@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_state_fixture.h"
+#include "services/moments/feed_service.h"
 #include "services/moments/moment_service.h"
 #include "state/state_moment_ports.h"
 
@@ -37,7 +38,8 @@ struct PlayedRelay {
 
 class PlayedRelayPorts final : public StateMomentPorts {
  public:
-  PlayedRelayPorts(AppState& state, PlayedRelay& relay) : StateMomentPorts(state), relay_(relay) {}
+  PlayedRelayPorts(AppState& state, PlayedRelay& relay, Clock& clock)
+      : StateMomentPorts(state), relay_(relay), clock_(clock) {}
   QCoro::Task<MediaInfo> upload(AccountPtr account, QByteArray bytes, QString mime, QString name,
                                 UploadOptions options) override;
   QCoro::Task<BlobUpload> reupload(AccountPtr account, QByteArray ct, QByteArray ctSha256, qint64 plainSize) override;
@@ -46,6 +48,7 @@ class PlayedRelayPorts final : public StateMomentPorts {
 
  private:
   PlayedRelay& relay_;
+  Clock& clock_;
 };
 
 class MomentTest : public AppStateTest {
@@ -62,7 +65,8 @@ class MomentTest : public AppStateTest {
   // Hands the sent items for the account to it, in order, and drops them;
   // the results of onKey.
   QList<bool> deliver(const AccountPtr& to);
-  bool deliverPayload(const AccountPtr& to, const QString& from, const QByteArray& payload);
+  bool deliverPayload(const AccountPtr& to, const QString& from, const QByteArray& payload,
+                      const QString& kind = QStringLiteral("moment"));
   QList<SentSystem> sentTo(const QString& sid) const;
   int downloadsOf(const QString& url) const;
   // Runs the event loop until the condition holds, for work left running.
