@@ -10,6 +10,7 @@
 #include "runtime/uuid_v7.h"
 #include "services/moments/limited_pool.h"
 #include "services/moments/moment_service.h"
+#include "services/moments/save_or_undo.h"
 
 // Likes, comments, deletes and hiding, and the notices they leave. Every
 // interaction goes between the author and one viewer; the local state
@@ -194,17 +195,10 @@ QCoro::Task<void> MomentService::hide(AccountPtr account, Moment moment) {
   stored->comments.clear();
   stored->removed.clear();
   removeMomentNotices(*account, before);
-  std::exception_ptr failure;
-  try {
-    co_await save(account);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    if (Moment* restored = findMoment(*account, moment.id, moment.author)) *restored = before;
+  co_await saveOrUndo(save(account), [&account, &before, &notices] {
+    if (Moment* restored = findMoment(*account, before.id, before.author)) *restored = before;
     account->notices = notices;
-    std::rethrow_exception(failure);
-  }
+  });
   ports_->notify();
   co_await deleteCachedMedia(account, before.media);
 }
@@ -270,17 +264,14 @@ QCoro::Task<bool> MomentService::onAction(AccountPtr account, FriendPtr contact,
   capMomentNotices(*account);
   const QString momentId = moment->id;
   const QString author = moment->author;
-  try {
-    co_await save(account);
-  } catch (...) {
+  co_await persistOrUndo(save(account), [&] {
     if (Moment* restored = findMoment(*account, momentId, author)) {
       restored->likes = before.likes;
       restored->comments = before.comments;
       restored->removed = before.removed;
     }
     account->notices = notices;
-    throw PersistException(std::current_exception());
-  }
+  });
   ports_->notify();
   co_return true;
 }
@@ -300,14 +291,11 @@ QCoro::Task<bool> MomentService::onDelete(AccountPtr account, FriendPtr contact,
   account->moments.removeAt(position);
   if (countedUnseen) --account->unseen;
   removeMomentNotices(*account, moment);
-  try {
-    co_await save(account);
-  } catch (...) {
+  co_await persistOrUndo(save(account), [&] {
     account->moments.insert(std::min(position, account->moments.size()), moment);
     if (countedUnseen) ++account->unseen;
     account->notices = notices;
-    throw PersistException(std::current_exception());
-  }
+  });
   ports_->notify();
   co_await deleteCachedMedia(account, moment.media);
   co_return true;

@@ -12,6 +12,7 @@
 #include "runtime/pending.h"
 #include "runtime/uuid_v7.h"
 #include "services/moments/limited_pool.h"
+#include "services/moments/save_or_undo.h"
 
 namespace velaro::app::moments {
 namespace {
@@ -181,17 +182,10 @@ QCoro::Task<Moment> MomentService::publish(AccountPtr account, QList<MomentFile>
   moment.unsent = moment.viewers;
   moment.isPublic = isPublic;
   account->moments.append(moment);
-  std::exception_ptr failure;
-  try {
-    co_await save(account);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    // Nothing was sent yet; the blobs stay on the relay until they expire.
+  // Nothing was sent yet when it fails; the blobs stay on the relay until they expire.
+  co_await saveOrUndo(save(account), [&account, &moment] {
     account->moments.removeIf([&moment](const Moment& listed) { return listed.id == moment.id && listed.outgoing; });
-    std::rethrow_exception(failure);
-  }
+  });
   ports_->notify();
   co_await sendKeys(account, moment.id);
   const Moment* sent = findMoment(*account, moment.id, moment.author);
@@ -287,15 +281,12 @@ QCoro::Task<bool> MomentService::onKey(AccountPtr account, FriendPtr contact, In
   moment.pointer = key->pointer;
   account->moments.append(moment);
   ++account->unseen;
-  try {
-    co_await save(account);
-  } catch (...) {
+  co_await persistOrUndo(save(account), [&account, &moment] {
     account->moments.removeIf([&moment](const Moment& listed) {
       return listed.id == moment.id && listed.author == moment.author;
     });
     --account->unseen;
-    throw PersistException(std::current_exception());
-  }
+  });
   ports_->notify();
   startDetached(fetch(account, moment.id, moment.author), QStringLiteral("moment fetch"));
   co_return true;
