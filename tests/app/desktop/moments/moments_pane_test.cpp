@@ -5,6 +5,7 @@
 #include "desktop/moments/moments_pane_model.h"
 #include "l10n/localisation.h"
 #include "scripted_ui_host.h"
+#include "staged_moments.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -12,22 +13,9 @@ namespace VELARO_FILE_SCOPE {
 class MomentsPane : public ChatTest {
  protected:
   models::Moment& staged(const QString& id, const QString& author, int pictures, qint64 ageMs) {
-    models::Moment moment;
-    moment.id = id;
-    moment.author = author;
-    moment.outgoing = author == account_->sid();
-    moment.at = models::timeFromMilliseconds(clock_.nowMs() - ageMs);
-    moment.fetched = true;
-    moment.text = QStringLiteral("text of ") + id;
-    for (int i = 0; i < pictures; ++i) {
-      MediaInfo media;
-      media.kind = QStringLiteral("image");
-      media.url = id + QString::number(i);
-      media.thumb = QByteArray(1, static_cast<char>(i));
-      moment.media.append(media);
-    }
-    account_->moments.append(moment);
-    return account_->moments.last();
+    return stageMoment(*account_, id, author, QStringLiteral("text of ") + id,
+                       models::timeFromMilliseconds(clock_.nowMs() - ageMs), pictures,
+                       [](int i) { return QByteArray(1, static_cast<char>(i)); });
   }
   ScriptedUiHost ui_;
 };

@@ -6,6 +6,7 @@
 #include "app/media/test_image.h"
 #include "chat_fixture.h"
 #include "home_screen.h"
+#include "staged_moments.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -15,21 +16,8 @@ class MomentScreens : public ChatTest, protected HomeScreen {
   MomentScreens() : HomeScreen(1280, 760) {}
 
   void post(const QString& id, const QString& author, int pictures, const QString& text, qint64 ageMs) {
-    models::Moment moment;
-    moment.id = id;
-    moment.author = author;
-    moment.outgoing = author == account_->sid();
-    moment.at = models::timeFromMilliseconds(clock_.nowMs() - ageMs);
-    moment.fetched = true;
-    moment.text = text;
-    for (int i = 0; i < pictures; ++i) {
-      MediaInfo media;
-      media.kind = QStringLiteral("image");
-      media.url = id + QString::number(i);
-      media.thumb = imageOf(64 + 8 * i, 64, "PNG");
-      moment.media.append(media);
-    }
-    account_->moments.append(moment);
+    stageMoment(*account_, id, author, text, models::timeFromMilliseconds(clock_.nowMs() - ageMs), pictures,
+                [](int i) { return imageOf(64 + 8 * i, 64, "PNG"); });
   }
 };
 
