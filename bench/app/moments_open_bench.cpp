@@ -9,8 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,7 +20,6 @@
 #include <memory>
 
 #include "app/support/no_message_sound.h"
-#include "bindings/core_lib.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/moments/moments_pane_model.h"
 #include "fake_blob_http.h"
@@ -33,6 +30,7 @@
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
+#include "screen_open_bench.h"
 #include "support/secret_service/fake_secret_store.h"
 
 namespace velaro::app {
@@ -150,34 +148,9 @@ MomentsScene& momentsScene() {
   return made;
 }
 
-void MomentsOpenModel(benchmark::State& state) {
-  MomentsScene& s = momentsScene();
-  for (auto _ : state) {
-    auto pane = s.openModel();
-    state.PauseTiming();
-    pane.reset();
-    state.ResumeTiming();
-  }
-}
+void MomentsOpenModel(benchmark::State& state) { timeModelOpen(state, momentsScene()); }
 
-void MomentsOpenScreen(benchmark::State& state) {
-  MomentsScene& s = momentsScene();
-  {
-    QElapsedTimer cold;
-    cold.start();
-    auto pane = s.openModel();
-    auto page = s.openScreen(*pane);
-    state.counters["cold_ms"] = static_cast<double>(cold.nsecsElapsed()) / 1e6;
-  }
-  for (auto _ : state) {
-    auto pane = s.openModel();
-    auto page = s.openScreen(*pane);
-    state.PauseTiming();
-    page.reset();
-    pane.reset();
-    state.ResumeTiming();
-  }
-}
+void MomentsOpenScreen(benchmark::State& state) { timeScreenOpen(state, momentsScene()); }
 
 BENCHMARK(MomentsOpenModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(MomentsOpenScreen)->Unit(benchmark::kMillisecond);
@@ -185,14 +158,4 @@ BENCHMARK(MomentsOpenScreen)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace velaro::app
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  velaro::testing::await(velaro::app::CoreLib::init());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velaro::app::runScreenBenchmarks(argc, argv); }
