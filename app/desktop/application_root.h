@@ -127,6 +127,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newMoments(QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);

@@ -11,6 +11,7 @@
 #include "desktop/group/group_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
+#include "desktop/moments/moments_pane_model.h"
 #include "desktop/pickers/home_picker_flows.h"
 #include "desktop/requests/disconnected_page_model.h"
 #include "desktop/requests/requests_page_model.h"
@@ -40,6 +41,11 @@ QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
+}
+
+QObject* ApplicationRoot::newMoments(QObject* page) {
+  if (!state_ || !state_->current() || !page) return nullptr;
+  return handTo(new MomentsPaneModel(*state_, *ui_, *clock_, state_->current()), page);
 }
 
 QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {

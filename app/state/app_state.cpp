@@ -17,6 +17,7 @@
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/messenger.h"
 #include "state/call_ports.h"
+#include "state/state_moment_ports.h"
 #include "state/state_push_ports.h"
 #include "state/state_received_shares.h"
 #include "voice/voice_recording.h"
@@ -155,11 +156,20 @@ QCoro::Task<QList<calls::IceServer>> AppState::fetchTurn(AccountPtr account) {
 }
 
 moments::MomentService& AppState::moments() {
-  return onFirstUse<moments::MomentService, moments::NoMomentService>(moments_, services_.moments, *this);
+  if (!moments_) {
+    moments_ = services_.moments ? services_.moments(*this)
+                                 : std::make_unique<moments::MomentService>(std::make_unique<StateMomentPorts>(*this), clock_);
+  }
+  return *moments_;
 }
 
 moments::FeedService& AppState::feeds() {
-  return onFirstUse<moments::FeedService, moments::NoFeedService>(feeds_, services_.feeds, *this);
+  if (!feeds_) {
+    feeds_ = services_.feeds ? services_.feeds(*this)
+                             : std::make_unique<moments::FeedService>(std::make_unique<StateMomentPorts>(*this),
+                                                                      moments(), favorites(), clock_);
+  }
+  return *feeds_;
 }
 
 favorites::FavoriteService& AppState::favorites() {

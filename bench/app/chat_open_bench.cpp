@@ -9,8 +9,6 @@
 // apart (cold_ms).
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,7 +19,6 @@
 #include <memory>
 
 #include "app/support/no_message_sound.h"
-#include "bindings/core_lib.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
@@ -34,6 +31,7 @@
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
+#include "screen_open_bench.h"
 #include "support/secret_service/fake_secret_store.h"
 
 namespace velaro::app {
@@ -161,34 +159,9 @@ Scene& scene() {
   return made;
 }
 
-void ChatOpenModel(benchmark::State& state) {
-  Scene& s = scene();
-  for (auto _ : state) {
-    auto pane = s.openModel();
-    state.PauseTiming();
-    pane.reset();
-    state.ResumeTiming();
-  }
-}
+void ChatOpenModel(benchmark::State& state) { timeModelOpen(state, scene()); }
 
-void ChatOpenScreen(benchmark::State& state) {
-  Scene& s = scene();
-  {
-    QElapsedTimer cold;
-    cold.start();
-    auto pane = s.openModel();
-    auto page = s.openScreen(*pane);
-    state.counters["cold_ms"] = static_cast<double>(cold.nsecsElapsed()) / 1e6;
-  }
-  for (auto _ : state) {
-    auto pane = s.openModel();
-    auto page = s.openScreen(*pane);
-    state.PauseTiming();
-    page.reset();
-    pane.reset();
-    state.ResumeTiming();
-  }
-}
+void ChatOpenScreen(benchmark::State& state) { timeScreenOpen(state, scene()); }
 
 BENCHMARK(ChatOpenModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChatOpenScreen)->Unit(benchmark::kMillisecond);
@@ -196,14 +169,4 @@ BENCHMARK(ChatOpenScreen)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace velaro::app
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_QUICK_BACKEND", "software");
-  QGuiApplication app(argc, argv);
-  velaro::testing::await(velaro::app::CoreLib::init());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velaro::app::runScreenBenchmarks(argc, argv); }

@@ -55,10 +55,9 @@ QVariantList HomeModel::railItems() const {
   for (const RailSection& entry : kRail) {
     const QString section = QString::fromLatin1(entry.section);
     if (!hasAccount && section != QLatin1String("chats") && section != QLatin1String("settings")) continue;
-    // The moment badges come with the moments feed; until then none.
-    const qint64 badge = section == QLatin1String("chats") && hasAccount
-                             ? static_cast<qint64>(state_.current()->unread())
-                             : qint64{0};
+    qint64 badge = 0;
+    if (hasAccount && section == QLatin1String("chats")) badge = state_.current()->unread();
+    if (hasAccount && section == QLatin1String("moments")) badge = moments::MomentService::badge(*state_.current());
     items.append(QVariantMap{{QStringLiteral("section"), section},
                              {QStringLiteral("label"), t(QString::fromUtf8(entry.label))},
                              {QStringLiteral("icon"), QString::fromUtf8(entry.icon)},

@@ -125,10 +125,25 @@ Rectangle {
                         DesktopSettingsList { id: settingsColumn; model: home.appRoot.newSettingsList(home.model, settingsColumn) }
                     }
                 }
+                Loader {
+                    id: momentList
+                    objectName: "home-moment-list"
+                    // A fresh column for each sub-account.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = momentListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "moments" && home.model.accountUid !== ""
+                    sourceComponent: momentListPage
+                    Component {
+                        id: momentListPage
+                        DesktopMoments { id: momentsColumn; model: home.appRoot.newMoments(momentsColumn) }
+                    }
+                }
                 // The sections whose list column is built; the others show an empty list.
                 readonly property var builtSections: [
                     "chats",
                     "contacts",
+                    "moments",
                     "settings",
                 ]
                 DesktopEmpty {

@@ -44,6 +44,28 @@ TEST_F(Home, TheRailShowsOnlyChatsAndSettingsWithoutAnAccount) {
   EXPECT_EQ(sectionsOf(home.railItems()), HomeModel::kSections);
 }
 
+TEST_F(Home, TheMomentsBadgeCountsUnseenMomentsAndUnreadNotices) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr account = addAccount(*identity, "u1");
+  addFriend(*account, "S-f");
+  state().switchTo(account);
+  account->unseen = 2;
+  models::Moment own;
+  own.id = "m";
+  own.author = account->sid();
+  own.outgoing = true;
+  own.fetched = true;
+  account->moments.append(own);
+  account->notices.append({.momentId = "m", .momentAuthor = account->sid(), .from = "S-f", .kind = "like",
+                           .cid = {}, .text = {}, .at = {}, .unread = true});
+  HomeModel home(state());
+  qint64 badge = -1;
+  for (const QVariant& item : home.railItems()) {
+    if (item.toMap().value("section") == "moments") badge = item.toMap().value("badge").toLongLong();
+  }
+  EXPECT_EQ(badge, 3);
+}
+
 TEST_F(Home, ThePaneKeepsOnePageAndForgetsItWhenTheAccountChanges) {
   const MasterPtr identity = addIdentity("m1");
   const AccountPtr first = addAccount(*identity, "u1");
