@@ -1,5 +1,5 @@
-// Panning the map with warm caches: each frame moves a 1024 × 768 map by
-// 37 px and paints it, between 20 and 30 tiles a frame from memory, with
+// Panning the map with warm caches: each frame moves a 1024 × 768 map at
+// zoom 14 by 37 px and paints it, 20 to 30 tiles a frame from memory, with
 // the map's own paint (tiles, user position, pin, attribution). The tiles
 // come once from a generated-tile server on loopback before timing starts.
 // Reported: the time of one frame.
@@ -21,7 +21,7 @@
 #include "media/qt_blob_http.h"
 #include "runtime/virtual_clock.h"
 #include "support/build_paths.h"
-#include "support/spin_until.h"
+#include "support/run_until.h"
 #include "tile_server/generated_tiles.h"
 
 namespace velaro::app {
@@ -46,7 +46,7 @@ struct PanScene {
     MapEnvironment::install(engine, environment);
     QQmlComponent component(&engine);
     component.setData("import Sorvani.App\nLocationMap { width: 1024; height: 768; latitude: 31.2304; "
-                      "longitude: 121.4737; meters: 3000; pin: true; hasUser: true; userLatitude: 31.2304; "
+                      "longitude: 121.4737; fixedZoom: 14; pin: true; hasUser: true; userLatitude: 31.2304; "
                       "userLongitude: 121.4737; userAccuracy: 60 }\n",
                       QUrl());
     map.reset(qobject_cast<LocationMapItem*>(component.create()));
@@ -55,7 +55,7 @@ struct PanScene {
     // Warm: every frame once, until all its tiles are in memory.
     for (int pass = 0; pass < 3; ++pass) {
       for (int frame = 0; frame < kFrames; ++frame) paintFrame(frame);
-      velaro::testing::spinUntil([this] { return tiles.inFlight() == 0; });
+      expectInBench(velaro::testing::runUntil([this] { return tiles.inFlight() == 0; }), "the tiles came");
     }
   }
 
