@@ -29,7 +29,6 @@ class MapMotion {
 
   const MapCamera& camera() const { return camera_; }
   void setViewport(QSizeF viewport) { viewport_ = viewport; }
-  QSizeF viewport() const { return viewport_; }
   bool animating() const { return ticker_.isActive(); }
 
   // At once, without an animation and without an idle call.

@@ -22,7 +22,6 @@ class LocationMapController : public QObject {
   // the zoom stays.
   void moveTo(double lat, double lng, std::optional<double> meters = std::nullopt);
   Q_INVOKABLE void moveTo(double lat, double lng, double meters);
-  Q_INVOKABLE void moveToKeepingZoom(double lat, double lng) { moveTo(lat, lng, std::nullopt); }
 
   LocationMapItem* attached() const { return attached_; }
 
