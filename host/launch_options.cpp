@@ -23,13 +23,19 @@ app::LaunchSettings parseLaunchOptions(const QStringList& arguments) {
   const QCommandLineOption dataDir(QStringLiteral("data-dir"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption relay(QStringLiteral("relay"), QString(), QStringLiteral("HOST"));
   const QCommandLineOption relayCa(QStringLiteral("relay-ca"), QString(), QStringLiteral("FILE"));
-  parser.addOptions({dataDir, relay, relayCa});
+  const QCommandLineOption mapTiles(QStringLiteral("map-tiles"), QString(), QStringLiteral("URL-TEMPLATE"));
+  const QCommandLineOption placeSearch(QStringLiteral("place-search"), QString(), QStringLiteral("URL"));
+  const QCommandLineOption reverseGeocoder(QStringLiteral("reverse-geocoder"), QString(), QStringLiteral("URL"));
+  parser.addOptions({dataDir, relay, relayCa, mapTiles, placeSearch, reverseGeocoder});
   // Unknown options and stray arguments are no reason not to start.
   parser.parse(arguments);
 
   app::LaunchSettings settings{.dataFolder = parser.value(dataDir),
                                .relayHost = parser.value(relay),
-                               .relayCaFile = parser.value(relayCa)};
+                               .relayCaFile = parser.value(relayCa),
+                               .mapTiles = parser.value(mapTiles),
+                               .placeSearch = parser.value(placeSearch),
+                               .reverseGeocoder = parser.value(reverseGeocoder)};
   if (!settings.dataFolder.isEmpty()) settings.dataFolder = QDir(settings.dataFolder).absolutePath();
   if (settings.relayHost.isEmpty()) {
     settings.relayHost = kDefaultRelayHost;

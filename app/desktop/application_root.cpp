@@ -1,6 +1,7 @@
 #include "desktop/application_root.h"
 
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -24,6 +25,29 @@
 #include "ui/host_handover.h"
 
 namespace velaro::app {
+namespace {
+
+const QString kApplicationId = QStringLiteral("chat.sorvani.desktop");
+
+bool namesLoopbackHost(const QString& url) {
+  const QString host = QUrl(url).host();
+  return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+// The map and place services named at launch. A service the user put on
+// this machine may be reached there.
+LocationSettings placeSettingsOfLaunch(const LaunchSettings& launch) {
+  LocationSettings places;
+  places.tileUrlTemplate = launch.mapTiles;
+  places.searchServiceBaseUrl = launch.placeSearch;
+  places.reverseGeocoderBaseUrl = launch.reverseGeocoder;
+  places.applicationId = kApplicationId;
+  places.allowLoopback = namesLoopbackHost(launch.mapTiles) || namesLoopbackHost(launch.placeSearch) ||
+                         namesLoopbackHost(launch.reverseGeocoder);
+  return places;
+}
+
+}  // namespace
 
 ApplicationRoot::ApplicationRoot(QObject* parent) : QObject(parent) {}
 
@@ -55,7 +79,8 @@ QCoro::Task<void> ApplicationRoot::start() {
                          .dataFolder = settings.dataFolder,
                          .secretStore = {},
                          .clock = nullptr,
-                         .connectivity = {}};
+                         .connectivity = {},
+                         .places = placeSettingsOfLaunch(settings)};
   std::unique_ptr<Application> application;
   std::exception_ptr failure;
   try {
@@ -119,6 +144,10 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
   mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
+  if (QQmlEngine* engine = qmlEngine(this)) {
+    mapEnvironment_ = std::make_unique<MapEnvironment>(*clock_, &state.periphery().mapTiles);
+    MapEnvironment::install(*engine, *mapEnvironment_);
+  }
   locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
                                                             clipboard_)
                        : nullptr;

@@ -16,6 +16,7 @@
 #include "ui/clipboard.h"
 #include "ui/save_file_dialog.h"
 #include "desktop/location/desktop_locations.h"
+#include "desktop/location/map_environment.h"
 #include "desktop/add_friend/card_add_friend.h"
 #include "desktop/add_friend/qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
@@ -191,6 +192,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<ChatSheets> chatSheets_;
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<DesktopLocations> locations_;
+  std::unique_ptr<MapEnvironment> mapEnvironment_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
   // The home shown now, where a card's invite opens the add-friend pane.
   QPointer<HomeModel> home_;

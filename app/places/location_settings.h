@@ -15,11 +15,17 @@ struct LocationSettings {
   // A Nominatim-type reverse geocoder and a Photon-type search service.
   QString reverseGeocoderBaseUrl;
   QString searchServiceBaseUrl;
+  // An OpenStreetMap-style tile server: its origin and "/{z}/{x}/{y}.png".
+  QString tileUrlTemplate;
   // The reverse-domain identifier the user agent names.
   QString applicationId;
   // Lets the services sit on loopback, for local test servers.
   bool allowLoopback = false;
 };
+
+// "SorvaniChat/2.12.21 (" + the application identifier + ")": the user agent
+// of every request to the map and place services.
+QString placesUserAgent(const LocationSettings& settings);
 
 // The shortest decimal that reads back as the same double, always with a
 // fraction part: 20 gives "20.0", 116.3975 stays "116.3975".

@@ -87,11 +87,6 @@ Query searchQuery(const QString& text, double lat, double lng) {
           {QStringLiteral("lon"), shortestDecimal(lng)}, {QStringLiteral("limit"), QStringLiteral("20")}};
 }
 
-QString userAgentOf(const LocationSettings& settings) {
-  return QStringLiteral("SorvaniChat/") + QLatin1String(appVersionLabel) + QStringLiteral(" (") +
-         settings.applicationId + QLatin1Char(')');
-}
-
 // The body of a 200 answer as strict UTF-8; none for every failure. An
 // empty base URL is a service that is not configured.
 QCoro::Task<std::optional<QString>> getText(WebTools tools, LocationSettings settings, QString base, QString path,
@@ -104,7 +99,7 @@ QCoro::Task<std::optional<QString>> getText(WebTools tools, LocationSettings set
   }
   WebFetchRequest request;
   request.url = QUrl(base + path + QLatin1Char('?') + QString::fromLatin1(encoded), QUrl::StrictMode);
-  request.headers = {{"user-agent", userAgentOf(settings).toUtf8()},
+  request.headers = {{"user-agent", placesUserAgent(settings).toUtf8()},
                      {"accept-language", langCode(currentLang()).toLatin1()}};
   request.maxRedirects = kMaxRedirects;
   request.maxBytes = kMaxAnswerBytes;
@@ -132,6 +127,11 @@ QCoro::Task<QList<Place>> photon(WebTools tools, LocationSettings settings, QStr
 
 }  // namespace
 
+QString placesUserAgent(const LocationSettings& settings) {
+  return QStringLiteral("SorvaniChat/") + QLatin1String(appVersionLabel) + QStringLiteral(" (") +
+         settings.applicationId + QLatin1Char(')');
+}
+
 ReverseGeocodeTurns::ReverseGeocodeTurns(Clock& clock) : clock_(clock) { tail_.set(true); }
 
 QCoro::Task<void> ReverseGeocodeTurns::take() {
@@ -145,7 +145,7 @@ QCoro::Task<void> ReverseGeocodeTurns::take() {
 OsmPlaces::OsmPlaces(WebTools tools, ReverseGeocodeTurns& turns, const LocationSettings& settings)
     : tools_(tools), turns_(turns), settings_(settings) {}
 
-QString OsmPlaces::userAgent() const { return userAgentOf(settings_); }
+QString OsmPlaces::userAgent() const { return placesUserAgent(settings_); }
 
 QCoro::Task<std::optional<Place>> OsmPlaces::reverse(double lat, double lng) {
   const WebTools tools = tools_;

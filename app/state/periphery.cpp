@@ -36,6 +36,7 @@ Periphery::Periphery(PeripheryOptions options, Clock& clock, SecretStore& secret
       links(tools_, reshareConsent, options.allowLoopback),
       previews(fetcher_),
       places(tools_, turns_, settings_),
+      mapTiles(tools_, settings_, options.mapTileCache),
       location(geolocation_, clock),
       push(pushState, pushRelay, pushTokens_, pushKeys_, notifier_, clock) {}
 

@@ -12,6 +12,7 @@
 #include "media/blob_http.h"
 #include "places/location_settings.h"
 #include "places/location_source.h"
+#include "places/map_tiles.h"
 #include "places/places.h"
 #include "push/freedesktop_notifier.h"
 #include "push/push_key_store.h"
@@ -35,6 +36,8 @@ struct PeripheryOptions {
   // Lets the web services sit on loopback, for local test servers only.
   bool allowLoopback = false;
   LocationSettings places;
+  // Where map tiles are kept between runs; empty: in memory only.
+  QString mapTileCache;
 };
 
 // Puts a reshare to the user: the screens set the question; without one
@@ -77,6 +80,7 @@ class Periphery {
   LinkMetaCache previews;
   ShareReceiver shares;
   OsmPlaces places;
+  MapTiles mapTiles;
   DeviceLocationSource location;
   PushService push;
 };

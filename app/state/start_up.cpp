@@ -64,8 +64,8 @@ std::unique_ptr<favorites::FavoriteService> stateFavoriteService(AppState& state
 
 QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   if (!CoreLib::instance().isInitialised()) co_await CoreLib::init();
-  auto application = std::make_unique<Application>(
-      options.dataFolder.isEmpty() ? platformDataFolder() : options.dataFolder, options.host);
+  const QString dataFolder = options.dataFolder.isEmpty() ? platformDataFolder() : options.dataFolder;
+  auto application = std::make_unique<Application>(dataFolder, options.host);
   application->language.load();
   application->display.load();
   co_await application->secureScreen.load();
@@ -91,7 +91,9 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .underTest = false,
                                                  .hasNetwork = {},
                                                  .micPermission = {},
-                                                 .services = mediaServices(options.host, clock)});
+                                                 .services = mediaServices(options.host, clock),
+                                                 .periphery = {.places = options.places,
+                                                               .mapTileCache = dataFolder + QStringLiteral("/map_tiles")}});
   co_await voice::clearVoiceTemp();
   co_await application->state->fileOpener().sweep();
   co_await application->state->load();

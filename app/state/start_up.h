@@ -31,6 +31,8 @@ struct StartUpOptions {
   Clock* clock = nullptr;
   // Empty: the platform's connectivity facility.
   std::unique_ptr<ConnectivitySource> connectivity;
+  // The map and place services; their tiles are kept in the data folder.
+  LocationSettings places = {};
 };
 
 // The favorite service over the state's store, blob cache and file transfer.

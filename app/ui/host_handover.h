@@ -32,13 +32,20 @@ struct LaunchSettings {
   QString dataFolder;
   QString relayHost;
   QString relayCaFile;
+  // The map tile URL template and the place services' origins; empty: none.
+  QString mapTiles;
+  QString placeSearch;
+  QString reverseGeocoder;
 };
 
 inline void handOverLaunchSettings(QQmlEngine& engine, const LaunchSettings& settings) {
   engine.setProperty(kLaunchSettingsProperty,
                      QVariantMap{{QStringLiteral("dataFolder"), settings.dataFolder},
                                  {QStringLiteral("relayHost"), settings.relayHost},
-                                 {QStringLiteral("relayCaFile"), settings.relayCaFile}});
+                                 {QStringLiteral("relayCaFile"), settings.relayCaFile},
+                                 {QStringLiteral("mapTiles"), settings.mapTiles},
+                                 {QStringLiteral("placeSearch"), settings.placeSearch},
+                                 {QStringLiteral("reverseGeocoder"), settings.reverseGeocoder}});
 }
 
 // The settings the host handed over; none in an engine of a test.
@@ -48,7 +55,10 @@ inline std::optional<LaunchSettings> handedOverLaunchSettings(const QQmlEngine& 
   const QVariantMap map = value.toMap();
   return LaunchSettings{.dataFolder = map.value(QStringLiteral("dataFolder")).toString(),
                         .relayHost = map.value(QStringLiteral("relayHost")).toString(),
-                        .relayCaFile = map.value(QStringLiteral("relayCaFile")).toString()};
+                        .relayCaFile = map.value(QStringLiteral("relayCaFile")).toString(),
+                        .mapTiles = map.value(QStringLiteral("mapTiles")).toString(),
+                        .placeSearch = map.value(QStringLiteral("placeSearch")).toString(),
+                        .reverseGeocoder = map.value(QStringLiteral("reverseGeocoder")).toString()};
 }
 
 }  // namespace velaro::app

@@ -343,9 +343,10 @@ QVariantMap MessageBubbleModel::details() const {
                card->username.isEmpty() ? QString() : QStringLiteral("ID: ") + card->username);
   }
   if (const auto& location = message.location()) {
-    map.insert(QStringLiteral("placeName"),
-               location->name.isEmpty() ? t(QStringLiteral("位置")) : location->name);
+    map.insert(QStringLiteral("placeName"), location->name);
     map.insert(QStringLiteral("placeAddress"), location->addr);
+    map.insert(QStringLiteral("placeLatitude"), location->lat);
+    map.insert(QStringLiteral("placeLongitude"), location->lng);
   }
   return map;
 }

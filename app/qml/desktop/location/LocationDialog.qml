@@ -67,12 +67,16 @@ FocusScope {
                 }
             }
 
-            LocationMapArea {
+            LocationMap {
+                objectName: "location-map"
                 width: parent.width
                 height: 380
                 latitude: dialog.model.latitude
                 longitude: dialog.model.longitude
-                spanMeters: dialog.model.mapSpanMeters
+                meters: dialog.model.mapSpanMeters
+                interactive: true
+                pin: true
+                emptyColor: AppTheme.dark ? "#2A3338" : "#E8ECEF"
             }
 
             Column {

@@ -1,16 +1,21 @@
-// Renders the place dialog in the window's dialog layer offscreen, light
-// and dark, saves the pictures as PNGs in the build folder (screens/), and
-// drives it by its buttons and keys.
+// Renders the place dialog in the window's dialog layer and a location
+// bubble offscreen, light and dark, with tiles from a test tile server, saves
+// the pictures as PNGs in the build folder (screens/), and drives the dialog
+// by its buttons and keys.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
 #include "app/desktop/dialog_layer_view.h"
+#include "ui/app_theme.h"
 #include "location_parts.h"
+#include "map_fixture.h"
 #include "qt_await.h"
 #include "quick_find.h"
 #include "support/build_paths.h"
@@ -23,6 +28,7 @@ class LocationScreens : public ::testing::Test, protected LocationParts {
   LocationScreens() {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
+    maps.install(engine);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 760);
     QDir().mkpath(velaro::testing::screensDir());
@@ -42,6 +48,13 @@ class LocationScreens : public ::testing::Test, protected LocationParts {
     QCoreApplication::processEvents();
   }
 
+  void save(const QString& file) {
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+  }
+
+  MapFixture maps{clock};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
@@ -61,11 +74,8 @@ TEST_F(LocationScreens, APlaceWithItsMapNameAddressAndButtons) {
     EXPECT_TRUE(find("location-opener-0", root)->isVisible());
     EXPECT_TRUE(find("location-copy", root)->isVisible());
     QTest::mouseMove(&view, QPoint(4, 4));  // no tooltip left from the pass before
-    QCoreApplication::processEvents();
-    const QImage image = view.grabWindow();
-    ASSERT_FALSE(image.isNull());
-    const QString file = dark ? QStringLiteral("location-dialog-dark.png") : QStringLiteral("location-dialog-light.png");
-    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+    maps.waitForTiles();
+    save(dark ? QStringLiteral("location-dialog-dark.png") : QStringLiteral("location-dialog-light.png"));
     click(find("location-close", root));
     EXPECT_TRUE(showing.done()) << "the close button closes it";
     view.setContent(QUrl(), nullptr, nullptr);
@@ -97,6 +107,62 @@ TEST_F(LocationScreens, TheButtonsCopyAndOpenAndEscapeOrAClickOutsideClose) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(8, 8));
     QCoreApplication::processEvents();
     EXPECT_TRUE(showing.done()) << "a click outside closes it";
+  }
+}
+
+TEST_F(LocationScreens, BubblesWithTheirMapThumbnails) {
+  const char* const kBubbles = R"(
+import QtQuick
+import Sorvani.App
+Rectangle {
+    color: AppTheme.dark ? "#17212B" : "#F0F2F5"
+    Column {
+        x: 24; y: 24; spacing: 16
+        Repeater {
+            model: [
+                { name: "外滩", address: "上海市黄浦区中山东一路", lat: 31.2304, lng: 121.4737, out: false },
+                { name: "", address: "Pariser Platz, 10117 Berlin", lat: 52.5163, lng: 13.3777, out: true },
+                { name: "", address: "", lat: -33.8568, lng: 151.2153, out: false }
+            ]
+            delegate: Rectangle {
+                required property var modelData
+                objectName: "bubble-" + index
+                required property int index
+                width: content.width + 20; height: content.height + 20; radius: 12
+                color: modelData.out ? AppTheme.primary : AppTheme.surface
+                LocationBubble {
+                    id: content
+                    x: 10; y: 10
+                    latitude: modelData.lat; longitude: modelData.lng
+                    name: modelData.name; address: modelData.address
+                    color: modelData.out ? AppTheme.onPrimary : AppTheme.onSurface
+                }
+            }
+        }
+    }
+}
+)";
+  view.resize(320, 720);
+  for (const bool dark : {false, true}) {
+    AppTheme::of(engine).setDark(dark);
+    QQmlComponent component(&engine);
+    component.setData(kBubbles, QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    auto* root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(root, nullptr);
+    view.setContent(QUrl(), nullptr, root);
+    view.show();
+    QCoreApplication::processEvents();
+    maps.waitForTiles();
+    EXPECT_EQ(find("location-thumb", root)->size(), QSizeF(240, 140));
+    // Without a name the address starts 6 px below the map; with neither,
+    // the thumbnail stands alone.
+    EXPECT_EQ(find("bubble-1", root)->height(), 140 + 6 + find("location-bubble-address", find("bubble-1", root))->height() + 20);
+    EXPECT_EQ(find("bubble-2", root)->height(), 140 + 20);
+    save(dark ? QStringLiteral("location-bubbles-dark.png") : QStringLiteral("location-bubbles-light.png"));
+    QPointer<QQuickItem> shown(root);
+    view.setContent(QUrl(), nullptr, nullptr);
+    delete shown.data();
   }
 }
 
