@@ -59,6 +59,8 @@ QLocale langLocale(Lang lang) {
 
 QString nativeName(Lang lang) { return QString::fromUtf8(rowOf(lang).nativeName); }
 
+bool isRightToLeft(Lang lang) { return langLocale(lang).textDirection() == Qt::RightToLeft; }
+
 Lang langOf(const QLocale& locale) {
   if (locale.language() == QLocale::Chinese) {
     const QLocale::Territory region = locale.territory();

@@ -25,6 +25,8 @@ QString langCode(Lang lang);
 QLocale langLocale(Lang lang);
 // The language's own name, as the pickers show it.
 QString nativeName(Lang lang);
+// Whether the language is written right to left (the window mirrors for it).
+bool isRightToLeft(Lang lang);
 
 // The language for a locale: Chinese by script (or by region TW, HK and MO
 // for Traditional), the others by code; anything unsupported is English.

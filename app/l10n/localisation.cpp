@@ -8,6 +8,11 @@ namespace {
 
 Lang languageInForce = Lang::hans;
 
+ChangeCounter& languageInForceCounter() {
+  static ChangeCounter counter;
+  return counter;
+}
+
 std::optional<QString> translated(const QString& key, Lang lang) {
   switch (lang) {
     case Lang::hans:
@@ -26,7 +31,12 @@ std::optional<QString> translated(const QString& key, Lang lang) {
   return _core(key, CoreTextMode::english);
 }
 
-QString filled(const QString& text, const Placeholders& args) {
+// First strong isolate and pop directional isolate: the value's direction
+// comes from its own first letter, and it counts as neutral for the text's.
+constexpr QChar kIsolateStart(0x2068);
+constexpr QChar kIsolateEnd(0x2069);
+
+QString filled(const QString& text, const Placeholders& args, bool isolated) {
   if (args.isEmpty()) return text;
   QString result;
   result.reserve(text.size());
@@ -38,7 +48,9 @@ QString filled(const QString& text, const Placeholders& args) {
       if (close < text.size() && text[close] == QLatin1Char('}') &&
           QStringView(text).sliced(open + 1, name.size()) == name) {
         result += QStringView(text).sliced(done, open - done);
+        if (isolated) result += kIsolateStart;
         result += value;
+        if (isolated) result += kIsolateEnd;
         done = close + 1;
         break;
       }
@@ -52,11 +64,17 @@ QString filled(const QString& text, const Placeholders& args) {
 
 QString t(const QString& key, const Placeholders& args) {
   QString text = translated(key, languageInForce).value_or(key.section(QStringLiteral("||"), 0, 0));
-  return filled(text, args);
+  return filled(text, args, isRightToLeft(languageInForce));
 }
 
 Lang currentLang() { return languageInForce; }
 
-void setCurrentLang(Lang lang) { languageInForce = lang; }
+void setCurrentLang(Lang lang) {
+  if (lang == languageInForce) return;
+  languageInForce = lang;
+  languageInForceCounter().bump();
+}
+
+const ChangeCounter& currentLangChanged() { return languageInForceCounter(); }
 
 }  // namespace velaro::app

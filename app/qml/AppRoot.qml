@@ -12,6 +12,19 @@ Rectangle {
     AppShell { id: shell; themeMode: application.themeMode; textSize: application.textSize }
     ApplicationRoot { id: application }
 
+    // A right-to-left language mirrors the whole window: set on its content
+    // item, the mirroring reaches the popups in its overlay as well.
+    Binding {
+        target: root.Window.contentItem
+        property: "LayoutMirroring.enabled"
+        value: L10n.rightToLeft
+    }
+    Binding {
+        target: root.Window.contentItem
+        property: "LayoutMirroring.childrenInherit"
+        value: true
+    }
+
     DesktopEmpty {
         objectName: "placeholder"
         visible: application.page === ApplicationRoot.Starting

@@ -6,15 +6,25 @@
 
 namespace velaro::app {
 
-// The QML side of t: L10n.t("创建身份"), L10n.t("还有 {p0} 格没填", {p0: 3}).
+// t for QML, behind the L10n singleton (ui/L10n.qml), which reads the
+// revision in every lookup so that a language switch re-evaluates the
+// bindings of every page shown.
 class TextLookup : public QObject {
   Q_OBJECT
-  QML_NAMED_ELEMENT(L10n)
+  QML_ELEMENT
   QML_SINGLETON
+  Q_PROPERTY(int revision READ revision NOTIFY languageChanged)
+  Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageChanged)
 
  public:
-  using QObject::QObject;
+  explicit TextLookup(QObject* parent = nullptr);
+
+  int revision() const;
+  bool rightToLeft() const;
   Q_INVOKABLE static QString t(const QString& key, const QVariantMap& args = {});
+
+ signals:
+  void languageChanged();
 };
 
 }  // namespace velaro::app

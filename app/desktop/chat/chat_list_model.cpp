@@ -63,6 +63,7 @@ ChatListModel::ChatListModel(AppState& state, UiHost& ui, Clock& clock, HomeMode
       connection_(state_, clock_, account_),
       subscription_(state_, [this] { refresh(); }) {
   connect(&home_, &HomeModel::changed, this, &ChatListModel::refresh);
+  connect(&currentLangChanged(), &ChangeCounter::changed, this, &ChatListModel::textsChanged);
   refresh();
 }
 

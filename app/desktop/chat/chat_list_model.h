@@ -49,13 +49,13 @@ class ChatListModel : public KeyedListModel {
   Q_OBJECT
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
   Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
-  Q_PROPERTY(QVariantList filters READ filters CONSTANT)
+  Q_PROPERTY(QVariantList filters READ filters NOTIFY textsChanged)
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
   Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   // The "（未连接）" mark after the title (see ConnectionTitle).
   Q_PROPERTY(QObject* connection READ connectionObject CONSTANT)
-  Q_PROPERTY(QVariantList newChatEntries READ newChatEntries CONSTANT)
+  Q_PROPERTY(QVariantList newChatEntries READ newChatEntries NOTIFY textsChanged)
 
  public:
   enum Role {
@@ -114,6 +114,8 @@ class ChatListModel : public KeyedListModel {
   void searchChanged();
   void filterChanged();
   void rowsChanged();
+  // The fixed texts (title, filters, new-chat menu) in a new language.
+  void textsChanged();
 
  private:
   void refresh();

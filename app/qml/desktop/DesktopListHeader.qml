@@ -16,7 +16,6 @@ Item {
         Text {
             id: titleText
             textFormat: Text.PlainText
-            Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
             Layout.alignment: Qt.AlignBaseline
             text: parent.parent.title

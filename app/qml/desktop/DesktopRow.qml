@@ -75,7 +75,7 @@ Rectangle {
                 Text {
                     id: titleText
                     objectName: "row-title"
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                     // Whole pixels: a fractional width rounds down and elides short titles.
                     width: Math.max(0, Math.min(Math.ceil(implicitWidth),
                                                 titleLine.width - titleLine.extrasRoom - titleLine.trailingRoom))
@@ -87,8 +87,7 @@ Rectangle {
                 }
                 Row {
                     id: titleExtrasSlot
-                    x: titleText.width + 8
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors { left: titleText.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
                     visible: children.length > 0
                     spacing: 6
                 }

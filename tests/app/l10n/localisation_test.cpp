@@ -35,12 +35,12 @@ TEST(Localisation, FollowsTheFallbackChainOfEachLanguage) {
       {Lang::hant, "保存", "儲存"},
       {Lang::hant, "还没有新消息||朋友圈", "还没有新消息"},
       {Lang::en, "导入", "Import"},
-      {Lang::en, "通知||设置", "通知"},
+      {Lang::en, "通知||设置", "Notifications"},
+      {Lang::en, "取消||赞", "取消"},
       {Lang::ja, "翻译", "翻訳"},
       {Lang::ja, "正在翻译…", "翻訳中…"},
-      // Not in the Japanese table: English comes before the Chinese key.
-      {Lang::ja, "确认", "Confirm"},
-      {Lang::de, "添加", "Add"},
+      {Lang::ja, "确认", "確認"},
+      {Lang::de, "添加", "Hinzufügen"},
       {Lang::ko, "：||评论", "："},
   };
   expectLookups(cases);
@@ -55,9 +55,8 @@ TEST(Localisation, TranslatesTheCoresRunTimeTextsByPattern) {
       {Lang::ko, wordCount, "복구 단어 24개가 필요하지만 현재 12개입니다"},
       {Lang::ja, "第 7 个词不是有效的助记词", "7 番目の単語は有効なリカバリーワードではありません"},
       {Lang::id, "主种子长度不对", "Panjang seed identitas salah"},
-      // The Japanese pattern texts stop before this row, and German has none.
-      {Lang::ja, "用户名最多 32 个字符", "Username can be at most 32 characters"},
-      {Lang::de, "用户名不能包含换行等控制字符", "Usernames can’t contain line breaks or control characters"},
+      {Lang::ja, "用户名最多 32 个字符", "ユーザー名は最大 32 文字です"},
+      {Lang::de, "用户名不能包含换行等控制字符", "Benutzernamen dürfen keine Zeilenumbrüche oder Steuerzeichen enthalten"},
       // Matching covers the whole text.
       {Lang::en, "用户名不能为空\n", "用户名不能为空\n"},
       {Lang::en, "错误：用户名不能为空", "错误：用户名不能为空"},
@@ -68,7 +67,7 @@ TEST(Localisation, TranslatesTheCoresRunTimeTextsByPattern) {
 
 TEST(Localisation, CoreTextsOfAnotherLanguageAreNoneWithoutItsText) {
   EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "ja"), "ユーザー名は空にできません");
-  EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "ko"), std::nullopt);
+  EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "ko"), "사용자 이름을 입력하세요");
   // A code no table knows.
   EXPECT_EQ(_core("用户名不能为空", CoreTextMode::otherLanguage, "sv"), std::nullopt);
   EXPECT_EQ(_core("没有这个文本", CoreTextMode::english), std::nullopt);
@@ -83,6 +82,27 @@ TEST(Localisation, FillsPlaceholdersInOnePass) {
   EXPECT_EQ(t("{p0}", {{"p0", "{p0}"}}), "{p0}");
   EXPECT_EQ(t("{{p0}}", {{"p0", "v"}}), "{v}");
   EXPECT_EQ(t("结尾 {p0", {{"p0", "v"}}), "结尾 {p0");
+}
+
+TEST(Localisation, IsolatesTheValuesInARightToLeftLanguage) {
+  const Placeholders values{{"p0", "Bob"}, {"p1", "https://example.com/a"}};
+  {
+    InLanguage in(Lang::ar);
+    EXPECT_EQ(t("{p0} 和 {p1}", values), QString::fromUtf8("\u2068Bob\u2069 和 \u2068https://example.com/a\u2069"));
+  }
+  InLanguage in(Lang::de);
+  EXPECT_EQ(t("{p0} 和 {p1}", values), "Bob 和 https://example.com/a");
+}
+
+TEST(Localisation, CountsEachSwitchOfTheLanguageInForce) {
+  const int before = currentLangChanged().value();
+  setCurrentLang(Lang::hans);
+  EXPECT_EQ(currentLangChanged().value(), before) << "the same language is no switch";
+  {
+    InLanguage in(Lang::ja);
+    EXPECT_EQ(currentLangChanged().value(), before + 1);
+  }
+  EXPECT_EQ(currentLangChanged().value(), before + 2);
 }
 
 TEST(Localisation, FillsPlaceholdersOfTheTranslatedText) {

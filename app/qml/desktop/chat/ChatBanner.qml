@@ -22,8 +22,7 @@ Rectangle {
     Text {
         textFormat: Text.PlainText
         id: glyph
-        x: 16
-        anchors.verticalCenter: parent.verticalCenter
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         text: banner.icon
         font.pixelSize: 18
         color: banner.ink

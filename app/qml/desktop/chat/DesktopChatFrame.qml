@@ -54,7 +54,7 @@ Rectangle {
                 Accessible.onPressAction: frame.info()
                 Item {
                     id: avatarSlot
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                     width: childrenRect.width
                     height: childrenRect.height
                 }

@@ -63,7 +63,12 @@ Rectangle {
             }
         }
     }
-    Rectangle { id: railDivider; x: rail.width; width: 1; height: parent.height; color: AppTheme.desktopBorder }
+    Rectangle {
+        id: railDivider
+        anchors { left: rail.right; top: parent.top; bottom: parent.bottom }
+        width: 1
+        color: AppTheme.desktopBorder
+    }
 
     Item {
         anchors { left: railDivider.right; right: parent.right; top: parent.top; bottom: parent.bottom }
@@ -81,7 +86,7 @@ Rectangle {
                 id: listColumn
                 objectName: "home-list-" + home.model.section
                 width: home.model.listColumnWidth(home.width)
-                height: parent.height
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
                 color: AppTheme.desktopPanel
                 Loader {
                     id: chatList
@@ -153,7 +158,12 @@ Rectangle {
                     text: L10n.t("暂无内容")
                 }
             }
-            Rectangle { id: listDivider; x: listColumn.width; width: 1; height: parent.height; color: AppTheme.desktopBorder }
+            Rectangle {
+                id: listDivider
+                anchors { left: listColumn.right; top: parent.top; bottom: parent.bottom }
+                width: 1
+                color: AppTheme.desktopBorder
+            }
             Rectangle {
                 objectName: "home-pane"
                 anchors { left: listDivider.right; right: parent.right; top: parent.top; bottom: parent.bottom }
