@@ -71,6 +71,15 @@ std::optional<SecretBytes> signalKey32(const nlohmann::json& object, const char*
   return out;
 }
 
+// The payload as a JSON object; anything else is logged and reads as an empty
+// object, which has no "call_id".
+nlohmann::json signalObject(const QString& kind, const QByteArray& payload) {
+  auto json = nlohmann::json::parse(payload.toStdString(), nullptr, false);
+  if (!json.is_discarded() && json.is_object()) return json;
+  relayLog(QStringLiteral("gcall signal ") + kind + QStringLiteral(" ignored: bad payload"));
+  return nlohmann::json::object();
+}
+
 std::string secretText(const SecretBytes& bytes) { return models::toBase64Url(bytes.view()).toStdString(); }
 
 }  // namespace
@@ -528,11 +537,7 @@ bool GroupCallEngine::forUs(const CallPtr& call, const AccountPtr& account, cons
 
 void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString& sender, const QString& kind,
                                const QByteArray& payload, std::int64_t tsMs) {
-  const auto json = nlohmann::json::parse(payload.toStdString(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    relayLog(QStringLiteral("gcall signal ") + kind + QStringLiteral(" ignored: bad payload"));
-    return;
-  }
+  const nlohmann::json json = signalObject(kind, payload);
   const auto callId = signalText(json, "call_id");
   if (!callId) return;
   const QString& gid = group->gid;
@@ -598,11 +603,7 @@ void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString
 
 void GroupCallEngine::onRoomSignal(AccountPtr account, FriendPtr contact, const QString& kind,
                                    const QByteArray& payload, std::int64_t tsMs) {
-  const auto json = nlohmann::json::parse(payload.toStdString(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    relayLog(QStringLiteral("gcall signal ") + kind + QStringLiteral(" ignored: bad payload"));
-    return;
-  }
+  const nlohmann::json json = signalObject(kind, payload);
   const auto callId = signalText(json, "call_id");
   if (!callId) return;
   const CallPtr ours = forUs(current_, account, *callId, false) ? current_ : nullptr;
