@@ -25,6 +25,7 @@ RelayContext::RelayContext(Settings given)
       faults(clock),
       post_limits(settings.posts_per_minute),
       login_limits(settings.logins_per_minute),
-      turn(settings.turn_urls, std::move(settings.turn_secret), settings.turn_ttl) {}
+      turn(settings.turn_urls, std::move(settings.turn_secret), settings.turn_ttl),
+      calls(forwarder, settings.call_seat_timeout_ms) {}
 
 }  // namespace velaro::relay

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "calls/call_rooms.h"
+#include "calls/no_media_forwarder.h"
 #include "faults/faults.h"
 #include "http/router.h"
 #include "hub/hub.h"
@@ -54,6 +56,8 @@ struct RelayContext {
   RateLimiter post_limits;
   RateLimiter login_limits;
   TurnCredentials turn;
+  NoMediaForwarder forwarder;
+  CallRooms calls;
   Router router;
   std::string public_base;  // "https://host:port", set once the port is known
 

@@ -91,6 +91,11 @@ TURN (time-limited REST credentials for coturn's use-auth-secret):
   --turn-ttl S            lifetime of minted credentials (default 86400)
   Without a secret and a URL, /v1/turn answers 503.
 
+Calls:
+  --call-seat-timeout-ms MS
+                          a call seat that has not pinged this long is
+                          dropped from its call (default 75000)
+
 Other:
   --no-translate          /v1/translate answers 503
   --test-faults           enable the fault-injection control at /test/faults,
@@ -136,6 +141,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       {"--turn-secret", [&](auto&, auto& v) { s.turn_secret = SecretBytes::copy_of(as_bytes(v)); }},
       {"--turn-secret-file", [&](auto& f, auto& v) { s.turn_secret = read_secret_file(f, v); }},
       {"--turn-ttl", [&](auto& f, auto& v) { s.turn_ttl = parse_integer(f, v, 60, kMaxSeconds); }},
+      {"--call-seat-timeout-ms",
+       [&](auto& f, auto& v) { s.call_seat_timeout_ms = parse_integer(f, v, 100, 3'600'000); }},
   };
   const std::map<std::string, std::function<void()>> switches = {
       {"--help", [&] { out.help = true; }},

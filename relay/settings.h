@@ -41,6 +41,9 @@ struct Settings {
   SecretBytes turn_secret;
   std::int64_t turn_ttl = 86400;
 
+  // A call seat that has not pinged (clients ping every 30 s) this long is dropped.
+  std::int64_t call_seat_timeout_ms = 75'000;
+
   bool translate = true;
   bool test_faults = false;
   bool verbose = false;

@@ -4,11 +4,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
 #include "models/groups.h"
+#include "relay_client/group_call_records.h"
 #include "relay_client/group_records.h"
 #include "relay_client/http_transport.h"
 #include "relay_client/relay_clock.h"
@@ -62,6 +65,24 @@ class RelayClient {
                                                  const QByteArray& commit, qint64 epoch, const QString& id,
                                                  const QByteArray& nextToken, std::optional<GroupRef> ref = {});
   QCoro::Task<void> deleteGroup(const QString& gid, const QByteArray& groupToken, models::GroupDeleteReason reason);
+
+  // Call rooms: unsigned; create, join and count carry the scope's token,
+  // the seat requests the seat's pid and ptoken. Answers are read strictly.
+  QCoro::Task<GroupCallJoined> createGroupCall(CallScope scope, QString callId, QStringList ring, QString sdp,
+                                               QList<GroupCallTrack> tracks, bool video);
+  QCoro::Task<GroupCallJoined> joinGroupCall(CallScope scope, QString callId, QString sdp,
+                                             QList<GroupCallTrack> tracks);
+  QCoro::Task<GroupCallPull> pullGroupCall(CallScope scope, QString callId, GroupCallSeat seat,
+                                           QList<GroupCallWanted> wanted);
+  QCoro::Task<QList<GroupCallPeer>> pingGroupCall(CallScope scope, QString callId, GroupCallSeat seat);
+  QCoro::Task<void> ringGroupCall(CallScope scope, QString callId, GroupCallSeat seat, QStringList sids);
+  QCoro::Task<void> leaveGroupCall(CallScope scope, QString callId, GroupCallSeat seat);
+  // None when the relay knows no such call.
+  QCoro::Task<std::optional<qint64>> groupCallCount(GroupScope scope, QString callId);
+  // A seat request: {"pid", "ptoken"} and then the extra fields, to the
+  // call's path + "/" + verb; the answer's body.
+  QCoro::Task<QByteArray> callPost(QByteArray method, CallScope scope, QString callId, QString verb,
+                                   GroupCallSeat seat, nlohmann::ordered_json extra);
 
   // The request primitive: one exchange with its log lines and time-out.
   QCoro::Task<RelayReply> send(QByteArray method, QString path, std::optional<QByteArray> body = {},

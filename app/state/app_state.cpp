@@ -18,6 +18,7 @@
 #include "services/messaging/messenger.h"
 #include "state/call_ports.h"
 #include "state/state_moment_ports.h"
+#include "state/group_call_ports.h"
 #include "state/state_push_ports.h"
 #include "state/state_received_shares.h"
 #include "voice/voice_recording.h"
@@ -129,8 +130,9 @@ void AppState::wireServices() {
   const calls::TurnFetch turnFetch = [this](AccountPtr account) { return fetchTurn(std::move(account)); };
   calls_ = services_.calls ? services_.calls(*this, *messenger_, turnFetch)
                           : makeDirectCallService(*this, direct_->engine(), clock_, turnFetch);
-  groupCalls_ = made<calls::GroupCallService, calls::NoGroupCallService>(
-      services_.groupCalls, *this, *messenger_, messenger_->relay(), turnFetch);
+  groupCalls_ = services_.groupCalls
+                    ? services_.groupCalls(*this, *messenger_, messenger_->relay(), turnFetch)
+                    : makeGroupCallEngine(*this, direct_->engine(), messenger_->relay(), clock_, turnFetch);
   calls_->setGroupBusy([this] {
     const auto call = groupCalls_->call();
     return call && call->phase != calls::GroupCallPhase::ended;

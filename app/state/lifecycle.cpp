@@ -52,6 +52,7 @@ QCoro::Task<void> AppState::shutdown() {
   // Before the sockets close: a send of the outbox that is under way ends.
   co_await closeMedia();
   // A call signal still on its way would resume on the destroyed relay client.
+  if (groupCalls_) co_await groupCalls_->close();
   if (calls_) co_await calls_->close();
   // Nothing new comes in, and what came in is handled before the last save:
   // a handler still running later would resume on a destroyed state.

@@ -12,6 +12,7 @@ void add_group_routes(RelayContext& ctx);
 void add_blob_routes(RelayContext& ctx);
 void add_object_routes(RelayContext& ctx);
 void add_turn_routes(RelayContext& ctx);
+void add_call_routes(RelayContext& ctx);
 void add_translate_routes(RelayContext& ctx);
 void add_fault_routes(RelayContext& ctx);
 
@@ -23,6 +24,7 @@ inline void add_all_routes(RelayContext& ctx) {
   add_blob_routes(ctx);
   add_object_routes(ctx);
   add_turn_routes(ctx);
+  add_call_routes(ctx);
   add_translate_routes(ctx);
   if (ctx.faults_enabled()) add_fault_routes(ctx);
 }

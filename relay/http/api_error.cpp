@@ -15,9 +15,15 @@ ApiError& ApiError::with_retry_after(std::int64_t seconds) {
   return *this;
 }
 
+ApiError& ApiError::with_call_id(std::string call_id) {
+  call_id_ = std::move(call_id);
+  return *this;
+}
+
 Response ApiError::response() const {
   OrderedJson body = OrderedJson::object();
   if (current_epoch_) body["current_epoch"] = *current_epoch_;
+  if (call_id_) body["call_id"] = *call_id_;
   body["error"] = {{"code", code_}, {"message", what()}};
   Response out = Response::json(status_, body);
   if (retry_after_) out.headers.emplace_back("Retry-After", std::to_string(*retry_after_));

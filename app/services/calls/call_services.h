@@ -11,6 +11,7 @@
 
 #include "bindings/messaging_records.h"
 #include "models/accounts.h"
+#include "models/groups.h"
 #include "services/calls/call_types.h"
 
 class QVideoSink;
@@ -81,22 +82,58 @@ class CallService {
   virtual QCoro::Task<void> close() = 0;
 };
 
+using GroupPtr = std::shared_ptr<models::Group>;
+
+// The call going on in a group, as start signals or our own start told it.
+struct GroupCallNotice {
+  QString callId;
+  bool video = false;
+  QString starter;
+  bool operator==(const GroupCallNotice&) const = default;
+};
+
+// A running 1:1 call that a room call takes over.
+struct RoomUpgrade {
+  QString callId;
+  QString peerSid;
+};
+
 class GroupCallService {
  public:
   virtual ~GroupCallService() = default;
+  // The current call, an ended one too until it is cleared.
   virtual std::optional<GroupCallInfo> call() const = 0;
+  virtual int addListener(std::function<void()> listener) = 0;
+  virtual void removeListener(int id) = 0;
+
+  // Refused with a state error while a call is live; failures after that
+  // end the call with its end text instead.
+  virtual QCoro::Task<void> start(AccountPtr account, GroupPtr group, QStringList ring, bool video) = 0;
+  virtual QCoro::Task<void> startRoom(AccountPtr account, QList<FriendPtr> friends, bool video,
+                                      std::optional<RoomUpgrade> upgrade = {}) = 0;
+  virtual QCoro::Task<void> join(AccountPtr account, GroupPtr group) = 0;
+  virtual QCoro::Task<void> accept() = 0;
+  virtual QCoro::Task<void> decline() = 0;
+  virtual QCoro::Task<void> hangup() = 0;
+  virtual QCoro::Task<void> ringMore(QStringList sids) = 0;
+  virtual void setMuted(bool muted) = 0;
+  virtual void setSpeaker(bool on) = 0;
+  virtual void setCamera(bool on) = 0;
+  virtual void switchCamera() = 0;
+  // Whether the current call's media has a camera to show.
+  virtual bool hasLocalVideo() const = 0;
+
+  virtual std::optional<GroupCallNotice> ongoing(const QString& groupId) const = 0;
+  // Asks the relay whether the group's noticed call still exists; true when
+  // it was over and is forgotten now. Never throws.
+  virtual QCoro::Task<bool> checkOngoing(GroupPtr group) = 0;
+
   // Set by the state: whether a 1:1 call is live, and its hand-off.
   virtual void setOneToOneActive(std::function<bool()> query) = 0;
   virtual void setHandOff(
       std::function<std::optional<HandedOff>(const QString& callId, const QString& peerSid)> handOff) = 0;
-};
-
-// Until the group calls engine exists: never in a group call.
-class NoGroupCallService final : public GroupCallService {
- public:
-  std::optional<GroupCallInfo> call() const override { return std::nullopt; }
-  void setOneToOneActive(std::function<bool()>) override {}
-  void setHandOff(std::function<std::optional<HandedOff>(const QString&, const QString&)>) override {}
+  // At exit: completes once the steps under way are done.
+  virtual QCoro::Task<void> close() = 0;
 };
 
 }  // namespace velaro::app::calls

@@ -79,8 +79,16 @@ struct GroupCallInfoChange {
   std::optional<QMap<QString, std::int64_t>> declined;
 };
 
-// One group or room call as the screens see it. The room's members come
-// with the group call service.
+// A seat in the call room other than ours: who holds it, once known, and the
+// mid under which the seat's media holds its video, while it shows one.
+struct GroupCallMember {
+  QString pid;
+  std::optional<QString> sid;
+  std::optional<QString> stream;
+  bool operator==(const GroupCallMember&) const = default;
+};
+
+// One group or room call as the screens see it.
 struct GroupCallInfo {
   QString callId;
   QString accountSid;
@@ -95,6 +103,7 @@ struct GroupCallInfo {
   std::optional<QString> endText;
   QList<GroupCallInvite> invites;
   QMap<QString, std::int64_t> declined;  // SID to when it declined
+  QList<GroupCallMember> members;
 
   GroupCallInfo copyWith(const GroupCallInfoChange& change) const;
   // Whether the call page must be opened for this call.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat_actions/recording_viewer.h"
+#include "app/support/scripted_call_service.h"
 #include "bindings/messaging.h"
 #include "group_chat_fixture.h"
 #include "l10n/localisation.h"
@@ -15,11 +16,9 @@ HttpAnswer refused() {
 }
 
 // A group call service whose running call the test sets.
-class ScriptedGroupCall final : public calls::GroupCallService {
+class ScriptedGroupCall final : public testing::IdleGroupCallService {
  public:
   std::optional<calls::GroupCallInfo> call() const override { return status; }
-  void setOneToOneActive(std::function<bool()>) override {}
-  void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}
   std::optional<calls::GroupCallInfo> status;
 };
 

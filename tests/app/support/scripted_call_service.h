@@ -42,14 +42,41 @@ class ScriptedCallService final : public calls::CallService {
   int nextListener_ = 0;
 };
 
-// The same for a group call service.
-class ScriptedGroupCallService final : public calls::GroupCallService {
+// A group call service that is never in a call and does nothing; doubles
+// override what they script.
+class IdleGroupCallService : public calls::GroupCallService {
+ public:
+  std::optional<calls::GroupCallInfo> call() const override { return std::nullopt; }
+  int addListener(std::function<void()>) override { return 0; }
+  void removeListener(int) override {}
+  QCoro::Task<void> start(calls::AccountPtr, calls::GroupPtr, QStringList, bool) override { co_return; }
+  QCoro::Task<void> startRoom(calls::AccountPtr, QList<calls::FriendPtr>, bool,
+                              std::optional<calls::RoomUpgrade>) override {
+    co_return;
+  }
+  QCoro::Task<void> join(calls::AccountPtr, calls::GroupPtr) override { co_return; }
+  QCoro::Task<void> accept() override { co_return; }
+  QCoro::Task<void> decline() override { co_return; }
+  QCoro::Task<void> hangup() override { co_return; }
+  QCoro::Task<void> ringMore(QStringList) override { co_return; }
+  void setMuted(bool) override {}
+  void setSpeaker(bool) override {}
+  void setCamera(bool) override {}
+  void switchCamera() override {}
+  bool hasLocalVideo() const override { return false; }
+  std::optional<calls::GroupCallNotice> ongoing(const QString&) const override { return std::nullopt; }
+  QCoro::Task<bool> checkOngoing(calls::GroupPtr) override { co_return false; }
+  void setOneToOneActive(std::function<bool()>) override {}
+  void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}
+  QCoro::Task<void> close() override { co_return; }
+};
+
+// A group call service whose current call the test sets.
+class ScriptedGroupCallService final : public IdleGroupCallService {
  public:
   explicit ScriptedGroupCallService(std::optional<calls::GroupCallInfo>& current) : current_(current) {}
 
   std::optional<calls::GroupCallInfo> call() const override { return current_; }
-  void setOneToOneActive(std::function<bool()>) override {}
-  void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}
 
  private:
   std::optional<calls::GroupCallInfo>& current_;

@@ -6,6 +6,7 @@
 #include "chat_builders.h"
 #include "fake_media_outbox.h"
 #include "group_chat_fixture.h"
+#include "app/support/scripted_call_service.h"
 #include "app/support/scripted_files.h"
 #include "services/calls/call_services.h"
 
@@ -27,11 +28,9 @@ class AnnouncedGroupCalls final : public OngoingGroupCalls {
 };
 
 // The call this device is in, as the test sets it.
-class SetGroupCallService final : public calls::GroupCallService {
+class SetGroupCallService final : public IdleGroupCallService {
  public:
   std::optional<calls::GroupCallInfo> call() const override { return current; }
-  void setOneToOneActive(std::function<bool()>) override {}
-  void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}
   std::optional<calls::GroupCallInfo> current;
 };
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "bindings/secret_bytes.h"
+#include "relay_client/group_call_records.h"
+#include "services/calls/call_services.h"
+#include "services/calls/call_types.h"
+
+// The media of one seat in a call room as the group call service drives it:
+// one peer connection to the relay that publishes our tracks in one offer and
+// answers the relay's offers that add the others' tracks; every frame is
+// encrypted with the call's shared key. A new instance serves every seat.
+namespace velaro::app::calls {
+
+struct GroupCallPublished {
+  QString sdp;
+  QList<GroupCallTrack> tracks;
+};
+
+struct GroupCallMediaEvents {
+  std::function<void(MediaState)> state;
+  std::function<void()> remoteAdded;
+};
+
+class GroupCallMedia {
+ public:
+  virtual ~GroupCallMedia() = default;
+  // Failures close the media before they reach the caller; a refused or
+  // missing microphone is a CallMediaException.
+  virtual QCoro::Task<GroupCallPublished> publish(QList<IceServer> servers, bool video) = 0;
+  virtual QCoro::Task<void> applyAnswer(QString answerSdp) = 0;
+  virtual QCoro::Task<QString> answerOffer(QString offerSdp) = 0;
+  virtual QCoro::Task<void> enableEncryption(const SecretBytes& callKey) = 0;
+  virtual void setMuted(bool muted) = 0;
+  virtual void setSpeaker(bool on) = 0;
+  virtual void setCamera(bool on) = 0;
+  virtual void switchCamera() = 0;
+  virtual bool hasCameraTrack() const = 0;
+  virtual bool hasRemoteStream(const QString& mid) const = 0;
+  // Replaces the listeners; empty ones hear nothing.
+  virtual void listen(GroupCallMediaEvents events) = 0;
+  // Idempotent; never fails.
+  virtual QCoro::Task<void> close() = 0;
+};
+
+using GroupCallMediaFactory = std::function<std::unique_ptr<GroupCallMedia>()>;
+
+// Until group call media exists: publishing fails, so every call ends with
+// its connection failure text.
+class NoGroupCallMedia final : public GroupCallMedia {
+ public:
+  QCoro::Task<GroupCallPublished> publish(QList<IceServer> servers, bool video) override;
+  QCoro::Task<void> applyAnswer(QString answerSdp) override;
+  QCoro::Task<QString> answerOffer(QString offerSdp) override;
+  QCoro::Task<void> enableEncryption(const SecretBytes& callKey) override;
+  void setMuted(bool) override {}
+  void setSpeaker(bool) override {}
+  void setCamera(bool) override {}
+  void switchCamera() override {}
+  bool hasCameraTrack() const override { return false; }
+  bool hasRemoteStream(const QString&) const override { return false; }
+  void listen(GroupCallMediaEvents) override {}
+  QCoro::Task<void> close() override;
+};
+
+}  // namespace velaro::app::calls
