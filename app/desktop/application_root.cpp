@@ -156,6 +156,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   };
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
+  noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());
   if (!moves_) moves_ = stateMoves_.get();
   listener_ = state.addListener([this] { updatePage(); });
   updatePage();

@@ -30,6 +30,7 @@
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
 #include "l10n/qt_translations.h"
+#include "notes/note_drafts.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -155,6 +156,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The settings page of the pane key ("settings", name), owned by the page;
   // none for names the settings do not build themselves.
   Q_INVOKABLE QObject* newSettingsPage(const QString& name, QObject* page);
+  // The favorites column of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newFavorites(QObject* home, QObject* page);
+  // The pane page of ("fav", id): the note editor for a note and for "new",
+  // else the favorite's page; owned by the page.
+  Q_INVOKABLE bool favoriteIsNote(const QString& id) const;
+  Q_INVOKABLE QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
 
  signals:
   void pageChanged();
@@ -205,6 +212,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   NoGroupCallPages noGroupCalls_;
   NoOngoingGroupCalls noOngoingGroupCalls_;
   std::unique_ptr<StateAccountMoves> stateMoves_;
+  // Notes whose last save failed, until a favorites column saves them.
+  std::unique_ptr<notes::NoteDrafts> noteDrafts_;
   AccountMoves* moves_ = nullptr;
   NoUserReporter noReports_;
   NoGroupReporter noGroupReports_;

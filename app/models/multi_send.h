@@ -41,6 +41,7 @@ struct MultiSend {
   bool running = false;  // memory only
 
   qsizetype count(MultiSendStatus status) const;
+  QString noticeId() const { return broadcast.isEmpty() ? id : broadcast; }
 };
 
 // A target saved while it was still pending reads back as failed.

@@ -15,15 +15,11 @@ namespace {
 
 constexpr auto typeKey = "t";
 
-bool isAttachment(const NoteBlock& block) {
-  return block.t == NoteBlockType::img || block.t == NoteBlockType::audio;
-}
-
 // Cleaned texts of the text blocks, empty ones left out.
 QStringList textLines(const NoteDoc& note) {
   QStringList lines;
   for (const NoteBlock& block : note.blocks) {
-    if (isAttachment(block)) continue;
+    if (block.isMedia()) continue;
     if (QString line = cleanNoteText(block.text); !line.isEmpty()) lines.append(line);
   }
   return lines;
@@ -104,13 +100,13 @@ NoteBlock NoteBlock::textBlock(NoteBlockType t, QString text, QList<BoldSpan> bo
 OrderedSet<QString> NoteDoc::files() const {
   OrderedSet<QString> names;
   for (const NoteBlock& block : blocks) {
-    if (isAttachment(block)) names.insert(block.file);
+    if (block.isMedia()) names.insert(block.file);
   }
   return names;
 }
 
 bool NoteDoc::isEmpty() const {
-  return std::ranges::none_of(blocks, isAttachment) && textLines(*this).isEmpty();
+  return std::ranges::none_of(blocks, &NoteBlock::isMedia) && textLines(*this).isEmpty();
 }
 
 QString NoteDoc::plainText() const { return textLines(*this).join(u'\n'); }

@@ -18,6 +18,7 @@ enum class NoteBlockType { p, ul, ol, todo, img, audio };
 struct BoldSpan {
   std::int64_t start = 0;
   std::int64_t end = 0;
+  bool operator==(const BoldSpan&) const = default;
 };
 
 // Fields a block type does not use stay empty, false or 0.
@@ -35,6 +36,8 @@ struct NoteBlock {
   static NoteBlock image(QString file, std::int64_t w, std::int64_t h, QByteArray thumb);
   static NoteBlock audio(std::int64_t durationMs, QString file);
   static NoteBlock textBlock(NoteBlockType t, QString text, QList<BoldSpan> bold = {}, bool done = false);
+  bool isMedia() const { return t == NoteBlockType::img || t == NoteBlockType::audio; }
+  bool operator==(const NoteBlock&) const = default;
 };
 
 struct NoteDoc {
@@ -50,6 +53,7 @@ struct NoteDoc {
   // The text lines after the first one.
   QString summary() const;
   const NoteBlock* firstImage() const;
+  bool operator==(const NoteDoc&) const = default;
 };
 
 // The text with zero-width spaces removed and white space trimmed.

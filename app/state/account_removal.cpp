@@ -94,6 +94,7 @@ void AppState::dropAccountData(const AccountPtr& owner) {
   deleteSideFileLater(store_, SideFile::moments, account, "moments");
   account.favorites.clear();
   deleteSideFileLater(store_, SideFile::favorites, account, "favorites");
+  deleteSideFileLater(store_, SideFile::noteDrafts, account, "note drafts");
   stickers().forget(account);
   deleteSideFileLater(store_, SideFile::stickers, account, "stickers");
   account.setAvatarImage(std::nullopt);

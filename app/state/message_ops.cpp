@@ -35,7 +35,8 @@ void AppState::recallInMultiSend(const AccountPtr& account, const models::Friend
       job.media.reset();
       job.loc.reset();
       job.card.reset();
-      startDetached(favorites().dropRecalled(account, job.id), QStringLiteral("drop favorite"));
+      startDetached(favorites().dropRecalled(account, models::FavChatKind::broadcast, job.noticeId(), job.id),
+                    QStringLiteral("drop favorite"));
     }
     notifyListeners();
     return;

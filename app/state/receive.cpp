@@ -12,6 +12,17 @@
 // that could not be saved throws PersistException, so that the relay item
 // stays and comes again.
 namespace velaro::app {
+namespace {
+
+// The chat that a favorite of one of the thread's messages names.
+std::pair<models::FavChatKind, QString> favoriteChatOfThread(const models::Thread& thread) {
+  if (const auto* conversation = dynamic_cast<const models::Conversation*>(&thread)) {
+    return {models::FavChatKind::single, conversation->peer->sid};
+  }
+  return {models::FavChatKind::group, static_cast<const models::Group&>(thread).gid};
+}
+
+}  // namespace
 
 bool AppState::fromFriend(const models::SubAccount& account, const FriendPtr& contact) {
   return account.friends.contains(contact) && !account.isBlocked(contact->sid);
@@ -174,7 +185,9 @@ std::optional<PinOpened> AppState::takePinOpened(const QString& messageId) {
 }
 
 QCoro::Task<void> AppState::applyRecall(AccountPtr account, ThreadPtr thread, models::Message message) {
-  co_await favorites().dropRecalled(account, message.id());
+  // The recall's sender was checked against the message's: the chat names both.
+  const auto [chatKind, chatId] = favoriteChatOfThread(*thread);
+  co_await favorites().dropRecalled(account, chatKind, chatId, message.id());
   thread->pins.remove(message.id());
   const std::optional<PinOpened> opened = takePinOpened(message.id());
   const models::Message recalled = message.toRecalled();

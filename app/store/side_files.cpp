@@ -29,6 +29,8 @@ SideFileKind kindOf(SideFile file) {
       return {"unsent_", "unsent texts\n"};
     case SideFile::composerDrafts:
       return {"draft_", "composer drafts\n"};
+    case SideFile::noteDrafts:
+      return {"notedraft_", "note drafts\n"};
   }
   Q_UNREACHABLE();
 }

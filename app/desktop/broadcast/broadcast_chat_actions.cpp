@@ -147,6 +147,31 @@ QCoro::Task<std::optional<QString>> BroadcastChatActions::shareContacts(bool pin
   co_return std::nullopt;
 }
 
+bool BroadcastChatActions::isRecordFavorited(const models::MultiSend& job) const {
+  return state().favorites().hasMessage(*account_, models::FavChatKind::broadcast, job.noticeId(), job.id);
+}
+
+QCoro::Task<void> BroadcastChatActions::favoriteRecord(models::MultiSend job) {
+  models::FavSource source{.chatKind = models::FavChatKind::broadcast,
+                           .chatId = job.noticeId(),
+                           .msgIds = {job.id},
+                           .senderName = account_->username(),
+                           .chatName = broadcastTitle(*account_, broadcast_),
+                           .sentAt = job.at};
+  const favorites::FavoriteContext context{.state = state(), .ui = services_.ui, .screen = this};
+  QList<models::Message> messages{multiSendMessage(job)};
+  QCoro::Task<void> adding = favorites::favoriteMessages(context, account_, std::move(source), std::move(messages));
+  co_await std::move(adding);
+}
+
+QCoro::Task<void> BroadcastChatActions::unfavoriteRecord(models::MultiSend job) {
+  const favorites::FavoriteContext context{.state = state(), .ui = services_.ui, .screen = this};
+  QList<QString> ids{job.id};
+  QCoro::Task<void> removing =
+      favorites::unfavoriteMessages(context, account_, models::FavChatKind::broadcast, job.noticeId(), std::move(ids));
+  co_await std::move(removing);
+}
+
 QCoro::Task<void> BroadcastChatActions::sendFavorite() {
   if (replyTarget_) {
     co_await member(replyTarget_).sendFavorite();

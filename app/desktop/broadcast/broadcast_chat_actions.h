@@ -81,6 +81,10 @@ class BroadcastChatActions : public QObject {
   QCoro::Task<std::optional<QString>> sendSticker(QByteArray bytes, QString mime);
   QCoro::Task<std::optional<QString>> shareContacts(bool pin);
   QCoro::Task<void> sendFavorite();
+  // A record as a favourite of the broadcast, and taking it out again.
+  bool isRecordFavorited(const models::MultiSend& job) const;
+  QCoro::Task<void> favoriteRecord(models::MultiSend job);
+  QCoro::Task<void> unfavoriteRecord(models::MultiSend job);
   // A batch goes through the media outbox; a private batch ends the reply at once.
   QCoro::Task<void> sendFiles(QList<media::PickedMedia> picked, bool pin);
 

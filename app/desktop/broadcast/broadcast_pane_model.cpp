@@ -239,10 +239,10 @@ MessageOptions BroadcastPaneModel::menuOf(const QString& rowKey) {
   const BroadcastItem& item = found->second;
   MenuFacts facts{.chat = MenuFacts::Chat::notice, .now = models::timeFromMilliseconds(clock_.nowMs())};
   if (item.job) {
-    // A record is no message of any one thread: it takes no reaction and is
-    // no favourite of a chat.
+    // A record is no message of any one thread: it takes no reaction, and is
+    // a favourite of the broadcast.
+    facts.favorited = actions_.isRecordFavorited(*item.job);
     MessageOptions options{.actions = keptEntries(messageOptions(multiSendMessage(*item.job), facts))};
-    options.actions.removeIf([](const MessageAction& action) { return action.id.contains(u"favorite"); });
     options.actions.append(menuEntry(u"details", "ℹ", "发送详情"));
     return options;
   }
@@ -276,6 +276,10 @@ void BroadcastPaneModel::runMenuKey(const QString& rowKey, const QString& key) {
       if (message.canForward()) actions_.forward(message);
     } else if (key == u"details") {
       openRecord(item.job->id);
+    } else if (key == u"favorite") {
+      startDetached(actions_.favoriteRecord(*item.job), QStringLiteral("favorite record"));
+    } else if (key == u"unfavorite") {
+      startDetached(actions_.unfavoriteRecord(*item.job), QStringLiteral("unfavorite record"));
     }
     return;
   }

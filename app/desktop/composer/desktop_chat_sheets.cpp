@@ -78,10 +78,6 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
   co_return cards;
 }
 
-QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavorites(AccountPtr) {
-  co_return std::nullopt;
-}
-
 namespace {
 
 // The account's root tokens with the lifetime last used with each, 0 for none.

@@ -9,7 +9,6 @@
 namespace velaro::app {
 
 // The chat's questions as desktop dialogs in the window's dialog layer.
-// The favorites picker is not built yet: it answers as cancelled.
 class DesktopChatSheets final : public ChatSheets {
  public:
   // The account's own card, made when the user shares it.

@@ -4,7 +4,9 @@ namespace velaro::app {
 
 bool PaneKey::isWide() const {
   if (parts.size() == 3) return parts[0] == QLatin1String("chat");
-  if (parts.size() == 2) return parts[0] == QLatin1String("group") || parts[0] == QLatin1String("broadcast");
+  if (parts.size() == 2) {
+    return parts[0] == QLatin1String("group") || parts[0] == QLatin1String("broadcast") || parts[0] == QLatin1String("fav");
+  }
   return false;
 }
 

@@ -61,8 +61,10 @@ class FavoriteService {
   // Removes the favorite of that id with its files (unless kept); save
   // errors reach the caller and leave the list as it was.
   virtual QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) = 0;
-  // Takes a recalled message out of the favorites made from it.
-  virtual QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) = 0;
+  // Takes a recalled message out of the favorites made from it in that chat
+  // (a message id alone is no proof: any member may send one).
+  virtual QCoro::Task<void> dropRecalled(AccountPtr account, models::FavChatKind chatKind, QString chatId,
+                                         QString messageId) = 0;
   // New outgoing messages that send the favorite again.
   virtual QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) = 0;
   // The plaintext of a favorite's media.
@@ -111,7 +113,8 @@ class NoFavoriteService final : public FavoriteService {
   QCoro::Task<void> dropNoteFiles(AccountPtr account, QSet<QString> names) override;
   QCoro::Task<models::FavItem> setNotePublic(AccountPtr account, models::FavItem item, bool isPublic) override;
   QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) override;
-  QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) override;
+  QCoro::Task<void> dropRecalled(AccountPtr account, models::FavChatKind chatKind, QString chatId,
+                                 QString messageId) override;
   QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) override;
   QCoro::Task<QByteArray> openMedia(AccountPtr account, models::FavMedia media) override;
   QCoro::Task<QString> openMediaFile(AccountPtr account, models::FavMedia media) override;

@@ -205,14 +205,15 @@ QCoro::Task<void> LocalFavoriteService::remove(AccountPtr account, FavItem item,
   deps_.notify();
 }
 
-QCoro::Task<void> LocalFavoriteService::dropRecalled(AccountPtr account, QString messageId) {
+QCoro::Task<void> LocalFavoriteService::dropRecalled(AccountPtr account, models::FavChatKind chatKind, QString chatId,
+                                                    QString messageId) {
   QList<FavItem>& items = account->favorites;
   const QList<FavItem> kept = items;
   QList<QString> unused;
   bool changed = false;
   for (qsizetype i = items.size() - 1; i >= 0; --i) {
     const FavItem& item = items[i];
-    if (!item.source) continue;
+    if (!item.source || item.source->chatKind != chatKind || item.source->chatId != chatId) continue;
     const qsizetype position = item.source->msgIds.indexOf(messageId);
     if (position < 0) continue;
     changed = true;

@@ -58,7 +58,8 @@ class LocalFavoriteService final : public FavoriteService {
   QCoro::Task<void> dropNoteFiles(AccountPtr account, QSet<QString> names) override;
   QCoro::Task<models::FavItem> setNotePublic(AccountPtr account, models::FavItem item, bool isPublic) override;
   QCoro::Task<void> remove(AccountPtr account, models::FavItem item, bool keepFiles = false) override;
-  QCoro::Task<void> dropRecalled(AccountPtr account, QString messageId) override;
+  QCoro::Task<void> dropRecalled(AccountPtr account, models::FavChatKind chatKind, QString chatId,
+                                 QString messageId) override;
   QCoro::Task<QList<models::Message>> toForwardable(AccountPtr account, models::FavItem item) override;
   QCoro::Task<QByteArray> openMedia(AccountPtr account, models::FavMedia media) override;
   QCoro::Task<QString> openMediaFile(AccountPtr account, models::FavMedia media) override;

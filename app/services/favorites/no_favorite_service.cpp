@@ -33,7 +33,7 @@ QCoro::Task<models::FavItem> NoFavoriteService::setNotePublic(AccountPtr, models
 
 QCoro::Task<void> NoFavoriteService::remove(AccountPtr, models::FavItem, bool) { co_return; }
 
-QCoro::Task<void> NoFavoriteService::dropRecalled(AccountPtr, QString) { co_return; }
+QCoro::Task<void> NoFavoriteService::dropRecalled(AccountPtr, models::FavChatKind, QString, QString) { co_return; }
 
 QCoro::Task<QList<models::Message>> NoFavoriteService::toForwardable(AccountPtr, models::FavItem) {
   throw StateError(QStringLiteral("favorites unavailable"));

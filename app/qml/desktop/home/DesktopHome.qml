@@ -144,12 +144,27 @@ Rectangle {
                         DesktopMoments { id: momentsColumn; model: home.appRoot.newMoments(momentsColumn) }
                     }
                 }
+                Loader {
+                    id: favoritesList
+                    objectName: "home-favorites-list"
+                    // A fresh column (search, filter) for each sub-account.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = favoritesListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "favorites" && home.model.accountUid !== ""
+                    sourceComponent: favoritesListPage
+                    Component {
+                        id: favoritesListPage
+                        DesktopFavorites { id: favoritesColumn; model: home.appRoot.newFavorites(home.model, favoritesColumn) }
+                    }
+                }
                 // The sections whose list column is built; the others show an empty list.
                 readonly property var builtSections: [
                     "chats",
                     "contacts",
                     "moments",
                     "settings",
+                    "favorites",
                 ]
                 DesktopEmpty {
                     visible: !listColumn.builtSections.includes(home.model.section)
@@ -301,6 +316,27 @@ Rectangle {
                                                                                  groupScreen.pane, page)
                         makeGroupProposals: (page) => home.appRoot.newGroupProposals(groupPane.openedKey[1],
                                                                                     groupScreen.pane, page)
+                    }
+                }
+                PaneLoader {
+                    id: favoritePane
+                    objectName: "home-favorite-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "fav"
+                    pageFor: (key) => home.appRoot.favoriteIsNote(key[1]) ? notePage : favoritePage
+                    Component {
+                        id: notePage
+                        DesktopNoteEditor {
+                            id: noteScreen
+                            model: home.appRoot.newFavoritePage(home.model, favoritePane.openedKey[1], noteScreen)
+                        }
+                    }
+                    Component {
+                        id: favoritePage
+                        DesktopFavDetail {
+                            id: favoriteScreen
+                            model: home.appRoot.newFavoritePage(home.model, favoritePane.openedKey[1], favoriteScreen)
+                        }
                     }
                 }
                 PaneLoader {

@@ -253,7 +253,7 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
     bool reactions;
   };
   const Case cases[] = {
-      {"R1", {"copy", "forward", "details"}, false},
+      {"R1", {"copy", "forward", "favorite", "details"}, false},
       {idOf(1), {"reply", "chat", "copy", "forward", "favorite"}, true},
       {idOf(2), {"copy", "forward", "favorite"}, true},
       {idOf(3), {}, false},
@@ -285,6 +285,13 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
   EXPECT_TRUE(pane->replying()) << "the menu's answer runs on the answer's item";
   pane->runMenuKey("R1", "copy");
   EXPECT_EQ(clipboard_.text(), "大家好");
+  // A record is a favourite of the broadcast, and taken out again.
+  pane->runMenuKey("R1", "favorite");
+  ASSERT_TRUE(ChatTest::until([&] { return account_->favorites.size() == 1; }));
+  EXPECT_EQ(account_->favorites[0].source->chatKind, models::FavChatKind::broadcast);
+  EXPECT_TRUE(pane->menuOf("R1").has("unfavorite"));
+  pane->runMenuKey("R1", "unfavorite");
+  EXPECT_TRUE(ChatTest::until([&] { return account_->favorites.isEmpty(); }));
   QList<QString> opened;
   const ChatPageHooks saved = chatPageHooks();
   chatPageHooks().showChatPage = [&](AccountPtr, FriendPtr contact, QString) { opened << contact->sid; };

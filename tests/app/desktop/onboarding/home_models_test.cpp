@@ -19,6 +19,7 @@ TEST(PaneKey, WideKeysAndColumnWidths) {
   EXPECT_TRUE((PaneKey{{"chat", "sid", ""}}).isWide());
   EXPECT_TRUE((PaneKey{{"group", "gid"}}).isWide());
   EXPECT_TRUE((PaneKey{{"broadcast", "b1"}}).isWide());
+  EXPECT_TRUE((PaneKey{{"fav", "f1"}}).isWide()) << "the note editor is wider than a settings page";
   EXPECT_FALSE((PaneKey{{"friend", "sid"}}).isWide());
   EXPECT_FALSE((PaneKey{{"settings", "lang"}}).isWide());
   EXPECT_FALSE((PaneKey{{"requests"}}).isWide());

@@ -65,6 +65,9 @@ class FavoriteServiceTest : public ::testing::Test {
     for (const Message& message : messages) made.msgIds.append(message.id());
     return made;
   }
+  QCoro::Task<void> recall(const QString& messageId, const QString& chatId = QStringLiteral("S-peer")) {
+    return service.dropRecalled(account, FavChatKind::single, chatId, messageId);
+  }
   FavAddResult add(const QList<Message>& messages, const QString& chatId = QStringLiteral("S-peer")) {
     return await(service.addMessages(account, source(messages, chatId), messages));
   }
@@ -215,6 +218,16 @@ TEST_F(FavoriteServiceTest, RemovingDeletesTheFilesAndAFailedSaveKeepsTheItem) {
   EXPECT_EQ(notified, before) << "an item not in the list changes nothing";
 }
 
+TEST_F(FavoriteServiceTest, ARecallTouchesOnlyTheFavoritesOfItsChat) {
+  add({textMessage("m1", "mine")}, "S-peer");
+  add({textMessage("m1", "same id from someone else")}, "S-other");
+  const QString other = account->favorites[1].id;
+  await(service.dropRecalled(account, FavChatKind::group, "S-peer", "m1"));
+  EXPECT_EQ(account->favorites.size(), 2) << "a group of that id is another chat";
+  await(recall("m1", "S-peer"));
+  EXPECT_EQ(ids(), QStringList{other});
+}
+
 TEST_F(FavoriteServiceTest, ARecallTakesItsMessageOutOfEveryFavorite) {
   for (const char* url : {"b1", "b2", "b3", "b4"}) cache(url);
   const Message one = imageMessage("m1", "b1");
@@ -228,7 +241,7 @@ TEST_F(FavoriteServiceTest, ARecallTakesItsMessageOutOfEveryFavorite) {
   const QString album = account->favorites[0].id;
   const QString untouched = account->favorites[3].id;
 
-  await(service.dropRecalled(account, "m2"));
+  await(recall("m2"));
   ASSERT_EQ(ids(), (QStringList{album, untouched}));
   const FavItem& shortened = account->favorites[0];
   EXPECT_EQ(shortened.source->msgIds, (QList<QString>{"m1", "m3"}));
@@ -237,18 +250,18 @@ TEST_F(FavoriteServiceTest, ARecallTakesItsMessageOutOfEveryFavorite) {
   EXPECT_EQ(shortened.kind, FavKind::album);
   EXPECT_EQ(favFiles().size(), 3) << "the recalled picture's copies are gone";
 
-  await(service.dropRecalled(account, "m1"));
-  await(service.dropRecalled(account, "m3"));
+  await(recall("m1"));
+  await(recall("m3"));
   EXPECT_EQ(ids(), QStringList{untouched}) << "an album left with one message still holds it until it goes";
 
   const int before = notified;
   const QMap<QString, QByteArray> onDisk = disk();
-  await(service.dropRecalled(account, "unknown"));
+  await(recall("unknown"));
   EXPECT_EQ(notified, before);
   EXPECT_EQ(disk(), onDisk) << "nothing matched, nothing saved";
 
   io.failWrite(1);
-  EXPECT_TRUE(failureOf(service.dropRecalled(account, "m4")).contains("injected failure"));
+  EXPECT_TRUE(failureOf(recall("m4")).contains("injected failure"));
   EXPECT_EQ(ids(), QStringList{untouched}) << "a failed save puts the list back";
   EXPECT_EQ(favFiles().size(), 1);
 }
@@ -270,7 +283,7 @@ TEST_F(FavoriteServiceTest, AnUnreadableFileLeavesTheAccountReadOnly) {
   EXPECT_EQ(add({textMessage("m1", "new")}), FavAddResult::failed);
   account->favorites.append(FavItem{.id = "f1", .source = source({textMessage("m2", "")})});
   EXPECT_EQ(failureOf(service.remove(account, account->favorites[0])), "favorites not loaded");
-  EXPECT_EQ(failureOf(service.dropRecalled(account, "m2")), "favorites not loaded");
+  EXPECT_EQ(failureOf(recall("m2")), "favorites not loaded");
   EXPECT_EQ(disk(), before);
 }
 

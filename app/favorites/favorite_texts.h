@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "models/favorites.h"
+#include "models/times.h"
+
+// The short texts the favorites lists and pages show of a favorite.
+namespace velaro::app::favorites {
+
+// "今天", "昨天", else the date ("{p0}年{p1}月{p2}日"), by local calendar days.
+QString favDateLabel(models::Time at, models::Time now);
+// The host of the text's first link, without "www."; empty without one.
+QString favLinkDomain(const QString& text);
+// The favorite as one line of a list.
+QString favSummary(const models::FavItem& item);
+// A favorite's picture: the first media item's thumbnail of a picture,
+// video or album, the first image's of a note; empty for the others.
+QByteArray favPicture(const models::FavItem& item);
+// Where the favorite came from and when it was made: the sender, the chat
+// when it differs, the date.
+QString favOriginLine(const models::FavItem& item, models::Time now);
+
+}  // namespace velaro::app::favorites

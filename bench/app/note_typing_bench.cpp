@@ -1,0 +1,47 @@
+// Typing into a note of 5,000 blocks: one keystroke's model update (the
+// text, the bold spans, the undo step), in the middle of the note, with
+// keystrokes folded into one step and with a step each. Goal: under 8 ms.
+#include <benchmark/benchmark.h>
+
+#include "notes/note_editor_controller.h"
+#include "runtime/virtual_clock.h"
+
+namespace {
+
+using velaro::app::VirtualClock;
+using velaro::app::models::NoteBlock;
+using velaro::app::models::NoteBlockType;
+using velaro::app::models::NoteDoc;
+using velaro::app::notes::NoteEditorController;
+
+NoteDoc noteOfBlocks(int count) {
+  NoteDoc note;
+  for (int i = 0; i < count; ++i) {
+    const NoteBlockType type = i % 4 == 0 ? NoteBlockType::ol : i % 4 == 1 ? NoteBlockType::todo : NoteBlockType::p;
+    note.blocks.append(NoteBlock::textBlock(type, QStringLiteral("第 %1 段：周末先去爬山，再去吃火锅").arg(i), {{0, 3}}));
+  }
+  return note;
+}
+
+void typeInto(benchmark::State& state, qint64 gapMs) {
+  VirtualClock clock;
+  NoteEditorController controller(noteOfBlocks(5000), clock);
+  const int block = 2500;
+  QString text = controller.blocks()[block].text;
+  for (auto _ : state) {
+    text.insert(3, u'字');
+    clock.setNow(clock.nowMs() + gapMs);
+    controller.updateText(block, text);
+    benchmark::DoNotOptimize(controller.blocks()[block]);
+  }
+}
+
+// Keystrokes 100 ms apart: one undo step for the run.
+void BM_NoteKeystrokeInARun(benchmark::State& state) { typeInto(state, 100); }
+// Keystrokes 600 ms apart: each records a snapshot of the 5,000 blocks.
+void BM_NoteKeystrokeAfterAPause(benchmark::State& state) { typeInto(state, 600); }
+
+BENCHMARK(BM_NoteKeystrokeInARun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NoteKeystrokeAfterAPause)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
