@@ -8,11 +8,11 @@
 
 #include "chat_actions/viewer_actions.h"
 #include "desktop/home/home_model.h"
-#include "ui/clipboard.h"
 #include "media/chat_file_saving.h"
 #include "places/location_links.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
+#include "ui/clipboard.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
