@@ -4,9 +4,9 @@
 
 #include "desktop/desktop_ui_host.h"
 #include "desktop/group/group_pane_model.h"
-#include "desktop/group_info/desktop_group_info_model.h"
-#include "desktop/group_info/desktop_member_info_model.h"
-#include "desktop/group_proposals/desktop_group_proposals_model.h"
+#include "desktop/group_info/group_info_model.h"
+#include "desktop/group_info/member_info_model.h"
+#include "desktop/group_proposals/group_proposals_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/pickers/desktop_pickers.h"
 
@@ -57,7 +57,7 @@ QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObjec
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const GroupPtr group = currentGroup(gid);
   if (!homeModel || !group || !pane || !page) return nullptr;
-  return handTo(new DesktopGroupInfoModel(groupInfoServices(), *homeModel, state_->current(), group), page);
+  return handTo(new GroupInfoModel(groupInfoServices(), *homeModel, state_->current(), group), page);
 }
 
 QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
@@ -67,13 +67,13 @@ QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, 
   const auto closePanel = [pane = QPointer<QObject>(pane)] {
     if (pane) QMetaObject::invokeMethod(pane, "closeSidePage", Qt::QueuedConnection);
   };
-  return handTo(new DesktopMemberInfoModel(groupInfoServices(), state_->current(), group, sid, closePanel), page);
+  return handTo(new MemberInfoModel(groupInfoServices(), state_->current(), group, sid, closePanel), page);
 }
 
 QObject* ApplicationRoot::newGroupProposals(const QString& gid, QObject* pane, QObject* page) {
   const GroupPtr group = currentGroup(gid);
   if (!group || !pane || !page) return nullptr;
-  return handTo(new DesktopGroupProposalsModel(*state_, *ui_, state_->current(), group), page);
+  return handTo(new GroupProposalsModel(*state_, *ui_, state_->current(), group), page);
 }
 
 }  // namespace velaro::app

@@ -64,8 +64,8 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
   qInfo().noquote() << "chat pane opened:" << friend_->sid << noticeId_;
-  connect(&pinned_, &DesktopPinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
-  connect(&pinned_, &DesktopPinnedBarModel::unpin, this,
+  connect(&pinned_, &PinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
+  connect(&pinned_, &PinnedBarModel::unpin, this,
           [this](const QString& id) { unpinIn(actions_, conversation_->messages, id); });
   connect(&messages_, &MessageListModel::scrollRequested, this, &ChatPaneModel::jumpRequested);
   if (noticeId_.isEmpty()) {

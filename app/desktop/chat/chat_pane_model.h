@@ -13,7 +13,7 @@
 #include "chat_actions/chat_actions.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/cards/contact_card_viewer.h"
-#include "desktop/chat/desktop_pinned_bar_model.h"
+#include "desktop/chat/pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
 #include "desktop/chat/pane_links.h"
 #include "desktop/chat/pane_services.h"
@@ -95,7 +95,7 @@ class ChatPaneModel : public QObject {
   QString replySummary() const;
   MessageListModel& messages() { return messages_; }
   QObject* messagesObject() { return &messages_; }
-  DesktopPinnedBarModel& pinned() { return pinned_; }
+  PinnedBarModel& pinned() { return pinned_; }
   QObject* pinnedObject() { return &pinned_; }
   ChatActions& actions() { return actions_; }
   ComposerModel& composer() { return *composer_; }
@@ -155,7 +155,7 @@ class ChatPaneModel : public QObject {
   std::unique_ptr<ComposerModel> composer_;
   DropAreaModel dropArea_;
   MessageListModel messages_;
-  DesktopPinnedBarModel pinned_;
+  PinnedBarModel pinned_;
   BubbleOpeners openers_;
   PaneLinks links_;
   std::optional<QString> firstUnread_;

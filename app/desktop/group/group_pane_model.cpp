@@ -70,8 +70,8 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   voice_.setUpComposer(*composer_, services.pane, account_, groupDraftKey(group_->gid), dropArea_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
-  connect(&pinned_, &DesktopPinnedBarModel::jump, this, &GroupPaneModel::jumpTo);
-  connect(&pinned_, &DesktopPinnedBarModel::unpin, this,
+  connect(&pinned_, &PinnedBarModel::jump, this, &GroupPaneModel::jumpTo);
+  connect(&pinned_, &PinnedBarModel::unpin, this,
           [this](const QString& id) { unpinIn(actions_, group_->messages, id); });
   connect(&messages_, &MessageListModel::scrollRequested, this, &GroupPaneModel::jumpRequested);
   // Decided once: the divider stays while the pane lives, though the group

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "chat_actions/chat_sheets.h"
-#include "desktop/chat/desktop_pinned_bar_model.h"
+#include "desktop/chat/pinned_bar_model.h"
 #include "desktop/chat/message_list_model.h"
 #include "desktop/chat/pane_links.h"
 #include "desktop/chat/pane_services.h"
@@ -116,7 +116,7 @@ class GroupPaneModel : public QObject {
 
   MessageListModel& messages() { return messages_; }
   QObject* messagesObject() { return &messages_; }
-  DesktopPinnedBarModel& pinned() { return pinned_; }
+  PinnedBarModel& pinned() { return pinned_; }
   QObject* pinnedObject() { return &pinned_; }
   GroupChatActions& actions() { return actions_; }
   ComposerModel& composer() { return *composer_; }
@@ -167,7 +167,7 @@ class GroupPaneModel : public QObject {
   std::unique_ptr<ComposerModel> composer_;
   DropAreaModel dropArea_;
   MessageListModel messages_;
-  DesktopPinnedBarModel pinned_;
+  PinnedBarModel pinned_;
   BubbleOpeners openers_;
   PaneLinks links_;
   std::optional<QString> firstUnread_;

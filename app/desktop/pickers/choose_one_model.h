@@ -9,7 +9,7 @@ namespace velaro::app {
 // The single-choice dialog: a search and a list; a click, or Enter for the
 // first row listed, closes it with that item's id (QString). Notes are not
 // shown here.
-class DesktopChooseOneModel : public DialogModel {
+class ChooseOneModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through showDesktopChooseOne")
@@ -18,7 +18,7 @@ class DesktopChooseOneModel : public DialogModel {
   Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
 
  public:
-  DesktopChooseOneModel(QList<PickItem> items, QString title, QObject* parent);
+  ChooseOneModel(QList<PickItem> items, QString title, QObject* parent);
 
   QString kind() const override { return QStringLiteral("choose-one"); }
   QString title() const { return title_; }

@@ -5,14 +5,14 @@
 namespace velaro::app {
 
 QCoro::Task<std::optional<QStringList>> showDesktopPicker(DesktopUiHost& ui, PickerRequest request) {
-  const std::optional<QVariant> result = co_await ui.show(new DesktopPickerModel(std::move(request), &ui));
+  const std::optional<QVariant> result = co_await ui.show(new PickerModel(std::move(request), &ui));
   if (!result) co_return std::nullopt;
   co_return result->toStringList();
 }
 
 QCoro::Task<std::optional<QString>> showDesktopChooseOne(DesktopUiHost& ui, QList<PickItem> items, QString title) {
   const std::optional<QVariant> result =
-      co_await ui.show(new DesktopChooseOneModel(std::move(items), std::move(title), &ui));
+      co_await ui.show(new ChooseOneModel(std::move(items), std::move(title), &ui));
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "desktop/desktop_ui_host.h"
-#include "desktop/pickers/desktop_picker_model.h"
+#include "desktop/pickers/picker_model.h"
 
 namespace velaro::app {
 

@@ -122,7 +122,7 @@ TEST_F(Screens, ThePickersLightAndDark) {
                                           .title = QStringLiteral("拨打视频"),
                                           .empty = QStringLiteral("还没有联系人，点右上角加好友"),
                                           .max = 1});
-    auto* picker = qobject_cast<DesktopPickerModel*>(ui.dialogList()->at(0));
+    auto* picker = qobject_cast<PickerModel*>(ui.dialogList()->at(0));
     EXPECT_FALSE(find("picker-confirm")->isEnabled());
     picker->toggle(QStringLiteral("s-2"));
     save(QStringLiteral("picker") + suffix);
@@ -149,7 +149,7 @@ TEST_F(Screens, ThePickersLightAndDark) {
                                         .title = QStringLiteral("新增群组"),
                                         .min = 2,
                                         .tooFew = QStringLiteral("要邀请 2–999 位好友")});
-    qobject_cast<DesktopPickerModel*>(ui.dialogList()->at(0))->toggle(QStringLiteral("s-1"));
+    qobject_cast<PickerModel*>(ui.dialogList()->at(0))->toggle(QStringLiteral("s-1"));
     QCoreApplication::processEvents();
     save(QStringLiteral("picker-too-few") + suffix);
     EXPECT_TRUE(find("picker-too-few")->isVisible()) << "the greyed button says why";

@@ -6,7 +6,7 @@ import Sorvani.App
 // and the list; a click chooses.
 PickerFrame {
     id: dialog
-    required property DesktopChooseOneModel model
+    required property ChooseOneModel model
     objectName: "desktop-choose-one"
     title: model.title
     maxWidth: 380

@@ -6,7 +6,7 @@ import Sorvani.App
 // there is nothing to pick), and the counter with the buttons.
 PickerFrame {
     id: dialog
-    required property DesktopPickerModel model
+    required property PickerModel model
     objectName: "desktop-picker"
     title: model.title
     maxWidth: 460

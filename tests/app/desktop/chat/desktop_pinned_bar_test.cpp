@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "desktop/chat/desktop_pinned_bar_model.h"
+#include "desktop/chat/pinned_bar_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -15,13 +15,13 @@ QList<PinnedEntry> pins(int n) {
   return entries;
 }
 
-QList<double> tickHeights(const DesktopPinnedBarModel& bar) {
+QList<double> tickHeights(const PinnedBarModel& bar) {
   QList<double> heights;
   for (const QVariant& tick : bar.ticks()) heights.append(tick.toMap().value("height").toDouble());
   return heights;
 }
 
-int markedTick(const DesktopPinnedBarModel& bar) {
+int markedTick(const PinnedBarModel& bar) {
   const QVariantList ticks = bar.ticks();
   for (int i = 0; i < ticks.size(); ++i) {
     if (ticks[i].toMap().value("marked").toBool()) return i;
@@ -36,7 +36,7 @@ TEST(DesktopPinnedBar, TicksFillTheirHeightForUpToFourPins) {
   };
   const Case cases[] = {{1, {30}}, {2, {14, 14}}, {3, {26.0 / 3, 26.0 / 3, 26.0 / 3}}, {7, {6, 6, 6, 6}}};
   for (const Case& test : cases) {
-    DesktopPinnedBarModel bar;
+    PinnedBarModel bar;
     bar.setEntries(pins(test.pins));
     EXPECT_EQ(tickHeights(bar), test.heights) << test.pins;
     EXPECT_EQ(bar.hasAll(), test.pins > 1);
@@ -44,9 +44,9 @@ TEST(DesktopPinnedBar, TicksFillTheirHeightForUpToFourPins) {
 }
 
 TEST(DesktopPinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
-  DesktopPinnedBarModel bar;
+  PinnedBarModel bar;
   bar.setEntries(pins(3));
-  QSignalSpy jumps(&bar, &DesktopPinnedBarModel::jump);
+  QSignalSpy jumps(&bar, &PinnedBarModel::jump);
   QStringList titles;
   for (int click = 0; click < 4; ++click) {
     titles << bar.title();
@@ -65,7 +65,7 @@ TEST(DesktopPinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
 }
 
 TEST(DesktopPinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) {
-  DesktopPinnedBarModel bar;
+  PinnedBarModel bar;
   bar.setEntries(pins(7));
   bar.choose(5);
   EXPECT_EQ(markedTick(bar), 3);
@@ -78,9 +78,9 @@ TEST(DesktopPinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) 
 }
 
 TEST(DesktopPinnedBar, ThePinnerFollowsTheTextOnlyWhenRecordedAndUnpinOnlyWhereAllowed) {
-  DesktopPinnedBarModel bar;
+  PinnedBarModel bar;
   bar.setEntries({{.id = "a", .text = "hello", .pinnedBy = "Bob", .canUnpin = true}, {.id = "b", .text = "bye"}});
-  QSignalSpy unpins(&bar, &DesktopPinnedBarModel::unpin);
+  QSignalSpy unpins(&bar, &PinnedBarModel::unpin);
   EXPECT_EQ(bar.line(), "hello · Bob");
   EXPECT_TRUE(bar.canUnpin());
   bar.unpinShown();

@@ -8,7 +8,7 @@
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/composer/pin_entry_dialog_model.h"
 #include "desktop/composer/pin_setup_dialog_model.h"
-#include "desktop/pickers/desktop_picker_model.h"
+#include "desktop/pickers/picker_model.h"
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
@@ -459,7 +459,7 @@ class ContactPick : public ComposerDialogs {
   }
   QStringList listed() {
     QStringList ids;
-    for (const PickRowListModel::Row& row : top<DesktopPickerModel>()->rowsModel()->rows()) ids.append(row.key);
+    for (const PickRowListModel::Row& row : top<PickerModel>()->rowsModel()->rows()) ids.append(row.key);
     return ids;
   }
   models::MasterAccount master{QStringLiteral("m1"), SecretBytes::copyOf(QByteArray(32, 'k'))};
@@ -468,7 +468,7 @@ class ContactPick : public ComposerDialogs {
 
 TEST_F(ContactPick, TheOwnCardComesFirstThenFriendsButTheRecipientByName) {
   auto picking = sheets.pickContactCards(account, "s-dan");
-  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  PickerModel* picker = top<PickerModel>();
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->title(), "分享联系人");
   EXPECT_EQ(picker->actionLabel(), "发送");
@@ -485,7 +485,7 @@ TEST_F(ContactPick, TheOwnCardComesFirstThenFriendsButTheRecipientByName) {
 
 TEST_F(ContactPick, CardsComeInListOrderWithTheOwnCardFirstWhateverTheTicking) {
   auto picking = sheets.pickContactCards(account, "s-dan");
-  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  PickerModel* picker = top<PickerModel>();
   picker->toggle("s-zed");
   picker->setSearch("hann");
   picker->toggle("s-bob");

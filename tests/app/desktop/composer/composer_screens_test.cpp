@@ -22,7 +22,7 @@
 #include "desktop/composer/desktop_send_confirm.h"
 #include "desktop/composer/desktop_voice_changer.h"
 #include "desktop/composer/link_auth_dialog_model.h"
-#include "desktop/pickers/desktop_picker_model.h"
+#include "desktop/pickers/picker_model.h"
 #include "desktop/composer/link_dialog_model.h"
 #include "desktop/composer/link_history_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
@@ -310,7 +310,7 @@ TEST_F(ComposerScreens, TheLinkDialogAndContactPickerLightAndDark) {
     await(std::move(link));
 
     auto cards = sheets.pickContactCards(account, QStringLiteral("s-3"));
-    topDialog<DesktopPickerModel>()->toggle(QStringLiteral("s-2"));
+    topDialog<PickerModel>()->toggle(QStringLiteral("s-2"));
     save("contact-pick-dialog" + suffix);
     EXPECT_TRUE(shown("pick-row-s-1"));
     EXPECT_FALSE(shown("pick-row-s-3"));

@@ -4,9 +4,9 @@
 
 #include <QSignalSpy>
 
-#include "desktop/group_info/desktop_group_info_model.h"
-#include "desktop/group_info/desktop_group_invite_model.h"
-#include "desktop/group_info/desktop_member_info_model.h"
+#include "desktop/group_info/group_info_model.h"
+#include "desktop/group_info/group_invite_model.h"
+#include "desktop/group_info/member_info_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/menu_model.h"
 #include "group_actions/group_helpers.h"
@@ -27,8 +27,8 @@ QStringList keysOf(const QVariantList& rows) {
 
 class GroupInfoPage : public GroupInfoTest {
  protected:
-  std::unique_ptr<DesktopGroupInfoModel> page() {
-    return std::make_unique<DesktopGroupInfoModel>(services(), home_, account_, group_);
+  std::unique_ptr<GroupInfoModel> page() {
+    return std::make_unique<GroupInfoModel>(services(), home_, account_, group_);
   }
   HomeModel home_{state()};
 };
@@ -80,7 +80,7 @@ TEST_F(GroupInfoPage, MembersInTheGroupsOrderWithMyMarkAndTheAdminTag) {
 TEST_F(GroupInfoPage, TheProposalsBadgeCountsOpenProposalsAndFollowsTheState) {
   const auto info = page();
   EXPECT_EQ(info->openProposals(), 0);
-  QSignalSpy changed(info.get(), &DesktopGroupInfoModel::changed);
+  QSignalSpy changed(info.get(), &GroupInfoModel::changed);
   const std::int64_t now = state().nowMs();
   group_->proposals.insertOrAssign("a", {.id = "a", .expires = now + 60});
   group_->proposals.insertOrAssign("b", {.id = "b", .expires = now + 60});
@@ -131,7 +131,7 @@ TEST(DesktopMenu, ADisabledEntryCannotBeChosen) {
 class MemberInfoPage : public GroupInfoTest {};
 
 TEST_F(MemberInfoPage, TheAddFriendRowIsOfferedInertOnceAskedAndAbsentForFriends) {
-  const DesktopMemberInfoModel page(services(), account_, group_, bob_, [] {});
+  const MemberInfoModel page(services(), account_, group_, bob_, [] {});
   EXPECT_EQ(page.name(), "Bob");
   EXPECT_TRUE(page.friendOffered());
   EXPECT_TRUE(page.friendEnabled());
@@ -140,7 +140,7 @@ TEST_F(MemberInfoPage, TheAddFriendRowIsOfferedInertOnceAskedAndAbsentForFriends
   account_->pending.insertOrAssign(bob_, {});
   EXPECT_FALSE(page.friendEnabled());
   EXPECT_EQ(page.friendTitle(), t("已申请，等待对方同意"));
-  const_cast<DesktopMemberInfoModel&>(page).run("friend");
+  const_cast<MemberInfoModel&>(page).run("friend");
   QCoreApplication::processEvents();
   EXPECT_TRUE(ui_.texts.isEmpty()) << "the inert row asks nothing";
 
@@ -190,7 +190,7 @@ TEST(InviteProgress, TheLatestInvitationsStateInRuleOrder) {
 
 class InvitePage : public GroupInfoTest {
  protected:
-  static QVariantMap rowOf(const DesktopGroupInviteModel& page, const QString& sid) {
+  static QVariantMap rowOf(const GroupInviteModel& page, const QString& sid) {
     for (const QVariant& row : page.candidates()) {
       if (row.toMap().value("sid") == sid) return row.toMap();
     }
@@ -205,7 +205,7 @@ TEST_F(InvitePage, OnlyConnectedUnblockedRealFriendsOutsideTheGroupAreListed) {
   account_->blocked.insertOrAssign("S-eve", {});
   keyedFriend("S-demo", "Demo")->demo = true;
   befriendBob();  // already a member
-  const DesktopGroupInviteModel page(state(), ui_, account_, group_);
+  const GroupInviteModel page(state(), ui_, account_, group_);
   QStringList sids;
   for (const QVariant& row : page.candidates()) sids.append(row.toMap().value("sid").toString());
   EXPECT_EQ(sids, QStringList{"S-amy"});
@@ -220,7 +220,7 @@ TEST_F(InvitePage, TheButtonPerInvitationStateAndRefusal) {
   const std::int64_t now = state().nowMs();
   group_->invites.append({.id = "i1", .sid = "S-amy", .at = now - 604'800});
   group_->invites.append({.id = "i2", .sid = "S-ben", .at = now - 10});
-  const DesktopGroupInviteModel page(state(), ui_, account_, group_);
+  const GroupInviteModel page(state(), ui_, account_, group_);
   const QVariantMap expired = rowOf(page, "S-amy");
   EXPECT_EQ(expired.value("progress").toString(), t("邀请已过期"));
   EXPECT_TRUE(expired.value("invitable").toBool()) << "an expired invitation can be sent again";
@@ -241,7 +241,7 @@ TEST_F(InvitePage, TheButtonPerInvitationStateAndRefusal) {
 
 TEST_F(InvitePage, AFriendBeingInvitedCannotBeInvitedTwiceAndThenShowsTheInvitation) {
   keyedFriend("S-amy", "Amy");
-  DesktopGroupInviteModel page(state(), ui_, account_, group_);
+  GroupInviteModel page(state(), ui_, account_, group_);
   page.invite("S-amy");
   velaro::testing::spinUntil([&] { return !http_.requests.empty(); });
   ASSERT_FALSE(http_.requests.empty()) << "the invitation is on its way";
@@ -264,7 +264,7 @@ TEST_F(InvitePage, AFriendBeingInvitedCannotBeInvitedTwiceAndThenShowsTheInvitat
 
 TEST_F(InvitePage, AFailedInvitationShowsTheErrorAndFreesTheButton) {
   keyedFriend("S-amy", "Amy");
-  DesktopGroupInviteModel page(state(), ui_, account_, group_);
+  GroupInviteModel page(state(), ui_, account_, group_);
   page.invite("S-amy");
   velaro::testing::spinUntil([&] { return !http_.requests.empty(); });
   ASSERT_FALSE(http_.requests.empty());

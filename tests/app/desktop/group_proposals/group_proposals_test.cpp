@@ -3,7 +3,7 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "desktop/group_proposals/desktop_group_proposals_model.h"
+#include "desktop/group_proposals/group_proposals_model.h"
 #include "group_actions/group_helpers.h"
 #include "group_chat_fixture.h"
 #include "l10n/localisation.h"
@@ -36,14 +36,14 @@ class GroupProposals : public GroupChatTest {
     return *group_->proposals.find(id);
   }
   QVariantMap card(const QString& id) const { return cardOf(model_, id); }
-  static QVariantMap cardOf(const DesktopGroupProposalsModel& model, const QString& id) {
+  static QVariantMap cardOf(const GroupProposalsModel& model, const QString& id) {
     for (const QVariant& entry : model.proposals()) {
       if (entry.toMap().value("id") == id) return entry.toMap();
     }
     return {};
   }
 
-  DesktopGroupProposalsModel model_;
+  GroupProposalsModel model_;
 };
 
 TEST_F(GroupProposals, EachCardShowsTheVotesAndOffersButtonsOnlyToAnAdminWhoHasNotVoted) {
@@ -103,7 +103,7 @@ TEST_F(GroupProposals, TheCountHoldsOnlyTodaysAdminsAndRejectsShowTheirReasonWhe
 
 TEST_F(GroupProposals, OnlyUnexpiredProposalsAreListedInArrivalOrderAndTheListFollowsTheState) {
   int changes = 0;
-  QObject::connect(&model_, &DesktopGroupProposalsModel::changed, [&] { ++changes; });
+  QObject::connect(&model_, &GroupProposalsModel::changed, [&] { ++changes; });
   EXPECT_TRUE(model_.proposals().isEmpty());
   propose("b");
   propose("a");
@@ -190,7 +190,7 @@ TEST_F(GroupProposalVotes, AnApprovalGoesToTheGroupAndTheCardShowsMyVote) {
 
 TEST_F(GroupProposalVotes, ASecondTapWaitsForTheFirstAndAPageClosedMeanwhileLetsTheVoteFinish) {
   const QString id = signedProposal();
-  auto page = std::make_unique<DesktopGroupProposalsModel>(state(), ui_, account_, group_);
+  auto page = std::make_unique<GroupProposalsModel>(state(), ui_, account_, group_);
   const std::size_t posts = http_.requests.size();
   velaro::testing::TaskOutcome<void> first(page->vote(id, true));
   ASSERT_TRUE(velaro::testing::runUntil([&] { return http_.requests.size() > posts; }));

@@ -2,7 +2,7 @@
 
 #include "chat_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
-#include "desktop/pickers/desktop_picker_model.h"
+#include "desktop/pickers/picker_model.h"
 #include "desktop/pickers/picker_flows.h"
 #include "forwarding/forward_targets.h"
 #include "forwarding/forward_to.h"
@@ -35,9 +35,9 @@ class PickerFlows : public MultiSendTest {
   }
   ~PickerFlows() override { chatPageHooks() = noChatPages(); }
 
-  DesktopPickerModel* picker() {
+  PickerModel* picker() {
     const int rows = ui.dialogList()->rowCount();
-    return rows == 0 ? nullptr : qobject_cast<DesktopPickerModel*>(ui.dialogList()->at(rows - 1));
+    return rows == 0 ? nullptr : qobject_cast<PickerModel*>(ui.dialogList()->at(rows - 1));
   }
   QStringList listed() {
     QStringList ids;

@@ -44,7 +44,7 @@ class Pickers : public ::testing::Test {
 
 TEST_F(Pickers, TheSearchKeepsTheItemsOrderAndTicksSurviveIt) {
   auto picking = showDesktopPicker(ui, {.action = "发送", .items = people, .title = "转发"});
-  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  PickerModel* picker = top<PickerModel>();
   ASSERT_NE(picker, nullptr);
   PickRowListModel& rows = *picker->rowsModel();
   EXPECT_EQ(keys(rows), (QStringList{"s-1", "s-2", "s-3", "s-4"}));
@@ -63,7 +63,7 @@ TEST_F(Pickers, TheSearchKeepsTheItemsOrderAndTicksSurviveIt) {
 
 TEST_F(Pickers, ARowWithANoteCannotBeTickedAndTheLimitDisablesOnlyUntickedRows) {
   auto picking = showDesktopPicker(ui, {.action = "视频通话", .items = people, .title = "拨打视频", .max = 2});
-  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  PickerModel* picker = top<PickerModel>();
   PickRowListModel& rows = *picker->rowsModel();
   EXPECT_EQ(row(rows, "s-4").note, "正在和对方交换密钥");
   EXPECT_FALSE(row(rows, "s-4").enabled);
@@ -88,7 +88,7 @@ TEST_F(Pickers, ARowWithANoteCannotBeTickedAndTheLimitDisablesOnlyUntickedRows) 
 TEST_F(Pickers, ConfirmWaitsForTheLeastNumberAndTheCounterHidesNoLimit) {
   auto picking = showDesktopPicker(
       ui, {.action = "下一步", .items = people, .title = "新增群组", .min = 2, .tooFew = "要邀请 2–999 位好友"});
-  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  PickerModel* picker = top<PickerModel>();
   EXPECT_EQ(picker->counter(), "已选 0 人");
   picker->toggle("s-1");
   EXPECT_FALSE(picker->canConfirm());
@@ -104,7 +104,7 @@ TEST_F(Pickers, ConfirmWaitsForTheLeastNumberAndTheCounterHidesNoLimit) {
 
 TEST_F(Pickers, WithoutItemsTheEmptyTextStandsAndNothingCanBeConfirmed) {
   auto picking = showDesktopPicker(ui, {.action = "发送", .items = {}, .title = "转发", .empty = "没有可以转发的会话"});
-  DesktopPickerModel* picker = top<DesktopPickerModel>();
+  PickerModel* picker = top<PickerModel>();
   EXPECT_TRUE(picker->showsEmpty());
   EXPECT_EQ(picker->emptyText(), "没有可以转发的会话");
   EXPECT_FALSE(picker->canConfirm());
@@ -118,17 +118,17 @@ TEST_F(Pickers, ChooseOneTakesAClickOrTheFirstListedRowOnEnter) {
   const struct {
     const char* what;
     QString search;
-    std::function<void(DesktopChooseOneModel&)> act;
+    std::function<void(ChooseOneModel&)> act;
     std::optional<QString> result;
   } cases[] = {
-      {"enter with no search", "", [](DesktopChooseOneModel& m) { m.submit(); }, "s-1"},
-      {"enter after a search", "ann", [](DesktopChooseOneModel& m) { m.submit(); }, "s-2"},
-      {"a click", "", [](DesktopChooseOneModel& m) { m.choose("s-4"); }, "s-4"},
-      {"closed", "", [](DesktopChooseOneModel& m) { m.dismiss(); }, std::nullopt},
+      {"enter with no search", "", [](ChooseOneModel& m) { m.submit(); }, "s-1"},
+      {"enter after a search", "ann", [](ChooseOneModel& m) { m.submit(); }, "s-2"},
+      {"a click", "", [](ChooseOneModel& m) { m.choose("s-4"); }, "s-4"},
+      {"closed", "", [](ChooseOneModel& m) { m.dismiss(); }, std::nullopt},
   };
   for (const auto& c : cases) {
     auto choosing = showDesktopChooseOne(ui, people, "选择");
-    DesktopChooseOneModel* dialog = top<DesktopChooseOneModel>();
+    ChooseOneModel* dialog = top<ChooseOneModel>();
     ASSERT_NE(dialog, nullptr) << c.what;
     dialog->setSearch(c.search);
     c.act(*dialog);
@@ -136,7 +136,7 @@ TEST_F(Pickers, ChooseOneTakesAClickOrTheFirstListedRowOnEnter) {
   }
 
   auto choosing = showDesktopChooseOne(ui, people, "选择");
-  DesktopChooseOneModel* dialog = top<DesktopChooseOneModel>();
+  ChooseOneModel* dialog = top<ChooseOneModel>();
   dialog->setSearch("nobody");
   dialog->submit();
   dialog->choose("s-1");  // hidden by the search

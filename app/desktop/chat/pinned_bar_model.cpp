@@ -1,4 +1,4 @@
-#include "desktop/chat/desktop_pinned_bar_model.h"
+#include "desktop/chat/pinned_bar_model.h"
 
 #include <QVariantMap>
 #include <algorithm>
@@ -7,34 +7,34 @@
 
 namespace velaro::app {
 
-DesktopPinnedBarModel::DesktopPinnedBarModel(QObject* parent) : QObject(parent) {}
+PinnedBarModel::PinnedBarModel(QObject* parent) : QObject(parent) {}
 
-void DesktopPinnedBarModel::setEntries(QList<PinnedEntry> entries) {
+void PinnedBarModel::setEntries(QList<PinnedEntry> entries) {
   if (entries == entries_) return;
   entries_ = std::move(entries);
   emit changed();
 }
 
-int DesktopPinnedBarModel::current() const {
+int PinnedBarModel::current() const {
   const int count = static_cast<int>(entries_.size());
   return count == 0 ? 0 : ((index_ % count) + count) % count;
 }
 
-QString DesktopPinnedBarModel::title() const {
+QString PinnedBarModel::title() const {
   const QString title = t(QStringLiteral("置顶消息"));
   if (entries_.size() <= 1) return title;
   return QStringLiteral("%1 %2/%3").arg(title).arg(current() + 1).arg(entries_.size());
 }
 
-QString DesktopPinnedBarModel::line() const {
+QString PinnedBarModel::line() const {
   if (entries_.isEmpty()) return {};
   const PinnedEntry& entry = entries_[current()];
   return entry.pinnedBy.isEmpty() ? entry.text : entry.text + QStringLiteral(" · ") + entry.pinnedBy;
 }
 
-bool DesktopPinnedBarModel::canUnpin() const { return !entries_.isEmpty() && entries_[current()].canUnpin; }
+bool PinnedBarModel::canUnpin() const { return !entries_.isEmpty() && entries_[current()].canUnpin; }
 
-QVariantList DesktopPinnedBarModel::ticks() const {
+QVariantList PinnedBarModel::ticks() const {
   const int count = std::min(static_cast<int>(entries_.size()), kMaxTicks);
   const int marked = std::min(current(), kMaxTicks - 1);
   QVariantList ticks;
@@ -45,7 +45,7 @@ QVariantList DesktopPinnedBarModel::ticks() const {
   return ticks;
 }
 
-QVariantList DesktopPinnedBarModel::menuEntries() const {
+QVariantList PinnedBarModel::menuEntries() const {
   QVariantList items;
   for (const PinnedEntry& entry : entries_) {
     items.append(QVariantMap{{QStringLiteral("label"), entry.text},
@@ -55,7 +55,7 @@ QVariantList DesktopPinnedBarModel::menuEntries() const {
   return items;
 }
 
-void DesktopPinnedBarModel::click() {
+void PinnedBarModel::click() {
   if (entries_.isEmpty()) return;
   const int shown = current();
   index_ = (shown + 1) % static_cast<int>(entries_.size());
@@ -63,17 +63,17 @@ void DesktopPinnedBarModel::click() {
   emit changed();
 }
 
-void DesktopPinnedBarModel::choose(int index) {
+void PinnedBarModel::choose(int index) {
   if (index < 0 || index >= entries_.size()) return;
   index_ = index;
   emit changed();
   emit jump(entries_[index].id);
 }
 
-void DesktopPinnedBarModel::unpinShown() {
+void PinnedBarModel::unpinShown() {
   if (canUnpin()) emit unpin(entries_[current()].id);
 }
 
 }  // namespace velaro::app
 
-#include "moc_desktop_pinned_bar_model.cpp"
+#include "moc_pinned_bar_model.cpp"

@@ -15,7 +15,7 @@ using chat::PinnedEntry;
 // The desktop bar of pinned messages above a conversation: one pin at a time; a
 // click jumps to it and moves on to the next, so clicks walk through all
 // pins. The position survives new lists and is taken modulo their length.
-class DesktopPinnedBarModel : public QObject {
+class PinnedBarModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool visible READ visible NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -30,7 +30,7 @@ class DesktopPinnedBarModel : public QObject {
   static constexpr double kTicksHeight = 32;
   static constexpr int kMaxTicks = 4;
 
-  explicit DesktopPinnedBarModel(QObject* parent = nullptr);
+  explicit PinnedBarModel(QObject* parent = nullptr);
 
   void setEntries(QList<PinnedEntry> entries);
   const QList<PinnedEntry>& entries() const { return entries_; }

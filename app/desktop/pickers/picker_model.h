@@ -24,7 +24,7 @@ struct PickerRequest {
 // The multi-select picker: a search over the labels and a ticked list.
 // Ticks survive a search; at the limit the unticked rows are disabled.
 // Confirming closes with the ticked ids (QStringList) in ticking order.
-class DesktopPickerModel : public DialogModel {
+class PickerModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through showDesktopPicker")
@@ -40,7 +40,7 @@ class DesktopPickerModel : public DialogModel {
   Q_PROPERTY(QString tooFewHint READ tooFewHint NOTIFY changed)
 
  public:
-  DesktopPickerModel(PickerRequest request, QObject* parent);
+  PickerModel(PickerRequest request, QObject* parent);
 
   QString kind() const override { return QStringLiteral("picker"); }
   QString title() const { return request_.title; }

@@ -1,4 +1,4 @@
-#include "desktop/group_proposals/desktop_group_proposals_model.h"
+#include "desktop/group_proposals/group_proposals_model.h"
 
 #include <QPointer>
 
@@ -16,7 +16,7 @@ constexpr int kHistoryDays = 60;
 
 }  // namespace
 
-DesktopGroupProposalsModel::DesktopGroupProposalsModel(AppState& state, UiHost& ui, AccountPtr account,
+GroupProposalsModel::GroupProposalsModel(AppState& state, UiHost& ui, AccountPtr account,
                                                        GroupPtr group, QObject* parent)
     : QObject(parent),
       state_(state),
@@ -25,17 +25,17 @@ DesktopGroupProposalsModel::DesktopGroupProposalsModel(AppState& state, UiHost& 
       group_(std::move(group)),
       subscription_(state, [this] { emit changed(); }) {}
 
-QString DesktopGroupProposalsModel::title() { return t(QStringLiteral("管理提案")); }
+QString GroupProposalsModel::title() { return t(QStringLiteral("管理提案")); }
 
-QString DesktopGroupProposalsModel::historyTitle() { return t(QStringLiteral("历史记录")); }
+QString GroupProposalsModel::historyTitle() { return t(QStringLiteral("历史记录")); }
 
-QString DesktopGroupProposalsModel::ruleHint() const { return proposalRuleHint(*group_, kValidDays); }
+QString GroupProposalsModel::ruleHint() const { return proposalRuleHint(*group_, kValidDays); }
 
-QString DesktopGroupProposalsModel::historyNote() {
+QString GroupProposalsModel::historyNote() {
   return t(QStringLiteral("结束的提案在本机保留 {p0} 天"), {{QStringLiteral("p0"), QString::number(kHistoryDays)}});
 }
 
-QVariantList DesktopGroupProposalsModel::proposals() const {
+QVariantList GroupProposalsModel::proposals() const {
   QVariantList cards;
   for (const models::GroupProposal& proposal : state_.groupState().openProposals(*group_)) {
     cards.append(openProposalCard(state_, account_, group_, proposal, voting_.contains(proposal.id)));
@@ -43,7 +43,7 @@ QVariantList DesktopGroupProposalsModel::proposals() const {
   return cards;
 }
 
-QVariantList DesktopGroupProposalsModel::history() const {
+QVariantList GroupProposalsModel::history() const {
   QVariantList cards;
   for (const models::ProposalRecord& record : group_->proposalHistory) {
     cards.append(historyCard(state_, account_, group_, record));
@@ -51,15 +51,15 @@ QVariantList DesktopGroupProposalsModel::history() const {
   return cards;
 }
 
-void DesktopGroupProposalsModel::approve(const QString& id) {
+void GroupProposalsModel::approve(const QString& id) {
   startDetached(vote(id, true), QStringLiteral("approve proposal"));
 }
 
-void DesktopGroupProposalsModel::reject(const QString& id) {
+void GroupProposalsModel::reject(const QString& id) {
   startDetached(vote(id, false), QStringLiteral("reject proposal"));
 }
 
-QCoro::Task<void> DesktopGroupProposalsModel::vote(QString id, bool approve) {
+QCoro::Task<void> GroupProposalsModel::vote(QString id, bool approve) {
   if (voting_.contains(id)) co_return;
   std::optional<models::GroupProposal> proposal;
   for (const models::GroupProposal& open : state_.groupState().openProposals(*group_)) {
@@ -69,7 +69,7 @@ QCoro::Task<void> DesktopGroupProposalsModel::vote(QString id, bool approve) {
   voting_.insert(id);
   emit changed();
   // A page closed meanwhile lets the vote finish untouched.
-  QPointer<DesktopGroupProposalsModel> self(this);
+  QPointer<GroupProposalsModel> self(this);
   std::function<bool()> mounted = [self] { return !self.isNull(); };
   QCoro::Task<void> voting = voteProposal(state_, ui_, account_, group_, *proposal, approve, mounted);
   co_await std::move(voting);
@@ -80,4 +80,4 @@ QCoro::Task<void> DesktopGroupProposalsModel::vote(QString id, bool approve) {
 
 }  // namespace velaro::app
 
-#include "moc_desktop_group_proposals_model.cpp"
+#include "moc_group_proposals_model.cpp"

@@ -12,7 +12,7 @@ namespace velaro::app {
 // The side-panel page of a group member who is not a friend ("联系人信息"):
 // their generated avatar and name, the add-friend row while it is offered
 // (inert with its reason once asked) and "举报". Owned by its QML page.
-class DesktopMemberInfoModel : public QObject {
+class MemberInfoModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString name READ name NOTIFY changed)
@@ -24,7 +24,7 @@ class DesktopMemberInfoModel : public QObject {
 
  public:
   // onClose closes the side panel, once the conversation was deleted.
-  DesktopMemberInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group, QString sid,
+  MemberInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group, QString sid,
                          std::function<void()> onClose, QObject* parent = nullptr);
 
   static QString title();

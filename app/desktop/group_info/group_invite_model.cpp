@@ -1,4 +1,4 @@
-#include "desktop/group_info/desktop_group_invite_model.h"
+#include "desktop/group_info/group_invite_model.h"
 
 #include <QPointer>
 
@@ -13,7 +13,7 @@
 
 namespace velaro::app {
 
-DesktopGroupInviteModel::DesktopGroupInviteModel(AppState& state, UiHost& ui, AccountPtr account, GroupPtr group,
+GroupInviteModel::GroupInviteModel(AppState& state, UiHost& ui, AccountPtr account, GroupPtr group,
                                                  QObject* parent)
     : QObject(parent),
       state_(state),
@@ -22,17 +22,17 @@ DesktopGroupInviteModel::DesktopGroupInviteModel(AppState& state, UiHost& ui, Ac
       group_(std::move(group)),
       subscription_(state, [this] { emit changed(); }) {}
 
-QString DesktopGroupInviteModel::title() { return t(QStringLiteral("邀请好友入群")); }
+QString GroupInviteModel::title() { return t(QStringLiteral("邀请好友入群")); }
 
-std::optional<QString> DesktopGroupInviteModel::refusal() const {
+std::optional<QString> GroupInviteModel::refusal() const {
   return messaging::cannotPropose(*group_, account_->sid(), models::ProposalType::addMember);
 }
 
-QString DesktopGroupInviteModel::notice() const { return refusal().value_or(inviteProposalHint(*group_)); }
+QString GroupInviteModel::notice() const { return refusal().value_or(inviteProposalHint(*group_)); }
 
-QString DesktopGroupInviteModel::emptyText() { return t(QStringLiteral("没有可以邀请的好友")); }
+QString GroupInviteModel::emptyText() { return t(QStringLiteral("没有可以邀请的好友")); }
 
-QVariantList DesktopGroupInviteModel::candidates() const {
+QVariantList GroupInviteModel::candidates() const {
   const bool open = !refusal();
   const std::int64_t now = state_.nowMs();
   QVariantList list;
@@ -60,15 +60,15 @@ QVariantList DesktopGroupInviteModel::candidates() const {
   return list;
 }
 
-void DesktopGroupInviteModel::invite(const QString& sid) { startDetached(inviteNow(sid), QStringLiteral("invite to group")); }
+void GroupInviteModel::invite(const QString& sid) { startDetached(inviteNow(sid), QStringLiteral("invite to group")); }
 
-QCoro::Task<void> DesktopGroupInviteModel::inviteNow(QString sid) {
+QCoro::Task<void> GroupInviteModel::inviteNow(QString sid) {
   FriendPtr contact;
   for (const FriendPtr& candidate : account_->friends) {
     if (candidate->sid == sid) contact = candidate;
   }
   if (!contact || sending_.contains(sid)) co_return;
-  QPointer<DesktopGroupInviteModel> self(this);
+  QPointer<GroupInviteModel> self(this);
   sending_.insert(sid);
   emit changed();
   std::exception_ptr failure;
@@ -85,4 +85,4 @@ QCoro::Task<void> DesktopGroupInviteModel::inviteNow(QString sid) {
 
 }  // namespace velaro::app
 
-#include "moc_desktop_group_invite_model.cpp"
+#include "moc_group_invite_model.cpp"

@@ -16,7 +16,7 @@ namespace velaro::app {
 // with their menus, and the group's actions. Re-read at every change of the
 // state. Deleting the conversation empties the home's right pane. Owned by
 // its QML page.
-class DesktopGroupInfoModel : public QObject {
+class GroupInfoModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString name READ name NOTIFY changed)
@@ -37,7 +37,7 @@ class DesktopGroupInfoModel : public QObject {
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
 
  public:
-  DesktopGroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account, GroupPtr group,
+  GroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account, GroupPtr group,
                         QObject* parent = nullptr);
 
   static QString title();

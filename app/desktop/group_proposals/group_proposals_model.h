@@ -16,7 +16,7 @@ namespace velaro::app {
 // vote) and "历史记录" (the ended ones kept on this device). Re-read at
 // every change of the state, so expiry is judged at each change. Owned by
 // its QML page.
-class DesktopGroupProposalsModel : public QObject {
+class GroupProposalsModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString historyTitle READ historyTitle CONSTANT)
@@ -27,7 +27,7 @@ class DesktopGroupProposalsModel : public QObject {
   Q_PROPERTY(QVariantList history READ history NOTIFY changed)
 
  public:
-  DesktopGroupProposalsModel(AppState& state, UiHost& ui, AccountPtr account, GroupPtr group,
+  GroupProposalsModel(AppState& state, UiHost& ui, AccountPtr account, GroupPtr group,
                              QObject* parent = nullptr);
 
   static QString title();

@@ -1,10 +1,10 @@
-#include "desktop/group_info/desktop_group_info_model.h"
+#include "desktop/group_info/group_info_model.h"
 
 #include <QJSEngine>
 
 #include "desktop/chat/avatar_map.h"
 #include "desktop/drafts/draft_rules.h"
-#include "desktop/group_info/desktop_group_invite_model.h"
+#include "desktop/group_info/group_invite_model.h"
 #include "group_actions/group_helpers.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -20,7 +20,7 @@ QVariantMap row(const char* key, const char* label, bool danger) {
 
 }  // namespace
 
-DesktopGroupInfoModel::DesktopGroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account,
+GroupInfoModel::GroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account,
                                              GroupPtr group, QObject* parent)
     : QObject(parent),
       services_(services),
@@ -30,32 +30,32 @@ DesktopGroupInfoModel::DesktopGroupInfoModel(GroupInfoServices services, HomeMod
                }),
       subscription_(services.state, [this] { emit changed(); }) {}
 
-QString DesktopGroupInfoModel::title() { return t(QStringLiteral("群信息")); }
+QString GroupInfoModel::title() { return t(QStringLiteral("群信息")); }
 
-QString DesktopGroupInfoModel::name() const { return actions_.group()->name; }
+QString GroupInfoModel::name() const { return actions_.group()->name; }
 
-QVariantMap DesktopGroupInfoModel::avatar() const { return avatarMap(groupAvatar(*actions_.group())); }
+QVariantMap GroupInfoModel::avatar() const { return avatarMap(groupAvatar(*actions_.group())); }
 
-QString DesktopGroupInfoModel::statusLine() const {
+QString GroupInfoModel::statusLine() const {
   return groupStatusNote(*actions_.group()).value_or(membersTitle());
 }
 
-bool DesktopGroupInfoModel::statusIsNote() const { return groupStatusNote(*actions_.group()).has_value(); }
+bool GroupInfoModel::statusIsNote() const { return groupStatusNote(*actions_.group()).has_value(); }
 
-QString DesktopGroupInfoModel::typeName() const { return groupTypeName(actions_.group()->single); }
+QString GroupInfoModel::typeName() const { return groupTypeName(actions_.group()->single); }
 
-int DesktopGroupInfoModel::openProposals() const {
+int GroupInfoModel::openProposals() const {
   return static_cast<int>(services_.state.groupState().openProposals(*actions_.group()).size());
 }
 
-QString DesktopGroupInfoModel::announcement() const { return actions_.group()->announcement; }
+QString GroupInfoModel::announcement() const { return actions_.group()->announcement; }
 
-QString DesktopGroupInfoModel::membersTitle() const {
+QString GroupInfoModel::membersTitle() const {
   return t(QStringLiteral("成员（{p0}）"),
            {{QStringLiteral("p0"), QString::number(actions_.group()->members.size())}});
 }
 
-QVariantList DesktopGroupInfoModel::members() const {
+QVariantList GroupInfoModel::members() const {
   const AccountPtr& account = actions_.account();
   const GroupPtr& group = actions_.group();
   QVariantList list;
@@ -70,7 +70,7 @@ QVariantList DesktopGroupInfoModel::members() const {
   return list;
 }
 
-QVariantList DesktopGroupInfoModel::rows() const {
+QVariantList GroupInfoModel::rows() const {
   QVariantList list;
   if (usable()) {
     if (actions_.iAmAdmin()) list.append(row("rename", "修改群名", false));
@@ -82,7 +82,7 @@ QVariantList DesktopGroupInfoModel::rows() const {
   return list;
 }
 
-void DesktopGroupInfoModel::run(const QString& key) {
+void GroupInfoModel::run(const QString& key) {
   if (key == u"rename") {
     startDetached(actions_.rename(), QStringLiteral("rename group"));
   } else if (key == u"announce") {
@@ -98,18 +98,18 @@ void DesktopGroupInfoModel::run(const QString& key) {
   }
 }
 
-void DesktopGroupInfoModel::openMember(const QString& sid, qreal x, qreal y) { memberMenu(sid, x, y, false); }
+void GroupInfoModel::openMember(const QString& sid, qreal x, qreal y) { memberMenu(sid, x, y, false); }
 
-void DesktopGroupInfoModel::openMemberMenu(const QString& sid, qreal x, qreal y) { memberMenu(sid, x, y, true); }
+void GroupInfoModel::openMemberMenu(const QString& sid, qreal x, qreal y) { memberMenu(sid, x, y, true); }
 
-void DesktopGroupInfoModel::memberMenu(const QString& sid, qreal x, qreal y, bool enabledOnly) {
+void GroupInfoModel::memberMenu(const QString& sid, qreal x, qreal y, bool enabledOnly) {
   if (sid == actions_.account()->sid()) return;
   startDetached(actions_.memberMenu(sid, QPointF(x, y), enabledOnly), QStringLiteral("group member menu"));
 }
 
-QObject* DesktopGroupInfoModel::newInvite(QObject* page) {
+QObject* GroupInfoModel::newInvite(QObject* page) {
   if (!page || !usable()) return nullptr;
-  auto* invite = new DesktopGroupInviteModel(services_.state, services_.ui, actions_.account(), actions_.group());
+  auto* invite = new GroupInviteModel(services_.state, services_.ui, actions_.account(), actions_.group());
   // The page owns it, not the script engine.
   QJSEngine::setObjectOwnership(invite, QJSEngine::CppOwnership);
   invite->setParent(page);
@@ -118,4 +118,4 @@ QObject* DesktopGroupInfoModel::newInvite(QObject* page) {
 
 }  // namespace velaro::app
 
-#include "moc_desktop_group_info_model.cpp"
+#include "moc_group_info_model.cpp"

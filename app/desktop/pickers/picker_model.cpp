@@ -1,34 +1,34 @@
-#include "desktop/pickers/desktop_picker_model.h"
+#include "desktop/pickers/picker_model.h"
 
 #include "l10n/localisation.h"
 
 namespace velaro::app {
 
-DesktopPickerModel::DesktopPickerModel(PickerRequest request, QObject* parent)
+PickerModel::PickerModel(PickerRequest request, QObject* parent)
     : DialogModel(parent), request_(std::move(request)) {
   update();
 }
 
-QString DesktopPickerModel::cancelLabel() const { return t(QStringLiteral("取消")); }
+QString PickerModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 
-void DesktopPickerModel::setSearch(const QString& text) {
+void PickerModel::setSearch(const QString& text) {
   if (text == search_) return;
   search_ = text;
   update();
 }
 
-QString DesktopPickerModel::counter() const {
+QString PickerModel::counter() const {
   QString text = t(QStringLiteral("已选 {p0} 人"), {{QStringLiteral("p0"), QString::number(chosen_.size())}});
   if (request_.max < PickerRequest::kNoLimit) text += QStringLiteral(" / ") + QString::number(request_.max);
   return text;
 }
 
-bool DesktopPickerModel::canToggle(const PickItem& item) const {
+bool PickerModel::canToggle(const PickItem& item) const {
   if (item.note) return false;
   return chosen_.contains(item.id) || chosen_.size() < request_.max;
 }
 
-void DesktopPickerModel::toggle(const QString& id) {
+void PickerModel::toggle(const QString& id) {
   const auto item = std::find_if(request_.items.cbegin(), request_.items.cend(),
                                  [&id](const PickItem& candidate) { return candidate.id == id; });
   if (item == request_.items.cend() || !canToggle(*item)) return;
@@ -36,11 +36,11 @@ void DesktopPickerModel::toggle(const QString& id) {
   update();
 }
 
-void DesktopPickerModel::confirm() {
+void PickerModel::confirm() {
   if (canConfirm()) finish(QVariant(chosen_));
 }
 
-void DesktopPickerModel::update() {
+void PickerModel::update() {
   QList<PickRowListModel::Row> rows;
   for (const PickItem& item : request_.items) {
     if (!pickItemMatches(item, search_)) continue;
@@ -57,4 +57,4 @@ void DesktopPickerModel::update() {
 
 }  // namespace velaro::app
 
-#include "moc_desktop_picker_model.cpp"
+#include "moc_picker_model.cpp"

@@ -17,7 +17,7 @@ namespace velaro::app {
 // join with where their latest invitation stands and the "邀请" button.
 // One invitation of a friend at a time from this page. Owned by its QML
 // page; an invitation already sent completes without it.
-class DesktopGroupInviteModel : public QObject {
+class GroupInviteModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   // The refusal of new members when there is one, else the approval hint.
@@ -29,7 +29,7 @@ class DesktopGroupInviteModel : public QObject {
   Q_PROPERTY(QVariantList candidates READ candidates NOTIFY changed)
 
  public:
-  DesktopGroupInviteModel(AppState& state, UiHost& ui, AccountPtr account, GroupPtr group,
+  GroupInviteModel(AppState& state, UiHost& ui, AccountPtr account, GroupPtr group,
                           QObject* parent = nullptr);
 
   static QString title();

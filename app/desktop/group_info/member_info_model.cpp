@@ -1,4 +1,4 @@
-#include "desktop/group_info/desktop_member_info_model.h"
+#include "desktop/group_info/member_info_model.h"
 
 #include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
@@ -6,7 +6,7 @@
 
 namespace velaro::app {
 
-DesktopMemberInfoModel::DesktopMemberInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group,
+MemberInfoModel::MemberInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group,
                                                QString sid, std::function<void()> onClose, QObject* parent)
     : QObject(parent),
       state_(services.state),
@@ -14,31 +14,31 @@ DesktopMemberInfoModel::DesktopMemberInfoModel(GroupInfoServices services, Accou
       actions_(services, std::move(account), std::move(group), std::move(onClose)),
       subscription_(services.state, [this] { emit changed(); }) {}
 
-QString DesktopMemberInfoModel::title() { return t(QStringLiteral("联系人信息")); }
+QString MemberInfoModel::title() { return t(QStringLiteral("联系人信息")); }
 
-QString DesktopMemberInfoModel::name() const { return state_.groupState().memberName(actions_.account(), actions_.group(), sid_); }
+QString MemberInfoModel::name() const { return state_.groupState().memberName(actions_.account(), actions_.group(), sid_); }
 
-QVariantMap DesktopMemberInfoModel::avatar() const { return avatarMap({.seed = sid_, .label = name()}); }
+QVariantMap MemberInfoModel::avatar() const { return avatarMap({.seed = sid_, .label = name()}); }
 
-std::optional<MemberActionEntry> DesktopMemberInfoModel::friendEntry() const {
+std::optional<MemberActionEntry> MemberInfoModel::friendEntry() const {
   for (MemberActionEntry& entry : actions_.memberActions(sid_)) {
     if (entry.key == u"friend") return std::move(entry);
   }
   return std::nullopt;
 }
 
-QString DesktopMemberInfoModel::friendTitle() const {
+QString MemberInfoModel::friendTitle() const {
   const std::optional<MemberActionEntry> entry = friendEntry();
   if (!entry) return {};
   return entry->disabled.value_or(entry->title);
 }
 
-bool DesktopMemberInfoModel::friendEnabled() const {
+bool MemberInfoModel::friendEnabled() const {
   const std::optional<MemberActionEntry> entry = friendEntry();
   return entry && !entry->disabled;
 }
 
-void DesktopMemberInfoModel::run(const QString& key) {
+void MemberInfoModel::run(const QString& key) {
   if (key == u"friend" && !friendEnabled()) return;
   if (key != u"friend" && key != u"report") return;
   startDetached(actions_.runMemberAction(sid_, key), QStringLiteral("group member action"));
@@ -46,4 +46,4 @@ void DesktopMemberInfoModel::run(const QString& key) {
 
 }  // namespace velaro::app
 
-#include "moc_desktop_member_info_model.cpp"
+#include "moc_member_info_model.cpp"
