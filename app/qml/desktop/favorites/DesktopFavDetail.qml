@@ -190,13 +190,16 @@ DesktopPage {
         x: 20
         width: parent.width - 40
         spacing: 8
-        LocationMapArea {
+        LocationMap {
             visible: page.model.hasPlace
             width: Math.min(560, parent.width)
             height: 300
             latitude: page.model.latitude
             longitude: page.model.longitude
-            spanMeters: 500
+            meters: 500
+            interactive: true
+            pin: true
+            emptyColor: AppTheme.dark ? "#2A3338" : "#E8ECEF"
         }
         Text {
             visible: !page.model.hasPlace || page.model.placeName !== ""

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "relay_client/one_shot.h"
+#include "services/calls/call_media.h"
 #include "services/calls/group_call_media.h"
 #include "services/calls/group_call_ports.h"
 
