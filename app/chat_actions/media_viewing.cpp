@@ -62,7 +62,7 @@ QCoro::Task<void> ChatActions::deleteFromViewer(models::Message message, QPointF
   // clock counts seconds.
   AppState& state = services_.state;
   const bool canRecall =
-      state.messenger() && message.canRecall(models::timeFromMilliseconds(state.nowMs() * 1000));
+      state.messenger() && message.canRecall(models::timeFromMilliseconds(state.nowSeconds() * 1000));
   const std::optional<QString> chosen = co_await chooseMediaDelete(services_.ui, at, canRecall);
   if (!self || !chosen) co_return;
   if (*chosen == QLatin1String("recall")) {

@@ -226,7 +226,7 @@ messaging::DirectMessaging& AppState::direct() { return direct_->engine(); }
 
 messaging::GroupMessenger& AppState::groupMessenger() { return *groups_; }
 
-qint64 AppState::nowMs() const { return messenger_->clock(); }
+qint64 AppState::nowSeconds() const { return messenger_->clock(); }
 
 }  // namespace velaro::app
 

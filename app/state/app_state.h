@@ -174,7 +174,7 @@ class AppState final : public QObject,
                    std::optional<QList<AccountPtr>> fresh = std::nullopt);
   void askMic();
   QCoro::Task<void> requireNetwork();
-  qint64 nowMs() const;
+  qint64 nowSeconds() const;
 
   // Construction, loading and the lifecycle
   QCoro::Task<void> load();

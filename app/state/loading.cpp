@@ -138,7 +138,7 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   if (state && !stateFailure) {
     try {
       identity = std::shared_ptr<models::MasterAccount>(
-          models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(nowMs())));
+          models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(nowSeconds())));
     } catch (...) {
       stateFailure = std::current_exception();
       relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
@@ -258,7 +258,7 @@ QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, St
   try {
     const auto row = rows.find(group->gid);
     if (row == rows.end()) throw StateError(QStringLiteral("group state missing"));
-    const models::GroupMeta meta = models::groupMetaFromJson(row->second.meta, *group, nowMs());
+    const models::GroupMeta meta = models::groupMetaFromJson(row->second.meta, *group, nowSeconds());
     QCoro::Task<GroupInfo> reading = groupInfo({.state = row->second.mls});
     const GroupInfo info = co_await std::move(reading);
     group->mls = row->second.mls;

@@ -208,7 +208,7 @@ struct AppState::ImportedSid {
 };
 
 QCoro::Task<void> AppState::importSid(MasterPtr identity, QList<Json> entries, ImportedSid& out) {
-  const models::Time now = models::timeFromSeconds(nowMs());
+  const models::Time now = models::timeFromSeconds(nowSeconds());
   for (const Json& entry : entries) {
     const QString uid = QString::fromStdString(entry.at("uid").get<std::string>());
     AccountPtr local;
@@ -251,7 +251,7 @@ QCoro::Task<void> AppState::importSid(MasterPtr identity, QList<Json> entries, I
       auto group = std::make_shared<models::Group>(models::groupFromJson(groupJson));
       wipeExportDocument(groupJson);
       const Json& file = item.at("file");
-      const models::GroupMeta stored = models::groupMetaFromJson(file, *group, nowMs());
+      const models::GroupMeta stored = models::groupMetaFromJson(file, *group, nowSeconds());
       const std::optional<QByteArray> mls =
           models::fromBase64Url(QByteArray::fromStdString(file.at("mls").get<std::string>()));
       if (!mls || mls->isEmpty())

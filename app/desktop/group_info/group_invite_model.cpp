@@ -34,7 +34,7 @@ QString GroupInviteModel::emptyText() { return t(QStringLiteral("没有可以邀
 
 QVariantList GroupInviteModel::candidates() const {
   const bool open = !refusal();
-  const std::int64_t now = state_.nowMs();
+  const std::int64_t now = state_.nowSeconds();
   QVariantList list;
   for (const FriendPtr& contact : account_->connectedFriends()) {
     if (contact->demo || group_->isMember(contact->sid)) continue;

@@ -18,7 +18,7 @@ bool GroupState::isGroupAdmin(const models::SubAccount& account, const models::G
 
 QList<models::GroupProposal> GroupState::openProposals(const models::Group& group) const {
   QList<models::GroupProposal> open;
-  for (const auto& [id, proposal] : group.openProposals(state_.nowMs())) open.append(proposal);
+  for (const auto& [id, proposal] : group.openProposals(state_.nowSeconds())) open.append(proposal);
   return open;
 }
 

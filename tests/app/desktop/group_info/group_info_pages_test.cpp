@@ -81,7 +81,7 @@ TEST_F(GroupInfoPage, TheProposalsBadgeCountsOpenProposalsAndFollowsTheState) {
   const auto info = page();
   EXPECT_EQ(info->openProposals(), 0);
   QSignalSpy changed(info.get(), &GroupInfoModel::changed);
-  const std::int64_t now = state().nowMs();
+  const std::int64_t now = state().nowSeconds();
   group_->proposals.insertOrAssign("a", {.id = "a", .expires = now + 60});
   group_->proposals.insertOrAssign("b", {.id = "b", .expires = now + 60});
   group_->proposals.insertOrAssign("old", {.id = "old", .expires = now});
@@ -217,7 +217,7 @@ TEST_F(InvitePage, TheButtonPerInvitationStateAndRefusal) {
   keyedFriend("S-amy", "Amy");
   keyedFriend("S-ben", "Ben");
   keyedFriend("S-cy", "Cy")->peerFkPub.reset();
-  const std::int64_t now = state().nowMs();
+  const std::int64_t now = state().nowSeconds();
   group_->invites.append({.id = "i1", .sid = "S-amy", .at = now - 604'800});
   group_->invites.append({.id = "i2", .sid = "S-ben", .at = now - 10});
   const GroupInviteModel page(state(), ui_, account_, group_);

@@ -31,7 +31,7 @@ TEST_F(GroupInfoScreens, TheInfoPageOfAnAdminAndItsInvitePage) {
   group_->announcement = QStringLiteral("周六早上八点在地铁站集合，记得带水。");
   group_->remarks.insertOrAssign(carol_, QStringLiteral("卡罗"));
   account_->nickname = QStringLiteral("周晓雨");
-  const std::int64_t now = state().nowMs();
+  const std::int64_t now = state().nowSeconds();
   group_->proposals.insertOrAssign("a", {.id = "a", .expires = now + 600});
   group_->proposals.insertOrAssign("b", {.id = "b", .expires = now + 600});
   keyedFriend("S-amy", "Amy");

@@ -22,7 +22,7 @@ class GroupProposalsScreens : public GroupChatTest, protected SidePanelScreen {
 TEST_F(GroupProposalsScreens, AnAdminsProposalsAndTheirHistory) {
   makeAdmin(me_, true);
   makeAdmin(bob_, true);
-  const std::int64_t now = state().nowMs();
+  const std::int64_t now = state().nowSeconds();
   models::GroupProposal waiting{.id = "p1", .type = models::ProposalType::rename, .proposer = bob_,
                                 .text = QStringLiteral("周末 <b>徒步</b> 小队"), .expires = now + 3600};
   waiting.approvals.insertOrAssign(bob_, {});

@@ -30,7 +30,7 @@ class GroupProposals : public GroupChatTest {
                                    .type = models::ProposalType::rename,
                                    .proposer = bob_,
                                    .text = QStringLiteral("周末 <b>徒步</b>"),
-                                   .expires = state().nowMs() + 3600};
+                                   .expires = state().nowSeconds() + 3600};
     proposal.approvals.insertOrAssign(bob_, QByteArray("sig"));
     group_->proposals.insertOrAssign(id, proposal);
     return *group_->proposals.find(id);
@@ -107,7 +107,7 @@ TEST_F(GroupProposals, OnlyUnexpiredProposalsAreListedInArrivalOrderAndTheListFo
   EXPECT_TRUE(model_.proposals().isEmpty());
   propose("b");
   propose("a");
-  propose("gone").expires = state().nowMs();
+  propose("gone").expires = state().nowSeconds();
   models::GroupProposal& announce = propose("announce");
   announce.type = models::ProposalType::announce;
   announce.text.clear();
@@ -260,7 +260,7 @@ TEST_F(GroupProposalVotes, ARefusedVoteShowsItsSnackAndKeepsTheCardUsable) {
 }
 
 TEST_F(GroupProposalVotes, AVoteOnAProposalNoLongerOpenDoesNothing) {
-  propose().expires = state().nowMs();
+  propose().expires = state().nowSeconds();
   await(model_.vote("p1", true));
   await(model_.vote("unknown", true));
   EXPECT_TRUE(ui_.snackTexts().isEmpty());

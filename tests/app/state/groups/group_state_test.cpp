@@ -297,7 +297,7 @@ TEST_F(GroupStateTest, TheLocalAdministrationRules) {
   four.members.append(GroupMember{.sid = "d"});
   EXPECT_FALSE(GroupState::leaveWouldDissolve(four));
 
-  const std::int64_t now = state().nowMs();
+  const std::int64_t now = state().nowSeconds();
   group_->proposals.insertOrAssign("ends-now", {.id = "ends-now", .expires = now});
   group_->proposals.insertOrAssign("open", {.id = "open", .expires = now + 1});
   const QList<models::GroupProposal> open = state().groupState().openProposals(*group_);
