@@ -26,6 +26,6 @@ RelayContext::RelayContext(Settings given)
       post_limits(settings.posts_per_minute),
       login_limits(settings.logins_per_minute),
       turn(settings.turn_urls, std::move(settings.turn_secret), settings.turn_ttl),
-      calls(forwarder, settings.call_seat_timeout_ms) {}
+      calls(forwarder, clock, settings.call_seat_timeout_ms) {}
 
 }  // namespace velaro::relay

@@ -23,15 +23,19 @@ bool call_hashes_equal(const Bytes& a, const Bytes& b) {
 
 }  // namespace
 
-CallRooms::CallRooms(MediaForwarder& forwarder, std::int64_t seat_timeout_ms)
-    : forwarder_(forwarder), seat_timeout_(seat_timeout_ms) {}
+CallRooms::CallRooms(MediaForwarder& forwarder, const RelayClock& clock, std::int64_t seat_timeout_ms)
+    : forwarder_(forwarder), clock_(clock), seat_timeout_(seat_timeout_ms) {}
+
+CallRooms::Instant CallRooms::now() const {
+  return std::chrono::steady_clock::now() + std::chrono::seconds(clock_.skew());
+}
 
 void CallRooms::close_seat(const std::string& call_id, const Seat& seat) {
   forwarder_.close_seat(SeatRef{call_id, seat.pid});
 }
 
 void CallRooms::drop_silent_seats() {
-  const Instant now = std::chrono::steady_clock::now();
+  const Instant now = this->now();
   for (auto call = calls_.begin(); call != calls_.end();) {
     auto& seats = call->second.seats;
     for (auto seat = seats.begin(); seat != seats.end();) {
@@ -94,7 +98,7 @@ OpenedSeat CallRooms::open_seat(const std::string& call_id, Call& call, const st
   opened.answer = forwarder_.open_seat(SeatRef{call_id, opened.pid}, offer);
   opened.roster = roster_for(call, opened.pid);
   call.seats.push_back(
-      Seat{opened.pid, call_ptoken_hash(opened.ptoken), std::move(tracks), std::chrono::steady_clock::now()});
+      Seat{opened.pid, call_ptoken_hash(opened.ptoken), std::move(tracks), now()});
   return opened;
 }
 
@@ -126,7 +130,7 @@ Pulled CallRooms::pull(const CallOwner& owner, const std::string& call_id, const
   std::lock_guard lock(mutex_);
   Call& call = owned_call(owner, call_id);
   Seat& puller = held_seat(call, credentials);
-  puller.last_seen = std::chrono::steady_clock::now();
+  puller.last_seen = now();
 
   std::vector<PublishedTrack> forwardable;
   std::vector<std::optional<std::size_t>> slot_of_wanted;
@@ -158,7 +162,7 @@ void CallRooms::renegotiate(const CallOwner& owner, const std::string& call_id, 
                             const std::string& answer) {
   std::lock_guard lock(mutex_);
   Seat& seat = held_seat(owned_call(owner, call_id), credentials);
-  seat.last_seen = std::chrono::steady_clock::now();
+  seat.last_seen = now();
   forwarder_.apply_answer(SeatRef{call_id, seat.pid}, answer);
 }
 
@@ -167,7 +171,7 @@ std::vector<RosterEntry> CallRooms::ping(const CallOwner& owner, const std::stri
   std::lock_guard lock(mutex_);
   Call& call = owned_call(owner, call_id);
   Seat& seat = held_seat(call, credentials);
-  seat.last_seen = std::chrono::steady_clock::now();
+  seat.last_seen = now();
   return roster_for(call, seat.pid);
 }
 
@@ -184,7 +188,7 @@ void CallRooms::leave(const CallOwner& owner, const std::string& call_id, const 
 
 void CallRooms::ring(const CallOwner& owner, const std::string& call_id, const SeatCredentials& credentials) {
   std::lock_guard lock(mutex_);
-  held_seat(owned_call(owner, call_id), credentials).last_seen = std::chrono::steady_clock::now();
+  held_seat(owned_call(owner, call_id), credentials).last_seen = now();
 }
 
 std::optional<std::size_t> CallRooms::count(const CallOwner& owner, const std::string& call_id) {

@@ -11,6 +11,7 @@
 
 #include "base/bytes.h"
 #include "calls/media_forwarder.h"
+#include "services/relay_clock.h"
 
 // The relay's call rooms: who holds which seat in which call and what each
 // seat publishes. Rooms live in memory only; a seat that stops pinging is
@@ -69,7 +70,9 @@ struct Pulled {
 
 class CallRooms {
  public:
-  CallRooms(MediaForwarder& forwarder, std::int64_t seat_timeout_ms);
+  // Seats age by the steady clock moved by the relay clock's skew, so that an
+  // injected skew ages them as it ages everything else.
+  CallRooms(MediaForwarder& forwarder, const RelayClock& clock, std::int64_t seat_timeout_ms);
 
   OpenedSeat create(const CallOwner& owner, const std::string& call_id, bool video, const std::string& offer,
                     std::vector<CallTrack> tracks);
@@ -100,6 +103,7 @@ class CallRooms {
     std::vector<Seat> seats;  // in joining order
   };
 
+  Instant now() const;
   void drop_silent_seats();
   void close_seat(const std::string& call_id, const Seat& seat);
   Call& owned_call(const CallOwner& owner, const std::string& call_id);
@@ -109,6 +113,7 @@ class CallRooms {
   static std::vector<RosterEntry> roster_for(const Call& call, const std::string& pid);
 
   MediaForwarder& forwarder_;
+  const RelayClock& clock_;
   const std::chrono::milliseconds seat_timeout_;
   std::mutex mutex_;
   std::map<std::string, Call> calls_;          // by call id

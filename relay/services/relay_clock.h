@@ -13,6 +13,7 @@ class RelayClock {
 
   std::int64_t now() const;
   void set_skew(std::int64_t seconds) { skew_.store(seconds); }
+  std::int64_t skew() const { return skew_.load(); }
 
  private:
   std::int64_t offset_;

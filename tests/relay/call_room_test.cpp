@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "crypto/random.h"
 #include "encoding/base64url.h"
 #include "relay_fixture.h"
@@ -178,23 +176,25 @@ TEST_F(CallRoomTest, BodiesAreBoundedAndCheckedFieldByField) {
 
 class CallSeatTimeoutTest : public CallRoomTest {
   std::vector<std::string> relay_args() const override {
-    return {"--test-faults", "--call-seat-timeout-ms", "400"};
+    return {"--test-faults", "--call-seat-timeout-ms", "5000"};
   }
 };
 
+// The seats age with the relay clock's injected skew, whole seconds at a time.
 TEST_F(CallSeatTimeoutTest, ASeatThatStopsPingingLeavesTheRosterAndTheLastOneEndsTheCall) {
   const std::string call_id = new_uuid();
   const Seat pinging =
       seat_of(http_->request("POST", group_base(), create_body(call_id, false).dump(), group_auth(group.token())));
   const Seat silent = seat_of(http_->request("POST", group_base() + "/" + call_id + "/join", join_body().dump(),
                                              group_auth(group.token())));
-  for (int i = 0; i < 4; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_EQ(seat_post(group_base(), call_id, "ping", pinging).status, 200);
-  }
+  ASSERT_EQ(set_faults({{"clock_skew", 3}}).status, 200);
+  ASSERT_EQ(seat_post(group_base(), call_id, "ping", pinging).status, 200);
+  // Six seconds after the seats opened: the silent one is past the timeout, the
+  // one that pinged three seconds ago is not.
+  ASSERT_EQ(set_faults({{"clock_skew", 6}}).status, 200);
   EXPECT_EQ(seat_post(group_base(), call_id, "ping", pinging).json()["roster"], Json::array());
   EXPECT_EQ(seat_post(group_base(), call_id, "ping", silent).status, 404);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(set_faults({{"clock_skew", 12}}).status, 200);
   EXPECT_EQ(count(call_id), 404);
 }
 
