@@ -9,30 +9,20 @@
 // apart (cold_ms).
 #include <benchmark/benchmark.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
-#include <cstdlib>
-#include <iostream>
 #include <memory>
 
-#include "app/support/no_message_sound.h"
 #include "desktop/bubble/desktop_message_menu.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
-#include "fake_blob_http.h"
-#include "fake_transports.h"
-#include "runtime/virtual_clock.h"
-#include "state/app_state.h"
-#include "store/local_store.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
+#include "offline_bench_scene.h"
 #include "screen_open_bench.h"
-#include "support/secret_service/fake_secret_store.h"
 
 namespace velaro::app {
 namespace {
@@ -42,26 +32,8 @@ using velaro::testing::await;
 constexpr int kMessages = 10'000;
 constexpr int kUnread = 12;
 
-void expect(bool condition, const char* what) {
-  if (!condition) {
-    std::cerr << "benchmark check failed: " << what << "\n";
-    std::abort();
-  }
-}
-
 // One account with one friend and a conversation of kMessages, in memory.
-struct Scene {
-  QTemporaryDir folder;
-  velaro::testing::FakeSecretStore secrets;
-  VirtualClock clock;
-  testing::FakeHttpTransport http;
-  testing::FakeWsConnector sockets;
-  testing::FakeBlobHttp blobs{clock};
-  media::NoMessageSound sound;
-  LocalStore store{folder.path()};
-  std::unique_ptr<AppState> state;
-  AccountPtr account;
-  FriendPtr peer;
+struct Scene : OfflineAccountScene {
   VirtualClock uiClock;
   DesktopUiHost ui{uiClock};
   DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};  // nothing is shared here
@@ -74,31 +46,7 @@ struct Scene {
   QQmlEngine engine;
   QQuickWindow window;
 
-  Scene() {
-    state = std::make_unique<AppState>(secrets, sound, store,
-                                       AppStateOptions{.clock = clock,
-                                                       .http = http,
-                                                       .sockets = sockets,
-                                                       .blobs = blobs,
-                                                       .relayHost = QStringLiteral("relay.invalid"),
-                                                       .underTest = false,
-                                                       .hasNetwork = {},
-                                                       .micPermission = {},
-                                                       .services = {}});
-    auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"),
-                                                            SecretBytes::copyOf(QByteArray(32, 1)));
-    account = std::make_shared<models::SubAccount>(
-        SubAccountKeys{
-            .sid = "sid-me", .uid = "uid-me", .username = "me", .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
-        *identity);
-    identity->subs.append(account);
-    peer = std::make_shared<models::Friend>(QStringLiteral("sid-friend"));
-    peer->nickname = QStringLiteral("Friend");
-    peer->demo = true;  // nothing goes to a relay when the chat opens
-    account->friends.append(peer);
-    state->holdIdentity(identity);
-    state->setMaster(identity);
-    state->setCurrent(account);
+  Scene() : OfflineAccountScene(/*demoPeer=*/true) {  // nothing goes to a relay when the chat opens
     const ConversationPtr conversation = state->conversationWith(account, peer);
     for (int m = 0; m < kMessages; ++m) {
       conversation->messages.append(models::Message(models::Message::Fields{
@@ -131,26 +79,17 @@ struct Scene {
                                 .linkMeta = nullptr};
     auto pane = std::make_unique<ChatPaneModel>(ChatPaneServices{.pane = services, .calls = calls}, account, peer,
                                                 QString());
-    expect(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
-    expect(pane->firstUnreadId().has_value(), "the divider is placed");
+    expectInBench(pane->messages().rowCount() == MessageListModel::kFirstScreen, "the first screen is loaded");
+    expectInBench(pane->firstUnreadId().has_value(), "the divider is placed");
     return pane;
   }
 
   // The page of the pane, with its first frame drawn.
   std::unique_ptr<QQuickItem> openScreen(ChatPaneModel& pane) {
-    QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nDesktopChatScreen {}\n", QUrl());
-    std::unique_ptr<QObject> made(
-        component.createWithInitialProperties({{"pane", QVariant::fromValue(static_cast<QObject*>(&pane))}}));
-    auto* item = qobject_cast<QQuickItem*>(made.get());
-    expect(item != nullptr, "the page is made");
-    made.release();
-    item->setParentItem(window.contentItem());
-    item->setSize(window.size());
-    expect(!window.grabWindow().isNull(), "the first frame renders");
-    expect(velaro::testing::findItem(item, "message-" + conversation()->messages.last().id()) != nullptr,
-           "the newest row's delegate exists");
-    return std::unique_ptr<QQuickItem>(item);
+    auto page = openBenchPage(engine, window, "DesktopChatScreen", "pane", pane);
+    expectInBench(velaro::testing::findItem(page.get(), "message-" + conversation()->messages.last().id()) != nullptr,
+                  "the newest row's delegate exists");
+    return page;
   }
 };
 

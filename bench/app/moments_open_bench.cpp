@@ -10,40 +10,23 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
-#include <cstdlib>
-#include <iostream>
 #include <memory>
 
-#include "app/support/no_message_sound.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/moments/moments_pane_model.h"
-#include "fake_blob_http.h"
-#include "fake_transports.h"
-#include "runtime/virtual_clock.h"
-#include "state/app_state.h"
-#include "store/local_store.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
+#include "offline_bench_scene.h"
 #include "screen_open_bench.h"
-#include "support/secret_service/fake_secret_store.h"
 
 namespace velaro::app {
 namespace {
 
 constexpr int kMoments = 500;
-
-void expectMomentsBench(bool condition, const char* what) {
-  if (!condition) {
-    std::cerr << "benchmark check failed: " << what << "\n";
-    std::abort();
-  }
-}
 
 // A thumbnail as uploads make them: a small JPEG.
 QByteArray momentsBenchThumb(int n) {
@@ -57,46 +40,13 @@ QByteArray momentsBenchThumb(int n) {
 }
 
 // One account with one friend and kMoments fetched moments of 1 to 9 pictures.
-struct MomentsScene {
-  QTemporaryDir folder;
-  velaro::testing::FakeSecretStore secrets;
-  VirtualClock clock;
-  testing::FakeHttpTransport http;
-  testing::FakeWsConnector sockets;
-  testing::FakeBlobHttp blobs{clock};
-  media::NoMessageSound sound;
-  LocalStore store{folder.path()};
-  std::unique_ptr<AppState> state;
-  AccountPtr account;
+struct MomentsScene : OfflineAccountScene {
   VirtualClock uiClock;
   DesktopUiHost ui{uiClock};
   QQmlEngine engine;
   QQuickWindow window;
 
-  MomentsScene() {
-    state = std::make_unique<AppState>(secrets, sound, store,
-                                       AppStateOptions{.clock = clock,
-                                                       .http = http,
-                                                       .sockets = sockets,
-                                                       .blobs = blobs,
-                                                       .relayHost = QStringLiteral("relay.invalid"),
-                                                       .underTest = false,
-                                                       .hasNetwork = {},
-                                                       .micPermission = {},
-                                                       .services = {}});
-    auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"),
-                                                            SecretBytes::copyOf(QByteArray(32, 1)));
-    account = std::make_shared<models::SubAccount>(
-        SubAccountKeys{
-            .sid = "sid-me", .uid = "uid-me", .username = "me", .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
-        *identity);
-    identity->subs.append(account);
-    auto peer = std::make_shared<models::Friend>(QStringLiteral("sid-friend"));
-    peer->nickname = QStringLiteral("Friend");
-    account->friends.append(peer);
-    state->holdIdentity(identity);
-    state->setMaster(identity);
-    state->setCurrent(account);
+  MomentsScene() : OfflineAccountScene(/*demoPeer=*/false) {
     for (int m = 0; m < kMoments; ++m) {
       models::Moment moment;
       moment.id = QStringLiteral("moment-%1").arg(m);
@@ -122,24 +72,15 @@ struct MomentsScene {
 
   std::unique_ptr<MomentsPaneModel> openModel() {
     auto pane = std::make_unique<MomentsPaneModel>(*state, ui, clock, account);
-    expectMomentsBench(pane->rows().size() == kMoments, "every moment has its row");
+    expectInBench(pane->rows().size() == kMoments, "every moment has its row");
     return pane;
   }
 
   std::unique_ptr<QQuickItem> openScreen(MomentsPaneModel& pane) {
-    QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nDesktopMoments {}\n", QUrl());
-    std::unique_ptr<QObject> made(
-        component.createWithInitialProperties({{"model", QVariant::fromValue(static_cast<QObject*>(&pane))}}));
-    auto* item = qobject_cast<QQuickItem*>(made.get());
-    expectMomentsBench(item != nullptr, "the column is made");
-    made.release();
-    item->setParentItem(window.contentItem());
-    item->setSize(window.size());
-    expectMomentsBench(!window.grabWindow().isNull(), "the first frame renders");
-    expectMomentsBench(velaro::testing::findItem(item, "moment-row-moment-499") != nullptr,
-                       "the newest row's delegate exists");
-    return std::unique_ptr<QQuickItem>(item);
+    auto page = openBenchPage(engine, window, "DesktopMoments", "model", pane);
+    expectInBench(velaro::testing::findItem(page.get(), "moment-row-moment-499") != nullptr,
+                  "the newest row's delegate exists");
+    return page;
   }
 };
 
