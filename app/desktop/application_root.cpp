@@ -118,6 +118,7 @@ QCoro::Task<void> ApplicationRoot::start() {
 }
 
 QCoro::Task<void> ApplicationRoot::closeAndQuit() {
+  co_await openNotes_.closeAll();
   if (application_) co_await application_->close();
   QCoreApplication::quit();
 }

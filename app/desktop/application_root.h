@@ -31,6 +31,7 @@
 #include "host_channels/host_channels.h"
 #include "l10n/qt_translations.h"
 #include "notes/note_drafts.h"
+#include "notes/open_notes.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -214,6 +215,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<StateAccountMoves> stateMoves_;
   // Notes whose last save failed, until a favorites column saves them.
   std::unique_ptr<notes::NoteDrafts> noteDrafts_;
+  notes::OpenNotes openNotes_;
   AccountMoves* moves_ = nullptr;
   NoUserReporter noReports_;
   NoGroupReporter noGroupReports_;

@@ -49,6 +49,7 @@ QObject* ApplicationRoot::newFavoritePage(QObject* home, const QString& id, QObj
     if (item) saved = *item;
     auto session = std::make_shared<notes::NoteEditorSession>(state_->favorites(), *clock_, *noteDrafts_,
                                                               notes::NoteOpening{.account = account, .item = saved});
+    openNotes_.add(session);
     return handTo(new NoteEditorModel(std::move(services), filePicker_, std::move(session)), page);
   }
   QList<MapOpener> openers;

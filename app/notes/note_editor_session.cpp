@@ -153,6 +153,12 @@ QCoro::Task<void> NoteEditorSession::keepDraft() {
 }
 
 QCoro::Task<void> NoteEditorSession::close(std::shared_ptr<NoteEditorSession> session) {
+  if (session->closeStarted_) {
+    co_await session->closing_.drained();
+    co_return;
+  }
+  session->closeStarted_ = true;
+  const WorkCount::Held closing(session->closing_);
   session->onChanged = {};
   session->onSaveFailed = {};
   if (session->readOnly_) co_return;

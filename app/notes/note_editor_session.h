@@ -14,6 +14,7 @@
 #include "notes/note_editor_controller.h"
 #include "runtime/clock.h"
 #include "runtime/serial_queue.h"
+#include "runtime/work_count.h"
 #include "services/favorites/favorite_service.h"
 
 // One open note: its blocks, its saves into the favorites shortly after
@@ -66,6 +67,7 @@ class NoteEditorSession : public std::enable_shared_from_this<NoteEditorSession>
   QCoro::Task<void> deleteNote();
   // The page went: the last save, then the attachments no favorite uses go.
   // A last save that fails keeps the note as a draft for the next opening.
+  // Runs once: a later call waits for the first to end and does nothing more.
   static QCoro::Task<void> close(std::shared_ptr<NoteEditorSession> session);
 
  private:
@@ -93,6 +95,8 @@ class NoteEditorSession : public std::enable_shared_from_this<NoteEditorSession>
   // The note's attachments when it opened, and every one added since.
   QSet<QString> knownFiles_;
   QSet<QString> addedFiles_;
+  bool closeStarted_ = false;
+  WorkCount closing_;
 };
 
 }  // namespace velaro::app::notes

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "faulty_file_io.h"
+#include "notes/open_notes.h"
 #include "runtime/virtual_clock.h"
 #include "services/favorites/local_favorite_service.h"
 #include "support/log_capture.h"
@@ -213,6 +214,24 @@ TEST_F(NoteEditorSessionTest, ADraftThatStillCannotBeSavedStaysKept) {
   io.heal();
   EXPECT_EQ(await(drafts.recover(service, account)).saved, 1);
   EXPECT_EQ(noteText(), "kept as a draft");
+}
+
+TEST_F(NoteEditorSessionTest, QuittingGivesEveryOpenNoteItsLastSaveOnce) {
+  const velaro::testing::LogCapture log;
+  OpenNotes openNotes;
+  auto note = open();
+  openNotes.add(note);
+  openNotes.add(open());  // its page went already
+  type(*note, "typed just before quitting");
+  io.failWrite(1);
+  await(openNotes.closeAll());
+  EXPECT_TRUE(account->favorites.isEmpty()) << "kept as a draft";
+
+  // The page's own close, when the window's items go, changes nothing more.
+  close(note);
+  EXPECT_TRUE(account->favorites.isEmpty());
+  EXPECT_EQ(await(drafts.recover(service, account)).saved, 1);
+  EXPECT_EQ(noteText(), "typed just before quitting");
 }
 
 TEST_F(NoteEditorSessionTest, AReceivedNoteIsNeverSaved) {
