@@ -2,8 +2,8 @@ import QtQuick
 import Sorvani.App
 
 // An icon glyph in a colour of the theme. The colour font draws some action
-// glyphs (phone, camera, gear) in dark ink of its own, unreadable on a dark
-// theme, so those are drawn as outlines in the colour instead.
+// glyphs (phone, camera, gear, bin) in its own ink, unreadable on a dark
+// theme or deaf to a warning colour, so those are drawn as outlines instead.
 Item {
     id: glyph
     property string text
@@ -14,6 +14,7 @@ Item {
         "🎥": "<rect x='2' y='6' width='13' height='12' rx='2'/><path d='M15 10.5l7-4v11l-7-4z'/>",
         "⚙": "<circle cx='12' cy='12' r='9' stroke-width='3' stroke-dasharray='3.53 3.53'/>"
              + "<circle cx='12' cy='12' r='6.5' stroke-width='2.5'/><circle cx='12' cy='12' r='2.5'/>",
+        "🗑": "<path d='M3 6h18M9 6V3h6v3M5.5 6l1 15h11l1-15M10 10v7M14 10v7'/>",
     })[text] ?? ""
     readonly property string ink: "rgb(" + Math.round(color.r * 255) + "," + Math.round(color.g * 255) + ","
                                   + Math.round(color.b * 255) + ")' stroke-opacity='" + color.a

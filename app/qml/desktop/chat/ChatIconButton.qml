@@ -7,6 +7,7 @@ import Sorvani.App
 ToolButton {
     id: button
     property string tip
+    property color glyphColor: AppTheme.onSurfaceVariant
     font.pixelSize: 16
     ToolTip.visible: hovered && tip !== ""
     ToolTip.text: tip
@@ -20,7 +21,7 @@ ToolButton {
             anchors.centerIn: parent
             text: button.text
             pixelSize: button.font.pixelSize
-            color: AppTheme.onSurfaceVariant
+            color: button.glyphColor
         }
     }
     background: Rectangle {

@@ -21,6 +21,7 @@ DesktopPage {
         ChatIconButton {
             objectName: "favorite-detail-delete"
             text: "🗑"
+            glyphColor: AppTheme.error
             tip: L10n.t("删除")
             onClicked: page.model.remove()
         }
