@@ -106,16 +106,18 @@ PickerFrame {
                     }
                     Rectangle {
                         visible: !(cell.modelData.last ?? true)
-                        anchors { left: parent.left; leftMargin: 102; right: parent.right; bottom: parent.bottom }
+                        anchors { left: parent.left; leftMargin: 102; right: parent.right; rightMargin: 30; bottom: parent.bottom }
                         height: 0.5
                         color: AppTheme.divider
                     }
                 }
             }
         }
-        Column {
+        Item {
             id: letterIndex
             objectName: "call-picker-index"
+            width: 22
+            height: 18 * dialog.model.letters.length
             anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
             Accessible.role: Accessible.ScrollBar
             Accessible.name: L10n.t("邀请加入通话")
@@ -124,27 +126,30 @@ PickerFrame {
                                                  Math.max(0, list.contentHeight - list.height))
                 if (offset >= 0) list.contentY = list.originY + offset
             }
-            Repeater {
-                model: dialog.model.letters
-                delegate: Item {
-                    required property string modelData
-                    width: 22
-                    height: 18
-                    Rectangle {
-                        anchors.centerIn: parent
-                        visible: dialog.model.currentLetter === parent.modelData
-                        width: 16
-                        height: 16
-                        radius: 8
-                        color: AppTheme.primary
-                    }
-                    Text {
-                        anchors.centerIn: parent
-                        text: parent.modelData
-                        textFormat: Text.PlainText
-                        font.pixelSize: 10
-                        font.weight: Font.DemiBold
-                        color: dialog.model.currentLetter === parent.modelData ? AppTheme.onPrimary : AppTheme.outline
+            Column {
+                Repeater {
+                    model: dialog.model.letters
+                    delegate: Item {
+                        required property string modelData
+                        width: 22
+                        height: 18
+                        Rectangle {
+                            anchors.centerIn: parent
+                            visible: dialog.model.currentLetter === parent.modelData
+                            width: 16
+                            height: 16
+                            radius: 8
+                            color: AppTheme.primary
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            text: parent.modelData
+                            textFormat: Text.PlainText
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            color: dialog.model.currentLetter === parent.modelData ? AppTheme.onPrimary
+                                                                                    : AppTheme.onSurfaceVariant
+                        }
                     }
                 }
             }
