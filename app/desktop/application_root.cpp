@@ -155,6 +155,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
     if (home_) cardAddFriend_.open(*home_, account, link);
   };
+  groupCallPages_ = desktop ? std::make_unique<DesktopGroupCallPages>(state, *desktop, noGroupCallPage_) : nullptr;
+  groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());

@@ -24,8 +24,9 @@
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "group_info/group_info_actions.h"
-#include "desktop/group/ongoing_group_calls.h"
-#include "group_actions/group_call_pages.h"
+#include "call_screens/group_call_launcher.h"
+#include "desktop/calls/group_call_notices.h"
+#include "desktop/calls/group_call_pickers.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
@@ -163,6 +164,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // else the favorite's page; owned by the page.
   Q_INVOKABLE bool favoriteIsNote(const QString& id) const;
   Q_INVOKABLE QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
+  // The calls column of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newCalls(QObject* home, QObject* page);
 
  signals:
   void pageChanged();
@@ -210,8 +213,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   NoCallLauncher noCalls_;
-  NoGroupCallPages noGroupCalls_;
-  NoOngoingGroupCalls noOngoingGroupCalls_;
+  NoGroupCallLauncher noGroupCallPage_;
+  // The group panes' call pickers, on the desktop's UI host.
+  std::unique_ptr<DesktopGroupCallPages> groupCallPages_;
+  std::unique_ptr<GroupCallNotices> groupCallNotices_;
   std::unique_ptr<StateAccountMoves> stateMoves_;
   // Notes whose last save failed, until a favorites column saves them.
   std::unique_ptr<notes::NoteDrafts> noteDrafts_;

@@ -24,7 +24,7 @@ QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers,
 }  // namespace
 
 QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
-  if (!state_ || !state_->current() || !page || !chatSheets_) return nullptr;
+  if (!state_ || !state_->current() || !page || !chatSheets_ || !groupCallPages_) return nullptr;
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
   QPointer<DesktopUiHost> pickers(desktop);
@@ -33,8 +33,8 @@ QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
                                  [pickers](QList<PickItem> items, QString title) {
                                    return chooseOneIn(pickers, std::move(items), std::move(title));
                                  },
-                             .calls = noGroupCalls_,
-                             .ongoing = noOngoingGroupCalls_};
+                             .calls = *groupCallPages_,
+                             .ongoing = *groupCallNotices_};
   for (const GroupPtr& group : state_->current()->groups) {
     if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current(), group), page);
   }

@@ -23,7 +23,7 @@ QObject* ApplicationRoot::newHome() {
   auto* home = new HomeModel(*state_);
   home_ = home;
   new HomeChatPages(*home);
-  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_);
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_, noGroupCallPage_);
   return handOut(home);
 }
 

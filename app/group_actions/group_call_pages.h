@@ -30,15 +30,4 @@ class GroupCallPages {
   virtual void join(AccountPtr account, GroupPtr group) = 0;
 };
 
-// Until the group call pages exist: the picker picks nobody and no page opens.
-class NoGroupCallPages final : public GroupCallPages {
- public:
-  QCoro::Task<bool> checkNetwork(AppState&, AccountPtr) override { co_return true; }
-  QCoro::Task<std::optional<QList<QString>>> pickMembers(QList<QString>, NameOf, bool) override {
-    co_return std::nullopt;
-  }
-  void start(AccountPtr, GroupPtr, QList<QString>, bool) override {}
-  void join(AccountPtr, GroupPtr) override {}
-};
-
 }  // namespace velaro::app

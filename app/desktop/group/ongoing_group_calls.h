@@ -23,11 +23,4 @@ class OngoingGroupCalls {
   virtual void checkOngoing(AccountPtr account, GroupPtr group) = 0;
 };
 
-// Until group calls are announced: no group has a running call.
-class NoOngoingGroupCalls final : public OngoingGroupCalls {
- public:
-  std::optional<OngoingGroupCall> ongoing(const QString&) const override { return std::nullopt; }
-  void checkOngoing(AccountPtr, GroupPtr) override {}
-};
-
 }  // namespace velaro::app

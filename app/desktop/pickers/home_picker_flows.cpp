@@ -6,9 +6,10 @@
 
 namespace velaro::app {
 
-HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls)
+HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls,
+                                 GroupCallLauncher& groupCalls)
     : QObject(&home) {
-  const PickerFlowServices services{.state = state, .ui = ui, .calls = calls, .home = &home};
+  const PickerFlowServices services{.state = state, .ui = ui, .calls = calls, .groupCalls = groupCalls, .home = &home};
   newChatFlows() = {
       .newGroup =
           [services](QObject* context, AccountPtr account, bool single) {

@@ -11,7 +11,8 @@ namespace velaro::app {
 // restores the defaults when destroyed.
 class HomePickerFlows : public QObject {
  public:
-  HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls);
+  HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls,
+                  GroupCallLauncher& groupCalls);
   ~HomePickerFlows() override;
 };
 

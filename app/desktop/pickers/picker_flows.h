@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "chat_actions/call_launcher.h"
+#include "call_screens/new_call.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/home_model.h"
 #include "models/groups.h"
@@ -25,6 +25,7 @@ struct PickerFlowServices {
   AppState& state;
   DesktopUiHost& ui;
   CallLauncher& calls;
+  GroupCallLauncher& groupCalls;
   QPointer<HomeModel> home;  // where a new group draft opens; none: it does not open
 };
 
@@ -44,16 +45,6 @@ QCoro::Task<void> desktopForward(PickerFlowServices services, QPointer<QObject> 
 QCoro::Task<std::optional<models::GroupDraft>> createGroupDraft(AppState& state, UiHost& ui,
                                                                 QPointer<QObject> context, AccountPtr account,
                                                                 QList<FriendPtr> friends, bool single);
-
-// Whether the device has a network or, failing that, the relay socket of the
-// account's identity is connected; shows "当前无网络" when neither.
-QCoro::Task<bool> checkCallNetwork(AppState& state, UiHost& ui, AccountPtr account);
-
-// Opens the call with the friends: a 1:1 call for one, a group call for
-// several. False when no call opened (no call service, a call already
-// running, too many people), each shown.
-bool startNewCall(AppState& state, UiHost& ui, CallLauncher& calls, AccountPtr account, QList<FriendPtr> friends,
-                  bool video);
 
 // The candidates whose key is among the picked ids, in the candidates'
 // order whatever the order of ticking.

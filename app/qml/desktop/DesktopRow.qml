@@ -21,6 +21,7 @@ Rectangle {
     property string subtitle
     property bool hasSubtitle: subtitle !== ""
     property color subtitleColor: AppTheme.outline
+    property color titleColor: AppTheme.onSurface
     property string trailingText
     property int unread: 0
     property bool selected: false
@@ -83,7 +84,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 15.5 * AppTheme.textScale
-                    color: AppTheme.onSurface
+                    color: row.titleColor
                 }
                 Row {
                     id: titleExtrasSlot

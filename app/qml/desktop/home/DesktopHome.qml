@@ -158,9 +158,24 @@ Rectangle {
                         DesktopFavorites { id: favoritesColumn; model: home.appRoot.newFavorites(home.model, favoritesColumn) }
                     }
                 }
+                Loader {
+                    id: callsList
+                    objectName: "home-calls-list"
+                    // A fresh column for each sub-account.
+                    property string accountUid: home.model.accountUid
+                    onAccountUidChanged: { sourceComponent = null; sourceComponent = callsListPage }
+                    anchors.fill: parent
+                    active: home.model.section === "calls" && home.model.accountUid !== ""
+                    sourceComponent: callsListPage
+                    Component {
+                        id: callsListPage
+                        DesktopCalls { id: callsColumn; model: home.appRoot.newCalls(home.model, callsColumn) }
+                    }
+                }
                 // The sections whose list column is built; the others show an empty list.
                 readonly property var builtSections: [
                     "chats",
+                    "calls",
                     "contacts",
                     "moments",
                     "settings",

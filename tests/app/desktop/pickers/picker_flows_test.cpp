@@ -44,7 +44,9 @@ class PickerFlows : public MultiSendTest {
     for (const PickRowListModel::Row& row : picker()->rowsModel()->rows()) ids.append(row.key);
     return ids;
   }
-  PickerFlowServices services() { return {.state = state(), .ui = ui, .calls = calls, .home = &home}; }
+  PickerFlowServices services() {
+    return {.state = state(), .ui = ui, .calls = calls, .groupCalls = groupCalls, .home = &home};
+  }
   // Ticks the ids in the order given and confirms, then lets the flow end.
   void pickAndFinish(QCoro::Task<void> flow, const QStringList& ticks) {
     const Pending<void> running = Pending<void>::of(std::move(flow));
@@ -89,6 +91,7 @@ class PickerFlows : public MultiSendTest {
 
   DesktopUiHost ui{clock_};
   RecordingCalls calls;
+  NoGroupCallLauncher groupCalls;
   HomeModel home{state()};
   QObject context;
   FriendPtr amy_;

@@ -1,0 +1,56 @@
+#include "call_screens/call_log.h"
+
+#include "chat_actions/call_refusal.h"
+#include "l10n/localisation.h"
+#include "services/calls/call_notes.h"
+#include "ui/feedback.h"
+
+namespace velaro::app {
+
+QString callLogDetail(const models::CallLog& log) {
+  using models::CallResult;
+  switch (log.result) {
+    case CallResult::talked: return formatCallDuration(log.ms);
+    case CallResult::missed: return t(QStringLiteral("未接来电"));
+    case CallResult::declined: return log.out ? t(QStringLiteral("对方未接通")) : t(QStringLiteral("已拒绝"));
+    case CallResult::canceled: return t(QStringLiteral("已取消"));
+    case CallResult::noAnswer: return t(QStringLiteral("对方未接通"));
+    case CallResult::busy: return t(QStringLiteral("对方忙"));
+    case CallResult::failed: break;
+  }
+  return t(QStringLiteral("通话失败"));
+}
+
+QString callKindText(bool video) { return video ? t(QStringLiteral("视频通话")) : t(QStringLiteral("语音通话")); }
+
+bool isMissedIncoming(const models::CallLog& log) { return !log.out && log.result == models::CallResult::missed; }
+
+QList<models::CallLog> visibleCallLogs(const models::SubAccount& account) {
+  QList<models::CallLog> visible;
+  for (const models::CallLog& log : account.callLogs) {
+    if (!account.isBlocked(log.peer)) visible.append(log);
+  }
+  return visible;
+}
+
+FriendPtr callLogFriend(const models::SubAccount& account, const QString& peer) {
+  for (const FriendPtr& contact : account.friends) {
+    if (contact->sid == peer && !contact->demo) return contact;
+  }
+  return nullptr;
+}
+
+bool callLogCallable(const AppState& state, const FriendPtr& contact) {
+  return contact && contact->connected && state.calls();
+}
+
+void callBack(AppState& state, UiHost& ui, CallLauncher& calls, AccountPtr account, FriendPtr contact, bool video) {
+  if (!state.calls() || !contact) return;
+  if (const std::optional<QString> refusal = callRefusal(state, *contact)) {
+    showSnack(ui, *refusal);
+    return;
+  }
+  calls.open(*state.calls(), std::move(account), std::move(contact), video);
+}
+
+}  // namespace velaro::app
