@@ -18,7 +18,7 @@
 #include "desktop/location/desktop_locations.h"
 #include "desktop/location/map_environment.h"
 #include "desktop/add_friend/card_add_friend.h"
-#include "desktop/add_friend/qr_image_reader.h"
+#include "desktop/add_friend/zxing_qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
@@ -204,7 +204,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The home shown now, where a card's invite opens the add-friend pane.
   QPointer<HomeModel> home_;
   CardAddFriend cardAddFriend_;
-  NoQrImageReader qrReader_;
+  ZxingQrImageReader qrReader_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
