@@ -23,6 +23,7 @@
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
+#include "desktop/contacts/report_dialog_model.h"
 #include "group_info/group_info_actions.h"
 #include "desktop/group/ongoing_group_calls.h"
 #include "group_actions/group_call_pages.h"
@@ -31,6 +32,7 @@
 #include "host_channels/host_channels.h"
 #include "l10n/qt_translations.h"
 #include "notes/note_drafts.h"
+#include "reports/mail_reporter.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -215,8 +217,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Notes whose last save failed, until a favorites column saves them.
   std::unique_ptr<notes::NoteDrafts> noteDrafts_;
   AccountMoves* moves_ = nullptr;
-  NoUserReporter noReports_;
-  NoGroupReporter noGroupReports_;
+  // Reports of users and groups, on the desktop's UI host.
+  std::unique_ptr<DesktopReportQuestions> reportQuestions_;
+  std::unique_ptr<MailReporter> reporter_;
   NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
