@@ -16,6 +16,7 @@
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
 #include "desktop/onboarding/welcome_model.h"
+#include "desktop/settings/help_links.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -158,6 +159,15 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   groupCallPages_ = desktop ? std::make_unique<DesktopGroupCallPages>(state, *desktop, noGroupCallPage_) : nullptr;
   groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
+  reportQuestions_ = desktop ? std::make_unique<DesktopReportQuestions>(*desktop) : nullptr;
+  reporter_ = reportQuestions_ ? std::make_unique<MailReporter>(MailReporterServices{
+                                     .state = state,
+                                     .ui = ui,
+                                     .questions = *reportQuestions_,
+                                     .launcher = browser_,
+                                     .clipboard = clipboard_,
+                                     .supportAddress = sorvaniHelpLinks().supportEmail})
+                               : nullptr;
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());
   if (!moves_) moves_ = stateMoves_.get();

@@ -18,11 +18,12 @@
 #include "desktop/location/desktop_locations.h"
 #include "desktop/location/map_environment.h"
 #include "desktop/add_friend/card_add_friend.h"
-#include "desktop/add_friend/qr_image_reader.h"
+#include "desktop/add_friend/zxing_qr_image_reader.h"
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
+#include "desktop/contacts/report_dialog_model.h"
 #include "group_info/group_info_actions.h"
 #include "call_screens/group_call_launcher.h"
 #include "desktop/calls/group_call_notices.h"
@@ -33,6 +34,7 @@
 #include "l10n/qt_translations.h"
 #include "notes/note_drafts.h"
 #include "notes/open_notes.h"
+#include "reports/mail_reporter.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -208,7 +210,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The home shown now, where a card's invite opens the add-friend pane.
   QPointer<HomeModel> home_;
   CardAddFriend cardAddFriend_;
-  NoQrImageReader qrReader_;
+  ZxingQrImageReader qrReader_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
@@ -222,8 +224,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<notes::NoteDrafts> noteDrafts_;
   notes::OpenNotes openNotes_;
   AccountMoves* moves_ = nullptr;
-  NoUserReporter noReports_;
-  NoGroupReporter noGroupReports_;
+  // Reports of users and groups, on the desktop's UI host.
+  std::unique_ptr<DesktopReportQuestions> reportQuestions_;
+  std::unique_ptr<MailReporter> reporter_;
   NoFriendAvatarEditor noAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;

@@ -34,7 +34,8 @@ QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
                                    return chooseOneIn(pickers, std::move(items), std::move(title));
                                  },
                              .calls = *groupCallPages_,
-                             .ongoing = *groupCallNotices_};
+                             .ongoing = *groupCallNotices_,
+                             .reports = reporter_.get()};
   for (const GroupPtr& group : state_->current()->groups) {
     if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current(), group), page);
   }
@@ -50,19 +51,19 @@ GroupPtr ApplicationRoot::currentGroup(const QString& gid) const {
 }
 
 GroupInfoServices ApplicationRoot::groupInfoServices() {
-  return {.state = *state_, .ui = *ui_, .users = noReports_, .groups = noGroupReports_};
+  return {.state = *state_, .ui = *ui_, .users = *reporter_, .groups = *reporter_};
 }
 
 QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const GroupPtr group = currentGroup(gid);
-  if (!homeModel || !group || !pane || !page) return nullptr;
+  if (!homeModel || !group || !pane || !page || !reporter_) return nullptr;
   return handTo(new GroupInfoModel(groupInfoServices(), *homeModel, state_->current(), group), page);
 }
 
 QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
   const GroupPtr group = currentGroup(gid);
-  if (!group || !pane || !page || !group->isMember(sid)) return nullptr;
+  if (!group || !pane || !page || !group->isMember(sid) || !reporter_) return nullptr;
   // After a delete the panel goes through its pane.
   const auto closePanel = [pane = QPointer<QObject>(pane)] {
     if (pane) QMetaObject::invokeMethod(pane, "closeSidePage", Qt::QueuedConnection);

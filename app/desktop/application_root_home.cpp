@@ -69,11 +69,11 @@ QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, 
 
 QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  if (!state_ || !state_->current() || !homeModel || !page || !reporter_) return nullptr;
   for (const FriendPtr& contact : state_->current()->friends) {
     if (contact->sid != sid) continue;
     const FriendInfoServices services{
-        .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = noReports_},
+        .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = *reporter_},
         .avatars = noAvatarEditor_,
         .home = *homeModel};
     return handTo(new FriendInfoModel(services, state_->current(), contact, std::move(place)), page);
@@ -82,9 +82,9 @@ QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendIn
 }
 
 std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
-  if (!state_ || !state_->current() || !cardDialogs_) return std::nullopt;
+  if (!state_ || !state_->current() || !cardDialogs_ || !reporter_) return std::nullopt;
   return RequestPageServices{
-      .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = noReports_};
+      .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = *reporter_};
 }
 
 QObject* ApplicationRoot::newRequestsPage(QObject* page) {

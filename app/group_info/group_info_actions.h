@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "desktop/contacts/friend_page_seams.h"
-#include "group_info/group_reporter.h"
+#include "reports/reporters.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 

@@ -38,13 +38,18 @@ QCoro::Task<void> SecureScreen::apply() {
   if (wanted == applied_) co_return;
   // Set before the host answers, so that overlapping applies send each change once.
   applied_ = wanted;
+  bool refused = false;
   try {
     co_await channel_.invokeMethod(kSetSecureMethod, wanted);
   } catch (const MissingChannelImplementation&) {
     // A host without protection: the value counts as applied.
   } catch (const HostPlatformError&) {
     // Not retried: the next change tries again.
+    refused = wanted;
   }
+  if (refused == refused_) co_return;
+  refused_ = refused;
+  changed_.bump();
 }
 
 }  // namespace velaro::app

@@ -11,8 +11,9 @@ namespace velaro::app {
 // Screen-capture protection of the main window: on while the user's
 // always-protect setting ("prevent_screenshot") is on or any screen asks for
 // it (an opened burn-after-reading message). The host is told only when the
-// combined value changes; a host without the "sorvani/secure" channel, or a
-// platform error there, is ignored. The window starts unprotected, so
+// combined value changes; a host without the "sorvani/secure" channel counts
+// as protected, and a platform that cannot protect is noted (refused()), not
+// retried. The window starts unprotected, so
 // nothing is sent while protection stays off. Owned by the application
 // object; UI thread only.
 class SecureScreen {
@@ -31,6 +32,9 @@ class SecureScreen {
   int protectCount() const { return protectCount_; }
   // The protection last sent to the host (or taken as sent).
   bool applied() const { return applied_; }
+  // The platform could not turn on the protection last asked for; listeners
+  // hear of every change of it.
+  bool refused() const { return refused_; }
   const ChangeCounter& changed() const { return changed_; }
 
  private:
@@ -41,6 +45,7 @@ class SecureScreen {
   bool always_ = false;
   int protectCount_ = 0;
   bool applied_ = false;
+  bool refused_ = false;
   ChangeCounter changed_;
 };
 

@@ -16,12 +16,19 @@
 
 // Creating, selecting and setting up identities and their sub-accounts.
 namespace velaro::app {
+namespace {
+
+StateError identityNotLoadedError() { return StateError(t(QStringLiteral("这个身份的本机数据打不开，暂时不能使用"))); }
+
+}  // namespace
 
 QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, bool keepMnemonic) {
   QCoro::Task<MasterAccountKeys> deriving = deriveMasterAccount({.words = words});
   MasterAccountKeys derived = co_await std::move(deriving);
   for (const MasterPtr& identity : masters_) {
     if (identity->id != derived.id) continue;
+    // Shown empty, nothing done in it would be saved.
+    if (!isLoaded(*identity)) throw identityNotLoadedError();
     identity->note = note.trimmed();
     notifyListeners();
     co_return MasterPtr(identity);
@@ -37,11 +44,18 @@ QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, b
   SecretBytes localKey = localDbKey({.seed = SecretBytes::copyOf(derived.key.view())});
   store_.reopenIdentity(derived.id);
   QCoro::Task<void> opening = store_.openDb(derived.id, std::move(derived.key));
-  co_await logTypeOnFailure(std::move(opening), QStringLiteral("open db ") + logSid(derived.id) +
-                                                    QStringLiteral(" failed: "));
+  const bool opened = co_await logTypeOnFailure(
+      std::move(opening), QStringLiteral("open db ") + logSid(derived.id) + QStringLiteral(" failed: "));
 
   auto identity = std::make_shared<models::MasterAccount>(derived.id, std::move(localKey), note);
   masters_.append(identity);
+  if (!opened) {
+    // Kept aside as one that did not load: never saved, so the others save on.
+    unloaded_.insert(identity.get());
+    loadFailures_.append({identity->id, QStringLiteral("database did not open")});
+    notifyListeners();
+    throw identityNotLoadedError();
+  }
   switchMaster(identity);
   current_ = nullptr;
   notifyListeners();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 
 #include "bindings/files.h"
 #include "bindings/group.h"
@@ -90,6 +91,14 @@ const Json& requiredArray(const Json& object, const char* key) {
   const Json* value = models::presentValue(object, key);
   if (!value || !value->is_array()) throw models::JsonError(models::JsonError::Kind::type, "not a list", key);
   return *value;
+}
+
+models::SidState movedSidState(const Json& sids, const QString& sid) {
+  const Json* found = models::presentValue(sids, text(sid).c_str());
+  if (!found) throw models::JsonError(models::JsonError::Kind::type, "missing", "sids." + text(sid));
+  models::SidState moved = models::sidStateFromJson(*found);
+  moved.inUseElsewhere = false;
+  return moved;
 }
 
 // The entry with the local sub-account's history keys on top.
@@ -293,21 +302,26 @@ QCoro::Task<AccountImportResult> AppState::importAccounts(MasterPtr identity, Js
       }
     }
     const Json& sids = models::requireObject(document.at("sids"));
+    // Every state is read before any is moved in: a bad one changes nothing.
+    const auto isLive = [&identity](const QString& sid) {
+      return std::ranges::any_of(identity->accountsOf(sid),
+                                 [](const AccountPtr& account) { return !account->inUseElsewhere(); });
+    };
+    std::map<QString, models::SidState> movedStates;
+    for (const auto& [sid, entries] : bySid) {
+      if (!isLive(sid)) movedStates.emplace(sid, movedSidState(sids, sid));
+    }
 
     QList<AccountPtr> imported;
     QList<ImportedSid::NewAccount> replaced;
     for (auto& [sid, entries] : bySid) {
-      const bool live = std::ranges::any_of(
-          identity->accountsOf(sid), [](const AccountPtr& account) { return !account->inUseElsewhere(); });
-      if (live) {
+      if (!movedStates.contains(sid)) {
         result.skipped += entries.size();
         continue;
       }
       std::optional<models::SidState> previous;
       if (models::SidState* state = identity->sids.find(sid)) previous = std::move(*state);
-      models::SidState moved = models::sidStateFromJson(sids.at(text(sid)));
-      moved.inUseElsewhere = false;
-      identity->sids[sid] = std::move(moved);
+      identity->sids[sid] = std::move(movedStates.at(sid));
 
       ImportedSid built;
       std::exception_ptr sidFailure;

@@ -4,6 +4,7 @@
 #include "app/desktop/scripted_ui_host.h"
 #include "app_chat_e2e.h"
 #include "desktop/add_friend/add_friend_pane_model.h"
+#include "desktop/add_friend/zxing_qr_image_reader.h"
 #include "desktop/home/home_model.h"
 #include "runtime/clock.h"
 
@@ -35,7 +36,7 @@ class AddFriendE2E : public AppChatE2E {
   SystemClock clock;
   MemoryClipboard clipboard;
   NoImages picker;
-  NoQrImageReader reader;
+  ZxingQrImageReader reader;
 };
 
 TEST_F(AddFriendE2E, APastedInviteShowsTheSignedUsernameAndItsRequestArrives) {

@@ -15,13 +15,4 @@ class QrImageReader {
   virtual std::optional<QString> firstCode(const QString& path) = 0;
 };
 
-// The desktop has no QR decoder for images: every image is unreadable, and
-// pasting the link is the way in.
-class NoQrImageReader final : public QrImageReader {
- public:
-  std::optional<QString> firstCode(const QString&) override {
-    throw StateError(QStringLiteral("no QR decoder for images"));
-  }
-};
-
 }  // namespace velaro::app

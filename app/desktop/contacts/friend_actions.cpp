@@ -52,7 +52,7 @@ void FriendActions::setMuted(bool muted) { services_.state.setFriendMuted(contac
 
 QCoro::Task<void> FriendActions::reportFriend() {
   QPointer<FriendActions> self(this);
-  QCoro::Task<bool> reporting = services_.reports.reportUser(account_, name(), contact_->sid);
+  QCoro::Task<bool> reporting = services_.reports.reportUser(account_, name(), contact_->sid, QString());
   const bool blocked = co_await std::move(reporting);
   if (blocked && self) leaveAfterGone();
 }

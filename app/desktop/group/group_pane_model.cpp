@@ -17,6 +17,16 @@
 #include "runtime/detached.h"
 
 namespace velaro::app {
+namespace {
+
+QCoro::Task<void> reportGroupMember(UserReporter& reports, AccountPtr account, QString name, QString sid,
+                                    QString reported) {
+  QCoro::Task<bool> reporting = reports.reportUser(std::move(account), std::move(name), std::move(sid),
+                                                   std::move(reported));
+  co_await std::move(reporting);
+}
+
+}  // namespace
 
 QList<PickItem> mentionPickItems(const AppState& state, const AccountPtr& account, const GroupPtr& group,
                                  const QList<QString>& sids) {
@@ -60,6 +70,12 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   actions_.copyText = [&clipboard = services.pane.clipboard](const QString& text) { clipboard.setText(text); };
   actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
   actions_.forwardAll = [this](const QList<models::Message>& album) { forwardHooks().openAll(this, account_, album); };
+  if (UserReporter* reports = services.reports) {
+    actions_.reportUser = [reports, account = account_](const QString& name, const QString& sid,
+                                                        const QString& reported) {
+      startDetached(reportGroupMember(*reports, account, name, sid, reported), QStringLiteral("report a member"));
+    };
+  }
   const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
   actions_.saveTarget = pickSaveTarget;
   actions_.viewer = services.pane.viewer;

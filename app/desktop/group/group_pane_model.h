@@ -28,6 +28,7 @@
 #include "host_channels/host_channels.h"
 #include "places/location_links.h"
 #include "runtime/clock.h"
+#include "reports/reporters.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 
@@ -42,6 +43,7 @@ struct GroupPaneServices {
   std::function<QCoro::Task<std::optional<QString>>(QList<PickItem> items, QString title)> chooseOne;
   GroupCallPages& calls;
   OngoingGroupCalls& ongoing;
+  UserReporter* reports = nullptr;  // none: a message's sender is not reported
 };
 
 // The mention picker's entries: one per SID in the given order, named as the

@@ -7,10 +7,16 @@
 namespace velaro::app {
 namespace {
 
-// Holds its own copy of the opener, so the launch may outlive the dialog.
-QCoro::Task<void> launch(MapOpener opener) {
-  // The opener answers whether it could launch; a failure shows nothing.
-  co_await opener.open();
+// Holds its own copy of the opener, so the launch may outlive the dialog; the
+// window's UI host outlives both.
+QCoro::Task<void> launchPlaceOpener(MapOpener opener, UiHost& ui) {
+  bool opened = false;
+  try {
+    opened = co_await opener.open();
+  } catch (...) {
+    opened = false;
+  }
+  if (!opened) showSnack(ui, QStringLiteral("无法打开地图"));
 }
 
 }  // namespace
@@ -43,7 +49,7 @@ QString LocationDialogModel::copyText(const LocationInfo& location) {
 
 void LocationDialogModel::openWith(int index) {
   if (index < 0 || index >= openers_.size()) return;
-  startDetached(launch(openers_[index]), QStringLiteral("open place in map application"));
+  startDetached(launchPlaceOpener(openers_[index], ui_), QStringLiteral("open place in map application"));
 }
 
 void LocationDialogModel::copy() {

@@ -3,56 +3,85 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
+
+#include "l10n/localisation.h"
 
 namespace velaro::app {
 namespace {
 
-constexpr int kColumns = 4;
-constexpr int kCellWidth = 200;
-constexpr int kCellHeight = 56;
-constexpr int kGap = 12;
-constexpr int kMargin = 32;
-constexpr int kTitleHeight = 72;
+constexpr int kImageWidth = 1080;
+constexpr double kMargin = 64;
+constexpr double kTextWidth = kImageWidth - 2 * kMargin;
+constexpr int kColumns = 3;
+constexpr double kGap = 16;
+constexpr double kTileWidth = (kTextWidth - (kColumns - 1) * kGap) / kColumns;
+constexpr double kTileHeight = 96;
+constexpr double kGridTop = 244;
+constexpr double kTileRadius = 20;
+constexpr double kWordInset = 78;
+constexpr double kWordMaxWidth = kTileWidth - 90;
+
+const QColor kInk(0x1F, 0x23, 0x29);
+const QColor kNoteInk(0x64, 0x6A, 0x73);
+const QColor kNumberInk(0x8F, 0x95, 0x9E);
+const QColor kTileFill(0xEE, 0xEF, 0xF1);
+const QColor kWarningInk(0xD5, 0x49, 0x41);
+
+void drawMnemonicText(QPainter& painter, QPointF at, double maxWidth, const QString& text, int pixelSize,
+                      QFont::Weight weight, const QColor& colour) {
+  QFont font = painter.font();
+  font.setPixelSize(pixelSize);
+  font.setWeight(weight);
+  painter.setFont(font);
+  painter.setPen(colour);
+  painter.drawText(QRectF(at, QSizeF(maxWidth, 4 * kTileHeight)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   text);
+}
 
 }  // namespace
 
+MnemonicImageLayout mnemonicImageLayout(qsizetype wordCount, bool hasNote) {
+  const auto rows = static_cast<int>((wordCount + kColumns - 1) / kColumns);
+  const double gridBottom = kGridTop + rows * kTileHeight + std::max(0, rows - 1) * kGap;
+  MnemonicImageLayout layout;
+  layout.width = kImageWidth;
+  layout.height = static_cast<int>(std::ceil(gridBottom + 150 + 64));
+  layout.title = {kMargin, 64};
+  if (hasNote) layout.note = QPointF(kMargin, 148);
+  for (qsizetype i = 0; i < wordCount; ++i) {
+    const double left = kMargin + static_cast<double>(i % kColumns) * (kTileWidth + kGap);
+    const double top = kGridTop + static_cast<double>(i / kColumns) * (kTileHeight + kGap);
+    layout.tiles.append({.box = QRectF(left, top, kTileWidth, kTileHeight),
+                         .number = QPointF(left + 24, top + 30),
+                         .word = QPointF(left + kWordInset, top + 24)});
+  }
+  layout.warning = {kMargin, gridBottom + 40};
+  return layout;
+}
+
 QByteArray renderMnemonicImage(const QList<QString>& words, const QString& note) {
-  const int rows = (static_cast<int>(words.size()) + kColumns - 1) / kColumns;
-  const int width = 2 * kMargin + kColumns * kCellWidth + (kColumns - 1) * kGap;
-  const int height = 2 * kMargin + kTitleHeight + rows * kCellHeight + std::max(0, rows - 1) * kGap;
-  QImage image(width, height, QImage::Format_RGB32);
+  const MnemonicImageLayout layout = mnemonicImageLayout(words.size(), !note.isEmpty());
+  QImage image(layout.width, layout.height, QImage::Format_RGB32);
   image.fill(Qt::white);
 
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  QFont title = painter.font();
-  title.setPixelSize(24);
-  title.setBold(true);
-  painter.setFont(title);
-  painter.setPen(QColor(0x1B, 0x1B, 0x1F));
-  const QString heading = note.isEmpty() ? QStringLiteral("Sorvani Chat") : QStringLiteral("Sorvani Chat · ") + note;
-  painter.drawText(QRect(kMargin, kMargin, width - 2 * kMargin, kTitleHeight - kGap),
-                   Qt::AlignLeft | Qt::AlignVCenter, heading);
-
-  QFont numberFont = painter.font();
-  numberFont.setPixelSize(14);
-  numberFont.setBold(false);
-  QFont wordFont = numberFont;
-  wordFont.setPixelSize(20);
-  for (int i = 0; i < words.size(); ++i) {
-    const QRect cell(kMargin + (i % kColumns) * (kCellWidth + kGap),
-                     kMargin + kTitleHeight + (i / kColumns) * (kCellHeight + kGap), kCellWidth, kCellHeight);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  drawMnemonicText(painter, layout.title, kTextWidth, t(QStringLiteral("Sorvani Chat 身份助记词")), 52, QFont::Bold,
+                   kInk);
+  if (layout.note) drawMnemonicText(painter, *layout.note, kTextWidth, note, 36, QFont::Normal, kNoteInk);
+  for (qsizetype i = 0; i < words.size(); ++i) {
+    const MnemonicImageLayout::Tile& tile = layout.tiles[i];
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xF0, 0xF2, 0xF5));
-    painter.drawRoundedRect(cell, 8, 8);
-    painter.setPen(QColor(0x74, 0x77, 0x7F));
-    painter.setFont(numberFont);
-    painter.drawText(cell.adjusted(12, 0, 0, 0).left(), cell.top(), 32, cell.height(), Qt::AlignVCenter,
-                     QString::number(i + 1));
-    painter.setPen(QColor(0x1B, 0x1B, 0x1F));
-    painter.setFont(wordFont);
-    painter.drawText(cell.adjusted(48, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, words[i]);
+    painter.setBrush(kTileFill);
+    painter.drawRoundedRect(tile.box, kTileRadius, kTileRadius);
+    drawMnemonicText(painter, tile.number, kTextWidth, QString::number(i + 1), 30, QFont::Normal, kNumberInk);
+    drawMnemonicText(painter, tile.word, kWordMaxWidth, words[i], 40, QFont::Normal, kInk);
   }
+  drawMnemonicText(painter, layout.warning, kTextWidth,
+                   t(QStringLiteral("任何人拿到这 24 个词就等于拿到了你的身份，请妥善保管，不要发给别人。")), 32,
+                   QFont::Normal, kWarningInk);
   painter.end();
 
   QByteArray png;

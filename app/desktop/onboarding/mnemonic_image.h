@@ -2,12 +2,34 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace velaro::app {
 
-// The 24 numbered words in a grid of 4 columns, with the note above them
-// when there is one, as PNG bytes.
+// Where each part of the recovery-phrase image goes, in image pixels: texts
+// are placed by the top-left corner of their box.
+struct MnemonicImageLayout {
+  struct Tile {
+    QRectF box;
+    QPointF number;
+    QPointF word;
+  };
+  int width = 0;
+  int height = 0;
+  QPointF title;
+  std::optional<QPointF> note;
+  QList<Tile> tiles;
+  QPointF warning;
+};
+
+MnemonicImageLayout mnemonicImageLayout(qsizetype wordCount, bool hasNote);
+
+// The numbered words in three columns under the title and the note, with the
+// warning below them, as PNG bytes.
 QByteArray renderMnemonicImage(const QList<QString>& words, const QString& note);
 
 }  // namespace velaro::app

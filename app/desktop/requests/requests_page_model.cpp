@@ -101,7 +101,7 @@ QCoro::Task<void> RequestsPageModel::runMore(RequestItem item, QPointF at) {
   if (!self || !chosen) co_return;
   if (*chosen == reportEntry) {
     // The reporter blocks them too when asked to; the row then goes.
-    QCoro::Task<bool> reporting = reports_.reportUser(account_, item.name, item.sid);
+    QCoro::Task<bool> reporting = reports_.reportUser(account_, item.name, item.sid, QString());
     co_await std::move(reporting);
   } else if (*chosen == blockEntry) {
     state_.block(account_, item.sid, item.name);

@@ -88,8 +88,11 @@ SwitchPaneListModel* newPrivacyPane(AppState& state, SettingsPreferences prefere
       {.titleKey = QStringLiteral("隐私"),
        .rows =
            [preferences, identity] {
+             const bool refused = preferences.screen.always() && preferences.screen.refused();
              QList<SwitchRow> rows{{kPreventScreenshot, t(QStringLiteral("防止截屏")),
-                                    t(QStringLiteral("打开后，整个 App 不能截屏和录屏")), preferences.screen.always()}};
+                                    refused ? t(QStringLiteral("这台电脑的桌面不能防止截屏，截屏和录屏不受限制"))
+                                            : t(QStringLiteral("打开后，整个 App 不能截屏和录屏")),
+                                    preferences.screen.always()}};
              if (identity) {
                rows.append({kAutoAccept, t(QStringLiteral("自动通过好友申请")),
                             t(QStringLiteral("打开后，收到的好友申请直接同意")), identity->autoAcceptFriends});

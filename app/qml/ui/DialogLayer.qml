@@ -49,7 +49,7 @@ Item {
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
-                                "text-size": textSizeDialog,
+                                "text-size": textSizeDialog, report: reportDialog,
                                 "call-member-picker": callMemberPicker })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -74,6 +74,7 @@ Item {
             Component { id: reapplyDialog; ReapplyDialog { model: dialog } }
             Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
             Component { id: callMemberPicker; CallMemberPicker { model: dialog } }
+            Component { id: reportDialog; ReportDialog { model: dialog } }
         }
     }
 }

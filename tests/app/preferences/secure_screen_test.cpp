@@ -111,6 +111,28 @@ TEST_F(SecureScreenTest, AHostWithoutProtectionOrAPlatformErrorIsIgnoredAndNotRe
   EXPECT_TRUE(withoutHost.applied());
 }
 
+TEST_F(SecureScreenTest, APlatformThatCannotProtectIsNotedUntilProtectionIsOffOrWorks) {
+  host.answer = RecordingHost::Answer::platformError;
+  await(screen.setAlways(true));
+  EXPECT_TRUE(screen.refused());
+  EXPECT_EQ(screen.changed().value(), 2) << "the setting, then the refusal";
+  await(screen.setAlways(false));
+  EXPECT_FALSE(screen.refused()) << "turning it off is no refusal";
+
+  await(screen.setAlways(true));
+  host.answer = RecordingHost::Answer::ok;
+  await(screen.protect(false));  // nothing changes: no call, the refusal stays
+  EXPECT_TRUE(screen.refused());
+  await(screen.setAlways(false));
+  await(screen.setAlways(true));
+  EXPECT_FALSE(screen.refused());
+
+  host.answer = RecordingHost::Answer::missing;
+  SecureScreen withoutProtection(folder, host);
+  await(withoutProtection.protect(true));
+  EXPECT_FALSE(withoutProtection.refused());
+}
+
 TEST_F(SecureScreenTest, OtherFailuresReachTheCaller) {
   host.answer = RecordingHost::Answer::otherFailure;
   EXPECT_THROW(await(screen.protect(true)), std::logic_error);

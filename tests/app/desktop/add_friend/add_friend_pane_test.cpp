@@ -114,11 +114,6 @@ TEST_F(AddFriendPane, AnImageGivesItsCodeOrSaysWhatWentWrong) {
   }
 }
 
-TEST_F(AddFriendPane, TheDesktopReaderFindsNoCodeInAnyImage) {
-  NoQrImageReader none;
-  EXPECT_THROW(none.firstCode(QStringLiteral("/tmp/qr.png")), StateError);
-}
-
 TEST_F(AddFriendPane, AContactCopyCodeGoesToTheCopyQuestionAndShowsNoResult) {
   struct Case {
     const char* what;

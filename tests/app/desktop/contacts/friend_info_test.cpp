@@ -13,7 +13,7 @@ namespace VELARO_FILE_SCOPE {
 // Answers every report with the scripted choice to block, and notes it.
 class ScriptedReporter final : public UserReporter {
  public:
-  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid) override {
+  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid, QString) override {
     reported << name + u'/' + sid;
     co_return blocks;
   }

@@ -12,7 +12,7 @@ namespace velaro::app::testing {
 
 class RecordingUserReporter final : public UserReporter {
  public:
-  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid) override {
+  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid, QString) override {
     reported.append({name, sid});
     co_return false;
   }

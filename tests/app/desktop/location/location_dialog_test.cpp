@@ -69,24 +69,31 @@ TEST_F(LocationDialog, TheBrowserOpensTheWebMapAtThePlaceOnlyWhenOneIsSet) {
   const struct {
     const char* what;
     QString origin;
+    bool launches;
     int index;
     QStringList opened;
+    QString snack;
   } cases[] = {
-      {"configured", "https://maps.example", 0,
-       {"https://maps.example/?mlat=31.2304&mlon=121.4737#map=17/31.2304/121.4737"}},
-      {"no web map set", "", 0, {}},
-      {"no such opener", "https://maps.example", 1, {}},
-      {"negative index", "https://maps.example", -1, {}},
+      {"configured", "https://maps.example", true, 0,
+       {"https://maps.example/?mlat=31.2304&mlon=121.4737#map=17/31.2304/121.4737"}, ""},
+      {"the launch fails", "https://maps.example", false, 0,
+       {"https://maps.example/?mlat=31.2304&mlon=121.4737#map=17/31.2304/121.4737"}, "无法打开地图"},
+      {"no web map set", "", true, 0, {}, "无法打开地图"},
+      {"no such opener", "https://maps.example", true, 1, {}, ""},
+      {"negative index", "https://maps.example", true, -1, {}, ""},
   };
   for (const auto& c : cases) {
     settings.webMapPageOrigin = c.origin;
+    launcher.launches = c.launches;
     launcher.opened.clear();
+    ui.snackController()->dismiss();
     velaro::testing::TaskOutcome<void> showing(locations.showLocation(place(31.2304, 121.4737, "外滩", "")));
     LocationDialogModel* dialog = shown();
     ASSERT_NE(dialog, nullptr) << c.what;
     dialog->openWith(c.index);
     QCoreApplication::processEvents();
     EXPECT_EQ(launcher.opened, c.opened) << c.what;
+    EXPECT_EQ(ui.snackController()->visible() ? ui.snackController()->text() : QString(), c.snack) << c.what;
     EXPECT_FALSE(showing.done()) << c.what << ": opening a map leaves the dialog open";
     dialog->dismiss();
     QCoreApplication::processEvents();

@@ -9,14 +9,15 @@
 
 namespace velaro::app::testing {
 
-// Opens nothing; notes the addresses it was given.
+// Opens nothing; notes the addresses it was given and answers as told.
 class RecordingLauncher final : public UrlLauncher {
  public:
   QCoro::Task<bool> openExternal(QUrl url) override {
     opened << url.toString();
-    co_return true;
+    co_return launches;
   }
   QStringList opened;
+  bool launches = true;
 };
 
 // The window's place dialogs over a UI host on virtual time, a launcher

@@ -25,7 +25,7 @@ class RecordingReports final : public UserReporter {
     QString sid;
     bool operator==(const Report&) const = default;
   };
-  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid) override {
+  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid, QString) override {
     reports.append({name, sid});
     co_return false;
   }

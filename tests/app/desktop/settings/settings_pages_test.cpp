@@ -139,6 +139,29 @@ TEST_F(SettingsPages, ThePrivacyPageShowsTheAutoAcceptSwitchOnlyWithAnIdentity) 
   EXPECT_EQ(pane->rows().last().on, true);
 }
 
+// A desktop that cannot keep its windows out of captures.
+class RefusingHost final : public HostChannels, public HostChannel {
+ public:
+  HostChannel& channel(const QString&) override { return *this; }
+  QCoro::Task<QVariant> invokeMethod(QString, QVariant) override {
+    throw HostPlatformError("screen-capture protection is not available on this desktop");
+    co_return QVariant();
+  }
+};
+
+TEST_F(SettingsPages, ThePrivacyPageSaysWhenTheDesktopCannotPreventScreenshots) {
+  RefusingHost host;
+  SecureScreen screen(folder_, host);
+  std::unique_ptr<SwitchPaneListModel> pane(newPrivacyPane(state(), {language_, display_, screen}, nullptr));
+  pane->toggle("prevent-screenshot", true);
+  settle();
+  EXPECT_TRUE(pane->rows().first().on) << "the setting stays as the user chose";
+  EXPECT_EQ(pane->rows().first().subtitle, QStringLiteral("这台电脑的桌面不能防止截屏，截屏和录屏不受限制"));
+  pane->toggle("prevent-screenshot", false);
+  settle();
+  EXPECT_EQ(pane->rows().first().subtitle, QStringLiteral("打开后，整个 App 不能截屏和录屏"));
+}
+
 TEST_F(SettingsPages, OnlyTheSettingsOwnPagesAreBuiltHere) {
   struct Case {
     const char* name;

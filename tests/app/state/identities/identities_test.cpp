@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "bindings/account.h"
 #include "identity_fixture.h"
 #include "models/base64url.h"
@@ -53,6 +56,39 @@ TEST_F(IdentitiesTest, AddingAnIdentityKeepsItsSeedAndOptionallyItsWords) {
   restart();
   ASSERT_EQ(state().masters().size(), 1);
   EXPECT_EQ(state().masters().front()->id, identity->id);
+}
+
+TEST_F(IdentitiesTest, AnIdentityWhoseDatabaseDoesNotOpenIsKeptAsideAndTheOthersSaveOn) {
+  const MasterPtr fine = addIdentity(QStringLiteral("fine"));
+  const AccountPtr account = addAccount(*fine, QStringLiteral("u-fine"));
+  await(state().flush());
+  const QString brokenId = await(deriveMasterAccount({.words = words})).id;
+  ASSERT_TRUE(QDir().mkpath(store_->identityDir(brokenId)));
+  QFile garbage(store_->identityDir(brokenId) + QStringLiteral("/state.db"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray(8192, 'x'));
+  garbage.close();
+  state().setMaster(fine);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // The second time it is the identity that is there: not handed out empty either.
+    try {
+      await(state().addMaster(words, {}, true));
+      FAIL() << "an identity without its database was added as usable";
+    } catch (const StateError& failure) {
+      EXPECT_EQ(failure.message(), "这个身份的本机数据打不开，暂时不能使用");
+    }
+    EXPECT_EQ(state().master(), fine);
+  }
+  ASSERT_EQ(state().masters().size(), 2);
+  EXPECT_FALSE(state().isLoaded(*state().masters().last()));
+  ASSERT_EQ(state().loadFailures().size(), 1);
+  EXPECT_EQ(state().loadFailures().first().identityId, brokenId);
+
+  account->note = QStringLiteral("saved");
+  EXPECT_NO_THROW(await(state().flush()));
+  ASSERT_EQ(storedState(QStringLiteral("fine"))["subs"].size(), 1u);
+  EXPECT_EQ(storedState(QStringLiteral("fine"))["subs"][0]["note"], "saved");
 }
 
 TEST_F(IdentitiesTest, WordsThatAreNoPhraseStoreNothing) {

@@ -189,6 +189,29 @@ TEST_F(MovesTest, AnEntryWithoutItsSidStateFailsTheImportAndAddsNoState) {
   EXPECT_EQ(identity->subs.size(), 1);
 }
 
+// A SID state that is missing or does not read, behind one that reads: the
+// import fails before it moves any state, and the account keeps its keys.
+class UnreadableSidStates : public MovesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnreadableSidStates, LeaveTheAccountAsItWas) {
+  account->markInUseElsewhere();
+  const QByteArray keyBefore = account->device()->dk_pub;
+  Json document = Json::parse(R"({"v": 1, "sids": {"S-new": {"device": null, "prevEk": null}},
+    "accounts": [{"sid": "S-new", "uid": "new"}, {"sid": "S-amy", "uid": "amy"}]})");
+  const Json amyState = Json::parse(GetParam());
+  if (!amyState.is_null()) document["sids"]["S-amy"] = amyState;
+  EXPECT_ANY_THROW(awaitAdvancing(state().importAccounts(identity, document)));
+  EXPECT_FALSE(identity->sids.contains(QStringLiteral("S-new")));
+  EXPECT_EQ(identity->subs, (QList<AccountPtr>{account}));
+  ASSERT_TRUE(account->device());
+  EXPECT_EQ(account->device()->dk_pub, keyBefore);
+  EXPECT_TRUE(account->inUseElsewhere());
+  EXPECT_TRUE(http_.requests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, UnreadableSidStates,
+                         ::testing::Values("null", R"({"device": 5, "prevEk": null})", R"("state")"));
+
 TEST_F(MovesTest, AnEntryThatDoesNotReadFailsItsSidAndPutsItsStateBack) {
   account->markInUseElsewhere();
   const Json document = Json::parse(R"({"v": 1, "sids": {"S-amy": {"device": null, "prevEk": null}},

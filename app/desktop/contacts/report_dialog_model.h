@@ -1,0 +1,57 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include "desktop/desktop_ui_host.h"
+#include "desktop/dialog_model.h"
+#include "reports/reporters.h"
+
+namespace velaro::app {
+
+// The report question as a desktop dialog: the text, the blocking box when
+// a person is reported, and "写邮件", which closes with the box's state.
+class ReportDialogModel : public DialogModel {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString text READ text CONSTANT)
+  Q_PROPERTY(bool offersBlock READ offersBlock CONSTANT)
+  Q_PROPERTY(QString blockLabel READ blockLabel CONSTANT)
+  Q_PROPERTY(bool block READ block WRITE setBlock NOTIFY blockChanged)
+  Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+
+ public:
+  explicit ReportDialogModel(ReportQuestion question, QObject* parent = nullptr);
+
+  QString kind() const override { return QStringLiteral("report"); }
+  QString title() const { return question_.title; }
+  QString text() const { return question_.text; }
+  bool offersBlock() const { return question_.offersBlock; }
+  static QString blockLabel();
+  bool block() const { return block_; }
+  void setBlock(bool block);
+  static QString confirmLabel();
+  static QString cancelLabel();
+
+  Q_INVOKABLE void confirm() { finish(block_); }
+  Q_INVOKABLE void cancel() { dismiss(); }
+
+ signals:
+  void blockChanged();
+
+ private:
+  ReportQuestion question_;
+  bool block_;
+};
+
+// Asks through that dialog on the window's UI host.
+class DesktopReportQuestions final : public ReportQuestions {
+ public:
+  explicit DesktopReportQuestions(DesktopUiHost& ui) : ui_(ui) {}
+  QCoro::Task<std::optional<bool>> ask(ReportQuestion question) override;
+
+ private:
+  DesktopUiHost& ui_;
+};
+
+}  // namespace velaro::app
