@@ -23,6 +23,7 @@
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
+#include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
 #include "desktop/group/ongoing_group_calls.h"
 #include "group_actions/group_call_pages.h"
@@ -129,7 +130,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
-  Q_INVOKABLE QObject* newMoments(QObject* page);
+  Q_INVOKABLE QObject* newMoments(QObject* home, QObject* page);
+  // The moments pane page of a key: ("moments", "compose"), ("moments",
+  // "notices") or ("moment", id); owned by the page, none for a moment not
+  // there.
+  Q_INVOKABLE QObject* newMomentPage(QObject* home, const QStringList& key, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
@@ -176,6 +181,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   static QObject* handTo(QObject* model, QObject* page);
   // None before a state with a current sub-account, or off the desktop.
   std::optional<RequestPageServices> requestPageServices();
+  std::optional<MomentPageServices> momentPageServices(QObject* home);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   PaneServices paneServices(ComposerDevices* devices);

@@ -11,10 +11,14 @@
 #include "desktop/group/group_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
+#include "desktop/moments/moment_composer_model.h"
+#include "desktop/moments/moment_detail_model.h"
+#include "desktop/moments/moment_notices_model.h"
 #include "desktop/moments/moments_pane_model.h"
 #include "desktop/pickers/home_picker_flows.h"
 #include "desktop/requests/disconnected_page_model.h"
 #include "desktop/requests/requests_page_model.h"
+#include "services/moments/moment_service.h"
 
 namespace velaro::app {
 
@@ -43,9 +47,33 @@ QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
 }
 
-QObject* ApplicationRoot::newMoments(QObject* page) {
-  if (!state_ || !state_->current() || !page) return nullptr;
-  return handTo(new MomentsPaneModel(*state_, *ui_, *clock_, state_->current()), page);
+std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* home) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  if (!state_ || !state_->current() || !homeModel || !desktop) return std::nullopt;
+  return MomentPageServices{
+      .state = *state_, .ui = *desktop, .clock = *clock_, .home = *homeModel, .picker = filePicker_, .browser = browser_};
+}
+
+QObject* ApplicationRoot::newMoments(QObject* home, QObject* page) {
+  const std::optional<MomentPageServices> services = momentPageServices(home);
+  if (!services || !page) return nullptr;
+  return handTo(new MomentsPaneModel(*services, noReports_, state_->current()), page);
+}
+
+QObject* ApplicationRoot::newMomentPage(QObject* home, const QStringList& key, QObject* page) {
+  const std::optional<MomentPageServices> services = momentPageServices(home);
+  if (!services || !page || key.size() != 2) return nullptr;
+  const AccountPtr account = state_->current();
+  if (key == QStringList{QStringLiteral("moments"), QStringLiteral("compose")})
+    return handTo(new MomentComposerModel(*services, account), page);
+  if (key == QStringList{QStringLiteral("moments"), QStringLiteral("notices")})
+    return handTo(new MomentNoticesModel(*services, account), page);
+  for (const models::Moment& moment : account->moments) {
+    if (key[0] == u"moment" && moment.id == key[1] && moments::MomentService::alive(*account, moment))
+      return handTo(new MomentDetailModel(*services, noReports_, account, moment), page);
+  }
+  return nullptr;
 }
 
 QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {

@@ -49,7 +49,7 @@ Item {
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
-                                "text-size": textSizeDialog })[kind] ?? desktopMenu
+                                "text-size": textSizeDialog, "moment-audience": momentAudienceDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -72,6 +72,7 @@ Item {
             Component { id: requestDialog; RequestDialog { model: dialog } }
             Component { id: reapplyDialog; ReapplyDialog { model: dialog } }
             Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
+            Component { id: momentAudienceDialog; MomentAudienceDialog { model: dialog } }
         }
     }
 }
