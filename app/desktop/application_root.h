@@ -135,6 +135,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // "notices") or ("moment", id); owned by the page, none for a moment not
   // there.
   Q_INVOKABLE QObject* newMomentPage(QObject* home, const QStringList& key, QObject* page);
+  // A friend's profile feed rows on the friend's page, and its lists under
+  // ("friend-moments", sid) and ("friend-notes", sid); owned by the page,
+  // none for a SID that is not a friend.
+  Q_INVOKABLE QObject* newFriendFeed(QObject* home, const QString& sid, QObject* page);
+  Q_INVOKABLE QObject* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);

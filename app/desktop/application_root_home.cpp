@@ -11,6 +11,7 @@
 #include "desktop/group/group_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
+#include "desktop/moments/friend_feed_model.h"
 #include "desktop/moments/moment_composer_model.h"
 #include "desktop/moments/moment_detail_model.h"
 #include "desktop/moments/moment_notices_model.h"
@@ -21,6 +22,16 @@
 #include "services/moments/moment_service.h"
 
 namespace velaro::app {
+namespace {
+
+FriendPtr homeFriendOf(const models::SubAccount& account, const QString& sid) {
+  for (const FriendPtr& contact : account.friends) {
+    if (contact->sid == sid) return contact;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
@@ -74,6 +85,22 @@ QObject* ApplicationRoot::newMomentPage(QObject* home, const QStringList& key, Q
       return handTo(new MomentDetailModel(*services, noReports_, account, moment), page);
   }
   return nullptr;
+}
+
+QObject* ApplicationRoot::newFriendFeed(QObject* home, const QString& sid, QObject* page) {
+  const std::optional<MomentPageServices> services = momentPageServices(home);
+  if (!services || !page) return nullptr;
+  const FriendPtr contact = homeFriendOf(*state_->current(), sid);
+  return contact ? handTo(new FriendFeedModel(*services, state_->current(), contact), page) : nullptr;
+}
+
+QObject* ApplicationRoot::newFriendFeedList(QObject* home, const QStringList& key, QObject* page) {
+  const std::optional<MomentPageServices> services = momentPageServices(home);
+  if (!services || !page || key.size() != 2) return nullptr;
+  const FriendPtr contact = homeFriendOf(*state_->current(), key[1]);
+  if (!contact) return nullptr;
+  const bool notes = key[0] == u"friend-notes";
+  return handTo(new FriendFeedListModel(*services, state_->current(), contact, notes), page);
 }
 
 QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {

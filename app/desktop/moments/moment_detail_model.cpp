@@ -83,11 +83,7 @@ FriendPtr MomentDetailModel::authorFriend() const {
 
 QVariantMap MomentDetailModel::avatar() const { return momentAvatar(*account_, opened_.author); }
 
-QString MomentDetailModel::name() const {
-  if (own()) return t(QStringLiteral("我"));
-  const FriendPtr contact = authorFriend();
-  return contact ? contact->displayName(t(QStringLiteral("未知用户"))) : t(QStringLiteral("未知用户"));
-}
+QString MomentDetailModel::name() const { return moments::momentPersonName(*account_, opened_.author); }
 
 QString MomentDetailModel::meta() const {
   const models::Moment moment = shown();

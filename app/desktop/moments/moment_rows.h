@@ -15,5 +15,9 @@ QString momentThumbUrl(const QByteArray& thumb);
 // The face of the account itself, a friend, or a stranger's letter, as the
 // QML ChatAvatar takes it.
 QVariantMap momentAvatar(const models::SubAccount& account, const QString& sid);
+// A moment as a row of a list: id, author, avatar, name, own, text, time,
+// likes, comments (counts), thumbs (up to four data URLs), extra (media
+// beyond four), unsent (the undelivered line, or empty).
+QVariantMap momentRow(const models::SubAccount& account, const models::Moment& moment, models::Time now);
 
 }  // namespace velaro::app

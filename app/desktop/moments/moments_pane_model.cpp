@@ -2,23 +2,17 @@
 
 #include <QPointer>
 #include <QVariantMap>
-#include <algorithm>
 
-#include "chat_format/time_labels.h"
 #include "desktop/moments/moment_actions.h"
 #include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
 
 namespace velaro::app {
-namespace {
 
 using moments::MomentService;
-
-constexpr qsizetype kRowThumbs = 4;
-
-}  // namespace
 
 MomentsPaneModel::MomentsPaneModel(MomentPageServices services, UserReporter& reports, AccountPtr account,
                                    QObject* parent)
@@ -53,39 +47,11 @@ QString MomentsPaneModel::pillText() const {
   return t(QStringLiteral("{p0} 条新消息"), {{QStringLiteral("p0"), QString::number(unreadNotices())}});
 }
 
-QString MomentsPaneModel::authorName(const models::Moment& moment) const {
-  if (moment.outgoing) return t(QStringLiteral("我"));
-  for (const FriendPtr& contact : account_->friends) {
-    if (contact->sid == moment.author) return contact->displayName(t(QStringLiteral("未知用户")));
-  }
-  return t(QStringLiteral("未知用户"));
-}
-
 QVariantList MomentsPaneModel::rows() const {
   QVariantList rows;
   const models::Time now = models::timeFromMilliseconds(services_.clock.nowMs());
-  for (const models::Moment& moment : MomentService::timeline(*account_)) {
-    QVariantList thumbs;
-    for (const MediaInfo& item : moment.media.mid(0, kRowThumbs)) thumbs.append(momentThumbUrl(item.thumb));
-    const QString unsent = moment.unsent.isEmpty()
-                               ? QString()
-                               : t(QStringLiteral("{p0} 人未送达，点击重试"),
-                                   {{QStringLiteral("p0"), QString::number(moment.unsent.size())}});
-    rows.append(QVariantMap{
-        {QStringLiteral("id"), moment.id},
-        {QStringLiteral("author"), moment.author},
-        {QStringLiteral("avatar"), momentAvatar(*account_, moment.author)},
-        {QStringLiteral("name"), authorName(moment)},
-        {QStringLiteral("own"), moment.outgoing},
-        {QStringLiteral("text"), moment.text},
-        {QStringLiteral("time"), formatTime(moment.at, now)},
-        {QStringLiteral("likes"), MomentService::likers(*account_, moment).size()},
-        {QStringLiteral("comments"), MomentService::comments(*account_, moment).size()},
-        {QStringLiteral("thumbs"), thumbs},
-        {QStringLiteral("extra"), std::max<qsizetype>(0, moment.media.size() - kRowThumbs)},
-        {QStringLiteral("unsent"), unsent},
-    });
-  }
+  for (const models::Moment& moment : MomentService::timeline(*account_))
+    rows.append(momentRow(*account_, moment, now));
   return rows;
 }
 
@@ -114,7 +80,8 @@ QCoro::Task<void> MomentsPaneModel::rowMenu(models::Moment moment, QPointF at) {
   const std::optional<int> chosen = co_await services_.ui.menu(at, std::move(entries));
   if (!chosen || !context) co_return;
   if (!moment.outgoing && *chosen == 0) {
-    QCoro::Task<bool> reporting = reports_.reportUser(account_, authorName(moment), moment.author);
+    QCoro::Task<bool> reporting =
+        reports_.reportUser(account_, moments::momentPersonName(*account_, moment.author), moment.author);
     co_await std::move(reporting);
     co_return;
   }

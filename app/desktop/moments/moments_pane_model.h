@@ -60,7 +60,6 @@ class MomentsPaneModel : public QObject {
 
  private:
   std::optional<models::Moment> momentOf(const QString& id, const QString& author) const;
-  QString authorName(const models::Moment& moment) const;
   QCoro::Task<void> rowMenu(models::Moment moment, QPointF at);
 
   MomentPageServices services_;

@@ -206,6 +206,17 @@ Rectangle {
                     page: DesktopFriendInfo {
                         id: friendScreen
                         model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
+                        feed: home.appRoot.newFriendFeed(home.model, friendPane.openedKey[1], friendScreen)
+                    }
+                }
+                PaneLoader {
+                    id: friendFeedPane
+                    objectName: "home-friend-feed-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && (key[0] === "friend-moments" || key[0] === "friend-notes")
+                    page: DesktopFriendFeed {
+                        id: friendFeedScreen
+                        model: home.appRoot.newFriendFeedList(home.model, friendFeedPane.openedKey, friendFeedScreen)
                     }
                 }
                 PaneLoader {

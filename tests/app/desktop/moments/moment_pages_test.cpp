@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/confirm_dialog_model.h"
+#include "desktop/moments/friend_feed_model.h"
 #include "desktop/moments/moment_audience_model.h"
 #include "desktop/moments/moment_composer_model.h"
 #include "desktop/moments/moment_detail_model.h"
@@ -254,6 +255,61 @@ TEST_F(MomentDetailTest, ThePillReadsTheNoticesAndOpensThem) {
   EXPECT_EQ(home_.paneKey().parts, (QStringList{"moments", "notices"}));
   column.openMoment(sent.id);
   EXPECT_EQ(home_.paneKey().parts, (QStringList{"moment", sent.id}));
+}
+
+class FriendFeedTest : public MomentPagesTest {
+ protected:
+  FriendPtr b() { return a_->friends[0]; }
+  QStringList values(const FriendFeedModel& feed) {
+    QStringList shown;
+    for (const QVariant& row : feed.rows()) shown.append(row.toMap()["value"].toString());
+    return shown;
+  }
+  static models::Moment feedMoment(const QString& id, bool fetched, bool gone) {
+    models::Moment moment;
+    moment.id = id;
+    moment.fetched = fetched;
+    moment.gone = gone;
+    return moment;
+  }
+};
+
+TEST_F(FriendFeedTest, UntilTheFriendAnswersBothRowsAndListsTellWhenTheFeedShows) {
+  FriendFeedModel feed(services(), a_, b());
+  const QString status = t("对方在线时会显示");
+  EXPECT_EQ(values(feed), (QStringList{status, status}));
+  FriendFeedListModel notes(services(), a_, b(), true);
+  EXPECT_EQ(notes.emptyText(), status);
+
+  runUntil([&] { return !sentTo(b_->sid()).isEmpty(); });
+  EXPECT_EQ(sentTo(b_->sid())[0].kind, "feed_req") << "showing the rows asked the friend";
+  FriendFeedModel again(services(), a_, b());
+  settle();
+  EXPECT_EQ(sentTo(b_->sid()).size(), 1) << "a second page within the minute asks nothing";
+}
+
+TEST_F(FriendFeedTest, OnlyFetchedMomentsThatAreNotGoneCountAndAnUntitledNoteReadsAsANote) {
+  models::FriendFeed cached;
+  cached.upd = 1;
+  cached.moments = {feedMoment("shown", true, false), feedMoment("unfetched", false, false),
+                    feedMoment("gone", true, true)};
+  a_->feeds.insertOrAssign(b_->sid(), cached);
+  FriendFeedModel feed(services(), a_, b());
+  EXPECT_EQ(values(feed), (QStringList{t("{p0} 条", {{"p0", "1"}}), t("{p0} 篇", {{"p0", "0"}})}));
+  FriendFeedListModel moments(services(), a_, b(), false);
+  ASSERT_EQ(moments.rows().size(), 1);
+  EXPECT_EQ(moments.rows()[0].toMap()["id"], "shown");
+  FriendFeedListModel notes(services(), a_, b(), true);
+  EXPECT_EQ(notes.emptyText(), t("还没有公开的笔记"));
+
+  a_->feeds.find(b_->sid())->notes = {{.id = "n1", .title = {}, .at = {}, .p = {}}};
+  ASSERT_EQ(notes.rows().size(), 1);
+  EXPECT_EQ(notes.rows()[0].toMap()["title"], t("笔记"));
+
+  feed.open(QStringLiteral("friend-feed-notes"));
+  EXPECT_EQ(home_.paneKey().parts, (QStringList{"friend-notes", b_->sid()}));
+  notes.back();
+  EXPECT_EQ(home_.paneKey().parts, (QStringList{"friend", b_->sid()}));
 }
 
 }  // namespace VELARO_FILE_SCOPE

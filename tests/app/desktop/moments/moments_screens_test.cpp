@@ -138,6 +138,24 @@ TEST_F(MomentScreens, TheNoticesPane) {
   }
 }
 
+TEST_F(MomentScreens, AFriendsPageWithItsFeedAndTheFeedsMoments) {
+  post("feed", peer_->sid, 3, QStringLiteral("公开的一条朋友圈"), 7'200'000);
+  models::FriendFeed feed;
+  feed.upd = 1;
+  feed.moments = {account_->moments.takeLast()};
+  feed.notes = {{.id = "n1", .title = QStringLiteral("读书笔记"), .at = {}, .p = {}}};
+  account_->feeds.insertOrAssign(peer_->sid, feed);
+  showAccount();
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(homeAt(dark, {"friend", peer_->sid}), nullptr);
+    ASSERT_NE(find("friend-feed-moments"), nullptr);
+    save(QStringLiteral("home-friend-feed"), dark);
+    ASSERT_NE(homeAt(dark, {"friend-moments", peer_->sid}), nullptr);
+    EXPECT_NE(find("moment-row-feed"), nullptr);
+    save(QStringLiteral("home-friend-moments"), dark);
+  }
+}
+
 TEST_F(MomentScreens, TheComposerWithItsAudienceQuestion) {
   showAccount();
   for (const bool dark : {false, true}) {
