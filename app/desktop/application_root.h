@@ -24,6 +24,7 @@
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "desktop/contacts/report_dialog_model.h"
+#include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
 #include "call_screens/group_call_launcher.h"
 #include "desktop/calls/group_call_notices.h"
@@ -133,7 +134,16 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
-  Q_INVOKABLE QObject* newMoments(QObject* page);
+  Q_INVOKABLE QObject* newMoments(QObject* home, QObject* page);
+  // The moments pane page of a key: ("moments", "compose"), ("moments",
+  // "notices") or ("moment", id); owned by the page, none for a moment not
+  // there.
+  Q_INVOKABLE QObject* newMomentPage(QObject* home, const QStringList& key, QObject* page);
+  // A friend's profile feed rows on the friend's page, and its lists under
+  // ("friend-moments", sid) and ("friend-notes", sid); owned by the page,
+  // none for a SID that is not a friend.
+  Q_INVOKABLE QObject* newFriendFeed(QObject* home, const QString& sid, QObject* page);
+  Q_INVOKABLE QObject* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
@@ -182,6 +192,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   static QObject* handTo(QObject* model, QObject* page);
   // None before a state with a current sub-account, or off the desktop.
   std::optional<RequestPageServices> requestPageServices();
+  std::optional<MomentPageServices> momentPageServices(QObject* home);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   PaneServices paneServices(ComposerDevices* devices);

@@ -43,6 +43,10 @@ QByteArray momentsBenchThumb(int n) {
 struct MomentsScene : OfflineAccountScene {
   VirtualClock uiClock;
   DesktopUiHost ui{uiClock};
+  HomeModel home{*state};
+  DesktopFilePicker picker;
+  DesktopUrlLauncher browser;
+  NoUserReporter reports;
   QQmlEngine engine;
   QQuickWindow window;
 
@@ -71,7 +75,9 @@ struct MomentsScene : OfflineAccountScene {
   }
 
   std::unique_ptr<MomentsPaneModel> openModel() {
-    auto pane = std::make_unique<MomentsPaneModel>(*state, ui, clock, account);
+    const MomentPageServices services{
+        .state = *state, .ui = ui, .clock = clock, .home = home, .picker = picker, .browser = browser};
+    auto pane = std::make_unique<MomentsPaneModel>(services, reports, account);
     expectInBench(pane->rows().size() == kMoments, "every moment has its row");
     return pane;
   }

@@ -1,98 +1,57 @@
 #include "desktop/moments/moments_pane_model.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
-#include <algorithm>
-
-#include "chat_format/time_labels.h"
+#include "desktop/moments/moment_actions.h"
+#include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
-#include "network/error_text.h"
 #include "runtime/detached.h"
+#include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
-#include "ui/feedback.h"
 
 namespace velaro::app {
-namespace {
 
 using moments::MomentService;
 
-constexpr qsizetype kRowThumbs = 4;
-
-QCoro::Task<void> momentRowMenu(AppState& state, UiHost& ui, AccountPtr account, models::Moment moment, QPointF at) {
-  QList<MenuEntry> entries{{.label = t(QStringLiteral("删除")), .icon = QStringLiteral("delete"), .destructive = true}};
-  const std::optional<int> chosen = co_await ui.menu(at, std::move(entries));
-  if (chosen != 0) co_return;
-  ConfirmRequest question{t(QStringLiteral("删除这条朋友圈？")),
-                          moment.outgoing ? t(QStringLiteral("能看到这条的好友那里也会一起删除"))
-                                          : t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
-                          t(QStringLiteral("删除")), true, {}};
-  const std::optional<bool> confirmed = co_await showConfirmDialog(ui, std::move(question));
-  if (confirmed != true) co_return;
-  try {
-    if (moment.outgoing) {
-      co_await withProgress(ui, state.moments().remove(account, moment));
-    } else {
-      co_await state.moments().hide(account, moment);
-    }
-  } catch (...) {
-    showSnack(ui, t(QStringLiteral("删除失败：{p0}"), {{QStringLiteral("p0"), errorText(std::current_exception())}}));
-  }
-}
-
-}  // namespace
-
-MomentsPaneModel::MomentsPaneModel(AppState& state, UiHost& ui, Clock& clock, AccountPtr account, QObject* parent)
+MomentsPaneModel::MomentsPaneModel(MomentPageServices services, UserReporter& reports, AccountPtr account,
+                                   QObject* parent)
     : QObject(parent),
-      state_(state),
-      ui_(ui),
-      clock_(clock),
+      services_(services),
+      reports_(reports),
       account_(std::move(account)),
-      subscription_(state, [this] {
+      subscription_(services.state, [this] {
         // Shown means seen, also for what arrives while it shows.
-        if (account_->unseen > 0) state_.moments().markSeen(account_);
+        if (account_->unseen > 0) services_.state.moments().markSeen(account_);
         emit changed();
       }) {
-  state_.moments().markSeen(account_);
+  services_.state.moments().markSeen(account_);
 }
 
 QString MomentsPaneModel::title() const { return t(QStringLiteral("朋友圈")); }
 
-QString MomentsPaneModel::emptyText() const { return t(QStringLiteral("你和在联好友发的朋友圈会显示在这里")); }
+QString MomentsPaneModel::emptyText() const {
+  return t(QStringLiteral("你和在联好友发的朋友圈会显示在这里"));
+}
 
 qint64 MomentsPaneModel::unreadNotices() const { return MomentService::unreadNotices(*account_); }
 
-QString MomentsPaneModel::authorName(const models::Moment& moment) const {
-  if (moment.outgoing) return t(QStringLiteral("我"));
-  for (const FriendPtr& contact : account_->friends) {
-    if (contact->sid == moment.author) return contact->displayName(t(QStringLiteral("未知用户")));
+QVariantMap MomentsPaneModel::pillAvatar() const {
+  for (const models::MomentNotice& notice : MomentService::notices(*account_)) {
+    if (notice.unread) return momentAvatar(*account_, notice.from);
   }
-  return t(QStringLiteral("未知用户"));
+  return {};
+}
+
+QString MomentsPaneModel::pillText() const {
+  return t(QStringLiteral("{p0} 条新消息"), {{QStringLiteral("p0"), QString::number(unreadNotices())}});
 }
 
 QVariantList MomentsPaneModel::rows() const {
   QVariantList rows;
-  const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
-  for (const models::Moment& moment : MomentService::timeline(*account_)) {
-    QVariantList thumbs;
-    for (const MediaInfo& item : moment.media.mid(0, kRowThumbs)) thumbs.append(item.thumb);
-    const QString unsent =
-        moment.unsent.isEmpty()
-            ? QString()
-            : t(QStringLiteral("{p0} 人未送达，点击重试"), {{QStringLiteral("p0"), QString::number(moment.unsent.size())}});
-    rows.append(QVariantMap{
-        {QStringLiteral("id"), moment.id},
-        {QStringLiteral("author"), moment.author},
-        {QStringLiteral("name"), authorName(moment)},
-        {QStringLiteral("own"), moment.outgoing},
-        {QStringLiteral("text"), moment.text},
-        {QStringLiteral("time"), formatTime(moment.at, now)},
-        {QStringLiteral("likes"), MomentService::likers(*account_, moment).size()},
-        {QStringLiteral("comments"), MomentService::comments(*account_, moment).size()},
-        {QStringLiteral("thumbs"), thumbs},
-        {QStringLiteral("extra"), std::max<qsizetype>(0, moment.media.size() - kRowThumbs)},
-        {QStringLiteral("unsent"), unsent},
-    });
-  }
+  const models::Time now = models::timeFromMilliseconds(services_.clock.nowMs());
+  for (const models::Moment& moment : MomentService::timeline(*account_))
+    rows.append(momentRow(*account_, moment, now));
   return rows;
 }
 
@@ -102,12 +61,52 @@ std::optional<models::Moment> MomentsPaneModel::momentOf(const QString& id, cons
   return *moment;
 }
 
-void MomentsPaneModel::refresh() { startDetached(state_.moments().refresh(account_), QStringLiteral("refresh moments")); }
+void MomentsPaneModel::refresh() {
+  startDetached(services_.state.moments().refresh(account_), QStringLiteral("refresh moments"));
+}
 
 void MomentsPaneModel::openMenu(const QString& id, const QString& author, QPointF at) {
   const std::optional<models::Moment> moment = momentOf(id, author);
   if (!moment) return;
-  startDetached(momentRowMenu(state_, ui_, account_, *moment, at), QStringLiteral("moment menu"));
+  startDetached(rowMenu(*moment, at), QStringLiteral("moment menu"));
+}
+
+QCoro::Task<void> MomentsPaneModel::rowMenu(models::Moment moment, QPointF at) {
+  QPointer<QObject> context(this);
+  QList<MenuEntry> entries;
+  if (!moment.outgoing)
+    entries.append({.label = t(QStringLiteral("举报")), .icon = QStringLiteral("report")});
+  entries.append({.label = t(QStringLiteral("删除")), .icon = QStringLiteral("delete"), .destructive = true});
+  const std::optional<int> chosen = co_await services_.ui.menu(at, std::move(entries));
+  if (!chosen || !context) co_return;
+  if (!moment.outgoing && *chosen == 0) {
+    QCoro::Task<bool> reporting =
+        reports_.reportUser(account_, moments::momentPersonName(*account_, moment.author), moment.author);
+    co_await std::move(reporting);
+    co_return;
+  }
+  QCoro::Task<void> removing =
+      removeMomentAsked(services_.state, services_.ui, services_.home, context, account_, std::move(moment));
+  co_await std::move(removing);
+}
+
+void MomentsPaneModel::openMoment(const QString& id) {
+  for (const models::Moment& moment : MomentService::timeline(*account_)) {
+    if (moment.id == id) services_.home.open(momentPaneKey(moment));
+  }
+}
+
+void MomentsPaneModel::openNotices() {
+  services_.home.open({QStringLiteral("moments"), QStringLiteral("notices")});
+}
+
+void MomentsPaneModel::openUnreadNotices() {
+  services_.state.moments().markNoticesRead(account_);
+  openNotices();
+}
+
+void MomentsPaneModel::openComposer() {
+  services_.home.open({QStringLiteral("moments"), QStringLiteral("compose")});
 }
 
 }  // namespace velaro::app

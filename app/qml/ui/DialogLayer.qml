@@ -50,6 +50,7 @@ Item {
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
                                 "text-size": textSizeDialog, report: reportDialog,
+                                "moment-audience": momentAudienceDialog,
                                 "call-member-picker": callMemberPicker })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -75,6 +76,7 @@ Item {
             Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
             Component { id: callMemberPicker; CallMemberPicker { model: dialog } }
             Component { id: reportDialog; ReportDialog { model: dialog } }
+            Component { id: momentAudienceDialog; MomentAudienceDialog { model: dialog } }
         }
     }
 }

@@ -31,10 +31,14 @@ class HomeScreen {
   }
 
   // A new home in the theme: colours changed on a shown page would still be
-  // animating when the picture is taken.
-  QObject* showHome(bool dark) {
+  // animating when the picture is taken. With dialogs, the UI host's
+  // dialogs show above it as in the window.
+  QObject* showHome(bool dark, bool withDialogs = false) {
     QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+    component.setData(withDialogs ? "import QtQuick\nimport Sorvani.App\nDesktopHome {\n"
+                                    "  DialogLayer { anchors.fill: parent }\n}\n"
+                                  : "import Sorvani.App\nDesktopHome {}\n",
+                      QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);  // once the module is imported

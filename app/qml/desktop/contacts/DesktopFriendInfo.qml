@@ -9,6 +9,8 @@ DesktopPage {
     id: page
     objectName: "friend-info"
     required property QtObject model
+    // The friend's profile feed rows; none where the page has no feed.
+    property QtObject feed: null
     title: model.title
     canClose: model.closable
     onClose: model.close()
@@ -119,6 +121,8 @@ DesktopPage {
         }
     }
     Divider {}
+    FriendFeedSection { visible: page.feed !== null; model: page.feed }
+    Divider { visible: page.feed !== null }
     Repeater {
         model: page.model.dangerRows
         delegate: DesktopInfoRow {

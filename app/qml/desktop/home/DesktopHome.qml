@@ -141,7 +141,11 @@ Rectangle {
                     sourceComponent: momentListPage
                     Component {
                         id: momentListPage
-                        DesktopMoments { id: momentsColumn; model: home.appRoot.newMoments(momentsColumn) }
+                        DesktopMoments {
+                            id: momentsColumn
+                            model: home.appRoot.newMoments(home.model, momentsColumn)
+                            paneKey: home.model.paneKey
+                        }
                     }
                 }
                 Loader {
@@ -217,6 +221,17 @@ Rectangle {
                     page: DesktopFriendInfo {
                         id: friendScreen
                         model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
+                        feed: home.appRoot.newFriendFeed(home.model, friendPane.openedKey[1], friendScreen)
+                    }
+                }
+                PaneLoader {
+                    id: friendFeedPane
+                    objectName: "home-friend-feed-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && (key[0] === "friend-moments" || key[0] === "friend-notes")
+                    page: DesktopFriendFeed {
+                        id: friendFeedScreen
+                        model: home.appRoot.newFriendFeedList(home.model, friendFeedPane.openedKey, friendFeedScreen)
                     }
                 }
                 PaneLoader {
@@ -351,6 +366,35 @@ Rectangle {
                         DesktopFavDetail {
                             id: favoriteScreen
                             model: home.appRoot.newFavoritePage(home.model, favoritePane.openedKey[1], favoriteScreen)
+                        }
+                    }
+                }
+                PaneLoader {
+                    id: momentPane
+                    objectName: "home-moment-pane"
+                    homeModel: home.model
+                    readonly property var kinds: ({ "compose": momentComposePage, "notices": momentNoticesPage })
+                    accepts: (key) => key.length === 2 && (key[0] === "moment" || (key[0] === "moments" && kinds[key[1]] !== undefined))
+                    pageFor: (key) => key[0] === "moment" ? momentDetailPage : kinds[key[1]]
+                    Component {
+                        id: momentComposePage
+                        DesktopMomentCompose {
+                            id: momentCompose
+                            model: home.appRoot.newMomentPage(home.model, momentPane.openedKey, momentCompose)
+                        }
+                    }
+                    Component {
+                        id: momentNoticesPage
+                        DesktopMomentNotices {
+                            id: momentNotices
+                            model: home.appRoot.newMomentPage(home.model, momentPane.openedKey, momentNotices)
+                        }
+                    }
+                    Component {
+                        id: momentDetailPage
+                        DesktopMomentDetail {
+                            id: momentDetail
+                            model: home.appRoot.newMomentPage(home.model, momentPane.openedKey, momentDetail)
                         }
                     }
                 }

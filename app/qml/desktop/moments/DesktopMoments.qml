@@ -2,31 +2,57 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The moments column of the home: header with the refresh button, then the
-// timeline of the current sub-account, newest first.
+// The moments column of the home: header with the notices, refresh and
+// compose buttons, the unread notices pill, then the timeline of the
+// current sub-account, newest first; the moment shown in the pane is marked.
 Item {
     id: column
     objectName: "moments"
     required property QtObject model
+    // The home's pane key, for the marked row.
+    property var paneKey: []
+
+    component HeaderButton: Text {
+        id: headerButton
+        property string tip
+        signal activated()
+        textFormat: Text.PlainText
+        font.pixelSize: 18
+        color: AppTheme.onSurfaceVariant
+        HoverHandler { id: buttonHover; cursorShape: Qt.PointingHandCursor }
+        ToolTip.visible: buttonHover.hovered
+        ToolTip.delay: 400
+        ToolTip.text: tip
+        TapHandler { onTapped: headerButton.activated() }
+        Accessible.role: Accessible.Button
+        Accessible.name: tip
+        Accessible.onPressAction: headerButton.activated()
+    }
 
     DesktopListHeader {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: column.model.title
-        actions: Text {
-            objectName: "moments-refresh"
-            textFormat: Text.PlainText
-            text: "⟳"
-            font.pixelSize: 20
-            color: AppTheme.onSurfaceVariant
-            HoverHandler { id: refreshHover }
-            ToolTip.visible: refreshHover.hovered
-            ToolTip.delay: 400
-            ToolTip.text: L10n.t("刷新")
-            TapHandler { onTapped: column.model.refresh() }
-            Accessible.role: Accessible.Button
-            Accessible.name: L10n.t("刷新")
-            Accessible.onPressAction: column.model.refresh()
+        actions: Row {
+            spacing: 14
+            HeaderButton {
+                objectName: "moment-notices-entry"
+                text: "🔔"
+                tip: L10n.t("消息||朋友圈")
+                onActivated: column.model.openNotices()
+            }
+            HeaderButton {
+                objectName: "moments-refresh"
+                text: "⟳"
+                tip: L10n.t("刷新")
+                onActivated: column.model.refresh()
+            }
+            HeaderButton {
+                objectName: "moments-compose"
+                text: "✎"
+                tip: L10n.t("发朋友圈")
+                onActivated: column.model.openComposer()
+            }
         }
     }
     ListView {
@@ -35,16 +61,54 @@ Item {
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         clip: true
         model: column.model.rows
+        header: Item {
+            width: ListView.view.width
+            height: column.model.unreadNotices > 0 ? pill.height + 16 : 0
+            Rectangle {
+                id: pill
+                objectName: "moment-notices-pill"
+                visible: column.model.unreadNotices > 0
+                anchors.centerIn: parent
+                width: pillRow.implicitWidth + 20
+                height: 36
+                radius: 18
+                color: AppTheme.desktopHover
+                Row {
+                    id: pillRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    ChatAvatar {
+                        anchors.verticalCenter: parent.verticalCenter
+                        avatarRadius: 12
+                        seed: column.model.pillAvatar.seed ?? ""
+                        label: column.model.pillAvatar.label ?? ""
+                        picked: column.model.pillAvatar.picked ?? ""
+                        picture: column.model.pillAvatar.picture
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        text: column.model.pillText
+                        font.pixelSize: 13 * AppTheme.textScale
+                        color: AppTheme.onSurface
+                    }
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: column.model.openUnreadNotices() }
+            }
+        }
         delegate: MomentRow {
             required property var modelData
             width: ListView.view.width
             row: modelData
+            selected: column.paneKey.length === 2 && column.paneKey[0] === "moment" && column.paneKey[1] === modelData.id
+            onTapped: column.model.openMoment(modelData.id)
             onMenuAsked: (at) => column.model.openMenu(modelData.id, modelData.author, at)
         }
     }
     DesktopEmpty {
         objectName: "moments-empty"
-        visible: column.model.rows.length === 0
+        visible: column.model.rows.length === 0 && column.model.unreadNotices === 0
         anchors.centerIn: parent
         wrapWidth: column.width - 64
         icon: "🌅"

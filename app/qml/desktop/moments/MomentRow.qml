@@ -7,20 +7,32 @@ import Sorvani.App
 Rectangle {
     id: tile
     property var row: ({})
+    property bool selected: false
+    signal tapped()
     signal menuAsked(point at)
     objectName: "moment-row-" + row.id
     implicitHeight: body.implicitHeight + 20
-    color: hover.hovered ? AppTheme.desktopHover : "transparent"
+    color: selected ? AppTheme.desktopSelectedRow : hover.hovered ? AppTheme.desktopHover : "transparent"
 
     HoverHandler { id: hover }
+    TapHandler { onTapped: tile.tapped() }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: (point) => tile.menuAsked(tile.mapToItem(null, point.position.x, point.position.y))
     }
 
+    ChatAvatar {
+        id: avatar
+        anchors { left: parent.left; top: parent.top; leftMargin: 14; topMargin: 10 }
+        avatarRadius: 20
+        seed: tile.row.avatar?.seed ?? ""
+        label: tile.row.avatar?.label ?? ""
+        picked: tile.row.avatar?.picked ?? ""
+        picture: tile.row.avatar?.picture
+    }
     ColumnLayout {
         id: body
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10; leftMargin: 14; rightMargin: 14 }
+        anchors { left: avatar.right; right: parent.right; top: parent.top; margins: 10; rightMargin: 14 }
         spacing: 6
         RowLayout {
             Layout.fillWidth: true
@@ -71,27 +83,12 @@ Rectangle {
             spacing: 4
             Repeater {
                 model: tile.row.thumbs ?? []
-                delegate: Item {
+                delegate: MomentThumb {
                     required property var modelData
                     required property int index
-                    width: 52
-                    height: 52
-                    Rectangle { anchors.fill: parent; radius: 4; color: AppTheme.desktopHover }
-                    RoundedPicture { anchors.fill: parent; bytes: parent.modelData; cornerRadius: 4 }
-                    Rectangle {
-                        visible: parent.index === 3 && (tile.row.extra ?? 0) > 0
-                        anchors.fill: parent
-                        radius: 4
-                        color: "#80000000"
-                        Text {
-                            anchors.centerIn: parent
-                            textFormat: Text.PlainText
-                            text: "+" + tile.row.extra
-                            font.pixelSize: 16
-                            font.bold: true
-                            color: "white"
-                        }
-                    }
+                    side: 52
+                    thumb: modelData
+                    extra: index === 3 ? (tile.row.extra ?? 0) : 0
                 }
             }
         }

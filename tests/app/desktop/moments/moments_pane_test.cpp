@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
+#include "desktop/confirm_dialog_model.h"
+#include "desktop/desktop_ui_host.h"
+#include "desktop/dialog_list_model.h"
+#include "desktop/menu_model.h"
 #include "desktop/moments/moments_pane_model.h"
 #include "l10n/localisation.h"
-#include "scripted_ui_host.h"
+#include "moment_pages_fixture.h"
 #include "staged_moments.h"
 
 namespace velaro::app::testing {
@@ -17,7 +21,25 @@ class MomentsPane : public ChatTest {
                        models::timeFromMilliseconds(clock_.nowMs() - ageMs), pictures,
                        [](int i) { return QByteArray(1, static_cast<char>(i)); });
   }
-  ScriptedUiHost ui_;
+  MomentsPaneModel paneOf() {
+    return MomentsPaneModel(
+        {.state = state(), .ui = ui_, .clock = clock_, .home = home_, .picker = picker_, .browser = browser_},
+        reports_, account_);
+  }
+  // Answers the newest dialog once it is open.
+  template <class Model>
+  Model* opened() {
+    DialogListModel* dialogs = ui_.dialogList();
+    EXPECT_TRUE(until([&] {
+      return dialogs->rowCount() > 0 && qobject_cast<Model*>(dialogs->at(dialogs->rowCount() - 1));
+    }));
+    return qobject_cast<Model*>(dialogs->at(dialogs->rowCount() - 1));
+  }
+  DesktopUiHost ui_{clock_};
+  HomeModel home_{state()};
+  ScriptedMomentPicker picker_;
+  NoBrowser browser_;
+  NoUserReporter reports_;
 };
 
 TEST_F(MomentsPane, RowsSummariseTheTimelineAndShowingItMarksItSeen) {
@@ -31,7 +53,7 @@ TEST_F(MomentsPane, RowsSummariseTheTimelineAndShowingItMarksItSeen) {
   staged("stranger", QStringLiteral("S-gone"), 0, 0);
   account_->unseen = 2;
 
-  MomentsPaneModel pane(state(), ui_, clock_, account_);
+  MomentsPaneModel pane = paneOf();
   EXPECT_EQ(account_->unseen, 0);
   const QVariantList rows = pane.rows();
   ASSERT_EQ(rows.size(), 2) << "only the account's own and its friends' moments";
@@ -49,15 +71,20 @@ TEST_F(MomentsPane, RowsSummariseTheTimelineAndShowingItMarksItSeen) {
 
 TEST_F(MomentsPane, TheRowMenuHidesAnotherAuthorsMomentAfterAskingAndCancellingKeepsIt) {
   staged("theirs", peer_->sid, 0, 0);
-  MomentsPaneModel pane(state(), ui_, clock_, account_);
-  ui_.menuAnswers = {0, 0};
-  ui_.confirmAnswers = {false, true};
+  MomentsPaneModel pane = paneOf();
+  home_.open({"moment", "theirs"});
   pane.openMenu("theirs", peer_->sid, {10, 20});
-  ASSERT_TRUE(until([&] { return ui_.confirms.size() == 1; }));
+  opened<MenuModel>()->choose(1);
+  ConfirmDialogModel* question = opened<ConfirmDialogModel>();
+  EXPECT_EQ(question->content(), t("只删除本机的记录，对方那边不受影响"));
+  question->cancel();
+  settle();
   EXPECT_EQ(pane.rows().size(), 1);
-  EXPECT_EQ(ui_.confirms[0].content, t("只删除本机的记录，对方那边不受影响"));
   pane.openMenu("theirs", peer_->sid, {10, 20});
+  opened<MenuModel>()->choose(1);
+  opened<ConfirmDialogModel>()->confirm();
   ASSERT_TRUE(until([&] { return pane.rows().isEmpty(); }));
+  EXPECT_TRUE(home_.paneKey().isEmpty()) << "the pane showing it closed";
   EXPECT_TRUE(account_->moments[0].gone) << "kept as gone, so it never comes back";
 }
 

@@ -1,0 +1,70 @@
+#include "desktop/moments/moment_actions.h"
+
+#include "l10n/localisation.h"
+#include "network/error_text.h"
+#include "services/moments/moment_presentation.h"
+#include "services/moments/moment_service.h"
+#include "ui/feedback.h"
+
+namespace velaro::app {
+QStringList momentPaneKey(const models::Moment& moment) { return {QStringLiteral("moment"), moment.id}; }
+
+QCoro::Task<void> removeMomentAsked(AppState& state, UiHost& ui, HomeModel& home, QPointer<QObject> context,
+                                    AccountPtr account, models::Moment moment) {
+  ConfirmRequest question{t(QStringLiteral("删除这条朋友圈？")),
+                          moment.outgoing ? t(QStringLiteral("能看到这条的好友那里也会一起删除"))
+                                          : t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
+                          t(QStringLiteral("删除")),
+                          true,
+                          {}};
+  const std::optional<bool> confirmed = co_await showConfirmDialog(ui, std::move(question));
+  if (confirmed != true || !context) co_return;
+  try {
+    if (moment.outgoing) {
+      QCoro::Task<void> removing = withProgress(ui, state.moments().remove(account, moment));
+      co_await std::move(removing);
+    } else {
+      QCoro::Task<void> hiding = state.moments().hide(account, moment);
+      co_await std::move(hiding);
+    }
+  } catch (...) {
+    showSnack(ui, t(QStringLiteral("删除失败：{p0}"),
+                    {{QStringLiteral("p0"), errorText(std::current_exception())}}));
+    co_return;
+  }
+  if (home.paneKey().parts == momentPaneKey(moment)) home.close();
+}
+
+QCoro::Task<void> toggleMomentLike(AppState& state, UiHost& ui, QPointer<QObject> context, AccountPtr account,
+                                   models::Moment moment) {
+  if (!moments::beginMomentLike(*account, moment)) co_return;
+  const models::MomentLike* mine = moment.likes.find(account->sid());
+  const bool liked = mine && mine->on;
+  try {
+    QCoro::Task<void> liking = state.moments().like(account, moment, !liked);
+    co_await std::move(liking);
+  } catch (...) {
+    if (context)
+      showSnack(ui, t(QStringLiteral("发送失败：{p0}"),
+                      {{QStringLiteral("p0"), errorText(std::current_exception())}}));
+  }
+  moments::endMomentLike(*account, moment);
+}
+
+QCoro::Task<void> deleteMomentComment(AppState& state, UiHost& ui, QPointer<QObject> context,
+                                      AccountPtr account, models::Moment moment,
+                                      models::MomentComment comment) {
+  ConfirmRequest question{{}, t(QStringLiteral("删除这条评论？")), t(QStringLiteral("删除")), true, {}};
+  const std::optional<bool> confirmed = co_await showConfirmDialog(ui, std::move(question));
+  if (confirmed != true || !context) co_return;
+  try {
+    QCoro::Task<void> withdrawing = state.moments().uncomment(account, moment, comment);
+    co_await std::move(withdrawing);
+  } catch (...) {
+    if (context)
+      showSnack(ui, t(QStringLiteral("删除失败：{p0}"),
+                      {{QStringLiteral("p0"), errorText(std::current_exception())}}));
+  }
+}
+
+}  // namespace velaro::app

@@ -1,0 +1,139 @@
+#include "desktop/moments/moment_composer_model.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "desktop/moments/moment_audience_model.h"
+#include "desktop/pickers/desktop_pickers.h"
+#include "desktop/pickers/picker_flows.h"
+#include "l10n/localisation.h"
+#include "media/media_kinds.h"
+#include "network/error_text.h"
+#include "runtime/detached.h"
+#include "services/moments/moment_presentation.h"
+#include "services/moments/moment_service.h"
+#include "ui/feedback.h"
+
+namespace velaro::app {
+
+using moments::MomentService;
+
+MomentComposerModel::MomentComposerModel(MomentPageServices services, AccountPtr account, QObject* parent)
+    : QObject(parent), services_(services), account_(std::move(account)) {}
+
+QString MomentComposerModel::title() const { return t(QStringLiteral("发朋友圈")); }
+
+void MomentComposerModel::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  emit changed();
+}
+
+QVariantList MomentComposerModel::files() const {
+  QVariantList rows;
+  for (const media::PickedMedia& file : picked_) {
+    const bool picture = mediaKind(guessMime(file.name)) == u"image" && !file.path.isEmpty();
+    rows.append(QVariantMap{
+        {QStringLiteral("name"), file.name},
+        {QStringLiteral("picture"), picture ? QUrl::fromLocalFile(file.path).toString() : QString()}});
+  }
+  return rows;
+}
+
+bool MomentComposerModel::canAdd() const { return picked_.size() < MomentService::kMaxMedia; }
+
+bool MomentComposerModel::canPublish() const { return moments::canPublishMoment(text_, picked_.size()); }
+
+void MomentComposerModel::add() {
+  if (canAdd()) startDetached(adding(), QStringLiteral("pick moment files"));
+}
+
+void MomentComposerModel::remove(int index) {
+  if (index < 0 || index >= picked_.size()) return;
+  picked_.removeAt(index);
+  emit changed();
+}
+
+void MomentComposerModel::publish() {
+  if (canPublish()) startDetached(publishing(), QStringLiteral("publish moment"));
+}
+
+QCoro::Task<void> MomentComposerModel::adding() {
+  QPointer<MomentComposerModel> alive(this);
+  UiHost& ui = services_.ui;
+  QList<media::PickedMedia> chosen;
+  try {
+    QCoro::Task<QList<media::PickedMedia>> picking = services_.picker.pick(PickKind::images, true);
+    chosen = co_await std::move(picking);
+  } catch (...) {
+    if (alive) showSnack(ui, t(QStringLiteral("无法打开相册")));
+    co_return;
+  }
+  if (!alive || chosen.isEmpty()) co_return;
+  const moments::MomentPicks picks =
+      moments::keepMomentPicks(chosen, MomentService::kMaxMedia - picked_.size());
+  for (int i = 0; i < picks.oversized; ++i) showSnack(ui, t(QStringLiteral("文件不能超过 200 MB")));
+  if (picks.overflow) {
+    showSnack(ui, t(QStringLiteral("最多选 {p0} 个图片或视频"),
+                    {{QStringLiteral("p0"), QString::number(MomentService::kMaxMedia)}}));
+  }
+  picked_.append(picks.kept);
+  emit changed();
+}
+
+QList<FriendPtr> MomentComposerModel::candidates() const {
+  QList<FriendPtr> connected;
+  for (const FriendPtr& contact : account_->connectedFriends()) connected.append(contact);
+  return friendsByName(std::move(connected));
+}
+
+QCoro::Task<void> MomentComposerModel::publishing() {
+  QPointer<MomentComposerModel> alive(this);
+  DesktopUiHost& ui = services_.ui;
+  const std::optional<bool> everyone = co_await chooseMomentAudience(ui);
+  if (!everyone || !alive) co_return;
+  const QList<FriendPtr> friends = candidates();
+  QList<FriendPtr> viewers;
+  if (!*everyone) {
+    PickerRequest request{.action = t(QStringLiteral("发布")),
+                          .items = friendItems(friends, &MomentService::blocker),
+                          .title = t(QStringLiteral("谁可以看")),
+                          .empty = t(QStringLiteral("还没有好友")),
+                          .min = 1,
+                          .max = static_cast<int>(MomentService::kMaxViewers)};
+    const std::optional<QStringList> chosen = co_await showDesktopPicker(ui, std::move(request));
+    if (!chosen || !alive) co_return;
+    viewers = pickedFriends(friends, *chosen);
+  }
+  QList<moments::MomentFile> files;
+  for (const media::PickedMedia& file : picked_) {
+    files.append({.reader = file.read, .name = file.name, .mime = guessMime(file.name), .path = file.path});
+  }
+  const QString text = text_;
+  const AccountPtr account = account_;
+  HomeModel& home = services_.home;
+  models::Moment moment;
+  try {
+    QCoro::Task<models::Moment> publishing =
+        services_.state.moments().publish(account, std::move(files), *everyone, text, std::move(viewers));
+    QCoro::Task<models::Moment> shown = withProgress(ui, std::move(publishing));
+    moment = co_await std::move(shown);
+  } catch (...) {
+    if (alive) {
+      showSnack(ui, t(QStringLiteral("发布失败：{p0}"),
+                      {{QStringLiteral("p0"), errorText(std::current_exception())}}));
+    }
+    co_return;
+  }
+  if (!alive) co_return;
+  if (!moment.unsent.isEmpty()) {
+    showSnack(ui, t(QStringLiteral("已发布，{p0} 人未送达，可以在朋友圈里重试"),
+                    {{QStringLiteral("p0"), QString::number(moment.unsent.size())}}));
+  }
+  home.open({QStringLiteral("moment"), moment.id});
+}
+
+}  // namespace velaro::app
+
+#include "moc_moment_composer_model.cpp"

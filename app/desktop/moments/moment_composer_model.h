@@ -1,0 +1,55 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QVariantList>
+
+#include "desktop/moments/moment_page_services.h"
+#include "media/outbox_entry.h"
+
+namespace velaro::app {
+
+// The desktop pane that writes a moment: a text and up to 9 pictures, then
+// the audience (all friends, or friends picked), then publishing; a
+// published moment replaces the pane with its detail. A failure keeps the
+// text and the pictures.
+class MomentComposerModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
+  // Each: name, picture (a file URL for a picture on disk, else empty).
+  Q_PROPERTY(QVariantList files READ files NOTIFY changed)
+  Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
+  Q_PROPERTY(bool canPublish READ canPublish NOTIFY changed)
+
+ public:
+  MomentComposerModel(MomentPageServices services, AccountPtr account, QObject* parent = nullptr);
+
+  QString title() const;
+  QString text() const { return text_; }
+  void setText(const QString& text);
+  QVariantList files() const;
+  bool canAdd() const;
+  bool canPublish() const;
+
+  // The system's picker for pictures; what does not fit is told.
+  Q_INVOKABLE void add();
+  Q_INVOKABLE void remove(int index);
+  Q_INVOKABLE void publish();
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<void> adding();
+  QCoro::Task<void> publishing();
+  QList<FriendPtr> candidates() const;
+
+  MomentPageServices services_;
+  AccountPtr account_;
+  QString text_;
+  QList<media::PickedMedia> picked_;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvani.App
+
+// Writing a moment in the right pane: the text, the picked pictures with
+// the add tile, and in the footer the note and "发布".
+DesktopPage {
+    id: page
+    objectName: "moment-compose"
+    required property QtObject model
+    title: model.title
+
+    bottomBar: RowLayout {
+        width: parent.width
+        spacing: 12
+        Text {
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: L10n.t("内容在服务器上加密保存 7 天，只有你选的好友能看到")
+            wrapMode: Text.Wrap
+            font.pixelSize: 12 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+        DesktopConfirmButton {
+            objectName: "moment-compose-publish"
+            text: L10n.t("发布")
+            enabled: page.model.canPublish
+            onClicked: page.model.publish()
+        }
+    }
+
+    Item {
+        x: 20
+        width: parent.width - 40
+        height: field.height + counter.height + 16
+        ScrollView {
+            id: field
+            width: parent.width
+            height: Math.min(Math.max(input.implicitHeight, 5 * lineHeight.height + 16), 12 * lineHeight.height + 16)
+            TextArea {
+                id: input
+                objectName: "moment-compose-text"
+                placeholderText: L10n.t("这一刻的想法…")
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 15 * AppTheme.textScale
+                color: AppTheme.onSurface
+                placeholderTextColor: AppTheme.outline
+                focus: true
+                Component.onCompleted: forceActiveFocus()
+                onTextChanged: {
+                    if (length > 2000) remove(2000, length)
+                    page.model.text = text
+                }
+                background: Rectangle { radius: 8; color: AppTheme.desktopRail; border.color: AppTheme.desktopBorder }
+            }
+        }
+        Text { id: lineHeight; visible: false; text: "M"; font: input.font }
+        Text {
+            id: counter
+            anchors { right: parent.right; top: field.bottom; topMargin: 4 }
+            textFormat: Text.PlainText
+            text: input.length + "/2000"
+            font.pixelSize: 12 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+    }
+    Flow {
+        objectName: "moment-compose-files"
+        x: 20
+        width: parent.width - 40
+        spacing: 8
+        Repeater {
+            model: page.model.files
+            delegate: Item {
+                required property var modelData
+                required property int index
+                objectName: "moment-compose-file-" + index
+                width: 110
+                height: 110
+                Rectangle { anchors.fill: parent; radius: 6; color: AppTheme.desktopHover }
+                Text {
+                    anchors.centerIn: parent
+                    visible: picture.status !== Image.Ready
+                    textFormat: Text.PlainText
+                    text: parent.modelData.picture !== "" ? "🖼" : "📄"
+                    font.pixelSize: 28
+                }
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    source: parent.modelData.picture
+                    asynchronous: true
+                    sourceSize.width: 330
+                    fillMode: Image.PreserveAspectCrop
+                    clip: true
+                }
+                ChatIconButton {
+                    objectName: "moment-compose-remove-" + parent.index
+                    anchors { right: parent.right; top: parent.top; margins: 2 }
+                    width: 26
+                    height: 26
+                    font.pixelSize: 11
+                    text: "✕"
+                    tip: L10n.t("删除")
+                    onClicked: page.model.remove(parent.index)
+                    background: Rectangle { radius: 13; color: "#99000000" }
+                }
+            }
+        }
+        Rectangle {
+            objectName: "moment-compose-add"
+            visible: page.model.canAdd
+            width: 110
+            height: 110
+            radius: 6
+            color: addHover.hovered ? AppTheme.desktopHover : "transparent"
+            border.color: AppTheme.desktopBorder
+            Text {
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                text: "+"
+                font.pixelSize: 36
+                color: AppTheme.outline
+            }
+            HoverHandler { id: addHover; cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: page.model.add() }
+            ToolTip.visible: addHover.hovered
+            ToolTip.delay: 400
+            ToolTip.text: L10n.t("添加图片或视频")
+            Accessible.role: Accessible.Button
+            Accessible.name: L10n.t("添加图片或视频")
+            Accessible.onPressAction: page.model.add()
+        }
+    }
+}

@@ -1,0 +1,104 @@
+#include "services/moments/moment_presentation.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include "l10n/localisation.h"
+#include "media/media_kinds.h"
+#include "services/moments/moment_service.h"
+
+namespace velaro::app::moments {
+namespace {
+
+constexpr qsizetype kCounterFrom = 450;
+
+qsizetype momentGraphemeCount(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  while (finder.toNextBoundary() != -1) ++count;
+  return count;
+}
+
+QSet<QString>& momentLikesRunning() {
+  static QSet<QString> running;
+  return running;
+}
+
+QString momentLikeKey(const models::SubAccount& account, const models::Moment& moment) {
+  return account.keys.uid + u'/' + moment.author + u'/' + moment.id;
+}
+
+}  // namespace
+
+bool canPublishMoment(const QString& text, qsizetype pickedFiles) {
+  return !text.trimmed().isEmpty() || pickedFiles > 0;
+}
+
+MomentPicks keepMomentPicks(const QList<media::PickedMedia>& picked, qsizetype room) {
+  MomentPicks picks;
+  picks.overflow = picked.size() > room;
+  for (const media::PickedMedia& file : picked.first(std::min(room, picked.size()))) {
+    if (!guessMime(file.name).toLower().startsWith(u"image/")) continue;
+    if (file.size > kMaxMomentFileBytes) {
+      ++picks.oversized;
+      continue;
+    }
+    picks.kept.append(file);
+  }
+  return picks;
+}
+
+QString momentAudienceLabel(const models::Moment& moment) {
+  if (moment.isPublic) return t(QStringLiteral("所有好友可见"));
+  return t(QStringLiteral("{p0} 人可见"), {{QStringLiteral("p0"), QString::number(moment.viewers.size())}});
+}
+
+QString momentPersonName(const models::SubAccount& account, const QString& sid) {
+  if (sid == account.sid()) return t(QStringLiteral("我"));
+  const QString unknown = t(QStringLiteral("未知用户"));
+  for (const FriendPtr& contact : account.friends) {
+    if (contact->sid == sid) return contact->displayName(unknown);
+  }
+  return unknown;
+}
+
+std::optional<MomentCounter> momentCommentCounter(const QString& text) {
+  const qsizetype count = momentGraphemeCount(text);
+  if (count < kCounterFrom) return std::nullopt;
+  return MomentCounter{.text = QString::number(count) + u'/' + QString::number(MomentService::kMaxComment),
+                       .full = count >= MomentService::kMaxComment};
+}
+
+QString momentReplyTarget(const models::Moment& moment, const models::MomentComment& comment) {
+  for (const models::MomentComment& listed : moment.comments) {
+    if (comment.re && listed.cid == *comment.re) return listed.from;
+  }
+  return comment.from == moment.author ? comment.peer : moment.author;
+}
+
+QList<NamedPiece> momentReplyLine(const QString& writer, const QString& target) {
+  static const QRegularExpression placeholder(QStringLiteral("\\{p([01])\\}"));
+  const QString line = t(QStringLiteral("{p0} 回复 {p1}"));
+  QList<NamedPiece> pieces;
+  qsizetype from = 0;
+  for (const QRegularExpressionMatch& match : placeholder.globalMatch(line)) {
+    if (match.capturedStart() > from) pieces.append({.text = line.mid(from, match.capturedStart() - from)});
+    pieces.append({.text = match.captured(1) == u"0" ? writer : target, .name = true});
+    from = match.capturedEnd();
+  }
+  if (from < line.size()) pieces.append({.text = line.mid(from)});
+  return pieces;
+}
+
+bool beginMomentLike(const models::SubAccount& account, const models::Moment& moment) {
+  const QString key = momentLikeKey(account, moment);
+  if (momentLikesRunning().contains(key)) return false;
+  momentLikesRunning().insert(key);
+  return true;
+}
+
+void endMomentLike(const models::SubAccount& account, const models::Moment& moment) {
+  momentLikesRunning().remove(momentLikeKey(account, moment));
+}
+
+}  // namespace velaro::app::moments
