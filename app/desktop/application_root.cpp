@@ -155,6 +155,10 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
     if (home_) cardAddFriend_.open(*home_, account, link);
   };
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
+  callPages_.reset();
+  callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
+  callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, noRoomCalls_);
+  emit callPagesChanged();
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());
   if (!moves_) moves_ = stateMoves_.get();

@@ -6,7 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "call_screens/room_call_pages.h"
 #include "chat_actions/call_launcher.h"
+#include "desktop/calls/desktop_call_pages.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/message_menu.h"
 #include "desktop/account/account_moves.h"
@@ -54,6 +56,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The chosen theme mode and text size, in the order of AppShell's enums.
   Q_PROPERTY(int themeMode READ themeMode NOTIFY displayChanged)
   Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
+  // The window's call layer, once a state is attached.
+  Q_PROPERTY(QObject* callPages READ callPages NOTIFY callPagesChanged)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
@@ -77,6 +81,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setPreferences(SettingsPreferences preferences);
   int themeMode() const;
   int textSize() const;
+  QObject* callPages() const { return callPages_.get(); }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -166,6 +171,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
  signals:
   void pageChanged();
   void displayChanged();
+  void callPagesChanged();
 
  private:
   QCoro::Task<void> start();
@@ -208,7 +214,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
-  NoCallLauncher noCalls_;
+  std::unique_ptr<calls::PlatformCallDevice> callDevice_;
+  calls::NoRoomCallPages noRoomCalls_;
+  std::unique_ptr<DesktopCallPages> callPages_;
   NoGroupCallPages noGroupCalls_;
   NoOngoingGroupCalls noOngoingGroupCalls_;
   std::unique_ptr<StateAccountMoves> stateMoves_;

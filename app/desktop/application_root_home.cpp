@@ -23,7 +23,7 @@ QObject* ApplicationRoot::newHome() {
   auto* home = new HomeModel(*state_);
   home_ = home;
   new HomeChatPages(*home);
-  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_);
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, *callPages_);
   return handOut(home);
 }
 
@@ -73,7 +73,7 @@ QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendIn
   for (const FriendPtr& contact : state_->current()->friends) {
     if (contact->sid != sid) continue;
     const FriendInfoServices services{
-        .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = noReports_},
+        .actions = {.state = *state_, .ui = *ui_, .calls = *callPages_, .reports = noReports_},
         .avatars = noAvatarEditor_,
         .home = *homeModel};
     return handTo(new FriendInfoModel(services, state_->current(), contact, std::move(place)), page);
