@@ -1,6 +1,6 @@
 #include "call_screens/call_log.h"
 
-#include "chat_actions/call_refusal.h"
+#include "call_screens/call_guards.h"
 #include "l10n/localisation.h"
 #include "services/calls/call_notes.h"
 #include "ui/feedback.h"

@@ -1,6 +1,6 @@
 #include <QPointer>
 
-#include "chat_actions/call_refusal.h"
+#include "call_screens/call_guards.h"
 #include "chat_actions/chat_actions.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"

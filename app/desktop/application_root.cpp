@@ -168,6 +168,10 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                      .clipboard = clipboard_,
                                      .supportAddress = sorvaniHelpLinks().supportEmail})
                                : nullptr;
+  callPages_.reset();
+  callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
+  callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, noRoomCalls_);
+  emit callPagesChanged();
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());
   if (!moves_) moves_ = stateMoves_.get();

@@ -6,7 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "call_screens/room_call_pages.h"
 #include "chat_actions/call_launcher.h"
+#include "desktop/calls/desktop_call_pages.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/message_menu.h"
 #include "desktop/account/account_moves.h"
@@ -59,6 +61,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The chosen theme mode and text size, in the order of AppShell's enums.
   Q_PROPERTY(int themeMode READ themeMode NOTIFY displayChanged)
   Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
+  // The window's call layer, once a state is attached.
+  Q_PROPERTY(QObject* callPages READ callPages NOTIFY callPagesChanged)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
@@ -82,6 +86,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setPreferences(SettingsPreferences preferences);
   int themeMode() const;
   int textSize() const;
+  QObject* callPages() const { return callPages_.get(); }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -182,6 +187,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
  signals:
   void pageChanged();
   void displayChanged();
+  void callPagesChanged();
 
  private:
   QCoro::Task<void> start();
@@ -225,11 +231,13 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
-  NoCallLauncher noCalls_;
   NoGroupCallLauncher noGroupCallPage_;
   // The group panes' call pickers, on the desktop's UI host.
   std::unique_ptr<DesktopGroupCallPages> groupCallPages_;
   std::unique_ptr<GroupCallNotices> groupCallNotices_;
+  std::unique_ptr<calls::PlatformCallDevice> callDevice_;
+  calls::NoRoomCallPages noRoomCalls_;
+  std::unique_ptr<DesktopCallPages> callPages_;
   std::unique_ptr<StateAccountMoves> stateMoves_;
   // Notes whose last save failed, until a favorites column saves them.
   std::unique_ptr<notes::NoteDrafts> noteDrafts_;

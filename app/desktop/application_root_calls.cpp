@@ -8,7 +8,7 @@ namespace velaro::app {
 QObject* ApplicationRoot::newCalls(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
-  return handTo(new CallsPaneModel(*state_, *ui_, *clock_, *homeModel, noCalls_, state_->current()), page);
+  return handTo(new CallsPaneModel(*state_, *ui_, *clock_, *homeModel, *callPages_, state_->current()), page);
 }
 
 }  // namespace velaro::app

@@ -54,7 +54,7 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
   if (!state_ || !state_->current() || !page || !chatSheets_) return nullptr;
   ComposerDevices devices = composerDevices();
-  const ChatPaneServices services{.pane = paneServices(&devices), .calls = noCalls_};
+  const ChatPaneServices services{.pane = paneServices(&devices), .calls = *callPages_};
   for (const FriendPtr& contact : state_->current()->friends) {
     if (contact->sid == sid)
       return handTo(new ChatPaneModel(services, state_->current(), contact, noticeId), page);
@@ -76,7 +76,7 @@ QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadca
   auto closePane = [target] {
     if (target) target->close();
   };
-  const ChatPaneServices services{.pane = paneServices(&devices), .calls = noCalls_};
+  const ChatPaneServices services{.pane = paneServices(&devices), .calls = *callPages_};
   return handTo(new BroadcastPaneModel(services, state_->current(), *broadcast, closePane), page);
 }
 

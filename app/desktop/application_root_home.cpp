@@ -38,7 +38,7 @@ QObject* ApplicationRoot::newHome() {
   auto* home = new HomeModel(*state_);
   home_ = home;
   new HomeChatPages(*home);
-  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, noCalls_, noGroupCallPage_);
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, *callPages_, noGroupCallPage_);
   return handOut(home);
 }
 
@@ -69,7 +69,7 @@ std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* h
 QObject* ApplicationRoot::newMoments(QObject* home, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page) return nullptr;
-  return handTo(new MomentsPaneModel(*services, noReports_, state_->current()), page);
+  return handTo(new MomentsPaneModel(*services, *reporter_, state_->current()), page);
 }
 
 QObject* ApplicationRoot::newMomentPage(QObject* home, const QStringList& key, QObject* page) {
@@ -82,7 +82,7 @@ QObject* ApplicationRoot::newMomentPage(QObject* home, const QStringList& key, Q
     return handTo(new MomentNoticesModel(*services, account), page);
   for (const models::Moment& moment : account->moments) {
     if (key[0] == u"moment" && moment.id == key[1] && moments::MomentService::alive(*account, moment))
-      return handTo(new MomentDetailModel(*services, noReports_, account, moment), page);
+      return handTo(new MomentDetailModel(*services, *reporter_, account, moment), page);
   }
   return nullptr;
 }
@@ -128,7 +128,7 @@ QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendIn
   for (const FriendPtr& contact : state_->current()->friends) {
     if (contact->sid != sid) continue;
     const FriendInfoServices services{
-        .actions = {.state = *state_, .ui = *ui_, .calls = noCalls_, .reports = *reporter_},
+        .actions = {.state = *state_, .ui = *ui_, .calls = *callPages_, .reports = *reporter_},
         .avatars = noAvatarEditor_,
         .home = *homeModel};
     return handTo(new FriendInfoModel(services, state_->current(), contact, std::move(place)), page);

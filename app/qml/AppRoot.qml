@@ -50,6 +50,7 @@ Rectangle {
         sourceComponent: DesktopHome { appRoot: application }
     }
 
+    CallLayer { anchors.fill: parent; pages: application.callPages }
     DialogLayer { anchors.fill: parent }
     ProgressOverlay { anchors.fill: parent }
     SnackBar {}

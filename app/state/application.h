@@ -15,7 +15,6 @@
 #include "relay_client/qt_ws_link.h"
 #include "runtime/clock.h"
 #include "secret_store/secret_store.h"
-#include "services/calls/call_device_sync.h"
 #include "media/message_sound.h"
 #include "state/app_state.h"
 #include "store/local_store.h"
@@ -46,9 +45,6 @@ class Application {
   std::unique_ptr<QtWsConnector> sockets;
   std::unique_ptr<QtBlobHttp> blobs;
   std::unique_ptr<AppState> state;
-  // The host rings and keeps awake as the 1:1 call goes; they go before the state.
-  std::unique_ptr<calls::PlatformCallDevice> callDevice;
-  std::unique_ptr<calls::CallDeviceSync> callDeviceSync;
   int networkListener = -1;
 };
 

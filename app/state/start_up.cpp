@@ -35,17 +35,6 @@ AppServices mediaServices(HostChannels& host, Clock& clock) {
   };
 }
 
-// The ring tone switch of the identity holding the first sub-account of the
-// SID; on when there is none.
-bool callRingtoneOf(const AppState& state, const QString& accountSid) {
-  for (const MasterPtr& identity : state.masters()) {
-    for (const AccountPtr& account : identity->subs) {
-      if (account->sid() == accountSid) return identity->callRingtone;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<favorites::FavoriteService> stateFavoriteService(AppState& state, Clock& clock) {
@@ -99,10 +88,6 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   co_await application->state->load();
 
   AppState* state = application->state.get();
-  application->callDevice = std::make_unique<calls::PlatformCallDevice>(options.host);
-  application->callDeviceSync = std::make_unique<calls::CallDeviceSync>(
-      *state->calls(), *application->callDevice,
-      [state](const QString& accountSid) { return callRingtoneOf(*state, accountSid); });
   application->networkListener =
       NetworkStatus::instance().addListener([state](bool) { state->messenger()->retryNow(); });
   co_return application;

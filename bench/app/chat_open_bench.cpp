@@ -32,13 +32,19 @@ using velaro::testing::await;
 constexpr int kMessages = 10'000;
 constexpr int kUnread = 12;
 
+// The bench places no call.
+class BenchCallLauncher final : public CallLauncher {
+ public:
+  void open(calls::CallService&, AccountPtr, FriendPtr, bool) override {}
+};
+
 // One account with one friend and a conversation of kMessages, in memory.
 struct Scene : OfflineAccountScene {
   VirtualClock uiClock;
   DesktopUiHost ui{uiClock};
   DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};  // nothing is shared here
   DesktopMessageMenu menus{ui};
-  NoCallLauncher calls;
+  BenchCallLauncher calls;
   SystemClipboard clipboard;
   NoHostChannels channels;
   SystemSaveFileDialog saveDialog;

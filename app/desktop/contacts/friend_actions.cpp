@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "chat_actions/call_refusal.h"
+#include "call_screens/call_guards.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "l10n/localisation.h"
 #include "ui/feedback.h"

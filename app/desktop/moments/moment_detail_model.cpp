@@ -263,7 +263,7 @@ void MomentDetailModel::report() {
   if (own()) return;
   startDetached(
       [](UserReporter& reports, AccountPtr account, QString name, QString sid) -> QCoro::Task<void> {
-        QCoro::Task<bool> reporting = reports.reportUser(std::move(account), std::move(name), std::move(sid));
+        QCoro::Task<bool> reporting = reports.reportUser(std::move(account), std::move(name), std::move(sid), QString());
         co_await std::move(reporting);
       }(reports_, account_, name(), opened_.author),
       QStringLiteral("report moment author"));

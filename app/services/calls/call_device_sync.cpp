@@ -11,10 +11,18 @@ CallDeviceSync::CallDeviceSync(CallService& calls, CallDevice& device, RingtoneS
 }
 
 CallDeviceSync::~CallDeviceSync() {
-  calls_.removeListener(listener_);
+  if (listener_ >= 0) calls_.removeListener(listener_);
   if (ringingSent_) startDetached(device_.stopRinging(), QStringLiteral("call device"));
   if (ringbackSent_) startDetached(device_.stopRingback(), QStringLiteral("call device"));
   if (inCallSent_) startDetached(device_.setInCall(false, false), QStringLiteral("call device"));
+}
+
+void CallDeviceSync::minimize() {
+  if (listener_ < 0) return;
+  calls_.removeListener(listener_);
+  listener_ = -1;
+  inCallSent_ = false;
+  startDetached(device_.setInCall(true, false, true), QStringLiteral("call device"));
 }
 
 void CallDeviceSync::sync() {

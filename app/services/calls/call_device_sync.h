@@ -24,6 +24,10 @@ class CallDeviceSync {
   CallDeviceSync(const CallDeviceSync&) = delete;
   CallDeviceSync& operator=(const CallDeviceSync&) = delete;
 
+  // The call goes on minimised: the host is told, and from now on this
+  // sends nothing more and leaves the in-call state on when it goes.
+  void minimize();
+
  private:
   void sync();
 

@@ -50,7 +50,8 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
                       .hasNetwork = [this]() -> QCoro::Task<bool> { co_return online_; },
                       .micPermission = [this]() -> QCoro::Task<bool> {
                         ++micAsks_;
-                        co_return true;
+                        if (!micAnswer_) co_return true;
+                        co_return co_await micAnswer_();
                       },
                       .services = std::move(services),
                       .periphery = {.web = &web_, .resolver = &resolver_}});

@@ -106,6 +106,8 @@ class AppStateTest : public ::testing::Test {
   ScriptedCalls* oneToOne_ = nullptr;
   ScriptedGroupCalls* groupCall_ = nullptr;
   int micAsks_ = 0;
+  // Set before recreate() or restart(): the microphone's answer; yes without one.
+  std::function<QCoro::Task<bool>()> micAnswer_;
   // Set before recreate() or restart(): services of the test's own.
   std::function<void(AppServices&)> services_;
   VirtualClock clock_;

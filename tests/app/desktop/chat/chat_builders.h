@@ -103,7 +103,7 @@ class DesktopChatTest : public ChatTest {
   FakeMediaOutbox outbox_{[this] { state().notifyListeners(); }};
   ScriptedUiHost ui_;
   ScriptedSheets sheets_;
-  NoCallLauncher calls_;
+  RecordingCallLauncher calls_;
   MemoryClipboard clipboard_;
   NoHostChannels channels_;
   ScriptedSaveDialog saveDialog_;

@@ -14,6 +14,12 @@
 // and are answered through its list.
 namespace velaro::app::testing {
 
+// The moment pages' tests report nobody.
+class IgnoredReports final : public UserReporter {
+ public:
+  QCoro::Task<bool> reportUser(AccountPtr, QString, QString, QString) override { co_return false; }
+};
+
 class ScriptedMomentPicker final : public FilePicker {
  public:
   QCoro::Task<QList<media::PickedMedia>> pick(PickKind kind, bool multiple) override {
@@ -56,7 +62,7 @@ class MomentPagesTest : public MomentTest {
   HomeModel home_{state()};
   ScriptedMomentPicker picker_;
   NoBrowser browser_;
-  NoUserReporter reports_;
+  IgnoredReports reports_;
 };
 
 }  // namespace velaro::app::testing

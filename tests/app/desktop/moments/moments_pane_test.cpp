@@ -39,7 +39,7 @@ class MomentsPane : public ChatTest {
   HomeModel home_{state()};
   ScriptedMomentPicker picker_;
   NoBrowser browser_;
-  NoUserReporter reports_;
+  IgnoredReports reports_;
 };
 
 TEST_F(MomentsPane, RowsSummariseTheTimelineAndShowingItMarksItSeen) {

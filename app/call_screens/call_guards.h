@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "state/app_state.h"
+#include "ui/ui_host.h"
+
+// The checks every place that starts a call makes first: one call at a time,
+// and never a call to another account of this device.
+namespace velaro::app {
+
+// Set while the 1:1 call page is open or opening; there is one at most.
+bool callScreenOpen();
+void setCallScreenOpen(bool open);
+
+// A 1:1 call (ended ones too, until cleared), the 1:1 call page, or a group
+// or room call that has not ended.
+bool callInProgress(const AppState& state);
+
+// Why a 1:1 call to the friend cannot be placed now ("已有通话在进行",
+// "不能呼叫本机的其他账号"), localised; none when it can. The caller checks
+// first that the state has a call service at all.
+std::optional<QString> callRefusal(const AppState& state, const models::Friend& contact);
+// The same, with the refusal shown as a snack bar.
+bool canCallFriend(const AppState& state, UiHost& ui, const models::Friend& contact);
+
+}  // namespace velaro::app

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QVideoSink>
+#include <functional>
+#include <optional>
+
+#include "call_screens/room_call_pages.h"
+#include "runtime/clock.h"
+#include "services/calls/call_device.h"
+#include "services/calls/call_device_sync.h"
+#include "state/app_state.h"
+#include "ui/ui_host.h"
+
+// The page of one 1:1 call, whatever draws it: it reads the call service's
+// snapshot on every change, forwards the buttons to the service one at a
+// time, keeps the host's call device in step, and asks to close shortly
+// after the call ended. It holds no call state of its own.
+namespace velaro::app::calls {
+
+// What the page hands to its view on every change.
+struct CallView {
+  std::optional<CallInfo> info;
+  FriendPtr contact;
+  QString name;
+  QString status;
+  bool busy = false;
+  bool showRemote = false;
+  bool showLocal = false;
+  bool canMinimize = false;
+  bool canAdd = false;
+};
+
+struct CallScreenServices {
+  AppState& state;
+  CallService& calls;
+  CallDevice& device;
+  UiHost& ui;
+  Clock& clock;
+  RoomCallPages& rooms;
+};
+
+// Places the outgoing call, e.g. CallService::startCall for the friend.
+using CallStart = std::function<QCoro::Task<void>()>;
+
+class CallScreen : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool hasCall READ hasCall NOTIFY changed)
+  // "outgoing", "ringing", "connecting", "active", "reconnecting", "ended"
+  Q_PROPERTY(QString phase READ phase NOTIFY changed)
+  Q_PROPERTY(bool video READ video NOTIFY changed)
+  Q_PROPERTY(bool muted READ muted NOTIFY changed)
+  Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
+  Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY changed)
+  Q_PROPERTY(bool frontCamera READ frontCamera NOTIFY changed)
+  Q_PROPERTY(QString name READ name NOTIFY changed)
+  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(bool showRemote READ showRemote NOTIFY changed)
+  Q_PROPERTY(bool showLocal READ showLocal NOTIFY changed)
+  Q_PROPERTY(bool canMinimize READ canMinimize NOTIFY changed)
+  Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
+  Q_PROPERTY(bool ringing READ ringing NOTIFY changed)
+
+ public:
+  // With a start, the page places the call itself once the microphone may
+  // be used; without one it shows the service's call.
+  CallScreen(CallScreenServices services, FriendPtr contact, CallStart start, QObject* parent = nullptr);
+  ~CallScreen() override;
+
+  const CallView& view() const { return view_; }
+  bool closing() const { return closing_; }
+
+  bool hasCall() const { return view_.info.has_value(); }
+  QString phase() const;
+  bool video() const { return view_.info && view_.info->video; }
+  bool muted() const { return view_.info && view_.info->muted; }
+  bool cameraOn() const { return view_.info && view_.info->cameraOn; }
+  bool cameraAvailable() const { return view_.info && view_.info->cameraAvailable; }
+  bool frontCamera() const { return view_.info && view_.info->frontCamera; }
+  QString name() const { return view_.name; }
+  QString status() const { return view_.status; }
+  QVariantMap avatar() const;
+  bool busy() const { return view_.busy; }
+  bool showRemote() const { return view_.showRemote; }
+  bool showLocal() const { return view_.showLocal; }
+  bool canMinimize() const { return view_.canMinimize; }
+  bool canAdd() const { return view_.canAdd; }
+  bool ringing() const;
+
+  Q_INVOKABLE void accept();
+  Q_INVOKABLE void decline();
+  Q_INVOKABLE void hangup();
+  Q_INVOKABLE void setMuted(bool muted);
+  Q_INVOKABLE void setCamera(bool on);
+  Q_INVOKABLE void switchCamera();
+  Q_INVOKABLE void minimize();
+  Q_INVOKABLE void addMembers();
+  // Whether the page may be left now; if not, says why.
+  Q_INVOKABLE bool back();
+  // The view's video outputs; both set makes the renderers ready.
+  Q_INVOKABLE void setVideoSinks(QVideoSink* peer, QVideoSink* own);
+  // The window went to the background or came back: a video call's camera
+  // pauses with it.
+  void setAppActive(bool active);
+
+ signals:
+  void changed();
+  // The page is to go; minimised, the call goes on.
+  void closeRequested(bool minimized);
+
+ private:
+  QCoro::Task<void> startCall(CallStart start);
+  QCoro::Task<void> run(std::function<QCoro::Task<void>()> action, QString failure);
+  QCoro::Task<void> acceptWithPermission();
+  QCoro::Task<void> pickMembers();
+  void onChanged();
+  void rebuild();
+  void close(bool minimized = false);
+  void syncVideo();
+  QCoro::Task<bool> micGranted();
+
+  CallScreenServices services_;
+  FriendPtr contact_;
+  CallView view_;
+  bool starting_ = false;
+  bool startCancelled_ = false;
+  bool closing_ = false;
+  bool cameraPaused_ = false;
+  int listener_ = -1;
+  std::optional<CallDeviceSync> deviceSync_;
+  QPointer<QVideoSink> peerSink_;
+  QPointer<QVideoSink> ownSink_;
+  bool showingVideo_ = false;
+  Timer firstChange_;
+  Timer ticker_;
+  Timer closeTimer_;
+};
+
+}  // namespace velaro::app::calls

@@ -1,0 +1,35 @@
+import QtQuick
+import Sorvani.App
+
+// Above every page of the window: the 1:1 call page while one is open, and
+// the bubble of a minimised call.
+Item {
+    id: callLayer
+    property QtObject pages
+    readonly property bool pageOpen: !!pages && !!pages.page
+    // The page a closing view still reads until it goes.
+    property QtObject shownPage: null
+    z: 5
+
+    onPageOpenChanged: if (pageOpen) shownPage = pages.page
+
+    Loader {
+        anchors.fill: parent
+        active: callLayer.pageOpen && !!callLayer.shownPage
+        sourceComponent: DesktopCallView {
+            screen: callLayer.shownPage
+            Component.onCompleted: forceActiveFocus()
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: !!callLayer.pages && callLayer.pages.minimized
+        sourceComponent: Item {
+            DesktopCallBubble {
+                video: callLayer.pages.bubbleVideo
+                label: callLayer.pages.bubbleLabel
+                onClicked: callLayer.pages.restore()
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// Renders the call layer offscreen in each state of a call, light and dark,
+// and saves the pictures as PNGs in the build folder (screens/).
+#include <gtest/gtest.h>
+
+#include "call_shots_fixture.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+using calls::CallInfo;
+using calls::CallPhase;
+
+TEST_F(CallShots, CallingOutRingingAndTalking) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    QQuickItem* root = showLayer(dark);
+    ASSERT_NE(root, nullptr);
+
+    showCall(callIn(CallPhase::outgoing));
+    ASSERT_NE(find("desktop-call-view", root), nullptr) << "the page opens over the home";
+    EXPECT_TRUE(find("call-hangup", root)->isVisible());
+    EXPECT_EQ(find("call-status", root)->property("text").toString(), "正在呼叫…");
+    EXPECT_FALSE(find("call-accept", root)->isVisible());
+    save(QStringLiteral("call-outgoing"), dark);
+
+    pages->screen()->minimize();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QQuickItem* bubble = find("call-bubble", root);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(find("call-bubble-label", root)->property("text").toString(), "等待接听");
+    EXPECT_EQ(bubble->property("x").toReal(), 1000 - 196 - 20);
+    save(QStringLiteral("call-bubble"), dark);
+    pages->restore();
+    showCall(std::nullopt);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    CallInfo ringing = callIn(CallPhase::ringing, false);
+    ringing.video = true;
+    showCall(ringing);
+    ASSERT_NE(find("desktop-call-view", root), nullptr);
+    EXPECT_TRUE(find("call-accept", root)->isVisible());
+    EXPECT_TRUE(find("call-decline", root)->isVisible());
+    EXPECT_FALSE(find("call-minimize", root)->isVisible()) << "no minimising while it rings";
+    EXPECT_EQ(find("call-status", root)->property("text").toString(), "视频来电");
+    save(QStringLiteral("call-incoming"), dark);
+    showCall(std::nullopt);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    CallInfo talking = callIn(CallPhase::active);
+    talking.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 83'000);
+    showCall(talking);
+    ASSERT_NE(find("desktop-call-view", root), nullptr);
+    EXPECT_EQ(find("call-status", root)->property("text").toString(), "1:23");
+    EXPECT_TRUE(find("call-mute", root)->isVisible());
+    EXPECT_FALSE(find("call-camera", root)->isVisible()) << "a voice call has no camera button";
+    EXPECT_FALSE(find("call-pip", root)->isVisible());
+    save(QStringLiteral("call-voice-active"), dark);
+    finish();
+  }
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing

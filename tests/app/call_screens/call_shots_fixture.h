@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDir>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <cstring>
+
+#include "call_screen_fixture.h"
+#include "desktop/calls/desktop_call_pages.h"
+#include "desktop/desktop_ui_host.h"
+#include "support/build_paths.h"
+#include "support/quick_find.h"
+#include "ui/app_theme.h"
+
+// The window's call layer over a plain home in a view of its own, whose
+// pictures the tests save in the build folder (screens/).
+namespace velaro::app::testing {
+
+// A synthetic camera picture: a sky, a hill and a sun, as a video frame.
+inline QVideoFrame syntheticFrame(QColor sky, QSize size = {640, 360}) {
+  QImage image(size, QImage::Format_RGBA8888);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, 0, size.height());
+  gradient.setColorAt(0, sky);
+  gradient.setColorAt(1, sky.darker(220));
+  painter.fillRect(image.rect(), gradient);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0xF4, 0xC4, 0x30));
+  painter.drawEllipse(QPointF(0.75 * size.width(), 0.3 * size.height()), 40, 40);
+  painter.setBrush(QColor(0x2E, 0x5E, 0x3A));
+  painter.drawEllipse(QPointF(0.3 * size.width(), 1.1 * size.height()), 0.6 * size.width(), 0.45 * size.height());
+  painter.end();
+  QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_RGBA8888));
+  frame.map(QVideoFrame::WriteOnly);
+  for (int row = 0; row < size.height(); ++row) {
+    std::memcpy(frame.bits(0) + row * frame.bytesPerLine(0), image.constScanLine(row),
+                static_cast<std::size_t>(4 * size.width()));
+  }
+  frame.unmap();
+  return frame;
+}
+
+// Keeps the sinks the view hands over, to feed them pictures.
+class CallShots : public CallScreenTest {
+ protected:
+  CallShots() {
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
+    DesktopUiHost::install(engine, desktopUi);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1000, 680);
+    QDir().mkpath(velaro::testing::screensDir());
+    peer_->nickname = QStringLiteral("周晓雨");
+    peer_->markChanged();
+  }
+
+  // The window's call layer over a plain home, light or dark.
+  QQuickItem* showLayer(bool dark) {
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQuick\nimport Sorvani.App\n"
+        "Rectangle { property QtObject pages; color: AppTheme.desktopPanel\n"
+        "  Text { x: 24; y: 24; text: \"Sorvani Chat\"; color: AppTheme.onSurface; font.pixelSize: 20 }\n"
+        "  CallLayer { anchors.fill: parent; pages: parent.pages } }\n",
+        QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    AppTheme::of(engine).setDark(dark);
+    QObject* item = component.createWithInitialProperties({{"pages", QVariant::fromValue<QObject*>(pages.get())}});
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return qobject_cast<QQuickItem*>(item);
+  }
+
+  void save(const QString& name, bool dark) {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+  }
+
+  void showCall(std::optional<calls::CallInfo> call) {
+    calls_->show(std::move(call));
+    clock_.advance(0);
+  }
+
+  void finish() {
+    view.setContent(QUrl(), nullptr, nullptr);
+    pages.reset();
+    calls_->current.reset();
+  }
+
+  QQuickItem* find(const char* name, QQuickItem* from) { return velaro::testing::findItem(from, name); }
+
+  DesktopUiHost desktopUi{clock_};
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+  std::unique_ptr<DesktopCallPages> pages;
+};
+
+}  // namespace velaro::app::testing

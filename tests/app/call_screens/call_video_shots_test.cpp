@@ -1,0 +1,44 @@
+// Renders a video call with synthetic pictures of both sides on the test
+// run's X server, where Qt Quick's OpenGL renderer (on Mesa's software
+// rasteriser) draws video outputs, light and dark; the PNGs land in the
+// build folder (screens/).
+#include <gtest/gtest.h>
+
+#include "call_shots_fixture.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+using calls::CallInfo;
+using calls::CallPhase;
+
+TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    QQuickItem* root = showLayer(dark);
+    ASSERT_NE(root, nullptr);
+    CallInfo video = callIn(CallPhase::active);
+    video.video = true;
+    video.cameraOn = true;
+    video.cameraAvailable = true;
+    video.peerVideo = true;
+    video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
+    showCall(video);
+    ASSERT_NE(find("desktop-call-view", root), nullptr);
+    auto* peer = find("call-peer-video", root)->property("videoSink").value<QVideoSink*>();
+    auto* own = find("call-own-video", root)->property("videoSink").value<QVideoSink*>();
+    ASSERT_TRUE(peer && own);
+    EXPECT_TRUE(calls_->asked.contains("showVideo")) << "the view's sinks go to the call";
+    peer->setVideoFrame(syntheticFrame(QColor(0x4F, 0x8F, 0xD8)));
+    own->setVideoFrame(syntheticFrame(QColor(0xD8, 0x6F, 0x4F), {320, 180}));
+    EXPECT_TRUE(find("call-pip", root)->isVisible());
+    EXPECT_TRUE(find("call-top-status", root)->isVisible()) << "name and time move into the top bar";
+    EXPECT_TRUE(find("call-camera", root)->isEnabled());
+    save(QStringLiteral("call-video-active"), dark);
+    finish();
+  }
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing

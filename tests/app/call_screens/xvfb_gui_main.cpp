@@ -1,0 +1,14 @@
+// The main of tests that draw video: a GUI application on the test run's X
+// server with Qt Quick's default renderer (OpenGL, on Mesa's software
+// rasteriser where there is no GPU), since the software renderer draws no
+// video outputs.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
