@@ -85,11 +85,4 @@ QString locationFailureText(LocationFailure failure) {
 LocationFailed::LocationFailed(LocationFailure failure)
     : failure_(failure), text_(std::string("LocationFailed(") + failureName(failure) + ")") {}
 
-QCoro::Task<bool> NoGeolocationFacility::servicesEnabled() { throw GeolocationUnavailable(); }
-QCoro::Task<LocationPermission> NoGeolocationFacility::checkPermission() { throw GeolocationUnavailable(); }
-QCoro::Task<LocationPermission> NoGeolocationFacility::requestPermission() { throw GeolocationUnavailable(); }
-QCoro::Task<bool> NoGeolocationFacility::reducedAccuracy() { throw GeolocationUnavailable(); }
-QCoro::Task<std::optional<RawPosition>> NoGeolocationFacility::currentPosition() { throw GeolocationUnavailable(); }
-QCoro::Task<std::optional<RawPosition>> NoGeolocationFacility::lastKnownPosition() { throw GeolocationUnavailable(); }
-
 }  // namespace velaro::app

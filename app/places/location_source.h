@@ -61,24 +61,10 @@ class GeolocationFacility {
   virtual void openLocationSettings() = 0;
 };
 
-// The platform error of a desktop without a geolocation service.
+// The platform error of a desktop without any position source.
 class GeolocationUnavailable : public std::exception {
  public:
   const char* what() const noexcept override { return "no geolocation on this platform"; }
-};
-
-// Stands in for the missing geolocation facility: every call fails with
-// GeolocationUnavailable.
-class NoGeolocationFacility final : public GeolocationFacility {
- public:
-  QCoro::Task<bool> servicesEnabled() override;
-  QCoro::Task<LocationPermission> checkPermission() override;
-  QCoro::Task<LocationPermission> requestPermission() override;
-  QCoro::Task<bool> reducedAccuracy() override;
-  QCoro::Task<std::optional<RawPosition>> currentPosition() override;
-  QCoro::Task<std::optional<RawPosition>> lastKnownPosition() override;
-  void openAppSettings() override {}
-  void openLocationSettings() override {}
 };
 
 class LocationSource {

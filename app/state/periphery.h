@@ -14,6 +14,7 @@
 #include "places/location_source.h"
 #include "places/map_tiles.h"
 #include "places/places.h"
+#include "places/qt_geolocation.h"
 #include "push/freedesktop_notifier.h"
 #include "push/push_key_store.h"
 #include "push/push_ports.h"
@@ -69,7 +70,7 @@ class Periphery {
   WebTools tools_;
   WebLinkFetcher fetcher_;
   ReverseGeocodeTurns turns_;
-  NoGeolocationFacility geolocation_;
+  QtGeolocationFacility geolocation_;
   FcmTokenSource pushTokens_;
   SecurePushKeyStore pushKeys_;
   FreedesktopNotifier notifier_;

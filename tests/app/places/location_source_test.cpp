@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "drive.h"
+#include "places/qt_geolocation.h"
 #include "relay_client/one_shot.h"
 
 namespace velaro::app {
@@ -121,7 +122,8 @@ TEST(LocationSourceTest, PeekNeverAsksAndNeverFails) {
   facility.permission = LocationPermission::always;
   EXPECT_EQ(testing::drive(source.peek(), clock), (LocationFix{1, 2, 3, false}));
 
-  NoGeolocationFacility none;
+  // A desktop without any position source.
+  QtGeolocationFacility none(QStringLiteral("no-such-source"));
   DeviceLocationSource desktop(none, clock);
   EXPECT_FALSE(testing::drive(desktop.peek(), clock));
   EXPECT_THROW(testing::drive(desktop.current(), clock), GeolocationUnavailable);
