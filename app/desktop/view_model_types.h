@@ -4,12 +4,18 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "desktop/broadcast/broadcast_member_list_model.h"
+#include "desktop/broadcast/broadcast_pane_model.h"
+#include "desktop/broadcast/multi_send_detail_list_model.h"
 #include "desktop/bubble/message_bubble_model.h"
+#include "desktop/chat/chat_pane_model.h"
+#include "desktop/chat/pinned_bar_model.h"
+#include "desktop/group/group_pane_model.h"
 
 // The view models that C++ makes and hands to QML, as types of the module:
-// QML files declare them by name and the bubble picks its form by their
-// enums. Their classes live in the area libraries, so they are registered
-// here; QML never makes one.
+// QML files declare their inputs by these names and the bubble picks its
+// form by their enums. Their classes live in the area libraries, so they are
+// registered here; QML never makes one.
 namespace velaro::app::view_model_types {
 
 struct MessageBubble {
@@ -17,6 +23,48 @@ struct MessageBubble {
   QML_FOREIGN(velaro::app::MessageBubbleModel)
   QML_NAMED_ELEMENT(MessageBubbleModel)
   QML_UNCREATABLE("made by the conversation's list")
+};
+
+struct ChatPane {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::ChatPaneModel)
+  QML_NAMED_ELEMENT(ChatPaneModel)
+  QML_UNCREATABLE("made by the application root for the pane")
+};
+
+struct GroupPane {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::GroupPaneModel)
+  QML_NAMED_ELEMENT(GroupPaneModel)
+  QML_UNCREATABLE("made by the application root for the pane")
+};
+
+struct BroadcastPane {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::BroadcastPaneModel)
+  QML_NAMED_ELEMENT(BroadcastPaneModel)
+  QML_UNCREATABLE("made by the application root for the pane")
+};
+
+struct PinnedBar {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::PinnedBarModel)
+  QML_NAMED_ELEMENT(PinnedBarModel)
+  QML_UNCREATABLE("made by its pane")
+};
+
+struct BroadcastMemberList {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::BroadcastMemberListModel)
+  QML_NAMED_ELEMENT(BroadcastMemberListModel)
+  QML_UNCREATABLE("made by its pane")
+};
+
+struct MultiSendDetailList {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MultiSendDetailListModel)
+  QML_NAMED_ELEMENT(MultiSendDetailListModel)
+  QML_UNCREATABLE("made by its pane")
 };
 
 }  // namespace velaro::app::view_model_types

@@ -9,6 +9,7 @@
 #include "desktop/broadcast/multi_send_lines.h"
 #include "desktop/chat/broadcast_lines.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "desktop/chat/pane_parts.h"
 #include "desktop/chat/store_banner.h"
 #include "forwarding/forward_hooks.h"
 #include "l10n/localisation.h"
@@ -78,11 +79,8 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
   media_ = std::move(access);
   actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
   actions_.viewer = services.pane.viewer;
-  actions_.memberSetUp = [this, pickSaveTarget](ChatActions& member) {
-    member.copyText = [this](const QString& text) { clipboard_.setText(text); };
-    member.forward = actions_.forward;
-    member.saveTarget = pickSaveTarget;
-    member.viewer = actions_.viewer;
+  actions_.memberSetUp = [this, pane = services.pane, pickSaveTarget](ChatActions& member) {
+    givePaneHooks(member, pane, this, account_, pickSaveTarget);
   };
   actions_.closeAfterDelete = [this] {
     if (closePane_) closePane_();

@@ -9,8 +9,8 @@
 #include "chat/open_link.h"
 #include "chat/message_summaries.h"
 #include "desktop/chat/avatar_map.h"
+#include "desktop/chat/pane_parts.h"
 #include "desktop/chat/store_banner.h"
-#include "forwarding/forward_hooks.h"
 #include "forwarding/forward_targets.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
@@ -29,7 +29,6 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     : QObject(parent),
       state_(services.pane.state),
       clock_(services.pane.clock),
-      clipboard_(services.pane.clipboard),
       account_(std::move(account)),
       friend_(std::move(contact)),
       noticeId_(std::move(noticeId)),
@@ -50,24 +49,16 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       burnGuard_(services.pane.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
-  actions_.copyText = [this](const QString& text) { clipboard_.setText(text); };
-  actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
   const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
-  actions_.saveTarget = pickSaveTarget;
-  actions_.viewer = services.pane.viewer;
-  messages_.setFileDialogs(&services.pane.ui, pickSaveTarget);
-  messages_.setCardTaps(services.pane.cards != nullptr);
-  messages_.setVoice(&voice_.playback(), [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
+  givePaneHooks(actions_, services.pane, this, account_, pickSaveTarget);
+  setUpPaneList(messages_, services.pane, voice_, account_, pickSaveTarget);
   voice_.setUpComposer(*composer_, services.pane, account_, chatDraftKey(friend_->sid, noticeId_), dropArea_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
   qInfo().noquote() << "chat pane opened:" << friend_->sid << noticeId_;
-  connect(&pinned_, &PinnedBarModel::jump, this, &ChatPaneModel::jumpTo);
-  connect(&pinned_, &PinnedBarModel::unpin, this,
-          [this](const QString& id) { unpinIn(actions_, conversation_->messages, id); });
-  connect(&messages_, &MessageListModel::scrollRequested, this, &ChatPaneModel::jumpRequested);
+  connectPins(this, pinned_, messages_, actions_, conversation_->messages);
   if (noticeId_.isEmpty()) {
     // Decided once: the divider stays while the pane lives, though the
     // thread is read right after the first frame.
@@ -190,16 +181,9 @@ QString ChatPaneModel::subtitle() const {
   return t(QStringLiteral("阅后即焚（{p0}）"), {{QStringLiteral("p0"), chat::burnTtlLabel(burnTtl)}});
 }
 
-QString ChatPaneModel::replyTitle() const {
-  const std::optional<models::Message>& target = actions_.replying();
-  if (!target) return {};
-  return t(QStringLiteral("回复 {p0}"), {{QStringLiteral("p0"), actions_.replySender(&*target)}});
-}
+QString ChatPaneModel::replyTitle() const { return replyTitleOf(actions_); }
 
-QString ChatPaneModel::replySummary() const {
-  const std::optional<models::Message>& target = actions_.replying();
-  return target ? chat::replySummary(&*target) : QString();
-}
+QString ChatPaneModel::replySummary() const { return replySummaryOf(actions_); }
 
 QList<models::Message> ChatPaneModel::threadMessages() const {
   QList<models::Message> shown;

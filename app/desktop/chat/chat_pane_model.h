@@ -145,7 +145,6 @@ class ChatPaneModel : public QObject {
 
   AppState& state_;
   Clock& clock_;
-  Clipboard& clipboard_;
   AccountPtr account_;
   FriendPtr friend_;
   QString noticeId_;

@@ -6,6 +6,7 @@
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
 #include "desktop/chat/avatar_map.h"
+#include "desktop/chat/pane_parts.h"
 #include "desktop/chat/store_banner.h"
 #include "desktop/drafts/draft_rules.h"
 #include "desktop/group/group_bubbles.h"
@@ -67,9 +68,6 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
   actions_.chooseMember = [this](QList<QString> sids) { return chooseMember(std::move(sids)); };
-  actions_.copyText = [&clipboard = services.pane.clipboard](const QString& text) { clipboard.setText(text); };
-  actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
-  actions_.forwardAll = [this](const QList<models::Message>& album) { forwardHooks().openAll(this, account_, album); };
   if (UserReporter* reports = services.reports) {
     actions_.reportUser = [reports, account = account_](const QString& name, const QString& sid,
                                                         const QString& reported) {
@@ -77,19 +75,14 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
     };
   }
   const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
-  actions_.saveTarget = pickSaveTarget;
-  actions_.viewer = services.pane.viewer;
+  givePaneHooks(actions_, services.pane, this, account_, pickSaveTarget);
+  actions_.forwardAll = [this](const QList<models::Message>& album) { forwardHooks().openAll(this, account_, album); };
   actions_.menus = services.pane.menus;
-  messages_.setFileDialogs(&services.pane.ui, pickSaveTarget);
-  messages_.setCardTaps(services.pane.cards != nullptr);
-  messages_.setVoice(&voice_.playback(), [this](MediaInfo media) { return state_.openMedia(account_, std::move(media)); });
+  setUpPaneList(messages_, services.pane, voice_, account_, pickSaveTarget);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   voice_.setUpComposer(*composer_, services.pane, account_, groupDraftKey(group_->gid), dropArea_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
-  connect(&pinned_, &PinnedBarModel::jump, this, &GroupPaneModel::jumpTo);
-  connect(&pinned_, &PinnedBarModel::unpin, this,
-          [this](const QString& id) { unpinIn(actions_, group_->messages, id); });
-  connect(&messages_, &MessageListModel::scrollRequested, this, &GroupPaneModel::jumpRequested);
+  connectPins(this, pinned_, messages_, actions_, group_->messages);
   // Decided once: the divider stays while the pane lives, though the group
   // is read right after the first frame.
   const AccountPtr& me = account_;
@@ -225,16 +218,9 @@ QString GroupPaneModel::closedNote() const {
   return t(QStringLiteral("{p0}，不能再发消息"), {{QStringLiteral("p0"), *note}});
 }
 
-QString GroupPaneModel::replyTitle() const {
-  const std::optional<models::Message>& target = actions_.replying();
-  if (!target) return {};
-  return t(QStringLiteral("回复 {p0}"), {{QStringLiteral("p0"), actions_.replySender(&*target)}});
-}
+QString GroupPaneModel::replyTitle() const { return replyTitleOf(actions_); }
 
-QString GroupPaneModel::replySummary() const {
-  const std::optional<models::Message>& target = actions_.replying();
-  return target ? chat::replySummary(&*target) : QString();
-}
+QString GroupPaneModel::replySummary() const { return replySummaryOf(actions_); }
 
 void GroupPaneModel::setSidePage(QString page, QString sid) {
   if (page == sidePage_ && sid == sideSid_) return;

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: panel
     objectName: "broadcast-members"
-    required property QtObject members
+    required property BroadcastMemberListModel members
     color: AppTheme.desktopPanel
 
     Text {

@@ -8,7 +8,7 @@ import Sorvani.App
 DesktopChatFrame {
     id: screen
     objectName: "broadcast-screen"
-    required property QtObject pane
+    required property BroadcastPaneModel pane
     title: pane.title
     tag: pane.tag
     subtitle: pane.subtitle

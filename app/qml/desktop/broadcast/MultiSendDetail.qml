@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "multi-send-detail"
-    required property QtObject detail
+    required property MultiSendDetailListModel detail
     color: AppTheme.desktopPanel
 
     function toneColor(tone) {

@@ -4,7 +4,7 @@ import Sorvani.App
 // An album: its pictures and videos as tiles in two columns.
 Grid {
     id: albumBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     objectName: "bubble-album"
     columns: 2

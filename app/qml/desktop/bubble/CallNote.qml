@@ -5,7 +5,7 @@ import Sorvani.App
 // beside it; a click calls back when the pane allows it.
 Item {
     id: note
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     readonly property var call: model.callNote
     readonly property color ink: call.missed ? AppTheme.error : colors.text

@@ -4,7 +4,7 @@ import Sorvani.App
 // A contact card: the person's initial, name and user ID.
 Column {
     id: cardBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     objectName: "bubble-card"
     width: 220

@@ -4,7 +4,7 @@ import Sorvani.App
 // A file row: its icon, name and size; a click opens or loads it.
 Item {
     id: fileItem
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     // The widest the content may be.
     required property real maxWidth

@@ -6,7 +6,7 @@ import Sorvani.App
 // reactions, reply, forward and more. Each button hands its key back.
 Column {
     id: hoverBar
-    required property QtObject model
+    required property MessageBubbleModel model
     readonly property var bar: model.hoverBar
     property bool unfolded: false
     readonly property color separator: Qt.rgba(AppTheme.outlineVariant.r, AppTheme.outlineVariant.g,

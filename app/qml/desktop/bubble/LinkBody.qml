@@ -4,7 +4,7 @@ import Sorvani.App
 // A web address sent as a message, with the page's name and icon.
 LinkText {
     id: linkBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     // The widest the content may be.
     required property real maxWidth

@@ -4,7 +4,7 @@ import Sorvani.App
 // A place: its map thumbnail, name and address.
 LocationBubble {
     id: locationBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     // The widest the content may be.
     required property real maxWidth

@@ -5,7 +5,7 @@ import Sorvani.App
 // flame and what a click does.
 Column {
     id: markedBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     // The widest the content may be.
     required property real maxWidth

@@ -6,7 +6,7 @@ import Sorvani.App
 // out and hands pointer events back to the model.
 Item {
     id: bubble
-    required property QtObject model
+    required property MessageBubbleModel model
     // The window's width sets the widest bubble.
     property int windowWidth: Window.width > 0 ? Window.width : 1100
     readonly property var colors: model.colors(AppTheme.dark)

@@ -4,7 +4,7 @@ import Sorvani.App
 // A nudge's line in a conversation; a tap on a name opens that person.
 Item {
     id: nudge
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     implicitHeight: nudgeLine.implicitHeight + 16
     Row {

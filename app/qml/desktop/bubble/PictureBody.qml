@@ -4,7 +4,7 @@ import Sorvani.App
 // A picture or a video's frame with its load state, and the caption under it.
 Column {
     id: pictureBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     spacing: 4
     Component.onCompleted: pictureBody.model.showMedia()

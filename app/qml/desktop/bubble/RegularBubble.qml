@@ -7,7 +7,7 @@ import Sorvani.App
 // hovered, the bar beside it.
 Item {
     id: regular
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     // The window's width sets the widest bubble.
     required property int windowWidth

@@ -4,7 +4,7 @@ import Sorvani.App
 // A sticker, without frame.
 Item {
     id: stickerBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     objectName: "bubble-sticker"
     width: 120

@@ -5,7 +5,7 @@ import Sorvani.App
 // a selection, and its translation under it.
 Column {
     id: textColumn
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     // The widest the content may be.
     required property real maxWidth

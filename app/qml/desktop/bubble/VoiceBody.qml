@@ -5,7 +5,7 @@ import Sorvani.App
 // and translation under it.
 Column {
     id: voiceBody
-    required property QtObject model
+    required property MessageBubbleModel model
     required property var colors
     spacing: 4
     Component.onCompleted: voiceBody.model.showMedia()

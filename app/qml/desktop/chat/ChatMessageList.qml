@@ -84,7 +84,7 @@ ListView {
         required property var outbox
         required property bool divider
         required property bool highlighted
-        required property QtObject bubble
+        required property MessageBubbleModel bubble
         objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
         height: kind === "message" ? column.implicitHeight : uploads.implicitHeight

@@ -7,7 +7,7 @@ import Sorvani.App
 DesktopChatFrame {
     id: screen
     objectName: "chat-screen"
-    required property QtObject pane
+    required property ChatPaneModel pane
     // Makes the friend's page of the side panel, owned by the page it is given.
     property var makeFriendInfo: null
     title: pane.title

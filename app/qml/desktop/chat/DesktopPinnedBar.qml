@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: bar
     objectName: "pinned-bar"
-    required property QtObject model
+    required property PinnedBarModel model
     implicitHeight: 50
     color: AppTheme.desktopPanel
     Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: AppTheme.desktopBorder }

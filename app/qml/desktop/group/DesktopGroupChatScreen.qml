@@ -8,7 +8,7 @@ import Sorvani.App
 DesktopChatFrame {
     id: screen
     objectName: "group-screen"
-    required property QtObject pane
+    required property GroupPaneModel pane
     // Make the side panel's pages, each owned by the page it is given: a friend
     // opened from the list, the group's info, a member who is not a friend,
     // the group's proposals.

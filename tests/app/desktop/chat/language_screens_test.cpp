@@ -70,16 +70,13 @@ class LanguageScreens : public DesktopChatTest, protected HomeScreen {
     QCoreApplication::processEvents();
   }
 
-  // As the language page does it. The window's code has its own copy of
-  // the language in force, apart from the one of this test's code (which
-  // makes the dialog's texts), so both are switched.
+  // As the language page does it.
   void switchTo(Lang lang) {
     QObject* languagePage = windowRoot_->newSettingsPage(QStringLiteral("lang"), &pages_);
     ASSERT_NE(languagePage, nullptr);
     const auto row = std::find(kAllLangs.begin(), kAllLangs.end(), lang) - kAllLangs.begin();
     QMetaObject::invokeMethod(languagePage, "choose", Q_ARG(int, static_cast<int>(row)));
     delete languagePage;
-    setCurrentLang(lang);
     QCoreApplication::processEvents();
   }
 
