@@ -262,10 +262,11 @@ void MomentDetailModel::removeMoment() {
 void MomentDetailModel::report() {
   if (own()) return;
   startDetached(
-      [](UserReporter& reports, AccountPtr account, QString name, QString sid) -> QCoro::Task<void> {
-        QCoro::Task<bool> reporting = reports.reportUser(std::move(account), std::move(name), std::move(sid), QString());
+      [](UserReporter& reports, AccountPtr account, QString name, QString sid, QString message) -> QCoro::Task<void> {
+        QCoro::Task<bool> reporting =
+            reports.reportUser(std::move(account), std::move(name), std::move(sid), std::move(message));
         co_await std::move(reporting);
-      }(reports_, account_, name(), opened_.author),
+      }(reports_, account_, name(), opened_.author, moments::momentReportMessage(opened_)),
       QStringLiteral("report moment author"));
 }
 

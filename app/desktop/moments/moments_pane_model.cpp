@@ -81,7 +81,8 @@ QCoro::Task<void> MomentsPaneModel::rowMenu(models::Moment moment, QPointF at) {
   if (!chosen || !context) co_return;
   if (!moment.outgoing && *chosen == 0) {
     QCoro::Task<bool> reporting =
-        reports_.reportUser(account_, moments::momentPersonName(*account_, moment.author), moment.author, QString());
+        reports_.reportUser(account_, moments::momentPersonName(*account_, moment.author), moment.author,
+                            moments::momentReportMessage(moment));
     co_await std::move(reporting);
     co_return;
   }

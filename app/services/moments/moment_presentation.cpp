@@ -53,6 +53,10 @@ QString momentAudienceLabel(const models::Moment& moment) {
   return t(QStringLiteral("{p0} 人可见"), {{QStringLiteral("p0"), QString::number(moment.viewers.size())}});
 }
 
+QString momentReportMessage(const models::Moment& moment) {
+  return (QStringLiteral("[") + t(QStringLiteral("朋友圈")) + QStringLiteral("] ") + moment.text).trimmed();
+}
+
 QString momentPersonName(const models::SubAccount& account, const QString& sid) {
   if (sid == account.sid()) return t(QStringLiteral("我"));
   const QString unknown = t(QStringLiteral("未知用户"));

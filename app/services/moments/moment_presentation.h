@@ -30,6 +30,8 @@ MomentPicks keepMomentPicks(const QList<media::PickedMedia>& picked, qsizetype r
 
 // "所有好友可见" for a public moment, else how many viewers it has.
 QString momentAudienceLabel(const models::Moment& moment);
+// What a report of the moment's author says of it: "[朋友圈] " and its text.
+QString momentReportMessage(const models::Moment& moment);
 // "我" for the account, a friend's display name, else "未知用户".
 QString momentPersonName(const models::SubAccount& account, const QString& sid);
 

@@ -88,6 +88,18 @@ TEST(MomentCommentCounter, ShowsFromFourHundredFiftyCharactersAndIsFullAtFiveHun
   }
 }
 
+TEST(MomentReports, AReportNamesTheFeedAndTheMomentsTrimmedText) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {{"  sunset at the pier \n", "[朋友圈] sunset at the pier"}, {"", "[朋友圈]"}, {" \n ", "[朋友圈]"}};
+  for (const auto& each : cases) {
+    models::Moment moment;
+    moment.text = QString::fromUtf8(each.text);
+    EXPECT_EQ(momentReportMessage(moment), QString::fromUtf8(each.message)) << each.text;
+  }
+}
+
 TEST(MomentReplies, AReplyNamesTheWriterOfItsCommentOrWhoTheThreadIsWithOnceThatIsGone) {
   models::Moment moment;
   moment.author = QStringLiteral("S-author");
