@@ -30,6 +30,7 @@
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
 #include "l10n/qt_translations.h"
+#include "mobile/home_push.h"
 #include "notes/note_drafts.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -54,10 +55,14 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The chosen theme mode and text size, in the order of AppShell's enums.
   Q_PROPERTY(int themeMode READ themeMode NOTIFY displayChanged)
   Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
+  // The desktop's window with its rail and panes, or the phone's pages.
+  Q_PROPERTY(Presentation presentation READ presentation NOTIFY pageChanged)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
   Q_ENUM(Page)
+  enum Presentation { Desktop, Mobile };
+  Q_ENUM(Presentation)
 
   explicit ApplicationRoot(QObject* parent = nullptr);
   ~ApplicationRoot() override;
@@ -66,6 +71,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void componentComplete() override;
 
   Page page() const { return page_; }
+  Presentation presentation() const { return presentation_; }
+  // The host's launch settings choose it; tests set it.
+  void setPresentation(Presentation presentation);
   QString failure() const { return failure_; }
 
   // Shows the pages of this state (which outlives the root) through this UI host.
@@ -94,6 +102,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newAccountSwitcher();
   // For the current identity.
   Q_INVOKABLE QObject* newAddAccount();
+  // The root page of the mobile presentation, owned by the page.
+  Q_INVOKABLE QObject* newMobileHome(QObject* page);
   // The chat list of the current sub-account, beside the home's pane;
   // owned by the page, so that it stops listening when the page goes.
   Q_INVOKABLE QObject* newChatList(QObject* home, QObject* page);
@@ -187,6 +197,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   UiHost* ui_ = nullptr;
   int listener_ = -1;
   Page page_ = Starting;
+  Presentation presentation_ = Desktop;
   QString failure_;
   std::unique_ptr<Application> application_;
   std::unique_ptr<QtTranslations> qtTranslations_;
@@ -208,6 +219,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
+  std::unique_ptr<HomePush> homePush_;
   NoCallLauncher noCalls_;
   NoGroupCallPages noGroupCalls_;
   NoOngoingGroupCalls noOngoingGroupCalls_;
