@@ -13,10 +13,9 @@ namespace {
 struct MobileTab {
   const char* label;
   const char* icon;
-  const char* selectedIcon;
 };
 
-const MobileTab kMobileTabs[] = {{"联系", "👤", "👤"}, {"通话", "📞", "📞"}, {"消息", "💬", "💬"}};
+const MobileTab kMobileTabs[] = {{"联系", "👤"}, {"通话", "📞"}, {"消息", "💬"}};
 
 qsizetype openAccountTotal(const AppState& state) {
   qsizetype total = 0;
@@ -91,7 +90,7 @@ QVariantList MobileHomeModel::tabItems() const {
     const MobileTab& entry = kMobileTabs[i];
     const qint64 badge = i == 2 && state_.current() ? state_.current()->unread() : 0;
     items.append(QVariantMap{{QStringLiteral("label"), t(QString::fromUtf8(entry.label))},
-                             {QStringLiteral("icon"), QString::fromUtf8(i == tab_ ? entry.selectedIcon : entry.icon)},
+                             {QStringLiteral("icon"), QString::fromUtf8(entry.icon)},
                              {QStringLiteral("selected"), i == tab_},
                              {QStringLiteral("badge"), badge}});
   }

@@ -24,6 +24,8 @@ Rectangle {
             case "friend": return friendPane
             case "new": return addFriendPane
             case "requests": return requestsPane
+            case "disconnected": return disconnectedPane
+            case "draft": return draftPane
             case "group": return groupPane
             case "broadcast": return broadcastPane
             default: return missingPane
@@ -45,6 +47,14 @@ Rectangle {
     Component {
         id: requestsPane
         DesktopRequests { id: requestsScreen; model: page.appRoot.newRequestsPage(requestsScreen) }
+    }
+    Component {
+        id: disconnectedPane
+        DesktopDisconnected { id: disconnectedScreen; model: page.appRoot.newDisconnectedPage(disconnectedScreen) }
+    }
+    Component {
+        id: draftPane
+        DesktopGroupDraft { id: draftScreen; model: page.appRoot.newDraftPane(page.home, page.key[1], draftScreen) }
     }
     Component {
         id: groupPane

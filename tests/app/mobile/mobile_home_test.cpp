@@ -192,5 +192,22 @@ TEST_F(MobileHome, PagesOpenedThroughTheHomeArePushedAndAnAccountSwitchClearsThe
   EXPECT_EQ(pages.depth(), 0) << "the pages of the account left go";
 }
 
+TEST_F(MobileHome, TheDefaultHooksPushPagesAndAGroupOpenedWithReplaceTakesTheTopPagesPlace) {
+  // The test program's own copies of the hooks and the stack, used together.
+  const ChatPageHooks hooks = mobileChatPages();
+  MobilePageStack& pages = mobilePages();
+  hooks.showChatPage(account_, peer_, "");
+  hooks.showChatPage(account_, peer_, "B1");
+  ASSERT_EQ(pages.depth(), 2);
+  EXPECT_NE(pages.keys()[0], pages.keys()[1]) << "the private chat and a notice thread are different pages";
+  const auto group = std::make_shared<models::Group>(QStringLiteral("G1"), 0, QByteArray());
+  hooks.showGroupChatPage(account_, group, true);
+  ASSERT_EQ(pages.depth(), 2) << "the page that asked for the group is gone";
+  EXPECT_EQ(pages.keys().last(), (QStringList{"group", "G1"}));
+  hooks.showGroupChatPage(account_, group, false);
+  EXPECT_EQ(pages.depth(), 3) << "by default the group page goes on top";
+  pages.clear();
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing
