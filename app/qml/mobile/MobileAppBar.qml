@@ -18,6 +18,8 @@ Rectangle {
     ToolButton {
 
         flat: true
+
+        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
         id: backButton
         objectName: "mobile-back"
         x: 4

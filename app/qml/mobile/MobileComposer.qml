@@ -127,6 +127,7 @@ Rectangle {
                 }
                 ToolButton {
                     flat: true
+                    background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
                     id: emoji
                     objectName: "composer-emoji-toggle"
                     anchors { right: parent.right; bottom: parent.bottom }

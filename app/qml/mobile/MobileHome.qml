@@ -67,6 +67,7 @@ Rectangle {
                 actions: [
                     ToolButton {
                         flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
                         objectName: "mobile-new-call"
                         text: "＋"
                         font.pixelSize: 22
@@ -88,6 +89,7 @@ Rectangle {
                 actions: [
                     ToolButton {
                         flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
                         objectName: "mobile-new-chat"
                         text: "＋"
                         font.pixelSize: 22
