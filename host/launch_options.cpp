@@ -26,7 +26,8 @@ app::LaunchSettings parseLaunchOptions(const QStringList& arguments) {
   const QCommandLineOption mapTiles(QStringLiteral("map-tiles"), QString(), QStringLiteral("URL-TEMPLATE"));
   const QCommandLineOption placeSearch(QStringLiteral("place-search"), QString(), QStringLiteral("URL"));
   const QCommandLineOption reverseGeocoder(QStringLiteral("reverse-geocoder"), QString(), QStringLiteral("URL"));
-  parser.addOptions({dataDir, relay, relayCa, mapTiles, placeSearch, reverseGeocoder});
+  const QCommandLineOption mobile(QStringLiteral("mobile"));
+  parser.addOptions({dataDir, relay, relayCa, mapTiles, placeSearch, reverseGeocoder, mobile});
   // Unknown options and stray arguments are no reason not to start.
   parser.parse(arguments);
 
@@ -35,7 +36,8 @@ app::LaunchSettings parseLaunchOptions(const QStringList& arguments) {
                                .relayCaFile = parser.value(relayCa),
                                .mapTiles = parser.value(mapTiles),
                                .placeSearch = parser.value(placeSearch),
-                               .reverseGeocoder = parser.value(reverseGeocoder)};
+                               .reverseGeocoder = parser.value(reverseGeocoder),
+                               .mobile = parser.isSet(mobile)};
   if (!settings.dataFolder.isEmpty()) settings.dataFolder = QDir(settings.dataFolder).absolutePath();
   if (settings.relayHost.isEmpty()) {
     settings.relayHost = kDefaultRelayHost;

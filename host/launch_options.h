@@ -11,6 +11,7 @@ namespace velaro::host {
 //   --relay HOST     the relay host with ":port" (default: localhost:8443)
 //   --relay-ca FILE  the only CA trusted for that relay (default: the local
 //                    relay's CA that scripts/run makes, when it exists)
+//   --mobile         the mobile presentation in a phone-sized window
 // Anything else is ignored.
 app::LaunchSettings parseLaunchOptions(const QStringList& arguments);
 

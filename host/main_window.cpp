@@ -16,6 +16,9 @@ namespace {
 const QString kTitle = QStringLiteral("Sorvani Chat");
 const QRect kGeometry(10, 10, 1100, 720);
 const QSize kMinimumSize(800, 560);
+// The mobile presentation: a phone's logical size, resizable.
+const QRect kPhoneGeometry(10, 10, 390, 844);
+const QSize kPhoneMinimumSize(320, 480);
 
 }  // namespace
 
@@ -55,8 +58,8 @@ bool MainWindow::create() {
   view_->setResizeMode(QQuickView::SizeRootObjectToView);
   view_->setContent(QUrl(), &root, item);
   view_->setTitle(kTitle);
-  view_->setMinimumSize(kMinimumSize);
-  view_->setGeometry(kGeometry);
+  view_->setMinimumSize(settings_.mobile ? kPhoneMinimumSize : kMinimumSize);
+  view_->setGeometry(settings_.mobile ? kPhoneGeometry : kGeometry);
   new TitleBarTheme(*view_);
   // Announced once, at the first frame: tests and people starting it from a
   // terminal see that the window is up.

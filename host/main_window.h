@@ -15,7 +15,8 @@
 namespace velaro::host {
 
 // The main window "Sorvani Chat": 1100 x 720 logical pixels at (10, 10), no
-// smaller than 800 x 560 (Qt scales logical pixels to the screen), showing
+// smaller than 800 x 560 (Qt scales logical pixels to the screen), or
+// 390 x 844 and no smaller than 320 x 480 for the mobile presentation, showing
 // the app module's root from the data folder, with the host's channels
 // handed to the module with the launch settings.
 class MainWindow {

@@ -65,8 +65,16 @@ ApplicationRoot::~ApplicationRoot() {
 void ApplicationRoot::componentComplete() {
   QQmlEngine* engine = qmlEngine(this);
   if (!engine) return;
-  if (!handedOverLaunchSettings(*engine)) return;
+  const std::optional<LaunchSettings> settings = handedOverLaunchSettings(*engine);
+  if (!settings) return;
+  if (settings->mobile) setPresentation(Mobile);
   startDetached(start(), QStringLiteral("start-up"));
+}
+
+void ApplicationRoot::setPresentation(Presentation presentation) {
+  if (presentation == presentation_) return;
+  presentation_ = presentation;
+  emit pageChanged();
 }
 
 QCoro::Task<void> ApplicationRoot::start() {

@@ -35,6 +35,7 @@
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
 #include "l10n/qt_translations.h"
+#include "mobile/home_push.h"
 #include "notes/note_drafts.h"
 #include "notes/open_notes.h"
 #include "reports/mail_reporter.h"
@@ -63,10 +64,14 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
   // The window's call layer, once a state is attached.
   Q_PROPERTY(QObject* callPages READ callPages NOTIFY callPagesChanged)
+  // The desktop's window with its rail and panes, or the phone's pages.
+  Q_PROPERTY(Presentation presentation READ presentation NOTIFY pageChanged)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
   Q_ENUM(Page)
+  enum Presentation { Desktop, Mobile };
+  Q_ENUM(Presentation)
 
   explicit ApplicationRoot(QObject* parent = nullptr);
   ~ApplicationRoot() override;
@@ -75,6 +80,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void componentComplete() override;
 
   Page page() const { return page_; }
+  Presentation presentation() const { return presentation_; }
+  // The host's launch settings choose it; tests set it.
+  void setPresentation(Presentation presentation);
   QString failure() const { return failure_; }
 
   // Shows the pages of this state (which outlives the root) through this UI host.
@@ -104,6 +112,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newAccountSwitcher();
   // For the current identity.
   Q_INVOKABLE QObject* newAddAccount();
+  // The root page of the mobile presentation, owned by the page.
+  Q_INVOKABLE QObject* newMobileHome(QObject* page);
   // The chat list of the current sub-account, beside the home's pane;
   // owned by the page, so that it stops listening when the page goes.
   Q_INVOKABLE QObject* newChatList(QObject* home, QObject* page);
@@ -210,6 +220,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   UiHost* ui_ = nullptr;
   int listener_ = -1;
   Page page_ = Starting;
+  Presentation presentation_ = Desktop;
   QString failure_;
   std::unique_ptr<Application> application_;
   std::unique_ptr<QtTranslations> qtTranslations_;
@@ -238,6 +249,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<calls::PlatformCallDevice> callDevice_;
   calls::NoRoomCallPages noRoomCalls_;
   std::unique_ptr<DesktopCallPages> callPages_;
+  std::unique_ptr<HomePush> homePush_;
   std::unique_ptr<StateAccountMoves> stateMoves_;
   // Notes whose last save failed, until a favorites column saves them.
   std::unique_ptr<notes::NoteDrafts> noteDrafts_;

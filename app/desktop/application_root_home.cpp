@@ -16,6 +16,7 @@
 #include "desktop/moments/moment_detail_model.h"
 #include "desktop/moments/moment_notices_model.h"
 #include "desktop/moments/moments_pane_model.h"
+#include "mobile/mobile_home_model.h"
 #include "desktop/pickers/home_picker_flows.h"
 #include "desktop/requests/disconnected_page_model.h"
 #include "desktop/requests/requests_page_model.h"
@@ -43,6 +44,19 @@ QObject* ApplicationRoot::newHome() {
 }
 
 HomeModel* ApplicationRoot::home() const { return home_; }
+
+QObject* ApplicationRoot::newMobileHome(QObject* page) {
+  if (!state_ || !page) return nullptr;
+  if (!homePush_) homePush_ = std::make_unique<ServiceHomePush>(state_->periphery().push);
+  auto* mobile = new MobileHomeModel({.state = *state_,
+                                      .clock = *clock_,
+                                      .push = homePush_.get(),
+                                      .display = preferences_ ? &preferences_->display : nullptr});
+  home_ = &mobile->home();
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_))
+    new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, noGroupCallPage_);
+  return handTo(mobile, page);
+}
 
 QObject* ApplicationRoot::newAccountSwitcher() {
   return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;

@@ -46,8 +46,13 @@ Rectangle {
     }
     Loader {
         anchors.fill: parent
-        active: application.page === ApplicationRoot.Home
+        active: application.page === ApplicationRoot.Home && application.presentation === ApplicationRoot.Desktop
         sourceComponent: DesktopHome { appRoot: application }
+    }
+    Loader {
+        anchors.fill: parent
+        active: application.page === ApplicationRoot.Home && application.presentation === ApplicationRoot.Mobile
+        sourceComponent: MobileRoot { appRoot: application }
     }
 
     CallLayer { anchors.fill: parent; pages: application.callPages }

@@ -36,6 +36,8 @@ struct LaunchSettings {
   QString mapTiles;
   QString placeSearch;
   QString reverseGeocoder;
+  // The phone-sized presentation instead of the desktop's.
+  bool mobile = false;
 };
 
 inline void handOverLaunchSettings(QQmlEngine& engine, const LaunchSettings& settings) {
@@ -45,7 +47,8 @@ inline void handOverLaunchSettings(QQmlEngine& engine, const LaunchSettings& set
                                  {QStringLiteral("relayCaFile"), settings.relayCaFile},
                                  {QStringLiteral("mapTiles"), settings.mapTiles},
                                  {QStringLiteral("placeSearch"), settings.placeSearch},
-                                 {QStringLiteral("reverseGeocoder"), settings.reverseGeocoder}});
+                                 {QStringLiteral("reverseGeocoder"), settings.reverseGeocoder},
+                                 {QStringLiteral("mobile"), settings.mobile}});
 }
 
 // The settings the host handed over; none in an engine of a test.
@@ -58,7 +61,8 @@ inline std::optional<LaunchSettings> handedOverLaunchSettings(const QQmlEngine& 
                         .relayCaFile = map.value(QStringLiteral("relayCaFile")).toString(),
                         .mapTiles = map.value(QStringLiteral("mapTiles")).toString(),
                         .placeSearch = map.value(QStringLiteral("placeSearch")).toString(),
-                        .reverseGeocoder = map.value(QStringLiteral("reverseGeocoder")).toString()};
+                        .reverseGeocoder = map.value(QStringLiteral("reverseGeocoder")).toString(),
+                        .mobile = map.value(QStringLiteral("mobile")).toBool()};
 }
 
 }  // namespace velaro::app

@@ -4,7 +4,8 @@
 // route's invite link, open their conversation and write to each other
 // through the composer (xdotool types, Enter sends). Each sees the other's
 // message arrive as a new bubble of its pane, read from its window's
-// accessibility tree as a screen reader would.
+// accessibility tree as a screen reader would. A second run does the same
+// with one program in the mobile presentation.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -28,8 +29,11 @@ const auto* const kSecretService =
 // A message bubble's element is named "bubble-<message id>".
 const QString kBubble = QStringLiteral("bubble-");
 
-// The open conversation's header names the friend.
+// The open conversation's header names the friend; the mobile page's bar too.
 const QString kTitle = QStringLiteral("chat-header-title-area");
+const QString kMobileTitle = QStringLiteral("mobile-bar-title");
+// The mobile home's messages tab.
+const QString kMobileHome = QStringLiteral("mobile-tab-2");
 
 // The first element of the tree whose object name starts with `object` and
 // whose name holds the text, or an empty object.
@@ -57,9 +61,9 @@ struct Person {
   QProcess app;
   QString seen;
 
-  void start(const velaro::relay_client::RelayProcess& relay) {
+  void start(const velaro::relay_client::RelayProcess& relay, const QStringList& options = {}) {
     velaro::testing::startAgainstRelay(app, QStringLiteral(SORVANI_CHAT_BINARY), runtime.path(), data.path(),
-                                       relay.port(), QString::fromStdString(relay.ca_file().string()));
+                                       relay.port(), QString::fromStdString(relay.ca_file().string()), options);
   }
   void command(const QString& line) { velaro::testing::routeCommand(app, line); }
   // The first capture of the pattern in a line of the output, waiting for it.
@@ -89,12 +93,53 @@ struct Person {
   QJsonObject bubbleOnceShown(const QString& text) {
     return nodeOf(treeOnceShown(kBubble, text), kBubble, text);
   }
+  // Clicks the middle of the element as a finger would tap it.
+  void tap(const QString& object) {
+    const QJsonObject node = nodeOf(treeOnceShown(object), object);
+    ASSERT_FALSE(node.isEmpty()) << object.toStdString() << "\n" << seen.toStdString();
+    const int x = node[QStringLiteral("x")].toInt() + node[QStringLiteral("width")].toInt() / 2;
+    const int y = node[QStringLiteral("y")].toInt() + node[QStringLiteral("height")].toInt() / 2;
+    EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+                                        QStringLiteral("click"), QStringLiteral("1")}),
+              "");
+  }
+  // Types the text into the mobile composer and taps its send button; the
+  // bubble it makes in the window.
+  QJsonObject sendFromMobileComposer(const QString& text) {
+    EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
+    tap(QStringLiteral("composer-field"));
+    EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("type"), text}), "");
+    tap(QStringLiteral("composer-send"));
+    return bubbleOnceShown(text);
+  }
   ~Person() {
     if (app.state() == QProcess::NotRunning) return;
     app.terminate();
     app.waitForFinished(30000);
   }
 };
+
+// Creates the identity through the window until the home (its element
+// homeObject) shows and the test route is ready; the failure, or "".
+QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings")) {
+  const QString failure =
+      velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen, homeObject);
+  if (!failure.isEmpty()) return failure;
+  return waitForLine(person.app, QStringLiteral("test route: ready"), person.seen) ? QString()
+                                                                                   : QStringLiteral("no test route");
+}
+
+// The inviter's invite link, read by the invitee: the SIDs each then sees of
+// the other (the invitee's at the inviter first); empty ones when that failed.
+std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
+  inviter.command(QStringLiteral("invite"));
+  const QString link = inviter.awaitCapture(QStringLiteral("test route: invite (\\S+)"));
+  if (link.isEmpty()) return {};
+  invitee.command(QStringLiteral("befriend ") + link);
+  const QString inviteeSid = inviter.awaitCapture(QStringLiteral("test route: friend (\\S+)"));
+  const QString inviterSid = invitee.awaitCapture(QStringLiteral("test route: friend (\\S+)"));
+  return {inviteeSid, inviterSid};
+}
 
 TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
@@ -103,19 +148,10 @@ TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   Person bob;
   for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
     person->start(relay);
-    const QString failure = velaro::testing::createIdentityThroughWindow(
-        person->app, QString::fromLatin1(name), QStringLiteral("laptop"), person->seen);
-    ASSERT_EQ(failure, "") << name << "\n" << person->seen.toStdString();
-    ASSERT_TRUE(waitForLine(person->app, QStringLiteral("test route: ready"), person->seen))
-        << person->seen.toStdString();
+    ASSERT_EQ(onboard(*person, QString::fromLatin1(name)), "") << name << "\n" << person->seen.toStdString();
   }
 
-  alice.command(QStringLiteral("invite"));
-  const QString link = alice.awaitCapture(QStringLiteral("test route: invite (\\S+)"));
-  ASSERT_FALSE(link.isEmpty()) << alice.seen.toStdString();
-  bob.command(QStringLiteral("befriend ") + link);
-  const QString bobSid = alice.awaitCapture(QStringLiteral("test route: friend (\\S+)"));
-  const QString aliceSid = bob.awaitCapture(QStringLiteral("test route: friend (\\S+)"));
+  const auto [bobSid, aliceSid] = befriend(alice, bob);
   ASSERT_FALSE(bobSid.isEmpty()) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
   ASSERT_FALSE(aliceSid.isEmpty()) << bob.seen.toStdString();
 
@@ -143,6 +179,48 @@ TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   EXPECT_TRUE(nameOf(atAlice).startsWith(QStringLiteral("bob, "))) << nameOf(atAlice).toStdString();
 
   EXPECT_FALSE(alice.seen.contains(QStringLiteral("hello bob"))) << "the log holds ids, never texts";
+}
+
+// The same with the second program in the mobile presentation: its home,
+// the conversation's page pushed over it, and its messages typed into the
+// mobile composer and sent with its button.
+TEST(ChatBinary, AMobileAndADesktopProgramWriteToEachOther) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {});
+  Person alice;
+  Person bob;
+  alice.start(relay);
+  bob.start(relay, {QStringLiteral("--mobile")});
+  ASSERT_EQ(onboard(alice, QStringLiteral("alice")), "") << alice.seen.toStdString();
+  ASSERT_EQ(onboard(bob, QStringLiteral("bob"), kMobileHome), "") << bob.seen.toStdString();
+
+  const auto [bobSid, aliceSid] = befriend(alice, bob);
+  ASSERT_FALSE(bobSid.isEmpty()) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
+  ASSERT_FALSE(aliceSid.isEmpty()) << bob.seen.toStdString();
+
+  for (auto [person, sid, friendName, title] : {std::tuple{&alice, bobSid, "bob", kTitle},
+                                                std::tuple{&bob, aliceSid, "alice", kMobileTitle}}) {
+    person->command(QStringLiteral("open ") + sid);
+    const QString name = QString::fromLatin1(friendName);
+    const QJsonObject shown = nodeOf(person->treeOnceShown(title, name), title, name);
+    ASSERT_EQ(nameOf(shown), name) << "the friend's conversation opened\n" << person->seen.toStdString();
+  }
+
+  const QJsonObject fromBob = bob.sendFromMobileComposer(QStringLiteral("hello from the phone"));
+  ASSERT_FALSE(fromBob.isEmpty()) << bob.seen.toStdString();
+  const QJsonObject atAlice = alice.bubbleOnceShown(QStringLiteral("hello from the phone"));
+  EXPECT_EQ(messageIdOf(atAlice), messageIdOf(fromBob)) << alice.seen.toStdString();
+  EXPECT_TRUE(nameOf(atAlice).startsWith(QStringLiteral("bob, "))) << nameOf(atAlice).toStdString();
+
+  const QJsonObject fromAlice = alice.send(QStringLiteral("hello phone"));
+  ASSERT_FALSE(fromAlice.isEmpty()) << alice.seen.toStdString();
+  const QJsonObject atBob = bob.bubbleOnceShown(QStringLiteral("hello phone"));
+  EXPECT_EQ(messageIdOf(atBob), messageIdOf(fromAlice)) << bob.seen.toStdString();
+  EXPECT_TRUE(nameOf(atBob).startsWith(QStringLiteral("alice, "))) << nameOf(atBob).toStdString();
+
+  const QJsonObject again = bob.sendFromMobileComposer(QStringLiteral("second from the phone"));
+  ASSERT_FALSE(again.isEmpty()) << bob.seen.toStdString();
+  EXPECT_FALSE(alice.bubbleOnceShown(QStringLiteral("second from the phone")).isEmpty()) << alice.seen.toStdString();
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -16,12 +16,14 @@
 namespace velaro::testing {
 
 // Starts the program kept inside the runtime folder (see keepInside), with
-// its data folder and the relay's address and CA.
+// its data folder, the relay's address and CA, and any further options.
 inline void startAgainstRelay(QProcess& app, const QString& binary, const QString& runtime,
-                              const QString& data, int relayPort, const QString& relayCa) {
+                              const QString& data, int relayPort, const QString& relayCa,
+                              const QStringList& options = {}) {
   keepInside(app, runtime);
-  app.start(binary, {QStringLiteral("--data-dir"), data, QStringLiteral("--relay"),
-                     QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"), relayCa});
+  app.start(binary, QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("--relay"),
+                                QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"), relayCa} +
+                        options);
 }
 
 // Runs xdotool with the arguments; the error text, or "" when it worked.
@@ -64,9 +66,10 @@ inline QJsonArray routeTree(QProcess& app, QString& seen, const QString& command
   return QJsonDocument::fromJson(written.readAll()).array();
 }
 
-// The test build's window shows the home (its rail).
-inline bool homeShown(QProcess& app, QString& seen) {
-  return !routeTree(app, seen, QStringLiteral("tree"), QStringLiteral("rail-settings")).isEmpty();
+// The test build's window shows the home: the element named homeObject
+// (the desktop's rail, or the mobile home's messages tab).
+inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = QStringLiteral("rail-settings")) {
+  return !routeTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
 }
 
 // From the welcome step to the home of the test build, read from its
@@ -74,7 +77,8 @@ inline bool homeShown(QProcess& app, QString& seen) {
 // user name and note. The failure, or "" once the home is shown; the
 // program's output collects in seen.
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
-                                           QString& seen) {
+                                           QString& seen,
+                                           const QString& homeObject = QStringLiteral("rail-settings")) {
   if (routeTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
     return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
@@ -99,7 +103,7 @@ inline QString createIdentityThroughWindow(QProcess& app, const QString& usernam
   for (const QStringList& step : typing) {
     if (const QString failure = xdotool(step); !failure.isEmpty()) return failure;
   }
-  if (!homeShown(app, seen)) return QStringLiteral("no home");
+  if (!homeShown(app, seen, homeObject)) return QStringLiteral("no home");
   return {};
 }
 

@@ -1,12 +1,11 @@
 #include "desktop/chat/chat_page_hooks.h"
 
-#include <QDebug>
 #include <QPointer>
 
 namespace velaro::app {
 
 ChatPageHooks& chatPageHooks() {
-  static ChatPageHooks hooks = noChatPages();
+  static ChatPageHooks hooks = mobileChatPages();
   return hooks;
 }
 
@@ -15,11 +14,47 @@ std::optional<models::Broadcast>& lastOpenedBroadcast() {
   return broadcast;
 }
 
-ChatPageHooks noChatPages() {
+void MobilePageStack::push(QStringList key, bool replace) {
+  if (replace && !keys_.isEmpty()) keys_.removeLast();
+  keys_.append(key);
+  emit pushed(key, replace);
+  emit changed();
+}
+
+void MobilePageStack::pop() {
+  if (keys_.isEmpty()) return;
+  keys_.removeLast();
+  emit popped();
+  emit changed();
+}
+
+void MobilePageStack::clear() {
+  if (keys_.isEmpty()) return;
+  keys_.clear();
+  emit cleared();
+  emit changed();
+}
+
+MobilePageStack& mobilePages() {
+  static MobilePageStack* stack = new MobilePageStack;  // lives to the process's end
+  return *stack;
+}
+
+ChatPageHooks mobileChatPages() {
   return {
-      .showChatPage = [](AccountPtr, FriendPtr, QString) { qInfo() << "no chat page to open"; },
-      .showGroupChatPage = [](AccountPtr, GroupPtr, bool) { qInfo() << "no group chat page to open"; },
-      .showBroadcastPage = [](AccountPtr, models::Broadcast, bool) { qInfo() << "no broadcast page to open"; },
+      .showChatPage =
+          [](AccountPtr, FriendPtr contact, QString noticeId) {
+            mobilePages().push({QStringLiteral("chat"), contact->sid, noticeId});
+          },
+      .showGroupChatPage =
+          [](AccountPtr, GroupPtr group, bool replace) {
+            mobilePages().push({QStringLiteral("group"), group->gid}, replace);
+          },
+      .showBroadcastPage =
+          [](AccountPtr, models::Broadcast broadcast, bool replace) {
+            lastOpenedBroadcast() = broadcast;
+            mobilePages().push({QStringLiteral("broadcast"), broadcast.id}, replace);
+          },
   };
 }
 
@@ -43,6 +78,8 @@ HomeChatPages::HomeChatPages(HomeModel& home) : QObject(&home) {
   };
 }
 
-HomeChatPages::~HomeChatPages() { chatPageHooks() = noChatPages(); }
+HomeChatPages::~HomeChatPages() { chatPageHooks() = mobileChatPages(); }
 
 }  // namespace velaro::app
+
+#include "moc_chat_page_hooks.cpp"

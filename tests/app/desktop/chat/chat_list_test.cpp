@@ -336,8 +336,12 @@ TEST_F(ChatList, ChatPageHooksOpenThePaneWhileTheHomeLives) {
     EXPECT_EQ(ownHome->paneKeyParts(), (QStringList{"chat", "S-amy", "B1"}));
     delete ownHome;
   }
-  chatPageHooks().showChatPage(account_, amy, "");  // the default: nothing to open, nothing breaks
+  mobilePages().clear();
+  chatPageHooks().showChatPage(account_, amy, "");  // the default again: the mobile page
   EXPECT_EQ(home.paneKeyParts(), QStringList());
+  ASSERT_EQ(mobilePages().depth(), 1);
+  EXPECT_EQ(mobilePages().keys().last(), (QStringList{"chat", "S-amy", ""}));
+  mobilePages().clear();
 }
 
 TEST(ChatTime, TodayShowsTheClockTimeOtherDaysMonthAndDay) {

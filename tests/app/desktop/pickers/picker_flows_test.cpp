@@ -33,7 +33,7 @@ class PickerFlows : public MultiSendTest {
     group_->name = QStringLiteral("Team");
     state().groupState().addGroup(account_, group_);
   }
-  ~PickerFlows() override { chatPageHooks() = noChatPages(); }
+  ~PickerFlows() override { chatPageHooks() = mobileChatPages(); }
 
   PickerModel* picker() {
     const int rows = ui.dialogList()->rowCount();

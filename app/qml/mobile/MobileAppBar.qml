@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The bar of a pushed page: the back button, the title (tappable when
+// asked) and the actions at its end.
+Rectangle {
+    id: bar
+    property string title: ""
+    property alias titleExtras: titleRow.data
+    property alias actions: actionRow.data
+    property bool titleTappable: false
+    signal back()
+    signal titleTapped()
+    implicitHeight: 56
+    color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
+
+    ToolButton {
+
+        flat: true
+
+        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+        id: backButton
+        objectName: "mobile-back"
+        x: 4
+        anchors.verticalCenter: parent.verticalCenter
+        text: "‹"
+        font.pixelSize: 30
+        ToolTip.text: L10n.t("返回")
+        ToolTip.visible: hovered
+        Accessible.name: L10n.t("返回")
+        onClicked: bar.back()
+    }
+    // The title's room: the bar less the back button, the actions and the tag after the title.
+    readonly property real titleRoom: bar.width - backButton.width - actionPill.width - 24 - 68
+    Row {
+        id: titleRow
+        anchors { left: backButton.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        spacing: 8
+        Text {
+            objectName: "mobile-bar-title"
+            Accessible.role: bar.titleTappable ? Accessible.Button : Accessible.StaticText
+            Accessible.name: bar.title
+            Accessible.onPressAction: bar.titleTapped()
+            width: Math.min(implicitWidth, bar.titleRoom)
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: bar.title
+            elide: Text.ElideRight
+            font.pixelSize: 20 * AppTheme.textScale
+            font.bold: true
+            color: AppTheme.onSurface
+            TapHandler { enabled: bar.titleTappable; onTapped: bar.titleTapped() }
+        }
+    }
+    Rectangle {
+        id: actionPill
+        visible: actionRow.visibleChildren.length > 0
+        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        width: visible ? actionRow.implicitWidth + 16 : 0
+        height: 44
+        radius: 20
+        color: AppTheme.dark ? AppTheme.surfaceContainerHigh : "white"
+        Row {
+            id: actionRow
+            anchors.centerIn: parent
+            spacing: 20
+        }
+    }
+}

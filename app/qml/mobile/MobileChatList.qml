@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The messages tab's list over the chat list's model: one row per thread,
+// group or broadcast, newest first; the empty state leads to the contacts.
+Item {
+    id: chatList
+    objectName: "mobile-chat-list"
+    required property QtObject model
+    signal openContacts()
+
+    Column {
+        objectName: "mobile-chat-list-empty"
+        visible: chatList.model.empty
+        anchors.centerIn: parent
+        width: parent.width - 64
+        spacing: 8
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 84; height: 84; radius: 42
+            color: AppTheme.dark ? AppTheme.surfaceContainerHighest : "#E4E6E9"
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "💬"; font.pixelSize: 40 }
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            text: L10n.t("还没有消息")
+            font.pixelSize: 20 * AppTheme.textScale
+            font.bold: true
+            color: AppTheme.onSurface
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: L10n.t("从联系人选一个人开始聊天")
+            font.pixelSize: 14 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+        Item { width: 1; height: 12 }
+        MobileFilledButton {
+            objectName: "mobile-open-contacts"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.t("去联系人")
+            onClicked: chatList.openContacts()
+        }
+    }
+
+    ListView {
+        id: rows
+        objectName: "mobile-chat-rows"
+        anchors.fill: parent
+        bottomMargin: 90
+        clip: true
+        model: chatList.model
+        delegate: Item {
+            id: row
+            required property int index
+            required property var model
+            objectName: "chat-row-" + row.model.paneKey.join("-")
+            width: ListView.view.width
+            height: 72
+            Accessible.role: Accessible.ListItem
+            Accessible.name: row.model.title
+
+            ChatAvatar {
+                id: avatar
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                avatarRadius: 26
+                seed: row.model.avatar.seed
+                label: row.model.avatar.label
+                picked: row.model.avatar.picked
+                picture: row.model.avatar.picture
+            }
+            Text {
+                id: time
+                anchors { right: parent.right; rightMargin: 16; top: avatar.top; topMargin: 4 }
+                textFormat: Text.PlainText
+                text: row.model.time
+                font.pixelSize: 12 * AppTheme.textScale
+                color: AppTheme.outline
+            }
+            Row {
+                id: titleLine
+                anchors { left: avatar.right; leftMargin: 12; top: avatar.top; topMargin: 2 }
+                width: time.x - x - 8
+                spacing: 6
+                Text {
+                    objectName: "chat-row-title"
+                    width: Math.min(implicitWidth, titleLine.width - (tag.visible ? tag.width + 6 : 0))
+                    textFormat: Text.PlainText
+                    text: row.model.title + (row.model.muted ? " 🔕" : "")
+                    elide: Text.ElideRight
+                    font.pixelSize: 16 * AppTheme.textScale
+                    font.weight: Font.DemiBold
+                    color: AppTheme.onSurface
+                }
+                KindTag {
+                    id: tag
+                    objectName: "chat-row-tag"
+                    visible: row.model.tag !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: row.model.tag
+                }
+            }
+            Text {
+                objectName: "chat-row-preview"
+                anchors { left: titleLine.left; top: titleLine.bottom; topMargin: 4; right: badge.left; rightMargin: 8 }
+                textFormat: Text.PlainText
+                text: row.model.preview
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 14 * AppTheme.textScale
+                color: row.model.previewAlert ? AppTheme.error : AppTheme.outline
+            }
+            Rectangle {
+                id: badge
+                objectName: "chat-row-badge"
+                visible: row.model.unread > 0
+                anchors { right: parent.right; rightMargin: 16; top: time.bottom; topMargin: 6 }
+                width: visible ? Math.max(20, badgeText.implicitWidth + 10) : 0
+                height: 20
+                radius: 10
+                color: row.model.muted ? AppTheme.outline : AppTheme.error
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: String(row.model.unread)
+                    font.pixelSize: 11
+                    font.bold: true
+                    color: AppTheme.onError
+                }
+            }
+            Rectangle {
+                anchors { left: titleLine.left; right: parent.right; bottom: parent.bottom }
+                height: 0.5
+                color: AppTheme.outlineVariant
+            }
+            TapHandler { onTapped: chatList.model.open(row.index) }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: (eventPoint) => chatList.openMenu(row.index, row.mapToItem(null, eventPoint.position.x, eventPoint.position.y))
+            }
+            TapHandler { onLongPressed: chatList.openMenu(row.index, row.mapToItem(null, 40, row.height / 2)) }
+        }
+    }
+
+    // A held or right-clicked row: the list's own menu (delete and the rest).
+    function openMenu(index, at) {
+        const menu = DesktopUi.openMenu(at.x, at.y, chatList.model.menuEntries(index))
+        if (menu) menu.chosen.connect(entry => chatList.model.chooseMenu(index, entry))
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import Sorvani.App
+
+// The pushed page of one 1:1 thread; its pane lives as long as the page.
+Item {
+    id: page
+    required property QtObject appRoot
+    // The mobile home's HomeModel, where the friend's page opens.
+    required property QtObject home
+    property string sid
+    property string noticeId
+    signal back()
+    MobileChatScreen {
+        id: screen
+        anchors.fill: parent
+        pane: page.appRoot.newChatPane(page.sid, page.noticeId, screen)
+        onBack: page.back()
+        onOpenFriend: page.home.open(["friend", page.sid])
+    }
+}

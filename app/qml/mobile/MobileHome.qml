@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvani.App
+
+// The mobile home: the contacts, calls and messages tabs of the current
+// account behind the floating bottom bar, the identity button, and in the
+// "标签页" style the account bar above the pages.
+Rectangle {
+    id: home
+    objectName: "mobile-home"
+    required property QtObject appRoot
+    property QtObject model: appRoot.newMobileHome(home)
+    color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
+
+    AccountBar {
+        id: accountBar
+        visible: home.model.accountBar && !home.model.noAccount
+        width: parent.width
+        height: visible ? 42 : 0
+        tabs: home.model.accountTabs
+        otherUnread: home.model.otherUnread
+        onIdentityTapped: switcher.open()
+        onTabTapped: (uid) => home.model.switchTo(uid)
+    }
+
+    MobileNoAccount {
+        visible: home.model.noAccount
+        anchors.fill: parent
+        onAddAccount: addAccount.open()
+    }
+
+    // The three pages stay alive side by side; a new account makes them afresh.
+    Loader {
+        id: pages
+        active: !home.model.noAccount
+        anchors { left: parent.left; right: parent.right; top: accountBar.bottom; bottom: parent.bottom }
+        property string madeFor: ""
+        Connections {
+            target: home.model
+            function onChanged() {
+                if (pages.madeFor === home.model.accountUid) return
+                pages.madeFor = home.model.accountUid
+                pages.sourceComponent = null
+                pages.sourceComponent = tabPages
+            }
+        }
+        Component.onCompleted: { madeFor = home.model.accountUid; sourceComponent = tabPages }
+    }
+
+    Component {
+        id: tabPages
+        StackLayout {
+            currentIndex: home.model.tab
+            MobileTabPage {
+                objectName: "mobile-contacts-tab"
+                title: L10n.t("联系")
+                DesktopContacts {
+                    id: contacts
+                    anchors.fill: parent
+                    model: home.appRoot.newContacts(home.model.home, contacts)
+                }
+            }
+            MobileTabPage {
+                objectName: "mobile-calls-tab"
+                title: L10n.t("通话")
+                actions: [
+                    ToolButton {
+                        flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+                        objectName: "mobile-new-call"
+                        text: "＋"
+                        font.pixelSize: 22
+                        ToolTip.text: L10n.t("新增通话")
+                        ToolTip.visible: hovered
+                        onClicked: home.openEntries(this, chats.model.newChatEntries.filter(e => e.value === 3 || e.value === 4), chats.model)
+                    }
+                ]
+                DesktopEmpty {
+                    anchors.centerIn: parent
+                    icon: "📞"
+                    text: L10n.t("暂无通话记录")
+                }
+            }
+            MobileTabPage {
+                objectName: "mobile-messages-tab"
+                title: L10n.t("消息")
+                connectionMark: chats.model.connection.mark
+                actions: [
+                    ToolButton {
+                        flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+                        objectName: "mobile-new-chat"
+                        text: "＋"
+                        font.pixelSize: 22
+                        ToolTip.text: L10n.t("新增对话")
+                        ToolTip.visible: hovered
+                        onClicked: home.openEntries(this, chats.model.newChatEntries, chats.model)
+                    }
+                ]
+                MobileChatList {
+                    id: chats
+                    anchors.fill: parent
+                    model: home.appRoot.newChatList(home.model.home, chats)
+                    onOpenContacts: home.model.select(0)
+                }
+            }
+        }
+    }
+
+    // The new-conversation entries of the chat list, started by that list.
+    function openEntries(button, entries, chatList) {
+        const at = button.mapToItem(null, 0, button.height)
+        const menu = DesktopUi.openMenu(at.x, at.y, entries)
+        if (menu) menu.chosen.connect(index => chatList.newChat(entries[index].value))
+    }
+
+    // The bar floats over the pages, inside the bottom safe area.
+    RowLayout {
+        id: barFrame
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 12; bottomMargin: 8 }
+        height: 58
+        spacing: 12
+        IdentityButton {
+            objectName: "home-identity"
+            visible: !home.model.accountBar || home.model.noAccount
+            size: 46
+            otherUnread: home.model.otherUnread
+            onTapped: switcher.open()
+        }
+        Item {
+            visible: !home.model.noAccount
+            Layout.fillWidth: true
+            Layout.preferredHeight: 58
+            MobileBottomBar {
+                width: home.model.accountBar ? Math.min(340, parent.width) : parent.width
+                anchors.horizontalCenter: parent.horizontalCenter
+                items: home.model.tabItems
+                onSelected: (index) => home.model.select(index)
+            }
+        }
+        Item { visible: home.model.noAccount; Layout.fillWidth: true }
+    }
+
+    AccountSwitcher { id: switcher; appRoot: home.appRoot; onAddAccount: addAccount.open() }
+    AddAccountDialog { id: addAccount; appRoot: home.appRoot }
+}

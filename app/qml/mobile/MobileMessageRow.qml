@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// One row of the mobile conversation: a pending upload, or a message with
+// the friend's avatar for incoming ones, the bubble (its body one of the
+// bubble bodies), the time column beside it and the reactions under it. A
+// long press (or a right click) opens the message menu.
+Item {
+    id: row
+    required property int index
+    required property string messageId
+    required property string kind
+    required property var outbox
+    required property bool divider
+    required property bool highlighted
+    required property QtObject bubble
+    required property ListView listView
+    property var friendAvatar: ({})
+    property string friendName: ""
+    property bool canNudge: false
+    signal friendTapped()
+    signal nudged()
+    objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
+    width: listView.width - listView.leftMargin - listView.rightMargin
+    height: kind === "message" ? column.implicitHeight : uploads.implicitHeight
+
+    // The bubble colours of the mobile chats.
+    readonly property var colors: bubble ? Object.assign({}, bubble.colors(AppTheme.dark), {
+        outgoing: AppTheme.dark ? "#1F3A66" : "#CCE0FF",
+        incoming: AppTheme.dark ? "#2B2D31" : "#FFFFFF",
+        text: AppTheme.dark ? "#E8EAED" : "#1F2329"
+    }) : ({})
+
+    Loader {
+        id: uploads
+        active: row.kind === "outbox"
+        width: parent.width
+        sourceComponent: DesktopOutboxRow {
+            layout: row.outbox
+            rowKey: row.messageId
+            colors: row.listView.model.bubbleColors(AppTheme.dark)
+            onCancel: (id) => row.listView.model.cancelUpload(id)
+            onRetry: row.listView.model.chooseOutboxMenu(row.index, 0)
+            onRemove: row.listView.model.chooseOutboxMenu(row.index, 1)
+            onMenuAsked: (x, y) => {
+                const menu = DesktopUi.openMenu(x, y, row.listView.model.outboxMenu(row.index))
+                if (menu) menu.chosen.connect(entry => row.listView.model.chooseOutboxMenu(row.index, entry))
+            }
+        }
+    }
+
+    MessageHighlight {
+        anchors.fill: parent
+        radius: 6
+        highlighted: row.highlighted
+    }
+    Column {
+        id: column
+        visible: row.kind === "message"
+        width: parent.width
+        UnreadDivider {
+            visible: row.divider
+            height: visible ? implicitHeight : 0
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        Loader {
+            width: parent.width
+            active: row.kind === "message"
+            sourceComponent: {
+                if (!row.bubble) return null
+                switch (row.bubble.form) {
+                case MessageBubbleModel.CallNote: return callNoteForm
+                case MessageBubbleModel.NudgeNote: return nudgeForm
+                case MessageBubbleModel.Regular: return messageForm
+                default: return noteForm
+                }
+            }
+        }
+    }
+
+    Component { id: callNoteForm; CallNote { model: row.bubble; colors: row.colors } }
+    Component { id: nudgeForm; NudgeNoteLine { model: row.bubble; colors: row.colors } }
+    // Recalled, burned and system messages: one centred line.
+    Component {
+        id: noteForm
+        Text {
+            objectName: "mobile-note-line"
+            topPadding: 6
+            bottomPadding: 6
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: row.bubble.noticeText
+            font.pixelSize: 12 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+    }
+
+    Component {
+        id: messageForm
+        Item {
+            id: message
+            objectName: "bubble-" + row.messageId
+            Accessible.role: Accessible.ListItem
+            Accessible.name: row.bubble.accessibleName
+            readonly property bool out: row.bubble.out
+            readonly property bool bare: row.bubble.bare
+            readonly property real maxBubble: Math.floor(row.width * 0.68)
+            readonly property real padX: row.bubble.voicePill ? 12 : 14
+            readonly property real padY: 7
+            readonly property real innerWidth: maxBubble - 2 * padX
+            implicitHeight: line.height + 10
+
+            Row {
+                id: line
+                y: 5
+                x: message.out ? row.width - width : 0
+                spacing: 6
+                layoutDirection: message.out ? Qt.RightToLeft : Qt.LeftToRight
+
+                NudgeAvatar {
+                    visible: !message.out
+                    canNudge: row.canNudge
+                    name: row.friendName
+                    onTapped: row.friendTapped()
+                    onNudged: row.nudged()
+                    ChatAvatar {
+                        objectName: "row-avatar"
+                        avatarRadius: 16
+                        seed: row.friendAvatar.seed || ""
+                        label: row.friendAvatar.label || ""
+                        picked: row.friendAvatar.picked || ""
+                        picture: row.friendAvatar.picture || ""
+                    }
+                }
+
+                Rectangle {
+                    id: box
+                    objectName: "bubble-box"
+                    width: message.bare ? inner.implicitWidth
+                                        : Math.min(message.maxBubble, Math.max(row.bubble.hasQuote ? 100 : 0, inner.implicitWidth + 2 * message.padX))
+                    height: message.bare ? inner.implicitHeight : Math.max(32, inner.implicitHeight + 2 * message.padY)
+                    radius: row.bubble.voicePill ? 19 : 12
+                    color: message.bare ? "transparent" : message.out ? row.colors.outgoing : row.colors.incoming
+                    Column {
+                        id: inner
+                        x: message.bare ? 0 : message.padX
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 2
+                        Loader {
+                            active: row.bubble.hasQuote
+                            visible: active
+                            sourceComponent: ReplyQuote {
+                                width: Math.min(implicitWidth, message.innerWidth)
+                                quote: row.bubble.quote
+                                color: row.colors.text
+                                onTapped: row.bubble.tapQuote()
+                            }
+                        }
+                        Loader {
+                            id: content
+                            sourceComponent: {
+                                switch (row.bubble.body) {
+                                case "album": return albumContent
+                                case "locked": case "burnClosed": case "sealed": return markedContent
+                                case "voice": return voiceContent
+                                case "sticker": return stickerContent
+                                case "picture": return pictureContent
+                                case "file": return fileContent
+                                case "card": return cardContent
+                                case "location": return locationContent
+                                case "link": return linkContent
+                                default: return textContent
+                                }
+                            }
+                        }
+                        ReactionChips {
+                            visible: row.bubble.reactions.length > 0
+                            width: Math.min(naturalWidth, message.innerWidth)
+                            topPadding: 4
+                            reactions: row.bubble.reactions
+                            color: row.colors.text
+                            onTapped: (reaction) => row.bubble.tapReaction(reaction)
+                        }
+                    }
+                    // A tap runs the bubble's own action; a hold opens the menu.
+                    TapHandler {
+                        onTapped: row.bubble.tap()
+                        onLongPressed: {
+                            const at = box.mapToItem(null, box.width / 2, 0)
+                            row.bubble.menuAt(at.x, at.y)
+                        }
+                    }
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: (eventPoint) => {
+                            const at = box.mapToItem(null, eventPoint.position.x, eventPoint.position.y)
+                            row.bubble.menuAt(at.x, at.y)
+                        }
+                    }
+                }
+
+                Column {
+                    anchors.bottom: box.bottom
+                    Text {
+                        visible: row.bubble.footer !== ""
+                        textFormat: Text.PlainText
+                        text: row.bubble.footer
+                        font.pixelSize: 11 * AppTheme.textScale
+                        color: row.bubble.footerAlert ? AppTheme.error : AppTheme.outline
+                        TapHandler { onTapped: row.bubble.tapFooter() }
+                    }
+                    BubbleTimeLine {
+                        objectName: "bubble-time"
+                        timeLine: row.bubble.timeLine
+                        color: AppTheme.outline
+                    }
+                }
+            }
+
+            Component { id: textContent; TextBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: linkContent; LinkBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: markedContent; MarkedBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: pictureContent; PictureBody { model: row.bubble; colors: row.colors } }
+            Component { id: stickerContent; StickerBody { model: row.bubble; colors: row.colors } }
+            Component { id: fileContent; FileBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: voiceContent; VoiceBody { model: row.bubble; colors: row.colors } }
+            Component { id: cardContent; CardBody { model: row.bubble; colors: row.colors } }
+            Component { id: locationContent; LocationBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: albumContent; AlbumBody { model: row.bubble; colors: row.colors } }
+        }
+    }
+}

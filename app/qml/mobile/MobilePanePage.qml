@@ -1,0 +1,74 @@
+import QtQuick
+import Sorvani.App
+
+// A page the mobile presentation has no page of its own for yet: the
+// desktop pane of its key under a bar with the back button.
+Rectangle {
+    id: page
+    objectName: "mobile-pane-" + key.join("-")
+    required property QtObject appRoot
+    required property QtObject home
+    property var key: []
+    signal back()
+    color: AppTheme.desktopPanel
+
+    MobileAppBar {
+        id: bar
+        width: parent.width
+        onBack: page.back()
+    }
+    Loader {
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        sourceComponent: {
+            switch (page.key[0]) {
+            case "friend": return friendPane
+            case "new": return addFriendPane
+            case "requests": return requestsPane
+            case "disconnected": return disconnectedPane
+            case "draft": return draftPane
+            case "group": return groupPane
+            case "broadcast": return broadcastPane
+            default: return missingPane
+            }
+        }
+    }
+    Component {
+        id: friendPane
+        DesktopFriendInfo { id: friendScreen; model: page.appRoot.newFriendInfo(page.home, page.key[1], friendScreen) }
+    }
+    Component {
+        id: addFriendPane
+        DesktopAddFriend {
+            id: addFriendScreen
+            model: page.appRoot.newAddFriend(page.home, addFriendScreen)
+            myQr: page.appRoot.newMyQr(true, addFriendScreen)
+        }
+    }
+    Component {
+        id: requestsPane
+        DesktopRequests { id: requestsScreen; model: page.appRoot.newRequestsPage(requestsScreen) }
+    }
+    Component {
+        id: disconnectedPane
+        DesktopDisconnected { id: disconnectedScreen; model: page.appRoot.newDisconnectedPage(disconnectedScreen) }
+    }
+    Component {
+        id: draftPane
+        DesktopGroupDraft { id: draftScreen; model: page.appRoot.newDraftPane(page.home, page.key[1], draftScreen) }
+    }
+    Component {
+        id: groupPane
+        DesktopGroupChatScreen { id: groupScreen; pane: page.appRoot.newGroupPane(page.key[1], groupScreen) }
+    }
+    Component {
+        id: broadcastPane
+        DesktopBroadcastChatScreen {
+            id: broadcastScreen
+            pane: page.appRoot.newBroadcastPane(page.home, page.key[1], broadcastScreen)
+        }
+    }
+    Component {
+        id: missingPane
+        DesktopEmpty { icon: "🚧"; text: L10n.t("此页面暂不可用") }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The mobile presentation: the home, and above it the pages of the mobile
+// page stack (conversations and the home's other pages), one per key.
+StackView {
+    id: stack
+    objectName: "mobile-root"
+    required property QtObject appRoot
+    readonly property QtObject homeModel: home.model
+
+    initialItem: MobileHome { id: home; appRoot: stack.appRoot }
+
+    function pageFor(key) {
+        if (key[0] === "chat")
+            return chatPage.createObject(null, { sid: key[1], noticeId: key[2] })
+        return panePage.createObject(null, { key: key })
+    }
+
+    Connections {
+        target: stack.homeModel ? stack.homeModel.pages : null
+        function onPushed(key, replace) {
+            const page = stack.pageFor(key)
+            if (replace && stack.depth > 1) stack.replace(page, StackView.Immediate)
+            else stack.push(page, StackView.Immediate)
+        }
+        function onPopped() { if (stack.depth > 1) stack.pop(StackView.Immediate) }
+        function onCleared() { stack.pop(null, StackView.Immediate) }
+    }
+
+    Component {
+        id: chatPage
+        MobileChatPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: panePage
+        MobilePanePage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+}
