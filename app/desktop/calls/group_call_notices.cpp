@@ -7,7 +7,8 @@ namespace {
 
 QCoro::Task<void> checkGroupCallNotice(AppState& state, GroupPtr group) {
   if (!state.groupCalls()) co_return;
-  co_await state.groupCalls()->checkOngoing(std::move(group));
+  auto checking = state.groupCalls()->checkOngoing(std::move(group));
+  co_await checking;
 }
 
 }  // namespace

@@ -121,10 +121,14 @@ PickerFrame {
             anchors { right: parent.right; rightMargin: 2; verticalCenter: parent.verticalCenter }
             Accessible.role: Accessible.ScrollBar
             Accessible.name: L10n.t("邀请加入通话")
+            // The model picks the section; the list places its header at the top as
+            // far as it can scroll (its own delegates know their exact places).
             function jumpAt(y) {
-                const offset = dialog.model.jump(dialog.model.letterIndexAt(y),
-                                                 Math.max(0, list.contentHeight - list.height))
-                if (offset >= 0) list.contentY = list.originY + offset
+                const letterIndex = dialog.model.letterIndexAt(y)
+                if (dialog.model.jump(letterIndex, Math.max(0, list.contentHeight - list.height)) < 0) return
+                const letter = dialog.model.letters[letterIndex]
+                const row = dialog.model.rows.findIndex(entry => entry.kind === "header" && entry.letter === letter)
+                if (row >= 0) list.positionViewAtIndex(row, ListView.Beginning)
             }
             Column {
                 Repeater {

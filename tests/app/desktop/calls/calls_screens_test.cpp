@@ -3,6 +3,8 @@
 // PNGs in the build folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "app/desktop/dialog_layer_view.h"
 #include "chat_fixture.h"
 #include "desktop/calls/call_member_picker_model.h"
@@ -141,8 +143,22 @@ TEST_F(CallsScreens, TheInvitePickerInSectionsWithItsLetterIndex) {
     QQuickItem* index = velaro::testing::findItem(layer, QStringLiteral("call-picker-index"));
     ASSERT_NE(index, nullptr);
     EXPECT_TRUE(index->isVisible());
-    EXPECT_NE(velaro::testing::findItem(layer, QStringLiteral("call-picker-header-L")), nullptr);
     const QImage image = view.grabWindow();
+    // Pressing the index at its fourth letter (L) scrolls the list there,
+    // and dragging above it comes back to the top.
+    QQuickItem* list = velaro::testing::findItem(layer, QStringLiteral("call-picker-list"));
+    ASSERT_NE(list, nullptr);
+    const QPoint atL = index->mapToScene(QPointF(11, 3 * 18 + 9)).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, {}, atL);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->currentLetter(), "L");
+    QQuickItem* headerL = velaro::testing::findItem(layer, QStringLiteral("call-picker-header-L"));
+    ASSERT_NE(headerL, nullptr);
+    EXPECT_DOUBLE_EQ(headerL->y(), list->property("contentY").toDouble()) << "L's header at the top";
+    QTest::mouseMove(&view, index->mapToScene(QPointF(11, -40)).toPoint());
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, index->mapToScene(QPointF(11, -40)).toPoint());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->currentLetter(), "A");
     ASSERT_FALSE(image.isNull());
     const QString file = QStringLiteral("call-member-picker") + (dark ? "-dark.png" : "-light.png");
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
