@@ -75,8 +75,8 @@ QCoro::Task<void> MomentsPaneModel::rowMenu(models::Moment moment, QPointF at) {
   QPointer<QObject> context(this);
   QList<MenuEntry> entries;
   if (!moment.outgoing)
-    entries.append({.label = t(QStringLiteral("举报")), .icon = QStringLiteral("report")});
-  entries.append({.label = t(QStringLiteral("删除")), .icon = QStringLiteral("delete"), .destructive = true});
+    entries.append({.label = t(QStringLiteral("举报")), .icon = QStringLiteral("⚠")});
+  entries.append({.label = t(QStringLiteral("删除")), .icon = QStringLiteral("🗑"), .destructive = true});
   const std::optional<int> chosen = co_await services_.ui.menu(at, std::move(entries));
   if (!chosen || !context) co_return;
   if (!moment.outgoing && *chosen == 0) {

@@ -55,7 +55,7 @@ DesktopPage {
                 background: Rectangle { radius: 8; color: AppTheme.desktopRail; border.color: AppTheme.desktopBorder }
             }
         }
-        Text { id: lineHeight; visible: false; text: "M"; font: input.font }
+        FontMetrics { id: lineHeight; font: input.font }
         Text {
             id: counter
             anchors { right: parent.right; top: field.bottom; topMargin: 4 }

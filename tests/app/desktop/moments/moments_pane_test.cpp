@@ -74,6 +74,9 @@ TEST_F(MomentsPane, TheRowMenuHidesAnotherAuthorsMomentAfterAskingAndCancellingK
   MomentsPaneModel pane = paneOf();
   home_.open({"moment", "theirs"});
   pane.openMenu("theirs", peer_->sid, {10, 20});
+  QStringList labels;
+  for (const QVariant& entry : opened<MenuModel>()->entries()) labels.append(entry.toMap()["label"].toString());
+  EXPECT_EQ(labels, (QStringList{t("举报"), t("删除")}));
   opened<MenuModel>()->choose(1);
   ConfirmDialogModel* question = opened<ConfirmDialogModel>();
   EXPECT_EQ(question->content(), t("只删除本机的记录，对方那边不受影响"));

@@ -163,7 +163,8 @@ TEST_F(MomentScreens, TheComposerWithItsAudienceQuestion) {
     QQuickItem* page = find("moment-compose");
     ASSERT_NE(page, nullptr);
     QObject* composer = page->property("model").value<QObject*>();
-    composer->setProperty("text", QStringLiteral("今天的晚霞"));
+    find("moment-compose-text")->setProperty("text", QStringLiteral("今天的晚霞"));
+    EXPECT_EQ(composer->property("text"), QStringLiteral("今天的晚霞")) << "typing reaches the model";
     QCoreApplication::processEvents();
     save(QStringLiteral("home-moment-compose"), dark);
     ASSERT_TRUE(QMetaObject::invokeMethod(composer, "publish"));
