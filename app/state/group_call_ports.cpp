@@ -1,6 +1,7 @@
 #include "state/group_call_ports.h"
 
 #include "services/calls/group_call_engine.h"
+#include "services/calls/webrtc_group_call_media.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/group/group_messenger.h"
 #include "state/app_state.h"
@@ -70,7 +71,12 @@ std::unique_ptr<calls::GroupCallService> makeGroupCallEngine(AppState& state, me
                                                              RelayClient& relay, Clock& clock,
                                                              calls::TurnFetch turnServers,
                                                              calls::GroupCallMediaFactory media) {
-  if (!media) media = [] { return std::make_unique<calls::NoGroupCallMedia>(); };
+  if (!media) {
+    media = [&state] {
+      return std::make_unique<calls::WebRtcGroupCallMedia>(
+          std::make_shared<calls::DeviceRtcBackend>(state.micPermission()));
+    };
+  }
   return std::make_unique<StateGroupCallEngine>(state, engine, relay, clock, std::move(turnServers),
                                                 std::move(media));
 }

@@ -24,6 +24,8 @@ namespace velaro::app::calls {
 
 // The 1:1 call's ratchet label, the HKDF salt on both ends.
 inline constexpr char kCallRatchetSalt[] = "zq/talk/r7";
+// The group and room calls' label: one key for every seat.
+inline constexpr char kGroupCallRatchetSalt[] = "zq/gtalk/r7";
 
 enum class FrameCodec { audio, vp8 };
 

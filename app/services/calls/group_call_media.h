@@ -51,22 +51,4 @@ class GroupCallMedia {
 
 using GroupCallMediaFactory = std::function<std::unique_ptr<GroupCallMedia>()>;
 
-// Until group call media exists: publishing fails, so every call ends with
-// its connection failure text.
-class NoGroupCallMedia final : public GroupCallMedia {
- public:
-  QCoro::Task<GroupCallPublished> publish(QList<IceServer> servers, bool video) override;
-  QCoro::Task<void> applyAnswer(QString answerSdp) override;
-  QCoro::Task<QString> answerOffer(QString offerSdp) override;
-  QCoro::Task<void> enableEncryption(const SecretBytes& callKey) override;
-  void setMuted(bool) override {}
-  void setSpeaker(bool) override {}
-  void setCamera(bool) override {}
-  void switchCamera() override {}
-  bool hasCameraTrack() const override { return false; }
-  bool hasRemoteStream(const QString&) const override { return false; }
-  void listen(GroupCallMediaEvents) override {}
-  QCoro::Task<void> close() override;
-};
-
 }  // namespace velaro::app::calls

@@ -56,10 +56,6 @@ using MediaShared = std::shared_ptr<WebRtcCallMedia::Shared>;
 const QString kWebRtcAudio = QStringLiteral("audio");
 const QString kWebRtcVideo = QStringLiteral("video");
 
-void postToMainThread(std::function<void()> work) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-
 template <class Work>
 void postToMedia(const MediaShared& shared, Work work) {
   postToMainThread([shared, work = std::move(work)]() mutable {
@@ -74,117 +70,10 @@ void dropSharedRef(gpointer data, GClosure* = nullptr) { delete static_cast<Medi
 void dropSharedProbeRef(gpointer data) { delete static_cast<MediaShared*>(data); }
 MediaShared& sharedOf(gpointer data) { return *static_cast<MediaShared*>(data); }
 
-GstElement* webRtcElement(const char* factory, const char* name = nullptr) {
-  GstElement* element = gst_element_factory_make(factory, name);
-  if (!element) throw StateError(QStringLiteral("GStreamer element missing: ") + QLatin1String(factory));
-  return element;
-}
-
-// One reply of webrtcbin, awaited on the main thread.
-struct WebRtcReply {
-  GstStructure* reply = nullptr;
-  ~WebRtcReply() {
-    if (reply) gst_structure_free(reply);
-  }
-};
-
-class WebRtcPromise {
- public:
-  explicit WebRtcPromise(std::function<void(GstPromise*)> send)
-      : send_(std::move(send)), result_(std::make_shared<WebRtcReply>()) {}
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> waiting) {
-    auto* box = new Box{waiting, result_};
-    GstPromise* promise = gst_promise_new_with_change_func(
-        [](GstPromise* done, gpointer data) {
-          Box* reply = static_cast<Box*>(data);
-          const GstStructure* answer = gst_promise_get_reply(done);
-          if (answer) reply->result->reply = gst_structure_copy(answer);
-          const std::coroutine_handle<> resume = reply->waiting;
-          postToMainThread([resume] { resume.resume(); });
-        },
-        box, [](gpointer data) { delete static_cast<Box*>(data); });
-    send_(promise);
-    gst_promise_unref(promise);
-  }
-  std::shared_ptr<WebRtcReply> await_resume() const { return result_; }
-
- private:
-  struct Box {
-    std::coroutine_handle<> waiting;
-    std::shared_ptr<WebRtcReply> result;
-  };
-  std::function<void(GstPromise*)> send_;
-  std::shared_ptr<WebRtcReply> result_;
-};
-
-void failOnWebRtcError(const WebRtcReply& reply, const char* step) {
-  GError* error = nullptr;
-  if (reply.reply && gst_structure_has_field(reply.reply, "error")) {
-    gst_structure_get(reply.reply, "error", G_TYPE_ERROR, &error, nullptr);
-  }
-  if (!error) return;
-  const QString text = QLatin1String(step) + QStringLiteral(": ") + QString::fromUtf8(error->message);
-  g_error_free(error);
-  throw StateError(text);
-}
-
-// "turn://user:credential@host:port" as webrtcbin takes it. Its parser
-// loses the host over "?transport=udp", UDP being its default anyway.
-QString webRtcTurnUri(QString url, const IceServer& server) {
-  url.remove(QLatin1String("?transport=udp"));
-  const qsizetype colon = url.indexOf(QLatin1Char(':'));
-  QString userInfo;
-  if (server.username) {
-    userInfo = QString::fromLatin1(QUrl::toPercentEncoding(*server.username)) + QLatin1Char(':') +
-               QString::fromLatin1(QUrl::toPercentEncoding(server.credential.value_or(QString()))) +
-               QLatin1Char('@');
-  }
-  return url.left(colon) + QStringLiteral("://") + userInfo + url.mid(colon + 1);
-}
-
-bool isTurnUrl(const QString& url) {
-  return url.startsWith(QLatin1String("turn:")) || url.startsWith(QLatin1String("turns:"));
-}
-
-QJsonObject microphoneConstraints() {
-  const QString yes = QStringLiteral("true");
-  return {{"audio",
-           QJsonObject{{"mandatory", QJsonObject{{"googEchoCancellation", yes},
-                                                 {"googNoiseSuppression", yes},
-                                                 {"googAutoGainControl", yes},
-                                                 {"googHighpassFilter", yes}}},
-                       {"optional", QJsonArray{QJsonObject{{"echoCancellation", yes}},
-                                               QJsonObject{{"noiseSuppression", yes}},
-                                               QJsonObject{{"autoGainControl", yes}}}}}},
-          {"video", false}};
-}
-
-QJsonObject cameraConstraints() {
-  return {{"audio", false},
-          {"video", QJsonObject{{"facingMode", "user"}, {"width", 640}, {"height", 480}, {"frameRate", 24}}}};
-}
-
-GstPadProbeReturn transformWebRtcFrame(GstPadProbeInfo* info, const std::shared_ptr<FrameCryptor>& cryptor) {
-  if (!cryptor) return GST_PAD_PROBE_DROP;
-  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-  GstMapInfo map;
-  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_PAD_PROBE_DROP;
-  const std::optional<QByteArray> frame =
-      cryptor->transform(QByteArrayView(reinterpret_cast<const char*>(map.data), static_cast<qsizetype>(map.size)));
-  gst_buffer_unmap(buffer, &map);
-  if (!frame) return GST_PAD_PROBE_DROP;
-  GstBuffer* out = gst_buffer_new_memdup(frame->constData(), static_cast<gsize>(frame->size()));
-  gst_buffer_copy_into(out, buffer, GST_BUFFER_COPY_METADATA, 0, static_cast<gsize>(-1));
-  gst_buffer_unref(buffer);
-  GST_PAD_PROBE_INFO_DATA(info) = out;
-  return GST_PAD_PROBE_OK;
-}
-
 template <bool sending>
 GstPadProbeReturn webRtcFrameProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   const QString kind = QString::fromLatin1(static_cast<const char*>(g_object_get_data(G_OBJECT(pad), "kind")));
-  return transformWebRtcFrame(info, sharedOf(data)->cryptor(sending, kind));
+  return static_cast<GstPadProbeReturn>(transformWebRtcFrame(info, sharedOf(data)->cryptor(sending, kind)));
 }
 
 template <bool video>
@@ -205,28 +94,16 @@ void probeFrames(GstElement* element, const char* pad, const QString& kind, bool
 void onWebRtcPad(GstElement*, GstPad* pad, gpointer data) {
   if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
   const MediaShared& shared = sharedOf(data);
-  GstCaps* caps = gst_pad_get_current_caps(pad);
-  if (!caps) caps = gst_pad_query_caps(pad, nullptr);
-  const gchar* mediaKind = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
-  const QString kind = g_strcmp0(mediaKind, "video") == 0 ? kWebRtcVideo : kWebRtcAudio;
-  gst_caps_unref(caps);
+  const QString kind = webRtcPadKind(pad);
   const bool video = kind == kWebRtcVideo;
-  GstElement* depay = webRtcElement(video ? "rtpvp8depay" : "rtpopusdepay");
-  if (video) g_object_set(depay, "request-keyframe", TRUE, nullptr);
-  GstElement* decoder = webRtcElement(video ? "vp8dec" : "opusdec");
-  GstElement* convert = webRtcElement(video ? "videoconvert" : "audioconvert");
   GstElement* output = video ? makeVideoSlotSink(shared->peerPicture) : shared->backend->makeAudioOutput();
-  gst_bin_add_many(GST_BIN(shared->pipeline), depay, decoder, convert, output, nullptr);
-  gst_element_link_many(depay, decoder, convert, output, nullptr);
-  probeFrames(depay, "src", kind, false, shared);
-  GstPad* decoded = gst_element_get_static_pad(decoder, "src");
+  const WebRtcDecodeChain chain = makeWebRtcDecodeChain(shared->pipeline, video, output);
+  probeFrames(chain.depayloader, "src", kind, false, shared);
+  GstPad* decoded = gst_element_get_static_pad(chain.decoder, "src");
   gst_pad_add_probe(decoded, GST_PAD_PROBE_TYPE_BUFFER, video ? countDecodedFrame<true> : countDecodedFrame<false>,
                     sharedRef(shared), dropSharedProbeRef);
   gst_object_unref(decoded);
-  for (GstElement* element : {output, convert, decoder, depay}) gst_element_sync_state_with_parent(element);
-  GstPad* sink = gst_element_get_static_pad(depay, "sink");
-  gst_pad_link(pad, sink);
-  gst_object_unref(sink);
+  startWebRtcDecodeChain(chain, pad);
   postToMedia(shared, [kind](WebRtcCallMedia& media) { media.onTrackFromFacility(kind); });
 }
 
@@ -249,31 +126,6 @@ void onWebRtcConnection(GstElement* webrtc, GParamSpec*, gpointer data) {
   postToMedia(sharedOf(data), [state](WebRtcCallMedia& media) { media.onConnectionStateFromFacility(state); });
 }
 
-std::optional<MediaState> mediaStateOf(int state) {
-  switch (state) {
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING: return MediaState::connecting;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED: return MediaState::connected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED: return MediaState::disconnected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED: return MediaState::failed;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED: return MediaState::closed;
-    default: return std::nullopt;
-  }
-}
-
-WebRtcDescription webRtcDescription(GstWebRTCSDPType type, const QString& sdp) {
-  GstSDPMessage* message = nullptr;
-  gst_sdp_message_new_from_text(sdp.toUtf8().constData(), &message);
-  return WebRtcDescription(gst_webrtc_session_description_new(type, message));
-}
-
-// The description a reply carries, owned.
-WebRtcDescription webRtcReplyDescription(const WebRtcReply& reply, const char* field) {
-  GstWebRTCSessionDescription* description = nullptr;
-  if (reply.reply) gst_structure_get(reply.reply, field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
-  if (!description) throw StateError(QStringLiteral("no ") + QLatin1String(field));
-  return WebRtcDescription(description);
-}
-
 void webRtcQuiet(const char* label, const std::function<void()>& step) {
   try {
     step();
@@ -284,10 +136,6 @@ void webRtcQuiet(const char* label, const std::function<void()>& step) {
 }
 
 }  // namespace
-
-void WebRtcDescriptionFree::operator()(GstWebRTCSessionDescription* description) const {
-  gst_webrtc_session_description_free(description);
-}
 
 WebRtcCallMedia::WebRtcCallMedia(Clock& clock, WebRtcCallMediaSettings settings)
     : clock_(clock), settings_(std::move(settings)), shared_(std::make_shared<Shared>()) {
@@ -366,13 +214,10 @@ QCoro::Task<QString> WebRtcCallMedia::answerSteps(QList<IceServer> servers, QStr
 }
 
 QCoro::Task<QString> WebRtcCallMedia::createLocal(const char* signal, const char* step, const char* field) {
-  GstElement* webrtc = webrtc_;
-  WebRtcPromise creating(
-      [webrtc, signal](GstPromise* promise) { g_signal_emit_by_name(webrtc, signal, nullptr, promise); });
-  const auto reply = co_await creating;
+  QCoro::Task<WebRtcDescription> creating = createWebRtcLocal(webrtc_, signal, step, field);
+  WebRtcDescription created = co_await std::move(creating);
   checkClosing();
-  failOnWebRtcError(*reply, step);
-  QCoro::Task<QString> describing = localSdp(webRtcReplyDescription(*reply, field));
+  QCoro::Task<QString> describing = localSdp(std::move(created));
   co_return co_await std::move(describing);
 }
 
@@ -383,14 +228,9 @@ QCoro::Task<void> WebRtcCallMedia::applySteps(QString answerSdp) {
 }
 
 QCoro::Task<void> WebRtcCallMedia::setRemote(int type, QString sdp) {
-  GstElement* webrtc = webrtc_;
-  const WebRtcDescription description = webRtcDescription(static_cast<GstWebRTCSDPType>(type), sdp);
-  WebRtcPromise setting([webrtc, &description](GstPromise* promise) {
-    g_signal_emit_by_name(webrtc, "set-remote-description", description.get(), promise);
-  });
-  const auto reply = co_await setting;
+  QCoro::Task<void> setting = setWebRtcRemote(webrtc_, type, std::move(sdp));
+  co_await std::move(setting);
   checkClosing();
-  failOnWebRtcError(*reply, "remote description");
 }
 
 QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
@@ -426,7 +266,7 @@ QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
 
   pipeline_ = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
   shared_->pipeline = pipeline_;
-  webrtc_ = webRtcElement("webrtcbin");
+  webrtc_ = makeRtcElement("webrtcbin");
   g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "ice-transport-policy",
                GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
   for (const IceServer& server : relays) {
@@ -470,54 +310,13 @@ QCoro::Task<void> WebRtcCallMedia::openCamera() {
 
 // capture ! encoder ! (encrypting probe) ! packetiser ! webrtcbin
 GstElement* WebRtcCallMedia::linkSender(GstElement* source, bool video) {
-  GstElement* encoder = nullptr;
-  GstElement* payloader = nullptr;
-  GstCaps* caps = nullptr;
-  if (video) {
-    encoder = webRtcElement("vp8enc");
-    // 800 kbit/s; the capture caps give the 24 frames per second.
-    // Real-time speed: the slowest setting alone takes most of a core.
-    g_object_set(encoder, "target-bitrate", 800'000, "deadline", G_GINT64_CONSTANT(1), "cpu-used", 8,
-                 "keyframe-max-dist", 240, "error-resilient", 1, nullptr);
-    payloader = webRtcElement("sorvanivp8pay");
-    caps = gst_caps_from_string("application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000");
-  } else {
-    encoder = webRtcElement("opusenc");
-    payloader = webRtcElement("rtpopuspay");
-    caps = gst_caps_from_string("application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000");
-  }
-  g_object_set(payloader, "pt", video ? 96 : 111, nullptr);
-  GstElement* filter = webRtcElement("capsfilter");
-  g_object_set(filter, "caps", caps, nullptr);
-  gst_caps_unref(caps);
-  gst_bin_add_many(GST_BIN(pipeline_), source, encoder, payloader, filter, nullptr);
+  gst_bin_add(GST_BIN(pipeline_), source);
   gst_element_set_locked_state(source, FALSE);
-  GstElement* feed = video ? splitForPreview(source) : source;
-  gst_element_link_many(feed, encoder, payloader, filter, nullptr);
+  GstElement* feed = video ? splitWebRtcPreview(pipeline_, source, shared_->ownPicture) : source;
+  GstElement* encoder = linkWebRtcEncoder(pipeline_, webrtc_, feed, video);
   probeFrames(encoder, "src", video ? kWebRtcVideo : kWebRtcAudio, true, shared_);
-  GstPad* out = gst_element_get_static_pad(filter, "src");
-  GstPad* in = gst_element_request_pad_simple(webrtc_, "sink_%u");
-  gst_pad_link(out, in);
-  gst_object_unref(out);
-  gst_object_unref(in);
-  for (GstElement* element : {filter, payloader, encoder, source}) gst_element_sync_state_with_parent(element);
+  gst_element_sync_state_with_parent(source);
   return encoder;
-}
-
-// camera ! tee ! queue ! (encoder), and tee ! queue ! the own picture's sink.
-// Gives the queue before the encoder.
-GstElement* WebRtcCallMedia::splitForPreview(GstElement* camera) {
-  GstElement* tee = webRtcElement("tee");
-  GstElement* toEncoder = webRtcElement("queue");
-  GstElement* toPreview = webRtcElement("queue");
-  // The preview never holds the call back: its queue drops old pictures.
-  g_object_set(toPreview, "leaky", 2, "max-size-buffers", 2, nullptr);
-  GstElement* preview = makeVideoSlotSink(shared_->ownPicture);
-  gst_bin_add_many(GST_BIN(pipeline_), tee, toEncoder, toPreview, preview, nullptr);
-  gst_element_link_many(camera, tee, toEncoder, nullptr);
-  gst_element_link_many(tee, toPreview, preview, nullptr);
-  for (GstElement* element : {preview, toPreview, toEncoder, tee}) gst_element_sync_state_with_parent(element);
-  return toEncoder;
 }
 
 void WebRtcCallMedia::showVideo(QVideoSink* peer, QVideoSink* own) {
@@ -543,13 +342,9 @@ void WebRtcCallMedia::addVideo(bool offerer) {
 QCoro::Task<QString> WebRtcCallMedia::localSdp(WebRtcDescription created) {
   checkClosing();
   gathering_ = std::make_shared<Gathering>();
-  GstElement* webrtc = webrtc_;
-  WebRtcPromise setting([webrtc, &created](GstPromise* promise) {
-    g_signal_emit_by_name(webrtc, "set-local-description", created.get(), promise);
-  });
-  const auto reply = co_await setting;
+  QCoro::Task<void> setting = setWebRtcLocal(webrtc_, created);
+  co_await std::move(setting);
   checkClosing();
-  failOnWebRtcError(*reply, "local description");
   GstWebRTCICEGatheringState gatheringState = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
   g_object_get(webrtc_, "ice-gathering-state", &gatheringState, nullptr);
   if (gatheringState == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE) signalGathered();
@@ -560,12 +355,7 @@ QCoro::Task<QString> WebRtcCallMedia::localSdp(WebRtcDescription created) {
   gatherTimer_.cancel();
   checkClosing();
 
-  GstWebRTCSessionDescription* reading = nullptr;
-  g_object_get(webrtc_, "local-description", &reading, nullptr);
-  const WebRtcDescription current(reading);
-  gchar* text = gst_sdp_message_as_text((current ? current : created)->sdp);
-  const QString sdp = mergeRelayCandidates(filterRelayCandidates(QString::fromUtf8(text)), gathered_);
-  g_free(text);
+  const QString sdp = mergeRelayCandidates(filterRelayCandidates(webRtcLocalSdp(webrtc_, created)), gathered_);
   if (!sdp.contains(QLatin1String("\na=candidate")) && !sdp.startsWith(QLatin1String("a=candidate"))) {
     throw CallMediaException(QStringLiteral("无法连接中转服务器"));
   }
@@ -675,8 +465,7 @@ void WebRtcCallMedia::startCryptor(bool sending, const QString& kind, const QStr
 
 // The peer drops frames until our first encrypted key frame.
 void WebRtcCallMedia::forceKeyFrame() {
-  if (!videoEncoder_) return;
-  gst_element_send_event(videoEncoder_, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  if (videoEncoder_) forceWebRtcKeyFrame(videoEncoder_);
 }
 
 void WebRtcCallMedia::setMuted(bool muted) {

@@ -13,20 +13,15 @@
 #include "services/calls/frame_cryptor.h"
 #include "services/calls/relay_sdp.h"
 #include "services/calls/rtc_backend.h"
+#include "services/calls/webrtc_peer.h"
 
 typedef struct _GstElement GstElement;
-typedef struct _GstWebRTCSessionDescription GstWebRTCSessionDescription;
 
 // The 1:1 call's media on GStreamer's webrtcbin: Opus and VP8 through TURN
 // relays only, one complete offer and answer, every frame encrypted per
 // direction between encoder and packetiser. Main thread only; GStreamer's
 // threads reach it through posted calls.
 namespace velaro::app::calls {
-
-struct WebRtcDescriptionFree {
-  void operator()(GstWebRTCSessionDescription* description) const;
-};
-using WebRtcDescription = std::unique_ptr<GstWebRTCSessionDescription, WebRtcDescriptionFree>;
 
 struct WebRtcCallMediaSettings {
   std::shared_ptr<RtcBackend> backend;
@@ -89,7 +84,6 @@ class WebRtcCallMedia final : public CallMedia {
   void signalGathered();
   void checkClosing() const;
   GstElement* linkSender(GstElement* source, bool video);
-  GstElement* splitForPreview(GstElement* camera);
   void startCryptor(bool sending, const QString& kind, const QString& participant);
   void cryptReceiver(const QString& kind);
   void forceKeyFrame();
