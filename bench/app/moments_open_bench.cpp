@@ -26,6 +26,12 @@
 namespace velaro::app {
 namespace {
 
+// Nobody is reported while the column opens.
+class UnusedReports final : public UserReporter {
+ public:
+  QCoro::Task<bool> reportUser(AccountPtr, QString, QString, QString) override { co_return false; }
+};
+
 constexpr int kMoments = 500;
 
 // A thumbnail as uploads make them: a small JPEG.
@@ -46,7 +52,7 @@ struct MomentsScene : OfflineAccountScene {
   HomeModel home{*state};
   DesktopFilePicker picker;
   DesktopUrlLauncher browser;
-  NoUserReporter reports;
+  UnusedReports reports;
   QQmlEngine engine;
   QQuickWindow window;
 
