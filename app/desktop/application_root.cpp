@@ -165,6 +165,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                      .clipboard = clipboard_,
                                      .supportAddress = sorvaniHelpLinks().supportEmail})
                                : nullptr;
+  avatarEditor_ = desktop ? std::make_unique<DesktopFriendAvatarEditor>(state, *desktop) : nullptr;
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());
   if (!moves_) moves_ = stateMoves_.get();

@@ -23,6 +23,7 @@
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
+#include "desktop/contacts/avatar_picker_model.h"
 #include "desktop/contacts/report_dialog_model.h"
 #include "group_info/group_info_actions.h"
 #include "desktop/group/ongoing_group_calls.h"
@@ -220,7 +221,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Reports of users and groups, on the desktop's UI host.
   std::unique_ptr<DesktopReportQuestions> reportQuestions_;
   std::unique_ptr<MailReporter> reporter_;
-  NoFriendAvatarEditor noAvatarEditor_;
+  std::unique_ptr<DesktopFriendAvatarEditor> avatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

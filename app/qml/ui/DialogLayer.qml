@@ -49,7 +49,8 @@ Item {
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
-                                "text-size": textSizeDialog, report: reportDialog })[kind] ?? desktopMenu
+                                "text-size": textSizeDialog, report: reportDialog,
+                                "avatar-picker": avatarPickerDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -73,6 +74,7 @@ Item {
             Component { id: reapplyDialog; ReapplyDialog { model: dialog } }
             Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
             Component { id: reportDialog; ReportDialog { model: dialog } }
+            Component { id: avatarPickerDialog; AvatarPickerDialog { model: dialog } }
         }
     }
 }
