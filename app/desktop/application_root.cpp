@@ -166,6 +166,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                      .supportAddress = sorvaniHelpLinks().supportEmail})
                                : nullptr;
   avatarEditor_ = desktop ? std::make_unique<DesktopFriendAvatarEditor>(state, *desktop) : nullptr;
+  myAvatarEditor_ = desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_) : nullptr;
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());
   if (!moves_) moves_ = stateMoves_.get();

@@ -222,6 +222,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopReportQuestions> reportQuestions_;
   std::unique_ptr<MailReporter> reporter_;
   std::unique_ptr<DesktopFriendAvatarEditor> avatarEditor_;
+  std::unique_ptr<DesktopMyAvatarEditor> myAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

@@ -1,6 +1,10 @@
 #include "desktop/contacts/avatar_picker_model.h"
 
+#include <QPointer>
+
 #include "chat/avatars.h"
+#include "desktop/contacts/avatar_crop_model.h"
+#include "ui/feedback.h"
 #include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -12,6 +16,25 @@ namespace {
 QCoro::Task<void> showAvatarPicker(DesktopUiHost& ui, AvatarPickerModel* dialog) {
   QCoro::Task<std::optional<QVariant>> showing = ui.show(dialog);
   co_await std::move(showing);
+}
+
+// Only the first picture chosen is used; a picker or a file that fails says so.
+QCoro::Task<void> pickAndCropAvatar(QPointer<AvatarPickerModel> dialog, DesktopUiHost& ui, FilePicker& picker) {
+  QByteArray bytes;
+  try {
+    QCoro::Task<QList<media::PickedMedia>> picking = picker.pick(PickKind::images, false);
+    const QList<media::PickedMedia> picked = co_await std::move(picking);
+    if (picked.isEmpty() || !dialog) co_return;
+    QCoro::Task<QByteArray> reading = picked.front().read();
+    bytes = co_await std::move(reading);
+  } catch (...) {
+    if (dialog) ui.showSnack(AvatarCropModel::failedText(), kSnackDefaultMs);
+    co_return;
+  }
+  if (!dialog) co_return;
+  QCoro::Task<std::optional<QByteArray>> cropping = showAvatarCrop(ui, std::move(bytes));
+  const std::optional<QByteArray> jpeg = co_await std::move(cropping);
+  if (jpeg && dialog) dialog->takePicture(*jpeg);
 }
 
 }  // namespace
@@ -104,6 +127,15 @@ void AvatarPickerModel::save() {
 void DesktopFriendAvatarEditor::editAvatar(AccountPtr, FriendPtr contact) {
   startDetached(showAvatarPicker(ui_, new AvatarPickerModel(state_, std::move(contact))),
                 QStringLiteral("the avatar picker"));
+}
+
+void DesktopMyAvatarEditor::editAvatar(AccountPtr account) {
+  auto* dialog = new AvatarPickerModel(state_, std::move(account));
+  QObject::connect(dialog, &AvatarPickerModel::pictureWanted, dialog,
+                   [dialog, &ui = ui_, &picker = picker_] {
+                     startDetached(pickAndCropAvatar(dialog, ui, picker), QStringLiteral("an avatar picture"));
+                   });
+  startDetached(showAvatarPicker(ui_, dialog), QStringLiteral("the avatar picker"));
 }
 
 }  // namespace velaro::app

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "desktop/composer/composer_devices.h"
 #include "desktop/contacts/friend_page_seams.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/dialog_model.h"
@@ -76,6 +77,20 @@ class DesktopFriendAvatarEditor final : public FriendAvatarEditor {
  private:
   AppState& state_;
   DesktopUiHost& ui_;
+};
+
+// Opens the dialog for the own account; its picture tile picks a picture
+// file and crops it.
+class DesktopMyAvatarEditor {
+ public:
+  DesktopMyAvatarEditor(AppState& state, DesktopUiHost& ui, FilePicker& picker)
+      : state_(state), ui_(ui), picker_(picker) {}
+  void editAvatar(AccountPtr account);
+
+ private:
+  AppState& state_;
+  DesktopUiHost& ui_;
+  FilePicker& picker_;
 };
 
 }  // namespace velaro::app

@@ -50,7 +50,7 @@ Item {
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
                                 "text-size": textSizeDialog, report: reportDialog,
-                                "avatar-picker": avatarPickerDialog })[kind] ?? desktopMenu
+                                "avatar-picker": avatarPickerDialog, "avatar-crop": avatarCropDialog })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -75,6 +75,7 @@ Item {
             Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
             Component { id: reportDialog; ReportDialog { model: dialog } }
             Component { id: avatarPickerDialog; AvatarPickerDialog { model: dialog } }
+            Component { id: avatarCropDialog; AvatarCropDialog { model: dialog } }
         }
     }
 }
