@@ -176,6 +176,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                      .clipboard = clipboard_,
                                      .supportAddress = sorvaniHelpLinks().supportEmail})
                                : nullptr;
+  avatarEditor_ = desktop ? std::make_unique<DesktopFriendAvatarEditor>(state, *desktop) : nullptr;
+  myAvatarEditor_ = desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_) : nullptr;
   callPages_.reset();
   callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
   callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, noRoomCalls_);

@@ -25,6 +25,7 @@
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
 #include "desktop/contacts/friend_page_seams.h"
+#include "desktop/contacts/avatar_picker_model.h"
 #include "desktop/contacts/report_dialog_model.h"
 #include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
@@ -258,7 +259,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Reports of users and groups, on the desktop's UI host.
   std::unique_ptr<DesktopReportQuestions> reportQuestions_;
   std::unique_ptr<MailReporter> reporter_;
-  NoFriendAvatarEditor noAvatarEditor_;
+  std::unique_ptr<DesktopFriendAvatarEditor> avatarEditor_;
+  std::unique_ptr<DesktopMyAvatarEditor> myAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;

@@ -13,7 +13,9 @@ namespace velaro::app {
 QObject* ApplicationRoot::newAccountInfo(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
-  const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  DesktopMyAvatarEditor* avatars = myAvatarEditor_.get();
+  AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
+  if (avatars) services.editAvatar = [avatars](AccountPtr account) { avatars->editAvatar(std::move(account)); };
   return handTo(new AccountInfoModel(services, state_->current()), page);
 }
 

@@ -138,12 +138,12 @@ QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, 
 
 QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current() || !homeModel || !page || !reporter_) return nullptr;
+  if (!state_ || !state_->current() || !homeModel || !page || !reporter_ || !avatarEditor_) return nullptr;
   for (const FriendPtr& contact : state_->current()->friends) {
     if (contact->sid != sid) continue;
     const FriendInfoServices services{
         .actions = {.state = *state_, .ui = *ui_, .calls = *callPages_, .reports = *reporter_},
-        .avatars = noAvatarEditor_,
+        .avatars = *avatarEditor_,
         .home = *homeModel};
     return handTo(new FriendInfoModel(services, state_->current(), contact, std::move(place)), page);
   }

@@ -22,10 +22,15 @@ AccountInfoModel::AccountInfoModel(AccountPageServices services, AccountPtr acco
       state_(services.state),
       ui_(services.ui),
       home_(&services.home),
+      editAvatar_(std::move(services.editAvatar)),
       account_(std::move(account)),
       subscription_(services.state, [this] { emit changed(); }) {}
 
 QVariantMap AccountInfoModel::avatar() const { return avatarMap(chat::accountAvatar(*account_)); }
+
+void AccountInfoModel::editAvatar() {
+  if (editAvatar_) editAvatar_(account_);
+}
 
 QString AccountInfoModel::nicknameValue() const { return valueOrUnset(account_->nickname); }
 

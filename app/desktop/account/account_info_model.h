@@ -38,6 +38,7 @@ class AccountInfoModel : public QObject {
   QString backupValue() const;
   const AccountPtr& account() const { return account_; }
 
+  Q_INVOKABLE void editAvatar();
   Q_INVOKABLE void editNickname();
   Q_INVOKABLE void editNote();
   Q_INVOKABLE void closeAccount();
@@ -65,6 +66,7 @@ class AccountInfoModel : public QObject {
   AppState& state_;
   UiHost& ui_;
   QPointer<HomeModel> home_;
+  std::function<void(AccountPtr)> editAvatar_;
   AccountPtr account_;
   // Last: it calls back into the members above.
   StateSubscription subscription_;

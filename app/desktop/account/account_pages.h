@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "desktop/home/home_model.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
@@ -13,6 +15,8 @@ struct AccountPageServices {
   UiHost& ui;
   Clock& clock;
   HomeModel& home;
+  // Opens the avatar editor of the account; empty: the avatar opens nothing.
+  std::function<void(AccountPtr)> editAvatar = {};
 };
 
 }  // namespace velaro::app

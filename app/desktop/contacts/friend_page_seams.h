@@ -7,7 +7,7 @@
 #include "reports/reporters.h"
 #include "state/app_state.h"
 
-// What the friend page hands to screens not built yet.
+// What the friend page hands to the window.
 namespace velaro::app {
 
 // Opens the dialog that picks the avatar shown for a friend.
@@ -15,12 +15,6 @@ class FriendAvatarEditor {
  public:
   virtual ~FriendAvatarEditor() = default;
   virtual void editAvatar(AccountPtr account, FriendPtr contact) = 0;
-};
-
-// Until the avatar dialog exists: no dialog opens.
-class NoFriendAvatarEditor final : public FriendAvatarEditor {
- public:
-  void editAvatar(AccountPtr account, FriendPtr contact) override;
 };
 
 }  // namespace velaro::app

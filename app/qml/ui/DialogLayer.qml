@@ -51,6 +51,7 @@ Item {
                                 "friend-request": requestDialog, reapply: reapplyDialog,
                                 "text-size": textSizeDialog, report: reportDialog,
                                 "moment-audience": momentAudienceDialog,
+                                "avatar-picker": avatarPickerDialog, "avatar-crop": avatarCropDialog,
                                 "call-member-picker": callMemberPicker })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -77,6 +78,8 @@ Item {
             Component { id: callMemberPicker; CallMemberPicker { model: dialog } }
             Component { id: reportDialog; ReportDialog { model: dialog } }
             Component { id: momentAudienceDialog; MomentAudienceDialog { model: dialog } }
+            Component { id: avatarPickerDialog; AvatarPickerDialog { model: dialog } }
+            Component { id: avatarCropDialog; AvatarCropDialog { model: dialog } }
         }
     }
 }

@@ -21,7 +21,9 @@ DesktopPage {
             id: avatarHover
             anchors.centerIn: parent
             width: 56; height: 56; radius: 28
-            color: "transparent"
+            color: avatarTap.hovered ? AppTheme.desktopHover : "transparent"
+            HoverHandler { id: avatarTap; cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: page.model.editAvatar() }
             ChatAvatar {
                 objectName: "account-avatar"
                 anchors.centerIn: parent

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// "编辑头像": the large preview of the choice, then the tiles six to a row;
+// the chosen tile carries a ring in the primary colour.
+DesktopDialog {
+    id: dialog
+    required property QtObject model
+    objectName: "avatar-picker"
+    title: model.title
+    maxWidth: 340 + 48
+    onDismissed: model.dismiss()
+
+    Column {
+        width: parent.width
+        spacing: 16
+        ChatAvatar {
+            objectName: "avatar-picker-preview"
+            anchors.horizontalCenter: parent.horizontalCenter
+            avatarRadius: 40
+            seed: dialog.model.preview.seed ?? ""
+            label: dialog.model.preview.label ?? ""
+            picked: dialog.model.preview.picked ?? ""
+            picture: dialog.model.preview.picture
+        }
+        Flickable {
+            width: parent.width
+            height: Math.min(grid.implicitHeight, 300)
+            contentHeight: grid.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Grid {
+                id: grid
+                columns: 6
+                spacing: (parent.width - 6 * 50) / 5
+                Repeater {
+                    model: dialog.model.tiles
+                    delegate: Rectangle {
+                        id: tile
+                        required property var modelData
+                        objectName: "avatar-tile-" + (modelData.isPicture ? "photo" : modelData.value)
+                        width: 50; height: 50
+                        radius: 25
+                        color: "transparent"
+                        border.width: 3
+                        border.color: modelData.picked ? AppTheme.primary : "transparent"
+                        ChatAvatar {
+                            anchors.centerIn: parent
+                            visible: !tile.modelData.isPicture || tile.modelData.hasPicture
+                            avatarRadius: 20
+                            seed: tile.modelData.face.seed ?? ""
+                            label: tile.modelData.face.label ?? ""
+                            picked: tile.modelData.face.picked ?? ""
+                            picture: tile.modelData.face.picture
+                        }
+                        Rectangle {
+                            anchors.centerIn: parent
+                            visible: tile.modelData.isPicture && !tile.modelData.hasPicture
+                            width: 40; height: 40; radius: 20
+                            color: AppTheme.surfaceContainerHighest
+                            Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "🖼"; font.pixelSize: 18 }
+                        }
+                        HoverHandler { id: hover }
+                        SideToolTip { visible: hover.hovered && text !== ""; text: tile.modelData.tooltip }
+                        TapHandler { onTapped: dialog.model.pick(tile.modelData.value) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: tile.modelData.tooltip !== "" ? tile.modelData.tooltip : tile.modelData.value
+                    }
+                }
+            }
+        }
+    }
+
+    actions: [
+        DesktopConfirmButton {
+            objectName: "avatar-picker-save"
+            text: dialog.model.saveLabel
+            enabled: dialog.model.canSave
+            onClicked: dialog.model.save()
+        },
+        DesktopTextButton {
+            objectName: "avatar-picker-cancel"
+            text: dialog.model.cancelLabel
+            onClicked: dialog.model.cancel()
+        }
+    ]
+}
