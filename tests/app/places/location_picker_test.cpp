@@ -59,7 +59,7 @@ class TablePlaces final : public PlacesService {
     ++reverses;
     (void)lat;
     (void)lng;
-    // A copy: GCC 12 moves a member named in co_return.
+    // Copies: QCoro moves from a non-const lvalue given to co_return.
     const std::optional<Place> answer = centre;
     co_return answer;
   }

@@ -38,7 +38,7 @@ class ScriptedLocationSource final : public LocationSource {
 };
 
 // The same places around every point; searches find the found list. The
-// answers are copies: GCC 12 moves a member named in co_return.
+// answers are copies: QCoro moves from a non-const lvalue given to co_return.
 class ScriptedPlaces final : public PlacesService {
  public:
   QCoro::Task<std::optional<Place>> reverse(double, double) override {
