@@ -105,6 +105,8 @@ class ChatActions : public QObject {
   QCoro::Task<void> sendFiles(QList<media::PickedMedia> picked, bool pin = false);
   // Sends a composed link; once it went out the account remembers it.
   QCoro::Task<std::optional<QString>> sendLink(chat::LinkCompose link, bool pin = false);
+  // A chosen place, cut to the lengths a location message carries.
+  QCoro::Task<std::optional<QString>> sendLocation(LocationInfo location, bool pin = false);
   // Drops an address from the account's link history.
   void forgetLink(const models::LinkPreset& preset);
   // Lets the user pick favorites and sends them; a failure shows.

@@ -2,6 +2,7 @@
 
 #include "chat_actions/chat_actions.h"
 #include "invites/contact_card.h"
+#include "places/location_links.h"
 
 // The sends of a 1:1 conversation. Each clears the state's last error, waits
 // for the state and answers with what the state recorded for this send.
@@ -111,6 +112,21 @@ QCoro::Task<std::optional<QString>> ChatActions::sendLink(chat::LinkCompose link
   const ChatTextOptions options{.pin = pin, .link = true, .linkAuth = link.auth};
   const std::optional<QString> error = co_await sendText(link.url, options);
   if (!error && self) state.rememberLink(*account, link.entry(link.auth.has_value()), link.replaces);
+  co_return error;
+}
+
+QCoro::Task<std::optional<QString>> ChatActions::sendLocation(LocationInfo location, bool pin) {
+  AppState& state = services_.state;
+  QPointer<ChatActions> self(this);
+  state.clearLastError();
+  const LocationInfo clipped = clipLocation(location);
+  // The web link stands for the place where it shows as text.
+  const QString text = locationFallbackUrl(clipped, state.periphery().locationSettings());
+  TextSendOptions send{
+      .burnTtl = burnTtl(), .location = clipped, .noticeId = noticeId_, .pin = pin, .replyTo = replyId()};
+  co_await state.sendText(account_, contact_, text, send);
+  const std::optional<QString> error = state.lastError();
+  if (self) replied(error);
   co_return error;
 }
 

@@ -158,8 +158,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
     mapEnvironment_ = std::make_unique<MapEnvironment>(*clock_, &state.periphery().mapTiles);
     MapEnvironment::install(*engine, *mapEnvironment_);
   }
+  const PlaceSources placeSources{.location = state.periphery().location, .places = state.periphery().places};
   locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
-                                                            clipboard_)
+                                                            clipboard_, placeSources, *clock_)
                        : nullptr;
   auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
     if (home_) cardAddFriend_.open(*home_, account, link);
@@ -208,6 +209,7 @@ void ApplicationRoot::setClock(Clock& clock) {
   clock_ = &clock;
   if (mediaViewers_) mediaViewers_->setClock(clock);
   if (cardDialogs_) cardDialogs_->setClock(clock);
+  if (locations_) locations_->setClock(clock);
   // Started on the clock of the moment the home showed; it waits on this one.
   if (emojiPreparation_.isActive()) prepareEmojiPanel();
 }

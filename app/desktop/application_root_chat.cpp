@@ -48,6 +48,7 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
                       .viewer = mediaViewers_.get(),
                       .screen = application_ ? &application_->secureScreen : nullptr,
                       .locations = locations_.get(),
+                      .placePicker = locations_.get(),
                       .cards = cardDialogs_.get()};
 }
 

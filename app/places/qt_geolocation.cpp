@@ -1,7 +1,6 @@
 #include "places/qt_geolocation.h"
 
 #include <QGeoPositionInfoSource>
-#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -19,14 +18,20 @@ RawPosition rawPositionOf(const QGeoPositionInfo& info) {
 
 }  // namespace
 
-QtGeolocationFacility::QtGeolocationFacility() : source_(QGeoPositionInfoSource::createDefaultSource(nullptr)) {}
+QtGeolocationFacility::QtGeolocationFacility() = default;
 
-QtGeolocationFacility::QtGeolocationFacility(const QString& sourceName)
-    : source_(QGeoPositionInfoSource::createSource(sourceName, nullptr)) {}
+QtGeolocationFacility::QtGeolocationFacility(const QString& sourceName) : sourceName_(sourceName) {}
 
-QtGeolocationFacility::~QtGeolocationFacility() { delete source_.data(); }
+QtGeolocationFacility::~QtGeolocationFacility() = default;
 
-QGeoPositionInfoSource& QtGeolocationFacility::sourceOrThrow() const {
+// Made late: loading the plugins and reaching GeoClue cost a start that
+// never asks for the position.
+QGeoPositionInfoSource& QtGeolocationFacility::sourceOrThrow() {
+  if (!made_) {
+    made_ = true;
+    source_.reset(sourceName_ ? QGeoPositionInfoSource::createSource(*sourceName_, nullptr)
+                              : QGeoPositionInfoSource::createDefaultSource(nullptr));
+  }
   if (!source_) throw GeolocationUnavailable();
   return *source_;
 }

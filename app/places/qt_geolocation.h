@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
+#include <memory>
+#include <optional>
 
 #include "places/location_source.h"
 
@@ -17,9 +18,9 @@ namespace velaro::app {
 // permission reads as denied until a request gets through. Main thread only.
 class QtGeolocationFacility final : public GeolocationFacility {
  public:
-  // The system's default source.
+  // The system's default source, or the named source of Qt Positioning;
+  // either is made at the first call (none when no plugin offers it).
   QtGeolocationFacility();
-  // The named source of Qt Positioning; none when no plugin offers it.
   explicit QtGeolocationFacility(const QString& sourceName);
   ~QtGeolocationFacility() override;
   QtGeolocationFacility(const QtGeolocationFacility&) = delete;
@@ -36,9 +37,11 @@ class QtGeolocationFacility final : public GeolocationFacility {
   void openLocationSettings() override {}
 
  private:
-  QGeoPositionInfoSource& sourceOrThrow() const;
+  QGeoPositionInfoSource& sourceOrThrow();
 
-  QPointer<QGeoPositionInfoSource> source_;
+  std::optional<QString> sourceName_;
+  bool made_ = false;
+  std::unique_ptr<QGeoPositionInfoSource> source_;
   bool refused_ = false;  // the last request met an access error
 };
 

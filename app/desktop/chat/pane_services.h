@@ -5,6 +5,7 @@
 #include "chat_actions/viewer_actions.h"
 #include "desktop/cards/contact_card_viewer.h"
 #include "desktop/composer/composer_devices.h"
+#include "desktop/location/location_chooser.h"
 #include "desktop/location/location_viewer.h"
 #include "ui/clipboard.h"
 #include "ui/save_file_dialog.h"
@@ -38,6 +39,7 @@ struct PaneServices {
   MediaViewerHost* viewer = nullptr;     // pictures and videos; none: they open no viewer
   SecureScreen* screen = nullptr;        // protected while opened burn messages show; none: never
   LocationViewer* locations = nullptr;   // received places; none: they open nothing
+  LocationChooser* placePicker = nullptr;  // places to send; none: the composer offers none
   ContactCardViewer* cards = nullptr;    // contact cards in bubbles; none: they do not open
 
   // Where downloads and files the system cannot open are saved.

@@ -10,8 +10,8 @@
 #include "runtime/detached.h"
 #include "ui/feedback.h"
 
-// The attach menu behind the add button, picking files, the clipboard, links
-// and contacts.
+// The attach menu behind the add button, picking files, the clipboard, links,
+// contacts and places.
 namespace velaro::app {
 namespace {
 
@@ -42,6 +42,7 @@ QVariantList ComposerModel::attachEntries() const {
   if (clipboard_ && sends_.file) entries.append(entry("paste-image", "粘贴图片", "📋"));
   if (voiceChanger_ && sends_.file) entries.append(entry("voice-changer", "变声器", "🎭"));
   if (sends_.contacts) entries.append(entry("contacts", "分享联系人", "👤"));
+  if (sends_.pickLocation && sends_.location) entries.append(entry("location", "位置", "📍"));
   if (sends_.favorite) entries.append(entry("favorite", "收藏", "⭐"));
   if (canSeal()) entries.append(entry("pin", "PIN 码", "🔒"));
   if (canChooseBurnTime()) entries.append(entry("burn", "阅后即焚", "🔥", true));
@@ -69,6 +70,8 @@ void ComposerModel::runAttachEntry(const QString& key) {
     startDetached(changeVoice(), what);
   } else if (key == QLatin1String("contacts")) {
     startDetached(shareContacts(), what);
+  } else if (key == QLatin1String("location")) {
+    startDetached(sendLocation(), what);
   } else if (key == QLatin1String("favorite") && sends_.favorite) {
     // Favorites go as they are: pinned sending does not apply.
     startDetached(sends_.favorite(), what);
@@ -225,6 +228,20 @@ QCoro::Task<void> ComposerModel::shareContacts() {
   if (!sends_.contacts) co_return;
   QPointer<ComposerModel> self(this);
   const std::optional<QString> error = co_await sends_.contacts(pin());
+  if (self) sent(error);
+}
+
+void ComposerModel::offerLocation(decltype(ComposerSends::pickLocation) pick, decltype(ComposerSends::location) send) {
+  sends_.pickLocation = std::move(pick);
+  sends_.location = std::move(send);
+}
+
+QCoro::Task<void> ComposerModel::sendLocation() {
+  if (!sends_.pickLocation || !sends_.location) co_return;
+  QPointer<ComposerModel> self(this);
+  std::optional<LocationInfo> place = co_await sends_.pickLocation();
+  if (!place || !self) co_return;
+  const std::optional<QString> error = co_await sends_.location(std::move(*place), pin());
   if (self) sent(error);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "bindings/messaging_records.h"
 #include "chat/link_compose.h"
 #include "chat_actions/chat_sheets.h"
 #include "desktop/composer/composer_chips.h"
@@ -59,6 +60,10 @@ struct ComposerSends {
   // when one came with it.
   std::function<QCoro::Task<std::optional<chat::LinkCompose>>()> composeLink;
   std::function<QCoro::Task<std::optional<QString>>(chat::LinkCompose link, bool pin)> link;
+  // Lets the user choose a place (none: closed without one), and sends it;
+  // with both the attach menu offers "位置".
+  std::function<QCoro::Task<std::optional<LocationInfo>>()> pickLocation;
+  std::function<QCoro::Task<std::optional<QString>>(LocationInfo location, bool pin)> location;
   // My stickers in order; with stickerBytes the emoji panel has a sticker page.
   std::function<QList<models::StickerItem>()> stickerItems;
   // One of my stickers: its picture (none when it cannot be read), and the send.
@@ -178,6 +183,9 @@ class ComposerModel : public QObject {
   // Reads and sends one of my stickers; never pinned.
   QCoro::Task<void> sendSticker(models::StickerItem item);
   QCoro::Task<void> shareContacts();
+  QCoro::Task<void> sendLocation();
+  // Gives the composer the place picker and the send of a chosen place.
+  void offerLocation(decltype(ComposerSends::pickLocation) pick, decltype(ComposerSends::location) send);
 
   // The emoji and sticker panel; its sticker page is null without stickers.
   EmojiPanelModel* emojiPanel() const { return emojiPanel_; }

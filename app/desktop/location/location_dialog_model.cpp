@@ -1,6 +1,7 @@
 #include "desktop/location/location_dialog_model.h"
 
 #include "l10n/localisation.h"
+#include "places/location_view.h"
 #include "runtime/detached.h"
 #include "ui/feedback.h"
 
@@ -29,7 +30,7 @@ QString LocationDialogModel::title() { return t(QStringLiteral("位置")); }
 
 QString LocationDialogModel::closeTooltip() { return t(QStringLiteral("关闭")); }
 
-QString LocationDialogModel::heading() const { return location_.name.isEmpty() ? title() : location_.name; }
+QString LocationDialogModel::heading() const { return locationTitle(location_); }
 
 QStringList LocationDialogModel::openers() const {
   QStringList labels;
@@ -40,9 +41,7 @@ QStringList LocationDialogModel::openers() const {
 QString LocationDialogModel::copyLabel() { return t(QStringLiteral("复制")); }
 
 QString LocationDialogModel::copyText(const LocationInfo& location) {
-  QStringList lines;
-  if (!location.name.isEmpty()) lines << location.name;
-  if (!location.addr.isEmpty()) lines << location.addr;
+  QStringList lines = locationNameLines(location);
   lines << coordinatesText(location);
   return lines.join(QLatin1Char('\n'));
 }

@@ -6,6 +6,7 @@
 #include "desktop/dialog_model.h"
 #include "ui/clipboard.h"
 #include "places/location_links.h"
+#include "places/location_view.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
@@ -42,7 +43,7 @@ class LocationDialogModel : public DialogModel {
   QString coordinates() const { return coordinatesText(location_); }
   double latitude() const { return location_.lat; }
   double longitude() const { return location_.lng; }
-  static int mapSpanMeters() { return 800; }
+  static int mapSpanMeters() { return static_cast<int>(kLocationViewMeters); }
   // The map applications' labels, in order.
   QStringList openers() const;
   static QString copyLabel();

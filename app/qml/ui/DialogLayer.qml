@@ -47,6 +47,7 @@ Item {
                                 "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
                                 "media-viewer": mediaViewer, picker: desktopPicker,
                                 "choose-one": chooseOneDialog, location: locationDialog,
+                                "location-picker": locationPickerDialog,
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
                                 "text-size": textSizeDialog, report: reportDialog,
@@ -71,6 +72,7 @@ Item {
             Component { id: desktopPicker; DesktopPicker { model: dialog } }
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
             Component { id: locationDialog; LocationDialog { model: dialog } }
+            Component { id: locationPickerDialog; LocationPickerDialog { model: dialog } }
             Component { id: cardDialog; CardDialog { model: dialog } }
             Component { id: requestDialog; RequestDialog { model: dialog } }
             Component { id: reapplyDialog; ReapplyDialog { model: dialog } }

@@ -1,4 +1,5 @@
 #include "places/location_links.h"
+#include "places/location_view.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,28 @@ TEST(LocationLinksTest, TheBrowserIsTheOneMapOpener) {
   EXPECT_FALSE(await(openers.front().open()));
   EXPECT_FALSE(await(mapOpeners(at(1, 2), LocationSettings{}, launcher).front().open()));
   EXPECT_EQ(launcher.opened.size(), 2);
+}
+
+TEST(LocationViewTest, WhatAViewShowsAndShares) {
+  LocationSettings settings;
+  settings.webMapSearchOrigin = QStringLiteral("https://maps.example");
+  const struct {
+    const char* what;
+    LocationInfo location;
+    QString title, details, shared;
+  } cases[] = {
+      {"neither name nor address", LocationInfo{-33.8688, 151.2093, 0, {}, {}}, "位置", "-33.868800, 151.209300",
+       "https://maps.example/?q=-33.868800,151.209300"},
+      {"both, with an accuracy", LocationInfo{39.9, 116.4, 25.6, "故宫", "景山前街 4 号"}, "故宫",
+       "39.900000, 116.400000 · 精确到 26 米", "故宫\n景山前街 4 号\nhttps://maps.example/?q=39.900000,116.400000"},
+      {"an address only", LocationInfo{0, 0.5, 0, {}, "Main Street 5"}, "位置", "0.000000, 0.500000",
+       "Main Street 5\nhttps://maps.example/?q=0.000000,0.500000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(locationTitle(c.location), c.title) << c.what;
+    EXPECT_EQ(locationDetailsLine(c.location), c.details) << c.what;
+    EXPECT_EQ(locationShareText(c.location, settings), c.shared) << c.what;
+  }
 }
 
 }  // namespace

@@ -59,21 +59,25 @@ class TablePlaces final : public PlacesService {
     ++reverses;
     (void)lat;
     (void)lng;
-    co_return centre;
+    // Copies: QCoro moves from a non-const lvalue given to co_return.
+    const std::optional<Place> answer = centre;
+    co_return answer;
   }
   QCoro::Task<QList<Place>> nearby(double lat, double lng) override {
     nearbyCalls.append({{}, lat, lng});
-    if (!hold) co_return around;
-    OneShot<QList<Place>> answer;
-    held.append(answer);
-    co_return co_await answer;
+    const QList<Place> now = around;
+    if (!hold) co_return now;
+    OneShot<QList<Place>> later;
+    held.append(later);
+    co_return co_await later;
   }
   QCoro::Task<QList<Place>> search(QString query, double lat, double lng) override {
     searchCalls.append({query, lat, lng});
-    if (!hold) co_return found;
-    OneShot<QList<Place>> answer;
-    held.append(answer);
-    co_return co_await answer;
+    const QList<Place> now = found;
+    if (!hold) co_return now;
+    OneShot<QList<Place>> later;
+    held.append(later);
+    co_return co_await later;
   }
 
   std::optional<Place> centre;

@@ -12,6 +12,7 @@
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
 #include "desktop/composer/composer_model.h"
+#include "places/location_links.h"
 #include "scripted_sheets.h"
 
 // The attach menu, picking and pasting, links and contacts of the composer
@@ -242,6 +243,38 @@ TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
   sheets_.linkAnswer.reset();  // dismissed
   await(composer_->sendLink());
   EXPECT_EQ(chat()->messages.size(), 1);
+}
+
+TEST_F(ComposerAttachTest, AChosenPlaceGoesAsALocationMessage) {
+  std::optional<LocationInfo> choice;
+  int picks = 0;
+  composer_->offerLocation(
+      [&]() -> QCoro::Task<std::optional<LocationInfo>> {
+        ++picks;
+        co_return choice;
+      },
+      [this](LocationInfo location, bool pin) { return actions_.sendLocation(std::move(location), pin); });
+  const QStringList labels = labelsOf(*composer_);
+  ASSERT_TRUE(labels.contains("位置"));
+  EXPECT_EQ(labels.indexOf("位置"), labels.indexOf("分享联系人") + 1);
+
+  composer_->runAttachEntry("location");
+  settleUi();
+  EXPECT_EQ(picks, 1);
+  EXPECT_TRUE(chat()->messages.isEmpty()) << "closed without a place: nothing goes";
+
+  choice = LocationInfo{.lat = 39.9087, .lng = 116.3975, .accuracy = 0, .name = QString(150, QChar(u'故')),
+                        .addr = "景山前街 4 号"};
+  composer_->togglePinSend();
+  await(composer_->sendLocation());
+  ASSERT_EQ(chat()->messages.size(), 1);
+  const models::Message& sent = chat()->messages[0];
+  ASSERT_TRUE(sent.location());
+  EXPECT_EQ(sent.location()->name, QString(100, QChar(u'故'))) << "cut as a location message carries it";
+  EXPECT_EQ(sent.location()->addr, "景山前街 4 号");
+  EXPECT_EQ(sent.text(), locationFallbackUrl(*sent.location(), state().periphery().locationSettings()));
+  EXPECT_TRUE(chat()->isPinned(sent.id())) << "pinned sending applies";
+  EXPECT_FALSE(composer_->pinSend());
 }
 
 TEST_F(ComposerAttachTest, ALinkDeletedInTheLinkComposerLeavesTheHistory) {

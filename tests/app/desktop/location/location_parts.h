@@ -20,15 +20,58 @@ class RecordingLauncher final : public UrlLauncher {
   bool launches = true;
 };
 
+// Gives its fix at once, or without one fails as set.
+class ScriptedLocationSource final : public LocationSource {
+ public:
+  QCoro::Task<LocationFix> current() override {
+    if (!fix) throw LocationFailed(failure);
+    co_return *fix;
+  }
+  QCoro::Task<std::optional<LocationFix>> peek() override {
+    const std::optional<LocationFix> answer = fix;
+    co_return answer;
+  }
+  void openAppSettings() override {}
+  void openLocationSettings() override {}
+
+  std::optional<LocationFix> fix;
+  LocationFailure failure = LocationFailure::servicesOff;
+};
+
+// The same places around every point; searches find the found list. The
+// answers are copies: QCoro moves from a non-const lvalue given to co_return.
+class ScriptedPlaces final : public PlacesService {
+ public:
+  QCoro::Task<std::optional<Place>> reverse(double, double) override {
+    const std::optional<Place> answer = centre;
+    co_return answer;
+  }
+  QCoro::Task<QList<Place>> nearby(double, double) override {
+    const QList<Place> answer = around;
+    co_return answer;
+  }
+  QCoro::Task<QList<Place>> search(QString, double, double) override {
+    const QList<Place> answer = found;
+    co_return answer;
+  }
+
+  std::optional<Place> centre;
+  QList<Place> around;
+  QList<Place> found;
+};
+
 // The window's place dialogs over a UI host on virtual time, a launcher
-// that only notes and a clipboard in memory; no web map is set.
+// that only notes, a clipboard in memory and scripted position and places;
+// no web map is set.
 struct LocationParts {
   VirtualClock clock;
   DesktopUiHost ui{clock};
   LocationSettings settings;
   RecordingLauncher launcher;
   MemoryClipboard clipboard;
-  DesktopLocations locations{ui, settings, launcher, clipboard};
+  ScriptedLocationSource source;
+  ScriptedPlaces places;
+  DesktopLocations locations{ui, settings, launcher, clipboard, {.location = source, .places = places}, clock};
 };
 
 }  // namespace velaro::app::testing

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "app/desktop/dialog_layer_view.h"
+#include "desktop/location/location_map_item.h"
 #include "ui/app_theme.h"
 #include "location_parts.h"
 #include "map_fixture.h"
@@ -163,6 +164,47 @@ Rectangle {
     QPointer<QQuickItem> shown(root);
     view.setContent(QUrl(), nullptr, nullptr);
     delete shown.data();
+  }
+}
+
+TEST_F(LocationScreens, ThePickerWithAPositionAndWithout) {
+  places.around = {Place{"故宫博物院", "北京市东城区景山前街 4 号", 39.9163, 116.3972},
+                   Place{"", "东华门大街", 39.914, 116.401}, Place{"天安门广场", "", 39.9055, 116.3976}};
+  for (const bool dark : {false, true}) {
+    for (const bool located : {true, false}) {
+      source.fix = located ? std::optional(LocationFix{39.9087, 116.3975, 25, false}) : std::nullopt;
+      QQuickItem* root = showLayer(dark);
+      ASSERT_NE(root, nullptr);
+      velaro::testing::TaskOutcome<std::optional<LocationInfo>> picking(locations.pickLocation());
+      for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+      ASSERT_NE(find("location-picker", root), nullptr) << "the dialog layer shows the picker";
+      EXPECT_EQ(find("dialog-surface", root)->size(), QSizeF(480, 680));
+      EXPECT_NEAR(find("picker-map-area", root)->height(), 680 * 0.42, 1);
+      EXPECT_EQ(find("picker-bar", root)->isVisible(), !located);
+      auto* map = qobject_cast<LocationMapItem*>(find("picker-map", root));
+      ASSERT_NE(map, nullptr);
+      if (located) {
+        EXPECT_NEAR(map->centreLatitude(), 39.9087, 1e-6) << "the map opened on the fix";
+      }
+      QTest::mouseMove(&view, QPoint(4, 4));
+      maps.waitForTiles();
+      save(QStringLiteral("location-picker-%1-%2.png")
+               .arg(located ? QStringLiteral("located") : QStringLiteral("unavailable"),
+                    dark ? QStringLiteral("dark") : QStringLiteral("light")));
+      // The list's rows are made with the frame the picture took.
+      EXPECT_EQ(find("picker-nearby-2", root) != nullptr, located);
+      if (located) {
+        click(find("picker-first-row", root));
+        for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+        ASSERT_TRUE(picking.done()) << "the first row sends the current position";
+        EXPECT_EQ(picking.take(), (LocationInfo{39.9087, 116.3975, 25, {}, {}}));
+      } else {
+        click(find("picker-close", root));
+        ASSERT_TRUE(picking.done());
+        EXPECT_FALSE(picking.take()) << "closed without a place";
+      }
+      view.setContent(QUrl(), nullptr, nullptr);
+    }
   }
 }
 
