@@ -25,7 +25,7 @@ DesktopCallPages::~DesktopCallPages() {
   if (listener_ >= 0) state_.calls()->removeListener(listener_);
   if (page_) {
     delete page_;
-    setCallScreenOpen(false);
+    setCallScreenOpen(state_, false);
   }
 }
 
@@ -43,8 +43,8 @@ QCoro::Task<void> DesktopCallPages::placeCall(AccountPtr account, FriendPtr cont
 }
 
 void DesktopCallPages::openPage(FriendPtr contact, calls::CallStart start) {
-  if (callScreenOpen() || !state_.calls()) return;
-  setCallScreenOpen(true);
+  if (callScreenOpen(state_) || !state_.calls()) return;
+  setCallScreenOpen(state_, true);
   page_ = new calls::CallScreen(
       {.state = state_, .calls = *state_.calls(), .device = device_, .ui = ui_, .clock = clock_, .rooms = rooms_},
       std::move(contact), std::move(start), this);
@@ -56,7 +56,7 @@ void DesktopCallPages::pageClosed(bool minimized) {
   if (!page_) return;
   page_->deleteLater();
   page_ = nullptr;
-  setCallScreenOpen(false);
+  setCallScreenOpen(state_, false);
   minimized_ = minimized;
   emit changed();
   onChanged();
@@ -81,10 +81,10 @@ void DesktopCallPages::onChanged() {
   }
   bubbleTicker_.cancel();
   emit changed();
-  if (!liveCall() || callScreenOpen() || opening_.isActive()) return;
+  if (!liveCall() || callScreenOpen(state_) || opening_.isActive()) return;
   // After the notification that told it: a page opened meanwhile wins.
   opening_ = clock_.startTimer(0, [this] {
-    if (liveCall() && !callScreenOpen() && !minimized_) openPage(nullptr, {});
+    if (liveCall() && !callScreenOpen(state_) && !minimized_) openPage(nullptr, {});
   });
 }
 
