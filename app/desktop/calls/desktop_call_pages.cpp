@@ -14,8 +14,11 @@ DesktopCallPages::DesktopCallPages(AppState& state, UiHost& ui, Clock& clock, ca
     : QObject(parent), state_(state), ui_(ui), clock_(clock), device_(device), rooms_(rooms) {
   if (state_.calls()) listener_ = state_.calls()->addListener([this] { onChanged(); });
   if (qGuiApp) {
+    // Only hiding pauses the camera: a desktop window that merely lost the focus is still watched.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
-      if (page_) page_->setAppActive(lifecycle == Qt::ApplicationActive);
+      if (!page_) return;
+      if (lifecycle == Qt::ApplicationHidden || lifecycle == Qt::ApplicationSuspended) page_->setAppActive(false);
+      if (lifecycle == Qt::ApplicationActive) page_->setAppActive(true);
     });
   }
   onChanged();
