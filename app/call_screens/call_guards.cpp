@@ -1,21 +1,33 @@
 #include "call_screens/call_guards.h"
 
+#include <QSet>
+
 #include "l10n/localisation.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
 namespace {
 
-bool callGuardsScreenOpen = false;
+QSet<const AppState*>& callGuardsOpenPages() {
+  static QSet<const AppState*> open;
+  return open;
+}
 
 }  // namespace
 
-bool callScreenOpen() { return callGuardsScreenOpen; }
-void setCallScreenOpen(bool open) { callGuardsScreenOpen = open; }
+bool callScreenOpen(const AppState& state) { return callGuardsOpenPages().contains(&state); }
+
+void setCallScreenOpen(const AppState& state, bool open) {
+  if (open) {
+    callGuardsOpenPages().insert(&state);
+  } else {
+    callGuardsOpenPages().remove(&state);
+  }
+}
 
 bool callInProgress(const AppState& state) {
   if (state.calls() && state.calls()->call()) return true;
-  if (callGuardsScreenOpen) return true;
+  if (callScreenOpen(state)) return true;
   if (!state.groupCalls()) return false;
   const std::optional<calls::GroupCallInfo> group = state.groupCalls()->call();
   return group && group->phase != calls::GroupCallPhase::ended;

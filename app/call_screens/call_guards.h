@@ -10,9 +10,10 @@
 // and never a call to another account of this device.
 namespace velaro::app {
 
-// Set while the 1:1 call page is open or opening; there is one at most.
-bool callScreenOpen();
-void setCallScreenOpen(bool open);
+// Set while the 1:1 call page of the state is open or opening; there is one
+// at most.
+bool callScreenOpen(const AppState& state);
+void setCallScreenOpen(const AppState& state, bool open);
 
 // A 1:1 call (ended ones too, until cleared), the 1:1 call page, or a group
 // or room call that has not ended.

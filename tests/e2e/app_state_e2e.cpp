@@ -81,7 +81,7 @@ void AppStateE2E::start(Side& side) {
                       .relayHost = endpoint_.host,
                       .underTest = true,
                       .hasNetwork = {},
-                      .micPermission = {},
+                      .micPermission = micPermission_,
                       .services = side.services ? side.services() : AppServices{}});
   await(side.state->load());
 }

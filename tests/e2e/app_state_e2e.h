@@ -98,6 +98,8 @@ class AppStateE2E : public ::testing::Test {
 
   relay_client::RelayProcess relay_;
   VirtualClock clock_;
+  // Used by the next start of any side: the microphone's answer; the machine's devices decide when empty.
+  calls::MicPermission micPermission_;
   RelayEndpoint endpoint_;
   std::vector<std::unique_ptr<Side>> sides_;
 };

@@ -14,8 +14,11 @@ DesktopCallPages::DesktopCallPages(AppState& state, UiHost& ui, Clock& clock, ca
     : QObject(parent), state_(state), ui_(ui), clock_(clock), device_(device), rooms_(rooms) {
   if (state_.calls()) listener_ = state_.calls()->addListener([this] { onChanged(); });
   if (qGuiApp) {
+    // Only hiding pauses the camera: a desktop window that merely lost the focus is still watched.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
-      if (page_) page_->setAppActive(lifecycle == Qt::ApplicationActive);
+      if (!page_) return;
+      if (lifecycle == Qt::ApplicationHidden || lifecycle == Qt::ApplicationSuspended) page_->setAppActive(false);
+      if (lifecycle == Qt::ApplicationActive) page_->setAppActive(true);
     });
   }
   onChanged();
@@ -25,7 +28,7 @@ DesktopCallPages::~DesktopCallPages() {
   if (listener_ >= 0) state_.calls()->removeListener(listener_);
   if (page_) {
     delete page_;
-    setCallScreenOpen(false);
+    setCallScreenOpen(state_, false);
   }
 }
 
@@ -43,8 +46,8 @@ QCoro::Task<void> DesktopCallPages::placeCall(AccountPtr account, FriendPtr cont
 }
 
 void DesktopCallPages::openPage(FriendPtr contact, calls::CallStart start) {
-  if (callScreenOpen() || !state_.calls()) return;
-  setCallScreenOpen(true);
+  if (callScreenOpen(state_) || !state_.calls()) return;
+  setCallScreenOpen(state_, true);
   page_ = new calls::CallScreen(
       {.state = state_, .calls = *state_.calls(), .device = device_, .ui = ui_, .clock = clock_, .rooms = rooms_},
       std::move(contact), std::move(start), this);
@@ -56,7 +59,7 @@ void DesktopCallPages::pageClosed(bool minimized) {
   if (!page_) return;
   page_->deleteLater();
   page_ = nullptr;
-  setCallScreenOpen(false);
+  setCallScreenOpen(state_, false);
   minimized_ = minimized;
   emit changed();
   onChanged();
@@ -81,10 +84,10 @@ void DesktopCallPages::onChanged() {
   }
   bubbleTicker_.cancel();
   emit changed();
-  if (!liveCall() || callScreenOpen() || opening_.isActive()) return;
+  if (!liveCall() || callScreenOpen(state_) || opening_.isActive()) return;
   // After the notification that told it: a page opened meanwhile wins.
   opening_ = clock_.startTimer(0, [this] {
-    if (liveCall() && !callScreenOpen() && !minimized_) openPage(nullptr, {});
+    if (liveCall() && !callScreenOpen(state_) && !minimized_) openPage(nullptr, {});
   });
 }
 

@@ -48,7 +48,7 @@ class CallScreenTest : public ChatTest {
     reload();
     calls_->placed = callIn(calls::CallPhase::outgoing);
   }
-  ~CallScreenTest() override { setCallScreenOpen(false); }
+  ~CallScreenTest() override { setCallScreenOpen(state(), false); }
 
   std::unique_ptr<calls::CallScreen> open(FriendPtr contact = {}, calls::CallStart start = {}) {
     auto screen = std::make_unique<calls::CallScreen>(

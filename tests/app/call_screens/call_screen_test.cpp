@@ -212,11 +212,11 @@ TEST_F(CallScreenTest, AddingMembersOffersConnectedFriendsAndKeepsToTheLimit) {
 TEST_F(CallScreenTest, AnOpenPageCountsAsACallInProgress) {
   FriendPtr other = addFriend(*account_, "S-other");
   EXPECT_FALSE(callInProgress(state()));
-  setCallScreenOpen(true);
+  setCallScreenOpen(state(), true);
   EXPECT_TRUE(callInProgress(state()));
   EXPECT_FALSE(canCallFriend(state(), ui, *other));
   EXPECT_EQ(ui.snackTexts(), QList<QString>{"已有通话在进行"});
-  setCallScreenOpen(false);
+  setCallScreenOpen(state(), false);
   groupCall.status = calls::GroupCallInfo{.callId = "g", .phase = calls::GroupCallPhase::ended};
   EXPECT_FALSE(callInProgress(state())) << "an ended group call does not count";
   groupCall.status->phase = calls::GroupCallPhase::joining;

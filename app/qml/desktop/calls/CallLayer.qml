@@ -19,6 +19,11 @@ Item {
         sourceComponent: DesktopCallView {
             screen: callLayer.shownPage
             Component.onCompleted: forceActiveFocus()
+            // The page slides up from below as it opens.
+            NumberAnimation on y {
+                running: CallLayoutKit.animate
+                from: callLayer.height; to: 0; duration: 320; easing.type: Easing.OutCubic
+            }
         }
     }
     Loader {

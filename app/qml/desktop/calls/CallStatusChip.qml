@@ -58,6 +58,7 @@ Rectangle {
                     Text {
                         required property int index
                         text: "."
+                        textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.9)
                         font.pixelSize: 14
                         opacity: index < Math.min(3, Math.floor(4 * chip.typed)) ? 1 : 0

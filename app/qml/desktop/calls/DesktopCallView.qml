@@ -79,7 +79,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: !view.mainVideo
             spacing: 6
-            Text { text: "🔒"; font.pixelSize: 12; color: Qt.rgba(1, 1, 1, 0.7) }
+            Text { text: "🔒"; textFormat: Text.PlainText; font.pixelSize: 12; color: Qt.rgba(1, 1, 1, 0.7) }
             Text {
                 text: L10n.t("端到端加密")
                 textFormat: Text.PlainText
