@@ -54,7 +54,7 @@ QString momentAudienceLabel(const models::Moment& moment) {
 }
 
 QString momentReportMessage(const models::Moment& moment) {
-  return (QStringLiteral("[") + t(QStringLiteral("朋友圈")) + QStringLiteral("] ") + moment.text).trimmed();
+  return (QStringLiteral("[") + t(QStringLiteral("朋友圈")) + QStringLiteral("] ") + moment.text.trimmed()).trimmed();
 }
 
 QString momentPersonName(const models::SubAccount& account, const QString& sid) {

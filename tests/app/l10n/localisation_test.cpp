@@ -33,15 +33,18 @@ TEST(Localisation, FollowsTheFallbackChainOfEachLanguage) {
       {Lang::hans, "取消||赞", "取消"},
       {Lang::hans, "保存", "保存"},
       {Lang::hant, "保存", "儲存"},
-      {Lang::hant, "还没有新消息||朋友圈", "还没有新消息"},
+      {Lang::hant, "还没有新消息||朋友圈", "還沒有新訊息"},
+      // A key no table holds falls back to its text, without the context.
+      {Lang::hant, "没有这一行||测试", "没有这一行"},
+      {Lang::en, "没有这一行||测试", "没有这一行"},
       {Lang::en, "导入", "Import"},
       {Lang::en, "通知||设置", "Notifications"},
-      {Lang::en, "取消||赞", "取消"},
+      {Lang::en, "取消||赞", "Unlike"},
       {Lang::ja, "翻译", "翻訳"},
       {Lang::ja, "正在翻译…", "翻訳中…"},
       {Lang::ja, "确认", "確認"},
       {Lang::de, "添加", "Hinzufügen"},
-      {Lang::ko, "：||评论", "："},
+      {Lang::ko, "：||评论", ": "},
   };
   expectLookups(cases);
 }
