@@ -96,8 +96,9 @@ QCoro::Task<bool> NoteEditorSession::save(models::NoteDoc note, std::map<QString
 }
 
 QCoro::Task<QByteArray> NoteEditorSession::file(QString name) {
-  if (const auto added = newFiles_.find(name); added != newFiles_.end()) co_return added->second;
-  if (const auto loaded = loadedFiles_.find(name); loaded != loadedFiles_.end()) co_return loaded->second;
+  // Copies: QCoro's co_return moves from a non-const lvalue, which would empty the kept bytes.
+  if (const auto added = newFiles_.find(name); added != newFiles_.end()) co_return QByteArray(added->second);
+  if (const auto loaded = loadedFiles_.find(name); loaded != loadedFiles_.end()) co_return QByteArray(loaded->second);
   const std::shared_ptr<NoteEditorSession> self = shared_from_this();
   QCoro::Task<QByteArray> reading = loadFile_ ? loadFile_(name) : favorites_.openNoteFile(account_, name);
   QByteArray bytes = co_await std::move(reading);

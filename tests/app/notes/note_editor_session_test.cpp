@@ -136,6 +136,17 @@ TEST_F(NoteEditorSessionTest, AnEmptiedNoteLosesItsFavoriteButKeepsItsFilesUntil
   EXPECT_TRUE(favFiles().isEmpty());
 }
 
+TEST_F(NoteEditorSessionTest, AnAttachmentReadsTheSameEveryTime) {
+  auto session = open();
+  const QString picture = session->addFile("picture bytes");
+  EXPECT_EQ(await(session->file(picture)), "picture bytes");
+  EXPECT_EQ(await(session->file(picture)), "picture bytes") << "before its first save";
+  session->controller().insertMedia(0, models::NoteBlock::image(picture, 4, 3, {}));
+  await(session->saveNow());
+  EXPECT_EQ(await(session->file(picture)), "picture bytes");
+  EXPECT_EQ(await(session->file(picture)), "picture bytes") << "once saved";
+}
+
 TEST_F(NoteEditorSessionTest, ClosingDropsTheAttachmentsTheNoteNoLongerUses) {
   auto session = open();
   const QString kept = session->addFile("kept");
