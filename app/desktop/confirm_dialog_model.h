@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/dialog_model.h"
+#include "desktop/icon_glyphs.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
@@ -27,7 +28,7 @@ class ConfirmDialogModel : public DialogModel {
   QString confirmLabel() const { return request_.confirmLabel; }
   QString cancelLabel() const;
   bool destructive() const { return request_.destructive; }
-  QString icon() const { return request_.icon; }
+  QString icon() const { return iconGlyph(request_.icon); }
 
   Q_INVOKABLE void confirm() { finish(true); }
   Q_INVOKABLE void cancel() { finish(false); }

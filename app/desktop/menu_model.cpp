@@ -1,5 +1,7 @@
 #include "desktop/menu_model.h"
 
+#include "desktop/icon_glyphs.h"
+
 namespace velaro::app {
 
 MenuModel::MenuModel(QPointF at, QList<MenuEntry> entries, QObject* parent)
@@ -9,7 +11,7 @@ QVariantList MenuModel::entries() const {
   QVariantList list;
   for (const MenuEntry& entry : entries_) {
     list.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                            {QStringLiteral("icon"), entry.icon},
+                            {QStringLiteral("icon"), iconGlyph(entry.icon)},
                             {QStringLiteral("destructive"), entry.destructive},
                             {QStringLiteral("disabled"), entry.disabled.has_value()},
                             {QStringLiteral("reason"), entry.disabled.value_or(QString())}});

@@ -5,6 +5,7 @@
 #include "desktop/confirm_dialog_model.h"
 #include "desktop/desktop_kit.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/icon_glyphs.h"
 #include "desktop/menu_model.h"
 #include "desktop/text_dialog_model.h"
 #include "runtime/virtual_clock.h"
@@ -135,6 +136,27 @@ TEST_F(DesktopUi, MenusGiveTheChosenIndexAndAnEmptyMenuNothing) {
   QSignalSpy chosen(rowMenu, &MenuModel::chosen);
   rowMenu->dismiss();
   EXPECT_EQ(chosen.count(), 0);
+}
+
+TEST(IconGlyphs, NamedIconsDrawAGlyphAndNeverTheirName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"delete", "🗑"}, {"refresh", "↻"}, {"undo", "↩"}, {"warning", "⚠"},
+      {"📋", "📋"},     {"", ""},         {"sparkles", ""},
+  };
+  for (const auto& [icon, glyph] : cases) {
+    EXPECT_EQ(iconGlyph(QString::fromUtf8(icon)), QString::fromUtf8(glyph)) << icon;
+  }
+}
+
+TEST_F(DesktopUi, MenuEntriesAndQuestionsShowTheGlyphOfANamedIcon) {
+  auto menu = ui.menu({0, 0}, {{"删除", "delete", true}});
+  EXPECT_EQ(top<MenuModel>()->entries()[0].toMap()["icon"].toString(), "🗑");
+  top<MenuModel>()->dismiss();
+  auto question = ui.confirm({.title = "删除账号", .content = "?", .confirmLabel = "删除", .icon = "warning"});
+  EXPECT_EQ(top<ConfirmDialogModel>()->icon(), "⚠");
+  top<ConfirmDialogModel>()->dismiss();
+  await(std::move(menu));
+  await(std::move(question));
 }
 
 TEST_F(DesktopUi, ANewSnackReplacesTheShownOneForItsOwnDuration) {
