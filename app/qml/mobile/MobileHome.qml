@@ -76,10 +76,10 @@ Rectangle {
                         onClicked: home.openEntries(this, chats.model.newChatEntries.filter(e => e.value === 3 || e.value === 4), chats.model)
                     }
                 ]
-                DesktopEmpty {
-                    anchors.centerIn: parent
-                    icon: "📞"
-                    text: L10n.t("暂无通话记录")
+                DesktopCalls {
+                    id: calls
+                    anchors.fill: parent
+                    model: home.appRoot.newCalls(home.model.home, calls)
                 }
             }
             MobileTabPage {
