@@ -7,12 +7,11 @@
 namespace velaro::app {
 
 QString iconGlyph(const QString& icon) {
-  static constexpr std::array<std::pair<const char*, const char16_t*>, 5> kGlyphs{{
+  static constexpr std::array<std::pair<const char*, const char16_t*>, 4> kGlyphs{{
       {"delete", u"🗑"},
       {"refresh", u"↻"},
       {"undo", u"↩"},
       {"warning", u"⚠"},
-      {"report", u"⚠"},
   }};
   for (const auto& [name, glyph] : kGlyphs) {
     if (icon == QLatin1String(name)) return QString::fromUtf16(glyph);
