@@ -27,6 +27,7 @@
 #include "desktop/contacts/friend_page_seams.h"
 #include "desktop/contacts/avatar_picker_model.h"
 #include "desktop/contacts/report_dialog_model.h"
+#include "desktop/favorites/favorite_detail_model.h"
 #include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
 #include "call_screens/group_call_launcher.h"
@@ -160,6 +161,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // none for a SID that is not a friend.
   Q_INVOKABLE QObject* newFriendFeed(QObject* home, const QString& sid, QObject* page);
   Q_INVOKABLE QObject* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
+  // The friend's note of ("feed-note", sid, note id), read only, once its
+  // list downloaded it; owned by the page, none before that.
+  Q_INVOKABLE QObject* newFeedNote(QObject* home, const QStringList& key, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
@@ -210,6 +214,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // None before a state with a current sub-account, or off the desktop.
   std::optional<RequestPageServices> requestPageServices();
   std::optional<MomentPageServices> momentPageServices(QObject* home);
+  FavoritePageServices favoritePageServices(HomeModel& home);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   PaneServices paneServices(ComposerDevices* devices);
@@ -233,6 +238,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<MessageMenuHost> messageMenu_;
   std::unique_ptr<ChatSheets> chatSheets_;
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
+  OpenedFeedNote openedFeedNote_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;

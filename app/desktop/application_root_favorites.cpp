@@ -18,6 +18,17 @@ const models::FavItem* favoriteOfAccount(const models::SubAccount& account, cons
 
 }  // namespace
 
+FavoritePageServices ApplicationRoot::favoritePageServices(HomeModel& home) {
+  return {.state = *state_,
+          .ui = *ui_,
+          .clock = *clock_,
+          .home = home,
+          .clipboard = clipboard_,
+          .browser = browser_,
+          .pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); },
+          .viewer = mediaViewers_.get()};
+}
+
 QObject* ApplicationRoot::newFavorites(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
@@ -34,14 +45,7 @@ QObject* ApplicationRoot::newFavoritePage(QObject* home, const QString& id, QObj
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page || !noteDrafts_) return nullptr;
   const AccountPtr account = state_->current();
-  FavoritePageServices services{.state = *state_,
-                                .ui = *ui_,
-                                .clock = *clock_,
-                                .home = *homeModel,
-                                .clipboard = clipboard_,
-                                .browser = browser_,
-                                .pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); },
-                                .viewer = mediaViewers_.get()};
+  FavoritePageServices services = favoritePageServices(*homeModel);
   const models::FavItem* item = favoriteOfAccount(*account, id);
   if (id != u"new" && !item) return nullptr;
   if (id == u"new" || item->kind == models::FavKind::note) {

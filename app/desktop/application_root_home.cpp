@@ -11,29 +11,12 @@
 #include "desktop/group/group_pane_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
-#include "desktop/moments/friend_feed_model.h"
-#include "desktop/moments/moment_composer_model.h"
-#include "desktop/moments/moment_detail_model.h"
-#include "desktop/moments/moment_notices_model.h"
-#include "desktop/moments/moments_pane_model.h"
 #include "mobile/mobile_home_model.h"
 #include "desktop/pickers/home_picker_flows.h"
 #include "desktop/requests/disconnected_page_model.h"
 #include "desktop/requests/requests_page_model.h"
-#include "services/moments/moment_service.h"
 
 namespace velaro::app {
-namespace {
-
-FriendPtr homeFriendOf(const models::SubAccount& account, const QString& sid) {
-  for (const FriendPtr& contact : account.friends) {
-    if (contact->sid == sid) return contact;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 QObject* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
   auto* home = new HomeModel(*state_);
@@ -70,51 +53,6 @@ QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
-}
-
-std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* home) {
-  auto* homeModel = qobject_cast<HomeModel*>(home);
-  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
-  if (!state_ || !state_->current() || !homeModel || !desktop) return std::nullopt;
-  return MomentPageServices{
-      .state = *state_, .ui = *desktop, .clock = *clock_, .home = *homeModel, .picker = filePicker_, .browser = browser_};
-}
-
-QObject* ApplicationRoot::newMoments(QObject* home, QObject* page) {
-  const std::optional<MomentPageServices> services = momentPageServices(home);
-  if (!services || !page) return nullptr;
-  return handTo(new MomentsPaneModel(*services, *reporter_, state_->current()), page);
-}
-
-QObject* ApplicationRoot::newMomentPage(QObject* home, const QStringList& key, QObject* page) {
-  const std::optional<MomentPageServices> services = momentPageServices(home);
-  if (!services || !page || key.size() != 2) return nullptr;
-  const AccountPtr account = state_->current();
-  if (key == QStringList{QStringLiteral("moments"), QStringLiteral("compose")})
-    return handTo(new MomentComposerModel(*services, account), page);
-  if (key == QStringList{QStringLiteral("moments"), QStringLiteral("notices")})
-    return handTo(new MomentNoticesModel(*services, account), page);
-  for (const models::Moment& moment : account->moments) {
-    if (key[0] == u"moment" && moment.id == key[1] && moments::MomentService::alive(*account, moment))
-      return handTo(new MomentDetailModel(*services, *reporter_, account, moment), page);
-  }
-  return nullptr;
-}
-
-QObject* ApplicationRoot::newFriendFeed(QObject* home, const QString& sid, QObject* page) {
-  const std::optional<MomentPageServices> services = momentPageServices(home);
-  if (!services || !page) return nullptr;
-  const FriendPtr contact = homeFriendOf(*state_->current(), sid);
-  return contact ? handTo(new FriendFeedModel(*services, state_->current(), contact), page) : nullptr;
-}
-
-QObject* ApplicationRoot::newFriendFeedList(QObject* home, const QStringList& key, QObject* page) {
-  const std::optional<MomentPageServices> services = momentPageServices(home);
-  if (!services || !page || key.size() != 2) return nullptr;
-  const FriendPtr contact = homeFriendOf(*state_->current(), key[1]);
-  if (!contact) return nullptr;
-  const bool notes = key[0] == u"friend-notes";
-  return handTo(new FriendFeedListModel(*services, state_->current(), contact, notes), page);
 }
 
 QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {

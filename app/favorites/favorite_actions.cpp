@@ -16,6 +16,14 @@ void say(const FavoriteContext& context, const QString& text) {
   if (context.shown()) showSnack(context.ui, text);
 }
 
+void sayAdded(const FavoriteContext& context, FavAddResult result) {
+  switch (result) {
+    case FavAddResult::added: say(context, t(QStringLiteral("已收藏"))); break;
+    case FavAddResult::duplicate: say(context, t(QStringLiteral("已在收藏中"))); break;
+    case FavAddResult::failed: say(context, t(QStringLiteral("收藏失败，请稍后重试"))); break;
+  }
+}
+
 QString failedText(const char* pattern, const QString& reason) {
   return t(QString::fromUtf8(pattern), {{QStringLiteral("p0"), reason}});
 }
@@ -66,12 +74,12 @@ QCoro::Task<void> favoriteMessages(FavoriteContext context, AccountPtr account, 
   } else {
     result = co_await std::move(task);
   }
-  if (options.quiet) co_return;
-  switch (result) {
-    case FavAddResult::added: say(context, t(QStringLiteral("已收藏"))); break;
-    case FavAddResult::duplicate: say(context, t(QStringLiteral("已在收藏中"))); break;
-    case FavAddResult::failed: say(context, t(QStringLiteral("收藏失败，请稍后重试"))); break;
-  }
+  if (!options.quiet) sayAdded(context, result);
+}
+
+QCoro::Task<void> favoriteNotePack(FavoriteContext context, AccountPtr account, QByteArray pack) {
+  QCoro::Task<FavAddResult> adding = context.state.favorites().addNoteFromBytes(std::move(account), std::move(pack));
+  sayAdded(context, co_await std::move(adding));
 }
 
 QCoro::Task<void> unfavoriteMessages(FavoriteContext context, AccountPtr account, models::FavChatKind chatKind,

@@ -46,6 +46,9 @@ struct FavoriteOptions {
 // Adds the messages as one favorite and says how it went; never throws.
 QCoro::Task<void> favoriteMessages(FavoriteContext context, AccountPtr account, models::FavSource source,
                                    QList<models::Message> messages, FavoriteOptions options = {});
+// A note someone shared (a note pack's bytes) as a note favorite; says how
+// it went, never throws.
+QCoro::Task<void> favoriteNotePack(FavoriteContext context, AccountPtr account, QByteArray pack);
 // Removes every favorite of the chat that holds one of the messages.
 QCoro::Task<void> unfavoriteMessages(FavoriteContext context, AccountPtr account, models::FavChatKind chatKind,
                                      QString chatId, QList<QString> messageIds);

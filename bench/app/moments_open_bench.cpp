@@ -1,11 +1,11 @@
-// Opening the desktop moments column over a timeline of 500 moments with
-// pictures, until its first screen is ready:
-// - MomentsOpenModel: the column's view model and its rows.
+// Opening a timeline of 500 moments with pictures, until its first screen
+// is ready:
+// - MomentsOpenModel: the desktop column's view model and its rows.
 // - MomentsOpenScreen: the same, then the column's QML made in an offscreen
 //   window and its first frame rendered (the visible rows' thumbnails
 //   decoded).
-// The first open of the run also compiles the column's QML; it is reported
-// apart (cold_ms).
+// The first open of the run also compiles the QML; it is reported apart
+// (cold_ms).
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -53,6 +53,7 @@ struct MomentsScene : OfflineAccountScene {
   DesktopFilePicker picker;
   DesktopUrlLauncher browser;
   UnusedReports reports;
+  OpenedFeedNote feedNote;
   QQmlEngine engine;
   QQuickWindow window;
 
@@ -76,19 +77,27 @@ struct MomentsScene : OfflineAccountScene {
     }
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, ui);
-    window.resize(420, 720);
     window.show();
   }
 
+  MomentPageServices services() {
+    return {.state = *state,
+            .ui = ui,
+            .clock = clock,
+            .home = home,
+            .picker = picker,
+            .browser = browser,
+            .feedNote = feedNote};
+  }
+
   std::unique_ptr<MomentsPaneModel> openModel() {
-    const MomentPageServices services{
-        .state = *state, .ui = ui, .clock = clock, .home = home, .picker = picker, .browser = browser};
-    auto pane = std::make_unique<MomentsPaneModel>(services, reports, account);
+    auto pane = std::make_unique<MomentsPaneModel>(services(), reports, account);
     expectInBench(pane->rows().size() == kMoments, "every moment has its row");
     return pane;
   }
 
   std::unique_ptr<QQuickItem> openScreen(MomentsPaneModel& pane) {
+    window.resize(420, 720);
     auto page = openBenchPage(engine, window, "DesktopMoments", "model", pane);
     expectInBench(velaro::testing::findItem(page.get(), "moment-row-moment-499") != nullptr,
                   "the newest row's delegate exists");

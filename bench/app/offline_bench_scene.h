@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVariantMap>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <iostream>
@@ -74,11 +75,10 @@ struct OfflineAccountScene {
 // The QML type `page` made with `model` as its property `property`, placed in
 // the window and drawn once.
 inline std::unique_ptr<QQuickItem> openBenchPage(QQmlEngine& engine, QQuickWindow& window, const char* page,
-                                                 const char* property, QObject& model) {
+                                                 const QVariantMap& properties) {
   QQmlComponent component(&engine);
   component.setData(QByteArray("import Sorvani.App\n") + page + " {}\n", QUrl());
-  std::unique_ptr<QObject> made(
-      component.createWithInitialProperties({{QString::fromLatin1(property), QVariant::fromValue(&model)}}));
+  std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
   auto* item = qobject_cast<QQuickItem*>(made.get());
   expectInBench(item != nullptr, "the page is made");
   made.release();
@@ -86,6 +86,11 @@ inline std::unique_ptr<QQuickItem> openBenchPage(QQmlEngine& engine, QQuickWindo
   item->setSize(window.size());
   expectInBench(!window.grabWindow().isNull(), "the first frame renders");
   return std::unique_ptr<QQuickItem>(item);
+}
+
+inline std::unique_ptr<QQuickItem> openBenchPage(QQmlEngine& engine, QQuickWindow& window, const char* page,
+                                                 const char* property, QObject& model) {
+  return openBenchPage(engine, window, page, {{QString::fromLatin1(property), QVariant::fromValue(&model)}});
 }
 
 }  // namespace velaro::app

@@ -1,13 +1,16 @@
 #include "desktop/moments/friend_feed_model.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include "chat_format/time_labels.h"
 #include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
+#include "network/error_text.h"
 #include "runtime/detached.h"
 #include "services/moments/feed_service.h"
 #include "services/moments/friend_feed_view.h"
+#include "ui/feedback.h"
 
 namespace velaro::app {
 namespace {
@@ -96,6 +99,30 @@ QString FriendFeedListModel::emptyText() const {
 }
 
 void FriendFeedListModel::back() { services_.home.open({QStringLiteral("friend"), contact_->sid}); }
+
+void FriendFeedListModel::openNote(const QString& id) {
+  for (const models::FeedNote& note : moments::feedNotes(*account_, contact_->sid)) {
+    if (note.id == id) startDetached(openingNote(note), QStringLiteral("open friend note"));
+  }
+}
+
+QCoro::Task<void> FriendFeedListModel::openingNote(models::FeedNote note) {
+  QPointer<FriendFeedListModel> alive(this);
+  UiHost& ui = services_.ui;
+  favorites::UnpackedNote opened;
+  try {
+    QCoro::Task<favorites::UnpackedNote> downloading = withProgress(ui, services_.state.feeds().openNote(note));
+    opened = co_await std::move(downloading);
+  } catch (...) {
+    if (alive)
+      showSnack(ui, t(QStringLiteral("打开失败：{p0}"), {{QStringLiteral("p0"), errorText(std::current_exception())}}));
+    co_return;
+  }
+  if (!alive) co_return;
+  const QStringList key{QStringLiteral("feed-note"), contact_->sid, note.id};
+  services_.feedNote.hold(key, std::move(opened));
+  services_.home.open(key);
+}
 
 }  // namespace velaro::app
 

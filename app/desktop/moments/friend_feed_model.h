@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QVariantList>
 
@@ -36,7 +38,8 @@ class FriendFeedModel : public QObject {
 };
 
 // One list of a friend's feed in the pane, its moments or its notes, with
-// the way back to the friend's page.
+// the way back to the friend's page. A note opens read only once it is
+// downloaded; "打开失败：{p0}" when that fails.
 class FriendFeedListModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
@@ -55,6 +58,7 @@ class FriendFeedListModel : public QObject {
   QString emptyText() const;
 
   Q_INVOKABLE void back();
+  Q_INVOKABLE void openNote(const QString& id);
 
  signals:
   void changed();
@@ -65,6 +69,8 @@ class FriendFeedListModel : public QObject {
   FriendPtr contact_;
   bool notes_;
   StateSubscription subscription_;
+
+  QCoro::Task<void> openingNote(models::FeedNote note);
 };
 
 }  // namespace velaro::app

@@ -35,8 +35,8 @@ void MomentAudienceModel::choose(const QString& key) {
   if (key == kAudiencePick) finish(false);
 }
 
-QCoro::Task<std::optional<bool>> chooseMomentAudience(DesktopUiHost& ui) {
-  const std::optional<QVariant> result = co_await ui.show(new MomentAudienceModel(&ui));
+QCoro::Task<std::optional<bool>> chooseMomentAudience(DesktopUiHost& ui, bool sheet) {
+  const std::optional<QVariant> result = co_await ui.show(new MomentAudienceModel(sheet, &ui));
   if (!result) co_return std::nullopt;
   co_return result->toBool();
 }

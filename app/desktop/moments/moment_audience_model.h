@@ -11,7 +11,8 @@
 namespace velaro::app {
 
 // Who may see a new moment: every friend (and the profile feed), or friends
-// picked next. Closes with true for all, false for picking.
+// picked next. Closes with true for all, false for picking. A dialog on the
+// desktop, a sheet from the bottom on mobile.
 class MomentAudienceModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
@@ -19,18 +20,24 @@ class MomentAudienceModel : public DialogModel {
   Q_PROPERTY(QString title READ title CONSTANT)
   // Each: key, icon, title, subtitle.
   Q_PROPERTY(QVariantList options READ options CONSTANT)
+  Q_PROPERTY(bool sheet READ sheet CONSTANT)
 
  public:
-  using DialogModel::DialogModel;
+  explicit MomentAudienceModel(bool sheet, QObject* parent = nullptr) : DialogModel(parent), sheet_(sheet) {}
 
   QString kind() const override { return QStringLiteral("moment-audience"); }
   QString title() const;
   QVariantList options() const;
 
+  bool sheet() const { return sheet_; }
+
   Q_INVOKABLE void choose(const QString& key);
+
+ private:
+  bool sheet_;
 };
 
 // True: all friends; false: pick them; none: dismissed.
-QCoro::Task<std::optional<bool>> chooseMomentAudience(DesktopUiHost& ui);
+QCoro::Task<std::optional<bool>> chooseMomentAudience(DesktopUiHost& ui, bool sheet = false);
 
 }  // namespace velaro::app

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "desktop/moments/moment_actions.h"
 #include "desktop/moments/moment_audience_model.h"
 #include "desktop/pickers/desktop_pickers.h"
 #include "desktop/pickers/picker_flows.h"
@@ -19,8 +20,9 @@ namespace velaro::app {
 
 using moments::MomentService;
 
-MomentComposerModel::MomentComposerModel(MomentPageServices services, AccountPtr account, QObject* parent)
-    : QObject(parent), services_(services), account_(std::move(account)) {}
+MomentComposerModel::MomentComposerModel(MomentPageServices services, AccountPtr account, Form form,
+                                         QObject* parent)
+    : QObject(parent), services_(services), account_(std::move(account)), form_(form) {}
 
 QString MomentComposerModel::title() const { return t(QStringLiteral("发朋友圈")); }
 
@@ -74,7 +76,7 @@ QCoro::Task<void> MomentComposerModel::adding() {
   const moments::MomentPicks picks =
       moments::keepMomentPicks(chosen, MomentService::kMaxMedia - picked_.size());
   for (int i = 0; i < picks.oversized; ++i) showSnack(ui, t(QStringLiteral("文件不能超过 200 MB")));
-  if (picks.overflow) {
+  if (picks.overflow && form_ == Form::desktopPane) {
     showSnack(ui, t(QStringLiteral("最多选 {p0} 个图片或视频"),
                     {{QStringLiteral("p0"), QString::number(MomentService::kMaxMedia)}}));
   }
@@ -91,7 +93,7 @@ QList<FriendPtr> MomentComposerModel::candidates() const {
 QCoro::Task<void> MomentComposerModel::publishing() {
   QPointer<MomentComposerModel> alive(this);
   DesktopUiHost& ui = services_.ui;
-  const std::optional<bool> everyone = co_await chooseMomentAudience(ui);
+  const std::optional<bool> everyone = co_await chooseMomentAudience(ui, form_ == Form::mobilePage);
   if (!everyone || !alive) co_return;
   const QList<FriendPtr> friends = candidates();
   QList<FriendPtr> viewers;
@@ -131,7 +133,11 @@ QCoro::Task<void> MomentComposerModel::publishing() {
     showSnack(ui, t(QStringLiteral("已发布，{p0} 人未送达，可以在朋友圈里重试"),
                     {{QStringLiteral("p0"), QString::number(moment.unsent.size())}}));
   }
-  home.open({QStringLiteral("moment"), moment.id});
+  if (form_ == Form::desktopPane) {
+    home.open(momentPaneKey(moment));
+  } else {
+    closeMomentPage(home, {QStringLiteral("moments"), QStringLiteral("compose")});
+  }
 }
 
 }  // namespace velaro::app

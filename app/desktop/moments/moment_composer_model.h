@@ -10,10 +10,12 @@
 
 namespace velaro::app {
 
-// The desktop pane that writes a moment: a text and up to 9 pictures, then
-// the audience (all friends, or friends picked), then publishing; a
-// published moment replaces the pane with its detail. A failure keeps the
-// text and the pictures.
+// Writing a moment: a text and up to 9 pictures, then the audience (all
+// friends, or friends picked), then publishing. A failure keeps the text and
+// the pictures. On the desktop it is a pane that the published moment's
+// detail replaces, and it tells when more pictures were picked than fit; on
+// mobile a page that goes back once published, asking the audience in a
+// sheet.
 class MomentComposerModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
@@ -24,7 +26,10 @@ class MomentComposerModel : public QObject {
   Q_PROPERTY(bool canPublish READ canPublish NOTIFY changed)
 
  public:
-  MomentComposerModel(MomentPageServices services, AccountPtr account, QObject* parent = nullptr);
+  enum class Form { desktopPane, mobilePage };
+
+  MomentComposerModel(MomentPageServices services, AccountPtr account, Form form = Form::desktopPane,
+                      QObject* parent = nullptr);
 
   QString title() const;
   QString text() const { return text_; }
@@ -48,6 +53,7 @@ class MomentComposerModel : public QObject {
 
   MomentPageServices services_;
   AccountPtr account_;
+  Form form_;
   QString text_;
   QList<media::PickedMedia> picked_;
 };

@@ -1,13 +1,10 @@
 #include "desktop/moments/moment_detail_model.h"
 
 #include <QPointer>
-#include <QRegularExpression>
-#include <QUrl>
 #include <QVariantMap>
 
 #include "chat/open_link.h"
 #include "chat_format/time_labels.h"
-#include "desktop/bubble/media_text.h"
 #include "desktop/moments/moment_actions.h"
 #include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
@@ -25,16 +22,6 @@ using moments::MomentService;
 constexpr int kSingleMediaSide = 320;
 constexpr int kMediaSide = 150;
 
-const QRegularExpression& momentLinkPattern() {
-  static const QRegularExpression pattern(QStringLiteral("https?://[^\\s<>\"]+"),
-                                          QRegularExpression::CaseInsensitiveOption);
-  return pattern;
-}
-
-QString boldName(const QString& name) {
-  return QStringLiteral("<b>") + name.toHtmlEscaped() + QStringLiteral("</b>");
-}
-
 }  // namespace
 
 MomentDetailModel::MomentDetailModel(MomentPageServices services, UserReporter& reports, AccountPtr account,
@@ -47,7 +34,10 @@ MomentDetailModel::MomentDetailModel(MomentPageServices services, UserReporter& 
       subscription_(services.state, [this] {
         closeWhenGone();
         emit changed();
-      }) {}
+      }) {
+  // A video's frame made later shows when it is there.
+  connect(&services_.state.videoThumbs(), &VideoThumbCache::changed, this, [this] { emit changed(); });
+}
 
 QString MomentDetailModel::title() const { return t(QStringLiteral("朋友圈")); }
 
@@ -68,7 +58,7 @@ void MomentDetailModel::closeWhenGone() {
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (services_.home.paneKey().parts == momentPaneKey(opened_)) services_.home.close();
+        closeMomentPage(services_.home, momentPaneKey(opened_));
       },
       Qt::QueuedConnection);
 }
@@ -95,28 +85,9 @@ bool MomentDetailModel::authorOpens() const { return authorFriend() != nullptr; 
 
 QString MomentDetailModel::text() const { return shown().text; }
 
-QVariantList MomentDetailModel::links() const {
-  QVariantList links;
-  for (const QRegularExpressionMatch& match : momentLinkPattern().globalMatch(shown().text)) {
-    const QString url = match.captured();
-    const QString host = QUrl(url, QUrl::StrictMode).host();
-    links.append(
-        QVariantMap{{QStringLiteral("url"), url}, {QStringLiteral("host"), host.isEmpty() ? url : host}});
-  }
-  return links;
-}
+QVariantList MomentDetailModel::links() const { return momentLinkChips(shown().text); }
 
-QVariantList MomentDetailModel::media() const {
-  QVariantList items;
-  for (const MediaInfo& item : shown().media) {
-    const bool video = item.kind == u"video";
-    items.append(
-        QVariantMap{{QStringLiteral("thumb"), momentThumbUrl(item.thumb)},
-                    {QStringLiteral("video"), video},
-                    {QStringLiteral("duration"), video ? formatVideoTime(item.duration_ms) : QString()}});
-  }
-  return items;
-}
+QVariantList MomentDetailModel::media() const { return momentMediaItems(shown(), services_.state.videoThumbs()); }
 
 int MomentDetailModel::mediaSide() const { return shown().media.size() == 1 ? kSingleMediaSide : kMediaSide; }
 
@@ -126,40 +97,11 @@ QString MomentDetailModel::unsent() const {
                     : t(QStringLiteral("{p0} 人未送达"), {{QStringLiteral("p0"), QString::number(count)}});
 }
 
-QString MomentDetailModel::likeLabel() const {
-  const models::Moment moment = shown();
-  const models::MomentLike* mine = moment.likes.find(account_->sid());
-  return mine && mine->on ? t(QStringLiteral("取消||赞")) : t(QStringLiteral("赞"));
-}
+QString MomentDetailModel::likeLabel() const { return momentLikeLabel(*account_, shown()); }
 
-QString MomentDetailModel::likers() const {
-  QStringList names;
-  for (const QString& sid : MomentService::likers(*account_, shown())) {
-    names.append(moments::momentPersonName(*account_, sid));
-  }
-  return names.join(QStringLiteral(", "));
-}
+QString MomentDetailModel::likers() const { return momentLikerNames(*account_, shown()); }
 
-QVariantList MomentDetailModel::comments() const {
-  const models::Moment moment = shown();
-  QVariantList rows;
-  for (const models::MomentComment& comment : MomentService::comments(*account_, moment)) {
-    const QString writer = moments::momentPersonName(*account_, comment.from);
-    QString line;
-    if (!comment.re) {
-      line = boldName(writer);
-    } else {
-      const QString target =
-          moments::momentPersonName(*account_, moments::momentReplyTarget(moment, comment));
-      for (const moments::NamedPiece& piece : moments::momentReplyLine(writer, target)) {
-        line += piece.name ? boldName(piece.text) : piece.text.toHtmlEscaped();
-      }
-    }
-    line += t(QStringLiteral("：||评论")).toHtmlEscaped() + comment.text.toHtmlEscaped();
-    rows.append(QVariantMap{{QStringLiteral("cid"), comment.cid}, {QStringLiteral("line"), line}});
-  }
-  return rows;
-}
+QVariantList MomentDetailModel::comments() const { return momentCommentRows(*account_, shown()); }
 
 void MomentDetailModel::setDraft(const QString& text) {
   if (text == draft_) return;
@@ -167,11 +109,7 @@ void MomentDetailModel::setDraft(const QString& text) {
   emit changed();
 }
 
-QString MomentDetailModel::hint() const {
-  if (!replyTo_) return t(QStringLiteral("评论"));
-  return t(QStringLiteral("回复 {p0}"),
-           {{QStringLiteral("p0"), moments::momentPersonName(*account_, replyTo_->from)}});
-}
+QString MomentDetailModel::hint() const { return moments::momentCommentHint(*account_, replyTo_); }
 
 QString MomentDetailModel::counter() const {
   const std::optional<moments::MomentCounter> counter = moments::momentCommentCounter(draft_);
@@ -276,6 +214,12 @@ void MomentDetailModel::openLink(int index) {
   const QString address = found[index].toMap().value(QStringLiteral("url")).toString();
   startDetached(chat::openLink(services_.ui, services_.browser, this, {.address = address}),
                 QStringLiteral("open link"));
+}
+
+void MomentDetailModel::openMedia(int index) {
+  if (!alive()) return;
+  startDetached(openMomentMedia(services_.state, services_.viewer, this, account_, shown(), index),
+                QStringLiteral("open moment media"));
 }
 
 void MomentDetailModel::openAuthor() {

@@ -30,7 +30,7 @@ class MomentDetailModel : public QObject {
   Q_PROPERTY(QString text READ text NOTIFY changed)
   // Each: url, host.
   Q_PROPERTY(QVariantList links READ links NOTIFY changed)
-  // Each: thumb (a data URL or empty), video, duration.
+  // Each: thumb (a data URL or empty), video, duration, working.
   Q_PROPERTY(QVariantList media READ media NOTIFY changed)
   Q_PROPERTY(int mediaSide READ mediaSide NOTIFY changed)
   Q_PROPERTY(QString unsent READ unsent NOTIFY changed)
@@ -86,6 +86,8 @@ class MomentDetailModel : public QObject {
   Q_INVOKABLE void openAuthor();
   // Asks before the browser opens.
   Q_INVOKABLE void openLink(int index);
+  // The media viewer at the item.
+  Q_INVOKABLE void openMedia(int index);
 
  signals:
   void changed();

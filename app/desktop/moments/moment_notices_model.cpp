@@ -29,16 +29,23 @@ QString MomentNoticesModel::title() const { return t(QStringLiteral("消息||朋
 QString MomentNoticesModel::emptyText() const { return t(QStringLiteral("还没有新消息||朋友圈")); }
 
 void MomentNoticesModel::markReadAfterShown() {
-  if (marking_ || MomentService::unreadNotices(*account_) == 0) return;
+  if (marking_ || !current_ || MomentService::unreadNotices(*account_) == 0) return;
   marking_ = true;
   // Once the rows are on screen, not within the notification that brought them.
   QMetaObject::invokeMethod(
       this,
       [this] {
         marking_ = false;
-        services_.state.moments().markNoticesRead(account_);
+        if (current_) services_.state.moments().markNoticesRead(account_);
       },
       Qt::QueuedConnection);
+}
+
+void MomentNoticesModel::setCurrent(bool current) {
+  if (current == current_) return;
+  current_ = current;
+  markReadAfterShown();
+  emit changed();
 }
 
 QVariantList MomentNoticesModel::rows() const {

@@ -19,6 +19,8 @@ class MomentNoticesModel : public QObject {
   // thumb (data URL or empty), video, media (whether the moment has any),
   // preview (the moment's text when it has no media).
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // Whether the list is the page on top; a covered one marks nothing read.
+  Q_PROPERTY(bool current READ current WRITE setCurrent NOTIFY changed)
 
  public:
   MomentNoticesModel(MomentPageServices services, AccountPtr account, QObject* parent = nullptr);
@@ -26,6 +28,8 @@ class MomentNoticesModel : public QObject {
   QString title() const;
   QString emptyText() const;
   QVariantList rows() const;
+  bool current() const { return current_; }
+  void setCurrent(bool current);
 
   Q_INVOKABLE void open(int index);
 
@@ -38,6 +42,7 @@ class MomentNoticesModel : public QObject {
   MomentPageServices services_;
   AccountPtr account_;
   bool marking_ = false;
+  bool current_ = true;
   StateSubscription subscription_;
 };
 

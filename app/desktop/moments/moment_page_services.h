@@ -1,8 +1,10 @@
 #pragma once
 
+#include "chat_actions/viewer_actions.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/home_model.h"
+#include "desktop/moments/opened_feed_note.h"
 #include "places/location_links.h"
 #include "runtime/clock.h"
 #include "state/app_state.h"
@@ -17,6 +19,8 @@ struct MomentPageServices {
   HomeModel& home;
   FilePicker& picker;
   UrlLauncher& browser;
+  OpenedFeedNote& feedNote;
+  MediaViewerHost* viewer = nullptr;  // none: pictures and videos do not open
 };
 
 }  // namespace velaro::app

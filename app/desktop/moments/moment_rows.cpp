@@ -4,6 +4,7 @@
 
 #include "chat/avatars.h"
 #include "chat_format/time_labels.h"
+#include "desktop/bubble/media_text.h"
 #include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "services/moments/moment_presentation.h"
@@ -13,6 +14,10 @@ namespace velaro::app {
 namespace {
 
 constexpr qsizetype kRowThumbs = 4;
+
+QString boldName(const QString& name) {
+  return QStringLiteral("<b>") + name.toHtmlEscaped() + QStringLiteral("</b>");
+}
 
 }  // namespace
 
@@ -51,6 +56,61 @@ QVariantMap momentRow(const models::SubAccount& account, const models::Moment& m
       {QStringLiteral("extra"), std::max<qsizetype>(0, moment.media.size() - kRowThumbs)},
       {QStringLiteral("unsent"), unsent},
   };
+}
+
+QVariantList momentMediaItems(const models::Moment& moment, VideoThumbCache& videoThumbs) {
+  QVariantList items;
+  for (const MediaInfo& item : moment.media) {
+    const bool video = item.kind == u"video";
+    QByteArray thumb = item.thumb;
+    if (video && thumb.isEmpty()) {
+      videoThumbs.ensure(item);
+      thumb = videoThumbs.thumbBytes(item);
+    }
+    items.append(QVariantMap{
+        {QStringLiteral("thumb"), momentThumbUrl(thumb)},
+        {QStringLiteral("video"), video},
+        {QStringLiteral("duration"), video ? formatVideoTime(videoThumbs.durationOf(item)) : QString()},
+        {QStringLiteral("working"), video && videoThumbs.working(item)}});
+  }
+  return items;
+}
+
+QVariantList momentLinkChips(const QString& text) {
+  QVariantList chips;
+  for (const moments::MomentLink& link : moments::momentLinks(text))
+    chips.append(QVariantMap{{QStringLiteral("url"), link.url}, {QStringLiteral("host"), link.host}});
+  return chips;
+}
+
+QString momentLikeLabel(const models::SubAccount& account, const models::Moment& moment) {
+  const models::MomentLike* mine = moment.likes.find(account.sid());
+  return mine && mine->on ? t(QStringLiteral("取消||赞")) : t(QStringLiteral("赞"));
+}
+
+QString momentLikerNames(const models::SubAccount& account, const models::Moment& moment) {
+  QStringList names;
+  for (const QString& sid : moments::MomentService::likers(account, moment))
+    names.append(moments::momentPersonName(account, sid));
+  return names.join(QStringLiteral(", "));
+}
+
+QVariantList momentCommentRows(const models::SubAccount& account, const models::Moment& moment) {
+  QVariantList rows;
+  for (const models::MomentComment& comment : moments::MomentService::comments(account, moment)) {
+    const QString writer = moments::momentPersonName(account, comment.from);
+    QString line;
+    if (!comment.re) {
+      line = boldName(writer);
+    } else {
+      const QString target = moments::momentPersonName(account, moments::momentReplyTarget(moment, comment));
+      for (const moments::NamedPiece& piece : moments::momentReplyLine(writer, target))
+        line += piece.name ? boldName(piece.text) : piece.text.toHtmlEscaped();
+    }
+    line += t(QStringLiteral("：||评论")).toHtmlEscaped() + comment.text.toHtmlEscaped();
+    rows.append(QVariantMap{{QStringLiteral("cid"), comment.cid}, {QStringLiteral("line"), line}});
+  }
+  return rows;
 }
 
 }  // namespace velaro::app

@@ -1,6 +1,5 @@
 #include "desktop/moments/moments_pane_model.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 #include "desktop/moments/moment_actions.h"
@@ -68,27 +67,8 @@ void MomentsPaneModel::refresh() {
 void MomentsPaneModel::openMenu(const QString& id, const QString& author, QPointF at) {
   const std::optional<models::Moment> moment = momentOf(id, author);
   if (!moment) return;
-  startDetached(rowMenu(*moment, at), QStringLiteral("moment menu"));
-}
-
-QCoro::Task<void> MomentsPaneModel::rowMenu(models::Moment moment, QPointF at) {
-  QPointer<QObject> context(this);
-  QList<MenuEntry> entries;
-  if (!moment.outgoing)
-    entries.append({.label = t(QStringLiteral("举报")), .icon = QStringLiteral("⚠")});
-  entries.append({.label = t(QStringLiteral("删除")), .icon = QStringLiteral("🗑"), .destructive = true});
-  const std::optional<int> chosen = co_await services_.ui.menu(at, std::move(entries));
-  if (!chosen || !context) co_return;
-  if (!moment.outgoing && *chosen == 0) {
-    QCoro::Task<bool> reporting =
-        reports_.reportUser(account_, moments::momentPersonName(*account_, moment.author), moment.author,
-                            moments::momentReportMessage(moment));
-    co_await std::move(reporting);
-    co_return;
-  }
-  QCoro::Task<void> removing =
-      removeMomentAsked(services_.state, services_.ui, services_.home, context, account_, std::move(moment));
-  co_await std::move(removing);
+  startDetached(momentMenu(services_.state, services_.ui, services_.home, reports_, this, account_, *moment, at),
+                QStringLiteral("moment menu"));
 }
 
 void MomentsPaneModel::openMoment(const QString& id) {

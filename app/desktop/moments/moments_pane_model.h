@@ -60,7 +60,6 @@ class MomentsPaneModel : public QObject {
 
  private:
   std::optional<models::Moment> momentOf(const QString& id, const QString& author) const;
-  QCoro::Task<void> rowMenu(models::Moment moment, QPointF at);
 
   MomentPageServices services_;
   UserReporter& reports_;

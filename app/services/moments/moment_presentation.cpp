@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QUrl>
+#include <algorithm>
 
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
@@ -11,6 +13,9 @@ namespace velaro::app::moments {
 namespace {
 
 constexpr qsizetype kCounterFrom = 450;
+constexpr double kFourGridWidth = 220;
+constexpr double kMaxGridWidth = 300;
+constexpr double kGridGap = 2;
 
 qsizetype momentGraphemeCount(const QString& text) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -92,6 +97,47 @@ QList<NamedPiece> momentReplyLine(const QString& writer, const QString& target) 
   }
   if (from < line.size()) pieces.append({.text = line.mid(from)});
   return pieces;
+}
+
+QString momentCommentHint(const models::SubAccount& account, const std::optional<models::MomentComment>& replyTo) {
+  if (!replyTo) return t(QStringLiteral("评论"));
+  return t(QStringLiteral("回复 {p0}"), {{QStringLiteral("p0"), momentPersonName(account, replyTo->from)}});
+}
+
+QList<MomentLink> momentLinks(const QString& text) {
+  static const QRegularExpression pattern(QStringLiteral("https?://[^\\s<>\"]+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  QList<MomentLink> links;
+  for (const QRegularExpressionMatch& match : pattern.globalMatch(text)) {
+    const QString url = match.captured();
+    const QString host = QUrl(url, QUrl::StrictMode).host();
+    links.append({.url = url,
+                  .host = host.isEmpty() ? url : host,
+                  .start = match.capturedStart(),
+                  .length = match.capturedLength()});
+  }
+  return links;
+}
+
+int momentGridColumns(qsizetype items) { return items == 4 ? 2 : 3; }
+
+double momentGridWidth(int columns, double room) {
+  return columns == 2 ? kFourGridWidth : std::clamp(room, 0.0, kMaxGridWidth);
+}
+
+double momentGridCellSide(int columns, double width) {
+  return std::max(0.0, (width - (columns - 1) * kGridGap) / columns);
+}
+
+QList<models::Message> momentMessages(const models::Moment& moment) {
+  QList<models::Message> messages;
+  for (qsizetype i = 0; i < moment.media.size(); ++i) {
+    messages.append(models::Message({.id = moment.id + u'#' + QString::number(i),
+                                     .out = moment.outgoing,
+                                     .at = moment.at,
+                                     .media = moment.media[i]}));
+  }
+  return messages;
 }
 
 bool beginMomentLike(const models::SubAccount& account, const models::Moment& moment) {

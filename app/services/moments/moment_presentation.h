@@ -7,10 +7,12 @@
 
 #include "media/outbox_entry.h"
 #include "models/accounts.h"
+#include "models/message.h"
 
 // The rules the moment screens share, desktop and mobile: when a composer
 // may publish, which picked files it keeps, how people, audiences and reply
-// lines read, and the comment length counter.
+// lines read, the comment length counter, the web addresses of a text, the
+// media grid and the media as the viewer takes them.
 namespace velaro::app::moments {
 
 // A picked file larger than this is refused.
@@ -54,6 +56,29 @@ struct NamedPiece {
 // "{p0} 回复 {p1}" in the current language, cut into names and the text
 // around them; a translation may put the target first.
 QList<NamedPiece> momentReplyLine(const QString& writer, const QString& target);
+
+// The comment field's hint: "评论", or "回复 {p0}" while answering a comment.
+QString momentCommentHint(const models::SubAccount& account, const std::optional<models::MomentComment>& replyTo);
+
+struct MomentLink {
+  QString url;
+  QString host;  // the whole address when it does not parse as one
+  qsizetype start = 0;
+  qsizetype length = 0;
+};
+// The web addresses of a text in order: "http://" or "https://" in any case,
+// up to white space, "<", ">" or a double quote.
+QList<MomentLink> momentLinks(const QString& text);
+
+// A grid of two or more items: 2 columns 220 wide for exactly four, else 3
+// columns as wide as the room allows up to 300; square cells 2 apart.
+int momentGridColumns(qsizetype items);
+double momentGridWidth(int columns, double room);
+double momentGridCellSide(int columns, double width);
+
+// The media as messages for the viewer, one per item in order, with the ids
+// "<moment id>#<index>"; they are never stored or sent.
+QList<models::Message> momentMessages(const models::Moment& moment);
 
 // Like toggles in flight, one per account and moment for the whole process;
 // begin is false while one runs.

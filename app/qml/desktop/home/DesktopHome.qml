@@ -235,6 +235,16 @@ Rectangle {
                     }
                 }
                 PaneLoader {
+                    id: feedNotePane
+                    objectName: "home-feed-note-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 3 && key[0] === "feed-note"
+                    page: DesktopNoteEditor {
+                        id: feedNoteScreen
+                        model: home.appRoot.newFeedNote(home.model, feedNotePane.openedKey, feedNoteScreen)
+                    }
+                }
+                PaneLoader {
                     id: settingsPane
                     objectName: "home-settings-pane"
                     homeModel: home.model

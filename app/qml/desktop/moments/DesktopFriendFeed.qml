@@ -37,6 +37,8 @@ Rectangle {
                     icon: "📝"
                     title: modelData.title
                     subtitle: modelData.time
+                    enabled: true
+                    onTapped: page.model.openNote(modelData.id)
                 }
             }
         }

@@ -72,40 +72,13 @@ DesktopPage {
         spacing: 8
         Repeater {
             model: page.model.files
-            delegate: Item {
+            delegate: MomentPickedTile {
                 required property var modelData
                 required property int index
                 objectName: "moment-compose-file-" + index
-                width: 110
-                height: 110
-                Rectangle { anchors.fill: parent; radius: 6; color: AppTheme.desktopHover }
-                Text {
-                    anchors.centerIn: parent
-                    visible: picture.status !== Image.Ready
-                    textFormat: Text.PlainText
-                    text: parent.modelData.picture !== "" ? "🖼" : "📄"
-                    font.pixelSize: 28
-                }
-                Image {
-                    id: picture
-                    anchors.fill: parent
-                    source: parent.modelData.picture
-                    asynchronous: true
-                    sourceSize.width: 330
-                    fillMode: Image.PreserveAspectCrop
-                    clip: true
-                }
-                ChatIconButton {
-                    objectName: "moment-compose-remove-" + parent.index
-                    anchors { right: parent.right; top: parent.top; margins: 2 }
-                    width: 26
-                    height: 26
-                    font.pixelSize: 11
-                    text: "✕"
-                    tip: L10n.t("删除")
-                    onClicked: page.model.remove(parent.index)
-                    background: Rectangle { radius: 13; color: "#99000000" }
-                }
+                side: 110
+                picture: modelData.picture
+                onRemoved: page.model.remove(index)
             }
         }
         Rectangle {

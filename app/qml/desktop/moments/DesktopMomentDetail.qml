@@ -164,10 +164,14 @@ DesktopPage {
                 model: page.model.media
                 delegate: MomentThumb {
                     required property var modelData
+                    required property int index
+                    objectName: "moment-media-" + index
                     side: page.model.mediaSide
                     thumb: modelData.thumb
                     video: modelData.video
                     duration: modelData.duration
+                    tappable: true
+                    onTapped: page.model.openMedia(index)
                 }
             }
         }

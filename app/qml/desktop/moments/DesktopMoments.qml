@@ -64,37 +64,13 @@ Item {
         header: Item {
             width: ListView.view.width
             height: column.model.unreadNotices > 0 ? pill.height + 16 : 0
-            Rectangle {
+            MomentNoticesPill {
                 id: pill
-                objectName: "moment-notices-pill"
                 visible: column.model.unreadNotices > 0
                 anchors.centerIn: parent
-                width: pillRow.implicitWidth + 20
-                height: 36
-                radius: 18
-                color: AppTheme.desktopHover
-                Row {
-                    id: pillRow
-                    anchors.centerIn: parent
-                    spacing: 8
-                    ChatAvatar {
-                        anchors.verticalCenter: parent.verticalCenter
-                        avatarRadius: 12
-                        seed: column.model.pillAvatar.seed ?? ""
-                        label: column.model.pillAvatar.label ?? ""
-                        picked: column.model.pillAvatar.picked ?? ""
-                        picture: column.model.pillAvatar.picture
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        textFormat: Text.PlainText
-                        text: column.model.pillText
-                        font.pixelSize: 13 * AppTheme.textScale
-                        color: AppTheme.onSurface
-                    }
-                }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
-                TapHandler { onTapped: column.model.openUnreadNotices() }
+                avatar: column.model.pillAvatar
+                text: column.model.pillText
+                onTapped: column.model.openUnreadNotices()
             }
         }
         delegate: MomentRow {

@@ -1,19 +1,25 @@
 import QtQuick
 import Sorvani.App
 
-// A moment's picture or video as a square, its stored thumbnail decoded
-// off the UI thread at the size shown; a mark for a missing thumbnail, the
-// duration on videos of larger sides, "+n" for the items not shown.
+// A moment's picture or video as a square (or the box given), its stored
+// thumbnail decoded off the UI thread at the size shown; a mark for a
+// missing thumbnail, the duration on videos of larger sides, "+n" for the
+// items not shown, a play mark on a video shown alone. Tappable on request.
 Item {
     id: thumb
     property int side: 52
+    property real boxWidth: side
+    property real boxHeight: side
     property string thumb
     property bool video: false
     property string duration
     property int extra: 0
-    readonly property bool large: side > 80
-    width: side
-    height: side
+    property bool playMark: false
+    property bool tappable: false
+    signal tapped()
+    readonly property bool large: Math.min(boxWidth, boxHeight) > 80
+    width: boxWidth
+    height: boxHeight
 
     Rectangle { anchors.fill: parent; radius: 4; color: AppTheme.desktopHover }
     // Made only when needed: laying out a colour emoji is costly in a long list.
@@ -33,7 +39,7 @@ Item {
         anchors.fill: parent
         source: thumb.thumb
         asynchronous: true
-        sourceSize.width: Math.ceil(thumb.side * Screen.devicePixelRatio)
+        sourceSize.width: Math.ceil(thumb.boxWidth * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
         clip: true
     }
@@ -71,4 +77,25 @@ Item {
             }
         }
     }
+    Loader {
+        anchors.centerIn: parent
+        active: thumb.playMark
+        sourceComponent: Rectangle {
+            objectName: "moment-play-mark"
+            width: 44
+            height: 44
+            radius: 22
+            color: "#66000000"
+            Text {
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: 2
+                textFormat: Text.PlainText
+                text: "▶"
+                font.pixelSize: 20
+                color: "white"
+            }
+        }
+    }
+    HoverHandler { enabled: thumb.tappable; cursorShape: Qt.PointingHandCursor }
+    TapHandler { enabled: thumb.tappable; onTapped: thumb.tapped() }
 }

@@ -37,11 +37,28 @@ class NoBrowser final : public UrlLauncher {
   QCoro::Task<bool> openExternal(QUrl) override { co_return false; }
 };
 
+// Keeps what each opening asked of it and closes at once.
+class RecordedViewer final : public MediaViewerHost {
+ public:
+  QCoro::Task<void> showMediaViewer(MediaViewerRequest request) override {
+    requests.append(std::move(request));
+    co_return;
+  }
+  QList<MediaViewerRequest> requests;
+};
+
 class MomentPagesTest : public MomentTest {
  protected:
   MomentPageServices services() {
     return {
-        .state = state(), .ui = ui_, .clock = clock_, .home = home_, .picker = picker_, .browser = browser_};
+        .state = state(),
+        .ui = ui_,
+        .clock = clock_,
+        .home = home_,
+        .picker = picker_,
+        .browser = browser_,
+        .feedNote = feedNote_,
+        .viewer = &viewer_};
   }
   // The newest open dialog as that model, or null.
   template <class Model>
@@ -62,6 +79,8 @@ class MomentPagesTest : public MomentTest {
   HomeModel home_{state()};
   ScriptedMomentPicker picker_;
   NoBrowser browser_;
+  OpenedFeedNote feedNote_;
+  RecordedViewer viewer_;
   IgnoredReports reports_;
 };
 

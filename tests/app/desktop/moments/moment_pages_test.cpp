@@ -225,6 +225,22 @@ TEST_F(MomentDetailTest, LinksAreListedByHostAndThePaneClosesOnceTheMomentIsGone
   EXPECT_FALSE(detail.alive());
 }
 
+TEST_F(MomentDetailTest, AClickedPictureOpensTheViewerThereWithTheMomentsOthers) {
+  const models::Moment sent = publishToB(QStringLiteral("two"), {picked(png(4)), picked(png(6))});
+  runUntil([&] { return bCopy(sent.id) && bCopy(sent.id)->fetched && !bCopy(sent.id)->mediaPending; });
+  MomentDetailModel detail(services(), reports_, b_, *bCopy(sent.id));
+  detail.openMedia(5);
+  detail.openMedia(1);
+  runUntil([&] { return !viewer_.requests.isEmpty(); });
+  ASSERT_EQ(viewer_.requests.size(), 1) << "an item the moment does not have opens nothing";
+  const MediaViewerRequest& request = viewer_.requests[0];
+  ASSERT_EQ(request.entries.size(), 2);
+  EXPECT_EQ(request.initial, 1);
+  EXPECT_EQ(request.entries[0].message.id(), sent.id + "#0");
+  EXPECT_TRUE(request.actions.forward);
+  EXPECT_FALSE(request.actions.favorite);
+}
+
 TEST_F(MomentDetailTest, NoticesListTheFriendsActionsAreReadOnceShownAndOpenTheirMoment) {
   const models::Moment sent = sharedWithB(QStringLiteral("no pictures here"));
   await(moments().like(b_, *bCopy(sent.id), true));
@@ -310,6 +326,36 @@ TEST_F(FriendFeedTest, OnlyFetchedMomentsThatAreNotGoneCountAndAnUntitledNoteRea
   EXPECT_EQ(home_.paneKey().parts, (QStringList{"friend-notes", b_->sid()}));
   notes.back();
   EXPECT_EQ(home_.paneKey().parts, (QStringList{"friend", b_->sid()}));
+}
+
+TEST_F(FriendFeedTest, APublicNoteOpensReadOnlyOnceDownloadedAndAGoneOneSaysWhy) {
+  models::NoteDoc doc;
+  doc.blocks = {models::NoteBlock::textBlock(models::NoteBlockType::p, QStringLiteral("shared thoughts"))};
+  const models::FavItem saved = await(state().favorites().saveNote(b_, doc, std::nullopt, {}));
+  await(state().favorites().setNotePublic(b_, saved, true));
+  await(state().feeds().request(a_, b()));
+  deliver(b_);
+  runUntil([&] {
+    return std::ranges::any_of(sentTo(a_->sid()), [](const SentSystem& item) { return item.kind == u"feed"; });
+  });
+  deliver(a_);
+  FriendFeedListModel notes(services(), a_, b(), true);
+  runUntil([&] { return notes.rows().size() == 1; });
+  const QString id = notes.rows()[0].toMap()["id"].toString();
+
+  notes.openNote(id);
+  const QStringList key{"feed-note", b_->sid(), id};
+  runUntil([&] { return home_.paneKey().parts == key; });
+  const favorites::UnpackedNote* opened = feedNote_.find(key);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->note.plainText(), "shared thoughts");
+
+  home_.close();
+  relay_.blobs.clear();
+  notes.openNote(id);
+  runUntil([&] { return !snack().isEmpty(); });
+  EXPECT_TRUE(snack().startsWith(t("打开失败：{p0}", {{"p0", ""}}))) << snack().toStdString();
+  EXPECT_TRUE(home_.paneKey().isEmpty()) << "nothing opens";
 }
 
 }  // namespace VELARO_FILE_SCOPE

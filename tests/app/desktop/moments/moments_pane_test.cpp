@@ -23,7 +23,13 @@ class MomentsPane : public ChatTest {
   }
   MomentsPaneModel paneOf() {
     return MomentsPaneModel(
-        {.state = state(), .ui = ui_, .clock = clock_, .home = home_, .picker = picker_, .browser = browser_},
+        {.state = state(),
+         .ui = ui_,
+         .clock = clock_,
+         .home = home_,
+         .picker = picker_,
+         .browser = browser_,
+         .feedNote = feedNote_},
         reports_, account_);
   }
   // Answers the newest dialog once it is open.
@@ -39,6 +45,7 @@ class MomentsPane : public ChatTest {
   HomeModel home_{state()};
   ScriptedMomentPicker picker_;
   NoBrowser browser_;
+  OpenedFeedNote feedNote_;
   IgnoredReports reports_;
 };
 

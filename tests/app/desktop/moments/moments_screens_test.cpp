@@ -44,15 +44,8 @@ class MomentScreens : public ChatTest, protected HomeScreen {
   }
   // Pictures decode on the image loader's thread.
   void waitForPictures() {
-    EXPECT_TRUE(until([this] { return !anyLoading(view.rootObject()); }));
+    EXPECT_TRUE(until([this] { return !anyMomentThumbLoading(view.rootObject()); }));
     QCoreApplication::processEvents();
-  }
-  static bool anyLoading(QQuickItem* item) {
-    if (item->objectName() == u"moment-thumb-picture" && item->property("status").toInt() == 2) return true;
-    for (QQuickItem* child : item->childItems()) {
-      if (anyLoading(child)) return true;
-    }
-    return false;
   }
 };
 

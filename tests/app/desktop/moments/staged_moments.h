@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QQuickItem>
 #include <functional>
 
 #include "models/accounts.h"
 
 // A fetched moment put straight into an account's list, as the column reads
-// it, with one thumbnail per picture.
+// it, with one thumbnail per picture; and whether the screens' thumbnails
+// still decode.
 namespace velaro::app::testing {
 
 inline models::Moment& stageMoment(models::SubAccount& account, const QString& id, const QString& author,
@@ -28,6 +30,15 @@ inline models::Moment& stageMoment(models::SubAccount& account, const QString& i
   }
   account.moments.append(moment);
   return account.moments.last();
+}
+
+// Some moment thumbnail below the item still decodes on the loader's thread.
+inline bool anyMomentThumbLoading(QQuickItem* item) {
+  if (item->objectName() == u"moment-thumb-picture" && item->property("status").toInt() == 2) return true;
+  for (QQuickItem* child : item->childItems()) {
+    if (anyMomentThumbLoading(child)) return true;
+  }
+  return false;
 }
 
 }  // namespace velaro::app::testing
