@@ -164,6 +164,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The friend's note of ("feed-note", sid, note id), read only, once its
   // list downloaded it; owned by the page, none before that.
   Q_INVOKABLE QObject* newFeedNote(QObject* home, const QStringList& key, QObject* page);
+  // The mobile moment pages, owned by the page: the tiles of ("moments")
+  // (the timeline), ("moment", id) and ("friend-moments", sid) (read only),
+  // none for a moment or friend not there; and the composer.
+  Q_INVOKABLE QObject* newMomentTiles(QObject* home, const QStringList& key, QObject* page);
+  Q_INVOKABLE QObject* newMobileMomentComposer(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
   Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);

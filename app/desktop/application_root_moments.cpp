@@ -10,6 +10,7 @@
 #include "desktop/moments/moment_notices_model.h"
 #include "desktop/moments/moments_pane_model.h"
 #include "favorites/favorite_actions.h"
+#include "mobile/moments/moment_tiles_model.h"
 #include "runtime/errors.h"
 #include "services/favorites/note_pack.h"
 #include "services/moments/moment_service.h"
@@ -106,6 +107,31 @@ QObject* ApplicationRoot::newFeedNote(QObject* home, const QStringList& key, QOb
   };
   auto* editor = new NoteEditorModel(favoritePageServices(*homeModel), filePicker_, std::move(session), favorite);
   return handTo(editor, page);
+}
+
+QObject* ApplicationRoot::newMomentTiles(QObject* home, const QStringList& key, QObject* page) {
+  const std::optional<MomentPageServices> services = momentPageServices(home);
+  if (!services || !page || key.isEmpty()) return nullptr;
+  const AccountPtr account = state_->current();
+  MomentTilesModel::Source source;
+  if (key == QStringList{QStringLiteral("moments")}) {
+    source.kind = MomentTilesModel::Source::timeline;
+  } else if (key.size() == 2 && key[0] == u"moment") {
+    const models::Moment* moment = aliveMoment(*account, key[1]);
+    if (!moment) return nullptr;
+    source = {.kind = MomentTilesModel::Source::one, .id = moment->id, .author = moment->author};
+  } else if (key.size() == 2 && key[0] == u"friend-moments" && homeFriendOf(*account, key[1])) {
+    source = {.kind = MomentTilesModel::Source::friendFeed, .id = key[1]};
+  } else {
+    return nullptr;
+  }
+  return handTo(new MomentTilesModel(*services, *reporter_, account, std::move(source)), page);
+}
+
+QObject* ApplicationRoot::newMobileMomentComposer(QObject* home, QObject* page) {
+  const std::optional<MomentPageServices> services = momentPageServices(home);
+  if (!services || !page) return nullptr;
+  return handTo(new MomentComposerModel(*services, state_->current(), MomentComposerModel::Form::mobilePage), page);
 }
 
 }  // namespace velaro::app

@@ -4,6 +4,8 @@
 // - MomentsOpenScreen: the same, then the column's QML made in an offscreen
 //   window and its first frame rendered (the visible rows' thumbnails
 //   decoded).
+// - MobileMomentsOpenModel, MobileMomentsOpenScreen: the same for the mobile
+//   moments page, its 500 full tiles and the page at 390 x 844.
 // The first open of the run also compiles the QML; it is reported apart
 // (cold_ms).
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 
 #include "desktop/desktop_ui_host.h"
 #include "desktop/moments/moments_pane_model.h"
+#include "mobile/moments/moment_tiles_model.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -110,12 +113,52 @@ MomentsScene& momentsScene() {
   return made;
 }
 
+// The mobile page's two models: the page's own and its tiles.
+struct MobileMoments {
+  std::unique_ptr<MomentsPaneModel> pane;
+  std::unique_ptr<MomentTilesModel> tiles;
+};
+
+struct MobileMomentsScene {
+  MomentsScene& scene = momentsScene();
+
+  std::unique_ptr<MobileMoments> openModel() {
+    auto models = std::make_unique<MobileMoments>();
+    models->pane = std::make_unique<MomentsPaneModel>(scene.services(), scene.reports, scene.account);
+    models->tiles = std::make_unique<MomentTilesModel>(scene.services(), scene.reports, scene.account,
+                                                       MomentTilesModel::Source{});
+    expectInBench(models->tiles->rowCount() == kMoments, "every moment has its tile");
+    return models;
+  }
+
+  std::unique_ptr<QQuickItem> openScreen(MobileMoments& models) {
+    scene.window.resize(390, 844);
+    auto page = openBenchPage(scene.engine, scene.window, "MobileMomentsPage",
+                              {{QStringLiteral("pane"), QVariant::fromValue<QObject*>(models.pane.get())},
+                               {QStringLiteral("tiles"), QVariant::fromValue<QObject*>(models.tiles.get())}});
+    expectInBench(velaro::testing::findItem(page.get(), "moment-tile-" + scene.peer->sid + "/moment-499") != nullptr,
+                  "the newest tile's delegate exists");
+    return page;
+  }
+};
+
+MobileMomentsScene& mobileMomentsScene() {
+  static MobileMomentsScene made;
+  return made;
+}
+
 void MomentsOpenModel(benchmark::State& state) { timeModelOpen(state, momentsScene()); }
 
 void MomentsOpenScreen(benchmark::State& state) { timeScreenOpen(state, momentsScene()); }
 
+void MobileMomentsOpenModel(benchmark::State& state) { timeModelOpen(state, mobileMomentsScene()); }
+
+void MobileMomentsOpenScreen(benchmark::State& state) { timeScreenOpen(state, mobileMomentsScene()); }
+
 BENCHMARK(MomentsOpenModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(MomentsOpenScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(MobileMomentsOpenModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(MobileMomentsOpenScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velaro::app

@@ -55,6 +55,7 @@ Rectangle {
             MobileTabPage {
                 objectName: "mobile-contacts-tab"
                 title: L10n.t("联系")
+                actions: [MobileMomentsEntry { homeModel: home.model.home }]
                 DesktopContacts {
                     id: contacts
                     anchors.fill: parent

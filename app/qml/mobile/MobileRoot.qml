@@ -15,6 +15,8 @@ StackView {
     function pageFor(key) {
         if (key[0] === "chat")
             return chatPage.createObject(null, { sid: key[1], noticeId: key[2] })
+        if (["moments", "moment", "friend-moments", "friend-notes", "feed-note"].includes(key[0]))
+            return momentPage.createObject(null, { key: key })
         return panePage.createObject(null, { key: key })
     }
 
@@ -36,5 +38,9 @@ StackView {
     Component {
         id: panePage
         MobilePanePage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: momentPage
+        MobileMomentPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
 }

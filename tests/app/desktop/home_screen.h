@@ -34,11 +34,15 @@ class HomeScreen {
   // animating when the picture is taken. With dialogs, the UI host's
   // dialogs show above it as in the window.
   QObject* showHome(bool dark, bool withDialogs = false) {
+    return showPage(withDialogs ? "import QtQuick\nimport Sorvani.App\nDesktopHome {\n"
+                                  "  DialogLayer { anchors.fill: parent }\n}\n"
+                                : "import Sorvani.App\nDesktopHome {}\n",
+                    dark);
+  }
+  // The root item of this QML, given the application root, in the theme.
+  QObject* showPage(const QByteArray& qml, bool dark) {
     QQmlComponent component(&engine);
-    component.setData(withDialogs ? "import QtQuick\nimport Sorvani.App\nDesktopHome {\n"
-                                    "  DialogLayer { anchors.fill: parent }\n}\n"
-                                  : "import Sorvani.App\nDesktopHome {}\n",
-                      QUrl());
+    component.setData(qml, QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);  // once the module is imported

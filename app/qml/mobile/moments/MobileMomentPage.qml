@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// A pushed page of the moments: the timeline ("moments"), the notices and
+// the composer (("moments", "notices"), ("moments", "compose")), one moment
+// (("moment", id)), and a friend's profile feed with its notes
+// (("friend-moments", sid), ("friend-notes", sid), ("feed-note", sid, id)).
+Item {
+    id: page
+    required property QtObject appRoot
+    required property QtObject home
+    property var key: []
+    signal back()
+    // Under another page: a notices list marks nothing read meanwhile.
+    readonly property bool onTop: StackView.status === StackView.Active || StackView.view === null
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: {
+            switch (page.key[0]) {
+            case "moments":
+                return page.key.length === 1 ? timeline : page.key[1] === "notices" ? notices : composer
+            case "moment": return detail
+            case "friend-moments": return friendMoments
+            case "friend-notes": return friendNotes
+            case "feed-note": return feedNote
+            }
+            return null
+        }
+    }
+    Component {
+        id: timeline
+        MobileMomentsPage {
+            id: timelinePage
+            pane: page.appRoot.newMoments(page.home, timelinePage)
+            tiles: page.appRoot.newMomentTiles(page.home, page.key, timelinePage)
+            onBack: page.back()
+        }
+    }
+    Component {
+        id: notices
+        MobileMomentNoticesPage {
+            id: noticesPage
+            model: page.appRoot.newMomentPage(page.home, page.key, noticesPage)
+            onTop: page.onTop
+            onBack: page.back()
+        }
+    }
+    Component {
+        id: composer
+        MobileMomentCompose {
+            id: composePage
+            model: page.appRoot.newMobileMomentComposer(page.home, composePage)
+            onBack: page.back()
+        }
+    }
+    Component {
+        id: detail
+        MobileMomentDetailPage {
+            id: detailPage
+            tiles: page.appRoot.newMomentTiles(page.home, page.key, detailPage)
+            onBack: page.back()
+        }
+    }
+    Component {
+        id: friendMoments
+        MobileFriendMoments {
+            id: friendMomentsPage
+            list: page.appRoot.newFriendFeedList(page.home, page.key, friendMomentsPage)
+            tiles: page.appRoot.newMomentTiles(page.home, page.key, friendMomentsPage)
+            onBack: page.back()
+        }
+    }
+    Component {
+        id: friendNotes
+        MobileFriendNotes {
+            id: friendNotesPage
+            list: page.appRoot.newFriendFeedList(page.home, page.key, friendNotesPage)
+            onBack: page.back()
+        }
+    }
+    Component {
+        id: feedNote
+        Rectangle {
+            id: notePage
+            objectName: "mobile-feed-note"
+            color: AppTheme.desktopPanel
+            MobileAppBar { id: noteBar; width: parent.width; onBack: page.back() }
+            DesktopNoteEditor {
+                id: noteEditor
+                anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
+                model: page.appRoot.newFeedNote(page.home, page.key, noteEditor)
+            }
+        }
+    }
+}

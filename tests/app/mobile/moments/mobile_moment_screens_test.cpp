@@ -1,0 +1,137 @@
+// Renders the mobile moment pages offscreen at 390 x 844, light and dark:
+// the timeline, a comment thread with its sheet, and the composer with the
+// audience sheet; the PNGs land in the build folder (screens/).
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/media/test_image.h"
+#include "chat_fixture.h"
+#include "desktop/chat/chat_page_hooks.h"
+#include "desktop/dialog_list_model.h"
+#include "home_screen.h"
+#include "l10n/localisation.h"
+#include "staged_moments.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+class MobileMomentScreens : public ChatTest, protected HomeScreen {
+ protected:
+  MobileMomentScreens() : HomeScreen(390, 844) {}
+  ~MobileMomentScreens() override { mobilePages().clear(); }
+
+  void post(const QString& id, const QString& author, int pictures, const QString& text, qint64 ageMs) {
+    stageMoment(*account_, id, author, text, models::timeFromMilliseconds(clock_.nowMs() - ageMs), pictures,
+                [](int i) { return imageOf(64 + 8 * i, 64, "PNG"); });
+  }
+  // The mobile root with the dialogs above it, in the theme, at the page of the key.
+  QObject* mobileAt(bool dark, const QStringList& key) {
+    if (!root.state()) {
+      peer_->nickname = QStringLiteral("周晓雨");
+      peer_->markChanged();
+      state().enterMaster(identity_);
+      state().switchTo(account_);
+      root.attach(state(), ui);
+      root.setClock(clock_);
+    }
+    mobilePages().clear();
+    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                             "  required property QtObject appRoot\n"
+                             "  readonly property QtObject homeModel: mobile.homeModel\n"
+                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                             "  DialogLayer { anchors.fill: parent }\n}\n",
+                             dark);
+    if (!item) return nullptr;
+    QObject* home = item->property("homeModel").value<QObject*>()->property("home").value<QObject*>();
+    EXPECT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, key)));
+    QCoreApplication::processEvents();
+    waitForPictures();
+    return item;
+  }
+  // Pictures decode on the image loader's thread.
+  void waitForPictures() {
+    EXPECT_TRUE(until([this] { return !anyMomentThumbLoading(view.rootObject()); }));
+    QCoreApplication::processEvents();
+  }
+  void tap(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(MobileMomentScreens, TheTimelineWithOneFourAndNinePictures) {
+  post("one", peer_->sid, 1, QStringLiteral("周末去爬山了 ⛰️ https://example.org/trip"), 3'600'000);
+  post("four", account_->sid(), 4, QStringLiteral("四张照片"), 600'000);
+  post("nine", peer_->sid, 9, QStringLiteral("九张照片"), 60'000);
+  account_->moments[1].unsent = {peer_->sid};
+  account_->moments[1].viewers = {peer_->sid};
+  account_->moments[1].likes.insertOrAssign(peer_->sid, {.on = true, .ts = 1});
+  account_->unseen = 2;
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(mobileAt(dark, {"moments"}), nullptr);
+    ASSERT_NE(find("mobile-moments"), nullptr);
+    EXPECT_NE(find("moment-tile-" + peer_->sid + "/nine"), nullptr);
+    EXPECT_EQ(account_->unseen, 0) << "shown means seen";
+    QQuickItem* mine = find("moment-tile-" + account_->sid() + "/four");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_TRUE(find("moment-tile-unsent", mine)->isVisible());
+    EXPECT_FALSE(find("moment-actions", mine)->isVisible()) << "no action button on one's own moment";
+    save(QStringLiteral("mobile-moments"), dark);
+  }
+}
+
+TEST_F(MobileMomentScreens, ACommentThreadAndItsSheet) {
+  post("four", peer_->sid, 4, QStringLiteral("四张照片，周末的山顶"), 600'000);
+  models::Moment& moment = account_->moments.last();
+  moment.likes.insertOrAssign(account_->sid(), {.on = true, .ts = 1});
+  const models::Time at = models::timeFromMilliseconds(clock_.nowMs() - 300'000);
+  moment.comments = {
+      {.cid = "c1", .from = account_->sid(), .peer = account_->sid(), .text = QStringLiteral("好美！在哪里？"), .at = at, .re = {}},
+      {.cid = "c2", .from = peer_->sid, .peer = account_->sid(), .text = QStringLiteral("北山，下次一起去"), .at = at,
+       .re = QStringLiteral("c1")},
+  };
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(mobileAt(dark, {"moment", "four"}), nullptr);
+    ASSERT_NE(find("mobile-moment-detail"), nullptr);
+    EXPECT_NE(find("moment-comment-c2"), nullptr);
+    save(QStringLiteral("mobile-moment-thread"), dark);
+
+    tap("moment-actions");
+    ASSERT_TRUE(find("moment-action-bar")->isVisible()) << "the action bar opens";
+    EXPECT_EQ(find("moment-like")->property("label"), t("取消||赞")) << "the account likes it";
+    save(QStringLiteral("mobile-moment-actions"), dark);
+    tap("moment-comment");
+    EXPECT_FALSE(find("moment-action-bar")->isVisible());
+    QQuickItem* input = find("comment-input");
+    ASSERT_TRUE(input && input->isVisible()) << "the comment sheet opens";
+    EXPECT_EQ(input->property("placeholderText"), t("评论"));
+    save(QStringLiteral("mobile-moment-comment-sheet"), dark);
+    tap("moment-comment-sheet");
+    EXPECT_FALSE(find("comment-input")->isVisible()) << "a tap above the sheet drops it";
+  }
+}
+
+TEST_F(MobileMomentScreens, TheComposerAndItsAudienceSheet) {
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(mobileAt(dark, {"moments", "compose"}), nullptr);
+    QQuickItem* page = find("mobile-moment-compose");
+    ASSERT_NE(page, nullptr);
+    QObject* composer = page->property("model").value<QObject*>();
+    find("moment-compose-text")->setProperty("text", QStringLiteral("今天的晚霞"));
+    EXPECT_EQ(composer->property("text"), QStringLiteral("今天的晚霞")) << "typing reaches the model";
+    QCoreApplication::processEvents();
+    save(QStringLiteral("mobile-moment-compose"), dark);
+    tap("moment-compose-next");
+    ASSERT_TRUE(until([&] { return find("moment-audience-sheet") != nullptr; }));
+    QCoreApplication::processEvents();
+    save(QStringLiteral("mobile-moment-audience"), dark);
+    ui.dialogList()->at(0)->dismiss();
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing
