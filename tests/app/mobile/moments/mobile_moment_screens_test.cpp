@@ -133,5 +133,55 @@ TEST_F(MobileMomentScreens, TheComposerAndItsAudienceSheet) {
   }
 }
 
+TEST_F(MobileMomentScreens, TheNoticesAndAFriendsFeedPages) {
+  post("pictured", account_->sid(), 2, QStringLiteral("两张"), 900'000);
+  account_->notices.append({.momentId = "pictured",
+                            .momentAuthor = account_->sid(),
+                            .from = peer_->sid,
+                            .kind = "comment",
+                            .cid = {},
+                            .text = QStringLiteral("第二张拍得真好"),
+                            .at = models::timeFromMilliseconds(clock_.nowMs() - 60'000),
+                            .unread = true});
+  post("feed", peer_->sid, 3, QStringLiteral("公开的一条朋友圈"), 7'200'000);
+  models::FriendFeed feed;
+  feed.upd = 1;
+  feed.moments = {account_->moments.takeLast()};
+  feed.notes = {{.id = "n1", .title = QStringLiteral("读书笔记"), .at = {}, .p = {}}};
+  account_->feeds.insertOrAssign(peer_->sid, feed);
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(mobileAt(dark, {"moments", "notices"}), nullptr);
+    EXPECT_NE(find("moment-notice-0"), nullptr);
+    EXPECT_TRUE(until([&] { return account_->notices[0].unread == false; })) << "shown means read";
+    save(QStringLiteral("mobile-moment-notices"), dark);
+
+    ASSERT_NE(mobileAt(dark, {"friend-moments", peer_->sid}), nullptr);
+    QQuickItem* tile = find("moment-tile-" + peer_->sid + "/feed");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(find("moment-actions", tile)->isVisible()) << "a friend's feed is read only";
+    save(QStringLiteral("mobile-friend-moments"), dark);
+
+    ASSERT_NE(mobileAt(dark, {"friend-notes", peer_->sid}), nullptr);
+    EXPECT_NE(find("friend-note-n1"), nullptr);
+  }
+  // The friend page's section in the mobile style, over the last page.
+  QObject* page = mobileAt(false, {"friend-notes", peer_->sid});
+  ASSERT_NE(page, nullptr);
+  QObject* home = page->property("homeModel").value<QObject*>()->property("home").value<QObject*>();
+  QObject* feedRows = root.newFriendFeed(home, peer_->sid, page);
+  ASSERT_NE(feedRows, nullptr);
+  QQmlComponent component(&engine);
+  component.setData("import Sorvani.App\nMobileFriendFeedSection {}\n", QUrl());
+  std::unique_ptr<QObject> made(component.createWithInitialProperties({{"model", QVariant::fromValue(feedRows)}}));
+  auto* section = qobject_cast<QQuickItem*>(made.get());
+  ASSERT_NE(section, nullptr) << component.errorString().toStdString();
+  section->setParentItem(qobject_cast<QQuickItem*>(page));
+  section->setWidth(358);
+  QCoreApplication::processEvents();
+  ASSERT_NE(find("friend-feed-moments", section), nullptr);
+  EXPECT_EQ(find("friend-feed-value", find("friend-feed-moments", section))->property("text"),
+            t("{p0} 条", {{"p0", "1"}}));
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing
