@@ -26,7 +26,7 @@ FavoritePageServices ApplicationRoot::favoritePageServices(HomeModel& home) {
           .clipboard = clipboard_,
           .browser = browser_,
           .pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); },
-          .viewer = mediaViewers_.get()};
+          .viewer = mediaViewers()};
 }
 
 QObject* ApplicationRoot::newFavorites(QObject* home, QObject* page) {

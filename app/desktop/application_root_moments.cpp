@@ -45,7 +45,7 @@ std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* h
                             .picker = filePicker_,
                             .browser = browser_,
                             .feedNote = openedFeedNote_,
-                            .viewer = mediaViewers_.get()};
+                            .viewer = mediaViewers()};
 }
 
 QObject* ApplicationRoot::newMoments(QObject* home, QObject* page) {
