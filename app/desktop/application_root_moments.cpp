@@ -11,6 +11,7 @@
 #include "desktop/moments/moments_pane_model.h"
 #include "favorites/favorite_actions.h"
 #include "mobile/moments/moment_tiles_model.h"
+#include "mobile/pickers/contact_pick_model.h"
 #include "runtime/errors.h"
 #include "services/favorites/note_pack.h"
 #include "services/moments/moment_service.h"
@@ -131,7 +132,11 @@ QObject* ApplicationRoot::newMomentTiles(QObject* home, const QStringList& key, 
 QObject* ApplicationRoot::newMobileMomentComposer(QObject* home, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page) return nullptr;
-  return handTo(new MomentComposerModel(*services, state_->current(), MomentComposerModel::Form::mobilePage), page);
+  DesktopUiHost& ui = services->ui;
+  ContactPicker phonePicker = [&ui](ContactPickRequest request) { return pickContacts(ui, std::move(request)); };
+  return handTo(new MomentComposerModel(*services, state_->current(), MomentComposerModel::Form::mobilePage,
+                                        std::move(phonePicker)),
+                page);
 }
 
 }  // namespace velaro::app

@@ -21,8 +21,12 @@ namespace velaro::app {
 using moments::MomentService;
 
 MomentComposerModel::MomentComposerModel(MomentPageServices services, AccountPtr account, Form form,
-                                         QObject* parent)
-    : QObject(parent), services_(services), account_(std::move(account)), form_(form) {}
+                                         ContactPicker pickContacts, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      account_(std::move(account)),
+      form_(form),
+      pickContacts_(std::move(pickContacts)) {}
 
 QString MomentComposerModel::title() const { return t(QStringLiteral("发朋友圈")); }
 
@@ -90,23 +94,36 @@ QList<FriendPtr> MomentComposerModel::candidates() const {
   return friendsByName(std::move(connected));
 }
 
+QCoro::Task<std::optional<QList<FriendPtr>>> MomentComposerModel::pickViewers(QList<FriendPtr> friends) {
+  if (pickContacts_) {
+    ContactPickRequest request{.candidates = friends,
+                               .blocker = &MomentService::blocker,
+                               .limit = static_cast<int>(MomentService::kMaxViewers),
+                               .minimum = 1};
+    QCoro::Task<std::optional<QList<FriendPtr>>> picking = pickContacts_(std::move(request));
+    co_return co_await std::move(picking);
+  }
+  PickerRequest request{.action = t(QStringLiteral("发布")),
+                        .items = friendItems(friends, &MomentService::blocker),
+                        .title = t(QStringLiteral("谁可以看")),
+                        .empty = t(QStringLiteral("还没有好友")),
+                        .min = 1,
+                        .max = static_cast<int>(MomentService::kMaxViewers)};
+  const std::optional<QStringList> chosen = co_await showDesktopPicker(services_.ui, std::move(request));
+  if (!chosen) co_return std::nullopt;
+  co_return pickedFriends(friends, *chosen);
+}
+
 QCoro::Task<void> MomentComposerModel::publishing() {
   QPointer<MomentComposerModel> alive(this);
   DesktopUiHost& ui = services_.ui;
   const std::optional<bool> everyone = co_await chooseMomentAudience(ui, form_ == Form::mobilePage);
   if (!everyone || !alive) co_return;
-  const QList<FriendPtr> friends = candidates();
   QList<FriendPtr> viewers;
   if (!*everyone) {
-    PickerRequest request{.action = t(QStringLiteral("发布")),
-                          .items = friendItems(friends, &MomentService::blocker),
-                          .title = t(QStringLiteral("谁可以看")),
-                          .empty = t(QStringLiteral("还没有好友")),
-                          .min = 1,
-                          .max = static_cast<int>(MomentService::kMaxViewers)};
-    const std::optional<QStringList> chosen = co_await showDesktopPicker(ui, std::move(request));
-    if (!chosen || !alive) co_return;
-    viewers = pickedFriends(friends, *chosen);
+    const std::optional<QList<FriendPtr>> picked = co_await pickViewers(candidates());
+    if (!picked || !alive) co_return;
+    viewers = *picked;
   }
   QList<moments::MomentFile> files;
   for (const media::PickedMedia& file : picked_) {

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include "desktop/moments/moment_page_services.h"
+#include "desktop/pickers/contact_picking.h"
 #include "media/outbox_entry.h"
 
 namespace velaro::app {
@@ -15,7 +16,7 @@ namespace velaro::app {
 // the pictures. On the desktop it is a pane that the published moment's
 // detail replaces, and it tells when more pictures were picked than fit; on
 // mobile a page that goes back once published, asking the audience in a
-// sheet.
+// sheet and the friends on the phone's picker page.
 class MomentComposerModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
@@ -28,8 +29,9 @@ class MomentComposerModel : public QObject {
  public:
   enum class Form { desktopPane, mobilePage };
 
+  // Without a contact picker the friends are picked in the desktop's picker.
   MomentComposerModel(MomentPageServices services, AccountPtr account, Form form = Form::desktopPane,
-                      QObject* parent = nullptr);
+                      ContactPicker pickContacts = {}, QObject* parent = nullptr);
 
   QString title() const;
   QString text() const { return text_; }
@@ -50,10 +52,12 @@ class MomentComposerModel : public QObject {
   QCoro::Task<void> adding();
   QCoro::Task<void> publishing();
   QList<FriendPtr> candidates() const;
+  QCoro::Task<std::optional<QList<FriendPtr>>> pickViewers(QList<FriendPtr> friends);
 
   MomentPageServices services_;
   AccountPtr account_;
   Form form_;
+  ContactPicker pickContacts_;
   QString text_;
   QList<media::PickedMedia> picked_;
 };

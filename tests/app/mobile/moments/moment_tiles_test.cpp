@@ -8,6 +8,7 @@
 #include "desktop/moments/moment_audience_model.h"
 #include "desktop/moments/moment_composer_model.h"
 #include "desktop/moments/moment_notices_model.h"
+#include "desktop/pickers/contact_picking.h"
 #include "desktop/menu_model.h"
 #include "l10n/localisation.h"
 #include "mobile/moments/moment_tiles_model.h"
@@ -201,20 +202,42 @@ TEST_F(MomentTilesTest, MediaOpenInTheViewerAtTheTappedItemWithForwardAlone) {
       << "the viewer reads the picture from the account's media";
 }
 
-TEST_F(MomentTilesTest, OnMobileTheComposerAsksInASheetAndGoesBackOncePublished) {
+TEST_F(MomentTilesTest, OnMobileTheComposerAsksInASheetPicksOnThePhonesPageAndGoesBackOncePublished) {
   mobilePages().push({QStringLiteral("moments")});
   mobilePages().push({QStringLiteral("moments"), QStringLiteral("compose")});
-  MomentComposerModel composer(services(), a_, MomentComposerModel::Form::mobilePage);
+  QList<ContactPickRequest> asked;
+  std::optional<QList<FriendPtr>> answer;
+  MomentComposerModel composer(services(), a_, MomentComposerModel::Form::mobilePage,
+                               [&](ContactPickRequest request) -> QCoro::Task<std::optional<QList<FriendPtr>>> {
+                                 asked.append(request);
+                                 co_return answer;
+                               });
   for (int i = 0; i < 10; ++i) picker_.answer.append(pickedPicture(QStringLiteral("%1.png").arg(i)));
   composer.add();
   runUntil([&] { return composer.files().size() == 9; });
   EXPECT_TRUE(snack().isEmpty()) << "the mobile page keeps the first nine without a word";
 
-  composer.publish();
-  runUntil([&] { return topDialog<MomentAudienceModel>() != nullptr; });
-  EXPECT_TRUE(topDialog<MomentAudienceModel>()->sheet());
-  topDialog<MomentAudienceModel>()->choose(QStringLiteral("moment-audience-public"));
+  const auto chooseAudience = [&](const char* key) {
+    composer.publish();
+    runUntil([&] { return topDialog<MomentAudienceModel>() != nullptr; });
+    EXPECT_TRUE(topDialog<MomentAudienceModel>()->sheet());
+    topDialog<MomentAudienceModel>()->choose(QString::fromLatin1(key));
+  };
+  chooseAudience("moment-audience-pick");
+  runUntil([&] { return !asked.isEmpty(); });
+  EXPECT_EQ(asked[0].limit, MomentService::kMaxViewers);
+  EXPECT_EQ(asked[0].minimum, 1);
+  ASSERT_EQ(asked[0].candidates.size(), 2);
+  ASSERT_TRUE(asked[0].blocker);
+  settle();
+  EXPECT_EQ(mobilePages().depth(), 2) << "leaving the picker publishes nothing";
+
+  answer = QList<FriendPtr>{a_->friends[1]};
+  chooseAudience("moment-audience-pick");
   runUntil([&] { return mobilePages().depth() == 1; });
+  ASSERT_EQ(a_->moments.size(), 1);
+  EXPECT_EQ(a_->moments[0].viewers, QList<QString>{c_->sid()});
+  EXPECT_FALSE(a_->moments[0].isPublic);
   EXPECT_EQ(mobilePages().keys().last(), QStringList{"moments"}) << "back to the timeline, no detail page";
   EXPECT_TRUE(home_.paneKey().isEmpty());
 }
