@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "chat/outbox_rows.h"
+#include "chat_actions/album_pages.h"
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/viewer_actions.h"
@@ -76,10 +77,14 @@ class ChatActions : public QObject {
   std::function<void(const QString&)> copyText;
   // The host opens its picker of friends and groups to forward the message to.
   std::function<void(const models::Message&)> forward;
+  // The same picker for all the messages of an album at once.
+  std::function<void(const QList<models::Message>&)> forwardAll;
   // The host's save dialog for downloads; empty: nothing is saved.
   media::SaveTargetPicker saveTarget;
   // The window's media viewer; none: pictures and videos open no viewer.
   MediaViewerHost* viewer = nullptr;
+  // Where an album opens as a page of its own; none: its tiles open the viewer.
+  AlbumPages* albums = nullptr;
 
   // Replying
   const std::optional<models::Message>& replying() const { return replying_; }
@@ -140,12 +145,17 @@ class ChatActions : public QObject {
   QCoro::Task<void> pinMessage(models::Message message, bool pinned);
   // Deletes on this device only, without asking first.
   QCoro::Task<void> deleteLocal(models::Message message);
+  QCoro::Task<void> deleteLocal(QList<models::Message> messages);
   // Runs the key a message menu answered with ("reply", "edit", "copy",
   // "pin", "recall", "delete", "react:" and a reaction, "forward",
   // "translate", "copyTranslation", "transcribe", "copyTranscript",
   // "sticker", "download", "favorite", "unfavorite"); recall and delete ask
   // first. Keys of what is not built yet do nothing.
   QCoro::Task<void> runMessageAction(models::Message message, QString key);
+  // The key an album's menu answered with, on the whole album: "delete"
+  // (after asking for that many items), "forward", "favorite" and
+  // "unfavorite" take every message, "reply" and reactions the oldest.
+  QCoro::Task<void> runAlbumAction(QList<models::Message> album, QString key);
   // Whether any of them is saved as a favorite from this chat.
   bool isFavorited(const QList<models::Message>& messages) const;
   // Where favorites made of these messages come from.
@@ -168,7 +178,11 @@ class ChatActions : public QObject {
   QCoro::Task<void> openPin(models::Message message);
   void startCall(bool video = false);
   // The thread's pictures and videos in the viewer, starting at the message.
-  QCoro::Task<void> openMedia(models::Message message);
+  // leave: called before the viewer's reply and delete, to close what lies
+  // between the viewer and the chat.
+  QCoro::Task<void> openMedia(models::Message message, std::function<void()> leave = {});
+  // The album's page at the tapped item, with its forward, save and delete.
+  QCoro::Task<void> openAlbum(QList<models::Message> album, int index);
   // The viewer's delete: recall while it may, or delete on this device.
   QCoro::Task<void> deleteFromViewer(models::Message message, QPointF at);
 
@@ -184,6 +198,8 @@ class ChatActions : public QObject {
   QCoro::Task<void> copyContent(QString text);
   void hide();
   QList<ViewerEntry> viewerEntries() const;
+  // Asks, then deletes the album on this device; true once it is gone.
+  static QCoro::Task<bool> removeAlbum(QPointer<ChatActions> self, QList<models::Message> album);
   ViewerActions viewerActions();
 
   Services services_;

@@ -57,4 +57,30 @@ QCoro::Task<void> ChatActions::runMessageAction(models::Message message, QString
   }
 }
 
+QCoro::Task<void> ChatActions::runAlbumAction(QList<models::Message> album, QString key) {
+  if (album.isEmpty()) co_return;
+  QPointer<ChatActions> self(this);
+  const models::Message first = album.first();
+  if (key.startsWith(kReactPrefix) || key == QLatin1String("reply")) {
+    co_await runMessageAction(first, std::move(key));
+  } else if (key == QLatin1String("forward")) {
+    if (forwardAll) forwardAll(album);
+  } else if (key == QLatin1String("favorite")) {
+    album.removeIf([](const models::Message& message) { return !message.canForward(); });
+    if (album.isEmpty()) co_return;
+    models::FavSource source = favoriteSource(album);
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(album));
+  } else if (key == QLatin1String("unfavorite")) {
+    QList<QString> ids;
+    for (const models::Message& message : album) ids.append(message.id());
+    const favorites::FavoriteContext context = favoriteContext();
+    co_await favorites::unfavoriteMessages(context, account_, models::FavChatKind::single, contact_->sid,
+                                           std::move(ids));
+  } else if (key == QLatin1String("delete")) {
+    const bool confirmed = co_await confirmDeleteItems(services_.ui, album.size());
+    if (confirmed && self) co_await deleteLocal(std::move(album));
+  }
+}
+
 }  // namespace velaro::app

@@ -82,14 +82,19 @@ QCoro::Task<void> ChatActions::pinMessage(models::Message message, bool pinned) 
 }
 
 QCoro::Task<void> ChatActions::deleteLocal(models::Message message) {
+  QList<models::Message> one{std::move(message)};
+  co_await deleteLocal(std::move(one));
+}
+
+QCoro::Task<void> ChatActions::deleteLocal(QList<models::Message> messages) {
   QPointer<ChatActions> self(this);
   std::exception_ptr failure;
   try {
-    co_await services_.state.deleteMessageLocal(account_, conversation(), std::move(message));
+    co_await services_.state.deleteMessagesLocal(account_, conversation(), std::move(messages));
   } catch (...) {
     failure = std::current_exception();
   }
-  // The log could not be rewritten: the message comes back at the next start.
+  // The log could not be rewritten: the messages come back at the next start.
   if (failure && self) snack(errorText(failure));
 }
 

@@ -3,8 +3,24 @@
 #include <algorithm>
 
 #include "l10n/localisation.h"
+#include "network/error_text.h"
+#include "runtime/errors.h"
 
 namespace velaro::app {
+namespace {
+
+// A refusal's message is already for the user; other failures get a frame.
+QString favoriteFailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const StateError& refusal) {
+    return refusal.message();
+  } catch (...) {
+    return t(QStringLiteral("操作失败：{p0}"), {{QStringLiteral("p0"), errorText(failure)}});
+  }
+}
+
+}  // namespace
 
 QCoro::Task<void> showMediaViewer(MediaViewerHost* viewer, AppState& state, AccountPtr account,
                                   QList<ViewerEntry> entries, QString messageId, ViewerActions actions) {
@@ -21,6 +37,28 @@ QCoro::Task<void> showMediaViewer(MediaViewerHost* viewer, AppState& state, Acco
                    account](MediaInfo media) { return state.openMediaFile(account, std::move(media)); },
   };
   co_await viewer->showMediaViewer(std::move(request));
+}
+
+QCoro::Task<FavoriteToggle> toggleViewerFavorite(ViewerActions actions, models::Message message) {
+  const auto askFavorited = [&actions, &message]() -> std::optional<bool> {
+    return actions.isFavorited ? actions.isFavorited(message) : std::nullopt;
+  };
+  const bool before = askFavorited().value_or(false);
+  std::exception_ptr failure;
+  try {
+    if (before && actions.unfavorite) {
+      co_await actions.unfavorite(message);
+    } else if (actions.favorite) {
+      co_await actions.favorite(message);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) co_return FavoriteToggle{.snack = favoriteFailureText(failure)};
+  const std::optional<bool> after = askFavorited();
+  if (!after) co_return FavoriteToggle{};
+  if (*after) co_return FavoriteToggle{.snack = t(QStringLiteral("已收藏")), .popped = !before};
+  co_return FavoriteToggle{.snack = before ? t(QStringLiteral("已取消收藏")) : t(QStringLiteral("收藏失败，请稍后重试"))};
 }
 
 QCoro::Task<std::optional<QString>> chooseMediaDelete(UiHost& ui, QPointF at, bool canRecall) {

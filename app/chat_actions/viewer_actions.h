@@ -36,6 +36,10 @@ struct ViewerActions {
   // None when it cannot tell.
   std::function<std::optional<bool>(const models::Message&)> isFavorited;
   std::function<QCoro::Task<void>(models::Message)> unfavorite;
+  // A text sent as a reply to the message: the error text, none when it went.
+  std::function<QCoro::Task<std::optional<QString>>(models::Message, QString)> sendReply;
+  // Sets the reaction, or takes it back when it is the user's already.
+  std::function<QCoro::Task<void>(models::Message, QString reaction)> react;
 };
 
 using MediaBytesOpener = std::function<QCoro::Task<QByteArray>(MediaInfo)>;
@@ -62,6 +66,15 @@ class MediaViewerHost {
 // open through the state for the account, decrypted files too.
 QCoro::Task<void> showMediaViewer(MediaViewerHost* viewer, AppState& state, AccountPtr account,
                                   QList<ViewerEntry> entries, QString messageId, ViewerActions actions);
+
+// How the viewer's favourite button went: the text to show (none: nothing
+// to say) and whether the message has just become a favourite (the star
+// pops). Never throws.
+struct FavoriteToggle {
+  std::optional<QString> snack;
+  bool popped = false;
+};
+QCoro::Task<FavoriteToggle> toggleViewerFavorite(ViewerActions actions, models::Message message);
 
 // The viewer's delete question: "recall" (offered only when it may) or
 // "delete" (on this device only); none when dismissed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "models/times.h"
 
@@ -13,5 +14,12 @@ QString formatMessageTime(models::Time time, models::Time now);
 
 // "07:05" today, else "3/7".
 QString formatTime(models::Time time, models::Time now);
+
+// The media viewer's line under the sender: "今天 07:05", "昨天 23:59",
+// "3/5 09:05" this year, "2023/1/5 09:05" before.
+QString viewerTime(models::Time time, models::Time now);
+
+// A player's clock in whole seconds: "0:09", "59:59", "1:02:05".
+QString videoClock(std::int64_t ms);
 
 }  // namespace velaro::app

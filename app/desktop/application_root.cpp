@@ -153,7 +153,11 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   const DesktopChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
   chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
-  mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget) : nullptr;
+  mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget, &state.fileOpener())
+                          : nullptr;
+  mobileViewers_ = desktop ? std::make_unique<MobileMediaViewers>(*desktop, *clock_, &state.fileOpener()) : nullptr;
+  albumPages_ = desktop ? std::make_unique<WindowAlbumPages>(*desktop, &state.videoThumbs()) : nullptr;
+  fileViewers_ = desktop ? std::make_unique<WindowFileViewers>(*desktop, pickSaveTarget) : nullptr;
   if (QQmlEngine* engine = qmlEngine(this)) {
     mapEnvironment_ = std::make_unique<MapEnvironment>(*clock_, &state.periphery().mapTiles);
     MapEnvironment::install(*engine, *mapEnvironment_);
@@ -208,10 +212,16 @@ int ApplicationRoot::textSize() const {
 void ApplicationRoot::setClock(Clock& clock) {
   clock_ = &clock;
   if (mediaViewers_) mediaViewers_->setClock(clock);
+  if (mobileViewers_) mobileViewers_->setClock(clock);
   if (cardDialogs_) cardDialogs_->setClock(clock);
   if (locations_) locations_->setClock(clock);
   // Started on the clock of the moment the home showed; it waits on this one.
   if (emojiPreparation_.isActive()) prepareEmojiPanel();
+}
+
+MediaViewerHost* ApplicationRoot::mediaViewers() const {
+  if (presentation_ == Mobile) return mobileViewers_.get();
+  return mediaViewers_.get();
 }
 
 void ApplicationRoot::updatePage() {

@@ -33,6 +33,9 @@
 #include "desktop/calls/group_call_notices.h"
 #include "desktop/calls/group_call_pickers.h"
 #include "desktop/viewer/desktop_media_viewers.h"
+#include "mobile/viewer/mobile_media_viewers.h"
+#include "viewers/window_album_pages.h"
+#include "viewers/window_file_viewers.h"
 #include "desktop/settings/settings_preferences.h"
 #include "host_channels/host_channels.h"
 #include "l10n/qt_translations.h"
@@ -216,6 +219,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   GroupPtr currentGroup(const QString& gid) const;
   GroupInfoServices groupInfoServices();
+  // The presentation's media viewer; none off the desktop's UI host.
+  MediaViewerHost* mediaViewers() const;
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -233,6 +238,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<MessageMenuHost> messageMenu_;
   std::unique_ptr<ChatSheets> chatSheets_;
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
+  std::unique_ptr<MobileMediaViewers> mobileViewers_;
+  std::unique_ptr<WindowAlbumPages> albumPages_;
+  std::unique_ptr<WindowFileViewers> fileViewers_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;

@@ -45,7 +45,10 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
                       .devices = devices,
                       .browser = browser_,
                       .linkMeta = &state_->periphery().previews,
-                      .viewer = mediaViewers_.get(),
+                      .viewer = mediaViewers(),
+                      // The phone opens an album as a page; the desktop's tiles open the viewer.
+                      .albums = presentation_ == Mobile ? albumPages_.get() : nullptr,
+                      .fileViewers = fileViewers_.get(),
                       .screen = application_ ? &application_->secureScreen : nullptr,
                       .locations = locations_.get(),
                       .placePicker = locations_.get(),

@@ -41,7 +41,7 @@ QObject* ApplicationRoot::newFavoritePage(QObject* home, const QString& id, QObj
                                 .clipboard = clipboard_,
                                 .browser = browser_,
                                 .pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); },
-                                .viewer = mediaViewers_.get()};
+                                .viewer = mediaViewers()};
   const models::FavItem* item = favoriteOfAccount(*account, id);
   if (id != u"new" && !item) return nullptr;
   if (id == u"new" || item->kind == models::FavKind::note) {

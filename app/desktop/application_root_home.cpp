@@ -9,6 +9,7 @@
 #include "desktop/contacts/contact_list_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/group/group_pane_model.h"
+#include "mobile/pickers/contact_pick_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/moments/friend_feed_model.h"
@@ -53,8 +54,10 @@ QObject* ApplicationRoot::newMobileHome(QObject* page) {
                                       .push = homePush_.get(),
                                       .display = preferences_ ? &preferences_->display : nullptr});
   home_ = &mobile->home();
-  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_))
-    new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, noGroupCallPage_);
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) {
+    new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, noGroupCallPage_,
+                        [desktop](ContactPickRequest request) { return pickContacts(*desktop, std::move(request)); });
+  }
   return handTo(mobile, page);
 }
 

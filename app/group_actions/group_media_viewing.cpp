@@ -31,6 +31,15 @@ ViewerActions GroupChatActions::viewerActions() {
       if (self && self->usable()) self->setReplying(message);
       co_return;
     };
+    actions.sendReply = [self](models::Message message, QString text) -> QCoro::Task<std::optional<QString>> {
+      if (!self || !self->usable()) co_return std::nullopt;
+      self->setReplying(message);
+      co_return co_await self->sendText(std::move(text));
+    };
+    actions.react = [self](models::Message message, QString reaction) -> QCoro::Task<void> {
+      if (self && self->usable())
+        co_await self->react(message, reaction, !self->myReactions(message).contains(reaction));
+    };
   }
   actions.remove = [self](models::Message message, QPointF at) -> QCoro::Task<void> {
     if (self) co_await self->deleteFromViewer(std::move(message), at);

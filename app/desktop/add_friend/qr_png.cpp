@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,7 +62,9 @@ QByteArray renderQrPng(const QString& uri, const QString& name, const chat::Avat
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(Qt::black);
-  painter.drawText(QRectF(kMargin, kMargin + kQrSide, kQrSide, kNameHeight), Qt::AlignCenter, name);
+  // One line within the code's width: a long name ends in "…".
+  const QString caption = QFontMetrics(font).elidedText(name, Qt::ElideRight, kQrSide);
+  painter.drawText(QRectF(kMargin, kMargin + kQrSide, kQrSide, kNameHeight), Qt::AlignCenter, caption);
   painter.end();
 
   QByteArray bytes;

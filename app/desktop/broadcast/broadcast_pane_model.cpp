@@ -76,6 +76,7 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
   auto access = mediaAccessOf(state_, account_);
   access->ui = &ui_;
   access->pickSaveTarget = pickSaveTarget;
+  access->fileViewers = services.pane.fileViewers;
   media_ = std::move(access);
   actions_.forward = [this](const models::Message& message) { forwardHooks().open(this, account_, message); };
   actions_.viewer = services.pane.viewer;

@@ -1,6 +1,7 @@
 #include "desktop/bubble/bubble_media.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
@@ -192,6 +193,9 @@ void BubbleMedia::tap() {
   if (isPicture()) {
     if (!access_->pictures->contains(pictureKey()) && access_->open) {
       startDetached(loadPicture(true), QStringLiteral("open picture"));
+    } else if (access_->open && access_->fileViewers && !media_.sticker) {
+      // A picture no media viewer shows opens on its own, full screen.
+      startDetached(showPicture(), QStringLiteral("show picture"));
     }
     return;
   }
@@ -222,6 +226,24 @@ QCoro::Task<void> BubbleMedia::loadPicture(bool byTap) {
     if (byTap) snack(QStringLiteral("无法显示图片"));
     setState(State::failed);
   }
+}
+
+QCoro::Task<void> BubbleMedia::showPicture() {
+  const std::shared_ptr<bool> alive = alive_;
+  media::InAppFileViewers* viewers = access_->fileViewers;
+  QByteArray bytes;
+  std::exception_ptr failure;
+  try {
+    bytes = co_await access_->open(media_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!*alive) co_return;
+  if (failure) {
+    fail(failure, true);
+    co_return;
+  }
+  co_await viewers->showImage(std::move(bytes));
 }
 
 QCoro::Task<void> BubbleMedia::openFile() {
@@ -322,6 +344,25 @@ QCoro::Task<void> BubbleMedia::play(voice::VoicePlayback* playback, voice::Voice
 QCoro::Task<void> BubbleMedia::handOn(media::OpenFallback fallback, QString path, QByteArray bytes) {
   if (fallback == media::OpenFallback::none || fallback == media::OpenFallback::declined) co_return;
   const std::shared_ptr<bool> alive = alive_;
+  const bool inApp = fallback == media::OpenFallback::pdfViewer || fallback == media::OpenFallback::textViewer;
+  if (inApp && access_->fileViewers) {
+    if (!path.isEmpty()) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) {
+        snack(t(QStringLiteral("打开失败：{p0}"), {{QStringLiteral("p0"), file.errorString()}}));
+        co_return;
+      }
+      bytes = file.readAll();
+    }
+    media::InAppFileViewers& viewers = *access_->fileViewers;
+    const MediaInfo media = media_;
+    if (fallback == media::OpenFallback::pdfViewer) {
+      startDetached(viewers.showPdf(std::move(bytes), media), QStringLiteral("pdf viewer"));
+    } else {
+      startDetached(viewers.showText(std::move(bytes), media), QStringLiteral("text viewer"));
+    }
+    co_return;
+  }
   // No viewer of its own here: whatever the system cannot open is offered for saving.
   snack(QStringLiteral("手机上没有能打开这种文件的应用，已改为保存"));
   if (!access_->pickSaveTarget) co_return;

@@ -15,6 +15,7 @@
 #include "desktop/bubble/picture_cache.h"
 #include "media/chat_file_opener.h"
 #include "media/chat_file_saving.h"
+#include "media/in_app_viewers.h"
 #include "media/video_thumb_cache.h"
 #include "voice/voice_playback.h"
 
@@ -37,6 +38,9 @@ struct MediaAccess {
   // files stay closed.
   UiHost* ui = nullptr;
   media::SaveTargetPicker pickSaveTarget;
+  // A PDF or text file the system cannot open shows here; none: it is
+  // offered for saving like any other.
+  media::InAppFileViewers* fileViewers = nullptr;
   std::shared_ptr<PictureCache> pictures = std::make_shared<PictureCache>();
   // Physical pixels per logical one: pictures decode at the size they show.
   qreal pixelRatio = 1;
@@ -77,8 +81,8 @@ class BubbleMedia : public QObject {
 
   // The bubble came on screen: what may load by itself loads.
   void shown();
-  // A tap on a picture or a file: an image loads and shows, a file or video
-  // opens in the system's application.
+  // A tap on a picture or a file: an image loads and shows (once shown, it
+  // opens full screen), a file or video opens in the system's application.
   void tap();
   // Plays or pauses the clip; a clip the player cannot play goes to another
   // application once the user agrees.
@@ -96,6 +100,7 @@ class BubbleMedia : public QObject {
   QCoro::Task<void> autoLoad();
   QCoro::Task<void> loadPicture(bool byTap);
   QCoro::Task<void> openFile();
+  QCoro::Task<void> showPicture();
   QCoro::Task<void> play(voice::VoicePlayback* playback, voice::VoicePlayback::Load load);
   QCoro::Task<void> handOn(media::OpenFallback fallback, QString path, QByteArray bytes);
   void fail(const std::exception_ptr& failure, bool byTap);

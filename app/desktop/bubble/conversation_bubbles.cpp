@@ -65,17 +65,19 @@ void ConversationBubbles::setVoice(voice::VoicePlayback* playback, voice::VoiceP
   loadClip_ = std::move(loadClip);
 }
 
-void ConversationBubbles::setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget) {
+void ConversationBubbles::setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget,
+                                         media::InAppFileViewers* viewers) {
   // Bubbles made before keep theirs; the next refresh hands them this one.
   auto access = std::make_shared<MediaAccess>(*media_);
   access->ui = ui;
   access->pickSaveTarget = std::move(pickSaveTarget);
+  access->fileViewers = viewers;
   media_ = std::move(access);
 }
 
-BubbleInput ConversationBubbles::input(const models::Message& message) const {
+BubbleInput ConversationBubbles::input(const models::Message& message, const QList<models::Message>& album) const {
   const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
-  BubbleInput input{.message = state_.revealed(message)};
+  BubbleInput input{.message = state_.revealed(message), .album = album};
   input.locked = message.sealed() && !state_.isUnlocked(message);
   if (const auto& card = message.card()) {
     input.cardValid =
@@ -101,9 +103,12 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
     look_(message, input);
     return input;
   }
-  input.favorited = isFavorited_ ? isFavorited_({input.message})
-                                 : state_.favorites().hasMessage(*account_, models::FavChatKind::single,
-                                                                 conversation_->peer->sid, message.id());
+  const auto favorited = [&](const models::Message& shown) {
+    return isFavorited_ ? isFavorited_({shown})
+                        : state_.favorites().hasMessage(*account_, models::FavChatKind::single,
+                                                        conversation_->peer->sid, shown.id());
+  };
+  input.favorited = favorited(input.message);
   input.nameOf = [peer = conversation_->peer, account = account_](const QString& sid) {
     if (sid == account->sid())
       return account->nickname.isEmpty() ? t(QStringLiteral("我")) : account->nickname;
@@ -111,7 +116,11 @@ BubbleInput ConversationBubbles::input(const models::Message& message) const {
   };
   input.quote = quoteOf(message);
   input.reactions = conversation_->reactionsOf(message.id());
-  input.options = messageOptions(input.message, factsFor(input.message, input.favorited));
+  if (album.isEmpty()) {
+    input.options = messageOptions(input.message, factsFor(input.message, input.favorited));
+  } else {
+    input.options = albumOptions(album, factsFor(input.message, std::ranges::all_of(album, favorited)));
+  }
   return input;
 }
 

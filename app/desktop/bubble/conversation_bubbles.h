@@ -36,12 +36,16 @@ class ConversationBubbles {
   // The questions and snacks of opening attachments, and where a file the
   // system cannot open is saved. Without them risky files stay closed and
   // nothing is offered for saving.
-  void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget);
+  // A PDF or text file the system cannot open shows in the in-app viewers
+  // when given.
+  void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget, media::InAppFileViewers* viewers = nullptr);
   const MediaAccess& mediaAccess() const { return *media_; }
   // Whether a tap on a contact card opens it; off until a viewer is there.
   void setCardTaps(bool on) { cardTaps_ = on; }
 
-  BubbleInput input(const models::Message& message) const;
+  // album: the row's messages when it shows an album (message is its
+  // first); its menu is then the album's.
+  BubbleInput input(const models::Message& message, const QList<models::Message>& album = {}) const;
   // A new bubble, or the same one shown again with the message as it is now.
   std::unique_ptr<MessageBubbleModel> make(const models::Message& message, QObject* parent = nullptr) const;
   void refresh(MessageBubbleModel& bubble, const models::Message& message) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat_format/time_labels.h"
 
 namespace velaro::app {
 
@@ -12,15 +13,7 @@ QString formatSize(std::int64_t bytes) {
   return QStringLiteral("%1 KB").arg(static_cast<double>(bytes) / 1024.0, 0, 'f', 1);
 }
 
-QString formatVideoTime(std::int64_t ms) {
-  if (ms < 1) return QStringLiteral("--:--");
-  const std::int64_t seconds = ms / 1000;
-  const QString minutesSeconds =
-      QStringLiteral("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-  if (seconds < 3600)
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-  return QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesSeconds.rightJustified(5, QLatin1Char('0')));
-}
+QString formatVideoTime(std::int64_t ms) { return ms < 1 ? QStringLiteral("--:--") : videoClock(ms); }
 
 QSizeF mediaDisplaySize(const MediaInfo& media) {
   double aspect = 1.0;

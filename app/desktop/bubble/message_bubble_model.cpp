@@ -8,6 +8,8 @@
 #include "links/link_rules.h"
 #include "chat/message_summaries.h"
 #include "chat/message_tests.h"
+#include "chat_format/album_grid.h"
+#include "chat_format/time_labels.h"
 #include "desktop/bubble/bubble_form.h"
 #include "desktop/bubble/bubble_look.h"
 #include "desktop/bubble/media_text.h"
@@ -155,8 +157,8 @@ void MessageBubbleModel::followMedia() {
   }
   // Album tiles follow their messages one by one.
   std::vector<std::unique_ptr<BubbleMedia>> tiles;
-  for (const models::Message& tile : input_.album) {
-    const MediaInfo info = tile.media().value_or(MediaInfo{});
+  for (const AlbumTile& shown : albumTiles(input_.album.size())) {
+    const MediaInfo info = input_.album[shown.index].media().value_or(MediaInfo{});
     const auto kept = std::ranges::find_if(tiles_, [&](const std::unique_ptr<BubbleMedia>& old) {
       return old && old->info().url == info.url && old->access() == access;
     });
@@ -434,16 +436,24 @@ QVariantMap MessageBubbleModel::callNote() const {
 
 QVariantList MessageBubbleModel::album() const {
   QVariantList list;
-  for (const models::Message& message : input_.album) {
-    const auto& media = message.media();
-    list.append(
-        QVariantMap{{QStringLiteral("kind"), media ? media->kind : QString()},
-                    {QStringLiteral("duration"),
-                     media && media->kind == u"video"
-                         ? formatVideoTime(tiles_[static_cast<std::size_t>(list.size())]->durationMs())
-                         : QString()}});
+  for (const AlbumTile& tile : albumTiles(input_.album.size())) {
+    const auto& media = input_.album[tile.index].media();
+    const bool video = media && media->kind == u"video";
+    list.append(QVariantMap{
+        {QStringLiteral("kind"), media ? media->kind : QString()},
+        {QStringLiteral("more"), tile.more},
+        {QStringLiteral("duration"), video && tile.more == 0
+                                         ? formatVideoTime(tiles_[static_cast<std::size_t>(tile.index)]->durationMs())
+                                         : QString()}});
   }
   return list;
+}
+
+QString MessageBubbleModel::albumCaption() const { return app::albumCaption(input_.album); }
+
+QString MessageBubbleModel::albumTime() const {
+  if (input_.album.isEmpty()) return {};
+  return formatMessageTime(input_.album.last().at(), models::timeFromMilliseconds(clock_.nowMs()));
 }
 
 HoverBar MessageBubbleModel::bar() const {

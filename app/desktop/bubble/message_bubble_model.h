@@ -102,7 +102,12 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QVariantMap quote READ quote NOTIFY changed)
   Q_PROPERTY(QVariantList reactions READ reactions NOTIFY changed)
   Q_PROPERTY(QVariantMap callNote READ callNote NOTIFY changed)
+  // An album's tiles (at most four): each "kind", "more" (the messages the
+  // last tile stands for, 0 for its own alone) and "duration".
   Q_PROPERTY(QVariantList album READ album NOTIFY changed)
+  Q_PROPERTY(QString albumCaption READ albumCaption NOTIFY changed)
+  // When the album's last message came.
+  Q_PROPERTY(QString albumTime READ albumTime NOTIFY changed)
   Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
   Q_PROPERTY(QVariantMap hoverBar READ hoverBarMap NOTIFY changed)
   Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
@@ -159,6 +164,8 @@ class MessageBubbleModel : public QObject {
   QVariantList reactions() const;
   QVariantMap callNote() const;
   QVariantList album() const;
+  QString albumCaption() const;
+  QString albumTime() const;
   bool hovered() const { return hovered_; }
   HoverBar bar() const;
   QVariantMap hoverBarMap() const;

@@ -9,7 +9,15 @@ QrCodeItem::QrCodeItem(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 void QrCodeItem::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  matrix_ = QrMatrix::encode(text);
+  matrix_ = QrMatrix::encode(text_, leastVersion_);
+  emit textChanged();
+  update();
+}
+
+void QrCodeItem::setLeastVersion(int version) {
+  if (version == leastVersion_) return;
+  leastVersion_ = version;
+  matrix_ = QrMatrix::encode(text_, leastVersion_);
   emit textChanged();
   update();
 }

@@ -9,12 +9,12 @@
 
 namespace velaro::app {
 
-QrMatrix QrMatrix::encode(const QString& text) {
+QrMatrix QrMatrix::encode(const QString& text, int leastVersion) {
   QrMatrix matrix;
   if (text.isEmpty()) return matrix;
   const QByteArray bytes = text.toUtf8();
   const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      QRcode_encodeString8bit(bytes.constData(), 0, QR_ECLEVEL_H), &QRcode_free);
+      QRcode_encodeString8bit(bytes.constData(), leastVersion, QR_ECLEVEL_H), &QRcode_free);
   if (!code) return matrix;
   matrix.size = code->width;
   matrix.dark.resize(static_cast<std::size_t>(matrix.size) * static_cast<std::size_t>(matrix.size));

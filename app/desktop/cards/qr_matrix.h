@@ -13,7 +13,8 @@ struct QrMatrix {
   int size = 0;             // modules per side; 0 when the text does not encode
   std::vector<bool> dark;   // row by row
 
-  static QrMatrix encode(const QString& text);
+  // leastVersion: the smallest QR version to use (0: the smallest that holds the text).
+  static QrMatrix encode(const QString& text, int leastVersion = 0);
 };
 
 // White over the area, the modules in black centred in it; whole pixels per

@@ -100,8 +100,12 @@ void ChatPaneModel::listenTo(MessageBubbleModel& bubble) {
   });
   connect(source, &MessageBubbleModel::avatarTapped, this, &ChatPaneModel::openInfo);
   connect(source, &MessageBubbleModel::actionChosen, this, [this, source](const QString& key) {
-    const models::Message message = source->input().message;
-    startDetached(actions_.runMessageAction(message, key), QStringLiteral("message action"));
+    const BubbleInput& input = source->input();
+    if (input.album.isEmpty()) {
+      startDetached(actions_.runMessageAction(input.message, key), QStringLiteral("message action"));
+    } else {
+      startDetached(actions_.runAlbumAction(input.album, key), QStringLiteral("album action"));
+    }
   });
   connect(source, &MessageBubbleModel::openBurnRequested, this, [this, source] {
     startDetached(state_.openBurn(account_, friend_, source->input().message), QStringLiteral("open burn message"));

@@ -122,9 +122,7 @@ MessageRow MessageListModel::albumRowOf(const QList<models::Message>& album) con
 }
 
 BubbleInput MessageListModel::inputOf(const MessageRow& row) const {
-  BubbleInput input = bubbleSource_.input(row.message);
-  input.album = row.album;
-  return input;
+  return bubbleSource_.input(row.message, row.album);
 }
 
 void MessageListModel::markQuotes(QList<MessageRow>& rows, const QList<const models::Message*>& shown) {

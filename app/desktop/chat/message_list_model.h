@@ -109,8 +109,8 @@ class MessageListModel : public KeyedListModel {
   void setVoice(voice::VoicePlayback* playback, voice::VoicePlayback::Load loadClip);
   // The bubbles' snacks and confirmations, and the save dialog for files the
   // system cannot open.
-  void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget) {
-    bubbleSource_.setFileDialogs(ui, std::move(pickSaveTarget));
+  void setFileDialogs(UiHost* ui, media::SaveTargetPicker pickSaveTarget, media::InAppFileViewers* viewers = nullptr) {
+    bubbleSource_.setFileDialogs(ui, std::move(pickSaveTarget), viewers);
   }
   void setCardTaps(bool on) { bubbleSource_.setCardTaps(on); }
   // Called with each bubble as it is made, so that its owner hears what it asks for.

@@ -25,15 +25,19 @@ void givePaneHooks(Actions& actions, const PaneServices& services, QObject* pane
                    const media::SaveTargetPicker& pickSaveTarget) {
   actions.copyText = [&clipboard = services.clipboard](const QString& text) { clipboard.setText(text); };
   actions.forward = [pane, account](const models::Message& message) { forwardHooks().open(pane, account, message); };
+  actions.forwardAll = [pane, account](const QList<models::Message>& album) {
+    forwardHooks().openAll(pane, account, album);
+  };
   actions.saveTarget = pickSaveTarget;
   actions.viewer = services.viewer;
+  if constexpr (requires { actions.albums; }) actions.albums = services.albums;
 }
 
 // The message list's files are saved through the dialogs, its cards open
 // while the window shows them, and its voice clips play one at a time.
 inline void setUpPaneList(MessageListModel& list, const PaneServices& services, PaneVoice& voice,
                           const AccountPtr& account, const media::SaveTargetPicker& pickSaveTarget) {
-  list.setFileDialogs(&services.ui, pickSaveTarget);
+  list.setFileDialogs(&services.ui, pickSaveTarget, services.fileViewers);
   list.setCardTaps(services.cards != nullptr);
   list.setVoice(&voice.playback(), [&state = services.state, account](MediaInfo media) {
     return state.openMedia(account, std::move(media));

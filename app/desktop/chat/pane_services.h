@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/open_link.h"
+#include "chat_actions/album_pages.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/viewer_actions.h"
 #include "desktop/cards/contact_card_viewer.h"
@@ -11,6 +12,7 @@
 #include "ui/save_file_dialog.h"
 #include "host_channels/host_channels.h"
 #include "media/chat_file_saving.h"
+#include "media/in_app_viewers.h"
 #include "places/location_links.h"
 #include "preferences/secure_screen.h"
 #include "runtime/clock.h"
@@ -37,6 +39,8 @@ struct PaneServices {
   UrlLauncher& browser;        // opens the addresses of messages and of the link list
   LinkMetaCache* linkMeta = nullptr;     // the previews' names and icons; none: no link list
   MediaViewerHost* viewer = nullptr;     // pictures and videos; none: they open no viewer
+  AlbumPages* albums = nullptr;          // an album's own page; none: its tiles open the viewer
+  media::InAppFileViewers* fileViewers = nullptr;  // PDF and text files the system cannot open
   SecureScreen* screen = nullptr;        // protected while opened burn messages show; none: never
   LocationViewer* locations = nullptr;   // received places; none: they open nothing
   LocationChooser* placePicker = nullptr;  // places to send; none: the composer offers none

@@ -50,8 +50,14 @@ void sendBubbleTaps(MessageBubbleModel& bubble, Actions& actions, MessageListMod
   });
   QObject::connect(source, &MessageBubbleModel::albumItemOpened, context, [&actions, source](int index) {
     const QList<models::Message>& album = source->input().album;
-    if (index >= 0 && index < album.size())
-      startDetached(actions.openMedia(album[index]), QStringLiteral("open album item"));
+    if (index < 0 || index >= album.size()) return;
+    if constexpr (requires { actions.openAlbum(album, index); }) {
+      if (actions.albums) {
+        startDetached(actions.openAlbum(album, index), QStringLiteral("open album"));
+        return;
+      }
+    }
+    startDetached(actions.openMedia(album[index]), QStringLiteral("open album item"));
   });
 }
 

@@ -35,7 +35,7 @@ ConversationBubbles::ThreadLook groupBubbleLook(GroupChatActions& actions) {
     if (!shown.mentions().isEmpty()) input.shownText = actions.plainText(shown);
     input.quote = quoteIn(actions, stored);
     input.reactions = actions.reactionsOf(stored).value_or(models::Thread::ReactionList{});
-    input.options = actions.messageOptions(shown);
+    input.options = input.album.isEmpty() ? actions.messageOptions(shown) : actions.albumOptions(input.album);
     input.handlers.call = false;
     input.handlers.openBurn = false;
     input.handlers.nudge = actions.usable() && !from.isEmpty();

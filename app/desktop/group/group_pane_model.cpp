@@ -76,7 +76,6 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   }
   const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
   givePaneHooks(actions_, services.pane, this, account_, pickSaveTarget);
-  actions_.forwardAll = [this](const QList<models::Message>& album) { forwardHooks().openAll(this, account_, album); };
   actions_.menus = services.pane.menus;
   setUpPaneList(messages_, services.pane, voice_, account_, pickSaveTarget);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });

@@ -7,9 +7,14 @@
 namespace velaro::app {
 
 HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls,
-                                 GroupCallLauncher& groupCalls)
+                                 GroupCallLauncher& groupCalls, ContactPicker pickContacts)
     : QObject(&home) {
-  const PickerFlowServices services{.state = state, .ui = ui, .calls = calls, .groupCalls = groupCalls, .home = &home};
+  const PickerFlowServices services{.state = state,
+                                    .ui = ui,
+                                    .calls = calls,
+                                    .groupCalls = groupCalls,
+                                    .home = &home,
+                                    .pickContacts = std::move(pickContacts)};
   newChatFlows() = {
       .newGroup =
           [services](QObject* context, AccountPtr account, bool single) {

@@ -11,8 +11,9 @@ namespace velaro::app {
 // restores the defaults when destroyed.
 class HomePickerFlows : public QObject {
  public:
+  // pickContacts: the page a new group's invitees are picked on; none: the desktop picker.
   HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls,
-                  GroupCallLauncher& groupCalls);
+                  GroupCallLauncher& groupCalls, ContactPicker pickContacts = {});
   ~HomePickerFlows() override;
 };
 

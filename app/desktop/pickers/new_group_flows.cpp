@@ -39,9 +39,32 @@ QCoro::Task<void> desktopNewBroadcast(PickerFlowServices services, QPointer<QObj
   chatPageHooks().showBroadcastPage(account, broadcast, false);
 }
 
+namespace {
+
+// Names the group with the picked friends and opens its draft.
+QCoro::Task<void> startDraft(PickerFlowServices services, QPointer<QObject> context, AccountPtr account,
+                             QList<FriendPtr> friends, bool single) {
+  QCoro::Task<std::optional<models::GroupDraft>> starting =
+      createGroupDraft(services.state, services.ui, context, account, std::move(friends), single);
+  const std::optional<models::GroupDraft> draft = co_await std::move(starting);
+  if (!draft || !context || !services.home) co_return;
+  services.home->open({QStringLiteral("draft"), draft->id});
+}
+
+}  // namespace
+
 QCoro::Task<void> desktopNewGroup(PickerFlowServices services, QPointer<QObject> context, AccountPtr account,
                                   bool single) {
   const QList<FriendPtr> candidates = friendsByName(connectedFriends(*account, false));
+  if (services.pickContacts) {
+    QCoro::Task<std::optional<QList<FriendPtr>>> picking = services.pickContacts(
+        {.candidates = candidates, .blocker = &AppState::multiSendBlocker, .limit = kGroupInvitees, .minimum = kGroupLeastInvitees});
+    std::optional<QList<FriendPtr>> chosen = co_await std::move(picking);
+    if (!chosen || !context) co_return;
+    QCoro::Task<void> starting = startDraft(services, context, account, std::move(*chosen), single);
+    co_await std::move(starting);
+    co_return;
+  }
   PickerRequest request{.action = t(QStringLiteral("下一步")),
                         .items = friendItems(candidates, &AppState::multiSendBlocker),
                         .title = single ? t(QStringLiteral("新增主题群组")) : t(QStringLiteral("新增群组")),
@@ -53,11 +76,8 @@ QCoro::Task<void> desktopNewGroup(PickerFlowServices services, QPointer<QObject>
                                      {QStringLiteral("p1"), QString::number(kGroupInvitees)}})};
   const std::optional<QStringList> picked = co_await showDesktopPicker(services.ui, std::move(request));
   if (!picked || !context) co_return;
-  QCoro::Task<std::optional<models::GroupDraft>> starting = createGroupDraft(
-      services.state, services.ui, context, account, pickedFriends(candidates, *picked), single);
-  const std::optional<models::GroupDraft> draft = co_await std::move(starting);
-  if (!draft || !context || !services.home) co_return;
-  services.home->open({QStringLiteral("draft"), draft->id});
+  QCoro::Task<void> starting = startDraft(services, context, account, pickedFriends(candidates, *picked), single);
+  co_await std::move(starting);
 }
 
 QCoro::Task<std::optional<models::GroupDraft>> createGroupDraft(AppState& state, UiHost& ui,

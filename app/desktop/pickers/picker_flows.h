@@ -10,6 +10,7 @@
 #include "call_screens/new_call.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/home/home_model.h"
+#include "desktop/pickers/contact_picking.h"
 #include "models/groups.h"
 #include "models/message.h"
 #include "desktop/pickers/pick_item.h"
@@ -27,6 +28,7 @@ struct PickerFlowServices {
   CallLauncher& calls;
   GroupCallLauncher& groupCalls;
   QPointer<HomeModel> home;  // where a new group draft opens; none: it does not open
+  ContactPicker pickContacts;  // the phone's picker of the group's invitees; none: the desktop picker
 };
 
 QCoro::Task<void> desktopNewCall(PickerFlowServices services, QPointer<QObject> context, AccountPtr account,

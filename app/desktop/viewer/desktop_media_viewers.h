@@ -11,8 +11,9 @@ namespace velaro::app {
 // the platform's save dialog for "保存". UI thread only.
 class DesktopMediaViewers final : public MediaViewerHost {
  public:
-  DesktopMediaViewers(DesktopUiHost& ui, Clock& clock, media::SaveTargetPicker pickSaveTarget)
-      : ui_(ui), clock_(&clock), pickSaveTarget_(std::move(pickSaveTarget)) {}
+  DesktopMediaViewers(DesktopUiHost& ui, Clock& clock, media::SaveTargetPicker pickSaveTarget,
+                      media::ChatFileOpener* files)
+      : ui_(ui), clock_(&clock), pickSaveTarget_(std::move(pickSaveTarget)), files_(files) {}
 
   QCoro::Task<void> showMediaViewer(MediaViewerRequest request) override;
   // Viewers opened from now on tell today's times by it.
@@ -22,6 +23,7 @@ class DesktopMediaViewers final : public MediaViewerHost {
   DesktopUiHost& ui_;
   Clock* clock_;
   media::SaveTargetPicker pickSaveTarget_;
+  media::ChatFileOpener* files_;
 };
 
 }  // namespace velaro::app

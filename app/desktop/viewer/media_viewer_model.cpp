@@ -11,7 +11,6 @@
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
-#include "runtime/errors.h"
 #include "store/store_folders.h"
 #include "ui/feedback.h"
 
@@ -48,17 +47,6 @@ QCoro::Task<void> fill(std::shared_ptr<ViewerLoad> load, std::function<QCoro::Ta
   emit load->finished();
 }
 
-// A refusal's message is already for the user; other failures get a frame.
-QString favoriteFailureText(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const StateError& refusal) {
-    return refusal.message();
-  } catch (...) {
-    return withReason(QStringLiteral("操作失败：{p0}"), errorText(failure));
-  }
-}
-
 // Waits for a load that may still be running.
 QCoro::Task<void> ended(std::shared_ptr<ViewerLoad> load) {
   if (!load->done) co_await qCoro(load.get(), &ViewerLoad::finished);
@@ -67,18 +55,21 @@ QCoro::Task<void> ended(std::shared_ptr<ViewerLoad> load) {
 }  // namespace
 
 MediaViewerModel::MediaViewerModel(MediaViewerRequest request, UiHost& ui, Clock& clock,
-                                   media::SaveTargetPicker pickSaveTarget, QObject* parent)
+                                   media::SaveTargetPicker pickSaveTarget, std::optional<VideoPageServices> video,
+                                   QObject* parent)
     : DialogModel(parent),
       request_(std::move(request)),
       ui_(ui),
       clock_(clock),
       pickSaveTarget_(std::move(pickSaveTarget)),
       index_(std::clamp(request_.initial, 0, std::max(0, count() - 1))),
-      strip_(request_.entries, index_) {
+      strip_(request_.entries, index_),
+      videoServices_(std::move(video)) {
   showCurrent();
 }
 
 MediaViewerModel::~MediaViewerModel() {
+  videoPage_.reset();
   for (const auto& [id, load] : files_) {
     if (!load->done) {
       load->orphaned = true;
@@ -141,6 +132,7 @@ void MediaViewerModel::showCurrent() {
   const models::Message& message = entry().message;
   std::shared_ptr<ViewerLoad> next = asFile(message) ? loadFile(message) : load(message);
   picture_ = QImage();
+  videoPage_.reset();
   shown_ = next;
   if (next->done) {
     onLoaded(next);
@@ -155,6 +147,12 @@ void MediaViewerModel::showCurrent() {
 void MediaViewerModel::onLoaded(const std::shared_ptr<ViewerLoad>& load) {
   if (load != shown_) return;
   const models::Message& message = entry().message;
+  if (!load->failed && asFile(message) && videoServices_ && !videoPage_) {
+    // The desktop shows its controls all the time: no bars to hide.
+    videoPage_ = std::make_unique<ViewerVideoPage>(*videoServices_, message.media().value_or(MediaInfo{}));
+    videoPage_->setActive(true);
+    videoPage_->setFile(load->file);
+  }
   if (!load->failed && !asFile(message) && message.media() && message.media()->kind == u"image") {
     if (std::optional<QImage> kept = pictures_.find(message.id())) {
       picture_ = *kept;
@@ -281,36 +279,11 @@ void MediaViewerModel::toggleFavorite() {
 QCoro::Task<void> MediaViewerModel::toggleFavoriteOfCurrent() {
   if (!canFavorite()) co_return;
   QPointer<MediaViewerModel> self(this);
-  const ViewerActions actions = request_.actions;
-  const models::Message message = entry().message;
-  const auto askFavorited = [&actions, &message]() -> std::optional<bool> {
-    return actions.isFavorited ? actions.isFavorited(message) : std::nullopt;
-  };
-  const bool before = askFavorited().value_or(false);
-  std::exception_ptr failure;
-  try {
-    if (before && actions.unfavorite) {
-      co_await actions.unfavorite(message);
-    } else {
-      co_await actions.favorite(message);
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const FavoriteToggle outcome = co_await toggleViewerFavorite(request_.actions, entry().message);
   if (!self) co_return;
-  if (failure) {
-    snack(favoriteFailureText(failure));
-    co_return;
-  }
   emit changed();
-  const std::optional<bool> after = askFavorited();
-  if (!after) co_return;
-  if (*after) {
-    if (!before) emit favoritePopped();
-    snack(t(QStringLiteral("已收藏")));
-  } else {
-    snack(before ? t(QStringLiteral("已取消收藏")) : t(QStringLiteral("收藏失败，请稍后重试")));
-  }
+  if (outcome.popped) emit favoritePopped();
+  if (outcome.snack) snack(*outcome.snack);
 }
 
 }  // namespace velaro::app

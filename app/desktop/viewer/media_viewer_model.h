@@ -16,6 +16,7 @@
 #include "media/chat_file_saving.h"
 #include "runtime/clock.h"
 #include "ui/ui_host.h"
+#include "viewers/viewer_video_page.h"
 
 namespace velaro::app {
 
@@ -71,8 +72,9 @@ class MediaViewerModel : public DialogModel {
   // The embedded thumbnail shown while loading (a QImage; null for none).
   Q_PROPERTY(QVariant placeholder READ placeholder NOTIFY contentChanged)
   Q_PROPERTY(QVariant picture READ picture NOTIFY contentChanged)
-  // The decrypted file a video plays from.
+  // The decrypted file a video plays from, and its page.
   Q_PROPERTY(QUrl video READ video NOTIFY contentChanged)
+  Q_PROPERTY(ViewerVideoPage* videoPage READ videoPage NOTIFY contentChanged)
   Q_PROPERTY(qreal zoom READ zoom NOTIFY zoomChanged)
   Q_PROPERTY(qreal maxZoom READ maxZoom CONSTANT)
   Q_PROPERTY(QObject* strip READ strip CONSTANT)
@@ -82,8 +84,9 @@ class MediaViewerModel : public DialogModel {
   // Pictures decode no wider than this: enough to zoom into a screenful.
   static constexpr int kPicturePixels = 4096;
 
+  // video: what its video pages play with; none: videos show no page.
   MediaViewerModel(MediaViewerRequest request, UiHost& ui, Clock& clock, media::SaveTargetPicker pickSaveTarget,
-                   QObject* parent = nullptr);
+                   std::optional<VideoPageServices> video = std::nullopt, QObject* parent = nullptr);
   ~MediaViewerModel() override;
 
   QString kind() const override { return QStringLiteral("media-viewer"); }
@@ -107,6 +110,7 @@ class MediaViewerModel : public DialogModel {
   QVariant placeholder() const;
   QVariant picture() const;
   QUrl video() const;
+  ViewerVideoPage* videoPage() const { return videoPage_.get(); }
   qreal zoom() const { return zoom_; }
   qreal maxZoom() const { return kMaxZoom; }
   QObject* strip() { return &strip_; }
@@ -161,6 +165,8 @@ class MediaViewerModel : public DialogModel {
   QImage picture_;
   PictureCache pictures_{64LL * 1024 * 1024};
   ViewerStripListModel strip_;
+  std::optional<VideoPageServices> videoServices_;
+  std::unique_ptr<ViewerVideoPage> videoPage_;
 };
 
 }  // namespace velaro::app

@@ -45,7 +45,9 @@ Item {
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
                                 "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
-                                "media-viewer": mediaViewer, picker: desktopPicker,
+                                "media-viewer": mediaViewer, "mobile-media-viewer": mobileMediaViewer, "album-page": albumPage,
+                                "pdf-viewer": pdfViewer, "text-viewer": textViewer, "image-viewer": imageViewer, "contact-pick": contactPick,
+                                picker: desktopPicker,
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 "location-picker": locationPickerDialog,
                                 card: cardDialog,
@@ -69,6 +71,12 @@ Item {
             Component { id: voiceChangerDialog; VoiceChangerDialog { model: dialog } }
             Component { id: sendConfirmDialog; SendConfirmDialog { model: dialog } }
             Component { id: mediaViewer; MediaViewer { model: dialog } }
+            Component { id: mobileMediaViewer; MobileMediaViewer { model: dialog } }
+            Component { id: albumPage; AlbumPage { model: dialog } }
+            Component { id: pdfViewer; PdfViewerScreen { model: dialog } }
+            Component { id: textViewer; TextFileScreen { model: dialog } }
+            Component { id: imageViewer; ImageViewerScreen { model: dialog } }
+            Component { id: contactPick; ContactPickScreen { model: dialog } }
             Component { id: desktopPicker; DesktopPicker { model: dialog } }
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
             Component { id: locationDialog; LocationDialog { model: dialog } }

@@ -212,8 +212,10 @@ FocusScope {
 
             Loader {
                 anchors { fill: parent; topMargin: 8; bottomMargin: 8 }
-                active: viewer.model.contentState === "video" && viewer.model.video.toString() !== ""
-                sourceComponent: Component { ViewerVideo { source: viewer.model.video } }
+                active: viewer.model.videoPage !== null
+                sourceComponent: Component {
+                    VideoPageView { page: viewer.model.videoPage; poster: viewer.model.placeholder }
+                }
             }
         }
     }

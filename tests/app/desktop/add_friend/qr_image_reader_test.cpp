@@ -59,6 +59,17 @@ TEST_F(QrImageReading, FindsTheCodesTheAppDrawsInPicturesOfThem) {
   }
 }
 
+TEST_F(QrImageReading, ALongNameUnderTheCodeStaysOnOneLineWithinTheCode) {
+  QImage card;
+  ASSERT_TRUE(card.loadFromData(renderQrPng(kInvite, QString(80, QChar(u'宽')), chat::AvatarFace{.seed = "S-w"}), "PNG"));
+  // The caption band under the code: nothing is drawn in its side margins.
+  const int top = card.height() - 96;
+  for (int y = top; y < card.height(); ++y) {
+    for (const int x : {2, 20, 40, card.width() - 41, card.width() - 21, card.width() - 3})
+      ASSERT_EQ(card.pixel(x, y), qRgb(255, 255, 255)) << "x " << x << ", y " << y;
+  }
+}
+
 TEST_F(QrImageReading, APictureWithoutACodeHasNoneAndAFileThatIsNoPictureFails) {
   QImage landscape(640, 480, QImage::Format_RGB32);
   QPainter painter(&landscape);

@@ -13,6 +13,7 @@
 
 #include "app/desktop/scripted_ui_host.h"
 #include "desktop/bubble/conversation_bubbles.h"
+#include "media/in_app_viewers.h"
 #include "media_fixture.h"
 #include "quiet_player.h"
 #include "test_video.h"
@@ -196,6 +197,48 @@ TEST_F(BubbleMediaTest, AFileNoApplicationOpensIsOfferedForSaving) {
   EXPECT_EQ(readFile(target), "zip bytes");
   EXPECT_EQ(snacks().first(), "手机上没有能打开这种文件的应用，已改为保存");
   EXPECT_FALSE(QFileInfo::exists(opened_[0].first)) << "the decrypted copy is gone";
+}
+
+// Records what the in-app viewers were asked to show.
+class RecordingFileViewers final : public media::InAppFileViewers {
+ public:
+  QCoro::Task<void> showPdf(QByteArray bytes, MediaInfo media) override {
+    shown.append("pdf " + media.name + " " + QString::fromUtf8(bytes));
+    co_return;
+  }
+  QCoro::Task<void> showText(QByteArray bytes, MediaInfo media) override {
+    shown.append("text " + media.name + " " + QString::fromUtf8(bytes));
+    co_return;
+  }
+  QCoro::Task<void> showImage(QByteArray bytes) override {
+    shown.append("image " + QString::number(bytes.size()));
+    co_return;
+  }
+  QStringList shown;
+};
+
+TEST_F(BubbleMediaTest, APdfOrTextFileNoApplicationOpensShowsInTheAppInsteadOfTheSaveDialog) {
+  RecordingFileViewers viewers;
+  QStringList proposed;
+  source_->setFileDialogs(
+      &ui_,
+      [&](QString name) -> QCoro::Task<std::optional<QString>> {
+        proposed.append(name);
+        co_return std::nullopt;
+      },
+      &viewers);
+  openKind_ = media::OpenResult::Kind::noApp;
+  const auto pdf = bubble(served("%PDF bytes", "file", "report.pdf"));
+  pdf->openMedia();
+  runUntil([&] { return viewers.shown.size() == 1; });
+  const auto text = bubble(served("plain words", "file", "notes.md"));
+  text->openMedia();
+  runUntil([&] { return viewers.shown.size() == 2; });
+  const auto archive = bubble(served("zip bytes", "file", "notes.zip"));
+  archive->openMedia();
+  runUntil([&] { return proposed.size() == 1; });
+  EXPECT_EQ(viewers.shown, (QStringList{"pdf report.pdf %PDF bytes", "text notes.md plain words"}));
+  EXPECT_EQ(proposed, QStringList{"notes.zip"}) << "any other file is still offered for saving";
 }
 
 TEST_F(BubbleMediaTest, VoiceClipsPlayFromTheRelayAndWarnOfAMutedDevice) {

@@ -306,6 +306,46 @@ TEST_F(ChatPane, APictureOrAnAlbumTileOpensTheViewerOnThatMessage) {
   EXPECT_EQ(viewer_.shown->initial, 3) << "the third tile is the thread's fourth picture";
 }
 
+TEST_F(ChatPane, AnAlbumsMenuActsOnEveryPictureOfTheAlbum) {
+  peer_->demo = true;
+  peer_->markChanged();
+  for (int n = 1; n <= 4; ++n) {
+    clock_.advance(1000);
+    models::Message::Fields fields = fromFriend(n, "", clock_.nowMs()).fields();
+    fields.media = MediaInfo{.kind = "image", .url = QStringLiteral("https://blob/%1").arg(n), .name = "p.jpg"};
+    await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  }
+  const auto pane = open(peer_);
+  const QList<QString> ids{idOf(1), idOf(2), idOf(3), idOf(4)};
+  MessageBubbleModel* album = pane->messages().bubbleAt(pane->messages().rowOf(idOf(1)));
+  ASSERT_NE(album, nullptr);
+  ASSERT_EQ(album->input().album.size(), 4);
+  ASSERT_TRUE(album->input().options);
+  EXPECT_EQ(album->input().options->ids(), (QStringList{"reply", "forward", "favorite", "delete"}))
+      << "the album's own menu, not its first picture's";
+
+  const ForwardHooks saved = forwardHooks();
+  QList<QStringList> forwarded;
+  forwardHooks().openAll = [&](QObject*, AccountPtr, QList<models::Message> messages) {
+    QStringList shown;
+    for (const models::Message& message : messages) shown.append(message.id());
+    forwarded.append(shown);
+  };
+  emit album->actionChosen("forward");
+  forwardHooks() = saved;
+  EXPECT_EQ(forwarded, QList<QStringList>{ids});
+
+  ui_.confirmAnswers = {false, true};
+  emit album->actionChosen("delete");
+  ASSERT_TRUE(until([&] { return ui_.confirms.size() == 1; }));
+  EXPECT_EQ(chat()->messages.size(), 4) << "nothing goes without the yes";
+  album = pane->messages().bubbleAt(pane->messages().rowOf(idOf(1)));
+  ASSERT_NE(album, nullptr);
+  emit album->actionChosen("delete");
+  ASSERT_TRUE(until([&] { return chat()->messages.isEmpty(); }));
+  EXPECT_EQ(ui_.confirms.last().title, "删除这 4 项？");
+}
+
 TEST_F(ChatPane, ATapOnAPlaceOpensItsDialogAndOtherBubblesOpenNone) {
   const LocationInfo bund{.lat = 31.2304, .lng = 121.4737, .name = QStringLiteral("外滩")};
   clock_.advance(1000);

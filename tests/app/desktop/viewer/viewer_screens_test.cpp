@@ -86,7 +86,7 @@ class ViewerScreens : public ::testing::Test {
 
   VirtualClock clock;
   DesktopUiHost ui{clock};
-  DesktopMediaViewers viewers{ui, clock, media::SaveTargetPicker{}};
+  DesktopMediaViewers viewers{ui, clock, media::SaveTargetPicker{}, nullptr};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+
+#include "chat_actions/album_pages.h"
+#include "desktop/desktop_ui_host.h"
+#include "media/gallery_saver.h"
+#include "media/video_thumb_cache.h"
+
+namespace velaro::app {
+
+// Album pages over the window, saving into the gallery (the user's Pictures
+// and Videos folders here). UI thread only.
+class WindowAlbumPages final : public AlbumPages {
+ public:
+  WindowAlbumPages(DesktopUiHost& ui, VideoThumbCache* thumbs) : ui_(ui), thumbs_(thumbs) {}
+
+  QCoro::Task<void> showAlbumPage(AlbumPageRequest request) override;
+
+ private:
+  DesktopUiHost& ui_;
+  QPointer<VideoThumbCache> thumbs_;
+  media::FolderMediaSaver gallery_;
+};
+
+}  // namespace velaro::app
