@@ -26,6 +26,7 @@ RelayContext::RelayContext(Settings given)
       post_limits(settings.posts_per_minute),
       login_limits(settings.logins_per_minute),
       turn(settings.turn_urls, std::move(settings.turn_secret), settings.turn_ttl),
+      forwarder(settings.listen_address),
       calls(forwarder, clock, settings.call_seat_timeout_ms) {}
 
 }  // namespace velaro::relay

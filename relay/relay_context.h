@@ -3,7 +3,7 @@
 #include <string>
 
 #include "calls/call_rooms.h"
-#include "calls/no_media_forwarder.h"
+#include "calls/webrtc/webrtc_forwarder.h"
 #include "faults/faults.h"
 #include "http/router.h"
 #include "hub/hub.h"
@@ -56,7 +56,7 @@ struct RelayContext {
   RateLimiter post_limits;
   RateLimiter login_limits;
   TurnCredentials turn;
-  NoMediaForwarder forwarder;
+  webrtc::WebRtcForwarder forwarder;
   CallRooms calls;
   Router router;
   std::string public_base;  // "https://host:port", set once the port is known

@@ -15,7 +15,12 @@ namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 
-const QString kOffer = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\n";
+// An offer as a seat's webrtcbin makes it; its connection never comes up.
+const QString kOffer = QStringLiteral(
+    "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"
+    "c=IN IP4 0.0.0.0\r\na=ice-ufrag:q8Vb\r\na=ice-pwd:mQ0eUq3RbUj1Fv4nE9xKc7Tz\r\n"
+    "a=fingerprint:sha-256 4A:AD:B9:B1:3F:82:18:3B:54:02:12:DF:3E:5D:49:6B:19:E5:7C:AB:4A:AD:B9:B1:3F:82:18:3B:54:"
+    "02:12:DF\r\na=setup:actpass\r\na=rtcp-mux\r\na=mid:0\r\na=sendrecv\r\na=rtpmap:111 OPUS/48000/2\r\n");
 
 QByteArray randomBytes32() {
   QByteArray bytes(32, '\0');
@@ -49,14 +54,19 @@ TEST_F(GroupCallRoomsTest, AGroupCallSeatsItsMembersAndRefusesAWrongToken) {
 
   const GroupCallJoined first = await(client.createGroupCall(scope, callId, {}, kOffer, tracks, false));
   EXPECT_TRUE(first.roster.isEmpty());
-  EXPECT_TRUE(first.sdp.contains("m=audio 0 ")) << first.sdp.toStdString();
+  EXPECT_TRUE(first.sdp.contains("m=audio 9 ")) << first.sdp.toStdString();
+  EXPECT_TRUE(first.sdp.contains("a=candidate:")) << first.sdp.toStdString();
   const GroupCallJoined second = await(client.joinGroupCall(scope, callId, kOffer, tracks));
   EXPECT_EQ(second.roster, (QList<GroupCallPeer>{{first.seat.pid, {"audio"}}}));
   EXPECT_EQ(await(client.groupCallCount(scope, callId)), std::optional<qint64>(2));
 
   const GroupCallPull pulled = await(client.pullGroupCall(scope, callId, second.seat, {{"audio", first.seat.pid}}));
-  EXPECT_EQ(pulled.sdp, std::nullopt);
-  EXPECT_EQ(pulled.tracks, (QList<GroupCallPulledTrack>{{std::nullopt, "audio", first.seat.pid}}));
+  // The relay offers a line for it, named by its mid.
+  ASSERT_TRUE(pulled.sdp);
+  ASSERT_EQ(pulled.tracks.size(), 1);
+  ASSERT_TRUE(pulled.tracks[0].mid);
+  EXPECT_TRUE(pulled.sdp->contains(QStringLiteral("a=mid:") + *pulled.tracks[0].mid)) << pulled.sdp->toStdString();
+  EXPECT_EQ(pulled.tracks[0].pid, first.seat.pid);
   await(client.leaveGroupCall(scope, callId, first.seat));
   EXPECT_EQ(await(client.pingGroupCall(scope, callId, second.seat)), QList<GroupCallPeer>{});
   EXPECT_THROW(await(client.pingGroupCall(scope, callId, first.seat)), RelayException);

@@ -7,10 +7,17 @@
 namespace velaro::relay_client {
 namespace VELARO_FILE_SCOPE {
 
-const std::string kOffer =
-    "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE 0 1\r\n"
-    "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\na=sendonly\r\n"
-    "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:1\r\na=sendonly\r\n";
+// An offer as a seat's webrtcbin makes it; its connection never comes up.
+const std::string kOfferSession =
+    "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE 0 1\r\n";
+const std::string kOfferTransport =
+    "c=IN IP4 0.0.0.0\r\na=ice-ufrag:q8Vb\r\na=ice-pwd:mQ0eUq3RbUj1Fv4nE9xKc7Tz\r\n"
+    "a=fingerprint:sha-256 4A:AD:B9:B1:3F:82:18:3B:54:02:12:DF:3E:5D:49:6B:19:E5:7C:AB:4A:AD:B9:B1:3F:82:18:3B:54:"
+    "02:12:DF\r\na=setup:actpass\r\na=rtcp-mux\r\n";
+const std::string kOffer = kOfferSession + "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n" + kOfferTransport +
+                           "a=mid:0\r\na=sendrecv\r\na=rtpmap:111 OPUS/48000/2\r\n" +
+                           "m=video 9 UDP/TLS/RTP/SAVPF 96\r\n" + kOfferTransport +
+                           "a=mid:1\r\na=sendrecv\r\na=rtpmap:96 VP8/90000\r\na=rtcp-fb:96 nack pli\r\n";
 
 struct Seat {
   std::string pid;
@@ -66,10 +73,12 @@ TEST_F(CallRoomTest, AGroupCallSeatsItsMembersAndFollowsThemInTheRoster) {
       http_->request("POST", group_base(), create_body(call_id, true).dump(), group_auth(group.token()));
   const Seat first = seat_of(created);
   EXPECT_EQ(created.json()["roster"], Json::array());
-  // No media flows through this relay yet: every offered line is refused.
+  // The relay takes both lines in, and says where to reach it.
   const std::string answer = created.json()["sdp"];
-  EXPECT_NE(answer.find("m=audio 0 UDP/TLS/RTP/SAVPF 111\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"), std::string::npos) << answer;
   EXPECT_NE(answer.find("a=mid:1\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("a=recvonly\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("a=candidate:"), std::string::npos) << answer;
 
   const HttpReply joined = http_->request("POST", group_base() + "/" + call_id + "/join", join_body().dump(),
                                           group_auth(group.token()));
@@ -83,9 +92,15 @@ TEST_F(CallRoomTest, AGroupCallSeatsItsMembersAndFollowsThemInTheRoster) {
   EXPECT_EQ(ping.json(), Json::parse(R"({"roster":[{"pid":")" + second.pid + R"(","tracks":["audio"]}]})"));
   const HttpReply pull = seat_post(group_base(), call_id, "pull", second,
                                    {{"tracks", {{{"pid", first.pid}, {"name", "video"}}, {{"pid", "nobody"}, {"name", "audio"}}}}});
-  EXPECT_EQ(pull.json(), Json::parse(R"({"tracks":[{"pid":")" + first.pid +
-                                     R"(","name":"video"},{"pid":"nobody","name":"audio"}]})"));
-  EXPECT_EQ(seat_post(group_base(), call_id, "renegotiate", second, {{"sdp", "v=0"}}, "PUT").status, 200);
+  // The relay offers a line for the first seat's video; nobody's audio has none.
+  const Json pulled = pull.json();
+  EXPECT_TRUE(pulled.contains("sdp")) << pull.body;
+  ASSERT_EQ(pulled["tracks"].size(), 2u) << pull.body;
+  EXPECT_EQ(pulled["tracks"][0]["pid"], first.pid);
+  EXPECT_EQ(pulled["tracks"][0]["name"], "video");
+  EXPECT_TRUE(pulled["tracks"][0].contains("mid")) << pull.body;
+  EXPECT_EQ(pulled["tracks"][1], Json::parse(R"({"pid":"nobody","name":"audio"})"));
+  EXPECT_EQ(seat_post(group_base(), call_id, "renegotiate", second, {{"sdp", "v=0"}}, "PUT").status, 400);
   EXPECT_EQ(seat_post(group_base(), call_id, "ring", first, {{"sids", {TestAccount(unix_now()).sid()}}}).status, 200);
 
   EXPECT_EQ(seat_post(group_base(), call_id, "leave", first).status, 200);

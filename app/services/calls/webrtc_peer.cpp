@@ -210,7 +210,10 @@ GstElement* linkWebRtcEncoder(GstElement* pipeline, GstElement* webrtc, GstEleme
     g_object_set(encoder, "target-bitrate", 800'000, "deadline", G_GINT64_CONSTANT(1), "cpu-used", 8,
                  "keyframe-max-dist", 240, "error-resilient", 1, nullptr);
     payloader = makeRtcElement("sorvanivp8pay");
-    caps = gst_caps_from_string("application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000");
+    // Keyframe requests (PLI) are asked for, so that a new or lossy receiver
+    // need not wait for the next periodic key frame.
+    caps = gst_caps_from_string(
+        "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000,rtcp-fb-nack-pli=true");
   } else {
     encoder = makeRtcElement("opusenc");
     payloader = makeRtcElement("rtpopuspay");
