@@ -49,10 +49,12 @@ class MobileMomentScreens : public ChatTest, protected HomeScreen {
     waitForPictures();
     return item;
   }
-  // Pictures decode on the image loader's thread.
+  // Pictures decode on the image loader's thread; the list lays its tiles out
+  // at their final heights only in the next frame, so one is drawn here.
   void waitForPictures() {
     EXPECT_TRUE(until([this] { return !anyMomentThumbLoading(view.rootObject()); }));
     QCoreApplication::processEvents();
+    view.grabWindow();
   }
   void tap(const QString& objectName) {
     QQuickItem* item = find(objectName);
