@@ -95,7 +95,7 @@ struct MomentsScene : OfflineAccountScene {
 
   std::unique_ptr<MomentsPaneModel> openModel() {
     auto pane = std::make_unique<MomentsPaneModel>(services(), reports, account);
-    expectInBench(pane->rows().size() == kMoments, "every moment has its row");
+    expectInBench(pane->rows()->count() == kMoments, "every moment has its row");
     return pane;
   }
 

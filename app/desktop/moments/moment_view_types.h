@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "desktop/moments/friend_feed_model.h"
+#include "desktop/moments/moment_column_list_model.h"
 #include "desktop/moments/moment_composer_model.h"
 #include "desktop/moments/moment_notices_model.h"
 #include "desktop/moments/moments_pane_model.h"
@@ -18,6 +19,13 @@ struct MomentsPane {
   QML_FOREIGN(velaro::app::MomentsPaneModel)
   QML_NAMED_ELEMENT(MomentsPaneModel)
   QML_UNCREATABLE("made by the application root for the page")
+};
+
+struct MomentColumn {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MomentColumnListModel)
+  QML_NAMED_ELEMENT(MomentColumnListModel)
+  QML_UNCREATABLE("made by the moments column's model")
 };
 
 struct MomentNotices {

@@ -22,9 +22,11 @@ MomentsPaneModel::MomentsPaneModel(MomentPageServices services, UserReporter& re
       subscription_(services.state, [this] {
         // Shown means seen, also for what arrives while it shows.
         if (account_->unseen > 0) services_.state.moments().markSeen(account_);
+        showRows();
         emit changed();
       }) {
   services_.state.moments().markSeen(account_);
+  showRows();
 }
 
 QString MomentsPaneModel::title() const { return t(QStringLiteral("朋友圈")); }
@@ -46,12 +48,8 @@ QString MomentsPaneModel::pillText() const {
   return t(QStringLiteral("{p0} 条新消息"), {{QStringLiteral("p0"), QString::number(unreadNotices())}});
 }
 
-QVariantList MomentsPaneModel::rows() const {
-  QVariantList rows;
-  const models::Time now = models::timeFromMilliseconds(services_.clock.nowMs());
-  for (const models::Moment& moment : MomentService::timeline(*account_))
-    rows.append(momentRow(*account_, moment, now));
-  return rows;
+void MomentsPaneModel::showRows() {
+  rows_.show(*account_, models::timeFromMilliseconds(services_.clock.nowMs()));
 }
 
 std::optional<models::Moment> MomentsPaneModel::momentOf(const QString& id, const QString& author) const {

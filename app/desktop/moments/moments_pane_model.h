@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include "desktop/contacts/friend_page_seams.h"
+#include "desktop/moments/moment_column_list_model.h"
 #include "desktop/moments/moment_page_services.h"
 #include "state/state_subscription.h"
 
@@ -23,7 +24,7 @@ class MomentsPaneModel : public QObject {
   // Each row: id, author, avatar, name, own, text, time, likes, comments
   // (counts), thumbs (up to four thumbnail data URLs), extra (media beyond
   // four), unsent (the undelivered line, or empty).
-  Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  Q_PROPERTY(MomentColumnListModel* rows READ rows CONSTANT)
   Q_PROPERTY(qint64 unreadNotices READ unreadNotices NOTIFY changed)
   // The pill above the rows while notices are unread: the newest unread
   // sender's face and the count's line.
@@ -36,7 +37,7 @@ class MomentsPaneModel : public QObject {
                    QObject* parent = nullptr);
 
   QString title() const;
-  QVariantList rows() const;
+  MomentColumnListModel* rows() { return &rows_; }
   qint64 unreadNotices() const;
   QVariantMap pillAvatar() const;
   QString pillText() const;
@@ -60,10 +61,12 @@ class MomentsPaneModel : public QObject {
 
  private:
   std::optional<models::Moment> momentOf(const QString& id, const QString& author) const;
+  void showRows();
 
   MomentPageServices services_;
   UserReporter& reports_;
   AccountPtr account_;
+  MomentColumnListModel rows_;
   StateSubscription subscription_;
 };
 

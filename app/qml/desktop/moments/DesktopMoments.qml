@@ -8,7 +8,7 @@ import Sorvani.App
 Item {
     id: column
     objectName: "moments"
-    required property QtObject model
+    required property MomentsPaneModel model
     // The home's pane key, for the marked row.
     property var paneKey: []
 
@@ -74,17 +74,15 @@ Item {
             }
         }
         delegate: MomentRow {
-            required property var modelData
             width: ListView.view.width
-            row: modelData
-            selected: column.paneKey.length === 2 && column.paneKey[0] === "moment" && column.paneKey[1] === modelData.id
-            onTapped: column.model.openMoment(modelData.id)
-            onMenuAsked: (at) => column.model.openMenu(modelData.id, modelData.author, at)
+            selected: column.paneKey.length === 2 && column.paneKey[0] === "moment" && column.paneKey[1] === row.id
+            onTapped: column.model.openMoment(row.id)
+            onMenuAsked: (at) => column.model.openMenu(row.id, row.author, at)
         }
     }
     DesktopEmpty {
         objectName: "moments-empty"
-        visible: column.model.rows.length === 0 && column.model.unreadNotices === 0
+        visible: column.model.rows.count === 0 && column.model.unreadNotices === 0
         anchors.centerIn: parent
         wrapWidth: column.width - 64
         icon: "🌅"

@@ -6,7 +6,8 @@ import Sorvani.App
 // counts, two lines of text, up to four thumbnails and the undelivered line.
 Rectangle {
     id: tile
-    property var row: ({})
+    // As the column's model gives it (MomentColumnListModel's row role).
+    required property var row
     property bool selected: false
     signal tapped()
     signal menuAsked(point at)

@@ -1,6 +1,8 @@
 // The desktop moments column's rows and its row menu, over a real state.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "chat_fixture.h"
 #include "desktop/confirm_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
@@ -62,18 +64,43 @@ TEST_F(MomentsPane, RowsSummariseTheTimelineAndShowingItMarksItSeen) {
 
   MomentsPaneModel pane = paneOf();
   EXPECT_EQ(account_->unseen, 0);
-  const QVariantList rows = pane.rows();
+  const QList<MomentColumnRow>& rows = pane.rows()->rows();
   ASSERT_EQ(rows.size(), 2) << "only the account's own and its friends' moments";
-  const QVariantMap theirs = rows[0].toMap();
+  const QVariantMap theirs = rows[0].row;
   EXPECT_EQ(theirs["name"], "Bo");
   EXPECT_EQ(theirs["thumbs"].toList().size(), 1);
-  const QVariantMap mine = rows[1].toMap();
+  const QVariantMap mine = rows[1].row;
   EXPECT_EQ(mine["name"], t("我"));
   EXPECT_EQ(mine["thumbs"].toList().size(), 4);
   EXPECT_EQ(mine["extra"], 5);
   EXPECT_EQ(mine["likes"], 1);
   EXPECT_EQ(mine["comments"], 1);
   EXPECT_EQ(mine["unsent"], t("{p0} 人未送达，点击重试", {{"p0", "2"}}));
+}
+
+TEST_F(MomentsPane, ALikeChangesItsRowAloneAndANewMomentComesInOnTop) {
+  staged("older", peer_->sid, 0, 60'000);
+  staged("newer", peer_->sid, 0, 0);
+  MomentsPaneModel pane = paneOf();
+  MomentColumnListModel& rows = *pane.rows();
+  QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+  QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
+
+  account_->moments[0].likes.insertOrAssign(peer_->sid, {.on = true, .ts = 1});
+  state().notifyListeners();
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex().row(), 1) << "the older moment's row";
+  EXPECT_EQ(rows.rows()[1].row["likes"], 1);
+
+  staged("newest", peer_->sid, 0, -1'000);
+  state().notifyListeners();
+  ASSERT_EQ(inserted.size(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 0);
+  EXPECT_EQ(rows.rows()[0].key, peer_->sid + "/newest");
+  EXPECT_EQ(removed.size(), 0);
+  EXPECT_EQ(reset.size(), 0);
 }
 
 TEST_F(MomentsPane, TheRowMenuHidesAnotherAuthorsMomentAfterAskingAndCancellingKeepsIt) {
@@ -89,11 +116,11 @@ TEST_F(MomentsPane, TheRowMenuHidesAnotherAuthorsMomentAfterAskingAndCancellingK
   EXPECT_EQ(question->content(), t("只删除本机的记录，对方那边不受影响"));
   question->cancel();
   settle();
-  EXPECT_EQ(pane.rows().size(), 1);
+  EXPECT_EQ(pane.rows()->count(), 1);
   pane.openMenu("theirs", peer_->sid, {10, 20});
   opened<MenuModel>()->choose(1);
   opened<ConfirmDialogModel>()->confirm();
-  ASSERT_TRUE(until([&] { return pane.rows().isEmpty(); }));
+  ASSERT_TRUE(until([&] { return pane.rows()->count() == 0; }));
   EXPECT_TRUE(home_.paneKey().isEmpty()) << "the pane showing it closed";
   EXPECT_TRUE(account_->moments[0].gone) << "kept as gone, so it never comes back";
 }
