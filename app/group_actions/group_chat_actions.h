@@ -108,6 +108,8 @@ class GroupChatActions : public QObject {
   QCoro::Task<std::optional<QString>> sendText(QString text, bool pin = false);
   // Once it went out the account remembers the link.
   QCoro::Task<std::optional<QString>> sendLink(chat::LinkCompose link, bool pin = false);
+  // The place, with its web map link as the text older clients show.
+  QCoro::Task<std::optional<QString>> sendLocation(LocationInfo location, bool pin = false);
   QCoro::Task<std::optional<QString>> sendFile(QByteArray bytes, QString name, QString mime,
                                                std::int64_t durationMs = 0, bool pin = false);
   QCoro::Task<std::optional<QString>> sendSticker(QByteArray bytes, QString mime);

@@ -8,6 +8,7 @@
 #include "invites/contact_card.h"
 #include "l10n/localisation.h"
 #include "media/outbox_target.h"
+#include "places/location_links.h"
 
 // The sends of a group conversation. Each clears the state's last error,
 // waits for the state's send and answers with what the state recorded.
@@ -77,6 +78,17 @@ QCoro::Task<std::optional<QString>> GroupChatActions::sendLink(chat::LinkCompose
   const std::optional<QString> error = co_await deliver(std::move(sending), pin);
   if (self && !error) state.rememberLink(*account, link.entry(link.auth.has_value()), link.replaces);
   co_return error;
+}
+
+QCoro::Task<std::optional<QString>> GroupChatActions::sendLocation(LocationInfo location, bool pin) {
+  AppState& state = services_.state;
+  const LocationInfo clipped = clipLocation(location);
+  const QString text = locationFallbackUrl(clipped, state.periphery().locationSettings());
+  GroupTextOptions options{.location = clipped, .replyTo = replyId()};
+  GroupSend sending = [&state, account = account_, group = group_, text, options] {
+    return state.groupState().sendGroupText(account, group, text, options);
+  };
+  co_return co_await deliver(std::move(sending), pin);
 }
 
 QCoro::Task<std::optional<QString>> GroupChatActions::sendGroupFile(QByteArray bytes, QString name,

@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QSize>
 #include <QUrl>
 #include <QVideoSink>
 #include <stdexcept>

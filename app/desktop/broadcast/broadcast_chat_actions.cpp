@@ -94,6 +94,17 @@ QCoro::Task<std::optional<QString>> BroadcastChatActions::sendLink(chat::LinkCom
   co_return error;
 }
 
+QCoro::Task<std::optional<QString>> BroadcastChatActions::sendLocation(LocationInfo location, bool pin) {
+  if (replyTarget_) {
+    QPointer<BroadcastChatActions> self(this);
+    const std::optional<QString> error = co_await member(replyTarget_).sendLocation(std::move(location), pin);
+    if (self) replied(error);
+    co_return error;
+  }
+  startMultiSend({.location = std::move(location), .pin = pin});
+  co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> BroadcastChatActions::sendMediaToAll(QByteArray bytes, QString mime, QString name,
                                                                         std::int64_t durationMs, bool pin,
                                                                         bool sticker) {

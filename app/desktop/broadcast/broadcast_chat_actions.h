@@ -76,6 +76,7 @@ class BroadcastChatActions : public QObject {
   // record. A private send that went out ends the reply.
   QCoro::Task<std::optional<QString>> sendText(QString text, ChatTextOptions options = {});
   QCoro::Task<std::optional<QString>> sendLink(chat::LinkCompose link, bool pin);
+  QCoro::Task<std::optional<QString>> sendLocation(LocationInfo location, bool pin);
   QCoro::Task<std::optional<QString>> sendFile(QByteArray bytes, QString mime, QString name,
                                                ChatFileOptions options = {});
   QCoro::Task<std::optional<QString>> sendSticker(QByteArray bytes, QString mime);

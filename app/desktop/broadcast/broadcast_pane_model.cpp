@@ -89,6 +89,7 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
   composer_ = std::make_unique<ComposerModel>(sends(), looks(), services.pane.sheets, services.pane.ui,
                                               ComposerModel::fontMeasure());
   voice_.setUpComposer(*composer_, services.pane, account_, broadcastDraftKey(actions_.broadcast().id), dropArea_);
+  offerPlaces(*composer_, services.pane, actions_);
   connect(&actions_, &BroadcastChatActions::replyChanged, this, [this] {
     composer_->refresh();
     // The private reply is typed next.

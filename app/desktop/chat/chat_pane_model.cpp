@@ -53,10 +53,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   givePaneHooks(actions_, services.pane, this, account_, pickSaveTarget);
   setUpPaneList(messages_, services.pane, voice_, account_, pickSaveTarget);
   voice_.setUpComposer(*composer_, services.pane, account_, chatDraftKey(friend_->sid, noticeId_), dropArea_);
-  if (LocationChooser* chooser = services.pane.placePicker) {
-    composer_->offerLocation([chooser] { return chooser->pickLocation(); },
-                             [this](LocationInfo location, bool pin) { return actions_.sendLocation(std::move(location), pin); });
-  }
+  offerPlaces(*composer_, services.pane, actions_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });

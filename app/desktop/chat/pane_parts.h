@@ -44,6 +44,18 @@ inline void setUpPaneList(MessageListModel& list, const PaneServices& services, 
   });
 }
 
+// The composer's "位置": the window's place picker, then the pane's own send.
+// The pane holds both the composer and the actions.
+template <class Actions>
+void offerPlaces(ComposerModel& composer, const PaneServices& services, Actions& actions) {
+  LocationChooser* chooser = services.placePicker;
+  if (!chooser) return;
+  composer.offerLocation([chooser] { return chooser->pickLocation(); },
+                         [&actions](LocationInfo location, bool pin) {
+                           return actions.sendLocation(std::move(location), pin);
+                         });
+}
+
 // The pinned bar jumps to a message and unpins one of the thread's; the
 // list's scroll requests go on to the view.
 template <class Pane, class Actions>

@@ -80,6 +80,7 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   setUpPaneList(messages_, services.pane, voice_, account_, pickSaveTarget);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   voice_.setUpComposer(*composer_, services.pane, account_, groupDraftKey(group_->gid), dropArea_);
+  offerPlaces(*composer_, services.pane, actions_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
   connectPins(this, pinned_, messages_, actions_, group_->messages);
   // Decided once: the divider stays while the pane lives, though the group

@@ -24,9 +24,10 @@ class BroadcastPaneTest : public DesktopChatTest {
     state().notifyListeners();
   }
 
-  std::unique_ptr<BroadcastPaneModel> openBroadcast() {
+  std::unique_ptr<BroadcastPaneModel> openBroadcast(LocationChooser* placePicker = nullptr) {
     ChatPaneServices services = paneServices();
     services.pane.menus = &menus_;
+    services.pane.placePicker = placePicker;
     return std::make_unique<BroadcastPaneModel>(services, account_, broadcast_, [this] { ++closed_; });
   }
 

@@ -5,6 +5,8 @@
 
 #include "broadcast_builders.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "places/location_links.h"
+#include "support/run_until.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -185,6 +187,20 @@ TEST_F(BroadcastPaneTest, AFailedPrivateReplyKeepsTheTargetAndATextToAllIsARecor
   EXPECT_EQ(record->input->footer, "共 2 人 · 已发送 0 · 失败 2")
       << "the fixture has no relay: each recipient failed, shown on the record";
   EXPECT_TRUE(record->input->footerAlert);
+}
+
+TEST_F(BroadcastPaneTest, APickedPlaceGoesToEveryoneAsOneRecordWithItsWebLink) {
+  hold();
+  HeldPlace picker;
+  picker.place = LocationInfo{.lat = 39.9087, .lng = 116.3975, .accuracy = 0, .name = "天安门", .addr = {}};
+  const auto pane = openBroadcast(&picker);
+  pane->composer().runAttachEntry("location");
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return !account_->multiSends.isEmpty(); }));
+  const models::MultiSend& record = account_->multiSends.front();
+  ASSERT_TRUE(record.loc);
+  EXPECT_EQ(record.loc->name, "天安门");
+  EXPECT_EQ(record.text, locationFallbackUrl(*record.loc, state().periphery().locationSettings()));
+  EXPECT_EQ(record.targets.size(), 2);
 }
 
 TEST_F(BroadcastPaneTest, ABatchTakesTenFilesAndGoesToTheBroadcastOrAtOnceToTheMemberReplied) {

@@ -55,6 +55,16 @@ class RecordingCards final : public ContactCardViewer {
   QList<Shown> shown;
 };
 
+// The window's place picker: gives the place it holds, once for each pick.
+class HeldPlace final : public LocationChooser {
+ public:
+  QCoro::Task<std::optional<LocationInfo>> pickLocation() override {
+    const std::optional<LocationInfo> answer = place;
+    co_return answer;
+  }
+  std::optional<LocationInfo> place;
+};
+
 // What a pane of these tests works with: the fixture's stand-ins, without
 // message menus, devices, viewers or a protected screen.
 inline PaneServices testPaneServices(AppState& state, Clock& clock, UiHost& ui, ChatSheets& sheets,

@@ -36,7 +36,7 @@ class SetGroupCallService final : public IdleGroupCallService {
 
 class GroupPaneTest : public GroupChatTest {
  protected:
-  std::unique_ptr<GroupPaneModel> openPane() {
+  std::unique_ptr<GroupPaneModel> openPane(LocationChooser* placePicker = nullptr) {
     GroupPaneServices services{.pane = testPaneServices(state(), clock_, ui_, sheets_, outbox_, clipboard_, channels_,
                                                         saveDialog_, browser_, &linkMeta_),
                                .chooseOne =
@@ -47,6 +47,7 @@ class GroupPaneTest : public GroupChatTest {
                                    },
                                .calls = calls_,
                                .ongoing = ongoing_};
+    services.pane.placePicker = placePicker;
     return std::make_unique<GroupPaneModel>(std::move(services), account_, group_);
   }
 

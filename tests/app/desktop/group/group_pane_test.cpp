@@ -5,6 +5,7 @@
 
 #include "group_actions/mention_tokens.h"
 #include "group_pane_fixture.h"
+#include "places/location_links.h"
 #include "support/run_until.h"
 
 namespace velaro::app::testing {
@@ -96,6 +97,23 @@ TEST_F(GroupPaneTest, TypingAnAtPicksAMemberByNameAndTheSendCarriesTheirToken) {
   const int row = pane->messages().rowOf(out.id());
   ASSERT_GE(row, 0);
   EXPECT_EQ(pane->messages().bubbleAt(row)->text(), "hi @Carol see this") << "the bubble shows the name";
+}
+
+TEST_F(GroupPaneTest, APickedPlaceGoesToTheGroupAsALocationWithItsWebLink) {
+  HeldPlace picker;
+  const auto pane = openPane(&picker);
+  ComposerModel& composer = pane->composer();
+  QStringList keys;
+  for (const QVariant& entry : composer.attachEntries()) keys << entry.toMap()["key"].toString();
+  ASSERT_TRUE(keys.contains("location")) << "the group's composer offers \"位置\"";
+  picker.place = LocationInfo{.lat = 39.9087, .lng = 116.3975, .accuracy = 0, .name = "天安门", .addr = {}};
+  relayAccepts();
+  composer.runAttachEntry("location");
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return !group_->messages.isEmpty() && group_->messages.last().out(); }));
+  const models::Message& out = group_->messages.last();
+  ASSERT_TRUE(out.location());
+  EXPECT_EQ(out.location()->name, "天安门");
+  EXPECT_EQ(out.text(), locationFallbackUrl(*out.location(), state().periphery().locationSettings()));
 }
 
 TEST_F(GroupPaneTest, TheCallBannerShowsARunningCallThisDeviceIsNotIn) {
