@@ -162,10 +162,18 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
     mapEnvironment_ = std::make_unique<MapEnvironment>(*clock_, &state.periphery().mapTiles);
     MapEnvironment::install(*engine, *mapEnvironment_);
   }
-  const PlaceSources placeSources{.location = state.periphery().location, .places = state.periphery().places};
-  locations_ = desktop ? std::make_unique<DesktopLocations>(*desktop, state.periphery().locationSettings(), browser_,
-                                                            clipboard_, placeSources, *clock_)
-                       : nullptr;
+  locations_.reset();
+  mobileLocations_.reset();
+  if (desktop) {
+    const PlacePageServices places{.ui = *desktop,
+                                   .settings = state.periphery().locationSettings(),
+                                   .launcher = browser_,
+                                   .clipboard = clipboard_,
+                                   .sources = {.location = state.periphery().location, .places = state.periphery().places},
+                                   .clock = clock_};
+    locations_ = std::make_unique<DesktopLocations>(places);
+    mobileLocations_ = std::make_unique<MobileLocations>(places);
+  }
   auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
     if (home_) cardAddFriend_.open(*home_, account, link);
   };
@@ -215,6 +223,7 @@ void ApplicationRoot::setClock(Clock& clock) {
   if (mobileViewers_) mobileViewers_->setClock(clock);
   if (cardDialogs_) cardDialogs_->setClock(clock);
   if (locations_) locations_->setClock(clock);
+  if (mobileLocations_) mobileLocations_->setClock(clock);
   // Started on the clock of the moment the home showed; it waits on this one.
   if (emojiPreparation_.isActive()) prepareEmojiPanel();
 }
@@ -222,6 +231,16 @@ void ApplicationRoot::setClock(Clock& clock) {
 MediaViewerHost* ApplicationRoot::mediaViewers() const {
   if (presentation_ == Mobile) return mobileViewers_.get();
   return mediaViewers_.get();
+}
+
+LocationViewer* ApplicationRoot::locationViewer() const {
+  if (presentation_ == Mobile) return mobileLocations_.get();
+  return locations_.get();
+}
+
+LocationChooser* ApplicationRoot::locationChooser() const {
+  if (presentation_ == Mobile) return mobileLocations_.get();
+  return locations_.get();
 }
 
 void ApplicationRoot::updatePage() {

@@ -34,6 +34,7 @@
 #include "desktop/calls/group_call_notices.h"
 #include "desktop/calls/group_call_pickers.h"
 #include "desktop/viewer/desktop_media_viewers.h"
+#include "mobile/location/mobile_locations.h"
 #include "mobile/viewer/mobile_media_viewers.h"
 #include "viewers/window_album_pages.h"
 #include "viewers/window_file_viewers.h"
@@ -231,6 +232,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   GroupInfoServices groupInfoServices();
   // The presentation's media viewer; none off the desktop's UI host.
   MediaViewerHost* mediaViewers() const;
+  // The presentation's place pages; none off the desktop's UI host.
+  LocationViewer* locationViewer() const;
+  LocationChooser* locationChooser() const;
 
   AppState* state_ = nullptr;
   UiHost* ui_ = nullptr;
@@ -253,6 +257,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<WindowFileViewers> fileViewers_;
   OpenedFeedNote openedFeedNote_;
   std::unique_ptr<DesktopLocations> locations_;
+  std::unique_ptr<MobileLocations> mobileLocations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;
   std::unique_ptr<DesktopCardDialogs> cardDialogs_;
   // The home shown now, where a card's invite opens the add-friend pane.

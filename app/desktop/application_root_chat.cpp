@@ -50,8 +50,8 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
                       .albums = presentation_ == Mobile ? albumPages_.get() : nullptr,
                       .fileViewers = fileViewers_.get(),
                       .screen = application_ ? &application_->secureScreen : nullptr,
-                      .locations = locations_.get(),
-                      .placePicker = locations_.get(),
+                      .locations = locationViewer(),
+                      .placePicker = locationChooser(),
                       .cards = cardDialogs_.get()};
 }
 

@@ -33,4 +33,8 @@ QString locationShareText(const LocationInfo& location, const LocationSettings& 
   return lines.join(QLatin1Char('\n'));
 }
 
+QUrl textShareUrl(const QString& text) {
+  return QUrl::fromEncoded("mailto:?body=" + QUrl::toPercentEncoding(text), QUrl::StrictMode);
+}
+
 }  // namespace velaro::app

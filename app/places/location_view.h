@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include "bindings/messaging_records.h"
 #include "places/location_settings.h"
@@ -20,5 +21,8 @@ QString locationDetailsLine(const LocationInfo& location);
 QStringList locationNameLines(const LocationInfo& location);
 // Those lines and the web map link, one a line.
 QString locationShareText(const LocationInfo& location, const LocationSettings& settings);
+// Linux has no share sheet: a shared text goes to the user's mail program
+// as the body of a new mail ("mailto:?body=…").
+QUrl textShareUrl(const QString& text);
 
 }  // namespace velaro::app

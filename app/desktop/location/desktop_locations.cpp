@@ -1,21 +1,27 @@
 #include "desktop/location/desktop_locations.h"
 
 #include "desktop/location/location_dialog_model.h"
-#include "desktop/location/location_picker_dialog_model.h"
 
 namespace velaro::app {
 
+QCoro::Task<std::optional<LocationInfo>> pickLocationIn(PlacePageServices services,
+                                                        LocationPickerDialogModel::Form form) {
+  auto* picker = new LocationPickerDialogModel(services.sources.location, services.sources.places, *services.clock,
+                                               &services.ui, form);
+  const std::optional<QVariant> chosen = co_await services.ui.show(picker);
+  if (!chosen) co_return std::nullopt;
+  co_return chosen->value<LocationInfo>();
+}
+
 QCoro::Task<void> DesktopLocations::showLocation(LocationInfo location) {
-  QList<MapOpener> openers = mapOpeners(location, settings_, launcher_);
-  auto* dialog = new LocationDialogModel(std::move(location), std::move(openers), clipboard_, ui_, &ui_);
-  co_await ui_.show(dialog);
+  QList<MapOpener> openers = mapOpeners(location, services_.settings, services_.launcher);
+  auto* dialog = new LocationDialogModel(std::move(location), std::move(openers), services_.clipboard, services_.ui,
+                                         &services_.ui);
+  co_await services_.ui.show(dialog);
 }
 
 QCoro::Task<std::optional<LocationInfo>> DesktopLocations::pickLocation() {
-  auto* dialog = new LocationPickerDialogModel(sources_.location, sources_.places, *clock_, &ui_);
-  const std::optional<QVariant> chosen = co_await ui_.show(dialog);
-  if (!chosen) co_return std::nullopt;
-  co_return chosen->value<LocationInfo>();
+  return pickLocationIn(services_, LocationPickerDialogModel::Form::dialog);
 }
 
 }  // namespace velaro::app

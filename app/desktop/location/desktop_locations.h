@@ -2,6 +2,7 @@
 
 #include "desktop/desktop_ui_host.h"
 #include "desktop/location/location_chooser.h"
+#include "desktop/location/location_picker_dialog_model.h"
 #include "desktop/location/location_viewer.h"
 #include "ui/clipboard.h"
 #include "places/location_links.h"
@@ -18,26 +19,34 @@ struct PlaceSources {
   PlacesService& places;
 };
 
-// The window's place dialog and place picker, in the dialog layer. The
-// settings, launcher, clipboard, sources and clock outlive it; UI thread only.
+// What the window's place dialogs and pages work with. The settings,
+// launcher, clipboard, sources and clock outlive them; UI thread only.
+struct PlacePageServices {
+  DesktopUiHost& ui;
+  const LocationSettings& settings;
+  UrlLauncher& launcher;
+  Clipboard& clipboard;
+  PlaceSources sources;
+  Clock* clock;
+};
+
+// "发送位置" in the window's dialog layer, in the form given; none when the
+// user closed it without a place.
+QCoro::Task<std::optional<LocationInfo>> pickLocationIn(PlacePageServices services,
+                                                        LocationPickerDialogModel::Form form);
+
+// The window's place dialog and place picker, in the dialog layer.
 class DesktopLocations final : public LocationViewer, public LocationChooser {
  public:
-  DesktopLocations(DesktopUiHost& ui, const LocationSettings& settings, UrlLauncher& launcher,
-                   Clipboard& clipboard, PlaceSources sources, Clock& clock)
-      : ui_(ui), settings_(settings), launcher_(launcher), clipboard_(clipboard), sources_(sources), clock_(&clock) {}
+  explicit DesktopLocations(PlacePageServices services) : services_(services) {}
 
   QCoro::Task<void> showLocation(LocationInfo location) override;
   QCoro::Task<std::optional<LocationInfo>> pickLocation() override;
   // The picker's timers run on it from the next opening on.
-  void setClock(Clock& clock) { clock_ = &clock; }
+  void setClock(Clock& clock) { services_.clock = &clock; }
 
  private:
-  DesktopUiHost& ui_;
-  const LocationSettings& settings_;
-  UrlLauncher& launcher_;
-  Clipboard& clipboard_;
-  PlaceSources sources_;
-  Clock* clock_;
+  PlacePageServices services_;
 };
 
 }  // namespace velaro::app

@@ -1,26 +1,11 @@
 #include "desktop/location/location_dialog_model.h"
 
+#include "desktop/location/place_opener_launch.h"
 #include "l10n/localisation.h"
 #include "places/location_view.h"
-#include "runtime/detached.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
-namespace {
-
-// Holds its own copy of the opener, so the launch may outlive the dialog; the
-// window's UI host outlives both.
-QCoro::Task<void> launchPlaceOpener(MapOpener opener, UiHost& ui) {
-  bool opened = false;
-  try {
-    opened = co_await opener.open();
-  } catch (...) {
-    opened = false;
-  }
-  if (!opened) showSnack(ui, QStringLiteral("无法打开地图"));
-}
-
-}  // namespace
 
 LocationDialogModel::LocationDialogModel(LocationInfo location, QList<MapOpener> openers, Clipboard& clipboard,
                                          UiHost& ui, QObject* parent)
@@ -48,7 +33,7 @@ QString LocationDialogModel::copyText(const LocationInfo& location) {
 
 void LocationDialogModel::openWith(int index) {
   if (index < 0 || index >= openers_.size()) return;
-  startDetached(launchPlaceOpener(openers_[index], ui_), QStringLiteral("open place in map application"));
+  launchPlaceOpener(openers_[index], ui_);
 }
 
 void LocationDialogModel::copy() {

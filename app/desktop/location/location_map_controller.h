@@ -23,7 +23,7 @@ class LocationMapController : public QObject {
   void moveTo(double lat, double lng, std::optional<double> meters = std::nullopt);
   Q_INVOKABLE void moveTo(double lat, double lng, double meters);
 
-  LocationMapItem* attached() const { return attached_; }
+  LocationMapItem* attached() const;
 
  private:
   friend class LocationMapItem;

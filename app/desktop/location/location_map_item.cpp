@@ -25,6 +25,8 @@ double metresPerPixel(double lat, double zoom) {
 
 }  // namespace
 
+LocationMapItem* LocationMapController::attached() const { return attached_.data(); }
+
 void LocationMapController::moveTo(double lat, double lng, std::optional<double> meters) {
   if (attached_) attached_->moveTo(lat, lng, meters);
 }

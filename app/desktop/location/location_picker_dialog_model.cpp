@@ -20,8 +20,8 @@ QVariantList pickerPlaceRows(const QList<Place>& places) {
 }  // namespace
 
 LocationPickerDialogModel::LocationPickerDialogModel(LocationSource& source, PlacesService& places, Clock& clock,
-                                                     QObject* parent)
-    : DialogModel(parent), picker_(source, places, clock) {
+                                                     QObject* parent, Form form)
+    : DialogModel(parent), form_(form), picker_(source, places, clock) {
   connect(&picker_, &LocationPicker::changed, this, &LocationPickerDialogModel::changed);
   connect(&picker_, &LocationPicker::mapMoveRequested, this,
           [this](double lat, double lng, double meters) { map_.moveTo(lat, lng, meters); });

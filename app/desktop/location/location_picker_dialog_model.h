@@ -8,10 +8,11 @@
 
 namespace velaro::app {
 
-// "发送位置" in a dialog: the map with its pin at the centre, the bar that
-// says why there is no position, the row that sends the current position or
-// the centre, the places nearby and a search. It closes with the chosen
-// LocationInfo, or with none.
+// "发送位置": the map with its pin at the centre, the bar that says why there
+// is no position, the row that sends the current position or the centre,
+// the places nearby and a search, in a dialog on the desktop or as a
+// window-filling page on the phone. It closes with the chosen LocationInfo,
+// or with none.
 class LocationPickerDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
@@ -49,10 +50,15 @@ class LocationPickerDialogModel : public DialogModel {
   Q_PROPERTY(QVariantList results READ results NOTIFY changed)
 
  public:
-  // Starts locating at once; the picker's source, places and clock outlive it.
-  LocationPickerDialogModel(LocationSource& source, PlacesService& places, Clock& clock, QObject* parent);
+  enum class Form { dialog, page };
 
-  QString kind() const override { return QStringLiteral("location-picker"); }
+  // Starts locating at once; the picker's source, places and clock outlive it.
+  LocationPickerDialogModel(LocationSource& source, PlacesService& places, Clock& clock, QObject* parent,
+                            Form form = Form::dialog);
+
+  QString kind() const override {
+    return form_ == Form::dialog ? QStringLiteral("location-picker") : QStringLiteral("mobile-location-picker");
+  }
   static QString title();
   static QString searchHint();
   static QString closeTooltip();
@@ -103,6 +109,7 @@ class LocationPickerDialogModel : public DialogModel {
  private:
   void send(const LocationInfo& chosen);
 
+  Form form_;
   LocationMapController map_;
   LocationPicker picker_;
 };

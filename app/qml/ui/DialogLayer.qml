@@ -50,6 +50,7 @@ Item {
                                 picker: desktopPicker,
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 "location-picker": locationPickerDialog,
+                                "mobile-location": mobileLocation, "mobile-location-picker": mobileLocationPicker,
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
                                 "text-size": textSizeDialog, report: reportDialog,
@@ -81,6 +82,8 @@ Item {
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
             Component { id: locationDialog; LocationDialog { model: dialog } }
             Component { id: locationPickerDialog; LocationPickerDialog { model: dialog } }
+            Component { id: mobileLocation; MobileLocationPage { model: dialog } }
+            Component { id: mobileLocationPicker; MobileLocationPicker { model: dialog } }
             Component { id: cardDialog; CardDialog { model: dialog } }
             Component { id: requestDialog; RequestDialog { model: dialog } }
             Component { id: reapplyDialog; ReapplyDialog { model: dialog } }

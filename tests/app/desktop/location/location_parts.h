@@ -4,6 +4,7 @@
 
 #include "desktop/desktop_ui_host.h"
 #include "desktop/location/desktop_locations.h"
+#include "mobile/location/mobile_locations.h"
 #include "runtime/virtual_clock.h"
 #include "app/support/scripted_files.h"
 
@@ -60,7 +61,7 @@ class ScriptedPlaces final : public PlacesService {
   QList<Place> found;
 };
 
-// The window's place dialogs over a UI host on virtual time, a launcher
+// The window's place dialogs and the phone's place pages over a UI host on virtual time, a launcher
 // that only notes, a clipboard in memory and scripted position and places;
 // no web map is set.
 struct LocationParts {
@@ -71,7 +72,14 @@ struct LocationParts {
   MemoryClipboard clipboard;
   ScriptedLocationSource source;
   ScriptedPlaces places;
-  DesktopLocations locations{ui, settings, launcher, clipboard, {.location = source, .places = places}, clock};
+  PlacePageServices services{.ui = ui,
+                             .settings = settings,
+                             .launcher = launcher,
+                             .clipboard = clipboard,
+                             .sources = {.location = source, .places = places},
+                             .clock = &clock};
+  DesktopLocations locations{services};
+  MobileLocations phone{services};
 };
 
 }  // namespace velaro::app::testing

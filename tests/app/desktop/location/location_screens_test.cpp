@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/desktop/dialog_layer_view.h"
 #include "desktop/location/location_map_item.h"
@@ -48,6 +49,9 @@ class LocationScreens : public ::testing::Test, protected LocationParts {
     QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     QCoreApplication::processEvents();
   }
+
+  // Layouts place their items in the frame: one is drawn before they are measured.
+  void drawFrame() { view.grabWindow(); }
 
   void save(const QString& file) {
     const QImage image = view.grabWindow();
@@ -177,6 +181,7 @@ TEST_F(LocationScreens, ThePickerWithAPositionAndWithout) {
       ASSERT_NE(root, nullptr);
       velaro::testing::TaskOutcome<std::optional<LocationInfo>> picking(locations.pickLocation());
       for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+      drawFrame();
       ASSERT_NE(find("location-picker", root), nullptr) << "the dialog layer shows the picker";
       EXPECT_EQ(find("dialog-surface", root)->size(), QSizeF(480, 680));
       EXPECT_NEAR(find("picker-map-area", root)->height(), 680 * 0.42, 1);
@@ -205,6 +210,85 @@ TEST_F(LocationScreens, ThePickerWithAPositionAndWithout) {
       }
       view.setContent(QUrl(), nullptr, nullptr);
     }
+  }
+}
+
+// The phone's place page at 390 x 844: the map takes what the details leave;
+// "回到这个位置" brings back the first span after a zoom, "我的位置" keeps
+// the zoom the user chose.
+TEST_F(LocationScreens, ThePhonesPlacePageAndItsRoundButtons) {
+  view.resize(390, 844);
+  source.fix = LocationFix{31.2330, 121.4700, 40, false};
+  const LocationInfo bund{.lat = 31.2304, .lng = 121.4737, .accuracy = 0, .name = "外滩", .addr = "上海市黄浦区中山东一路"};
+  for (const bool dark : {false, true}) {
+    QQuickItem* root = showLayer(dark);
+    ASSERT_NE(root, nullptr);
+    velaro::testing::TaskOutcome<void> showing(phone.showLocation(bund));
+    for (int round = 0; round < 10; ++round) QCoreApplication::processEvents();
+    ASSERT_NE(find("mobile-location", root), nullptr) << "the dialog layer shows the page";
+    EXPECT_EQ(find("mobile-bar-title", root)->property("text").toString(), "外滩");
+    EXPECT_TRUE(find("location-page-me", root)->isVisible()) << "the device knew where it is";
+    auto* map = qobject_cast<LocationMapItem*>(find("location-page-map", root));
+    ASSERT_NE(map, nullptr);
+    QTest::mouseMove(&view, QPoint(4, 4));
+    maps.waitForTiles();
+    save(dark ? QStringLiteral("mobile-location-dark.png") : QStringLiteral("mobile-location-light.png"));
+
+    const double firstZoom = map->zoom();
+    QTest::mouseMove(&view, map->mapToScene({map->width() / 2, map->height() / 2}).toPoint());
+    QWheelEvent out(map->mapToScene({map->width() / 2, map->height() / 2}),
+                    map->mapToGlobal({map->width() / 2, map->height() / 2}), {}, {0, -480}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &out);
+    clock.advance(2'000);
+    QCoreApplication::processEvents();
+    const double zoomedOut = map->zoom();
+    ASSERT_LT(zoomedOut, firstZoom - 0.5) << "the wheel zoomed out";
+    click(find("location-page-me", root));
+    clock.advance(2'000);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(map->centreLatitude(), 31.2330, 1e-6);
+    EXPECT_NEAR(map->zoom(), zoomedOut, 1e-6) << "my position at the zoom chosen";
+    click(find("location-page-place", root));
+    clock.advance(2'000);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(map->centreLatitude(), 31.2304, 1e-6);
+    EXPECT_NEAR(map->zoom(), firstZoom, 1e-6) << "the place at the first span";
+
+    click(find("location-page-open", root));
+    ASSERT_TRUE(find("location-page-sheet", root)->isVisible());
+    save(dark ? QStringLiteral("mobile-location-sheet-dark.png") : QStringLiteral("mobile-location-sheet-light.png"));
+    click(find("location-page-sheet-1", root));
+    EXPECT_EQ(clipboard.contents, "31.230400, 121.473700");
+    EXPECT_FALSE(find("location-page-sheet", root)->isVisible());
+    click(find("mobile-back", root));
+    EXPECT_TRUE(showing.done()) << "the back button closes it";
+    view.setContent(QUrl(), nullptr, nullptr);
+  }
+}
+
+TEST_F(LocationScreens, ThePhonesPickerFillsTheWindow) {
+  view.resize(390, 844);
+  places.around = {Place{"故宫博物院", "北京市东城区景山前街 4 号", 39.9163, 116.3972},
+                   Place{"天安门广场", "", 39.9055, 116.3976}};
+  source.fix = LocationFix{39.9087, 116.3975, 25, false};
+  for (const bool dark : {false, true}) {
+    QQuickItem* root = showLayer(dark);
+    ASSERT_NE(root, nullptr);
+    velaro::testing::TaskOutcome<std::optional<LocationInfo>> picking(phone.pickLocation());
+    for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+    drawFrame();
+    QQuickItem* page = find("mobile-location-picker", root);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->size(), QSizeF(390, 844));
+    EXPECT_NEAR(find("picker-map-area", root)->height(), 844 * 0.42, 1);
+    QTest::mouseMove(&view, QPoint(4, 4));
+    maps.waitForTiles();
+    save(dark ? QStringLiteral("mobile-location-picker-dark.png") : QStringLiteral("mobile-location-picker-light.png"));
+    click(find("picker-nearby-0", root));
+    ASSERT_TRUE(picking.done());
+    EXPECT_EQ(picking.take()->name, "故宫博物院");
+    view.setContent(QUrl(), nullptr, nullptr);
   }
 }
 
