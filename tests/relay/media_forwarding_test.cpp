@@ -92,14 +92,12 @@ class MediaForwardingTest : public RelayTest {
   int members_ = 0;
 };
 
-// One suite per case, so that CTest runs each in a process of its own: in one
-// process, the seats of a later case get no video (audio flows), although
-// each case starts a relay of its own; the cause, on the seats' side, is
-// not found yet.
+// One suite per case, so that CTest runs them side by side.
 class ForwardedPayloadTest : public MediaForwardingTest {};
 class SilentPullerTest : public MediaForwardingTest {};
 class KeyframeRequestTest : public MediaForwardingTest {};
 class LeavingSeatTest : public MediaForwardingTest {};
+class TwoVideoLinesTest : public MediaForwardingTest {};
 
 TEST_F(ForwardedPayloadTest, EveryPulledTrackArrivesWithItsPayloadAsThePublisherSentIt) {
   Member first = seat(true);
@@ -152,6 +150,26 @@ TEST_F(LeavingSeatTest, ASeatThatLeavesTakesOnlyItsOwnTracksAway) {
   const std::string video = puller.pulled.at(staying.pid).at("video");
   const std::size_t before = puller.peer->packets(video);
   EXPECT_GE(puller.peer->wait_for_packets(video, before + kVideoPackets / 2), before + kVideoPackets / 2);
+}
+
+TEST_F(TwoVideoLinesTest, APullerOfTwoCamerasGetsEachOnItsOwnLine) {
+  Member first = seat(true);
+  Member second = seat(true);
+  Member puller = seat(false);
+  pull(puller, {&first, &second});
+  expect_flowing(puller, first);
+  expect_flowing(puller, second);
+
+  // Each line brings its own publisher's frames, not the other's.
+  for (const Member* publisher : {&first, &second}) {
+    std::set<std::string> sent;
+    for (const auto& [seq, payload] : publisher->peer->sent_video_payloads()) sent.insert(payload);
+    std::size_t matched = 0;
+    for (const auto& [seq, payload] : puller.peer->received_payloads(puller.pulled.at(publisher->pid).at("video"))) {
+      if (sent.contains(payload)) ++matched;
+    }
+    EXPECT_GE(matched, kVideoPackets / 2) << publisher->pid;
+  }
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -1,5 +1,6 @@
 #include "calls/webrtc/sdp_media.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace velaro::relay::webrtc {
@@ -76,6 +77,16 @@ std::set<int> payload_types(const std::string& sdp) {
   std::set<int> taken;
   for (const MediaLine& line : media_lines(sdp)) taken.insert(line.formats.begin(), line.formats.end());
   return taken;
+}
+
+std::optional<std::string> mid_of_payload(const std::string& sdp, int payload) {
+  std::optional<std::string> found;
+  for (const MediaLine& line : media_lines(sdp)) {
+    if (std::find(line.formats.begin(), line.formats.end(), payload) == line.formats.end()) continue;
+    if (found) return std::nullopt;
+    found = line.mid;
+  }
+  return found;
 }
 
 std::optional<std::string> mid_of_ssrc(const std::string& sdp, std::uint32_t ssrc) {

@@ -25,6 +25,10 @@ std::optional<MediaCodec> media_codec(const std::string& sdp, const std::string&
 // Every payload type that any media line of the description lists.
 std::set<int> payload_types(const std::string& sdp);
 
+// The mid of the one media line that lists this payload type; none when no
+// line or several lines list it.
+std::optional<std::string> mid_of_payload(const std::string& sdp, int payload);
+
 // The mid of the media line that announces this SSRC; none without one.
 std::optional<std::string> mid_of_ssrc(const std::string& sdp, std::uint32_t ssrc);
 

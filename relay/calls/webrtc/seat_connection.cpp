@@ -6,6 +6,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <chrono>
+#include <optional>
 
 #include "calls/webrtc/sdp_media.h"
 #include "http/api_error.h"
@@ -25,6 +26,14 @@ void candidate_found(GstElement*, guint mline, gchar* candidate, gpointer data) 
   connection_of(data).on_candidate(mline, candidate);
 }
 void gathering_changed(GstElement*, GParamSpec*, gpointer data) { connection_of(data).on_gathering_changed(); }
+GstPadProbeReturn caps_arrived(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+  if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
+  GstCaps* caps = nullptr;
+  gst_event_parse_caps(event, &caps);
+  connection_of(data).start_line(pad, caps);
+  return GST_PAD_PROBE_REMOVE;
+}
 
 std::string transceiver_mid(GstWebRTCRTPTransceiver* transceiver) {
   gchar* mid = nullptr;
@@ -90,9 +99,10 @@ SeatConnection::~SeatConnection() {
 }
 
 std::string SeatConnection::answer(const std::string& offer) {
+  // Before webrtcbin makes the pads of its lines, which read it.
+  seat_offer_ = offer;
   const Description remote = description_from_text(true, offer);
   set_description(webrtc_, "set-remote-description", *remote);
-  seat_offer_ = offer;
   const Description local = create_description(webrtc_, false);
   set_description(webrtc_, "set-local-description", *local);
   wait_for_gathering();
@@ -130,11 +140,32 @@ void SeatConnection::apply_answer(const std::string& answer) {
 
 void SeatConnection::on_pad_added(GstPad* pad) {
   if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-  GstWebRTCRTPTransceiver* transceiver = nullptr;
-  g_object_get(pad, "transceiver", &transceiver, nullptr);
-  const std::string mid = transceiver ? transceiver_mid(transceiver) : std::string();
-  if (transceiver) gst_object_unref(transceiver);
-  started_(mid, pad);
+  GstCaps* caps = gst_pad_get_current_caps(pad);
+  if (!caps) {
+    // A receiving line's pad made before any packet came: its line is
+    // known once the caps of what flows there say the payload type.
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, caps_arrived, this, nullptr);
+    return;
+  }
+  start_line(pad, caps);
+  gst_caps_unref(caps);
+}
+
+// webrtcbin gives packets of an SSRC that the seat's offer did not name to
+// a line of its own choosing (the first one, audio, for a camera whose
+// first frame came after the offer was made); the payload type names the
+// line the seat sent them on.
+void SeatConnection::start_line(GstPad* pad, GstCaps* caps) {
+  int payload = -1;
+  gst_structure_get_int(gst_caps_get_structure(caps, 0), "payload", &payload);
+  std::optional<std::string> mid = mid_of_payload(seat_offer_, payload);
+  if (!mid) {
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    mid = transceiver ? transceiver_mid(transceiver) : std::string();
+    if (transceiver) gst_object_unref(transceiver);
+  }
+  started_(*mid, pad);
 }
 
 void SeatConnection::on_candidate(unsigned mline, const char* candidate) {

@@ -22,9 +22,9 @@ namespace velaro::relay::webrtc {
 class SeatConnection {
  public:
   // On a streaming thread, when packets of a published line arrive with a
-  // new SSRC: its mid (empty when webrtcbin could not tell the line) and
-  // webrtcbin's pad that carries them. It must link the pad: an unlinked
-  // one stops the whole connection.
+  // new SSRC: its mid (the line of their payload type; empty when neither
+  // it nor webrtcbin tells the line) and webrtcbin's pad that carries them.
+  // It must link the pad: an unlinked one stops the whole connection.
   using TrackStarted = std::function<void(const std::string& mid, GstPad* pad)>;
 
   SeatConnection(GstElement* pipeline, const std::string& name, const std::string& ice_address,
@@ -51,6 +51,7 @@ class SeatConnection {
 
   // From webrtcbin's threads.
   void on_pad_added(GstPad* pad);
+  void start_line(GstPad* pad, GstCaps* caps);
   void on_candidate(unsigned mline, const char* candidate);
   void on_gathering_changed();
 
