@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app_chat_e2e.h"
+#include "app_group_e2e.h"
 #include "services/messaging/group/group_messenger.h"
 #include "state/conversations/link_lists.h"
 #include "support/qt_await.h"
@@ -18,19 +18,8 @@ using models::GroupStatus;
 using models::Message;
 using velaro::testing::await;
 
-class AppGroupTest : public AppChatE2E {
+class AppGroupTest : public AppGroupE2E {
  protected:
-  bool until(const std::function<bool()>& condition, int steps = 300) {
-    return waitAdvancing(clock_, condition, steps);
-  }
-
-  static GroupPtr groupOf(const Person& person, const QString& gid) {
-    for (const GroupPtr& group : person.account->groups) {
-      if (group->gid == gid) return group;
-    }
-    return nullptr;
-  }
-
   static const Message* inGroup(const Person& person, const QString& gid, const QString& id) {
     const GroupPtr group = groupOf(person, gid);
     if (!group) return nullptr;
@@ -53,43 +42,13 @@ class AppGroupTest : public AppChatE2E {
       return std::ranges::all_of(people, [&](const Person* person) { return inGroup(*person, gid, id) != nullptr; });
     });
   }
-
-  // The three befriended, then in a group that the first made by invitation,
-  // all in one epoch; its gid, or empty when that did not come about.
-  QString crew(Person& admin, Person& second, Person& third) {
-    befriend(admin, second);
-    befriend(admin, third);
-    const QList<FriendPtr> invited{friendOf(admin, second.sid()), friendOf(admin, third.sid())};
-    const models::GroupDraft draft = await(admin.state().groupState().startGroup(admin.account, invited, "crew", false));
-    for (Person* invitee : {&second, &third}) {
-      if (!until([&] { return !invitee->account->groupInvites.isEmpty(); })) return {};
-      EXPECT_EQ(invitee->account->groupInvites.first().id, draft.id);
-      await(invitee->state().groupState().acceptGroupInvite(invitee->account, invitee->account->groupInvites.first()));
-    }
-    if (!until([&] { return !admin.account->groups.isEmpty(); })) return {};
-    const QString gid = admin.account->groups.first()->gid;
-    return inOneEpoch({&admin, &second, &third}, gid) ? gid : QString();
-  }
-
-  bool inOneEpoch(const std::vector<Person*>& people, const QString& gid) {
-    return until([&] {
-      std::optional<std::int64_t> epoch;
-      for (const Person* person : people) {
-        const GroupPtr group = groupOf(*person, gid);
-        if (!group || group->members.size() != static_cast<qsizetype>(people.size())) return false;
-        if (epoch && group->epoch != *epoch) return false;
-        epoch = group->epoch;
-      }
-      return true;
-    });
-  }
 };
 
 TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   Person alice = online("alice");
   Person bob = online("bob");
   Person carol = online("carol");
-  const QString gid = crew(alice, bob, carol);
+  const QString gid = crew(alice, {&bob, &carol});
   ASSERT_FALSE(gid.isEmpty());
   std::vector<Person*> everyone{&alice, &bob, &carol};
   EXPECT_TRUE(alice.state().groupState().isGroupAdmin(*alice.account, *groupOf(alice, gid)));
@@ -212,7 +171,7 @@ TEST_F(AppGroupTest, AGroupTextAndCommandsGivenWhileTheRelayIsDownArriveOnceAfte
   Person alice = online("alice");
   Person bob = online("bob");
   Person carol = online("carol");
-  const QString gid = crew(alice, bob, carol);
+  const QString gid = crew(alice, {&bob, &carol});
   ASSERT_FALSE(gid.isEmpty());
   const QString pinned = post(alice, gid, "pinned while the relay was down");
   ASSERT_TRUE(arrives({&bob, &carol}, gid, pinned));
@@ -248,7 +207,7 @@ TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
   Person alice = online("alice");
   Person bob = online("bob");
   Person carol = online("carol");
-  const QString gid = crew(alice, bob, carol);
+  const QString gid = crew(alice, {&bob, &carol});
   ASSERT_FALSE(gid.isEmpty());
 
   // Bob's picture, received 1:1, goes on to the group and to carol.
