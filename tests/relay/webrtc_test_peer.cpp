@@ -14,6 +14,7 @@ namespace velaro::relay_client {
 namespace {
 
 constexpr std::size_t kKeptPayloads = 4000;
+constexpr std::size_t kTimedPayloads = 50000;
 
 GstElement* make(const char* factory) {
   GstElement* element = gst_element_factory_make(factory, nullptr);
@@ -140,6 +141,9 @@ GstPadProbeReturn received_packet(GstPad*, GstPadProbeInfo* info, gpointer data)
 }
 
 void pad_added(GstElement*, GstPad* pad, gpointer data) { peer_of(data).on_pad_added(pad); }
+void candidate_found(GstElement*, guint line, gchar* candidate, gpointer data) {
+  peer_of(data).on_candidate(line, candidate);
+}
 
 }  // namespace
 
@@ -250,18 +254,47 @@ void WebRtcTestPeer::on_pad_added(GstPad* pad) {
 }
 
 void WebRtcTestPeer::on_sent(std::uint16_t seq, std::string payload) {
+  const Instant now = std::chrono::steady_clock::now();
   const std::scoped_lock hold(lock_);
+  if (sent_at_.size() < kTimedPayloads) sent_at_.emplace(payload, now);
   if (sent_payloads_.size() < kKeptPayloads) sent_payloads_[seq] = std::move(payload);
 }
 
 void WebRtcTestPeer::on_received(const std::string& mid, std::uint16_t seq, std::string payload) {
+  const Instant now = std::chrono::steady_clock::now();
   {
     const std::scoped_lock hold(lock_);
     ++received_[mid];
+    auto& timed = received_at_[mid];
+    if (timed.size() < kTimedPayloads) timed.emplace_back(payload, now);
     auto& kept = received_payloads_[mid];
     if (kept.size() < kKeptPayloads) kept[seq] = std::move(payload);
   }
   changed_.notify_all();
+}
+
+std::map<std::string, WebRtcTestPeer::Instant> WebRtcTestPeer::video_sent_at() const {
+  const std::scoped_lock hold(lock_);
+  return sent_at_;
+}
+
+std::vector<std::pair<std::string, WebRtcTestPeer::Instant>> WebRtcTestPeer::received_at(const std::string& mid) const {
+  const std::scoped_lock hold(lock_);
+  const auto found = received_at_.find(mid);
+  return found == received_at_.end() ? std::vector<std::pair<std::string, Instant>>{} : found->second;
+}
+
+void WebRtcTestPeer::trickle_to(WebRtcTestPeer& other) {
+  trickle_to_ = &other;
+  g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(candidate_found), this);
+}
+
+void WebRtcTestPeer::on_candidate(unsigned line, const std::string& candidate) {
+  if (trickle_to_) trickle_to_->add_candidate(line, candidate);
+}
+
+void WebRtcTestPeer::add_candidate(unsigned line, const std::string& candidate) {
+  g_signal_emit_by_name(webrtc_, "add-ice-candidate", line, candidate.c_str());
 }
 
 void WebRtcTestPeer::on_keyframe_request() {

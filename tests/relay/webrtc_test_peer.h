@@ -49,11 +49,23 @@ class WebRtcTestPeer {
   std::map<std::uint16_t, std::string> sent_video_payloads() const;
   std::map<std::uint16_t, std::string> received_payloads(const std::string& mid) const;
 
+  // When each video payload left the packetiser, and when each payload of a
+  // pulled line arrived, by the steady clock.
+  using Instant = std::chrono::steady_clock::time_point;
+  std::map<std::string, Instant> video_sent_at() const;
+  std::vector<std::pair<std::string, Instant>> received_at(const std::string& mid) const;
+
+  // Hands this peer's ICE candidates to the other as they come, for a
+  // connection between two peers without the relay.
+  void trickle_to(WebRtcTestPeer& other);
+  void add_candidate(unsigned line, const std::string& candidate);
+
   // From GStreamer's threads.
   void on_pad_added(GstPad* pad);
   void on_sent(std::uint16_t seq, std::string payload);
   void on_received(const std::string& mid, std::uint16_t seq, std::string payload);
   void on_keyframe_request();
+  void on_candidate(unsigned line, const std::string& candidate);
 
  private:
   void link_source(bool video);
@@ -68,6 +80,9 @@ class WebRtcTestPeer {
   std::map<std::string, GstPad*> pulled_pads_;
   std::map<std::string, std::map<std::uint16_t, std::string>> received_payloads_;
   std::map<std::uint16_t, std::string> sent_payloads_;
+  std::map<std::string, Instant> sent_at_;
+  std::map<std::string, std::vector<std::pair<std::string, Instant>>> received_at_;
+  WebRtcTestPeer* trickle_to_ = nullptr;
   std::size_t keyframe_requests_ = 0;
 };
 

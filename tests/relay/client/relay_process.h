@@ -27,6 +27,7 @@ class RelayProcess {
   ~RelayProcess();
 
   std::uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   const std::filesystem::path& ca_file() const { return certificate_.ca_file; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
