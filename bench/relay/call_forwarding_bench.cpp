@@ -157,20 +157,33 @@ void add_latencies(const WebRtcTestPeer& sender, const WebRtcTestPeer& receiver,
   }
 }
 
-// Two seats' webrtcbins connected to each other without the relay.
+// Two seats' webrtcbins connected to each other without the relay. The
+// receiver may take the picture for the sound's line (the offer may name no
+// SSRC for a camera that had not started), so both lines count.
 struct DirectPair {
   WebRtcTestPeer sender{true, "direct-sender"};
   WebRtcTestPeer receiver{false, "direct-receiver"};
-  std::string video_mid;
+  std::vector<std::string> mids;
 
   DirectPair() {
     sender.trickle_to(receiver);
     receiver.trickle_to(sender);
     const WebRtcTestPeer::Published offer = sender.publish();
-    for (const auto& [mid, name] : offer.tracks) {
-      if (name == "video") video_mid = mid;
+    for (const auto& [mid, name] : offer.tracks) mids.push_back(mid);
+    const std::string answer = receiver.answer_offer(offer.sdp);
+    sender.release_candidates();
+    sender.apply_answer(answer);
+    receiver.release_candidates();
+  }
+
+  bool flowing(std::size_t packets) {
+    for (int second = 0; second < 60; ++second) {
+      std::size_t received = 0;
+      for (const std::string& mid : mids) received += receiver.packets(mid);
+      if (received >= packets) return true;
+      receiver.wait_for_packets(mids.front(), packets, std::chrono::seconds(1));
     }
-    sender.apply_answer(receiver.answer_offer(offer.sdp));
+    return false;
   }
 };
 
@@ -179,8 +192,12 @@ void BM_VideoCallForwarding(benchmark::State& state) {
     RelayProcess relay(velaro::testing::relayBinary(), RelayProcess::Options{});
     RoomCall call(relay, 6, true);
     DirectPair direct;
-    if (!call.flowing(50) || direct.receiver.wait_for_packets(direct.video_mid, 50, std::chrono::seconds(60)) < 50) {
-      state.SkipWithError("media does not flow");
+    if (!call.flowing(50)) {
+      state.SkipWithError("media does not flow through the relay");
+      return;
+    }
+    if (!direct.flowing(100)) {
+      state.SkipWithError("media does not flow between the direct pair");
       return;
     }
     std::this_thread::sleep_for(kWarmUp);
@@ -199,7 +216,7 @@ void BM_VideoCallForwarding(benchmark::State& state) {
       }
     }
     std::vector<double> straight;
-    add_latencies(direct.sender, direct.receiver, direct.video_mid, from, to, straight);
+    for (const std::string& mid : direct.mids) add_latencies(direct.sender, direct.receiver, mid, from, to, straight);
 
     const double relay_pct = 100 * cpu / seconds;
     state.counters["streams"] = static_cast<double>(call.lines());

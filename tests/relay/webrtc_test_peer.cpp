@@ -289,8 +289,25 @@ void WebRtcTestPeer::trickle_to(WebRtcTestPeer& other) {
   g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(candidate_found), this);
 }
 
+void WebRtcTestPeer::release_candidates() {
+  std::vector<std::pair<unsigned, std::string>> held;
+  {
+    const std::scoped_lock hold(lock_);
+    candidates_released_ = true;
+    held.swap(held_candidates_);
+  }
+  for (const auto& [line, candidate] : held) trickle_to_->add_candidate(line, candidate);
+}
+
 void WebRtcTestPeer::on_candidate(unsigned line, const std::string& candidate) {
-  if (trickle_to_) trickle_to_->add_candidate(line, candidate);
+  {
+    const std::scoped_lock hold(lock_);
+    if (!candidates_released_) {
+      held_candidates_.emplace_back(line, candidate);
+      return;
+    }
+  }
+  trickle_to_->add_candidate(line, candidate);
 }
 
 void WebRtcTestPeer::add_candidate(unsigned line, const std::string& candidate) {

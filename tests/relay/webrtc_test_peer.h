@@ -55,9 +55,11 @@ class WebRtcTestPeer {
   std::map<std::string, Instant> video_sent_at() const;
   std::vector<std::pair<std::string, Instant>> received_at(const std::string& mid) const;
 
-  // Hands this peer's ICE candidates to the other as they come, for a
-  // connection between two peers without the relay.
+  // Hands this peer's ICE candidates to the other, for a connection between
+  // two peers without the relay: those found so far once the other has this
+  // peer's description (release_candidates), the later ones as they come.
   void trickle_to(WebRtcTestPeer& other);
+  void release_candidates();
   void add_candidate(unsigned line, const std::string& candidate);
 
   // From GStreamer's threads.
@@ -83,6 +85,8 @@ class WebRtcTestPeer {
   std::map<std::string, Instant> sent_at_;
   std::map<std::string, std::vector<std::pair<std::string, Instant>>> received_at_;
   WebRtcTestPeer* trickle_to_ = nullptr;
+  bool candidates_released_ = false;
+  std::vector<std::pair<unsigned, std::string>> held_candidates_;
   std::size_t keyframe_requests_ = 0;
 };
 
