@@ -18,10 +18,10 @@ class FileIo {
   // Creates or truncates the file, writes the bytes and flushes them to the
   // device.
   virtual void write(const QString& path, QByteArrayView bytes) = 0;
-  // Appends one line to a file of lines, creating it when missing. When the
+  // Appends whole lines to a file of lines, creating it when missing. When the
   // file does not end in a line feed (an earlier append was cut off), one is
-  // written first, so the new line starts on a line of its own. Flushed to the
-  // device.
+  // written first, so the new lines start on a line of their own. Flushed to
+  // the device.
   virtual void appendLine(const QString& path, QByteArrayView line) = 0;
   // Renames the file, replacing any file at the target.
   virtual void rename(const QString& from, const QString& to) = 0;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -197,6 +198,14 @@ class LocalStore {
   // append needs both.
   const QString& remembered(const QString& text) const;
   QByteArray line(const QString& label, const SecretBytes& key, const Json& record) const;
+  // Lines for one log that its write queue appends with one flush to the
+  // device; every append of the batch sees the batch's failure.
+  struct LogBatch {
+    QByteArray lines;
+    bool written = false;
+    std::exception_ptr failure;
+  };
+  void writeBatch(const QString& path, LogBatch& batch);
   // A log that could not be read is renamed aside before it is replaced.
   void keepUnreadableAside(const QString& path);
 
@@ -223,6 +232,9 @@ class LocalStore {
   KeyedQueue queues_;
   std::map<QString, LocalDb> dbs_;
   QSet<QString> unreadableLogs_;
+  // The batch of each log that later appends may still join: none once any
+  // other step is queued behind it, so steps keep their order.
+  QHash<QString, std::shared_ptr<LogBatch>> openBatches_;
   mutable QHash<QString, QString> nameHashes_;
 };
 

@@ -1,4 +1,7 @@
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <array>
+#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -65,6 +68,15 @@ std::optional<QByteArray> decodeLine(QByteArrayView text) {
   return bytes;
 }
 
+// Resumes the awaiting coroutine on a later turn of the event loop.
+struct LaterTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiting) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+  }
+  void await_resume() const noexcept {}
+};
+
 Json objectFromPlaintext(const QByteArray& plaintext) {
   std::optional<Json> parsed = models::parseJson(plaintext);
   if (!parsed) throw models::JsonError(models::JsonError::Kind::format, "not UTF-8 JSON");
@@ -82,12 +94,40 @@ QByteArray LocalStore::line(const QString& label, const SecretBytes& key, const 
   return cipher_.seal(key, label, models::jsonBytes(record)).toBase64(QByteArray::Base64UrlEncoding) + '\n';
 }
 
+// The appends of one log that come before its batch is written join the
+// batch: its first step writes all their lines with one flush, and each
+// append completes only once its own batch is on the device.
 QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
                                             const SecretBytes& key, const Json& record) {
   const QString path = writeFile(identity, convName(account, conversation));
   const QByteArray bytes = line(logLabel(account, conversation), key, record);
-  QCoro::Task<void> appending = queuedNow(path, [this, path, bytes] { files_.appendLine(path, bytes); });
+  std::shared_ptr<LogBatch> batch = openBatches_.value(path);
+  if (!batch) {
+    batch = std::make_shared<LogBatch>();
+    openBatches_.insert(path, batch);
+  }
+  batch->lines += bytes;
+  QCoro::Task<void> appending = queues_.run(path, [this, path, batch]() -> QCoro::Task<void> {
+    if (!batch->written) {
+      // The appends of this turn of the event loop join the batch first.
+      co_await LaterTurn{};
+      writeBatch(path, *batch);
+    }
+    if (batch->failure) std::rethrow_exception(batch->failure);
+    co_return;
+  });
   co_await std::move(appending);
+}
+
+void LocalStore::writeBatch(const QString& path, LogBatch& batch) {
+  if (openBatches_.value(path).get() == &batch) openBatches_.remove(path);
+  batch.written = true;
+  try {
+    files_.appendLine(path, batch.lines);
+  } catch (...) {
+    batch.failure = std::current_exception();
+  }
+  batch.lines.clear();
 }
 
 QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,

@@ -5,6 +5,9 @@
 //   records' JSON bytes, one synchronous call each, as the store makes them.
 // - LogAppend: appendMessage of every record, one after the other (the JSON
 //   text, sealing, base64 and one append flushed to the device per record).
+// - LogAppendTogether: the same appends all handed to the store before the
+//   first is awaited, as when many messages arrive at once: the log's write
+//   queue appends what has come in one batch with one flush.
 // - LogLoad: loadMessages of the log that LogAppend writes.
 //
 // State save of an identity with 3 sub-accounts and 500 friends, one friend
@@ -116,6 +119,27 @@ void LogAppend(benchmark::State& state) {
   }
 }
 
+QCoro::Task<void> appendTogether(LocalStore& store, const SecretBytes& key) {
+  std::vector<QCoro::Task<void>> appending;
+  appending.reserve(records().size());
+  for (const Json& record : records()) appending.push_back(store.appendMessage(kIdentity, "u1", "S1", key, record));
+  for (QCoro::Task<void>& task : appending) co_await std::move(task);
+}
+
+void LogAppendTogether(benchmark::State& state) {
+  const SecretBytes key = benchKey();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir folder;
+    LocalStore store(folder.path());
+    state.ResumeTiming();
+    await(appendTogether(store, key));
+    state.PauseTiming();
+    expect(await(store.loadMessages(kIdentity, "u1", "S1", key)).size() == kRecords, "every record is kept");
+    state.ResumeTiming();
+  }
+}
+
 void LogLoad(benchmark::State& state) {
   const SecretBytes key = benchKey();
   QTemporaryDir folder;
@@ -216,6 +240,7 @@ void SaveDirect(benchmark::State& state) {
 
 BENCHMARK(RawSeal)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogAppendTogether)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveCycle)->Unit(benchmark::kMicrosecond);

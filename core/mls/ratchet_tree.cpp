@@ -6,6 +6,7 @@
 #include "mls/mls_error.h"
 #include "mls/suite.h"
 #include "mls/tls_codec.h"
+#include "mls/tree_hash_cache.h"
 
 namespace velaro::mls {
 
@@ -288,6 +289,7 @@ std::optional<LeafIndex> RatchetTree::find_leaf(const LeafNode& value) const {
 }
 
 void RatchetTree::encode(TlsWriter& writer) const {
+  const std::size_t start = writer.size();
   std::size_t end = nodes_.size();
   while (end > 0 && !nodes_[end - 1]) --end;
   writer.vector([&] {
@@ -303,9 +305,13 @@ void RatchetTree::encode(TlsWriter& writer) const {
       }
     }
   });
+  // A hashed root means every node is hashed.
+  if (!hashes_.empty() && !hashes_[tm::root(leaf_count())].empty())
+    TreeHashCache::process_wide().add(ByteView(writer.bytes()).subspan(start), hashes_);
 }
 
 RatchetTree RatchetTree::decode(TlsReader& reader) {
+  const std::size_t start = reader.offset();
   RatchetTree tree;
   TlsReader body = reader.vector();
   while (!body.done()) {
@@ -327,7 +333,11 @@ RatchetTree RatchetTree::decode(TlsReader& reader) {
   std::size_t width = 1;
   while (width < tree.nodes_.size()) width = width * 2 + 1;
   tree.nodes_.resize(width);
-  tree.hashes_.resize(width);
+  std::optional<std::vector<Bytes>> hashes = TreeHashCache::process_wide().find(reader.since(start));
+  if (hashes && hashes->size() == width)
+    tree.hashes_ = std::move(*hashes);
+  else
+    tree.hashes_.resize(width);
   return tree;
 }
 

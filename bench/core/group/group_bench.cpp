@@ -1,10 +1,13 @@
 // The group API functions at the sizes the system allows: creating a group
 // with 2, 99 and 999 invitees (their key packages checked, the commit and
-// the Welcome made), and processing a member's commit in a group of 1,000.
+// the Welcome made), and processing a member's commit in a group of 1,000,
+// next to the MLS layer's own processing of the same commit in a group kept
+// in memory, so that the two compare within one run.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "account/identity_id.h"
@@ -13,6 +16,9 @@
 #include "api/group/messages.h"
 #include "crypto/ed25519.h"
 #include "crypto/random.h"
+#include "group/group_state.h"
+#include "mls/framing.h"
+#include "mls/tls_codec.h"
 #include "messaging/device_keys.h"
 
 namespace velaro::api {
@@ -70,29 +76,57 @@ void BM_GroupCreate(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(invited.create(gid));
 }
 
-// The first invitee processes a self update of the last one.
+// The first invitee's state and a self update of the last one.
+struct SelfUpdate {
+  Bytes receiver_state;
+  Bytes commit;
+};
+
+const SelfUpdate& self_update() {
+  static const SelfUpdate made = [] {
+    const Invitation& invited = invitation(999);
+    const Bytes gid = crypto::random_bytes(32);
+    const GroupOut created = invited.create(gid);
+    const Invitee& receiver = invited.invitees.front();
+    const Invitee& committer = invited.invitees.back();
+    const Bytes committer_state =
+        group_join({.kp_state = committer.key_package.state, .gid_raw = gid, .welcome = created.welcome}).state;
+    return SelfUpdate{
+        group_join({.kp_state = receiver.key_package.state, .gid_raw = gid, .welcome = created.welcome}).state,
+        group_self_update(
+            {.state = committer_state, .dk_seed = SecretBytes::copy_of(committer.identity.device.dk_seed)})
+            .commit};
+  }();
+  return made;
+}
+
 void BM_GroupProcessCommit(benchmark::State& state) {
-  const Invitation& invited = invitation(999);
-  const Bytes gid = crypto::random_bytes(32);
-  const GroupOut created = invited.create(gid);
-  const Invitee& receiver = invited.invitees.front();
-  const Invitee& committer = invited.invitees.back();
-  const Bytes receiver_state =
-      group_join({.kp_state = receiver.key_package.state, .gid_raw = gid, .welcome = created.welcome}).state;
-  const Bytes committer_state =
-      group_join({.kp_state = committer.key_package.state, .gid_raw = gid, .welcome = created.welcome}).state;
-  const Bytes commit = group_self_update({.state = committer_state,
-                                          .dk_seed = SecretBytes::copy_of(committer.identity.device.dk_seed)})
-                           .commit;
+  const SelfUpdate& update = self_update();
   for (auto _ : state) {
-    const GroupProcessed processed = group_process({.state = receiver_state, .message = commit});
+    const GroupProcessed processed = group_process({.state = update.receiver_state, .message = update.commit});
     if (processed.kind != "commit") state.SkipWithError("the commit was not accepted");
     benchmark::DoNotOptimize(processed);
   }
 }
 
+// A commit's message keys are used once, so each round loads the group anew
+// (and hashes its tree) before the timing resumes.
+void BM_MlsProcessCommit(benchmark::State& state) {
+  const SelfUpdate& update = self_update();
+  const auto commit = mls::tls_decode<mls::MlsMessage>(update.commit);
+  std::optional<mls::Group> group;
+  for (auto _ : state) {
+    state.PauseTiming();
+    group.emplace(group::load_group(update.receiver_state));
+    benchmark::DoNotOptimize(group->tree().tree_hash());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(group->process(commit));
+  }
+}
+
 BENCHMARK(BM_GroupCreate)->Arg(2)->Arg(99)->Arg(999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupProcessCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MlsProcessCommit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velaro::api

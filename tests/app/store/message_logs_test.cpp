@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <vector>
 
 #include "bindings/storage.h"
 #include "store/file_error.h"
@@ -31,6 +32,32 @@ TEST_F(MessageLogs, RecordsComeBackInTheOrderTheyWereAppended) {
   for (int number = 1; number <= 3; ++number) append(number);
   EXPECT_EQ(load(), (QList<Json>{record(1), record(2), record(3)}));
   EXPECT_EQ(readFile(logPath()).count('\n'), 3);
+}
+
+TEST_F(MessageLogs, AppendsHandedOverTogetherAreOneWriteAndKeepTheirPlaceAmongOtherSteps) {
+  append(1);
+  const int before = files_.writes();
+  std::vector<QCoro::Task<void>> steps;
+  for (int number = 2; number <= 4; ++number)
+    steps.push_back(store_->appendMessage(identity, "u1", "S1", key_, record(number)));
+  // Handed over after them, the rewrite replaces them, and the append after it comes last.
+  steps.push_back(store_->rewriteMessages(identity, "u1", "S1", key_, {record(9)}));
+  steps.push_back(store_->appendMessage(identity, "u1", "S1", key_, record(5)));
+  for (QCoro::Task<void>& step : steps) await(std::move(step));
+  EXPECT_EQ(load(), (QList<Json>{record(9), record(5)}));
+  EXPECT_EQ(files_.writes() - before, 3);
+}
+
+TEST_F(MessageLogs, EveryAppendOfABatchThatFailsToWriteFails) {
+  append(1);
+  files_.fill();
+  std::vector<QCoro::Task<void>> appends;
+  for (int number = 2; number <= 3; ++number)
+    appends.push_back(store_->appendMessage(identity, "u1", "S1", key_, record(number)));
+  for (QCoro::Task<void>& appending : appends)
+    EXPECT_TRUE(failureOf(std::move(appending)).startsWith("append to")) << "each caller sees the failure";
+  files_.heal();
+  EXPECT_EQ(load(), QList<Json>{record(1)});
 }
 
 TEST_F(MessageLogs, AConversationAndAGroupOfOneAccountKeepSeparateLogs) {

@@ -55,6 +55,12 @@ TEST_F(MemberTableTest, VerifiedCredentialsAreKeptByAllThreeInputs) {
   const LeafView moved[] = {{0, kBasicCredential, credential, bob.device.dk_pub}};
   EXPECT_EQ(failure_of([&] { members_by_sid(moved, verified); }), "DK 证书：签名校验失败");
   EXPECT_EQ(verified.find(kBasicCredential, credential, bob.device.dk_pub), std::nullopt);
+
+  // So is a changed certificate on the same key.
+  Bytes tampered = credential;
+  tampered.back() ^= 0x01;
+  const LeafView changed[] = {{0, kBasicCredential, tampered, alice.device.dk_pub}};
+  EXPECT_EQ(failure_of([&] { members_by_sid(changed, verified); }), "DK 证书：签名校验失败");
 }
 
 TEST_F(MemberTableTest, VerifiedCredentialsDropTheLeastRecentlyUsed) {
