@@ -2,12 +2,14 @@
 
 #include "chat/chat_links.h"
 #include "links/link_rules.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app::chat {
 
 ChatLinksListModel::ChatLinksListModel(LinkMetaCache& cache, QObject* parent)
     : QAbstractListModel(parent), cache_(cache) {
+  followLanguage(this, &ChatLinksListModel::textsChanged);
   connect(&cache_, &LinkMetaCache::entryArrived, this, &ChatLinksListModel::previewArrived);
 }
 

@@ -16,7 +16,7 @@ namespace velaro::app::chat {
 class ChatLinksListModel : public QAbstractListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ count NOTIFY countChanged)
-  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
 
  public:
   enum Role {
@@ -40,6 +40,7 @@ class ChatLinksListModel : public QAbstractListModel {
   static QString emptyText();
 
  signals:
+  void textsChanged();
   void countChanged();
 
  private:

@@ -15,7 +15,7 @@ class ConfirmDialogModel : public DialogModel {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString content READ content CONSTANT)
   Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(bool destructive READ destructive CONSTANT)
   Q_PROPERTY(QString icon READ icon CONSTANT)
 

@@ -1,6 +1,10 @@
 #include "desktop/dialog_model.h"
 
+#include "l10n/language_follower.h"
+
 namespace velaro::app {
+
+DialogModel::DialogModel(QObject* parent) : QObject(parent) { followLanguage(this, &DialogModel::textsChanged); }
 
 void DialogModel::finish(std::optional<QVariant> result) {
   if (!open_) return;

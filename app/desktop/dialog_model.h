@@ -17,7 +17,7 @@ class DialogModel : public QObject {
   Q_PROPERTY(QString kind READ kind CONSTANT)
 
  public:
-  using QObject::QObject;
+  explicit DialogModel(QObject* parent = nullptr);
 
   virtual QString kind() const = 0;
   bool isOpen() const { return open_; }
@@ -28,6 +28,8 @@ class DialogModel : public QObject {
 
  signals:
   void closed();
+  // The language in force switched: the dialog's translated texts change.
+  void textsChanged();
 
  protected:
   // Only the first call counts.

@@ -16,7 +16,7 @@ class TextDialogModel : public DialogModel {
   QML_UNCREATABLE("opened through the UI host")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString hint READ hint CONSTANT)
   Q_PROPERTY(QString description READ description CONSTANT)
   Q_PROPERTY(bool multiline READ multiline CONSTANT)

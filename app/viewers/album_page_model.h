@@ -60,11 +60,11 @@ class AlbumPageModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the album pages")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
   Q_PROPERTY(int initial READ initial CONSTANT)
   // Each: "id" (forward, save or delete), "label" and "destructive".
-  Q_PROPERTY(QVariantList menu READ menu CONSTANT)
+  Q_PROPERTY(QVariantList menu READ menu NOTIFY textsChanged)
   Q_PROPERTY(QObject* items READ items CONSTANT)
 
  public:

@@ -4,6 +4,7 @@
 
 #include "desktop/chat/avatar_map.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -27,6 +28,7 @@ BroadcastMemberListModel::BroadcastMemberListModel(AppState& state, AccountPtr a
       account_(std::move(account)),
       broadcast_(std::move(broadcast)),
       subscription_(state, [this] { refresh(); }) {
+  followLanguage(this, &BroadcastMemberListModel::textsChanged);
   refresh();
 }
 

@@ -27,7 +27,7 @@ RecipientRow recipientRow(const models::SubAccount& account, const QString& sid)
 // on a friend opens the private chat with them.
 class BroadcastMemberListModel : public KeyedListModel {
   Q_OBJECT
-  Q_PROPERTY(QString heading READ heading CONSTANT)
+  Q_PROPERTY(QString heading READ heading NOTIFY textsChanged)
 
  public:
   enum Role {
@@ -50,6 +50,9 @@ class BroadcastMemberListModel : public KeyedListModel {
   QString heading() const;
   // Through the chat-page hook, which replaces this pane; nothing for a non-friend.
   Q_INVOKABLE void open(int row);
+
+ signals:
+  void textsChanged();
 
  private:
   void refresh();

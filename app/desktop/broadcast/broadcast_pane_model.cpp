@@ -12,6 +12,7 @@
 #include "desktop/chat/pane_parts.h"
 #include "desktop/chat/store_banner.h"
 #include "forwarding/forward_hooks.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -72,6 +73,7 @@ BroadcastPaneModel::BroadcastPaneModel(ChatPaneServices services, AccountPtr acc
       detail_(nullptr, deleteLaterDetail),
       closePane_(std::move(closePane)),
       subscription_(state_, [this] { rebuild(); }) {
+  followLanguage(this, &BroadcastPaneModel::textsChanged);
   const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
   auto access = mediaAccessOf(state_, account_);
   access->ui = &ui_;

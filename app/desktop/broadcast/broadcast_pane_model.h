@@ -24,13 +24,13 @@ namespace velaro::app {
 class BroadcastPaneModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
-  Q_PROPERTY(QString tag READ tag CONSTANT)
+  Q_PROPERTY(QString tag READ tag NOTIFY textsChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(QString storeBanner READ storeBanner NOTIFY changed)
   Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
   Q_PROPERTY(bool deleteEnabled READ deleteEnabled NOTIFY changed)
   Q_PROPERTY(bool hasItems READ hasItems NOTIFY changed)
-  Q_PROPERTY(QString explanation READ explanation CONSTANT)
+  Q_PROPERTY(QString explanation READ explanation NOTIFY textsChanged)
   Q_PROPERTY(bool replying READ replying NOTIFY changed)
   Q_PROPERTY(QString replyText READ replyText NOTIFY changed)
   // "", "members" or "detail".
@@ -93,6 +93,7 @@ class BroadcastPaneModel : public QObject {
   MessageOptions menuOf(const QString& rowKey);
 
  signals:
+  void textsChanged();
   void changed();
 
  private:

@@ -20,7 +20,7 @@ class MessageMenuModel : public DialogModel {
   // Each a map of "value" and "mine".
   Q_PROPERTY(QVariantList reactions READ reactions CONSTANT)
   // Each a map of "label", "icon" and "destructive".
-  Q_PROPERTY(QVariantList entries READ entries CONSTANT)
+  Q_PROPERTY(QVariantList entries READ entries NOTIFY textsChanged)
 
  public:
   MessageMenuModel(QPointF at, MessageOptions options, QObject* parent);

@@ -15,8 +15,8 @@ namespace velaro::app {
 // the picked SIDs (QStringList) in the order of the candidates.
 class CallMemberPickerModel : public DialogModel {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY rowsChanged)
   // Each: kind ("header" or "person"); a header's letter; a person's sid,
   // name, joined flag and last (the last of its section).

@@ -5,6 +5,7 @@
 #include "chat_format/time_labels.h"
 #include "desktop/chat/avatar_map.h"
 #include "desktop/chat/new_chat_flows.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -24,6 +25,7 @@ CallsPaneModel::CallsPaneModel(AppState& state, UiHost& ui, Clock& clock, HomeMo
       calls_(calls),
       account_(std::move(account)),
       subscription_(state_, [this] { refresh(); }) {
+  followLanguage(this, &CallsPaneModel::textsChanged);
   connect(&home_, &HomeModel::changed, this, &CallsPaneModel::refresh);
   refresh();
 }

@@ -35,12 +35,12 @@ struct CallsPaneRow {
 // conversation in the pane, calls the friend back or is deleted here only.
 class CallsPaneModel : public KeyedListModel {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString newCallLabel READ newCallLabel CONSTANT)
-  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString newCallLabel READ newCallLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
   Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
   // The right-click menu of every row: "删除".
-  Q_PROPERTY(QVariantList menuEntries READ menuEntries CONSTANT)
+  Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY textsChanged)
 
  public:
   enum Role {
@@ -82,6 +82,7 @@ class CallsPaneModel : public KeyedListModel {
   Q_INVOKABLE void newCall();
 
  signals:
+  void textsChanged();
   void rowsChanged();
 
  private:

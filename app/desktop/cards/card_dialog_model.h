@@ -14,8 +14,8 @@ class CardDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the card dialogs")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY textsChanged)
   Q_PROPERTY(QVariantMap avatar READ avatar CONSTANT)
   Q_PROPERTY(QString name READ name CONSTANT)
   // Empty: no line.

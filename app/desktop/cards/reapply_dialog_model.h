@@ -20,15 +20,15 @@ class ReapplyDialogModel : public DialogModel {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QVariantMap avatar READ avatar CONSTANT)
   Q_PROPERTY(QString status READ status CONSTANT)
-  Q_PROPERTY(QString noteLabel READ noteLabel CONSTANT)
-  Q_PROPERTY(QString hint READ hint CONSTANT)
+  Q_PROPERTY(QString noteLabel READ noteLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
   Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
   // Empty: no error.
   Q_PROPERTY(QString error READ error NOTIFY noteChanged)
   Q_PROPERTY(QString counter READ counter NOTIFY noteChanged)
   Q_PROPERTY(bool valid READ valid NOTIFY noteChanged)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
-  Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY textsChanged)
 
  public:
   static constexpr int kMinLength = 5;

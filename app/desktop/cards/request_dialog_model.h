@@ -16,12 +16,12 @@ class RequestDialogModel : public DialogModel {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QVariantMap avatar READ avatar CONSTANT)
   Q_PROPERTY(QString line READ line CONSTANT)
-  Q_PROPERTY(QString greetingLabel READ greetingLabel CONSTANT)
+  Q_PROPERTY(QString greetingLabel READ greetingLabel NOTIFY textsChanged)
   // Empty: no greeting block.
   Q_PROPERTY(QString greeting READ greeting CONSTANT)
-  Q_PROPERTY(QString laterLabel READ laterLabel CONSTANT)
-  Q_PROPERTY(QString declineLabel READ declineLabel CONSTANT)
-  Q_PROPERTY(QString acceptLabel READ acceptLabel CONSTANT)
+  Q_PROPERTY(QString laterLabel READ laterLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString declineLabel READ declineLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString acceptLabel READ acceptLabel NOTIFY textsChanged)
 
  public:
   RequestDialogModel(const models::FriendRequest& request, models::Time now, QObject* parent);

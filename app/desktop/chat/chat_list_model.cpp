@@ -9,6 +9,7 @@
 #include "desktop/chat/avatar_map.h"
 #include "desktop/chat/new_chat_flows.h"
 #include "group_actions/group_helpers.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -63,7 +64,7 @@ ChatListModel::ChatListModel(AppState& state, UiHost& ui, Clock& clock, HomeMode
       connection_(state_, clock_, account_),
       subscription_(state_, [this] { refresh(); }) {
   connect(&home_, &HomeModel::changed, this, &ChatListModel::refresh);
-  connect(&currentLangChanged(), &ChangeCounter::changed, this, &ChatListModel::textsChanged);
+  followLanguage(this, &ChatListModel::textsChanged);
   refresh();
 }
 

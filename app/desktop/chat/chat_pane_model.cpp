@@ -14,6 +14,7 @@
 #include "forwarding/forward_targets.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -49,6 +50,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
       burnGuard_(services.pane.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
+  followLanguage(this, &ChatPaneModel::textsChanged);
   const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();
   givePaneHooks(actions_, services.pane, this, account_, pickSaveTarget);
   setUpPaneList(messages_, services.pane, voice_, account_, pickSaveTarget);

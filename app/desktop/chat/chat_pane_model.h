@@ -51,7 +51,7 @@ class ChatPaneModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
-  Q_PROPERTY(QString tag READ tag CONSTANT)
+  Q_PROPERTY(QString tag READ tag NOTIFY textsChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(QStringList banners READ banners NOTIFY changed)
   Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
@@ -59,7 +59,7 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(bool showInfo READ showInfo NOTIFY changed)
   Q_PROPERTY(QString infoTooltip READ infoTooltip NOTIFY changed)
   Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY changed)
-  Q_PROPERTY(QString localOnlyNotice READ localOnlyNotice CONSTANT)
+  Q_PROPERTY(QString localOnlyNotice READ localOnlyNotice NOTIFY textsChanged)
   Q_PROPERTY(bool replying READ replying NOTIFY changed)
   Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
   Q_PROPERTY(QString replySummary READ replySummary NOTIFY changed)
@@ -125,6 +125,7 @@ class ChatPaneModel : public QObject {
   Q_INVOKABLE void startCall(bool video) { actions_.startCall(video); }
 
  signals:
+  void textsChanged();
   void changed();
   // The view brings the row into view: centred after a jump, or only when
   // not fully visible (reveal).

@@ -14,12 +14,12 @@ class BurnDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the chat sheets")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString note READ note CONSTANT)
-  Q_PROPERTY(QVariantList choices READ choices CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString note READ note NOTIFY textsChanged)
+  Q_PROPERTY(QVariantList choices READ choices NOTIFY textsChanged)
   Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
-  Q_PROPERTY(QString doneLabel READ doneLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
 
  public:
   BurnDialogModel(std::int64_t current, QObject* parent);

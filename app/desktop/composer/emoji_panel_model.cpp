@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "chat/emoji_catalog.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -23,7 +24,9 @@ constexpr TabSymbols kTabSymbols[] = {
 }  // namespace
 
 EmojiPanelModel::EmojiPanelModel(EmojiPanelActions actions, StickerPageModel* stickers, QObject* parent)
-    : QObject(parent), actions_(std::move(actions)), stickers_(stickers) {}
+    : QObject(parent), actions_(std::move(actions)), stickers_(stickers) {
+  followLanguage(this, &EmojiPanelModel::textsChanged);
+}
 
 EmojiPanelModel::~EmojiPanelModel() { releaseBackspace(); }
 

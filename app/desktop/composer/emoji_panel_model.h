@@ -27,9 +27,9 @@ class EmojiPanelModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(int page READ page NOTIFY pageChanged)
   Q_PROPERTY(int pageCount READ pageCount CONSTANT)
-  Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+  Q_PROPERTY(QVariantList tabs READ tabs NOTIFY textsChanged)
   Q_PROPERTY(QObject* stickers READ stickers CONSTANT)
-  Q_PROPERTY(QString backspaceTip READ backspaceTip CONSTANT)
+  Q_PROPERTY(QString backspaceTip READ backspaceTip NOTIFY textsChanged)
 
  public:
   // The pages in front of the first emoji page: the sticker page.
@@ -77,6 +77,7 @@ class EmojiPanelModel : public QObject {
 
  signals:
   void pageChanged();
+  void textsChanged();
   // The pager must jump to the page without animating.
   void jumpRequested(int page);
 

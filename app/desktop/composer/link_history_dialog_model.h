@@ -23,12 +23,12 @@ class LinkHistoryDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the chat sheets")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString newLabel READ newLabel CONSTANT)
-  Q_PROPERTY(QString editLabel READ editLabel CONSTANT)
-  Q_PROPERTY(QString deleteLabel READ deleteLabel CONSTANT)
-  Q_PROPERTY(QString shareLabel READ shareLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString newLabel READ newLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString editLabel READ editLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString deleteLabel READ deleteLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString shareLabel READ shareLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 
  public:

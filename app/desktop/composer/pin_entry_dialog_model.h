@@ -10,12 +10,12 @@ class PinEntryDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the chat sheets")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString hintLine READ hintLine CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString hintLine READ hintLine NOTIFY textsChanged)
   Q_PROPERTY(bool hintMuted READ hintMuted CONSTANT)
-  Q_PROPERTY(QString triesText READ triesText CONSTANT)
-  Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString triesText READ triesText NOTIFY textsChanged)
+  Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY changed)
   Q_PROPERTY(bool reveal READ reveal NOTIFY changed)
   Q_PROPERTY(bool ready READ ready NOTIFY changed)

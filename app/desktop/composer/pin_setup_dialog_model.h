@@ -12,12 +12,12 @@ class PinSetupDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the chat sheets")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString pinLabel READ pinLabel CONSTANT)
-  Q_PROPERTY(QString hintLabel READ hintLabel CONSTANT)
-  Q_PROPERTY(QString removeLabel READ removeLabel CONSTANT)
-  Q_PROPERTY(QString doneLabel READ doneLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString pinLabel READ pinLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString hintLabel READ hintLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString removeLabel READ removeLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(bool editing READ editing CONSTANT)
   Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY changed)
   Q_PROPERTY(QString hint READ hint WRITE setHint NOTIFY changed)

@@ -23,8 +23,8 @@ class SendConfirmDialogModel : public DialogModel {
   Q_PROPERTY(QSize previewSize READ previewSize CONSTANT)
   Q_PROPERTY(QString previewFile READ previewFile CONSTANT)
   Q_PROPERTY(int width READ width CONSTANT)
-  Q_PROPERTY(QString sendLabel READ sendLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
 
  public:
   // Files given by path.

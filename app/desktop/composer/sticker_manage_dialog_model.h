@@ -26,9 +26,9 @@ class StickerManageDialogModel : public DialogModel {
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
-  Q_PROPERTY(QString addTip READ addTip CONSTANT)
-  Q_PROPERTY(QString deleteTip READ deleteTip CONSTANT)
-  Q_PROPERTY(QString hint READ hint CONSTANT)
+  Q_PROPERTY(QString addTip READ addTip NOTIFY textsChanged)
+  Q_PROPERTY(QString deleteTip READ deleteTip NOTIFY textsChanged)
+  Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
   Q_PROPERTY(QObject* rows READ rows CONSTANT)
 
  public:

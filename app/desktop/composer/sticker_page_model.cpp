@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "media/local_sticker_service.h"
 #include "runtime/detached.h"
@@ -10,7 +11,9 @@
 namespace velaro::app {
 
 StickerPageModel::StickerPageModel(StickerPanel panel, UiHost& ui, QObject* parent)
-    : QObject(parent), panel_(std::move(panel)), ui_(ui), rows_(panel_.items, panel_.loadBytes) {}
+    : QObject(parent), panel_(std::move(panel)), ui_(ui), rows_(panel_.items, panel_.loadBytes) {
+  followLanguage(this, &StickerPageModel::textsChanged);
+}
 
 QString StickerPageModel::title() const {
   if (selecting_) return t(QStringLiteral("已选 {p0}"), {{QStringLiteral("p0"), QString::number(picked_.size())}});

@@ -28,12 +28,12 @@ class StickerPageModel : public QObject {
   Q_PROPERTY(QObject* rows READ rows CONSTANT)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
-  Q_PROPERTY(QString hint READ hint CONSTANT)
+  Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
   Q_PROPERTY(bool selecting READ selecting NOTIFY changed)
   Q_PROPERTY(bool sending READ sending NOTIFY changed)
-  Q_PROPERTY(QString selectLabel READ selectLabel CONSTANT)
-  Q_PROPERTY(QString manageLabel READ manageLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString selectLabel READ selectLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString manageLabel READ manageLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY changed)
   Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
   Q_PROPERTY(bool canCancel READ canCancel NOTIFY changed)
@@ -78,6 +78,7 @@ class StickerPageModel : public QObject {
 
  signals:
   void changed();
+  void textsChanged();
 
  private:
   void toggle(const QString& stickerId);

@@ -59,10 +59,10 @@ class VoiceChangerModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the composer")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QVariantList presets READ presets CONSTANT)
-  Q_PROPERTY(QString rerecordLabel READ rerecordLabel CONSTANT)
-  Q_PROPERTY(QString sendLabel READ sendLabel CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QVariantList presets READ presets NOTIFY textsChanged)
+  Q_PROPERTY(QString rerecordLabel READ rerecordLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY textsChanged)
   Q_PROPERTY(QString preset READ preset NOTIFY changed)
   Q_PROPERTY(bool recordButton READ recordButton NOTIFY changed)
   Q_PROPERTY(bool recordingNow READ recordingNow NOTIFY changed)

@@ -25,9 +25,9 @@ media::AvatarCrop avatarCropSquare(QByteArray bytes, QSizeF pictureSize, QSizeF 
 // that is no picture shows "这张图片无法使用，请换一张" and never offers "完成".
 class AvatarCropModel : public DialogModel {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString doneLabel READ doneLabel CONSTANT)
-  Q_PROPERTY(QString failedText READ failedText CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString failedText READ failedText NOTIFY textsChanged)
   Q_PROPERTY(bool failed READ failed CONSTANT)
   Q_PROPERTY(QByteArray picture READ picture CONSTANT)
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)

@@ -22,12 +22,12 @@ QString pictureAvatarValue();
 // or a new picture was cropped.
 class AvatarPickerModel : public DialogModel {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QVariantMap preview READ preview NOTIFY pickedChanged)
   Q_PROPERTY(QVariantList tiles READ tiles NOTIFY pickedChanged)
   Q_PROPERTY(bool canSave READ canSave NOTIFY pickedChanged)
-  Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
 
  public:
   AvatarPickerModel(AppState& state, FriendPtr contact, QObject* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/contacts/contact_search.h"
 #include "desktop/contacts/request_summary.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -51,6 +52,7 @@ ContactListModel::ContactListModel(AppState& state, UiHost& ui, Clock& clock, Ho
       home_(home),
       account_(std::move(account)),
       subscription_(state_, [this] { refresh(); }) {
+  followLanguage(this, &ContactListModel::textsChanged);
   connect(&home_, &HomeModel::changed, this, &ContactListModel::refresh);
   refresh();
 }

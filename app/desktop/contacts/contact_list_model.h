@@ -43,7 +43,7 @@ struct ContactRow {
 // or the pane changes. Lives as long as the column shows this sub-account.
 class ContactListModel : public KeyedListModel {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
   // No contact is listed: show the empty text below the rows.
   Q_PROPERTY(bool noContacts READ noContacts NOTIFY rowsChanged)
@@ -93,6 +93,7 @@ class ContactListModel : public KeyedListModel {
   QCoro::Task<void> confirmAllNow();
 
  signals:
+  void textsChanged();
   void searchChanged();
   void rowsChanged();
 

@@ -37,7 +37,7 @@ struct FriendInfoPlace {
 // panel. Owned by its QML page.
 class FriendInfoModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   // "ID: " and the user name, or empty when it would repeat the name.
   Q_PROPERTY(QString usernameLine READ usernameLine NOTIFY changed)
@@ -47,7 +47,7 @@ class FriendInfoModel : public QObject {
   Q_PROPERTY(QString noteValue READ noteValue NOTIFY changed)
   Q_PROPERTY(bool muted READ muted NOTIFY changed)
   // The rows in the error colour, each: key, label, icon.
-  Q_PROPERTY(QVariantList dangerRows READ dangerRows CONSTANT)
+  Q_PROPERTY(QVariantList dangerRows READ dangerRows NOTIFY changed)
   // The header shows "关闭".
   Q_PROPERTY(bool closable READ closable CONSTANT)
 

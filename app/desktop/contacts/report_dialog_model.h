@@ -15,10 +15,10 @@ class ReportDialogModel : public DialogModel {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString text READ text CONSTANT)
   Q_PROPERTY(bool offersBlock READ offersBlock CONSTANT)
-  Q_PROPERTY(QString blockLabel READ blockLabel CONSTANT)
+  Q_PROPERTY(QString blockLabel READ blockLabel NOTIFY textsChanged)
   Q_PROPERTY(bool block READ block WRITE setBlock NOTIFY blockChanged)
-  Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
 
  public:
   explicit ReportDialogModel(ReportQuestion question, QObject* parent = nullptr);

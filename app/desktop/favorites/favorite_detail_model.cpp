@@ -11,6 +11,7 @@
 #include "desktop/favorites/favorite_deleting.h"
 #include "favorites/favorite_opening.h"
 #include "favorites/favorite_texts.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "links/link_rules.h"
 #include "chat/open_link.h"
@@ -50,7 +51,9 @@ FavoriteDetailModel::FavoriteDetailModel(FavoritePageServices services, AccountP
       services_(std::move(services)),
       account_(std::move(account)),
       item_(std::move(item)),
-      openers_(std::move(openers)) {}
+      openers_(std::move(openers)) {
+  followLanguage(this, &FavoriteDetailModel::textsChanged);
+}
 
 QString FavoriteDetailModel::title() const { return favoriteDetailTitle(item_.kind); }
 

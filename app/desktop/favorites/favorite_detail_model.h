@@ -35,7 +35,7 @@ struct FavoritePageServices {
 // file, the map and copying for a location; forwarding and deleting.
 class FavoriteDetailModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString kind READ kind CONSTANT)
   Q_PROPERTY(QString meta READ meta CONSTANT)
   Q_PROPERTY(QString text READ text CONSTANT)
@@ -92,6 +92,9 @@ class FavoriteDetailModel : public QObject {
   QCoro::Task<void> openFileNow();
   QCoro::Task<void> saveFileNow();
   QCoro::Task<void> openMediaNow(int index);
+
+ signals:
+  void textsChanged();
 
  private:
   void copy(const QString& text);

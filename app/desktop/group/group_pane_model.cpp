@@ -13,6 +13,7 @@
 #include "desktop/group/group_composer.h"
 #include "forwarding/forward_hooks.h"
 #include "group_actions/group_helpers.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "media/outbox_target.h"
 #include "runtime/detached.h"
@@ -67,6 +68,7 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
               .thread = group_}),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
+  followLanguage(this, &GroupPaneModel::textsChanged);
   actions_.chooseMember = [this](QList<QString> sids) { return chooseMember(std::move(sids)); };
   if (UserReporter* reports = services.reports) {
     actions_.reportUser = [reports, account = account_](const QString& name, const QString& sid,

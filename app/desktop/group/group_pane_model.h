@@ -62,7 +62,7 @@ class GroupPaneModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
-  Q_PROPERTY(QString tag READ tag CONSTANT)
+  Q_PROPERTY(QString tag READ tag NOTIFY textsChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
   Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
   Q_PROPERTY(QString callBanner READ callBanner NOTIFY changed)
@@ -144,6 +144,7 @@ class GroupPaneModel : public QObject {
   Q_INVOKABLE void cancelReply() { actions_.cancelReply(); }
 
  signals:
+  void textsChanged();
   void changed();
   void jumpRequested(int row, bool reveal);
 

@@ -18,7 +18,7 @@ namespace velaro::app {
 // its QML page.
 class GroupInfoModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
   // The status note of an unusable group, else "成员（n）".

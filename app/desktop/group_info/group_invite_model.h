@@ -19,11 +19,11 @@ namespace velaro::app {
 // page; an invitation already sent completes without it.
 class GroupInviteModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   // The refusal of new members when there is one, else the approval hint.
   Q_PROPERTY(QString notice READ notice NOTIFY changed)
   Q_PROPERTY(bool refused READ refused NOTIFY changed)
-  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
   // Each: sid, name, avatar, progress, invitable (the button shows),
   // enabled (it can be pressed).
   Q_PROPERTY(QVariantList candidates READ candidates NOTIFY changed)

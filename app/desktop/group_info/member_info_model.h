@@ -14,7 +14,7 @@ namespace velaro::app {
 // (inert with its reason once asked) and "举报". Owned by its QML page.
 class MemberInfoModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
   Q_PROPERTY(bool friendOffered READ friendOffered NOTIFY changed)

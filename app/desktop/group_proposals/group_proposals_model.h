@@ -18,10 +18,10 @@ namespace velaro::app {
 // its QML page.
 class GroupProposalsModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString historyTitle READ historyTitle CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString historyTitle READ historyTitle NOTIFY changed)
   Q_PROPERTY(QString ruleHint READ ruleHint NOTIFY changed)
-  Q_PROPERTY(QString historyNote READ historyNote CONSTANT)
+  Q_PROPERTY(QString historyNote READ historyNote NOTIFY changed)
   // Cards as proposal_cards.h describes them.
   Q_PROPERTY(QVariantList proposals READ proposals NOTIFY changed)
   Q_PROPERTY(QVariantList history READ history NOTIFY changed)

@@ -18,16 +18,16 @@ class LocationDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the location viewer")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString closeTooltip READ closeTooltip CONSTANT)
-  Q_PROPERTY(QString heading READ heading CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString closeTooltip READ closeTooltip NOTIFY textsChanged)
+  Q_PROPERTY(QString heading READ heading NOTIFY textsChanged)
   Q_PROPERTY(QString address READ address CONSTANT)
   Q_PROPERTY(QString coordinates READ coordinates CONSTANT)
   Q_PROPERTY(double latitude READ latitude CONSTANT)
   Q_PROPERTY(double longitude READ longitude CONSTANT)
   Q_PROPERTY(int mapSpanMeters READ mapSpanMeters CONSTANT)
   Q_PROPERTY(QStringList openers READ openers CONSTANT)
-  Q_PROPERTY(QString copyLabel READ copyLabel CONSTANT)
+  Q_PROPERTY(QString copyLabel READ copyLabel NOTIFY textsChanged)
 
  public:
   // The clipboard and the UI host outlive the dialog; the openers run on

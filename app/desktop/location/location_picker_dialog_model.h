@@ -17,12 +17,12 @@ class LocationPickerDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the location picker")
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString searchHint READ searchHint CONSTANT)
-  Q_PROPERTY(QString closeTooltip READ closeTooltip CONSTANT)
-  Q_PROPERTY(QString locateTooltip READ locateTooltip CONSTANT)
-  Q_PROPERTY(QString nearbyTitle READ nearbyTitle CONSTANT)
-  Q_PROPERTY(QString noResultsText READ noResultsText CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString searchHint READ searchHint NOTIFY textsChanged)
+  Q_PROPERTY(QString closeTooltip READ closeTooltip NOTIFY textsChanged)
+  Q_PROPERTY(QString locateTooltip READ locateTooltip NOTIFY textsChanged)
+  Q_PROPERTY(QString nearbyTitle READ nearbyTitle NOTIFY textsChanged)
+  Q_PROPERTY(QString noResultsText READ noResultsText NOTIFY textsChanged)
   Q_PROPERTY(LocationMapController* mapController READ mapController CONSTANT)
   Q_PROPERTY(bool searching READ searching NOTIFY changed)
   Q_PROPERTY(QString searchTooltip READ searchTooltip NOTIFY changed)

@@ -42,7 +42,7 @@ class FriendFeedModel : public QObject {
 // downloaded; "打开失败：{p0}" when that fails.
 class FriendFeedListModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(bool notes READ notes CONSTANT)
   // Moments: rows as the moments column shows them. Notes: id, title, time.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)

@@ -17,9 +17,9 @@ class MomentAudienceModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through chooseMomentAudience")
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   // Each: key, icon, title, subtitle.
-  Q_PROPERTY(QVariantList options READ options CONSTANT)
+  Q_PROPERTY(QVariantList options READ options NOTIFY textsChanged)
   Q_PROPERTY(bool sheet READ sheet CONSTANT)
 
  public:

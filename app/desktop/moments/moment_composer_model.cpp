@@ -8,6 +8,7 @@
 #include "desktop/moments/moment_audience_model.h"
 #include "desktop/pickers/desktop_pickers.h"
 #include "desktop/pickers/picker_flows.h"
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
 #include "network/error_text.h"
@@ -26,7 +27,9 @@ MomentComposerModel::MomentComposerModel(MomentPageServices services, AccountPtr
       services_(services),
       account_(std::move(account)),
       form_(form),
-      pickContacts_(std::move(pickContacts)) {}
+      pickContacts_(std::move(pickContacts)) {
+  followLanguage(this, &MomentComposerModel::textsChanged);
+}
 
 QString MomentComposerModel::title() const { return t(QStringLiteral("发朋友圈")); }
 

@@ -19,7 +19,7 @@ namespace velaro::app {
 // sheet and the friends on the phone's picker page.
 class MomentComposerModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
   // Each: name, picture (a file URL for a picture on disk, else empty).
   Q_PROPERTY(QVariantList files READ files NOTIFY changed)
@@ -47,6 +47,7 @@ class MomentComposerModel : public QObject {
 
  signals:
   void changed();
+  void textsChanged();
 
  private:
   QCoro::Task<void> adding();

@@ -20,7 +20,7 @@ namespace velaro::app {
 // The pane closes itself once the moment is gone.
 class MomentDetailModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(bool alive READ alive NOTIFY changed)
   Q_PROPERTY(bool own READ own CONSTANT)
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)

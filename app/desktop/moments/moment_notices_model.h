@@ -13,8 +13,8 @@ namespace velaro::app {
 // Shown means read, also for a notice arriving while the list shows.
 class MomentNoticesModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
   // Each: avatar, name, like (a like, else a comment), text, time, opens,
   // thumb (data URL or empty), video, media (whether the moment has any),
   // preview (the moment's text when it has no media).

@@ -20,7 +20,7 @@ namespace velaro::app {
 
 class MomentsPaneModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   // Each row: id, author, avatar, name, own, text, time, likes, comments
   // (counts), thumbs (up to four thumbnail data URLs), extra (media beyond
   // four), unsent (the undelivered line, or empty).
@@ -30,7 +30,7 @@ class MomentsPaneModel : public QObject {
   // sender's face and the count's line.
   Q_PROPERTY(QVariantMap pillAvatar READ pillAvatar NOTIFY changed)
   Q_PROPERTY(QString pillText READ pillText NOTIFY changed)
-  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 
  public:
   MomentsPaneModel(MomentPageServices services, UserReporter& reports, AccountPtr account,

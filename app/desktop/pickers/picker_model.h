@@ -30,7 +30,7 @@ class PickerModel : public DialogModel {
   QML_UNCREATABLE("opened through showDesktopPicker")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
   Q_PROPERTY(bool showsEmpty READ showsEmpty CONSTANT)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)

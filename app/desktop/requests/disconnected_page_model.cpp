@@ -1,5 +1,6 @@
 #include "desktop/requests/disconnected_page_model.h"
 
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -12,6 +13,7 @@ DisconnectedPageModel::DisconnectedPageModel(RequestPageServices services, Accou
       dialogs_(services.dialogs),
       account_(std::move(account)),
       subscription_(services.state, [this] { refresh(); }) {
+  followLanguage(this, &DisconnectedPageModel::textsChanged);
   refresh();
 }
 

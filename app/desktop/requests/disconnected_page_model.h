@@ -14,10 +14,10 @@ namespace velaro::app {
 // re-application ending after the page went shows nothing.
 class DisconnectedPageModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
-  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
-  Q_PROPERTY(QString reapplyLabel READ reapplyLabel CONSTANT)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
+  Q_PROPERTY(QString reapplyLabel READ reapplyLabel NOTIFY textsChanged)
   Q_PROPERTY(QObject* rows READ rows CONSTANT)
 
  public:
@@ -33,6 +33,7 @@ class DisconnectedPageModel : public QObject {
   Q_INVOKABLE void reapply(const QString& sid);
 
  signals:
+  void textsChanged();
   void changed();
 
  private:

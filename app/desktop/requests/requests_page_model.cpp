@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 #include "ui/feedback.h"
@@ -23,6 +24,7 @@ RequestsPageModel::RequestsPageModel(RequestPageServices services, AccountPtr ac
       reports_(services.reports),
       account_(std::move(account)),
       subscription_(services.state, [this] { refresh(); }) {
+  followLanguage(this, &RequestsPageModel::textsChanged);
   refresh();
 }
 

@@ -18,15 +18,15 @@ namespace velaro::app {
 // page; work that resumes after the page went opens and shows nothing.
 class RequestsPageModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   // The filter chips, each {value, label}: false "待核准", true "已送出".
-  Q_PROPERTY(QVariantList filters READ filters CONSTANT)
+  Q_PROPERTY(QVariantList filters READ filters NOTIFY textsChanged)
   Q_PROPERTY(bool sentShown READ sentShown NOTIFY changed)
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
-  Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
-  Q_PROPERTY(QString declineLabel READ declineLabel CONSTANT)
-  Q_PROPERTY(QString acceptLabel READ acceptLabel CONSTANT)
-  Q_PROPERTY(QString moreLabel READ moreLabel CONSTANT)
+  Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
+  Q_PROPERTY(QString declineLabel READ declineLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString acceptLabel READ acceptLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString moreLabel READ moreLabel NOTIFY textsChanged)
   Q_PROPERTY(QObject* rows READ rows CONSTANT)
 
  public:
@@ -52,6 +52,7 @@ class RequestsPageModel : public QObject {
   Q_INVOKABLE void more(const QString& key, qreal x, qreal y);
 
  signals:
+  void textsChanged();
   void changed();
 
  private:

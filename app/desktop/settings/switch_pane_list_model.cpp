@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
 
 SwitchPaneListModel::SwitchPaneListModel(AppState& state, SwitchOptions options, QObject* parent)
     : KeyedListModel(parent), options_(std::move(options)), subscription_(state, [this] { rebuild(); }) {
+  followLanguage(this, &SwitchPaneListModel::textsChanged);
   for (const ChangeCounter* counter : options_.watched) {
     connect(counter, &ChangeCounter::changed, this, [this] { rebuild(); });
   }

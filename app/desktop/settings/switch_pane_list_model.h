@@ -32,7 +32,7 @@ struct SwitchOptions {
 // A settings page of switch rows.
 class SwitchPaneListModel : public KeyedListModel {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
 
  public:
   enum Role {
@@ -54,6 +54,9 @@ class SwitchPaneListModel : public KeyedListModel {
 
   // A switch moved; unknown keys and unchanged positions do nothing.
   Q_INVOKABLE void toggle(const QString& key, bool on);
+
+ signals:
+  void textsChanged();
 
  private:
   void rebuild();

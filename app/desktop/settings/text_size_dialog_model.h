@@ -17,12 +17,12 @@ namespace velaro::app {
 // whole application follows at once, and closes with it.
 class TextSizeDialogModel : public DialogModel {
   Q_OBJECT
-  Q_PROPERTY(QString title READ title CONSTANT)
-  Q_PROPERTY(QString doneLabel READ doneLabel CONSTANT)
-  Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
-  Q_PROPERTY(QString outgoingPreview READ outgoingPreview CONSTANT)
-  Q_PROPERTY(QString incomingPreview READ incomingPreview CONSTANT)
-  Q_PROPERTY(QStringList stopLabels READ stopLabels CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString outgoingPreview READ outgoingPreview NOTIFY textsChanged)
+  Q_PROPERTY(QString incomingPreview READ incomingPreview NOTIFY textsChanged)
+  Q_PROPERTY(QStringList stopLabels READ stopLabels NOTIFY textsChanged)
   Q_PROPERTY(int stop READ stop NOTIFY valueChanged)
   Q_PROPERTY(QString valueName READ valueName NOTIFY valueChanged)
   Q_PROPERTY(bool doneEnabled READ doneEnabled NOTIFY valueChanged)

@@ -24,10 +24,10 @@ class LocationPageModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened through the location viewer")
-  Q_PROPERTY(QString title READ title CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString name READ name CONSTANT)
   Q_PROPERTY(QString address READ address CONSTANT)
-  Q_PROPERTY(QString details READ details CONSTANT)
+  Q_PROPERTY(QString details READ details NOTIFY textsChanged)
   Q_PROPERTY(double latitude READ latitude CONSTANT)
   Q_PROPERTY(double longitude READ longitude CONSTANT)
   Q_PROPERTY(int mapSpanMeters READ mapSpanMeters CONSTANT)
@@ -37,14 +37,14 @@ class LocationPageModel : public DialogModel {
   Q_PROPERTY(double meLatitude READ meLatitude NOTIFY changed)
   Q_PROPERTY(double meLongitude READ meLongitude NOTIFY changed)
   Q_PROPERTY(double meAccuracy READ meAccuracy NOTIFY changed)
-  Q_PROPERTY(QString backTooltip READ backTooltip CONSTANT)
-  Q_PROPERTY(QString placeTooltip READ placeTooltip CONSTANT)
-  Q_PROPERTY(QString meTooltip READ meTooltip CONSTANT)
-  Q_PROPERTY(QString openLabel READ openLabel CONSTANT)
-  Q_PROPERTY(QString shareLabel READ shareLabel CONSTANT)
+  Q_PROPERTY(QString backTooltip READ backTooltip NOTIFY textsChanged)
+  Q_PROPERTY(QString placeTooltip READ placeTooltip NOTIFY textsChanged)
+  Q_PROPERTY(QString meTooltip READ meTooltip NOTIFY textsChanged)
+  Q_PROPERTY(QString openLabel READ openLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString shareLabel READ shareLabel NOTIFY textsChanged)
   // The sheet of "在地图中打开": one row per map application, then "复制坐标".
   Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY changed)
-  Q_PROPERTY(QStringList sheetRows READ sheetRows CONSTANT)
+  Q_PROPERTY(QStringList sheetRows READ sheetRows NOTIFY textsChanged)
 
  public:
   struct Services {

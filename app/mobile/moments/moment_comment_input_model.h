@@ -17,7 +17,7 @@ namespace velaro::app {
 class MomentCommentInputModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
-  Q_PROPERTY(QString hint READ hint CONSTANT)
+  Q_PROPERTY(QString hint READ hint NOTIFY changed)
   Q_PROPERTY(QString error READ error NOTIFY changed)
   Q_PROPERTY(QString counter READ counter NOTIFY changed)
   Q_PROPERTY(bool counterFull READ counterFull NOTIFY changed)

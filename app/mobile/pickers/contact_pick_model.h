@@ -30,7 +30,7 @@ class ContactPickModel : public DialogModel {
   Q_PROPERTY(bool canSelectAll READ canSelectAll NOTIFY changed)
   Q_PROPERTY(int count READ count NOTIFY changed)
   // "已选 {p0} 人" cut at the count: the text before it and after it.
-  Q_PROPERTY(QStringList countPieces READ countPieces CONSTANT)
+  Q_PROPERTY(QStringList countPieces READ countPieces NOTIFY textsChanged)
   // "一次最多选 {p0} 人" while at the limit, else empty.
   Q_PROPERTY(QString limitNotice READ limitNotice NOTIFY changed)
   Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY changed)

@@ -30,7 +30,8 @@ Popup {
                         objectName: "popover-" + modelData.id
                         height: 44
                         Row {
-                            x: 14
+                            anchors.left: parent.left
+                            anchors.leftMargin: 14
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
                             Text {

@@ -50,7 +50,8 @@ Item {
                     Accessible.onPressAction: menuLayer.model.choose(index)
                     Row {
                         id: row
-                        x: 14
+                        anchors.left: parent.left
+                        anchors.leftMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
                         Text {

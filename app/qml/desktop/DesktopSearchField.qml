@@ -18,7 +18,7 @@ Item {
         anchors.bottomMargin: 8
         radius: 10
         color: AppTheme.desktopField
-        Text { textFormat: Text.PlainText; id: glass; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "🔍"; font.pixelSize: 14; color: AppTheme.outline }
+        Text { textFormat: Text.PlainText; id: glass; anchors.left: parent.left; anchors.leftMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: "🔍"; font.pixelSize: 14; color: AppTheme.outline }
         TextField {
             id: field
             objectName: "search-field"

@@ -11,7 +11,8 @@ Item {
     Text {
         textFormat: Text.PlainText
         id: label
-        x: 18
+        anchors.left: parent.left
+        anchors.leftMargin: 18
         y: 14
         text: parent.title
         font.pixelSize: 13 * AppTheme.textScale

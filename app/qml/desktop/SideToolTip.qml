@@ -5,6 +5,6 @@ import QtQuick.Controls.Basic
 // above in a column, or the first entry of a menu the item opened.
 ToolTip {
     delay: 400
-    x: parent ? parent.width + 8 : 0
+    x: parent ? (parent.LayoutMirroring.enabled ? -width - 8 : parent.width + 8) : 0
     y: parent ? (parent.height - height) / 2 : 0
 }

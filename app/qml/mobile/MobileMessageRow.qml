@@ -115,7 +115,7 @@ Item {
             Row {
                 id: line
                 y: 5
-                x: message.out ? row.width - width : 0
+                x: message.out !== LayoutMirroring.enabled ? row.width - width : 0
                 spacing: 6
                 layoutDirection: message.out ? Qt.RightToLeft : Qt.LeftToRight
 

@@ -14,7 +14,8 @@ Rectangle {
     ToolButton {
         id: backButton
         objectName: "file-viewer-back"
-        x: 4
+        anchors.left: parent.left
+        anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         text: "‹"
         font.pixelSize: 30

@@ -82,7 +82,8 @@ DesktopPage {
     Text {
         objectName: "backup-no-chats"
         visible: page.model.hasTargets && !page.model.hasChats
-        x: 18
+        anchors.left: parent.left
+        anchors.leftMargin: 18
         textFormat: Text.PlainText
         text: L10n.t("当前账号没有可以备份的聊天记录")
         font.pixelSize: 13.5 * AppTheme.textScale

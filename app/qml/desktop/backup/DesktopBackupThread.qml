@@ -38,7 +38,8 @@ Rectangle {
         topPadding: 8
         spacing: 8
         Text {
-            x: 20
+            anchors.left: parent.left
+            anchors.leftMargin: 20
             textFormat: Text.PlainText
             text: L10n.t("备份记录，只能查看，不能回复")
             font.pixelSize: 12.5 * AppTheme.textScale

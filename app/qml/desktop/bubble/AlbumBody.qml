@@ -44,7 +44,8 @@ Column {
                 Text {
                     textFormat: Text.PlainText
                     visible: cell.modelData.duration !== ""
-                    x: 7
+                    anchors.left: parent.left
+                    anchors.leftMargin: 7
                     y: parent.height - height - 6
                     text: cell.modelData.duration
                     font.pixelSize: 12 * AppTheme.textScale

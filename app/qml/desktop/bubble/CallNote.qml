@@ -31,7 +31,8 @@ Item {
             color: note.model.out ? note.colors.outgoing : note.colors.incoming
             Row {
                 id: cardRow
-                x: 10
+                anchors.left: parent.left
+                anchors.leftMargin: 10
                 y: 8
                 spacing: 10
                 Rectangle {

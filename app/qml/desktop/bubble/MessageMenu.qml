@@ -38,7 +38,8 @@ Item {
             width: parent.width
             Row {
                 id: reactionRow
-                x: 6
+                anchors.left: parent.left
+                anchors.leftMargin: 6
                 spacing: 2
                 topPadding: 2
                 bottomPadding: 2
@@ -93,7 +94,8 @@ Item {
                         Accessible.onPressAction: menuLayer.model.choose(index)
                         Row {
                             id: row
-                            x: 14
+                            anchors.left: parent.left
+                            anchors.leftMargin: 14
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
                             Text {

@@ -52,7 +52,8 @@ Column {
                 GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.55) }
             }
             Row {
-                x: 7
+                anchors.left: parent.left
+                anchors.leftMargin: 7
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text { textFormat: Text.PlainText; text: "🎬"; font.pixelSize: 11; color: "white" }
@@ -71,7 +72,8 @@ Column {
         MediaBadge {
             objectName: "media-badge"
             visible: !pictureArea.video && pictureArea.state !== "shown"
-            x: 6
+            anchors.left: parent.left
+            anchors.leftMargin: 6
             y: parent.height - height - 6
             label: pictureArea.state === "expired" ? L10n.t("文件已过期")
                  : pictureArea.state === "failed" ? L10n.t("加载失败，点击重试")

@@ -30,14 +30,15 @@ Item {
     Column {
         id: column
         y: 3
-        x: regular.out ? 64 : 0
+        // Mirrored, a sent message keeps to the left.
+        x: regular.out !== LayoutMirroring.enabled ? 64 : 0
         width: regular.width - 64
         spacing: 2
 
         Text {
             visible: regular.model.header !== ""
-            x: regular.avatarShown ? 40 : 4
-            width: column.width - x - 4
+            x: LayoutMirroring.enabled ? 4 : (regular.avatarShown ? 40 : 4)
+            width: column.width - (regular.avatarShown ? 40 : 4) - 4
             horizontalAlignment: regular.out ? Text.AlignRight : Text.AlignLeft
             textFormat: Text.PlainText
             text: regular.model.header
@@ -49,7 +50,7 @@ Item {
             id: row
             spacing: 8
             // Not an anchor: a reused row that let go of it would keep the old x.
-            x: regular.out ? column.width - width : 0
+            x: regular.out !== LayoutMirroring.enabled ? column.width - width : 0
 
             Rectangle {
                 id: avatar
@@ -195,7 +196,7 @@ Item {
                                 objectName: "bubble-time"
                                 timeLine: regular.model.timeLine
                                 color: regular.bare ? "white" : regular.colors.secondaryText
-                                x: regular.bare ? timePill.x + 6 : body.width - width
+                                x: regular.bare ? timePill.x + 6 : LayoutMirroring.enabled ? 0 : body.width - width
                                 y: regular.bare ? timePill.y + 2 : body.height - height
                             }
                         }
@@ -217,8 +218,8 @@ Item {
         Text {
             objectName: "bubble-footer"
             visible: regular.model.footer !== ""
-            x: regular.avatarShown ? 40 : 4
-            width: column.width - x - 4
+            x: LayoutMirroring.enabled ? 4 : (regular.avatarShown ? 40 : 4)
+            width: column.width - (regular.avatarShown ? 40 : 4) - 4
             horizontalAlignment: regular.out ? Text.AlignRight : Text.AlignLeft
             textFormat: Text.PlainText
             text: regular.model.footer
@@ -236,7 +237,7 @@ Item {
         // The bar stands beside the top of the box, on the free side.
         readonly property point boxAt: (regular.model.hovered, box.width, box.height, column.width,
                                         box.mapToItem(regular, 0, 0))
-        x: regular.out ? boxAt.x - 8 - width : boxAt.x + box.width + 8
+        x: regular.out !== LayoutMirroring.enabled ? boxAt.x - 8 - width : boxAt.x + box.width + 8
         y: boxAt.y + 34 - height
         sourceComponent: HoverBar { model: regular.model }
     }

@@ -13,7 +13,7 @@ Rectangle {
     width: parent ? parent.width : 0
     implicitHeight: 44
     color: AppTheme.surfaceContainerHighest
-    Rectangle { x: 12; y: 8; width: 3; height: parent.height - 16; radius: 2; color: AppTheme.primary }
+    Rectangle { anchors.left: parent.left; anchors.leftMargin: 12; y: 8; width: 3; height: parent.height - 16; radius: 2; color: AppTheme.primary }
     Column {
         anchors { left: parent.left; leftMargin: 24; right: close.left; verticalCenter: parent.verticalCenter }
         Text {

@@ -18,7 +18,8 @@ Rectangle {
 
     Column {
         id: ticks
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         // 1 px above and below each tick.
         spacing: 2

@@ -10,7 +10,8 @@ Item {
 
     Text {
         id: title
-        x: 14
+        anchors.left: parent.left
+        anchors.leftMargin: 14
         height: 32
         verticalAlignment: Text.AlignVCenter
         textFormat: Text.PlainText

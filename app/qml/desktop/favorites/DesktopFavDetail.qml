@@ -172,7 +172,8 @@ DesktopPage {
     Rectangle {
         objectName: "favorite-detail-voice"
         visible: page.model.kind === "audio"
-        x: 20
+        anchors.left: parent.left
+        anchors.leftMargin: 20
         width: 200
         height: 44
         radius: 10

@@ -66,7 +66,8 @@ DesktopPage {
     Row {
         objectName: "group-info-buttons"
         visible: page.model.usable
-        x: 20
+        anchors.left: parent.left
+        anchors.leftMargin: 20
         spacing: 12
         readonly property real buttonWidth: (page.width - 40 - spacing) / 2
         DesktopConfirmButton {

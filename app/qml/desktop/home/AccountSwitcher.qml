@@ -10,7 +10,8 @@ Popup {
     signal addAccount()
     property QtObject model: null
     onAboutToShow: model = appRoot.newAccountSwitcher()
-    x: 72 - 64
+    // Beside the rail, which a mirrored window shows at the right.
+    x: parent && parent.LayoutMirroring.enabled ? parent.width - width - 8 : 72 - 64
     y: parent ? parent.height - height - 16 : 0
     width: 340
     height: Math.min(560, column.implicitHeight)

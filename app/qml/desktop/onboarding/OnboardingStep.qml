@@ -61,7 +61,7 @@ Rectangle {
     DesktopTextButton {
         objectName: "step-back"
         visible: step.stack !== null && step.StackView.index > 0
-        x: 16; y: 16
+        anchors.left: parent.left; anchors.leftMargin: 16; y: 16
         text: "← " + L10n.t("返回")
         onClicked: step.stack.pop()
     }

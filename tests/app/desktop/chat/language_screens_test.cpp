@@ -10,6 +10,7 @@
 
 #include "chat_builders.h"
 #include "desktop/settings/settings_preferences.h"
+#include "desktop/settings/text_size_dialog_model.h"
 #include "home_screen.h"
 #include "host_channels/host_channels.h"
 #include "l10n/localisation.h"
@@ -137,13 +138,21 @@ TEST_F(LanguageScreens, TheSwitchReachesEveryPageOpenAtThatMoment) {
   ASSERT_NE(showWindow(), nullptr);
   openPane({"chat", peer_->sid, ""});
   ASSERT_NE(find(QStringLiteral("chat-screen")), nullptr);
+  auto* textSize = new TextSizeDialogModel(display_, &ui);
+  auto asking = ui.show(textSize);
+  QCoreApplication::processEvents();
+  ASSERT_NE(find(QStringLiteral("text-size-dialog")), nullptr);
   ASSERT_FALSE(chineseShown(view.rootObject()).isEmpty()) << "the window starts in Chinese";
   QQuickItem* conversation = find(QStringLiteral("chat-screen"));
 
   switchTo(Lang::en);
-  EXPECT_EQ(chineseShown(view.rootObject()), QStringList()) << "the rail, the list, the conversation and its composer";
+  EXPECT_EQ(chineseShown(view.rootObject()), QStringList())
+      << "the rail, the list, the conversation, its composer and the dialog over them";
   EXPECT_EQ(find(QStringLiteral("chat-screen")), conversation) << "the page stays, only its texts change";
   EXPECT_EQ(find(QStringLiteral("rail-settings"))->property("label").toString(), QStringLiteral("Settings"));
+  EXPECT_EQ(find(QStringLiteral("text-size-cancel"))->property("text").toString(), QStringLiteral("Cancel"));
+  textSize->cancel();
+  QCoreApplication::processEvents();
 
   selectSection(QStringLiteral("contacts"));
   switchTo(Lang::de);
