@@ -57,6 +57,11 @@ QVariantList ComposerModel::fieldMenuEntries() const {
 }
 
 void ComposerModel::runAttachEntry(const QString& key) {
+  runEntry(key);
+  emit focusRequested();
+}
+
+void ComposerModel::runEntry(const QString& key) {
   const QString what = QStringLiteral("attach ") + key;
   if (key == QLatin1String("media")) {
     startDetached(pickFiles(PickKind::media), what);
@@ -82,7 +87,6 @@ void ComposerModel::runAttachEntry(const QString& key) {
   } else if (key == QLatin1String("pin-send")) {
     togglePinSend();
   }
-  emit focusRequested();
 }
 
 QCoro::Task<std::optional<QList<media::PickedMedia>>> ComposerModel::pickOrSayWhy(PickKind kind, bool multiple) {
@@ -104,7 +108,7 @@ QCoro::Task<std::optional<QList<media::PickedMedia>>> ComposerModel::pickOrSayWh
 
 QCoro::Task<void> ComposerModel::pickFiles(PickKind kind) {
   if (!picker_) co_return;
-  std::optional<QList<media::PickedMedia>> picked = co_await pickOrSayWhy(kind, kind == PickKind::media);
+  std::optional<QList<media::PickedMedia>> picked = co_await pickOrSayWhy(kind, kind != PickKind::any);
   if (picked) co_await sendMedia(std::move(*picked));
 }
 

@@ -191,6 +191,7 @@ void ComposerModel::togglePinSend() {
 
 void ComposerModel::toggleEmoji() {
   emojiOpen_ = !emojiOpen_;
+  if (emojiOpen_) panelOpen_ = false;
   emit changed();
   emit focusRequested();
 }

@@ -18,6 +18,7 @@
 #include "desktop/composer/composer_devices.h"
 #include "desktop/composer/drop_area_model.h"
 #include "desktop/composer/emoji_panel_model.h"
+#include "desktop/composer/hold_to_talk.h"
 #include "desktop/composer/sticker_page_model.h"
 #include "runtime/detached.h"
 #include "media/outbox_entry.h"
@@ -119,6 +120,8 @@ class ComposerModel : public QObject {
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
   Q_PROPERTY(QObject* emojiPanel READ emojiPanel CONSTANT)
+  Q_PROPERTY(bool panelOpen READ panelOpen NOTIFY changed)
+  Q_PROPERTY(QObject* holdToTalk READ holdToTalk NOTIFY changed)
 
  public:
   ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheets& sheets, UiHost& ui, TextMeasure measure,
@@ -163,6 +166,23 @@ class ComposerModel : public QObject {
   Q_INVOKABLE QVariantList attachEntries() const;
   // Starts the entry's action without waiting for it.
   Q_INVOKABLE void runAttachEntry(const QString& key);
+
+  // The phone's attachment panel under the input row (composer_panel.cpp):
+  // it, the emoji panel and the keyboard exclude one another.
+  bool panelOpen() const { return panelOpen_; }
+  Q_INVOKABLE void togglePanel();
+  // A tap outside the composer or the system back; false when none was open.
+  Q_INVOKABLE bool closePanels();
+  // The panel's tiles in order, each {"key", "label", "shown" (the label as
+  // drawn), "icon", "active", "alarm"}: a tile shows what the attach menu
+  // offers, in the phone's terms.
+  Q_INVOKABLE QVariantList panelTiles() const;
+  // Closes the panel and starts the tile's action.
+  Q_INVOKABLE void runPanelTile(const QString& key);
+  // A label ending in a part in parentheses, that part on a line of its own.
+  static QString panelTileLabel(const QString& label);
+  // With a burn time only pictures go: the gallery offers nothing else.
+  bool imagesOnly() const { return burnOn(); }
   // The field's right-click menu, run as attach entries: pasting a picture
   // while the clipboard holds one; empty otherwise.
   Q_INVOKABLE QVariantList fieldMenuEntries() const;
@@ -209,6 +229,12 @@ class ComposerModel : public QObject {
   QCoro::Task<void> endRecording(bool send);
   // The voice changer; the clip it hands back goes as a voice message.
   QCoro::Task<void> changeVoice();
+  // While armed, a recording that ends (even by the minute's limit) is
+  // dropped instead of sent.
+  void armDiscard(bool armed) { discardArmed_ = armed; }
+  // The phone's hold-to-talk gestures over this composer's recording; none
+  // before useVoice.
+  HoldToTalk* holdToTalk() const { return holdToTalk_; }
 
   // The field's text changed (typing, pasting).
   Q_INVOKABLE void textEdited(const QString& text);
@@ -260,6 +286,8 @@ class ComposerModel : public QObject {
   void keepDraftNow();
   void sent(const std::optional<QString>& error);
   QCoro::Task<void> mention(int caret);
+  // One attach entry's action; the menu and the panel differ in what follows.
+  void runEntry(const QString& key);
 
   ComposerSends sends_;
   ComposerLooks looks_;
@@ -295,6 +323,9 @@ class ComposerModel : public QObject {
   int selectionStart_ = -1;
   int selectionEnd_ = -1;
   bool startingRecording_ = false;
+  bool discardArmed_ = false;
+  bool panelOpen_ = false;
+  HoldToTalk* holdToTalk_ = nullptr;  // owned as a child
   Timer ticker_;
   // Keeps the draft; empty: the pane keeps none.
   std::function<void(QString text)> keepDraft_;

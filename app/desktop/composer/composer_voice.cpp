@@ -15,6 +15,7 @@ void ComposerModel::useVoice(ComposerVoice voice) {
   clock_ = &voice.clock;
   recording_ = std::make_shared<voice::VoiceRecording>(voice.recorder, QStringLiteral("m4a"), voice.clock,
                                                        std::move(voice.folder));
+  if (!holdToTalk_) holdToTalk_ = new HoldToTalk(*this, voice.clock, this);
   emit changed();
 }
 
@@ -59,7 +60,9 @@ QCoro::Task<void> ComposerModel::endRecording(bool send) {
   if (!recording()) co_return;
   QPointer<ComposerModel> self(this);
   const std::shared_ptr<voice::VoiceRecording> recording = recording_;
-  if (!send) {
+  const bool discard = !send || discardArmed_;
+  discardArmed_ = false;
+  if (discard) {
     co_await recording->cancel();
     if (self) emit changed();
     co_return;

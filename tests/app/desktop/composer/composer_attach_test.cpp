@@ -418,5 +418,65 @@ TEST_F(ComposerAttachTest, TheManagementAddsThroughTheComposersPicker) {
   EXPECT_EQ(picker_.asked.size(), 1);
 }
 
+// The phone's attachment panel: the same actions as tiles, in its order.
+TEST_F(ComposerAttachTest, ThePanelsTilesFollowTheConversationAndEachClosesThePanel) {
+  const auto keysOf = [](const ComposerModel& composer) {
+    QStringList keys;
+    for (const QVariant& tile : composer.panelTiles()) keys.append(tile.toMap()["key"].toString());
+    return keys;
+  };
+  const auto activeOf = [](const ComposerModel& composer, const QString& key) {
+    for (const QVariant& tile : composer.panelTiles()) {
+      if (tile.toMap()["key"] == key) return tile.toMap()["active"].toBool();
+    }
+    return false;
+  };
+  EXPECT_EQ(keysOf(*composer_),
+            (QStringList{"gallery", "pin", "burn", "file", "link", "contacts", "favorite", "pin-send"}));
+  ChatActions notice({state(), ui_, sheets_, calls_}, account_, peer_, "b1");
+  EXPECT_EQ(keysOf(*composerOf(notice)), (QStringList{"gallery", "file", "link", "contacts", "favorite", "pin-send"}));
+
+  composer_->togglePanel();
+  EXPECT_TRUE(composer_->panelOpen());
+  composer_->runPanelTile("pin-send");
+  EXPECT_FALSE(composer_->panelOpen()) << "every tile closes the panel first";
+  EXPECT_TRUE(activeOf(*composer_, "pin-send"));
+  state().setBurnTtl(*chat(), 30);
+  EXPECT_TRUE(activeOf(*composer_, "burn"));
+  EXPECT_EQ(keysOf(*composer_).last(), "pin-send") << "armed pinned sending stays so it can be switched off";
+  EXPECT_FALSE(activeOf(*composer_, "pin-send")) << "a burn time allows no pinned sending";
+
+  picker_.answer = {picked("a.png", 10)};
+  composer_->runPanelTile("gallery");
+  settleUi();
+  state().setBurnTtl(*chat(), 0);
+  composer_->runPanelTile("gallery");
+  settleUi();
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}, {PickKind::media, true}}))
+      << "with a burn time the gallery offers pictures only";
+}
+
+TEST_F(ComposerAttachTest, PanelsExcludeEachOtherAndBackClosesThem) {
+  EXPECT_FALSE(composer_->closePanels()) << "with none open the back goes through";
+  composer_->togglePanel();
+  composer_->toggleEmoji();
+  EXPECT_FALSE(composer_->panelOpen());
+  EXPECT_TRUE(composer_->emojiOpen());
+  composer_->togglePanel();
+  EXPECT_TRUE(composer_->panelOpen());
+  EXPECT_FALSE(composer_->emojiOpen());
+  EXPECT_TRUE(composer_->closePanels());
+  EXPECT_FALSE(composer_->panelOpen());
+}
+
+TEST(ComposerPanelLabel, APartInParenthesesAtTheEndGoesOnALineOfItsOwn) {
+  const std::pair<QString, QString> cases[] = {
+      {"阅后即焚", "阅后即焚"},          {"网址（带登录）", "网址\n带登录"}, {"Link (login)", "Link\nlogin"},
+      {"(only)", "(only)"},              {"a (b) c", "a (b) c"},            {"文件（）", "文件（）"},
+      {"a (b (c))", "a\nb (c)"},
+  };
+  for (const auto& [label, shown] : cases) EXPECT_EQ(ComposerModel::panelTileLabel(label), shown) << label.toStdString();
+}
+
 }  // namespace
 }  // namespace velaro::app::testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -47,7 +48,7 @@ class ComposerVoiceTest : public DemoChatTest {
             .clock = clock_,
             .stopPlayback = [this]() -> QCoro::Task<void> {
               ++playbackStops_;
-              co_return;
+              if (playbackStopMs_ > 0) co_await clock_.sleep(playbackStopMs_);
             },
             .folder = [this]() -> QCoro::Task<QString> { co_return folder_.path(); }};
   }
@@ -68,6 +69,7 @@ class ComposerVoiceTest : public DemoChatTest {
   QList<SentFile> files_;
   std::optional<QString> fileError_;
   int playbackStops_ = 0;
+  qint64 playbackStopMs_ = 0;  // how long stopping the playback takes
   std::unique_ptr<ComposerModel> composer_;
 };
 
@@ -184,6 +186,141 @@ TEST_F(ComposerVoiceTest, TheChatSendsTheClipThroughItsActions) {
   await(composer->endRecording(true));
   // A demo friend stands for the offline mode: the clip does not go out.
   EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
+}
+
+// The phone's gestures: y grows downwards, in the composer's coordinates.
+class HoldToTalkTest : public ComposerVoiceTest {
+ protected:
+  HoldToTalk& talk() { return *composer_->holdToTalk(); }
+  void settle() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(HoldToTalkTest, AShortPressOnTheMicSwitchesToVoiceModeAndAHoldRecordsAndSends) {
+  talk().pressDown(500);
+  clock_.advance(200);
+  talk().pressUp(false);
+  EXPECT_TRUE(talk().voiceMode()) << "a tap on the microphone is the switch";
+  EXPECT_FALSE(composer_->recording());
+  EXPECT_EQ(talk().barText(), "按住说话，或点一下开始");
+
+  talk().pressDown(500);
+  clock_.advance(400);
+  settle();
+  ASSERT_TRUE(composer_->recording());
+  EXPECT_EQ(talk().barText(), "松开发送");
+  EXPECT_EQ(talk().hint(), "松开发送，上滑取消");
+  talk().toggleVoiceMode();
+  EXPECT_TRUE(talk().voiceMode()) << "no switch while recording";
+  clock_.advance(1'600);
+  talk().pressUp(true);
+  EXPECT_TRUE(until([&] { return !files_.isEmpty(); }));
+  EXPECT_EQ(files_[0].durationMs, 1'700);
+  EXPECT_TRUE(talk().voiceMode()) << "voice mode stays after a clip";
+  EXPECT_FALSE(talk().active());
+
+  talk().pressDown(500);
+  clock_.advance(400);
+  settle();
+  clock_.advance(500);
+  talk().pressUp(true);
+  EXPECT_TRUE(until([&] { return !ui_.snacks.isEmpty(); }));
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"说话时间太短"});
+  EXPECT_EQ(files_.size(), 1);
+}
+
+TEST_F(HoldToTalkTest, SlidingUpArmsTheCancelAndSlidingBackDisarmsIt) {
+  struct Case {
+    const char* what;
+    QList<double> moves;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"up 61 px", {470, 439}, false},
+      {"up 61 px and back to 40 px", {439, 460}, true},
+      {"up 60 px exactly", {440}, true},
+  };
+  for (const Case& c : cases) {
+    files_.clear();
+    talk().pressDown(500);
+    clock_.advance(300);
+    settle();
+    ASSERT_TRUE(composer_->recording()) << c.what;
+    clock_.advance(2'000);
+    for (const double y : c.moves) talk().move(y);
+    if (!c.sent) {
+      EXPECT_EQ(talk().barText(), "松开取消") << c.what;
+    }
+    talk().pressUp(true);
+    settle();
+    EXPECT_FALSE(composer_->recording()) << c.what;
+    EXPECT_EQ(files_.size(), c.sent ? 1 : 0) << c.what;
+    EXPECT_TRUE(leftFiles().isEmpty()) << c.what;
+  }
+}
+
+TEST_F(HoldToTalkTest, AReleaseBeforeTheMicrophoneOpenedLeavesNothing) {
+  playbackStopMs_ = 50;
+  talk().pressDown(500);
+  clock_.advance(310);
+  talk().pressUp(true);
+  clock_.advance(100);
+  settle();
+  EXPECT_FALSE(composer_->recording());
+  EXPECT_FALSE(talk().active());
+  EXPECT_TRUE(files_.isEmpty());
+  EXPECT_TRUE(ui_.snacks.isEmpty());
+  EXPECT_TRUE(leftFiles().isEmpty());
+}
+
+TEST_F(HoldToTalkTest, TheMinutesLimitSendsAHeldClipUnlessTheCancelIsArmed) {
+  for (const bool armed : {false, true}) {
+    files_.clear();
+    talk().pressDown(500);
+    clock_.advance(300);
+    settle();
+    if (armed) talk().move(400);
+    clock_.advance(60'000);
+    settle();
+    EXPECT_FALSE(composer_->recording()) << armed;
+    EXPECT_FALSE(talk().active()) << armed;
+    EXPECT_EQ(talk().barText(), "按住说话，或点一下开始") << armed;
+    ASSERT_EQ(files_.size(), armed ? 0 : 1) << armed;
+    if (!armed) {
+      EXPECT_LE(files_[0].durationMs, 60'000);
+    }
+    talk().pressUp(true);  // the finger lifts after the limit: nothing more
+    settle();
+    EXPECT_EQ(files_.size(), armed ? 0 : 1) << armed;
+  }
+}
+
+TEST_F(HoldToTalkTest, ATapOnTheBarRecordsUntilTheNextTapOrTheCancelButton) {
+  talk().toggleVoiceMode();
+  for (const bool send : {true, false}) {
+    files_.clear();
+    talk().pressDown(500);
+    clock_.advance(100);
+    talk().pressUp(true);
+    settle();
+    ASSERT_TRUE(talk().tapRecording()) << send;
+    EXPECT_EQ(talk().barText(), "点一下发送");
+    EXPECT_EQ(talk().hint(), "点一下发送，点 × 取消");
+    clock_.advance(2'000);
+    talk().move(300);
+    EXPECT_FALSE(talk().cancelArmed()) << "sliding does nothing to a tap recording";
+    talk().pressDown(500);  // the second tap's press is not a new hold
+    clock_.advance(1'000);
+    if (send) {
+      talk().pressUp(true);
+    } else {
+      talk().discard();
+    }
+    settle();
+    EXPECT_FALSE(talk().tapRecording()) << send;
+    EXPECT_EQ(files_.size(), send ? 1 : 0) << send;
+  }
 }
 
 }  // namespace
