@@ -187,6 +187,27 @@ struct DirectPair {
   }
 };
 
+struct Window {
+  Instant from;
+  Instant to;
+};
+
+// After a warm-up, the window of the measurement, with the relay's CPU in
+// it: in total and per forwarded stream.
+Window measure(const RelayProcess& relay, const RoomCall& call, benchmark::State& state) {
+  std::this_thread::sleep_for(kWarmUp);
+  const double cpu_before = cpu_seconds(relay.pid());
+  const Instant from = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(kWindow);
+  const Window measured{from, std::chrono::steady_clock::now()};
+  const double seconds = std::chrono::duration<double>(measured.to - from).count();
+  const double relay_pct = 100 * (cpu_seconds(relay.pid()) - cpu_before) / seconds;
+  state.counters["streams"] = static_cast<double>(call.lines());
+  state.counters["relay_cpu_pct"] = relay_pct;
+  state.counters["cpu_pct_per_stream"] = relay_pct / static_cast<double>(call.lines());
+  return measured;
+}
+
 void BM_VideoCallForwarding(benchmark::State& state) {
   for (auto _ : state) {
     RelayProcess relay(velaro::testing::relayBinary(), RelayProcess::Options{});
@@ -200,13 +221,7 @@ void BM_VideoCallForwarding(benchmark::State& state) {
       state.SkipWithError("media does not flow between the direct pair");
       return;
     }
-    std::this_thread::sleep_for(kWarmUp);
-    const double cpu_before = cpu_seconds(relay.pid());
-    const Instant from = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(kWindow);
-    const Instant to = std::chrono::steady_clock::now();
-    const double cpu = cpu_seconds(relay.pid()) - cpu_before;
-    const double seconds = std::chrono::duration<double>(to - from).count();
+    const auto [from, to] = measure(relay, call, state);
 
     std::vector<double> forwarded;
     for (const Seat& puller : call.seats()) {
@@ -218,10 +233,6 @@ void BM_VideoCallForwarding(benchmark::State& state) {
     std::vector<double> straight;
     for (const std::string& mid : direct.mids) add_latencies(direct.sender, direct.receiver, mid, from, to, straight);
 
-    const double relay_pct = 100 * cpu / seconds;
-    state.counters["streams"] = static_cast<double>(call.lines());
-    state.counters["relay_cpu_pct"] = relay_pct;
-    state.counters["cpu_pct_per_stream"] = relay_pct / static_cast<double>(call.lines());
     state.counters["forwarded_p50_ms"] = percentile(forwarded, 0.5);
     state.counters["forwarded_p99_ms"] = percentile(forwarded, 0.99);
     state.counters["direct_p50_ms"] = percentile(straight, 0.5);
@@ -240,15 +251,7 @@ void BM_VoiceCallForwarding(benchmark::State& state) {
       state.SkipWithError("media does not flow");
       return;
     }
-    std::this_thread::sleep_for(kWarmUp);
-    const double cpu_before = cpu_seconds(relay.pid());
-    const auto from = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(kWindow);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    const double relay_pct = 100 * (cpu_seconds(relay.pid()) - cpu_before) / seconds;
-    state.counters["streams"] = static_cast<double>(call.lines());
-    state.counters["relay_cpu_pct"] = relay_pct;
-    state.counters["cpu_pct_per_stream"] = relay_pct / static_cast<double>(call.lines());
+    measure(relay, call, state);
   }
 }
 BENCHMARK(BM_VoiceCallForwarding)->Iterations(1)->Unit(benchmark::kSecond);

@@ -199,4 +199,9 @@ std::optional<std::size_t> CallRooms::count(const CallOwner& owner, const std::s
   return found->second.seats.size();
 }
 
+void CallRooms::sweep() {
+  std::lock_guard lock(mutex_);
+  drop_silent_seats();
+}
+
 }  // namespace velaro::relay

@@ -88,6 +88,9 @@ class CallRooms {
   void ring(const CallOwner& owner, const std::string& call_id, const SeatCredentials& seat);
   // The number of seats, none when there is no such call.
   std::optional<std::size_t> count(const CallOwner& owner, const std::string& call_id);
+  // Drops the seats that stopped pinging, with their media, also in calls
+  // that nobody asks about any more.
+  void sweep();
 
  private:
   using Instant = std::chrono::steady_clock::time_point;

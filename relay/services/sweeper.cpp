@@ -25,6 +25,7 @@ void sweep(RelayContext& ctx) {
   }
   ctx.inbox.drop_older_than(now - ctx.settings.retention);
   ctx.groups.drop_older_than(now - ctx.settings.retention);
+  ctx.calls.sweep();
 }
 
 }  // namespace velaro::relay
