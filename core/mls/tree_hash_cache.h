@@ -20,8 +20,9 @@ namespace velaro::mls {
 
 class TreeHashCache {
  public:
-  // Enough for the trees of several of the largest groups.
-  static constexpr std::size_t kProcessBudget = 32u << 20;
+  // Enough for the trees of a few of the largest groups; every commit leaves
+  // a new encoding, and the older ones are only freed by this bound.
+  static constexpr std::size_t kProcessBudget = 4u << 20;
 
   // `budget` bounds the bytes of the encodings kept.
   explicit TreeHashCache(std::size_t budget);
