@@ -10,7 +10,10 @@
 namespace velaro::app {
 
 TextSizeDialogModel::TextSizeDialogModel(DisplayPreferences& display, QObject* parent)
-    : DialogModel(parent), display_(display), value_(display.textSize()) {}
+    : DialogModel(parent), display_(display), value_(display.textSize()) {
+  // The name of the size shown is a translated text too.
+  connect(this, &DialogModel::textsChanged, this, &TextSizeDialogModel::valueChanged);
+}
 
 QString TextSizeDialogModel::title() const { return t(QStringLiteral("字体大小")); }
 QString TextSizeDialogModel::doneLabel() const { return t(QStringLiteral("完成")); }

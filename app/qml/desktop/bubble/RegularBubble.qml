@@ -196,7 +196,7 @@ Item {
                                 objectName: "bubble-time"
                                 timeLine: regular.model.timeLine
                                 color: regular.bare ? "white" : regular.colors.secondaryText
-                                x: regular.bare ? timePill.x + 6 : LayoutMirroring.enabled ? 0 : body.width - width
+                                x: regular.bare ? timePill.x + 6 : body.width - width
                                 y: regular.bare ? timePill.y + 2 : body.height - height
                             }
                         }
