@@ -151,7 +151,17 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
   const DesktopChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
-  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
+  if (desktop) {
+    auto sheets = std::make_unique<DesktopChatSheets>(*desktop, ownCard);
+    sheets->pickFavoritesWith([this, desktop, dialog = sheets.get()](AccountPtr account) {
+      return presentation_ == Mobile && home_
+                 ? pickFavoritesOnPhone(*desktop, favoritesScreenServices(*home_), std::move(account))
+                 : dialog->pickFavoritesInDialog(std::move(account));
+    });
+    chatSheets_ = std::move(sheets);
+  } else {
+    chatSheets_ = nullptr;
+  }
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
   mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget, &state.fileOpener())
                           : nullptr;
@@ -180,6 +190,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   groupCallPages_ = desktop ? std::make_unique<DesktopGroupCallPages>(state, *desktop, noGroupCallPage_) : nullptr;
   groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
+  receivedNotes_ = std::make_unique<ReceivedNoteViewer>(state, ui, openedFeedNote_, [this] { return home_.data(); });
   reportQuestions_ = desktop ? std::make_unique<DesktopReportQuestions>(*desktop) : nullptr;
   reporter_ = reportQuestions_ ? std::make_unique<MailReporter>(MailReporterServices{
                                      .state = state,

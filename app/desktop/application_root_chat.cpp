@@ -52,7 +52,8 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
                       .screen = application_ ? &application_->secureScreen : nullptr,
                       .locations = locationViewer(),
                       .placePicker = locationChooser(),
-                      .cards = cardDialogs_.get()};
+                      .cards = cardDialogs_.get(),
+                      .notes = receivedNotes_.get()};
 }
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {

@@ -29,6 +29,22 @@ FavoritePageServices ApplicationRoot::favoritePageServices(HomeModel& home) {
           .viewer = mediaViewers()};
 }
 
+FavoritesScreenServices ApplicationRoot::favoritesScreenServices(HomeModel& home) {
+  return {.state = *state_,
+          .ui = *ui_,
+          .clock = *clock_,
+          .home = home,
+          .shows = {.viewer = mediaViewers(), .albums = albumPages_.get(), .locations = locationViewer()}};
+}
+
+QObject* ApplicationRoot::newMobileFavorites(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  auto* screen = new FavoritesScreenModel(favoritesScreenServices(*homeModel), state_->current(), false);
+  screen->keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
+  return handTo(screen, page);
+}
+
 QObject* ApplicationRoot::newFavorites(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
@@ -54,11 +70,15 @@ QObject* ApplicationRoot::newFavoritePage(QObject* home, const QString& id, QObj
     auto session = std::make_shared<notes::NoteEditorSession>(state_->favorites(), *clock_, *noteDrafts_,
                                                               notes::NoteOpening{.account = account, .item = saved});
     openNotes_.add(session);
-    return handTo(new NoteEditorModel(std::move(services), filePicker_, std::move(session)), page);
+    auto* editor = new NoteEditorModel(std::move(services), filePicker_, std::move(session));
+    editor->keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
+    return handTo(editor, page);
   }
   QList<MapOpener> openers;
   if (item->loc) openers = mapOpeners(*item->loc, state_->periphery().locationSettings(), browser_);
-  return handTo(new FavoriteDetailModel(std::move(services), account, *item, std::move(openers)), page);
+  auto* detail = new FavoriteDetailModel(std::move(services), account, *item, std::move(openers));
+  detail->keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
+  return handTo(detail, page);
 }
 
 }  // namespace velaro::app

@@ -107,6 +107,7 @@ QObject* ApplicationRoot::newFeedNote(QObject* home, const QStringList& key, QOb
     return favorites::favoriteNotePack({.state = state, .ui = ui, .screen = screen}, account, pack);
   };
   auto* editor = new NoteEditorModel(favoritePageServices(*homeModel), filePicker_, std::move(session), favorite);
+  editor->keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
   return handTo(editor, page);
 }
 

@@ -1,10 +1,12 @@
 #include "favorites/favorite_opening.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "forwarding/forward_hooks.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
+#include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "ui/feedback.h"
 
@@ -43,6 +45,65 @@ FavFileLoader favFileOpener(AppState& state, AccountPtr account, models::FavItem
     const models::FavMedia held = favoriteMediaFor(item, media);
     co_return co_await state.favorites().openMediaFile(account, held);
   };
+}
+
+QCoro::Task<void> showFavoriteMedia(MediaViewerHost* viewer, AppState& state, AccountPtr account,
+                                    models::FavItem item, int index, FavoriteStep forward) {
+  if (!viewer || index < 0 || index >= item.media.size()) co_return;
+  const QString sender = item.source ? item.source->senderName : QString();
+  QList<ViewerEntry> entries;
+  for (const models::Message& message : favMessages(item)) entries.append({message, sender});
+  ViewerActions actions;
+  if (forward) actions.forward = [forward, item](models::Message) { return forward(item); };
+  MediaViewerRequest request{.entries = std::move(entries),
+                             .initial = index,
+                             .actions = std::move(actions),
+                             .open = favOpener(state, account, item),
+                             .openFile = favFileOpener(state, account, item)};
+  co_await viewer->showMediaViewer(std::move(request));
+}
+
+QCoro::Task<void> openFavorite(FavoriteContext context, AccountPtr account, models::FavItem item,
+                               FavoriteShows shows, FavoriteStep forward, FavoriteStep openNote) {
+  switch (item.kind) {
+    case models::FavKind::text:
+    case models::FavKind::link:
+      if (shows.showText) co_await shows.showText(std::move(item));
+      break;
+    case models::FavKind::image:
+    case models::FavKind::video:
+      co_await showFavoriteMedia(shows.viewer, context.state, std::move(account), std::move(item), 0,
+                                 std::move(forward));
+      break;
+    case models::FavKind::album: {
+      if (!shows.albums || item.media.isEmpty()) break;
+      MediaViewerHost* viewer = shows.viewer;
+      AppState& state = context.state;
+      AlbumPageRequest request{.messages = favMessages(item),
+                               .senderName = item.source ? item.source->senderName : QString(),
+                               .open = favOpener(state, account, item)};
+      request.openItem = [viewer, &state, account, item, forward](models::Message message, std::function<void()>) {
+        const QList<models::Message> messages = favMessages(item);
+        const auto at = std::ranges::find(messages, message.id(), &models::Message::id);
+        const int index = at == messages.end() ? 0 : static_cast<int>(at - messages.begin());
+        startDetached(showFavoriteMedia(viewer, state, account, item, index, forward), QStringLiteral("album item"));
+      };
+      if (forward) request.forwardAll = [forward, item] { startDetached(forward(item), QStringLiteral("forward")); };
+      co_await shows.albums->showAlbumPage(std::move(request));
+      break;
+    }
+    case models::FavKind::file:
+      if (shows.shareFile) co_await shows.shareFile(std::move(item));
+      break;
+    case models::FavKind::location:
+      if (shows.locations && item.loc) co_await shows.locations->showLocation(*item.loc);
+      break;
+    case models::FavKind::note:
+      if (openNote) co_await openNote(std::move(item));
+      break;
+    case models::FavKind::audio:
+      break;
+  }
 }
 
 QCoro::Task<void> forwardFavorite(FavoriteContext context, AccountPtr account, models::FavItem item) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QUrl>
+#include <array>
 
 #include "l10n/localisation.h"
 #include "links/link_rules.h"
@@ -17,7 +18,32 @@ QString trimmedOr(const QString& text, const char* fallback) {
   return trimmed.isEmpty() ? t(QString::fromUtf8(fallback)) : trimmed;
 }
 
+struct FilterName {
+  FavFilter filter;
+  const char* key;
+  const char* label;
+};
+constexpr std::array kFilterNames{
+    FilterName{FavFilter::link, "link", "链接"}, FilterName{FavFilter::media, "media", "图片与视频"},
+    FilterName{FavFilter::file, "file", "文件"}, FilterName{FavFilter::audio, "audio", "语音"},
+    FilterName{FavFilter::note, "note", "笔记"}, FilterName{FavFilter::location, "location", "位置"}};
+
 }  // namespace
+
+QList<FavFilterEntry> favFilterEntries() {
+  QList<FavFilterEntry> entries;
+  for (const FilterName& each : kFilterNames) {
+    entries.append({each.filter, QString::fromLatin1(each.key), t(QString::fromUtf8(each.label))});
+  }
+  return entries;
+}
+
+std::optional<FavFilter> favFilterOfKey(const QString& key) {
+  for (const FilterName& each : kFilterNames) {
+    if (key == QLatin1String(each.key)) return each.filter;
+  }
+  return std::nullopt;
+}
 
 QString favDateLabel(models::Time at, models::Time now) {
   const QDate day = localDateOf(at);

@@ -1,12 +1,27 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 #include "models/favorites.h"
 #include "models/times.h"
+#include "services/favorites/favorite_service.h"
 
 // The short texts the favorites lists and pages show of a favorite.
 namespace velaro::app::favorites {
+
+// A kind filter as the filter rows show it: its key, and its label
+// through t.
+struct FavFilterEntry {
+  FavFilter filter;
+  QString key;
+  QString label;
+};
+// Every filter, in the order of the filter rows.
+QList<FavFilterEntry> favFilterEntries();
+// The filter of the key; none for any other text.
+std::optional<FavFilter> favFilterOfKey(const QString& key);
 
 // "今天", "昨天", else the date ("{p0}年{p1}月{p2}日"), by local calendar days.
 QString favDateLabel(models::Time at, models::Time now);

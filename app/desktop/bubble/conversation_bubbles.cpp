@@ -98,7 +98,8 @@ BubbleInput ConversationBubbles::input(const models::Message& message, const QLi
                     .openLink = true,
                     .openLocation = true,
                     .albumItem = true,
-                    .showCard = cardTaps_};
+                    .showCard = cardTaps_,
+                    .openNote = true};
   if (look_) {
     look_(message, input);
     return input;

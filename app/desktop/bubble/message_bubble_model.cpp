@@ -18,6 +18,7 @@
 #include "links/link_meta_cache.h"
 #include "runtime/detached.h"
 #include "services/calls/call_notes.h"
+#include "services/favorites/note_pack.h"
 #include "voice/voice_files.h"
 
 namespace velaro::app {
@@ -202,6 +203,7 @@ QString MessageBubbleModel::body() const {
   if (media->kind == u"image")
     return media_ && media_->hasPicture() ? QStringLiteral("picture") : QStringLiteral("file");
   if (media->kind == u"audio" && input_.playback) return QStringLiteral("voice");
+  if (input_.handlers.openNote && media->mime == QLatin1String(favorites::kNoteMime)) return QStringLiteral("note");
   return QStringLiteral("file");
 }
 
@@ -516,6 +518,10 @@ void MessageBubbleModel::showMedia() {
 
 void MessageBubbleModel::openMedia() {
   if (!media_) return;
+  if (body() == u"note") {
+    if (!noteOpening_) emit openNoteRequested();
+    return;
+  }
   // Expired media says so before anything opens.
   const BubbleMedia::State state = media_->state();
   if (state != BubbleMedia::State::expired && input_.handlers.openMedia && chat::viewableMedia(input_.message)) {
@@ -527,6 +533,17 @@ void MessageBubbleModel::openMedia() {
     return;
   }
   media_->tap();
+}
+
+QString MessageBubbleModel::noteTitle() const {
+  const auto& media = input_.message.media();
+  return media ? favorites::noteTitle(media->name) : QString();
+}
+
+void MessageBubbleModel::setNoteOpening(bool opening) {
+  if (noteOpening_ == opening) return;
+  noteOpening_ = opening;
+  emit changed();
 }
 
 void MessageBubbleModel::toggleVoice() {

@@ -52,6 +52,7 @@ struct BubbleInput {
     bool call = false, openPin = false, openBurn = false, openMedia = false, openLink = false;
     bool openLocation = false, forward = false, nudge = false, avatar = false, albumItem = false;
     bool showCard = false;
+    bool openNote = false;  // a note someone sent opens read-only
     bool reactionChips = false;  // a pane without options takes the chips' taps
   } handlers;
 };
@@ -69,7 +70,7 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QVariantList nudgePieces READ nudgePieces NOTIFY changed)
   Q_PROPERTY(QString content READ content NOTIFY changed)
   // The element that draws the content: the content's name, except
-  // "picture", "file" or "voice" for media, also inside an opened
+  // "picture", "file", "voice" or "note" for media, also inside an opened
   // burn-after-reading message.
   Q_PROPERTY(QString body READ body NOTIFY changed)
   Q_PROPERTY(bool out READ out NOTIFY changed)
@@ -91,6 +92,9 @@ class MessageBubbleModel : public QObject {
   // A video's length ("--:--" unknown) and whether its frame is being made.
   Q_PROPERTY(QString videoDuration READ videoDuration NOTIFY mediaChanged)
   Q_PROPERTY(bool videoWorking READ videoWorking NOTIFY mediaChanged)
+  // A note's bubble: its title, and whether it is being opened.
+  Q_PROPERTY(QString noteTitle READ noteTitle NOTIFY changed)
+  Q_PROPERTY(bool noteOpening READ noteOpening NOTIFY changed)
   Q_PROPERTY(QVariantMap timeLine READ timeLineMap NOTIFY changed)
   Q_PROPERTY(QString sender READ sender NOTIFY changed)
   Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
@@ -181,6 +185,10 @@ class MessageBubbleModel : public QObject {
   Q_INVOKABLE void openMedia();
   // Plays or pauses the voice clip.
   Q_INVOKABLE void toggleVoice();
+  QString noteTitle() const;
+  bool noteOpening() const { return noteOpening_; }
+  // While the pane opens the note, further clicks on it do nothing.
+  void setNoteOpening(bool opening);
   // A click on the translation or transcript under the content folds or
   // unfolds it; not while it is being made.
   Q_INVOKABLE void toggleTranslation();
@@ -231,6 +239,7 @@ class MessageBubbleModel : public QObject {
   void openPinRequested();
   void openBurnRequested();
   void openMediaRequested();
+  void openNoteRequested();
   void openLinkRequested();
   void openAddressRequested(const QString& address);
   void openLocationRequested();
@@ -261,6 +270,7 @@ class MessageBubbleModel : public QObject {
   bool bare_ = false;
   QString body_;  // as last told
   bool hovered_ = false;
+  bool noteOpening_ = false;
   bool translationCollapsed_ = false;
   bool transcriptCollapsed_ = false;
   bool rightPress_ = false;

@@ -13,6 +13,7 @@
 #include "host_channels/host_channels.h"
 #include "media/chat_file_saving.h"
 #include "media/in_app_viewers.h"
+#include "notes/note_viewer.h"
 #include "places/location_links.h"
 #include "preferences/secure_screen.h"
 #include "runtime/clock.h"
@@ -45,6 +46,7 @@ struct PaneServices {
   LocationViewer* locations = nullptr;   // received places; none: they open nothing
   LocationChooser* placePicker = nullptr;  // places to send; none: the composer offers none
   ContactCardViewer* cards = nullptr;    // contact cards in bubbles; none: they do not open
+  notes::NoteViewer* notes = nullptr;    // notes someone sent; none: they show as files
 
   // Where downloads and files the system cannot open are saved.
   media::SaveTargetPicker saveTargetPicker() const;

@@ -1,6 +1,21 @@
 #include "desktop/chat/pane_taps.h"
 
+#include <QPointer>
+
 namespace velaro::app {
+namespace {
+
+// The bubble shows its spinner until the note shows or its failure was told.
+QCoro::Task<void> openNoteOf(std::shared_ptr<BubbleOpeners> openers, QPointer<MessageBubbleModel> bubble,
+                             QPointer<QObject> screen) {
+  const models::Message message = bubble->input().message;
+  if (!openers->notes || !message.media()) co_return;
+  bubble->setNoteOpening(true);
+  co_await openers->notes->showNote(openers->account, message.id(), *message.media(), screen);
+  if (bubble) bubble->setNoteOpening(false);
+}
+
+}  // namespace
 
 BubbleOpeners paneOpeners(const PaneServices& services, AccountPtr account,
                           std::function<chat::LinkResolver(const models::Message&)> resolverFor) {
@@ -8,6 +23,7 @@ BubbleOpeners paneOpeners(const PaneServices& services, AccountPtr account,
           .browser = services.browser,
           .locations = services.locations,
           .cards = services.cards,
+          .notes = services.notes,
           .account = std::move(account),
           .resolverFor = std::move(resolverFor)};
 }
@@ -31,6 +47,9 @@ void sendOpenTaps(MessageBubbleModel& bubble, BubbleOpeners openers, QObject* co
     const std::optional<LocationInfo>& place = source->input().message.location();
     if (shared->locations && place)
       startDetached(shared->locations->showLocation(*place), QStringLiteral("open location"));
+  });
+  QObject::connect(source, &MessageBubbleModel::openNoteRequested, context, [shared, source, context] {
+    startDetached(openNoteOf(shared, source, context), QStringLiteral("open note"));
   });
   QObject::connect(source, &MessageBubbleModel::showCardRequested, context, [shared, source] {
     const models::Message& message = source->input().message;

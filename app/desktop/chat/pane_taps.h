@@ -22,6 +22,7 @@ struct BubbleOpeners {
   UrlLauncher& browser;
   LocationViewer* locations;  // none: places open nothing
   ContactCardViewer* cards;   // none: cards do not open
+  notes::NoteViewer* notes;   // none: notes do not open
   AccountPtr account;
   // Where the message's authorised link leads.
   std::function<chat::LinkResolver(const models::Message&)> resolverFor;
@@ -31,7 +32,7 @@ struct BubbleOpeners {
 BubbleOpeners paneOpeners(const PaneServices& services, AccountPtr account,
                           std::function<chat::LinkResolver(const models::Message&)> resolverFor);
 
-// An address in a text, a link message, a place and a contact card open
+// An address in a text, a link message, a place, a contact card and a note open
 // where the openers say; the context is what the openings ask from.
 void sendOpenTaps(MessageBubbleModel& bubble, BubbleOpeners openers, QObject* context);
 

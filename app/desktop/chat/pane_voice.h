@@ -12,13 +12,15 @@
 
 namespace velaro::app {
 
-// The voice of a conversation pane: one clip plays at a time in the pane,
-// and its composer records with the recorder, stopping the clip first.
+// The voice of a conversation pane or a note: one clip plays at a time in
+// it, and its composer or note records with the recorder, stopping the clip
+// first.
 class PaneVoice {
  public:
   PaneVoice(Clock& clock, HostChannels& channels);
 
   voice::VoicePlayback& playback() { return playback_; }
+  voice::VoiceRecorder& recorder() { return recorder_; }
   // Before the pane's bubbles go: no clip plays on.
   void dispose() { playback_.dispose(); }
 

@@ -24,12 +24,18 @@ class DesktopChatSheets final : public ChatSheets {
   // that order, whatever the order of ticking.
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
   QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) override;
+  // The picker dialog, which pickFavorites shows unless it was given
+  // another place to pick in (the phone's favorites page).
+  QCoro::Task<std::optional<QList<models::FavItem>>> pickFavoritesInDialog(AccountPtr account);
+  using FavoritePick = std::function<QCoro::Task<std::optional<QList<models::FavItem>>>(AccountPtr)>;
+  void pickFavoritesWith(FavoritePick pick) { favoritePick_ = std::move(pick); }
   QCoro::Task<std::optional<chat::LinkCompose>> composeLink(AccountPtr account, LinkForget forget) override;
   QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) override;
 
  private:
   DesktopUiHost& ui_;
   OwnCard ownCard_;
+  FavoritePick favoritePick_;
   SystemClipboard clipboard_;
 };
 

@@ -23,6 +23,11 @@ PickItem favoritePickItem(const models::FavItem& item) {
 }  // namespace
 
 QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavorites(AccountPtr account) {
+  if (favoritePick_) co_return co_await favoritePick_(std::move(account));
+  co_return co_await pickFavoritesInDialog(std::move(account));
+}
+
+QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavoritesInDialog(AccountPtr account) {
   QList<models::FavItem> listed = account->favorites;
   std::ranges::stable_sort(listed, std::greater{}, &models::FavItem::updatedAt);
   QList<PickItem> items;

@@ -9,6 +9,7 @@
 
 #include "desktop/bubble/media_text.h"
 #include "desktop/favorites/favorite_deleting.h"
+#include "favorites/clip_playing.h"
 #include "favorites/favorite_opening.h"
 #include "favorites/favorite_texts.h"
 #include "l10n/language_follower.h"
@@ -53,6 +54,33 @@ FavoriteDetailModel::FavoriteDetailModel(FavoritePageServices services, AccountP
       item_(std::move(item)),
       openers_(std::move(openers)) {
   followLanguage(this, &FavoriteDetailModel::textsChanged);
+}
+
+FavoriteDetailModel::~FavoriteDetailModel() {
+  if (ownVoice_) ownVoice_->dispose();
+}
+
+void FavoriteDetailModel::usePlayback(voice::VoicePlayback& playback) {
+  playback_ = &playback;
+  connect(&playback, &voice::VoicePlayback::changed, this, &FavoriteDetailModel::voiceChanged);
+}
+
+void FavoriteDetailModel::keepVoice(std::unique_ptr<PaneVoice> voice) {
+  ownVoice_ = std::move(voice);
+  usePlayback(ownVoice_->playback());
+}
+
+QString FavoriteDetailModel::voiceState() const {
+  const bool current = playback_ && !item_.media.isEmpty() && playback_->currentKey() == item_.media.first().info.url;
+  if (current && playback_->loading()) return QStringLiteral("loading");
+  return current && playback_->playing() ? QStringLiteral("playing") : QStringLiteral("idle");
+}
+
+void FavoriteDetailModel::toggleVoice() {
+  if (!playback_ || item_.kind != FavKind::audio || item_.media.isEmpty()) return;
+  startDetached(favorites::toggleClip(*playback_, services_.ui, this, item_.media.first().info,
+                                      favorites::favOpener(services_.state, account_, item_)),
+                QStringLiteral("favorite clip"));
 }
 
 QString FavoriteDetailModel::title() const { return favoriteDetailTitle(item_.kind); }
@@ -164,22 +192,12 @@ void FavoriteDetailModel::openMedia(int index) {
 }
 
 QCoro::Task<void> FavoriteDetailModel::openMediaNow(int index) {
-  if (!services_.viewer || index < 0 || index >= item_.media.size()) co_return;
-  const QString sender = item_.source ? item_.source->senderName : QString();
-  QList<ViewerEntry> entries;
-  for (const models::Message& message : favorites::favMessages(item_)) entries.append({message, sender});
   QPointer<FavoriteDetailModel> self(this);
-  ViewerActions actions;
-  actions.forward = [self](models::Message) -> QCoro::Task<void> {
+  auto forwardHere = [self](models::FavItem) -> QCoro::Task<void> {
     if (self) self->forward();
     co_return;
   };
-  MediaViewerRequest request{.entries = std::move(entries),
-                             .initial = index,
-                             .actions = std::move(actions),
-                             .open = favorites::favOpener(services_.state, account_, item_),
-                             .openFile = favorites::favFileOpener(services_.state, account_, item_)};
-  co_await services_.viewer->showMediaViewer(std::move(request));
+  co_await favorites::showFavoriteMedia(services_.viewer, services_.state, account_, item_, index, forwardHere);
 }
 
 QCoro::Task<QString> FavoriteDetailModel::decryptedCopy() {

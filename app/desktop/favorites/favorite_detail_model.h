@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include "chat_actions/viewer_actions.h"
+#include "desktop/chat/pane_voice.h"
 #include "desktop/home/home_model.h"
 #include "media/chat_file_saving.h"
 #include "places/location_links.h"
@@ -46,6 +47,8 @@ class FavoriteDetailModel : public QObject {
   Q_PROPERTY(QString fileName READ fileName CONSTANT)
   Q_PROPERTY(QString fileSize READ fileSize CONSTANT)
   Q_PROPERTY(QString voiceLength READ voiceLength CONSTANT)
+  // The voice clip: "idle", "loading" or "playing".
+  Q_PROPERTY(QString voiceState READ voiceState NOTIFY voiceChanged)
   Q_PROPERTY(bool hasPlace READ hasPlace CONSTANT)
   Q_PROPERTY(QString placeName READ placeName CONSTANT)
   Q_PROPERTY(QString placeAddress READ placeAddress CONSTANT)
@@ -56,6 +59,7 @@ class FavoriteDetailModel : public QObject {
  public:
   FavoriteDetailModel(FavoritePageServices services, AccountPtr account, models::FavItem item,
                       QList<MapOpener> openers, QObject* parent = nullptr);
+  ~FavoriteDetailModel() override;
 
   QString title() const;
   QString kind() const;
@@ -80,6 +84,14 @@ class FavoriteDetailModel : public QObject {
   // What "复制" copies of a place: its name and address, or its coordinates.
   static QString placeCopyText(const LocationInfo& place);
 
+  QString voiceState() const;
+  // What the voice clip plays on; without it, it does not play. It outlives
+  // the model.
+  void usePlayback(voice::VoicePlayback& playback);
+  // The page's own voice, kept for its life.
+  void keepVoice(std::unique_ptr<PaneVoice> voice);
+
+  Q_INVOKABLE void toggleVoice();
   Q_INVOKABLE void forward();
   Q_INVOKABLE void remove();
   Q_INVOKABLE void copyText();
@@ -95,6 +107,7 @@ class FavoriteDetailModel : public QObject {
 
  signals:
   void textsChanged();
+  void voiceChanged();
 
  private:
   void copy(const QString& text);
@@ -105,6 +118,8 @@ class FavoriteDetailModel : public QObject {
   AccountPtr account_;
   models::FavItem item_;
   QList<MapOpener> openers_;
+  std::unique_ptr<PaneVoice> ownVoice_;
+  voice::VoicePlayback* playback_ = nullptr;
 };
 
 }  // namespace velaro::app

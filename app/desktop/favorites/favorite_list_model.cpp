@@ -13,22 +13,6 @@
 #include "ui/feedback.h"
 
 namespace velaro::app {
-namespace {
-
-using favorites::FavFilter;
-
-// The chips after "全部", in the filters' order.
-struct FavoriteChip {
-  FavFilter filter;
-  const char* key;
-  const char* label;
-};
-constexpr std::array kFavoriteChips{
-    FavoriteChip{FavFilter::link, "link", "链接"}, FavoriteChip{FavFilter::media, "media", "图片与视频"},
-    FavoriteChip{FavFilter::file, "file", "文件"}, FavoriteChip{FavFilter::audio, "audio", "语音"},
-    FavoriteChip{FavFilter::note, "note", "笔记"}, FavoriteChip{FavFilter::location, "location", "位置"}};
-
-}  // namespace
 
 FavoriteListModel::FavoriteListModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home, AccountPtr account,
                                      notes::NoteDrafts* drafts, QObject* parent)
@@ -98,8 +82,8 @@ QVariantList FavoriteListModel::chips() const {
                        {QStringLiteral("selected"), selected}};
   };
   QVariantList chips{chip({}, t(QStringLiteral("全部")), !filter_)};
-  for (const FavoriteChip& each : kFavoriteChips) {
-    chips.append(chip(QString::fromLatin1(each.key), t(QString::fromUtf8(each.label)), filter_ == each.filter));
+  for (const favorites::FavFilterEntry& each : favorites::favFilterEntries()) {
+    chips.append(chip(each.key, each.label, filter_ == each.filter));
   }
   return chips;
 }
@@ -109,10 +93,7 @@ QString FavoriteListModel::emptyText() const {
 }
 
 void FavoriteListModel::chooseChip(const QString& key) {
-  std::optional<FavFilter> chosen;
-  for (const FavoriteChip& each : kFavoriteChips) {
-    if (key == QLatin1String(each.key)) chosen = each.filter;
-  }
+  const std::optional<favorites::FavFilter> chosen = favorites::favFilterOfKey(key);
   filter_ = chosen == filter_ ? std::nullopt : chosen;
   emit filtersChanged();
   refresh();

@@ -60,6 +60,17 @@ NoteEditorModel::NoteEditorModel(FavoritePageServices services, FilePicker& pict
 }
 
 NoteEditorModel::~NoteEditorModel() {
+  recordTicker_.cancel();
+  if (ownVoice_) ownVoice_->dispose();
+  // A clip still recording is dropped; the recorder stays until it stopped.
+  if (recording_) {
+    startDetached(
+        [](std::shared_ptr<voice::VoiceRecording> recording, std::unique_ptr<PaneVoice> voice) -> QCoro::Task<void> {
+          co_await recording->cancel();
+          voice.reset();
+        }(std::move(recording_), std::move(ownVoice_)),
+        QStringLiteral("note recording"));
+  }
   startDetached(notes::NoteEditorSession::close(session_), QStringLiteral("close note"));
 }
 
@@ -79,13 +90,15 @@ QVariant NoteEditorModel::data(const QModelIndex& index, int role) const {
     case ThumbRole: return row.thumb;
     case AspectRole: return row.aspect;
     case LengthRole: return row.length;
+    case ClipRole: return row.clip;
     default: return {};
   }
 }
 
 QHash<int, QByteArray> NoteEditorModel::roleNames() const {
   return {{TypeRole, "type"},     {FieldRole, "field"}, {BoldRole, "bold"},     {DoneRole, "done"},
-          {NumberRole, "number"}, {ThumbRole, "thumb"}, {AspectRole, "aspect"}, {LengthRole, "length"}};
+          {NumberRole, "number"}, {ThumbRole, "thumb"}, {AspectRole, "aspect"}, {LengthRole, "length"},
+          {ClipRole, "clip"}};
 }
 
 NoteBlockRow NoteEditorModel::rowOf(int index) const {
@@ -105,7 +118,10 @@ NoteBlockRow NoteEditorModel::rowOf(int index) const {
     }
     if (block.w >= 1 && block.h >= 1) row.aspect = static_cast<double>(block.w) / static_cast<double>(block.h);
   }
-  if (block.t == NoteBlockType::audio) row.length = formatVideoTime(block.durationMs);
+  if (block.t == NoteBlockType::audio) {
+    row.length = formatVideoTime(block.durationMs);
+    row.clip = QStringLiteral("note:") + block.file;
+  }
   return row;
 }
 

@@ -6,10 +6,13 @@
 #include <QVariantList>
 #include <memory>
 
+#include "desktop/chat/pane_voice.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/favorites/favorite_detail_model.h"
 #include "notes/note_editor_session.h"
+#include "runtime/clock.h"
 #include "ui/keyed_list_model.h"
+#include "voice/voice_recording.h"
 
 namespace velaro::app {
 
@@ -24,6 +27,7 @@ struct NoteBlockRow {
   QString thumb;   // an image's thumbnail as a data URL
   double aspect = 4.0 / 3.0;
   QString length;  // a voice clip's length
+  QString clip;    // a voice clip's key for the playback: "note:" and its file
   bool operator==(const NoteBlockRow&) const = default;
 };
 
@@ -39,6 +43,13 @@ class NoteEditorModel : public KeyedListModel {
   Q_PROPERTY(QString currentType READ currentType NOTIFY changed)
   Q_PROPERTY(bool showHint READ showHint NOTIFY changed)
   Q_PROPERTY(bool canFavorite READ canFavorite CONSTANT)
+  Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
+  Q_PROPERTY(bool recording READ recording NOTIFY changed)
+  // Minutes and two-digit seconds since the recording started.
+  Q_PROPERTY(QString recordingTime READ recordingTime NOTIFY changed)
+  // The clip playing or loading ("note:" and its file), empty for none.
+  Q_PROPERTY(QString playingClip READ playingClip NOTIFY voiceChanged)
+  Q_PROPERTY(bool clipLoading READ clipLoading NOTIFY voiceChanged)
 
  public:
   // Zero-width space in front of each field's text: a Backspace at a block's
@@ -54,6 +65,7 @@ class NoteEditorModel : public KeyedListModel {
     ThumbRole,
     AspectRole,
     LengthRole,
+    ClipRole,
   };
   Q_ENUM(Role)
 
@@ -74,6 +86,19 @@ class NoteEditorModel : public KeyedListModel {
   QString currentType() const;
   bool showHint() const;
   bool canFavorite() const { return readOnly() && static_cast<bool>(favorite_); }
+  bool canRecord() const { return !readOnly() && recorder_ != nullptr; }
+  bool recording() const { return recording_ && recording_->recording(); }
+  QString recordingTime() const;
+  QString playingClip() const;
+  bool clipLoading() const { return playback_ && playback_->loading(); }
+
+  // What clips are recorded and played with; without them no clip records
+  // or plays. Both outlive the model. folder: where clips are recorded,
+  // empty for the voice folder.
+  void useVoice(voice::VoiceRecorder* recorder, voice::VoicePlayback& playback,
+                voice::VoiceRecording::FolderProvider folder = {});
+  // The page's own voice, kept for its life.
+  void keepVoice(std::unique_ptr<PaneVoice> voice);
 
   // A text field changed; its text and its caret (field positions).
   Q_INVOKABLE void edited(int index, const QString& field, int caret);
@@ -88,6 +113,14 @@ class NoteEditorModel : public KeyedListModel {
   Q_INVOKABLE void removeBlock(int index);
   Q_INVOKABLE void insertImage();
   Q_INVOKABLE void favorite();
+  // A click starts a recording; a click while one runs ends it and adds
+  // the clip after the current block.
+  Q_INVOKABLE void toggleRecording();
+  // Plays or pauses the clip of a voice block.
+  Q_INVOKABLE void toggleVoice(int index);
+  QCoro::Task<void> startRecording();
+  QCoro::Task<void> endRecording();
+  QCoro::Task<void> playClip(int index);
   // Each: label, icon, destructive.
   Q_INVOKABLE QVariantList moreEntries() const;
   Q_INVOKABLE void chooseMore(int entry);
@@ -98,6 +131,7 @@ class NoteEditorModel : public KeyedListModel {
 
  signals:
   void changed();
+  void voiceChanged();
   // After a rebuild: the field of the block takes the caret there.
   void focusRequested(int block, int position);
 
@@ -112,6 +146,14 @@ class NoteEditorModel : public KeyedListModel {
   FilePicker& pictures_;
   std::shared_ptr<notes::NoteEditorSession> session_;
   std::function<QCoro::Task<void>()> favorite_;
+  std::unique_ptr<PaneVoice> ownVoice_;
+  voice::VoiceRecorder* recorder_ = nullptr;
+  voice::VoicePlayback* playback_ = nullptr;
+  voice::VoiceRecording::FolderProvider recordFolder_;
+  std::shared_ptr<voice::VoiceRecording> recording_;
+  // Still wanted once the microphone opens: a click meanwhile cancels it.
+  bool recordWanted_ = false;
+  Timer recordTicker_;
   int generation_ = 0;
   int current_ = 0;
   QList<NoteBlockRow> rows_;

@@ -7,8 +7,9 @@
 
 namespace velaro::app {
 
-// The friend's note last opened from a profile feed, held for the page of
-// its key that the home makes next: ("feed-note", friend SID, note id).
+// The note last opened from a profile feed or a chat, held for the page of
+// its key that the home makes next: ("feed-note", friend SID, note id) or
+// ("received-note", message id).
 class OpenedFeedNote {
  public:
   void hold(QStringList key, favorites::UnpackedNote note) {

@@ -55,7 +55,20 @@ Rectangle {
             MobileTabPage {
                 objectName: "mobile-contacts-tab"
                 title: L10n.t("联系")
-                actions: [MobileMomentsEntry { homeModel: home.model.home }]
+                actions: [
+                    MobileMomentsEntry { homeModel: home.model.home },
+                    ToolButton {
+                        flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+                        objectName: "mobile-favorites-entry"
+                        text: "⭐"
+                        font.pixelSize: 20
+                        ToolTip.text: L10n.t("收藏")
+                        ToolTip.visible: hovered
+                        Accessible.name: L10n.t("收藏")
+                        onClicked: home.model.home.open(["favorites"])
+                    }
+                ]
                 DesktopContacts {
                     id: contacts
                     anchors.fill: parent

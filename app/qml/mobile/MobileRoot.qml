@@ -15,8 +15,10 @@ StackView {
     function pageFor(key) {
         if (key[0] === "chat")
             return chatPage.createObject(null, { sid: key[1], noticeId: key[2] })
-        if (["moments", "moment", "friend-moments", "friend-notes", "feed-note"].includes(key[0]))
+        if (["moments", "moment", "friend-moments", "friend-notes", "feed-note", "received-note"].includes(key[0]))
             return momentPage.createObject(null, { key: key })
+        if (key[0] === "favorites" || key[0] === "fav")
+            return favoritesPage.createObject(null, { key: key })
         return panePage.createObject(null, { key: key })
     }
 
@@ -38,6 +40,10 @@ StackView {
     Component {
         id: panePage
         MobilePanePage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: favoritesPage
+        MobileFavoritesPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: momentPage

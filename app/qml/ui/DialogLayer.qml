@@ -46,7 +46,7 @@ Item {
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
                                 "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
                                 "media-viewer": mediaViewer, "mobile-media-viewer": mobileMediaViewer, "album-page": albumPage,
-                                "pdf-viewer": pdfViewer, "text-viewer": textViewer, "image-viewer": imageViewer, "contact-pick": contactPick,
+                                "pdf-viewer": pdfViewer, "text-viewer": textViewer, "image-viewer": imageViewer, "contact-pick": contactPick, "favorite-pick": favoritePick,
                                 picker: desktopPicker,
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 "location-picker": locationPickerDialog,
@@ -78,6 +78,7 @@ Item {
             Component { id: textViewer; TextFileScreen { model: dialog } }
             Component { id: imageViewer; ImageViewerScreen { model: dialog } }
             Component { id: contactPick; ContactPickScreen { model: dialog } }
+            Component { id: favoritePick; FavoritesScreen { model: dialog.screen; onBack: dialog.back() } }
             Component { id: desktopPicker; DesktopPicker { model: dialog } }
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
             Component { id: locationDialog; LocationDialog { model: dialog } }

@@ -38,5 +38,7 @@ UnpackedNote unpackNote(QByteArrayView pack);
 // The note's first text line (or "笔记"), cut to 20 characters, "/" and "\"
 // made "_", and ".snote".
 QString noteFileName(const models::NoteDoc& note);
+// What a sent note is called: its file name without the ".snote".
+QString noteTitle(const QString& fileName);
 
 }  // namespace velaro::app::favorites

@@ -172,6 +172,7 @@ Item {
                                     case "sticker": return stickerContent
                                     case "picture": return pictureContent
                                     case "file": return fileContent
+                                    case "note": return noteContent
                                     case "card": return cardContent
                                     case "location": return locationContent
                                     case "link": return linkContent
@@ -249,6 +250,7 @@ Item {
     Component { id: pictureContent; PictureBody { model: regular.model; colors: regular.colors } }
     Component { id: stickerContent; StickerBody { model: regular.model; colors: regular.colors } }
     Component { id: fileContent; FileBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
+    Component { id: noteContent; NoteBody { model: regular.model; colors: regular.colors } }
     Component { id: voiceContent; VoiceBody { model: regular.model; colors: regular.colors } }
     Component { id: cardContent; CardBody { model: regular.model; colors: regular.colors } }
     Component { id: locationContent; LocationBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }

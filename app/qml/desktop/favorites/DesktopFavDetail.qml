@@ -181,10 +181,16 @@ DesktopPage {
         Text {
             anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
             textFormat: Text.PlainText
-            text: "🎤  " + page.model.voiceLength
+            text: (page.model.voiceState === "playing" ? "❚❚" : page.model.voiceState === "loading" ? "…" : "▶")
+                  + "  " + page.model.voiceLength
             font.pixelSize: 15 * AppTheme.textScale
             color: AppTheme.onSurface
         }
+        TapHandler { onTapped: page.model.toggleVoice() }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        Accessible.role: Accessible.Button
+        Accessible.name: L10n.t("语音") + " " + page.model.voiceLength
+        Accessible.onPressAction: page.model.toggleVoice()
     }
     Column {
         objectName: "favorite-detail-place"

@@ -35,6 +35,14 @@ Rectangle {
             Tool { objectName: "note-tool-ul"; shown: !page.model.readOnly; glyph: "•"; tip: L10n.t("无序列表"); checked: page.model.currentType === "ul"; onClicked: page.model.setType("ul") }
             Tool { objectName: "note-tool-todo"; shown: !page.model.readOnly; glyph: "☐"; tip: L10n.t("待办"); checked: page.model.currentType === "todo"; onClicked: page.model.setType("todo") }
             Tool { objectName: "note-tool-image"; shown: !page.model.readOnly; glyph: "🖼"; tip: L10n.t("插入图片"); onClicked: page.model.insertImage() }
+            Tool {
+                objectName: "note-tool-record"
+                shown: page.model.canRecord
+                glyph: page.model.recording ? "■ " + page.model.recordingTime : "🎙"
+                tip: page.model.recording ? L10n.t("正在录音") : L10n.t("录音")
+                checked: page.model.recording
+                onClicked: page.model.toggleRecording()
+            }
             Tool { objectName: "note-tool-undo"; shown: !page.model.readOnly; glyph: "↶"; tip: L10n.t("撤销"); enabled: page.model.canUndo; onClicked: page.model.undo() }
             Tool { objectName: "note-tool-redo"; shown: !page.model.readOnly; glyph: "↷"; tip: L10n.t("重做"); enabled: page.model.canRedo; onClicked: page.model.redo() }
             Tool {
@@ -179,6 +187,9 @@ Rectangle {
                 height: visible ? 44 : 0
                 spacing: 8
                 Rectangle {
+                    id: clipButton
+                    objectName: "note-clip-" + cell.index
+                    readonly property bool current: cell.model.clip !== "" && page.model.playingClip === cell.model.clip
                     width: 180
                     height: 44
                     radius: 10
@@ -186,10 +197,11 @@ Rectangle {
                     Text {
                         anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
                         textFormat: Text.PlainText
-                        text: "▶  " + cell.model.length
+                        text: (clipButton.current ? (page.model.clipLoading ? "…" : "❚❚") : "▶") + "  " + cell.model.length
                         font.pixelSize: 15 * AppTheme.textScale
                         color: AppTheme.onSurface
                     }
+                    Accessible.name: L10n.t("语音") + " " + cell.model.length
                 }
                 DesktopTextButton {
                     objectName: "note-remove-voice-" + cell.index

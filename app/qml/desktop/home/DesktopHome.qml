@@ -238,7 +238,7 @@ Rectangle {
                     id: feedNotePane
                     objectName: "home-feed-note-pane"
                     homeModel: home.model
-                    accepts: (key) => key.length === 3 && key[0] === "feed-note"
+                    accepts: (key) => (key.length === 3 && key[0] === "feed-note") || (key.length === 2 && key[0] === "received-note")
                     page: DesktopNoteEditor {
                         id: feedNoteScreen
                         model: home.appRoot.newFeedNote(home.model, feedNotePane.openedKey, feedNoteScreen)

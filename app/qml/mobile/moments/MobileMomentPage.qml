@@ -24,7 +24,7 @@ Item {
             case "moment": return detail
             case "friend-moments": return friendMoments
             case "friend-notes": return friendNotes
-            case "feed-note": return feedNote
+            case "feed-note": case "received-note": return feedNote
             }
             return null
         }

@@ -435,6 +435,37 @@ TEST_F(BubbleModel, TheElementThatDrawsTheContent) {
   }
 }
 
+TEST_F(BubbleModel, ANoteOpensOnceAtATimeWhereThePaneOpensNotes) {
+  const auto note = [](const char* name) {
+    return [name](F& f) {
+      f.media = media("file");
+      f.media->name = QString::fromUtf8(name);
+      f.media->mime = QStringLiteral("application/vnd.sorvani.note");
+    };
+  };
+  BubbleInput without{.message = message(note("周末.snote"))};
+  EXPECT_EQ(make(std::move(without))->body(), "file");
+
+  BubbleInput input{.message = message(note("周末.snote"))};
+  input.handlers.openNote = true;
+  auto bubble = make(std::move(input));
+  EXPECT_EQ(bubble->body(), "note");
+  EXPECT_EQ(bubble->noteTitle(), "周末");
+  QSignalSpy opened(bubble.get(), &MessageBubbleModel::openNoteRequested);
+  bubble->openMedia();
+  EXPECT_EQ(opened.count(), 1);
+  bubble->setNoteOpening(true);
+  bubble->openMedia();
+  EXPECT_EQ(opened.count(), 1);
+  bubble->setNoteOpening(false);
+  bubble->openMedia();
+  EXPECT_EQ(opened.count(), 2);
+
+  BubbleInput plain{.message = message(note("周末.txt"))};
+  plain.handlers.openNote = true;
+  EXPECT_EQ(make(std::move(plain))->noteTitle(), "周末.txt");
+}
+
 TEST_F(BubbleModel, ATranslationRunsThenShowsAndFoldsByClick) {
   BubbleInput running{.message = message()};
   running.translating = true;

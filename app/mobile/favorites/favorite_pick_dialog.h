@@ -1,0 +1,36 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <optional>
+
+#include "desktop/desktop_ui_host.h"
+#include "desktop/dialog_model.h"
+#include "mobile/favorites/favorites_screen_model.h"
+
+namespace velaro::app {
+
+// The phone's favourites picker: the favorites page in its picking mode,
+// filling the window above the chat; it closes with the ids chosen.
+class FavoritePickDialog : public DialogModel {
+  Q_OBJECT
+  Q_PROPERTY(QObject* screen READ screen CONSTANT)
+
+ public:
+  FavoritePickDialog(FavoritesScreenServices services, AccountPtr account, QObject* parent = nullptr);
+
+  QString kind() const override { return QStringLiteral("favorite-pick"); }
+  FavoritesScreenModel* screen() const { return screen_; }
+  Q_INVOKABLE void back() { dismiss(); }
+
+ private:
+  FavoritesScreenModel* screen_;
+};
+
+// The favorites chosen, in the list's order; none when the page was left.
+QCoro::Task<std::optional<QList<models::FavItem>>> pickFavoritesOnPhone(DesktopUiHost& ui,
+                                                                        FavoritesScreenServices services,
+                                                                        AccountPtr account);
+
+}  // namespace velaro::app

@@ -1,0 +1,75 @@
+import QtQuick
+import Sorvani.App
+
+// A note someone sent or we sent: its title, "笔记" with a spinner while it
+// opens, and its picture; a click opens it read-only.
+Item {
+    id: noteItem
+    required property MessageBubbleModel model
+    required property var colors
+    objectName: "bubble-note"
+    readonly property bool hasPicture: notePicture.ready
+    width: 240
+    height: Math.max(noteColumn.implicitHeight, hasPicture ? 52 : 0) + 8
+    Column {
+        id: noteColumn
+        y: 4
+        width: parent.width - (noteItem.hasPicture ? 62 : 0)
+        spacing: 4
+        Text {
+            objectName: "note-title"
+            width: parent.width
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            text: noteItem.model.noteTitle
+            font.pixelSize: 16 * AppTheme.textScale
+            font.weight: Font.DemiBold
+            color: noteItem.colors.text
+        }
+        Row {
+            spacing: 4
+            Text {
+                textFormat: Text.PlainText
+                text: "📝"
+                font.pixelSize: 12 * AppTheme.textScale
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                textFormat: Text.PlainText
+                text: L10n.t("笔记")
+                font.pixelSize: 12 * AppTheme.textScale
+                color: noteItem.colors.secondaryText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Item { width: 4; height: 1; visible: noteItem.model.noteOpening }
+            LoadSpinner {
+                objectName: "note-opening"
+                visible: noteItem.model.noteOpening
+                width: 12
+                height: 12
+                tint: noteItem.colors.text
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+    BubblePicture {
+        id: notePicture
+        visible: noteItem.hasPicture
+        anchors.right: parent.right
+        y: 4
+        width: 52
+        height: 52
+        radius: 6
+        image: noteItem.model.picture
+    }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: noteItem.model.openMedia()
+        Accessible.role: Accessible.Button
+        Accessible.name: noteItem.model.accessibleName
+        Accessible.onPressAction: noteItem.model.openMedia()
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import Sorvani.App
+
+// A pushed page of the favorites: the page of cards ("favorites"), and one
+// favorite (("fav", id), ("fav", "new") for a new note): its note in the
+// note editor, or its page with what fits its kind.
+Item {
+    id: page
+    required property QtObject appRoot
+    required property QtObject home
+    property var key: []
+    signal back()
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: page.key[0] === "favorites" ? cardsPage
+                       : page.appRoot.favoriteIsNote(page.key[1]) ? notePage : detailPage
+    }
+    Component {
+        id: cardsPage
+        FavoritesScreen {
+            id: favorites
+            model: page.appRoot.newMobileFavorites(page.home, favorites)
+            onBack: page.back()
+        }
+    }
+    Component {
+        id: notePage
+        Rectangle {
+            objectName: "mobile-favorite-note"
+            color: AppTheme.desktopPanel
+            MobileAppBar { id: noteBar; width: parent.width; onBack: page.back() }
+            DesktopNoteEditor {
+                id: noteEditor
+                anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
+                model: page.appRoot.newFavoritePage(page.home, page.key[1], noteEditor)
+            }
+        }
+    }
+    Component {
+        id: detailPage
+        Rectangle {
+            objectName: "mobile-favorite-detail"
+            color: AppTheme.desktopPanel
+            MobileAppBar { id: detailBar; width: parent.width; onBack: page.back() }
+            DesktopFavDetail {
+                id: detail
+                anchors { left: parent.left; right: parent.right; top: detailBar.bottom; bottom: parent.bottom }
+                model: page.appRoot.newFavoritePage(page.home, page.key[1], detail)
+            }
+        }
+    }
+}
