@@ -191,7 +191,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
-  Q_INVOKABLE QObject* newRequestsPage(QObject* page);
+  Q_INVOKABLE QObject* newRequestsPage(QObject* page, bool phone = false);
   Q_INVOKABLE QObject* newDisconnectedPage(QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
@@ -199,6 +199,16 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The settings page of the pane key ("settings", name), owned by the page;
   // none for names the settings do not build themselves.
   Q_INVOKABLE QObject* newSettingsPage(const QString& name, QObject* page);
+  // The phone's settings page (its rows open pages through the home), and
+  // the one-line edit page of the identity note; owned by the page.
+  Q_INVOKABLE QObject* newMobileSettings(QObject* home, QObject* page);
+  // The phone's friend page of the mobile page stack's top key ("friend",
+  // sid): "发消息" goes back when the chat with the friend is right below,
+  // and a block or delete returns to the home.
+  Q_INVOKABLE QObject* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page);
+  // The phone's contacts tab of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newMobileContacts(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newIdentityNoteEdit(QObject* page);
   // The favorites column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newFavorites(QObject* home, QObject* page);
   // The pane page of ("fav", id): the note editor for a note and for "new",
@@ -224,6 +234,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::optional<RequestPageServices> requestPageServices();
   std::optional<MomentPageServices> momentPageServices(QObject* home);
   FavoritePageServices favoritePageServices(HomeModel& home);
+  QObject* settingsList(QObject* home, QObject* page, bool mobile);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   PaneServices paneServices(ComposerDevices* devices);
