@@ -28,6 +28,7 @@ Rectangle {
                 flat: true
                 text: "⋯"
                 font.pixelSize: 20
+                contentItem: Text { textFormat: Text.PlainText; text: more.text; font: more.font; color: AppTheme.onSurface; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: Rectangle { radius: 18; color: more.down ? AppTheme.desktopHover : "transparent" }
                 ToolTip.text: L10n.t("更多")
                 ToolTip.visible: hovered

@@ -52,7 +52,7 @@ Item {
     }
     Column {
         id: lines
-        anchors { left: iconText.right; leftMargin: row.icon !== "" ? 8 : 16; right: ends.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        anchors { left: iconText.right; leftMargin: row.icon !== "" ? 8 : 0; right: ends.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 2
         Item {
             width: parent.width
