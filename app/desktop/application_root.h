@@ -28,8 +28,6 @@
 #include "desktop/contacts/avatar_picker_model.h"
 #include "desktop/contacts/report_dialog_model.h"
 #include "desktop/favorites/favorite_detail_model.h"
-#include "desktop/favorites/received_note_viewer.h"
-#include "mobile/favorites/favorite_pick_dialog.h"
 #include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
 #include "call_screens/group_call_launcher.h"
@@ -167,9 +165,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // none for a SID that is not a friend.
   Q_INVOKABLE QObject* newFriendFeed(QObject* home, const QString& sid, QObject* page);
   Q_INVOKABLE QObject* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
-  // The friend's note of ("feed-note", sid, note id) or a chat's note of
-  // ("received-note", message id), read only with "收藏", once it was
-  // downloaded; owned by the page, none before that.
+  // The friend's note of ("feed-note", sid, note id), read only, once its
+  // list downloaded it; owned by the page, none before that.
   Q_INVOKABLE QObject* newFeedNote(QObject* home, const QStringList& key, QObject* page);
   // The mobile moment pages, owned by the page: the tiles of ("moments")
   // (the timeline), ("moment", id) and ("friend-moments", sid) (read only),
@@ -194,7 +191,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
-  Q_INVOKABLE QObject* newRequestsPage(QObject* page);
+  Q_INVOKABLE QObject* newRequestsPage(QObject* page, bool phone = false);
   Q_INVOKABLE QObject* newDisconnectedPage(QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
@@ -202,14 +199,22 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The settings page of the pane key ("settings", name), owned by the page;
   // none for names the settings do not build themselves.
   Q_INVOKABLE QObject* newSettingsPage(const QString& name, QObject* page);
+  // The phone's settings page (its rows open pages through the home), and
+  // the one-line edit page of the identity note; owned by the page.
+  Q_INVOKABLE QObject* newMobileSettings(QObject* home, QObject* page);
+  // The phone's friend page of the mobile page stack's top key ("friend",
+  // sid): "发消息" goes back when the chat with the friend is right below,
+  // and a block or delete returns to the home.
+  Q_INVOKABLE QObject* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page);
+  // The phone's contacts tab of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newMobileContacts(QObject* home, QObject* page);
+  Q_INVOKABLE QObject* newIdentityNoteEdit(QObject* page);
   // The favorites column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newFavorites(QObject* home, QObject* page);
   // The pane page of ("fav", id): the note editor for a note and for "new",
   // else the favorite's page; owned by the page.
   Q_INVOKABLE bool favoriteIsNote(const QString& id) const;
   Q_INVOKABLE QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
-  // The phone's favorites page of the current sub-account, owned by the page.
-  Q_INVOKABLE QObject* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newCalls(QObject* home, QObject* page);
 
@@ -229,7 +234,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::optional<RequestPageServices> requestPageServices();
   std::optional<MomentPageServices> momentPageServices(QObject* home);
   FavoritePageServices favoritePageServices(HomeModel& home);
-  FavoritesScreenServices favoritesScreenServices(HomeModel& home);
+  QObject* settingsList(QObject* home, QObject* page, bool mobile);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   PaneServices paneServices(ComposerDevices* devices);
@@ -262,7 +267,6 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<WindowAlbumPages> albumPages_;
   std::unique_ptr<WindowFileViewers> fileViewers_;
   OpenedFeedNote openedFeedNote_;
-  std::unique_ptr<ReceivedNoteViewer> receivedNotes_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<MobileLocations> mobileLocations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;

@@ -58,6 +58,13 @@ QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
 }
 
+QObject* ApplicationRoot::newMobileContacts(QObject* home, QObject* page) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
+  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  return handTo(
+      new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current(), ContactLayout::phoneTab), page);
+}
+
 QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
   return friendInfo(home, sid, {}, page);
 }
@@ -75,6 +82,17 @@ QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, 
     if (chat) chat->closeInfo();
   };
   return friendInfo(home, sid, {.fromChat = true, .onClose = closePanel}, page);
+}
+
+QObject* ApplicationRoot::newMobileFriendInfo(QObject* home, const QString& sid, QObject* page) {
+  const QList<QStringList>& keys = mobilePages().keys();
+  const bool fromChat = keys.size() >= 2 && keys[keys.size() - 2].value(0) == u"chat" &&
+                        keys[keys.size() - 2].value(1) == sid && keys[keys.size() - 2].value(2).isEmpty();
+  return friendInfo(home, sid,
+                    {.fromChat = fromChat,
+                     .onClose = [] { mobilePages().pop(); },
+                     .leave = [] { mobilePages().clear(); }},
+                    page);
 }
 
 QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
@@ -97,10 +115,10 @@ std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
       .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = *reporter_};
 }
 
-QObject* ApplicationRoot::newRequestsPage(QObject* page) {
+QObject* ApplicationRoot::newRequestsPage(QObject* page, bool phone) {
   const std::optional<RequestPageServices> services = requestPageServices();
   if (!services || !page) return nullptr;
-  return handTo(new RequestsPageModel(*services, state_->current()), page);
+  return handTo(new RequestsPageModel(*services, state_->current(), phone), page);
 }
 
 QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {

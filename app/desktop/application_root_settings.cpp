@@ -5,11 +5,32 @@
 #include "desktop/settings/settings_list_model.h"
 #include "desktop/settings/settings_pages.h"
 #include "desktop/settings/text_size_dialog_model.h"
+#include "l10n/localisation.h"
+#include "mobile/settings/mobile_settings_rows.h"
+#include "mobile/settings/note_edit_model.h"
 #include "runtime/detached.h"
 
 namespace velaro::app {
 
-QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) {
+QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) { return settingsList(home, page, false); }
+
+QObject* ApplicationRoot::newMobileSettings(QObject* home, QObject* page) { return settingsList(home, page, true); }
+
+QObject* ApplicationRoot::newIdentityNoteEdit(QObject* page) {
+  if (!state_ || !page) return nullptr;
+  const MasterPtr identity = state_->master();
+  if (!identity) return nullptr;
+  AppState& state = *state_;
+  return handTo(new NoteEditModel({.title = t(QStringLiteral("身份备注")),
+                                   .initialText = identity->note,
+                                   .hint = t(QStringLiteral("只在本机显示")),
+                                   .save = [&state, identity](const QString& note) {
+                                     state.setMasterNote(*identity, note);
+                                   }}),
+                page);
+}
+
+QObject* ApplicationRoot::settingsList(QObject* home, QObject* page, bool mobile) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !preferences_ || !homeModel || !page) return nullptr;
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
@@ -28,6 +49,7 @@ QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) {
                             .browser = browser_,
                             .clock = *clock_,
                             .links = sorvaniHelpLinks()};
+  if (mobile) services.rows = mobileSettingsRows;
   return handTo(new SettingsListModel(std::move(services), state_->current()), page);
 }
 

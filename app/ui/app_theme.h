@@ -32,6 +32,9 @@ class AppTheme : public QObject {
   Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
   Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
   Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
+  // The page colour of settings-like pages and the card on it.
+  Q_PROPERTY(QColor settingsBackground READ settingsBackground NOTIFY changed)
+  Q_PROPERTY(QColor settingsCard READ settingsCard NOTIFY changed)
   Q_PROPERTY(QColor outline READ outline NOTIFY changed)
   Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
   Q_PROPERTY(QColor error READ error NOTIFY changed)
@@ -71,6 +74,8 @@ class AppTheme : public QObject {
   QColor onSurfaceVariant() const { return scheme_.onSurfaceVariant; }
   QColor surfaceContainerHigh() const { return scheme_.surfaceContainerHigh; }
   QColor surfaceContainerHighest() const { return scheme_.surfaceContainerHighest; }
+  QColor settingsBackground() const { return dark_ ? scheme_.surface : QColor(0xFFF2F3F5); }
+  QColor settingsCard() const { return dark_ ? scheme_.surfaceContainerHigh : QColor(Qt::white); }
   QColor outline() const { return scheme_.outline; }
   QColor outlineVariant() const { return scheme_.outlineVariant; }
   QColor error() const { return scheme_.error; }

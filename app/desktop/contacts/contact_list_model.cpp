@@ -11,6 +11,8 @@
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/contacts/contact_search.h"
 #include "desktop/contacts/request_summary.h"
+#include "desktop/requests/disconnected_status.h"
+#include "desktop/requests/request_items.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
@@ -23,6 +25,26 @@ namespace {
 QString joinedKey(const QStringList& parts) { return parts.join(QLatin1Char('\n')); }
 
 QString unknownName() { return t(QStringLiteral("未知用户")); }
+
+// The phone's headings: the title, two blanks and the count.
+QString counted(const char* title, qsizetype count) {
+  return t(QString::fromUtf8(title)) + QStringLiteral("  ") + QString::number(count);
+}
+
+QVariantMap card(const QString& key, const QString& kind, const QString& name, const QString& text,
+                 const QString& status) {
+  return {{QStringLiteral("key"), key},
+          {QStringLiteral("kind"), kind},
+          {QStringLiteral("name"), name},
+          {QStringLiteral("text"), text},
+          {QStringLiteral("status"), status}};
+}
+
+const QString kRecoveriesHeading = QStringLiteral("section\nrecoveries");
+const QString kRequestsHeading = QStringLiteral("section\nrequests");
+const QString kDisconnectedHeading = QStringLiteral("section\ndisconnected");
+const QString kContactsHeading = QStringLiteral("section\ncontacts");
+const int kStripCards = 3;
 
 QCoro::Task<void> acceptRecovery(AppState& state, AccountPtr account, models::FriendRequest request) {
   co_await state.acceptRequest(std::move(account), std::move(request));
@@ -44,13 +66,14 @@ QHash<const models::Friend*, const models::Message*> lastPrivateMessages(const m
 }  // namespace
 
 ContactListModel::ContactListModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home, AccountPtr account,
-                                   QObject* parent)
+                                   ContactLayout layout, QObject* parent)
     : KeyedListModel(parent),
       state_(state),
       ui_(ui),
       clock_(clock),
       home_(home),
       account_(std::move(account)),
+      layout_(layout),
       subscription_(state_, [this] { refresh(); }) {
   followLanguage(this, &ContactListModel::textsChanged);
   connect(&home_, &HomeModel::changed, this, &ContactListModel::refresh);
@@ -77,6 +100,8 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     case BadgeRole: return row.badge;
     case ActionRole: return row.action;
     case SelectedRole: return row.selected;
+    case CardsRole: return row.cards;
+    case KeyRole: return row.key;
     default: return {};
   }
 }
@@ -85,7 +110,7 @@ QHash<int, QByteArray> ContactListModel::roleNames() const {
   return {{KindRole, "kind"},         {PaneKeyRole, "paneKey"}, {TitleRole, "title"},
           {SubtitleRole, "subtitle"}, {TimeRole, "time"},       {IconRole, "icon"},
           {AvatarRole, "avatar"},     {BadgeRole, "badge"},     {ActionRole, "action"},
-          {SelectedRole, "selected"}};
+          {SelectedRole, "selected"}, {CardsRole, "cards"},     {KeyRole, "key"}};
 }
 
 QString ContactListModel::title() { return t(QStringLiteral("联系人")); }
@@ -111,10 +136,11 @@ ContactRow ContactListModel::entryRow(const QString& key, const QString& title, 
 
 QList<ContactRow> ContactListModel::fixedRows(qint64 nowMs) const {
   QList<ContactRow> rows;
+  const bool phone = layout_ == ContactLayout::phoneTab;
   if (!account_->recoveries.isEmpty()) {
-    rows.append({.key = QStringLiteral("section\nrecoveries"),
+    rows.append({.key = kRecoveriesHeading,
                  .kind = QStringLiteral("section"),
-                 .title = t(QStringLiteral("恢复好友")),
+                 .title = phone ? counted("恢复好友", account_->recoveries.size()) : t(QStringLiteral("恢复好友")),
                  .action = t(QStringLiteral("全部确认"))});
     const models::Time now = models::timeFromMilliseconds(nowMs);
     for (const models::FriendRequest& request : account_->recoveries) {
@@ -128,6 +154,10 @@ QList<ContactRow> ContactListModel::fixedRows(qint64 nowMs) const {
       rows.append(std::move(row));
     }
   }
+  if (phone) {
+    rows.append(phoneStrips(models::timeFromMilliseconds(nowMs)));
+    return rows;
+  }
   const RequestStrip strip = requestStrip(*account_, nowMs / 1000);
   if (strip.shown) {
     rows.append(entryRow(QStringLiteral("requests"), t(QStringLiteral("新的联系人请求")), QStringLiteral("👋"),
@@ -139,6 +169,50 @@ QList<ContactRow> ContactListModel::fixedRows(qint64 nowMs) const {
                          disconnected));
   }
   return rows;
+}
+
+QList<ContactRow> ContactListModel::phoneStrips(models::Time now) const {
+  QList<ContactRow> rows;
+  QList<RequestItem> items = requestItems(*account_, now);
+  items.removeIf([](const RequestItem& item) { return item.expired; });
+  if (!items.isEmpty()) {
+    rows.append({.key = kRequestsHeading,
+                 .kind = QStringLiteral("section"),
+                 .title = counted("新的联系人请求", items.size()),
+                 .action = t(QStringLiteral("更多"))});
+    ContactRow strip{.key = QStringLiteral("cards\nrequests"), .kind = QStringLiteral("cards")};
+    for (const RequestItem& item : items.first(std::min<qsizetype>(kStripCards, items.size()))) {
+      const bool received = item.kind() == RequestKind::received;
+      strip.cards.append(card(item.key(), received ? QStringLiteral("received") : QStringLiteral("sent"), item.name,
+                              item.text, timeAgo(item.time, now)));
+    }
+    rows.append(std::move(strip));
+  }
+  QList<FriendPtr> disconnected;
+  for (const FriendPtr& contact : account_->disconnectedFriends()) disconnected.append(contact);
+  if (!disconnected.isEmpty()) {
+    rows.append({.key = kDisconnectedHeading,
+                 .kind = QStringLiteral("section"),
+                 .title = counted("断联人", disconnected.size()),
+                 .action = disconnected.size() > kStripCards ? t(QStringLiteral("更多")) : QString()});
+    ContactRow strip{.key = QStringLiteral("cards\ndisconnected"), .kind = QStringLiteral("cards")};
+    for (const FriendPtr& contact : disconnected.first(std::min<qsizetype>(kStripCards, disconnected.size()))) {
+      strip.cards.append(card(contact->sid, {}, contact->displayName(unknownName()), contact->reapplyNote,
+                              disconnectedStatus(*account_, *contact, now)));
+    }
+    rows.append(std::move(strip));
+  }
+  return rows;
+}
+
+ContactRow ContactListModel::contactsHeading(qsizetype count) const {
+  if (layout_ == ContactLayout::column) {
+    return {.key = kContactsHeading, .kind = QStringLiteral("section"), .title = title()};
+  }
+  return {.key = kContactsHeading,
+          .kind = QStringLiteral("section"),
+          .title = counted("联系人", count),
+          .action = sortByName_ ? t(QStringLiteral("名称")) : t(QStringLiteral("最近添加"))};
 }
 
 ContactRow ContactListModel::contactRow(const FriendPtr& contact, const models::Message* last, qint64 nowMs) const {
@@ -159,10 +233,13 @@ void ContactListModel::refresh() {
   const qint64 nowMs = clock_.nowMs();
   const QString query = search_.trimmed().toLower();
   QList<ContactRow> next = query.isEmpty() ? fixedRows(nowMs) : QList<ContactRow>{};
-  next.append({.key = QStringLiteral("section\ncontacts"), .kind = QStringLiteral("section"), .title = title()});
+  const QList<FriendPtr> listed = layout_ == ContactLayout::phoneTab && !sortByName_
+                                      ? recentContacts(*account_, query)
+                                      : listedContacts(*account_, query);
+  next.append(contactsHeading(listed.size()));
   QHash<QString, FriendPtr> contacts;
   const auto lastMessages = lastPrivateMessages(*account_);
-  for (const FriendPtr& contact : listedContacts(*account_, query)) {
+  for (const FriendPtr& contact : listed) {
     ContactRow row = contactRow(contact, lastMessages.value(contact.get()), nowMs);
     contacts.insert(row.key, contact);
     next.append(std::move(row));
@@ -202,6 +279,26 @@ void ContactListModel::chooseMenu(int row, int entry) {
 
 void ContactListModel::confirmRecovery(int row) {
   startDetached(confirmRecoveryNow(row), QStringLiteral("confirm recovery"));
+}
+
+void ContactListModel::sectionAction(int row) {
+  if (row < 0 || row >= rows_.size()) return;
+  const QString& key = rows_[row].key;
+  if (key == kRecoveriesHeading) {
+    confirmAll();
+  } else if (key == kRequestsHeading) {
+    home_.open({QStringLiteral("requests")});
+  } else if (key == kDisconnectedHeading && !rows_[row].action.isEmpty()) {
+    home_.open({QStringLiteral("disconnected")});
+  } else if (key == kContactsHeading && layout_ == ContactLayout::phoneTab) {
+    toggleSort();
+  }
+}
+
+void ContactListModel::toggleSort() {
+  sortByName_ = !sortByName_;
+  refresh();
+  emit rowsChanged();
 }
 
 void ContactListModel::confirmAll() { startDetached(confirmAllNow(), QStringLiteral("confirm all recoveries")); }

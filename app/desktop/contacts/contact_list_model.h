@@ -33,8 +33,17 @@ struct ContactRow {
   qint64 badge = 0;
   QString action;  // a heading's button, or empty
   bool selected = false;
+  // A "cards" row (the phone's strips): each card's key, kind ("received",
+  // "sent" or empty), name, text and status.
+  QVariantList cards;
   bool operator==(const ContactRow&) const = default;
 };
+
+// Where the contacts are listed: the desktop's column, or the phone's
+// contacts tab, whose headings carry counts, whose requests and disconnected
+// friends stand as strips of three cards, and whose contacts go by name or
+// most recently added first.
+enum class ContactLayout { column, phoneTab };
 
 // The contacts column of the home for one sub-account: without search text
 // the recovery requests and the entries of the requests and disconnected
@@ -48,6 +57,7 @@ class ContactListModel : public KeyedListModel {
   // No contact is listed: show the empty text below the rows.
   Q_PROPERTY(bool noContacts READ noContacts NOTIFY rowsChanged)
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY searchChanged)
+  Q_PROPERTY(bool sortByName READ sortByName NOTIFY rowsChanged)
 
  public:
   enum Role {
@@ -61,11 +71,13 @@ class ContactListModel : public KeyedListModel {
     BadgeRole,                    // an entry's count; 0 for none
     ActionRole,                   // a heading's button text, or empty
     SelectedRole,                 // bool: the pane shows what the row opens
+    CardsRole,                    // a "cards" row's cards
+    KeyRole,                      // the row's stable key
   };
   Q_ENUM(Role)
 
   ContactListModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home, AccountPtr account,
-                   QObject* parent = nullptr);
+                   ContactLayout layout = ContactLayout::column, QObject* parent = nullptr);
   ~ContactListModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -76,6 +88,7 @@ class ContactListModel : public KeyedListModel {
   QString search() const { return search_; }
   void setSearch(const QString& search);
   bool noContacts() const { return noContacts_; }
+  bool sortByName() const { return sortByName_; }
   QString emptyText() const;
   const QList<ContactRow>& rows() const { return rows_; }
 
@@ -89,6 +102,10 @@ class ContactListModel : public KeyedListModel {
   // A recovery row's "确认", and the heading's "全部确认".
   Q_INVOKABLE void confirmRecovery(int row);
   Q_INVOKABLE void confirmAll();
+  // The phone's heading buttons: "全部确认", the two "更多" and the order.
+  Q_INVOKABLE void sectionAction(int row);
+  // The phone's contacts order: by name, or most recently added first.
+  Q_INVOKABLE void toggleSort();
   QCoro::Task<void> confirmRecoveryNow(int row);
   QCoro::Task<void> confirmAllNow();
 
@@ -100,6 +117,9 @@ class ContactListModel : public KeyedListModel {
  private:
   void refresh();
   QList<ContactRow> fixedRows(qint64 nowMs) const;
+  QList<ContactRow> phoneStrips(models::Time now) const;
+  // The heading of the contacts, with the count and the order on the phone.
+  ContactRow contactsHeading(qsizetype count) const;
   // With the last message of its private chat, if any.
   ContactRow contactRow(const FriendPtr& contact, const models::Message* last, qint64 nowMs) const;
   ContactRow entryRow(const QString& key, const QString& title, const QString& icon, qint64 badge) const;
@@ -111,6 +131,8 @@ class ContactListModel : public KeyedListModel {
   Clock& clock_;
   HomeModel& home_;
   AccountPtr account_;
+  ContactLayout layout_;
+  bool sortByName_ = true;
   QString search_;
   bool noContacts_ = true;
   QList<ContactRow> rows_;

@@ -27,4 +27,12 @@ QList<FriendPtr> listedContacts(const models::SubAccount& account, const QString
   return contacts;
 }
 
+QList<FriendPtr> recentContacts(const models::SubAccount& account, const QString& query) {
+  QList<FriendPtr> contacts;
+  for (const FriendPtr& contact : account.connectedFriends()) {
+    if (contactMatches(*contact, query)) contacts.prepend(contact);
+  }
+  return contacts;
+}
+
 }  // namespace velaro::app

@@ -17,5 +17,8 @@ bool contactMatches(const models::Friend& contact, const QString& query);
 // by lower-cased shown name compared by UTF-16 code units; equal names
 // keep the friend list's order.
 QList<FriendPtr> listedContacts(const models::SubAccount& account, const QString& query);
+// The same friends, the most recently added first (the reverse of the
+// friend list, where a friend who returns keeps the place first given).
+QList<FriendPtr> recentContacts(const models::SubAccount& account, const QString& query);
 
 }  // namespace velaro::app

@@ -25,9 +25,9 @@ FriendInfoModel::FriendInfoModel(FriendInfoServices services, AccountPtr account
       account_(account),
       actions_(services.actions, std::move(account), std::move(contact), place.fromChat),
       subscription_(services.actions.state, [this] { emit changed(); }) {
-  actions_.leaveAfterGone = [home = home_] {
+  actions_.leaveAfterGone = place.leave ? std::move(place.leave) : std::function<void()>([home = home_] {
     if (home) home->close();
-  };
+  });
   actions_.backToChat = [this] { close(); };
 }
 

@@ -27,6 +27,8 @@ struct FriendInfoPlace {
   bool fromChat = false;
   // Closes the side panel; none in the right pane.
   std::function<void()> onClose;
+  // Leaves the page once the friend is gone; none: the right pane closes.
+  std::function<void()> leave;
 };
 
 // The right-pane page of one friend ("联系人信息"): avatar, names, the chat

@@ -13,7 +13,8 @@ void DisconnectedListModel::setRows(const models::SubAccount& account, models::T
     next.append({.key = contact->sid,
                  .name = contact->displayName(unknown),
                  .avatar = chat::friendAvatar(*contact),
-                 .status = disconnectedStatus(account, *contact, now)});
+                 .status = disconnectedStatus(account, *contact, now),
+                 .note = contact->reapplyNote.isEmpty() ? t(QStringLiteral("点击重新申请")) : contact->reapplyNote});
   }
   applyRows(rows_, std::move(next));
 }
@@ -30,12 +31,13 @@ QVariant DisconnectedListModel::data(const QModelIndex& index, int role) const {
     case NameRole: return row.name;
     case AvatarRole: return avatarMap(row.avatar);
     case StatusRole: return row.status;
+    case NoteRole: return row.note;
     default: return {};
   }
 }
 
 QHash<int, QByteArray> DisconnectedListModel::roleNames() const {
-  return {{SidRole, "sid"}, {NameRole, "name"}, {AvatarRole, "avatar"}, {StatusRole, "status"}};
+  return {{SidRole, "sid"}, {NameRole, "name"}, {AvatarRole, "avatar"}, {StatusRole, "status"}, {NoteRole, "note"}};
 }
 
 }  // namespace velaro::app

@@ -13,6 +13,7 @@ struct DisconnectedRow {
   QString name;
   chat::AvatarFace avatar;
   QString status;
+  QString note;  // the last re-apply greeting, else "点击重新申请"
   bool operator==(const DisconnectedRow&) const = default;
 };
 
@@ -27,6 +28,7 @@ class DisconnectedListModel : public KeyedListModel {
     NameRole,    // the display name, else "未知用户"
     AvatarRole,  // the ChatAvatar sources
     StatusRole,  // "已断联", "已申请" or "已过期"
+    NoteRole,    // the phone's second line
   };
 
   using KeyedListModel::KeyedListModel;

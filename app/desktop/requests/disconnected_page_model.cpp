@@ -19,6 +19,10 @@ DisconnectedPageModel::DisconnectedPageModel(RequestPageServices services, Accou
 
 QString DisconnectedPageModel::title() { return t(QStringLiteral("断联人")); }
 
+QString DisconnectedPageModel::countedTitle() const {
+  return t(QStringLiteral("断联人 {p0}"), {{QStringLiteral("p0"), QString::number(rows_.rowCount())}});
+}
+
 QString DisconnectedPageModel::emptyText() { return t(QStringLiteral("暂无断联人")); }
 
 QString DisconnectedPageModel::reapplyLabel() { return t(QStringLiteral("重新申请")); }

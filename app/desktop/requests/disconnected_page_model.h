@@ -15,6 +15,8 @@ namespace velaro::app {
 class DisconnectedPageModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  // The phone's title: "断联人 {p0}" with their number.
+  Q_PROPERTY(QString countedTitle READ countedTitle NOTIFY changed)
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
   Q_PROPERTY(QString reapplyLabel READ reapplyLabel NOTIFY textsChanged)
@@ -24,6 +26,7 @@ class DisconnectedPageModel : public QObject {
   DisconnectedPageModel(RequestPageServices services, AccountPtr account, QObject* parent = nullptr);
 
   static QString title();
+  QString countedTitle() const;
   bool empty() const { return rows_.rowCount() == 0; }
   static QString emptyText();
   static QString reapplyLabel();

@@ -14,6 +14,16 @@ QString subtitleOf(const RequestItem& item, models::Time now) {
   return line;
 }
 
+QString whenOf(const RequestItem& item, models::Time now) {
+  if (item.kind() == RequestKind::received) return timeAgo(item.time, now);
+  return t(QStringLiteral("{p0}送出"), {{QStringLiteral("p0"), timeAgo(item.time, now)}});
+}
+
+QString chipOf(const RequestItem& item) {
+  if (item.kind() == RequestKind::received) return {};
+  return item.expired ? t(QStringLiteral("已过期")) : t(QStringLiteral("申请中"));
+}
+
 }  // namespace
 
 void RequestListModel::setItems(const QList<RequestItem>& items, models::Time now) {
@@ -24,7 +34,10 @@ void RequestListModel::setItems(const QList<RequestItem>& items, models::Time no
                  .sid = item.sid,
                  .name = item.name,
                  .subtitle = subtitleOf(item, now),
-                 .received = item.kind() == RequestKind::received});
+                 .received = item.kind() == RequestKind::received,
+                 .when = whenOf(item, now),
+                 .chip = chipOf(item),
+                 .text = item.text});
   }
   applyRows(rows_, std::move(next));
 }
@@ -42,12 +55,16 @@ QVariant RequestListModel::data(const QModelIndex& index, int role) const {
     case NameRole: return row.name;
     case SubtitleRole: return row.subtitle;
     case ReceivedRole: return row.received;
+    case WhenRole: return row.when;
+    case ChipRole: return row.chip;
+    case TextRole: return row.text;
     default: return {};
   }
 }
 
 QHash<int, QByteArray> RequestListModel::roleNames() const {
   return {{KeyRole, "key"}, {SidRole, "sid"}, {NameRole, "name"}, {SubtitleRole, "subtitle"},
+          {WhenRole, "when"}, {ChipRole, "chip"}, {TextRole, "text"},
           {ReceivedRole, "received"}};
 }
 

@@ -13,6 +13,11 @@ struct RequestRow {
   QString name;
   QString subtitle;
   bool received = false;
+  // The phone's card: when ("{p0}送出" for a sent one), the chip of a sent
+  // one ("申请中" or "已过期"), and the greeting or note.
+  QString when;
+  QString chip;
+  QString text;
   bool operator==(const RequestRow&) const = default;
 };
 
@@ -28,6 +33,9 @@ class RequestListModel : public KeyedListModel {
     NameRole,      // the name, else "未知用户"
     SubtitleRole,  // when, or where a sent request stands, then " · " and its text
     ReceivedRole,  // true: the row offers the answers
+    WhenRole,
+    ChipRole,
+    TextRole,
   };
 
   using KeyedListModel::KeyedListModel;

@@ -11,11 +11,11 @@
 namespace velaro::app {
 namespace {
 
-enum MoreEntry { reportEntry, blockEntry };
+enum class MoreEntry { report, block };
 
 }  // namespace
 
-RequestsPageModel::RequestsPageModel(RequestPageServices services, AccountPtr account, QObject* parent)
+RequestsPageModel::RequestsPageModel(RequestPageServices services, AccountPtr account, bool phone, QObject* parent)
     : QObject(parent),
       state_(services.state),
       ui_(services.ui),
@@ -23,19 +23,25 @@ RequestsPageModel::RequestsPageModel(RequestPageServices services, AccountPtr ac
       dialogs_(services.dialogs),
       reports_(services.reports),
       account_(std::move(account)),
+      phone_(phone),
       subscription_(services.state, [this] { refresh(); }) {
   followLanguage(this, &RequestsPageModel::textsChanged);
+  if (phone_) sentShown_ = account_->requests.isEmpty();
   refresh();
 }
 
-QString RequestsPageModel::title() { return t(QStringLiteral("新的联系人请求")); }
+QString RequestsPageModel::title() const {
+  return phone_ ? t(QStringLiteral("联系人请求")) : t(QStringLiteral("新的联系人请求"));
+}
 
 QVariantList RequestsPageModel::filters() {
   return {QVariantMap{{QStringLiteral("value"), false}, {QStringLiteral("label"), t(QStringLiteral("待核准"))}},
           QVariantMap{{QStringLiteral("value"), true}, {QStringLiteral("label"), t(QStringLiteral("已送出"))}}};
 }
 
-QString RequestsPageModel::emptyText() { return t(QStringLiteral("暂无请求")); }
+QString RequestsPageModel::emptyText() const {
+  return phone_ ? t(QStringLiteral("暂无新的联系人请求")) : t(QStringLiteral("暂无请求"));
+}
 
 QString RequestsPageModel::declineLabel() { return t(QStringLiteral("拒绝")); }
 
@@ -95,17 +101,25 @@ void RequestsPageModel::more(const QString& key, qreal x, qreal y) {
 
 QCoro::Task<void> RequestsPageModel::runMore(RequestItem item, QPointF at) {
   QPointer<RequestsPageModel> self(this);
+  const MenuEntry report{.label = t(QStringLiteral("举报")), .icon = QStringLiteral("⚠"), .destructive = true};
   QList<MenuEntry> entries;
-  entries.append({.label = t(QStringLiteral("举报")), .icon = QStringLiteral("⚠"), .destructive = true});
-  entries.append({.label = t(QStringLiteral("拒绝并加入黑名单")), .icon = QStringLiteral("🚫"), .destructive = true});
+  QList<MoreEntry> meanings;
+  if (phone_) {
+    entries = {{.label = t(QStringLiteral("加入黑名单")), .icon = QStringLiteral("🚫")}, report};
+    meanings = {MoreEntry::block, MoreEntry::report};
+  } else {
+    entries = {report,
+               {.label = t(QStringLiteral("拒绝并加入黑名单")), .icon = QStringLiteral("🚫"), .destructive = true}};
+    meanings = {MoreEntry::report, MoreEntry::block};
+  }
   QCoro::Task<std::optional<int>> asking = ui_.menu(at, std::move(entries));
   const std::optional<int> chosen = co_await std::move(asking);
-  if (!self || !chosen) co_return;
-  if (*chosen == reportEntry) {
+  if (!self || !chosen || *chosen < 0 || *chosen >= meanings.size()) co_return;
+  if (meanings[*chosen] == MoreEntry::report) {
     // The reporter blocks them too when asked to; the row then goes.
     QCoro::Task<bool> reporting = reports_.reportUser(account_, item.name, item.sid, QString());
     co_await std::move(reporting);
-  } else if (*chosen == blockEntry) {
+  } else {
     state_.block(account_, item.sid, item.name);
     showSnack(ui_, t(QStringLiteral("已拒绝并加入黑名单")));
   }

@@ -30,13 +30,15 @@ class RequestsPageModel : public QObject {
   Q_PROPERTY(QObject* rows READ rows CONSTANT)
 
  public:
-  RequestsPageModel(RequestPageServices services, AccountPtr account, QObject* parent = nullptr);
+  // On the phone the page is "联系人请求", opens on the sent requests when
+  // none was received, and its menu blocks first.
+  RequestsPageModel(RequestPageServices services, AccountPtr account, bool phone = false, QObject* parent = nullptr);
 
-  static QString title();
+  QString title() const;
   static QVariantList filters();
   bool sentShown() const { return sentShown_; }
   bool empty() const { return rows_.rowCount() == 0; }
-  static QString emptyText();
+  QString emptyText() const;
   static QString declineLabel();
   static QString acceptLabel();
   static QString moreLabel();
@@ -67,6 +69,7 @@ class RequestsPageModel : public QObject {
   DesktopCardDialogs& dialogs_;
   UserReporter& reports_;
   AccountPtr account_;
+  bool phone_;
   bool sentShown_ = false;
   RequestListModel rows_;
   // Last: it calls back into the members above.

@@ -23,4 +23,17 @@ QString themeModeName(ThemeMode mode) {
   return {};
 }
 
+QString homeStyleName(HomeStyle style) {
+  switch (style) {
+    case HomeStyle::classic: return t(QStringLiteral("经典"));
+    case HomeStyle::accountBar: return t(QStringLiteral("标签页"));
+  }
+  return {};
+}
+
+QString preventScreenshotNote(bool refused) {
+  return refused ? t(QStringLiteral("这台电脑的桌面不能防止截屏，截屏和录屏不受限制"))
+                 : t(QStringLiteral("打开后，整个 App 不能截屏和录屏"));
+}
+
 }  // namespace velaro::app

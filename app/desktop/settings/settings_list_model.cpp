@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "desktop/bubble/media_text.h"
+#include "desktop/settings/setting_names.h"
 #include "l10n/localisation.h"
 #include "preferences/app_version.h"
 #include "runtime/detached.h"
@@ -41,6 +42,8 @@ SettingsListModel::SettingsListModel(SettingsServices services, AccountPtr accou
   });
   connect(&preferences.display.textSizeChanged(), &ChangeCounter::changed, this, [this] { rebuild(); });
   connect(&preferences.display.themeModeChanged(), &ChangeCounter::changed, this, [this] { rebuild(); });
+  connect(&preferences.display.homeStyleChanged(), &ChangeCounter::changed, this, [this] { rebuild(); });
+  connect(&preferences.screen.changed(), &ChangeCounter::changed, this, [this] { rebuild(); });
   connect(&services_.home, &HomeModel::changed, this, [this] { rebuild(); });
   rebuild();
   startDetached(measureCache(), QStringLiteral("measuring the file cache"));
@@ -63,6 +66,9 @@ QVariant SettingsListModel::data(const QModelIndex& index, int role) const {
     case SelectedRole: return row.selected;
     case DestructiveRole: return row.destructive;
     case AvatarRole: return row.avatar;
+    case GroupRole: return row.group;
+    case TrailingRole: return row.trailing;
+    case OnRole: return row.on;
     default: return {};
   }
 }
@@ -70,7 +76,8 @@ QVariant SettingsListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> SettingsListModel::roleNames() const {
   return {{KeyRole, "key"},           {KindRole, "kind"},   {IconRole, "icon"},
           {TitleRole, "title"},       {SubtitleRole, "subtitle"}, {ValueRole, "value"},
-          {SelectedRole, "selected"}, {DestructiveRole, "destructive"}, {AvatarRole, "avatar"}};
+          {SelectedRole, "selected"}, {DestructiveRole, "destructive"}, {AvatarRole, "avatar"},
+          {GroupRole, "group"},       {TrailingRole, "trailing"}, {OnRole, "on"}};
 }
 
 QString SettingsListModel::title() const { return t(QStringLiteral("设置")); }
@@ -86,20 +93,37 @@ void SettingsListModel::rebuild() {
                                  .languageName = nativeName(preferences.shownLang()),
                                  .textSize = preferences.display.textSize(),
                                  .themeMode = preferences.display.themeMode(),
+                                 .homeStyle = preferences.display.homeStyle(),
+                                 .screenProtection = preferences.screen.always(),
+                                 .screenRefused = preferences.screen.always() && preferences.screen.refused(),
                                  .cacheBytes = cacheBytes_,
                                  .supportEmail = services_.links.supportEmail,
                                  .paneKey = services_.home.paneKey()};
-  applyRows(rows_, settingsRows(inputs));
+  applyRows(rows_, services_.rows(inputs));
 }
 
 void SettingsListModel::openPage(const QString& name) { services_.home.open({kSettings, name}); }
 
-void SettingsListModel::activate(const QString& key) {
-  const bool known = std::any_of(rows_.begin(), rows_.end(), [&](const SettingsRow& row) {
-    return row.key == key && row.kind != QLatin1String("divider");
+void SettingsListModel::setSwitch(const QString& key, bool on) {
+  const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SettingsRow& shown) {
+    return shown.key == key && shown.trailing == QLatin1String("switch");
   });
-  if (!known) return;
-  if (key == QLatin1String("text-size")) {
+  if (row == rows_.end() || row->on == on) return;
+  if (key == kPreventScreenshotKey) {
+    startDetached(services_.preferences.screen.setAlways(on), QStringLiteral("screen protection"));
+  } else if (key == kAutoAcceptKey && services_.state.master()) {
+    services_.state.setAutoAcceptFriends(*services_.state.master(), on);
+  }
+}
+
+void SettingsListModel::activate(const QString& key) {
+  const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const SettingsRow& shown) {
+    return shown.key == key && shown.kind != QLatin1String("divider");
+  });
+  if (row == rows_.end()) return;
+  if (row->trailing == QLatin1String("switch")) {
+    setSwitch(key, !row->on);
+  } else if (key == QLatin1String("text-size")) {
     services_.showTextSizeDialog();
   } else if (key == QLatin1String("note")) {
     startDetached(editNote(), QStringLiteral("editing the identity note"));

@@ -30,6 +30,8 @@ struct SettingsServices {
   UrlLauncher& browser;
   Clock& clock;
   HelpLinks links;
+  // The rows the list shows: the desktop column's, or the phone's page.
+  std::function<QList<SettingsRow>(const SettingsRowInputs&)> rows = settingsRows;
 };
 
 // The settings section's list column, made for the current sub-account (or
@@ -53,6 +55,9 @@ class SettingsListModel : public KeyedListModel {
     SelectedRole,                // bool: the row's page is the one in the pane
     DestructiveRole,             // bool: drawn in the error colour
     AvatarRole,                  // the account row's avatar (see avatarMap)
+    GroupRole,                   // the phone's card of the row
+    TrailingRole,                // the phone's row end: "chevron" or "switch"
+    OnRole,                      // bool: a switch row's position
   };
   Q_ENUM(Role)
 
@@ -68,8 +73,10 @@ class SettingsListModel : public KeyedListModel {
   const QList<SettingsRow>& rows() const { return rows_; }
   std::optional<qint64> cacheBytes() const { return cacheBytes_; }
 
-  // A click on the row of that key.
+  // A click on the row of that key; on a switch row it turns the switch over.
   Q_INVOKABLE void activate(const QString& key);
+  // A switch row's switch moved.
+  Q_INVOKABLE void setSwitch(const QString& key, bool on);
   // The account row's QR button.
   Q_INVOKABLE void openQr();
 

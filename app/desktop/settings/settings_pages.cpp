@@ -18,8 +18,6 @@ int indexOf(const std::array<Value, N>& values, Value value) {
 const QString kNotifyMessage = QStringLiteral("identity-message-sound");
 const QString kNotifyOtherAccount = QStringLiteral("identity-other-account-sound");
 const QString kNotifySent = QStringLiteral("identity-sent-sound");
-const QString kPreventScreenshot = QStringLiteral("prevent-screenshot");
-const QString kAutoAccept = QStringLiteral("identity-auto-accept");
 
 }  // namespace
 
@@ -57,28 +55,82 @@ ChoicePaneListModel* newThemePane(SettingsPreferences preferences, QObject* pare
       parent);
 }
 
-SwitchPaneListModel* newNotifyPane(AppState& state, MasterPtr identity, QObject* parent) {
+ChoicePaneListModel* newHomeStylePane(SettingsPreferences preferences, QObject* parent) {
+  return new ChoicePaneListModel(
+      {.titleKey = QStringLiteral("界面样式"),
+       .keys = {QStringLiteral("classic"), QStringLiteral("accountBar")},
+       .labels =
+           [] {
+             QStringList names;
+             for (const HomeStyle style : kHomeStyles) names.append(homeStyleName(style));
+             return names;
+           },
+       .selected = [preferences] { return indexOf(kHomeStyles, preferences.display.homeStyle()); },
+       .choose = [preferences](int row) { preferences.display.setHomeStyle(kHomeStyles[row]); },
+       .watched = {&preferences.display.homeStyleChanged(), &preferences.language.langChanged()}},
+      parent);
+}
+
+namespace {
+
+// One of the identity's notification switches: its field and how to set it alone.
+struct NotifySwitch {
+  QString key;
+  const char* title;
+  const char* subtitle;
+  bool models::MasterAccount::* field;
+  std::optional<bool> AppState::NotifySwitches::* change;
+};
+
+const NotifySwitch kMessageSound{kNotifyMessage, "消息提示音", nullptr, &models::MasterAccount::messageSound,
+                                 &AppState::NotifySwitches::messageSound};
+const NotifySwitch kSentSound{kNotifySent, "发消息提示音", nullptr, &models::MasterAccount::sentSound,
+                              &AppState::NotifySwitches::sentSound};
+const NotifySwitch kRingtone{QStringLiteral("identity-call-ringtone"), "语音和视频通话来电铃声", nullptr,
+                             &models::MasterAccount::callRingtone, &AppState::NotifySwitches::callRingtone};
+const NotifySwitch kVibrate{QStringLiteral("identity-vibrate"), "震动", nullptr, &models::MasterAccount::messageVibrate,
+                            &AppState::NotifySwitches::messageVibrate};
+
+SwitchPaneListModel* newSwitchesPane(AppState& state, MasterPtr identity, QList<NotifySwitch> switches,
+                                     QObject* parent) {
   return new SwitchPaneListModel(
       state,
       {.titleKey = QStringLiteral("通知||设置"),
        .rows =
-           [identity] {
-             return QList<SwitchRow>{
-                 {kNotifyMessage, t(QStringLiteral("消息提示音")), {}, identity->messageSound},
-                 {kNotifyOtherAccount, t(QStringLiteral("其他账号的消息提示音")), {}, identity->otherAccountSound},
-                 {kNotifySent, t(QStringLiteral("发消息提示音")), {}, identity->sentSound},
-             };
+           [identity, switches] {
+             QList<SwitchRow> rows;
+             for (const NotifySwitch& row : switches) {
+               rows.append({row.key, t(QString::fromUtf8(row.title)),
+                            row.subtitle ? t(QString::fromUtf8(row.subtitle)) : QString(), (*identity).*row.field});
+             }
+             return rows;
            },
        .set =
-           [&state, identity](const QString& key, bool on) {
-             AppState::NotifySwitches switches;
-             if (key == kNotifyMessage) switches.messageSound = on;
-             if (key == kNotifyOtherAccount) switches.otherAccountSound = on;
-             if (key == kNotifySent) switches.sentSound = on;
-             state.setMasterNotify(*identity, switches);
+           [&state, identity, switches](const QString& key, bool on) {
+             for (const NotifySwitch& row : switches) {
+               if (row.key != key) continue;
+               AppState::NotifySwitches change;
+               change.*row.change = on;
+               state.setMasterNotify(*identity, change);
+             }
            },
        .watched = {}},
       parent);
+}
+
+}  // namespace
+
+SwitchPaneListModel* newNotifyPane(AppState& state, MasterPtr identity, QObject* parent) {
+  const NotifySwitch otherAccount{kNotifyOtherAccount, "其他账号的消息提示音", nullptr,
+                                  &models::MasterAccount::otherAccountSound, &AppState::NotifySwitches::otherAccountSound};
+  return newSwitchesPane(state, std::move(identity), {kMessageSound, otherAccount, kSentSound}, parent);
+}
+
+SwitchPaneListModel* newIdentityNotifyPane(AppState& state, MasterPtr identity, QObject* parent) {
+  const NotifySwitch otherAccount{kNotifyOtherAccount, "其他账号的消息提示音", "不在前台的账号收到消息时也响",
+                                  &models::MasterAccount::otherAccountSound, &AppState::NotifySwitches::otherAccountSound};
+  return newSwitchesPane(state, std::move(identity), {kMessageSound, otherAccount, kSentSound, kRingtone, kVibrate},
+                         parent);
 }
 
 SwitchPaneListModel* newPrivacyPane(AppState& state, SettingsPreferences preferences, MasterPtr identity,
@@ -89,21 +141,19 @@ SwitchPaneListModel* newPrivacyPane(AppState& state, SettingsPreferences prefere
        .rows =
            [preferences, identity] {
              const bool refused = preferences.screen.always() && preferences.screen.refused();
-             QList<SwitchRow> rows{{kPreventScreenshot, t(QStringLiteral("防止截屏")),
-                                    refused ? t(QStringLiteral("这台电脑的桌面不能防止截屏，截屏和录屏不受限制"))
-                                            : t(QStringLiteral("打开后，整个 App 不能截屏和录屏")),
+             QList<SwitchRow> rows{{kPreventScreenshotKey, t(QStringLiteral("防止截屏")), preventScreenshotNote(refused),
                                     preferences.screen.always()}};
              if (identity) {
-               rows.append({kAutoAccept, t(QStringLiteral("自动通过好友申请")),
+               rows.append({kAutoAcceptKey, t(QStringLiteral("自动通过好友申请")),
                             t(QStringLiteral("打开后，收到的好友申请直接同意")), identity->autoAcceptFriends});
              }
              return rows;
            },
        .set =
            [&state, preferences, identity](const QString& key, bool on) {
-             if (key == kPreventScreenshot) {
+             if (key == kPreventScreenshotKey) {
                startDetached(preferences.screen.setAlways(on), QStringLiteral("screen protection"));
-             } else if (key == kAutoAccept && identity) {
+             } else if (key == kAutoAcceptKey && identity) {
                state.setAutoAcceptFriends(*identity, on);
              }
            },
@@ -114,7 +164,10 @@ SwitchPaneListModel* newPrivacyPane(AppState& state, SettingsPreferences prefere
 QObject* newSettingsPage(AppState& state, SettingsPreferences preferences, const QString& name, QObject* parent) {
   if (name == QLatin1String("lang")) return newLanguagePane(preferences, parent);
   if (name == QLatin1String("theme")) return newThemePane(preferences, parent);
+  if (name == QLatin1String("home-style")) return newHomeStylePane(preferences, parent);
   if (name == QLatin1String("notify")) return state.master() ? newNotifyPane(state, state.master(), parent) : nullptr;
+  if (name == QLatin1String("identity-notifications"))
+    return state.master() ? newIdentityNotifyPane(state, state.master(), parent) : nullptr;
   if (name == QLatin1String("privacy-settings")) return newPrivacyPane(state, preferences, state.master(), parent);
   return nullptr;
 }

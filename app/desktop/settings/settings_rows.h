@@ -23,6 +23,11 @@ struct SettingsRow {
   bool selected = false;
   bool destructive = false;
   QVariantMap avatar;  // the account row's avatar sources
+  // The phone's list: the card the row stands in, and what ends the row:
+  // "chevron", or "switch" with its position in `on`.
+  int group = 0;
+  QString trailing;
+  bool on = false;
   bool operator==(const SettingsRow&) const = default;
 };
 
@@ -33,6 +38,9 @@ struct SettingsRowInputs {
   QString languageName;
   TextSize textSize = TextSize::standard;
   ThemeMode themeMode = ThemeMode::system;
+  HomeStyle homeStyle = HomeStyle::classic;
+  bool screenProtection = false;
+  bool screenRefused = false;  // the platform could not protect the screen
   std::optional<qint64> cacheBytes;  // none until measured
   QString supportEmail;
   PaneKey paneKey;

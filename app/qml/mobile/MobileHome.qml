@@ -67,12 +67,24 @@ Rectangle {
                         ToolTip.visible: hovered
                         Accessible.name: L10n.t("收藏")
                         onClicked: home.model.home.open(["favorites"])
+                    },
+                    ToolButton {
+                        flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+                        objectName: "mobile-add-friend"
+                        text: "👤＋"
+                        font.pixelSize: 18
+                        ToolTip.text: L10n.t("加好友")
+                        ToolTip.visible: hovered
+                        Accessible.name: L10n.t("加好友")
+                        onClicked: contacts.model.addFriend()
                     }
                 ]
-                DesktopContacts {
+                MobileContacts {
                     id: contacts
                     anchors.fill: parent
-                    model: home.appRoot.newContacts(home.model.home, contacts)
+                    appRoot: home.appRoot
+                    homeModel: home.model.home
                 }
             }
             MobileTabPage {
@@ -156,6 +168,12 @@ Rectangle {
         Item { visible: home.model.noAccount; Layout.fillWidth: true }
     }
 
-    AccountSwitcher { id: switcher; appRoot: home.appRoot; onAddAccount: addAccount.open() }
+    AccountSwitcher {
+        id: switcher
+        appRoot: home.appRoot
+        settingsEntry: true
+        onAddAccount: addAccount.open()
+        onOpenSettings: home.model.home.open(["settings"])
+    }
     AddAccountDialog { id: addAccount; appRoot: home.appRoot }
 }

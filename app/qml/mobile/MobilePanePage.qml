@@ -21,10 +21,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         sourceComponent: {
             switch (page.key[0]) {
-            case "friend": return friendPane
             case "new": return addFriendPane
-            case "requests": return requestsPane
-            case "disconnected": return disconnectedPane
             case "draft": return draftPane
             case "group": return groupPane
             case "broadcast": return broadcastPane
@@ -33,24 +30,12 @@ Rectangle {
         }
     }
     Component {
-        id: friendPane
-        DesktopFriendInfo { id: friendScreen; model: page.appRoot.newFriendInfo(page.home, page.key[1], friendScreen) }
-    }
-    Component {
         id: addFriendPane
         DesktopAddFriend {
             id: addFriendScreen
             model: page.appRoot.newAddFriend(page.home, addFriendScreen)
             myQr: page.appRoot.newMyQr(true, addFriendScreen)
         }
-    }
-    Component {
-        id: requestsPane
-        DesktopRequests { id: requestsScreen; model: page.appRoot.newRequestsPage(requestsScreen) }
-    }
-    Component {
-        id: disconnectedPane
-        DesktopDisconnected { id: disconnectedScreen; model: page.appRoot.newDisconnectedPage(disconnectedScreen) }
     }
     Component {
         id: draftPane

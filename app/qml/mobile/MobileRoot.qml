@@ -19,6 +19,14 @@ StackView {
             return momentPage.createObject(null, { key: key })
         if (key[0] === "favorites" || key[0] === "fav")
             return favoritesPage.createObject(null, { key: key })
+        if (key[0] === "requests")
+            return requestsPage.createObject(null)
+        if (key[0] === "disconnected")
+            return disconnectedPage.createObject(null)
+        if (key[0] === "friend")
+            return friendPage.createObject(null, { sid: key[1] })
+        if (key[0] === "settings")
+            return settingsPage.createObject(null, { key: key })
         return panePage.createObject(null, { key: key })
     }
 
@@ -44,6 +52,22 @@ StackView {
     Component {
         id: favoritesPage
         MobileFavoritesPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: requestsPage
+        MobileRequestsPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: disconnectedPage
+        MobileDisconnectedPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: friendPage
+        MobileFriendPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: settingsPage
+        MobileSettingsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: momentPage

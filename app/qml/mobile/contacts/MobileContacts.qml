@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The phone's contacts tab: the recovery requests, the strips of the newest
+// friend requests and of disconnected friends (three cards each, "更多" for
+// their pages), then the contacts by name or most recently added first.
+Item {
+    id: tab
+    objectName: "mobile-contacts"
+    required property QtObject appRoot
+    required property QtObject homeModel
+    property QtObject model: appRoot.newMobileContacts(homeModel, tab)
+    // What a card opens: a request's answer, a disconnected friend's re-apply.
+    property QtObject requests: appRoot.newRequestsPage(tab)
+    property QtObject disconnected: appRoot.newDisconnectedPage(tab)
+
+    ListView {
+        id: list
+        objectName: "mobile-contacts-rows"
+        anchors.fill: parent
+        clip: true
+        model: tab.model
+        bottomMargin: 80
+        footer: DesktopEmpty {
+            objectName: "mobile-contacts-empty"
+            visible: tab.model && tab.model.noContacts
+            height: visible ? implicitHeight : 0
+            width: ListView.view ? ListView.view.width : 0
+            text: tab.model ? tab.model.emptyText : ""
+        }
+        delegate: Loader {
+            id: cell
+            required property int index
+            required property var model
+            objectName: "mobile-contact-" + cell.model.key.replace("\n", "-")
+            width: ListView.view.width
+            sourceComponent: cell.model.kind === "section" ? heading : cell.model.kind === "cards" ? cards : person
+
+            Component {
+                id: heading
+                DesktopSection {
+                    title: cell.model.title
+                    trailing: DesktopTextButton {
+                        objectName: "mobile-contacts-heading-action"
+                        visible: cell.model.action !== ""
+                        text: cell.model.action
+                        onClicked: tab.model.sectionAction(cell.index)
+                    }
+                }
+            }
+            Component {
+                id: cards
+                Item {
+                    implicitHeight: 116
+                    Row {
+                        id: strip
+                        x: 12
+                        y: 4
+                        width: parent.width - 24
+                        spacing: 8
+                        Repeater {
+                            model: 3
+                            delegate: Item {
+                                required property int index
+                                width: (strip.width - 16) / 3
+                                height: 104
+                                PeerCard {
+                                    anchors.fill: parent
+                                    visible: index < cell.model.cards.length
+                                    entry: cell.model.cards[index] ?? ({})
+                                    onTapped: cell.model.key === "cards\nrequests" ? tab.requests.open(entry.key)
+                                                                                   : tab.disconnected.reapply(entry.key)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Component {
+                id: person
+                DesktopRow {
+                    leading: ChatAvatar {
+                        avatarRadius: 24
+                        seed: cell.model.avatar.seed ?? ""
+                        label: cell.model.avatar.label ?? ""
+                        picked: cell.model.avatar.picked ?? ""
+                        picture: cell.model.avatar.picture
+                    }
+                    title: cell.model.title
+                    subtitle: cell.model.subtitle
+                    trailingText: cell.model.time
+                    menuEntries: tab.model.menuEntries(cell.index)
+                    onTapped: tab.model.open(cell.index)
+                    onMenuChosen: (entry) => tab.model.chooseMenu(cell.index, entry)
+                    hasSecondLineMark: cell.model.kind === "recovery"
+                    secondLineMark: DesktopTextButton {
+                        objectName: "mobile-contacts-confirm-recovery"
+                        text: L10n.t("确认")
+                        onClicked: tab.model.confirmRecovery(cell.index)
+                    }
+                }
+            }
+        }
+    }
+}

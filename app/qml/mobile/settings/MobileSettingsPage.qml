@@ -1,0 +1,58 @@
+import QtQuick
+import Sorvani.App
+
+// The pages of the key ("settings", name) on the phone: the settings page
+// itself for ("settings"), its choice and switch pages, the identity note's
+// edit page, and the recovery phrase and move pages under a back bar.
+Loader {
+    id: route
+    objectName: "mobile-settings-page-" + (key[1] ?? "")
+    required property QtObject appRoot
+    required property QtObject home
+    property var key: []
+    signal back()
+
+    sourceComponent: {
+        switch (key[1] ?? "") {
+        case "": return list
+        case "lang": case "theme": case "home-style": return choices
+        case "identity-notifications": return switches
+        case "identity-note": return noteEdit
+        case "mnemonic": case "move": return accountPage
+        default: return missing
+        }
+    }
+    Component {
+        id: list
+        MobileSettingsList { id: settings; model: route.appRoot.newMobileSettings(route.home, settings); onBack: route.back() }
+    }
+    Component {
+        id: choices
+        MobileChoicePage { id: choice; model: route.appRoot.newSettingsPage(route.key[1], choice); onBack: route.back() }
+    }
+    Component {
+        id: switches
+        MobileSwitchPage { id: switchPage; model: route.appRoot.newSettingsPage(route.key[1], switchPage); onBack: route.back() }
+    }
+    Component {
+        id: noteEdit
+        NoteEditScreen { id: editor; model: route.appRoot.newIdentityNoteEdit(editor); onBack: route.back() }
+    }
+    Component {
+        id: accountPage
+        Rectangle {
+            color: AppTheme.desktopPanel
+            MobileAppBar { id: bar; width: parent.width; onBack: route.back() }
+            AccountPane {
+                anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+                appRoot: route.appRoot
+                homeModel: route.home
+                page: route.key[1]
+            }
+        }
+    }
+    Component {
+        id: missing
+        MobilePanePage { appRoot: route.appRoot; home: route.home; key: route.key; onBack: route.back() }
+    }
+}

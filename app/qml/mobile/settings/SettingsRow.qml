@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// A row of a settings card, at least 54 high: the icon, the title (at most
+// half the width), the value filling the rest to the end, an extra icon and
+// the trailing element, a chevron when none is given; the subtitle under it.
+// Without `tappable` it does not react to taps.
+Item {
+    id: row
+    property string icon: ""
+    property string title: ""
+    property real titleSize: 14
+    property string subtitle: ""
+    property string value: ""
+    property real valueSize: 14
+    property string extraIcon: ""
+    property Component trailingElement: null
+    property real endInset: 12
+    property bool tappable: false
+    // Set by the card: a thin line above every row but its first.
+    property bool divided: false
+    // Whether the row stands in its card (a card of a list filters its rows).
+    property bool shown: true
+    visible: shown
+    signal tapped()
+    implicitHeight: Math.max(54, lines.implicitHeight + 20)
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title
+    Accessible.description: row.value !== "" ? row.value : row.subtitle
+    Accessible.onPressAction: if (row.tappable) row.tapped()
+
+    Rectangle {
+        anchors.fill: parent
+        color: tap.pressed ? AppTheme.desktopHover : "transparent"
+    }
+    TapHandler { id: tap; enabled: row.tappable; onTapped: row.tapped() }
+    Rectangle {
+        visible: row.divided
+        anchors { left: parent.left; leftMargin: 16; right: parent.right }
+        height: 1
+        color: AppTheme.divider
+    }
+    Text {
+        id: iconText
+        visible: row.icon !== ""
+        anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+        width: visible ? 28 : 0
+        textFormat: Text.PlainText
+        text: row.icon
+        font.pixelSize: 18
+    }
+    Column {
+        id: lines
+        anchors { left: iconText.right; leftMargin: row.icon !== "" ? 8 : 0; right: ends.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        spacing: 2
+        Item {
+            width: parent.width
+            height: Math.max(titleText.implicitHeight, valueText.implicitHeight)
+            Text {
+                id: titleText
+                objectName: "settings-row-title"
+                width: Math.min(implicitWidth, row.width / 2)
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: row.title
+                elide: Text.ElideRight
+                font.pixelSize: row.titleSize * AppTheme.textScale
+                color: AppTheme.onSurface
+            }
+            Text {
+                id: valueText
+                objectName: "settings-row-value"
+                anchors { left: titleText.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
+                text: row.value
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: row.valueSize * AppTheme.textScale
+                color: AppTheme.outline
+            }
+        }
+        Text {
+            visible: row.subtitle !== ""
+            width: parent.width
+            textFormat: Text.PlainText
+            text: row.subtitle
+            wrapMode: Text.Wrap
+            font.pixelSize: 12 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+    }
+    Row {
+        id: ends
+        anchors { right: parent.right; rightMargin: row.endInset; verticalCenter: parent.verticalCenter }
+        spacing: 6
+        Text {
+            visible: row.extraIcon !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: row.extraIcon
+            font.pixelSize: 16
+            color: AppTheme.outline
+        }
+        Loader {
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: row.trailingElement ?? chevron
+        }
+    }
+    Component {
+        id: chevron
+        Text { textFormat: Text.PlainText; text: "›"; font.pixelSize: 22; color: AppTheme.outline }
+    }
+}

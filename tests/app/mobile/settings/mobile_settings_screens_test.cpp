@@ -1,0 +1,132 @@
+// The phone's settings pages rendered offscreen at 390 x 844, light and dark
+// (the PNGs land in the build folder's screens/), and the taps that reach
+// their rows, the switches and the identity note's edit page.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "desktop/chat/chat_page_hooks.h"
+#include "home_screen.h"
+#include "settings_fixture.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+class MobileSettingsScreens : public SettingsTest, protected HomeScreen {
+ protected:
+  MobileSettingsScreens() : HomeScreen(390, 844) {}
+
+  // The mobile root in the theme with the page of that key pushed.
+  bool showPage(bool dark, const QStringList& key) {
+    if (!root.state()) {
+      root.attach(state(), ui);
+      root.setClock(clock_);
+      root.setPreferences(preferences());
+    }
+    QObject* item = HomeScreen::showPage("import Sorvani.App\nMobileRoot {}\n", dark);
+    if (!item) return false;
+    QObject* mobileHome = item->property("homeModel").value<QObject*>();
+    pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());
+    QObject* home = mobileHome->property("home").value<QObject*>();
+    EXPECT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, key)));
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();  // a frame lays the cards' columns out before taps look for their rows
+    return true;
+  }
+  void tap(const QString& objectName, QPointF at = {-1, -1}) {
+    QQuickItem* target = find(objectName);
+    ASSERT_NE(target, nullptr) << objectName.toStdString();
+    if (at.x() < 0) at = {target->width() / 2, target->height() / 2};
+    QTest::mouseClick(&view, Qt::LeftButton, {}, target->mapToScene(at).toPoint());
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+  }
+  // The page stack of the module the home's code lives in.
+  int depth() const { return pages_->depth(); }
+
+  MobilePageStack* pages_ = nullptr;
+};
+
+TEST_F(MobileSettingsScreens, TheSettingsPageAndItsPagesLightAndDark) {
+  enterIdentity(true);
+  identity_->note = QStringLiteral("我的身份");
+  struct Shot {
+    const char* name;
+    QStringList key;
+    const char* shown;
+  };
+  const Shot shots[] = {
+      {"mobile-settings", {"settings"}, "mobile-settings"},
+      {"mobile-settings-lang", {"settings", "lang"}, "mobile-settings-choice"},
+      {"mobile-settings-home-style", {"settings", "home-style"}, "mobile-settings-choice"},
+      {"mobile-settings-theme", {"settings", "theme"}, "mobile-settings-choice"},
+      {"mobile-settings-notifications", {"settings", "identity-notifications"}, "mobile-settings-switches"},
+      {"mobile-settings-identity-note", {"settings", "identity-note"}, "note-edit-screen"},
+  };
+  for (const Shot& shot : shots) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(shot.name);
+      ASSERT_TRUE(showPage(dark, shot.key));
+      QQuickItem* page = find(shot.shown);
+      ASSERT_NE(page, nullptr);
+      EXPECT_TRUE(page->isVisible());
+      save(shot.name, dark);
+    }
+  }
+}
+
+TEST_F(MobileSettingsScreens, WithoutAnIdentityTheIdentityCardsAreGone) {
+  ASSERT_TRUE(showPage(false, {"settings"}));
+  ASSERT_NE(find("mobile-settings"), nullptr);
+  EXPECT_EQ(find("settings-identity-note"), nullptr);
+  EXPECT_EQ(find("settings-card-leave"), nullptr) << "no 退出身份 card";
+  ASSERT_NE(find("settings-version"), nullptr);
+  EXPECT_EQ(find("settings-version")->property("text").toString(), QStringLiteral("版本 2.12.21"));
+  save(QStringLiteral("mobile-settings-no-identity"), false);
+}
+
+TEST_F(MobileSettingsScreens, TapsReachTheRowsTheSwitchesAndTheChoices) {
+  enterIdentity(true);
+  ASSERT_TRUE(showPage(false, {"settings"}));
+  ASSERT_EQ(depth(), 1);
+  tap("identity-auto-accept-switch");
+  EXPECT_TRUE(identity_->autoAcceptFriends) << "the switch itself";
+  tap("settings-identity-auto-accept", {40, 20});
+  EXPECT_FALSE(identity_->autoAcceptFriends) << "a tap on the row turns it over";
+
+  tap("settings-home-style");
+  ASSERT_EQ(depth(), 2);
+  ASSERT_NE(find("mobile-settings-choice"), nullptr);
+  tap("choice-accountBar");
+  EXPECT_EQ(display_.homeStyle(), HomeStyle::accountBar);
+  EXPECT_EQ(depth(), 1) << "a choice closes its page";
+  EXPECT_EQ(find("settings-home-style")->property("value").toString(), QStringLiteral("标签页"));
+}
+
+TEST_F(MobileSettingsScreens, TheIdentityNoteSavesOnSaveAndNotOnBack) {
+  enterIdentity(true);
+  identity_->note = QStringLiteral("旧");
+  ASSERT_TRUE(showPage(false, {"settings"}));
+  tap("settings-identity-note");
+  ASSERT_NE(find("note-edit-screen"), nullptr);
+  EXPECT_EQ(find("note-edit-counter")->property("text").toString(), QStringLiteral("1/20"));
+  QQuickItem* field = find("note-edit-field");
+  ASSERT_NE(field, nullptr);
+  tap("note-edit-field");
+  QTest::keyClick(&view, 'x');
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("旧x"));
+  EXPECT_EQ(find("note-edit-counter")->property("text").toString(), QStringLiteral("2/20"));
+  tap("mobile-back");
+  EXPECT_EQ(identity_->note, QStringLiteral("旧")) << "leaving by back saves nothing";
+
+  tap("settings-identity-note");
+  tap("note-edit-field");
+  QTest::keyClick(&view, 'y');
+  tap("note-edit-save");
+  EXPECT_EQ(identity_->note, QStringLiteral("旧y"));
+  EXPECT_EQ(depth(), 1) << "saving closes the page";
+  EXPECT_EQ(find("settings-identity-note")->property("value").toString(), QStringLiteral("旧y"));
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing
