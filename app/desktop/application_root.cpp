@@ -150,17 +150,20 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   };
   auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
   messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
+  mobileMessageMenu_ =
+      desktop ? std::make_unique<DesktopMessageMenu>(*desktop, DesktopMessageMenu::Form::sheets) : nullptr;
   const DesktopChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
+  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
   if (desktop) {
-    auto sheets = std::make_unique<DesktopChatSheets>(*desktop, ownCard);
+    // The phone picks favourites on its favorites page, not in the dialog.
+    auto sheets = std::make_unique<DesktopChatSheets>(*desktop, ownCard, DesktopChatSheets::Form::sheets);
     sheets->pickFavoritesWith([this, desktop, dialog = sheets.get()](AccountPtr account) {
-      return presentation_ == Mobile && home_
-                 ? pickFavoritesOnPhone(*desktop, favoritesScreenServices(*home_), std::move(account))
-                 : dialog->pickFavoritesInDialog(std::move(account));
+      return home_ ? pickFavoritesOnPhone(*desktop, favoritesScreenServices(*home_), std::move(account))
+                   : dialog->pickFavoritesInDialog(std::move(account));
     });
-    chatSheets_ = std::move(sheets);
+    mobileSheets_ = std::move(sheets);
   } else {
-    chatSheets_ = nullptr;
+    mobileSheets_ = nullptr;
   }
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
   mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget, &state.fileOpener())
@@ -237,6 +240,16 @@ void ApplicationRoot::setClock(Clock& clock) {
   if (mobileLocations_) mobileLocations_->setClock(clock);
   // Started on the clock of the moment the home showed; it waits on this one.
   if (emojiPreparation_.isActive()) prepareEmojiPanel();
+}
+
+MessageMenuHost* ApplicationRoot::messageMenus() const {
+  if (presentation_ == Mobile) return mobileMessageMenu_.get();
+  return messageMenu_.get();
+}
+
+ChatSheets* ApplicationRoot::chatSheets() const {
+  if (presentation_ == Mobile) return mobileSheets_.get();
+  return chatSheets_.get();
 }
 
 MediaViewerHost* ApplicationRoot::mediaViewers() const {

@@ -242,6 +242,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   GroupPtr currentGroup(const QString& gid) const;
   GroupInfoServices groupInfoServices();
   // The presentation's media viewer; none off the desktop's UI host.
+  ChatSheets* chatSheets() const;
+  MessageMenuHost* messageMenus() const;
   MediaViewerHost* mediaViewers() const;
   // The presentation's place pages; none off the desktop's UI host.
   LocationViewer* locationViewer() const;
@@ -261,7 +263,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The bubbles' message menu and the chats' dialogs, on the desktop's UI
   // host; none on others, which show no conversation.
   std::unique_ptr<MessageMenuHost> messageMenu_;
+  std::unique_ptr<MessageMenuHost> mobileMessageMenu_;
   std::unique_ptr<ChatSheets> chatSheets_;
+  std::unique_ptr<ChatSheets> mobileSheets_;
   std::unique_ptr<DesktopMediaViewers> mediaViewers_;
   std::unique_ptr<MobileMediaViewers> mobileViewers_;
   std::unique_ptr<WindowAlbumPages> albumPages_;

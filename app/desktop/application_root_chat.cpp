@@ -36,9 +36,9 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
   return PaneServices{.state = *state_,
                       .clock = *clock_,
                       .ui = *ui_,
-                      .sheets = *chatSheets_,
+                      .sheets = *chatSheets(),
                       .outbox = outbox_ ? *outbox_ : state_->outbox(),
-                      .menus = messageMenu_.get(),
+                      .menus = messageMenus(),
                       .clipboard = clipboard_,
                       .channels = *channels_,
                       .saveDialog = saveDialog_,
@@ -57,7 +57,7 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
 }
 
 QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
-  if (!state_ || !state_->current() || !page || !chatSheets_) return nullptr;
+  if (!state_ || !state_->current() || !page || !chatSheets()) return nullptr;
   ComposerDevices devices = composerDevices();
   const ChatPaneServices services{.pane = paneServices(&devices), .calls = *callPages_};
   for (const FriendPtr& contact : state_->current()->friends) {
@@ -69,7 +69,7 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
 
 QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current() || !homeModel || !page || !chatSheets_) return nullptr;
+  if (!state_ || !state_->current() || !homeModel || !page || !chatSheets()) return nullptr;
   std::optional<models::Broadcast> broadcast;
   for (const models::Broadcast& held : state_->current()->broadcasts) {
     if (held.id == broadcastId) broadcast = held;

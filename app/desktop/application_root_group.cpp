@@ -24,7 +24,7 @@ QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers,
 }  // namespace
 
 QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
-  if (!state_ || !state_->current() || !page || !chatSheets_ || !groupCallPages_) return nullptr;
+  if (!state_ || !state_->current() || !page || !chatSheets() || !groupCallPages_) return nullptr;
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
   QPointer<DesktopUiHost> pickers(desktop);

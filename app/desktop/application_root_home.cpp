@@ -9,6 +9,7 @@
 #include "desktop/contacts/contact_list_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/group/group_pane_model.h"
+#include "mobile/forward/forward_page_model.h"
 #include "mobile/pickers/contact_pick_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
@@ -40,6 +41,7 @@ QObject* ApplicationRoot::newMobileHome(QObject* page) {
   if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) {
     new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, noGroupCallPage_,
                         [desktop](ContactPickRequest request) { return pickContacts(*desktop, std::move(request)); });
+    forwardHooks() = forwardPageHooks(*state_, *desktop);  // the flows put them back when the home goes
   }
   return handTo(mobile, page);
 }

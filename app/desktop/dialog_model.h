@@ -15,12 +15,17 @@ class DialogModel : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("opened through the UI host")
   Q_PROPERTY(QString kind READ kind CONSTANT)
+  // Shown as a sheet from the bottom (the phone's form) instead of a dialog.
+  Q_PROPERTY(bool sheet READ sheet CONSTANT)
 
  public:
   explicit DialogModel(QObject* parent = nullptr);
 
   virtual QString kind() const = 0;
   bool isOpen() const { return open_; }
+  bool sheet() const { return sheet_; }
+  // Before it is shown: the same questions and answers in the phone's form.
+  void showAsSheet() { sheet_ = true; }
   // The result it closed with; nullopt while open or when dismissed.
   const std::optional<QVariant>& result() const { return result_; }
 
@@ -37,6 +42,7 @@ class DialogModel : public QObject {
 
  private:
   bool open_ = true;
+  bool sheet_ = false;
   std::optional<QVariant> result_;
 };
 

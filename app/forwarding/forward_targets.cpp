@@ -14,6 +14,18 @@ QString ForwardTarget::name() const {
   return contact ? contact->displayName(t(QStringLiteral("未知用户"))) : group->name;
 }
 
+TargetsByKind byKind(const QList<ForwardTarget>& targets) {
+  TargetsByKind split;
+  for (const ForwardTarget& target : targets) {
+    if (target.contact) {
+      split.friends.append(target.contact);
+    } else {
+      split.groups.append(target.group);
+    }
+  }
+  return split;
+}
+
 namespace {
 
 // The time of the last private message with each friend and of the last

@@ -20,6 +20,14 @@ struct ForwardTarget {
   QString name() const;
 };
 
+// The targets' friends and groups, each in target order: a forward serves
+// the friends first.
+struct TargetsByKind {
+  QList<FriendPtr> friends;
+  QList<GroupPtr> groups;
+};
+TargetsByKind byKind(const QList<ForwardTarget>& targets);
+
 // The connected, unblocked friends and the active groups, the chat with the
 // newest message first; chats without messages last, by lower-cased name.
 // Only private messages date a friend: notice threads do not count.

@@ -16,18 +16,10 @@ QString failedCount(qsizetype failed) {
 QCoro::Task<QString> forwardTo(AppState& state, AccountPtr account, models::Message message,
                                QList<ForwardTarget> targets) {
   if (!message.canForward()) co_return failedCount(targets.size());
-  QList<FriendPtr> friends;
-  QList<GroupPtr> groups;
-  for (const ForwardTarget& target : targets) {
-    if (target.contact) {
-      friends.append(target.contact);
-    } else {
-      groups.append(target.group);
-    }
-  }
+  TargetsByKind split = byKind(targets);
   QList<models::Message> messages{message};
-  QCoro::Task<AppState::ForwardResult> forwarding =
-      state.forwardMessages(std::move(account), std::move(messages), std::move(groups), std::move(friends));
+  QCoro::Task<AppState::ForwardResult> forwarding = state.forwardMessages(
+      std::move(account), std::move(messages), std::move(split.groups), std::move(split.friends));
   Attempt<AppState::ForwardResult> outcome = co_await attempted(std::move(forwarding));
   if (outcome.failure) {
     co_return t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), errorText(outcome.failure)}});
@@ -38,6 +30,22 @@ QCoro::Task<QString> forwardTo(AppState& state, AccountPtr account, models::Mess
     co_return t(QStringLiteral("转发失败：{p0}"), {{QStringLiteral("p0"), *state.lastError()}});
   }
   co_return result.noAuth < 1 ? t(QStringLiteral("已转发")) : t(QStringLiteral("已转发，网址没带上登录凭证"));
+}
+
+QString forwardSentence(const ForwardOutcome& outcome) {
+  const auto number = [](int value) { return QString::number(value); };
+  if (outcome.failed == 0) {
+    if (outcome.skipped > 0) return t(QStringLiteral("{p0} 项不能转发，已跳过"), {{QStringLiteral("p0"), number(outcome.skipped)}});
+    if (outcome.ownSend) return t(QStringLiteral("已发送"));
+    return outcome.noAuth < 1 ? t(QStringLiteral("已转发")) : t(QStringLiteral("已转发，网址没带上登录凭证"));
+  }
+  if (outcome.failed != outcome.sends || !outcome.lastError) {
+    if (outcome.skipped < 1) return failedCount(outcome.failed);
+    return t(QStringLiteral("{p0} 个发送失败，{p1} 项不能转发已跳过"),
+             {{QStringLiteral("p0"), number(outcome.failed)}, {QStringLiteral("p1"), number(outcome.skipped)}});
+  }
+  return t(outcome.ownSend ? QStringLiteral("发送失败：{p0}") : QStringLiteral("转发失败：{p0}"),
+           {{QStringLiteral("p0"), *outcome.lastError}});
 }
 
 }  // namespace velaro::app

@@ -7,13 +7,16 @@ namespace velaro::app {
 
 QCoro::Task<std::optional<QString>> DesktopMessageMenu::messageMenu(QPointF at, MessageOptions options) {
   if (options.actions.isEmpty()) co_return std::nullopt;
-  if (options.reactions.isEmpty()) co_return co_await actionMenu(at, std::move(options.actions));
-  const auto result = co_await ui_.show(new MessageMenuModel(at, std::move(options), &ui_));
+  if (options.reactions.isEmpty() && form_ == Form::popups) co_return co_await actionMenu(at, std::move(options.actions));
+  auto* menu = new MessageMenuModel(at, std::move(options), &ui_);
+  if (form_ == Form::sheets) menu->showAsSheet();
+  const auto result = co_await ui_.show(menu);
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }
 
 QCoro::Task<std::optional<QString>> DesktopMessageMenu::actionMenu(QPointF at, QList<MessageAction> actions) {
+  if (form_ == Form::sheets) co_return co_await messageMenu(at, MessageOptions{.actions = std::move(actions), .reactions = {}, .mine = {}});
   QList<MenuEntry> entries;
   for (const MessageAction& action : actions) entries.append({action.label, action.icon, action.destructive});
   const std::optional<int> chosen = co_await ui_.menu(at, std::move(entries));

@@ -6,17 +6,20 @@ namespace velaro::app {
 
 class DesktopUiHost;
 
-// The message menus as desktop pop-ups: the plain desktop menu when there
-// are no reactions to offer, else the menu with the reaction row.
+// The message menus in the window's dialog layer: as desktop pop-ups (the
+// plain desktop menu when there are no reactions to offer, else the menu
+// with the reaction row), or as the phone's actions sheet.
 class DesktopMessageMenu final : public MessageMenuHost {
  public:
-  explicit DesktopMessageMenu(DesktopUiHost& ui) : ui_(ui) {}
+  enum class Form { popups, sheets };
+  explicit DesktopMessageMenu(DesktopUiHost& ui, Form form = Form::popups) : ui_(ui), form_(form) {}
 
   QCoro::Task<std::optional<QString>> messageMenu(QPointF at, MessageOptions options) override;
   QCoro::Task<std::optional<QString>> actionMenu(QPointF at, QList<MessageAction> actions) override;
 
  private:
   DesktopUiHost& ui_;
+  Form form_;
 };
 
 }  // namespace velaro::app

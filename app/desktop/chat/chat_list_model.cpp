@@ -311,6 +311,8 @@ QCoro::Task<void> ChatListModel::runMenu(int row, int entry) {
   co_await deleteThread(row);
 }
 
+void ChatListModel::deleteRow(int row) { startDetached(deleteThread(row), QStringLiteral("chat list delete")); }
+
 QCoro::Task<void> ChatListModel::deleteThread(int row) {
   const ChatThread* found = threadOf(row);
   if (!found) co_return;

@@ -102,6 +102,10 @@ class ChatListModel : public KeyedListModel {
   Q_INVOKABLE QVariantList menuEntries(int row) const;
   Q_INVOKABLE void chooseMenu(int row, int entry);
   QCoro::Task<void> deleteThread(int row);
+  // The swipe's "删除": rows of conversations, groups and broadcasts delete
+  // as the menu's "删除会话" does; invitations have no swipe.
+  Q_INVOKABLE bool canDelete(int row) const { return threadOf(row) != nullptr; }
+  Q_INVOKABLE void deleteRow(int row);
   // Accepts or declines the invitation of the row; a failure shows a snack.
   Q_INVOKABLE void answerInvite(int row, bool accept);
   QCoro::Task<void> replyInvite(int row, bool accept);

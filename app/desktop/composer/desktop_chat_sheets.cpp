@@ -17,13 +17,13 @@
 namespace velaro::app {
 
 QCoro::Task<std::optional<std::int64_t>> DesktopChatSheets::chooseBurnTime(std::int64_t current) {
-  const std::optional<QVariant> result = co_await ui_.show(new BurnDialogModel(current, &ui_));
+  const std::optional<QVariant> result = co_await ui_.show(formed(new BurnDialogModel(current, &ui_)));
   if (!result) co_return std::nullopt;
   co_return result->toLongLong();
 }
 
 QCoro::Task<std::optional<PinSeal>> DesktopChatSheets::setUpPin(PinSeal current, bool editing) {
-  auto* dialog = new PinSetupDialogModel(current.pin, current.hint, editing, &ui_);
+  auto* dialog = formed(new PinSetupDialogModel(current.pin, current.hint, editing, &ui_));
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return std::nullopt;
   const QVariantMap seal = result->toMap();
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(Acc
       if (forget) forget(preset);
     };
     const std::optional<QVariant> chosen =
-        co_await ui_.show(new LinkHistoryDialogModel(*history, std::move(forgetHere), &ui_));
+        co_await ui_.show(formed(new LinkHistoryDialogModel(*history, std::move(forgetHere), &ui_)));
     if (!chosen) co_return std::nullopt;
     LinkHistoryChoice choice = LinkHistoryDialogModel::choiceOf(*chosen);
     if (choice.preset && !choice.edit) {
@@ -118,7 +118,8 @@ QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(Acc
   }
   // The system clipboard needs a GUI application; without one nothing is pasted.
   const Clipboard* clipboard = qGuiApp ? &clipboard_ : nullptr;
-  auto* dialog = new LinkDialogModel(ui_, clipboard, std::move(edited), std::move(rootTokens), std::move(used), &ui_);
+  auto* dialog =
+      formed(new LinkDialogModel(ui_, clipboard, std::move(edited), std::move(rootTokens), std::move(used), &ui_));
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return std::nullopt;
   co_return LinkDialogModel::composeOf(*result);

@@ -8,13 +8,16 @@
 
 namespace velaro::app {
 
-// The chat's questions as desktop dialogs in the window's dialog layer.
+// The chat's questions in the window's dialog layer: desktop dialogs, or the
+// phone's sheets from the bottom for the burn time, the PIN and links.
 class DesktopChatSheets final : public ChatSheets {
  public:
   // The account's own card, made when the user shares it.
   using OwnCard = std::function<CardInfo(const AccountPtr&)>;
+  enum class Form { dialogs, sheets };
 
-  DesktopChatSheets(DesktopUiHost& ui, OwnCard ownCard) : ui_(ui), ownCard_(std::move(ownCard)) {}
+  DesktopChatSheets(DesktopUiHost& ui, OwnCard ownCard, Form form = Form::dialogs)
+      : ui_(ui), ownCard_(std::move(ownCard)), form_(form) {}
 
   QCoro::Task<std::optional<std::int64_t>> chooseBurnTime(std::int64_t current) override;
   QCoro::Task<std::optional<PinSeal>> setUpPin(PinSeal current, bool editing) override;
@@ -33,8 +36,16 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) override;
 
  private:
+  // The dialog in this presentation's form.
+  template <typename Dialog>
+  Dialog* formed(Dialog* dialog) const {
+    if (form_ == Form::sheets) dialog->showAsSheet();
+    return dialog;
+  }
+
   DesktopUiHost& ui_;
   OwnCard ownCard_;
+  Form form_;
   FavoritePick favoritePick_;
   SystemClipboard clipboard_;
 };

@@ -87,6 +87,7 @@ QCoro::Task<void> LinkDialogModel::editLogin() {
   if (!rootTokens_ || !isOpen()) co_return;
   QPointer<LinkDialogModel> self(this);
   auto* login = new LinkAuthDialogModel(*rootTokens_, auth_, used_, clipboard_, &ui_);
+  if (sheet()) login->showAsSheet();  // the login follows the form of its link
   const std::optional<QVariant> answer = co_await ui_.show(login);
   if (!answer || !self || !isOpen()) co_return;
   const LinkAuthResult result = LinkAuthDialogModel::resultOf(*answer);

@@ -27,6 +27,15 @@ QList<FriendPtr> connectedFriends(const models::SubAccount& account, bool withDe
 
 QCoro::Task<void> desktopNewBroadcast(PickerFlowServices services, QPointer<QObject> context, AccountPtr account) {
   const QList<FriendPtr> candidates = friendsByName(connectedFriends(*account, true));
+  if (services.pickContacts) {
+    // The phone's picker page; the broadcast page takes its place.
+    QCoro::Task<std::optional<QList<FriendPtr>>> picking = services.pickContacts(
+        {.candidates = candidates, .blocker = &AppState::multiSendBlocker, .limit = kNoticeRecipients, .minimum = 1});
+    const std::optional<QList<FriendPtr>> chosen = co_await std::move(picking);
+    if (!chosen || !context) co_return;
+    chatPageHooks().showBroadcastPage(account, services.state.newBroadcast(*chosen), true);
+    co_return;
+  }
   PickerRequest request{.action = t(QStringLiteral("下一步")),
                         .items = friendItems(candidates, &AppState::multiSendBlocker),
                         .title = t(QStringLiteral("新增通知")),

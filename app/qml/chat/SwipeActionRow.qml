@@ -10,6 +10,8 @@ Item {
     property var actions: []
     property string destructiveLabel: L10n.t("删除")
     property color background: AppTheme.surface
+    // False: the row stays as it is (a row with nothing to delete).
+    property bool swipeEnabled: true
     default property alias content: face.data
     signal actionTapped(int index)
     signal destructiveTapped()
@@ -68,6 +70,7 @@ Item {
 
     Rectangle {
         id: faceBackground
+        objectName: "swipe-face"
         width: parent.width
         height: parent.height
         color: swipeRow.background
@@ -84,6 +87,7 @@ Item {
         DragHandler {
             id: slide
             target: null
+            enabled: swipeRow.swipeEnabled
             yAxis.enabled: false
             property real last: 0
             onActiveChanged: {

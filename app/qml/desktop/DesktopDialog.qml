@@ -4,6 +4,8 @@ import Sorvani.App
 
 // The frame of every desktop dialog over a barrier: a click outside or
 // Escape dismisses it. Title row (icon, title, trailing), body, actions.
+// As a sheet (the phone's form) it rises from the bottom, window wide, with
+// a drag handle.
 Item {
     id: frame
     property string title
@@ -11,6 +13,7 @@ Item {
     property real maxWidth: 400
     // A dialog of a fixed height (0: as high as its content), its body filling what is left.
     property real fixedHeight: 0
+    property bool asSheet: false
     property alias leading: leadingSlot.data
     property alias trailing: trailingSlot.data
     property alias actions: actionRow.data
@@ -30,18 +33,33 @@ Item {
     Rectangle {
         id: surface
         objectName: "dialog-surface"
-        anchors.centerIn: parent
-        width: Math.max(280, Math.min(frame.maxWidth, frame.width - 48))
-        height: frame.fixedHeight > 0 ? Math.min(frame.fixedHeight, frame.height - 48) : column.implicitHeight + 48
-        radius: 12
+        readonly property real sunk: frame.asSheet ? 20 : 0  // hides the rounded bottom corners
+        anchors.centerIn: frame.asSheet ? undefined : parent
+        anchors.horizontalCenter: frame.asSheet ? parent.horizontalCenter : undefined
+        anchors.bottom: frame.asSheet ? parent.bottom : undefined
+        anchors.bottomMargin: -sunk
+        width: frame.asSheet ? frame.width : Math.max(280, Math.min(frame.maxWidth, frame.width - 48))
+        height: (frame.fixedHeight > 0 ? Math.min(frame.fixedHeight, frame.height - 48) : column.implicitHeight + 48) + sunk
+        radius: frame.asSheet ? 20 : 12
         clip: frame.fixedHeight > 0
         color: AppTheme.desktopDialog
         MouseArea { anchors.fill: parent }
+        Rectangle {
+            objectName: "sheet-handle"
+            visible: frame.asSheet
+            y: 9
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 65
+            height: 7
+            radius: 3.5
+            color: AppTheme.outlineVariant
+        }
 
         ColumnLayout {
             id: column
             anchors.fill: parent
             anchors.margins: 24
+            anchors.bottomMargin: 24 + surface.sunk
             spacing: 0
 
             RowLayout {

@@ -2,17 +2,20 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The messages tab's list over the chat list's model: one row per thread,
-// group or broadcast, newest first; the empty state leads to the contacts.
+// The messages tab's list over the chat list's model: the search field and
+// the filter chips, then one row per thread, group or broadcast, newest
+// first, each sliding aside to "删除"; the empty state leads to the contacts.
 Item {
     id: chatList
     objectName: "mobile-chat-list"
     required property QtObject model
+    // A search or a filter leaves out rows: an empty list is not the empty state.
+    readonly property bool narrowed: model.search !== "" || model.filter !== "all"
     signal openContacts()
 
     Column {
         objectName: "mobile-chat-list-empty"
-        visible: chatList.model.empty
+        visible: chatList.model.empty && !chatList.narrowed
         anchors.centerIn: parent
         width: parent.width - 64
         spacing: 8
@@ -49,6 +52,17 @@ Item {
         }
     }
 
+    Text {
+        objectName: "mobile-chat-list-none"
+        visible: chatList.model.empty && chatList.narrowed
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 140
+        textFormat: Text.PlainText
+        text: chatList.model.emptyText
+        font.pixelSize: 14 * AppTheme.textScale
+        color: AppTheme.outline
+    }
+
     ListView {
         id: rows
         objectName: "mobile-chat-rows"
@@ -56,12 +70,42 @@ Item {
         bottomMargin: 90
         clip: true
         model: chatList.model
-        delegate: Item {
-            id: row
+        header: Column {
+            width: ListView.view.width
+            visible: !chatList.model.empty || chatList.narrowed
+            height: visible ? implicitHeight : 0
+            topPadding: 4
+            bottomPadding: 4
+            DesktopSearchField {
+                objectName: "mobile-chat-search"
+                width: parent.width
+                hint: L10n.t("搜索")
+                onTextChanged: chatList.model.search = text
+            }
+            DesktopFilters {
+                objectName: "mobile-chat-filters"
+                width: parent.width
+                items: chatList.model.filters
+                selected: chatList.model.filter
+                onChanged: (value) => chatList.model.filter = value
+            }
+        }
+        delegate: SwipeActionRow {
+            id: swipeRow
             required property int index
             required property var model
-            objectName: "chat-row-" + row.model.paneKey.join("-")
+            objectName: "chat-swipe-" + swipeRow.model.paneKey.join("-")
             width: ListView.view.width
+            height: 72
+            swipeEnabled: chatList.model.canDelete(index)
+            background: AppTheme.dark ? AppTheme.surface : "white"
+            onDestructiveTapped: chatList.model.deleteRow(swipeRow.index)
+            Item {
+            id: row
+            readonly property int index: swipeRow.index
+            readonly property var model: swipeRow.model
+            objectName: "chat-row-" + row.model.paneKey.join("-")
+            width: swipeRow.width
             height: 72
             Accessible.role: Accessible.ListItem
             Accessible.name: row.model.title
@@ -147,6 +191,7 @@ Item {
                 onTapped: (eventPoint) => chatList.openMenu(row.index, row.mapToItem(null, eventPoint.position.x, eventPoint.position.y))
             }
             TapHandler { onLongPressed: chatList.openMenu(row.index, row.mapToItem(null, 40, row.height / 2)) }
+            }
         }
     }
 

@@ -4,16 +4,20 @@ import QtQuick.Layouts
 import Sorvani.App
 
 // The composer at the bottom of a mobile conversation over its
-// ComposerModel: the reply bar, then the add button, the field with the
-// chips and the emoji toggle, and the send button (the microphone while the
-// field is empty); the emoji panel opens under the row. The keyboard's
-// return key adds a line; only the button sends.
+// ComposerModel: the recording strip, the reply bar, then the add button,
+// the field with the chips and the emoji toggle (voice mode: the
+// hold-to-talk bar), and the send button (the microphone while the field is
+// empty); the attachment or the emoji panel opens under the row. The
+// keyboard's return key adds a line; only the button sends.
 Rectangle {
     id: composer
     objectName: "composer"
     required property QtObject model
     property Item replyBar: null
     readonly property alias field: field
+    // The voice gestures; none without a microphone.
+    readonly property QtObject talk: model.holdToTalk
+    readonly property bool voiceMode: talk !== null && talk.voiceMode
     color: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surface
     implicitHeight: column.implicitHeight + 1
 
@@ -26,6 +30,7 @@ Rectangle {
             field.cursorPosition = caret
         }
         function onFocusRequested() { field.forceActiveFocus() }
+        function onChanged() { composer.placeChips() }
         function onBlurRequested() { field.focus = false }
         function onPasteRequested() {
             if (!composer.model.paste(field.selectionStart, field.selectionEnd))
@@ -33,16 +38,21 @@ Rectangle {
         }
     }
 
-    function openMenu(entries, at) {
-        const menu = DesktopUi.openMenu(at.x, at.y, entries)
-        if (menu) menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))
-    }
+    // The chips go above the text when it would not fit in one line beside them.
+    function placeChips() { composer.model.updateChips(fieldBox.width) }
 
     ColumnLayout {
         id: column
         y: 1
         width: parent.width
         spacing: 0
+
+        Loader {
+            active: composer.talk !== null && composer.talk.active
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: RecordingStrip { talk: composer.talk; elapsed: composer.model.elapsedText }
+        }
 
         Item {
             visible: composer.replyBar !== null
@@ -57,30 +67,48 @@ Rectangle {
             spacing: 6
 
             ComposerButton {
-                id: addButton
+                objectName: "composer-voice-cancel"
+                visible: composer.talk !== null && composer.talk.tapRecording
+                Layout.alignment: composer.voiceMode ? Qt.AlignVCenter : Qt.AlignBottom
+                tip: L10n.t("取消")
+                text: "✕"
+                iconColor: AppTheme.error
+                onClicked: composer.talk.discard()
+            }
+            ComposerButton {
                 objectName: "composer-add"
-                Layout.alignment: Qt.AlignBottom
-                tip: L10n.t("添加")
-                text: "＋"
-                onClicked: {
-                    field.focus = false
-                    composer.openMenu(composer.model.attachEntries(), addButton.mapToItem(null, 0, -8))
-                }
+                visible: composer.talk === null || !composer.talk.tapRecording
+                Layout.alignment: composer.voiceMode ? Qt.AlignVCenter : Qt.AlignBottom
+                tip: composer.model.panelOpen ? L10n.t("关闭") : L10n.t("添加")
+                text: composer.model.panelOpen ? "✕" : "＋"
+                onClicked: composer.model.togglePanel()
+            }
+
+            Loader {
+                active: composer.voiceMode
+                visible: active
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                sourceComponent: VoiceBar { talk: composer.talk; frame: composer }
             }
 
             Rectangle {
+                id: fieldBox
+                visible: !composer.voiceMode
+                onWidthChanged: composer.placeChips()
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignBottom
-                implicitHeight: Math.min(field.implicitHeight, 5 * 20 + 16)
+                implicitHeight: Math.min(field.implicitHeight, 5 * 20 + 16 + (composer.model.chipsAbove ? chips.height + 13 : 0))
                 radius: 18
                 color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
 
                 Row {
                     id: chips
+                    objectName: composer.model.chipsAbove ? "composer-chips-above" : "composer-chips-left"
                     visible: composer.model.hasChips
-                    x: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    x: composer.model.chipsAbove ? 14 : 6
+                    y: composer.model.chipsAbove ? 7 : (parent.height - height) / 2
+                    spacing: 6
                     ComposerChip {
                         objectName: "composer-burn-chip"
                         visible: composer.model.burnOn
@@ -100,10 +128,10 @@ Rectangle {
                 TextArea {
                     id: field
                     objectName: "composer-field"
-                    anchors { left: parent.left; right: emoji.left; verticalCenter: parent.verticalCenter }
-                    leftPadding: chips.visible ? chips.width + 14 : 14
+                    anchors { left: parent.left; right: emoji.left; bottom: parent.bottom }
+                    leftPadding: chips.visible && !composer.model.chipsAbove ? chips.x + chips.width + 6 : 14
                     rightPadding: 4
-                    topPadding: 10
+                    topPadding: composer.model.chipsAbove ? chips.height + 7 + 6 : 10
                     bottomPadding: 10
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
@@ -116,7 +144,11 @@ Rectangle {
                     onSelectionStartChanged: composer.model.setSelection(selectionStart, selectionEnd)
                     onSelectionEndChanged: composer.model.setSelection(selectionStart, selectionEnd)
                     onCursorPositionChanged: composer.model.setSelection(selectionStart, selectionEnd)
-                    onActiveFocusChanged: if (activeFocus && composer.model.emojiOpen) composer.model.toggleEmoji()
+                    onActiveFocusChanged: {
+                        if (!activeFocus) return
+                        if (composer.model.emojiOpen) composer.model.toggleEmoji()
+                        else composer.model.closePanels()
+                    }
                     Component.onCompleted: {
                         EmojiFont.attach(textDocument)
                         if (composer.model.text !== "") {
@@ -143,13 +175,42 @@ Rectangle {
             }
 
             ComposerButton {
-                objectName: composer.model.showSend ? "composer-send" : "composer-mic"
-                Layout.alignment: Qt.AlignBottom
-                filled: composer.model.showSend
-                tip: composer.model.showSend ? L10n.t("发送") : L10n.t("点一下切到语音，按住说话")
-                text: composer.model.showSend ? "➤" : "🎤"
-                onClicked: composer.model.showSend ? composer.model.send() : composer.model.recordStart()
+                objectName: "composer-keyboard"
+                visible: composer.voiceMode
+                Layout.alignment: Qt.AlignVCenter
+                implicitHeight: 48
+                tip: L10n.t("键盘")
+                text: "⌨"
+                onClicked: composer.talk.toggleVoiceMode()
             }
+            ComposerButton {
+                objectName: "composer-send"
+                visible: !composer.voiceMode && composer.model.showSend
+                Layout.alignment: Qt.AlignBottom
+                filled: true
+                tip: L10n.t("发送")
+                text: "➤"
+                onClicked: composer.model.send()
+            }
+            ComposerButton {
+                objectName: "composer-mic"
+                visible: !composer.voiceMode && !composer.model.showSend && composer.talk !== null
+                Layout.alignment: Qt.AlignBottom
+                tip: L10n.t("点一下切到语音，按住说话")
+                text: "🎤"
+                selected: composer.talk !== null && composer.talk.active
+                Loader {
+                    anchors.fill: parent
+                    active: composer.talk !== null
+                    sourceComponent: VoiceGestures { talk: composer.talk; frame: composer }
+                }
+            }
+        }
+
+        ComposerPanel {
+            visible: composer.model.panelOpen
+            Layout.fillWidth: true
+            model: composer.model
         }
 
         Loader {

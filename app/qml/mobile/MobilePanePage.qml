@@ -24,7 +24,6 @@ Rectangle {
             case "new": return addFriendPane
             case "draft": return draftPane
             case "group": return groupPane
-            case "broadcast": return broadcastPane
             default: return missingPane
             }
         }
@@ -44,13 +43,6 @@ Rectangle {
     Component {
         id: groupPane
         DesktopGroupChatScreen { id: groupScreen; pane: page.appRoot.newGroupPane(page.key[1], groupScreen) }
-    }
-    Component {
-        id: broadcastPane
-        DesktopBroadcastChatScreen {
-            id: broadcastScreen
-            pane: page.appRoot.newBroadcastPane(page.home, page.key[1], broadcastScreen)
-        }
     }
     Component {
         id: missingPane

@@ -15,6 +15,8 @@ StackView {
     function pageFor(key) {
         if (key[0] === "chat")
             return chatPage.createObject(null, { sid: key[1], noticeId: key[2] })
+        if (key[0] === "broadcast")
+            return broadcastPage.createObject(null, { key: key })
         if (["moments", "moment", "friend-moments", "friend-notes", "feed-note", "received-note"].includes(key[0]))
             return momentPage.createObject(null, { key: key })
         if (key[0] === "favorites" || key[0] === "fav")
@@ -44,6 +46,10 @@ StackView {
     Component {
         id: chatPage
         MobileChatPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: broadcastPage
+        MobileBroadcastPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: panePage

@@ -40,13 +40,16 @@ Item {
             anchors.fill: dialogLayer
             // A dialog that focused one of its own fields keeps it that way.
             onLoaded: if (!dialogLayer.holds(item, dialogLayer.Window.activeFocusItem)) item.forceActiveFocus()
-            sourceComponent: ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+            // The phone's sheets where a question has that form; the rest
+            // are the dialogs.
+            sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, messageMenu: messageActionsSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
                                 "voice-changer": voiceChangerDialog, "send-confirm": sendConfirmDialog,
                                 "media-viewer": mediaViewer, "mobile-media-viewer": mobileMediaViewer, "album-page": albumPage,
                                 "pdf-viewer": pdfViewer, "text-viewer": textViewer, "image-viewer": imageViewer, "contact-pick": contactPick, "favorite-pick": favoritePick,
+                                "forward-page": forwardPage,
                                 picker: desktopPicker,
                                 "choose-one": chooseOneDialog, location: locationDialog,
                                 "location-picker": locationPickerDialog,
@@ -64,6 +67,9 @@ Item {
             Component { id: desktopMenu; DesktopMenu { model: dialog } }
             Component { id: messageMenu; MessageMenu { model: dialog } }
             Component { id: burnDialog; BurnDialog { model: dialog } }
+            Component { id: burnSheet; BurnSheet { model: dialog } }
+            Component { id: pinSetupSheet; PinSetupSheet { model: dialog } }
+            Component { id: messageActionsSheet; MessageActionsSheet { model: dialog } }
             Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
             Component { id: linkDialog; LinkDialog { model: dialog } }
@@ -79,6 +85,7 @@ Item {
             Component { id: imageViewer; ImageViewerScreen { model: dialog } }
             Component { id: contactPick; ContactPickScreen { model: dialog } }
             Component { id: favoritePick; FavoritesScreen { model: dialog.screen; onBack: dialog.back() } }
+            Component { id: forwardPage; MobileForwardPage { model: dialog } }
             Component { id: desktopPicker; DesktopPicker { model: dialog } }
             Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
             Component { id: locationDialog; LocationDialog { model: dialog } }

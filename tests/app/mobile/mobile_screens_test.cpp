@@ -8,6 +8,7 @@
 
 #include "chat_builders.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "mobile/forward/forward_page_model.h"
 #include "home_screen.h"
 #include "mobile/mobile_home_model.h"
 
@@ -19,7 +20,8 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
   MobileScreens() : HomeScreen(390, 844) {}
 
   // The mobile root in the theme over the test's state; its home's model.
-  QObject* showMobile(bool dark) {
+  // With dialogs, the UI host's dialogs and sheets show above it.
+  QObject* showMobile(bool dark, bool withDialogs = false) {
     if (!root.state()) {
       state().enterMaster(identity_);
       state().switchTo(account_);
@@ -28,7 +30,12 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
       root.setOutbox(outbox_);
     }
     QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nMobileRoot {}\n", QUrl());
+    component.setData(withDialogs ? "import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
+                                    "  readonly property QtObject homeModel: mobile.homeModel\n"
+                                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                                    "  DialogLayer { anchors.fill: parent }\n}\n"
+                                  : "import Sorvani.App\nMobileRoot {}\n",
+                      QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);
@@ -47,6 +54,24 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
     QQuickItem* item = find(objectName, from);
     EXPECT_NE(item, nullptr) << objectName.toStdString();
     return item ? item->property("text").toString() : QString();
+  }
+
+  void tap(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+  }
+  // Opens the conversation with the peer from its row.
+  void openPeer() {
+    QQuickItem* row = find("chat-row-chat-S-peer-");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, row->mapToScene({60, 30}).toPoint());
+    clock_.advance(0);
+    ASSERT_NE(find("mobile-chat-screen"), nullptr);
+  }
+  bool shows(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    return item && item->isVisible();
   }
 
   QObject* home_ = nullptr;
@@ -116,6 +141,163 @@ TEST_F(MobileScreens, ARowOpensTheConversationWhoseComposerSendsAndBackReturnsHo
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
     EXPECT_EQ(pages().depth(), 0);
     EXPECT_EQ(find("mobile-chat-screen"), nullptr);
+  }
+}
+
+TEST_F(MobileScreens, TheComposersPanelSheetsAndVoiceMode) {
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->demo = true;
+  peer_->markChanged();
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  for (const bool dark : {false, true}) {
+    state().setBurnTtl(*chat(), 0);
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    openPeer();
+
+    tap("composer-add");
+    ASSERT_TRUE(shows("composer-panel"));
+    for (const char* tile : {"composer-tile-gallery", "composer-tile-pin", "composer-tile-burn", "composer-tile-file",
+                             "composer-tile-link", "composer-tile-contacts", "composer-tile-favorite",
+                             "composer-tile-pin-send"}) {
+      EXPECT_NE(find(tile), nullptr) << tile;
+    }
+    save(QStringLiteral("mobile-composer-panel"), dark);
+
+    tap("composer-tile-burn");
+    EXPECT_FALSE(shows("composer-panel")) << "a tile closes the panel first";
+    ASSERT_TRUE(until([&] { return find("burn-sheet") != nullptr; }));
+    tap("burn-choice-30");
+    save(QStringLiteral("mobile-burn-sheet"), dark);
+    tap("burn-done");
+    EXPECT_TRUE(until([&] { return chat()->burnTtl == 30; }));
+    EXPECT_TRUE(until([&] { return shows("composer-burn-chip"); }));
+
+    tap("composer-add");
+    tap("composer-tile-pin");
+    ASSERT_TRUE(until([&] { return find("pin-setup-sheet") != nullptr; }));
+    for (const char key : std::string_view("ab12")) QTest::keyClick(&view, key);
+    save(QStringLiteral("mobile-pin-sheet"), dark);
+    tap("pin-setup-done");
+    EXPECT_TRUE(until([&] { return shows("composer-pin-chip"); }));
+    save(QStringLiteral("mobile-composer-chips"), dark);
+
+    tap("composer-add");
+    tap("composer-tile-link");
+    ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; }));
+    EXPECT_TRUE(find("sheet-handle", find("link-dialog"))->isVisible()) << "the phone's form of the link question";
+    save(QStringLiteral("mobile-link-sheet"), dark);
+    if (QQuickItem* advanced = find("link-advanced"); advanced && advanced->isVisible()) {
+      tap("link-advanced");
+      if (until([&] { return find("link-auth-dialog") != nullptr; })) save(QStringLiteral("mobile-link-login-sheet"), dark);
+      QTest::keyClick(&view, Qt::Key_Escape);
+    }
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return find("link-dialog") == nullptr; }));
+
+    // A short press on the microphone is the switch to voice mode.
+    QQuickItem* mic = find("composer-mic");
+    ASSERT_NE(mic, nullptr);
+    const QPoint at = mic->mapToScene({mic->width() / 2, mic->height() / 2}).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, {}, at);
+    clock_.advance(100);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(shows("composer-voice-bar"));
+    EXPECT_EQ(textOf("composer-voice-bar-text"), "按住说话，或点一下开始");
+    EXPECT_FALSE(shows("composer-field"));
+    save(QStringLiteral("mobile-composer-voice"), dark);
+    tap("composer-keyboard");
+    EXPECT_TRUE(shows("composer-field"));
+    tap("mobile-back");
+  }
+}
+
+TEST_F(MobileScreens, AHeldMessageOpensThePhonesActionsSheet) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    openPeer();
+    QQuickItem* row = find("message-" + idOf(1));
+    ASSERT_NE(row, nullptr);
+    // A right click on the bubble stands for the hold, as on the row.
+    QQuickItem* avatar = find("row-avatar", row);
+    ASSERT_NE(avatar, nullptr);
+    const QPointF bubble = avatar->mapToScene({avatar->width() + 40, avatar->height() / 2});
+    QTest::mouseClick(&view, Qt::RightButton, {}, bubble.toPoint());
+    ASSERT_TRUE(until([&] { return find("message-actions-sheet") != nullptr; }));
+    EXPECT_NE(find("react-👍"), nullptr) << "the quick reactions come above the entries";
+    EXPECT_NE(find("message-menu-entry-0"), nullptr);
+    save(QStringLiteral("mobile-message-actions"), dark);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return find("message-actions-sheet") == nullptr; }));
+    tap("mobile-back");
+  }
+}
+
+TEST_F(MobileScreens, ThePhonesForwardHooksOpenTheFullWindowForwardPage) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  receive(amy_, 2, "Amy 的消息");
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    forwardPageHooks(state(), ui).open(nullptr, account_, chat()->messages.first());
+    ASSERT_TRUE(until([&] { return find("forward-page") != nullptr; }));
+    EXPECT_NE(find("forward-row-S-amy"), nullptr);
+    tap("forward-row-S-amy");
+    ASSERT_NE(find("forward-send"), nullptr);
+    EXPECT_TRUE(until([&] { return find("forward-send")->isEnabled(); })) << "a tick enables the send";
+    save(QStringLiteral("mobile-forward-page"), dark);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return find("forward-page") == nullptr; }));
+  }
+}
+
+TEST_F(MobileScreens, ANewBroadcastOpensThePhonesBroadcastPage) {
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    const models::Broadcast broadcast = state().newBroadcast({peer_, amy_});
+    chatPageHooks().showBroadcastPage(account_, broadcast, false);
+    ASSERT_TRUE(until([&] { return find("mobile-broadcast-screen") != nullptr; }));
+    EXPECT_TRUE(shows("broadcast-explanation")) << "an empty broadcast explains itself";
+    EXPECT_FALSE(shows("broadcast-delete")) << "not stored before its first send";
+    EXPECT_EQ(textOf("broadcast-subtitle"), "2 人 · 通知");
+    ASSERT_NE(find("composer-field"), nullptr);
+    save(QStringLiteral("mobile-broadcast"), dark);
+    tap("mobile-back");
+    EXPECT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
+  }
+}
+
+TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  receive(amy_, 2, "Amy 的消息");
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    QQuickItem* row = find("chat-swipe-chat-S-peer-");
+    ASSERT_NE(row, nullptr);
+    const QPointF from = row->mapToScene({row->width() - 40, row->height() / 2});
+    QTest::mousePress(&view, Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= 8; ++i) {
+      QTest::mouseMove(&view, (from - QPointF(20 * i, 0)).toPoint());
+      (void)view.grabWindow();
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, (from - QPointF(160, 0)).toPoint());
+    EXPECT_TRUE(until([&] { return find("swipe-face", row)->x() <= -80; })) << "the row slid open";
+    save(QStringLiteral("mobile-chat-list-swipe"), dark);
+    QQuickItem* remove = find("swipe-delete", row);
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, remove->mapToScene({40, remove->height() / 2}).toPoint());
+    ASSERT_TRUE(until([&] { return find("confirm-dialog") != nullptr; })) << "the swipe's delete asks first";
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return find("confirm-dialog") == nullptr; }));
+    EXPECT_NE(find("chat-row-chat-S-peer-"), nullptr) << "a dismissed question deletes nothing";
+
+    QQuickItem* search = find("mobile-chat-search");
+    ASSERT_NE(search, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, search->mapToScene({40, search->height() / 2}).toPoint());
+    for (const char key : std::string_view("Amy")) QTest::keyClick(&view, key);
+    EXPECT_TRUE(until([&] { return find("chat-row-chat-S-peer-") == nullptr; }));
+    EXPECT_NE(find("chat-row-chat-S-amy-"), nullptr);
   }
 }
 

@@ -7,6 +7,7 @@ import Sorvani.App
 DesktopDialog {
     id: dialog
     required property LinkAuthDialogModel model
+    asSheet: model.sheet
     objectName: "link-auth-dialog"
     title: model.title
     icon: "⚙"

@@ -7,6 +7,7 @@ import Sorvani.App
 DesktopDialog {
     id: dialog
     required property LinkDialogModel model
+    asSheet: model.sheet
     objectName: "link-dialog"
     title: model.title
     icon: "🔗"

@@ -7,6 +7,7 @@ import Sorvani.App
 DesktopDialog {
     id: dialog
     required property LinkHistoryDialogModel model
+    asSheet: model.sheet
     objectName: "link-history-dialog"
     title: model.title
     icon: "🔗"

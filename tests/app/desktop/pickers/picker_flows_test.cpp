@@ -6,6 +6,7 @@
 #include "desktop/pickers/picker_flows.h"
 #include "forwarding/forward_targets.h"
 #include "forwarding/forward_to.h"
+#include "mobile/forward/forward_page_model.h"
 
 // The picker flows over a real application state. Demo friends take every
 // send locally; the account has no relay keys, so a group refuses sends.
@@ -280,6 +281,72 @@ TEST_F(PickerFlows, ANewCallChecksTheNetworkAndOffersOnlyRealFriends) {
   picker()->confirm();
   finish(running);
   EXPECT_EQ(calls.opened, QStringList{"S-bob video"});
+}
+
+TEST_F(PickerFlows, TheForwardPagesSearchTicksAndSelectAllCoverTheRowsShown) {
+  ForwardPageModel page(state(), ui, {.account = account_, .messages = {made(1, {.text = "hi"})}});
+  const auto keysOf = [&] {
+    QStringList keys;
+    for (const QVariant& row : page.rows()) keys.append(row.toMap()["key"].toString());
+    return keys;
+  };
+  EXPECT_EQ(page.title(), "转发");
+  EXPECT_EQ(keysOf().size(), 3);
+  EXPECT_FALSE(page.canSend());
+  page.setSearch("  AMY ");
+  EXPECT_EQ(keysOf(), QStringList{"S-amy"}) << "trimmed, any case";
+  page.toggleAll();
+  EXPECT_TRUE(page.allSelected());
+  page.setSearch("");
+  EXPECT_FALSE(page.allSelected()) << "rows the search hid stay unticked";
+  EXPECT_EQ(page.count(), 1);
+  EXPECT_EQ(page.sendLabel(), "发送(1)");
+  page.toggleAll();
+  EXPECT_EQ(page.count(), 3);
+  page.toggleAll();
+  EXPECT_EQ(page.count(), 0);
+
+  page.toggle("g1");
+  state().groupState().dropGroup(account_, group_);
+  EXPECT_EQ(page.count(), 0) << "a destination that went away loses its tick";
+}
+
+TEST_F(PickerFlows, AListThatPartlyFailedStaysWithWhatDidNotArriveAndOneMessageCloses) {
+  const QList<models::Message> messages{made(1, {.text = "hello"}), made(2, {.media = voice()}),
+                                        made(3, {.media = picture()})};
+  ForwardPageModel list(state(), ui, {.account = account_, .messages = messages, .list = true});
+  list.toggle("g1");
+  list.toggle("S-amy");
+  finish(Pending<void>::of(list.sendNow()));
+  EXPECT_EQ(sentTo(amy_).size(), 2);
+  EXPECT_EQ(ui.snackController()->property("text").toString(), "2 个发送失败，1 项不能转发已跳过");
+  EXPECT_TRUE(list.isOpen());
+  EXPECT_FALSE(list.sending());
+  EXPECT_EQ(list.items().size(), 2) << "the voice message cannot go; the other two missed the group";
+
+  ForwardPageModel one(state(), ui, {.account = account_, .messages = {made(4, {.text = "hi"})}});
+  one.toggle("g1");
+  finish(Pending<void>::of(one.sendNow()));
+  EXPECT_EQ(ui.snackController()->property("text").toString(), "转发失败：账号还没有连上中继");
+  EXPECT_FALSE(one.isOpen());
+}
+
+TEST(ForwardSentence, OneSentencePerOutcome) {
+  const struct {
+    ForwardOutcome outcome;
+    QString sentence;
+  } cases[] = {
+      {{.failed = 0, .sends = 4, .skipped = 1}, "1 项不能转发，已跳过"},
+      {{.failed = 0, .sends = 2, .ownSend = true}, "已发送"},
+      {{.failed = 0, .sends = 2}, "已转发"},
+      {{.failed = 0, .sends = 2, .noAuth = 1}, "已转发，网址没带上登录凭证"},
+      {{.failed = 1, .sends = 2, .lastError = "x"}, "1 个发送失败"},
+      {{.failed = 2, .sends = 2}, "2 个发送失败"},
+      {{.failed = 1, .sends = 2, .skipped = 3}, "1 个发送失败，3 项不能转发已跳过"},
+      {{.failed = 2, .sends = 2, .lastError = "断网"}, "转发失败：断网"},
+      {{.failed = 2, .sends = 2, .ownSend = true, .lastError = "断网"}, "发送失败：断网"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forwardSentence(c.outcome), c.sentence) << c.sentence.toStdString();
 }
 
 }  // namespace
