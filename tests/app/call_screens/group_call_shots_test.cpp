@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "call_shots_fixture.h"
 #include "call_screens/call_guards.h"
@@ -51,6 +52,10 @@ class GroupCallShots : public GroupCallScreenTest {
   }
 
   void save(const QString& name, bool dark) {
+    // Once the page has slid up into place.
+    QQuickItem* page = velaro::testing::findItem(qobject_cast<QQuickItem*>(view.rootObject()), "desktop-group-call-view");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->y() == 0; }, 3000));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());

@@ -135,7 +135,7 @@ Item {
                                 objectName: "ringing-spinner"
                                 anchors.centerIn: parent
                                 visible: entry.modelData.state === "ringing"
-                                running: visible && CallLayoutKit.animate
+                                running: visible
                                 width: 22; height: 22
                                 palette.dark: "#2FB457"
                                 Accessible.name: L10n.t("正在响铃")
