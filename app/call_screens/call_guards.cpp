@@ -13,21 +13,34 @@ QSet<const AppState*>& callGuardsOpenPages() {
   return open;
 }
 
+QSet<const AppState*>& callGuardsOpenGroupPages() {
+  static QSet<const AppState*> open;
+  return open;
+}
+
+void callGuardsMark(QSet<const AppState*>& pages, const AppState& state, bool open) {
+  if (open) {
+    pages.insert(&state);
+  } else {
+    pages.remove(&state);
+  }
+}
+
 }  // namespace
 
 bool callScreenOpen(const AppState& state) { return callGuardsOpenPages().contains(&state); }
 
-void setCallScreenOpen(const AppState& state, bool open) {
-  if (open) {
-    callGuardsOpenPages().insert(&state);
-  } else {
-    callGuardsOpenPages().remove(&state);
-  }
+void setCallScreenOpen(const AppState& state, bool open) { callGuardsMark(callGuardsOpenPages(), state, open); }
+
+bool groupCallScreenOpen(const AppState& state) { return callGuardsOpenGroupPages().contains(&state); }
+
+void setGroupCallScreenOpen(const AppState& state, bool open) {
+  callGuardsMark(callGuardsOpenGroupPages(), state, open);
 }
 
 bool callInProgress(const AppState& state) {
   if (state.calls() && state.calls()->call()) return true;
-  if (callScreenOpen(state)) return true;
+  if (callScreenOpen(state) || groupCallScreenOpen(state)) return true;
   if (!state.groupCalls()) return false;
   const std::optional<calls::GroupCallInfo> group = state.groupCalls()->call();
   return group && group->phase != calls::GroupCallPhase::ended;

@@ -14,8 +14,11 @@ namespace velaro::app {
 // at most.
 bool callScreenOpen(const AppState& state);
 void setCallScreenOpen(const AppState& state, bool open);
+// The same for the group or room call page.
+bool groupCallScreenOpen(const AppState& state);
+void setGroupCallScreenOpen(const AppState& state, bool open);
 
-// A 1:1 call (ended ones too, until cleared), the 1:1 call page, or a group
+// A 1:1 call (ended ones too, until cleared), either call page, or a group
 // or room call that has not ended.
 bool callInProgress(const AppState& state);
 

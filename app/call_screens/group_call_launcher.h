@@ -22,12 +22,4 @@ class GroupCallLauncher {
                         bool video) = 0;
 };
 
-// Until the group call page exists: no page opens and no call starts.
-class NoGroupCallLauncher final : public GroupCallLauncher {
- public:
-  void openGroup(calls::GroupCallService&, AccountPtr, GroupPtr, QStringList, bool) override {}
-  void joinGroup(calls::GroupCallService&, AccountPtr, GroupPtr) override {}
-  void openRoom(calls::GroupCallService&, AccountPtr, QList<FriendPtr>, bool) override {}
-};
-
 }  // namespace velaro::app

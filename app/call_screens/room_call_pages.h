@@ -22,11 +22,4 @@ class RoomCallPages {
   virtual void open(AccountPtr account, QList<FriendPtr> members, bool video, RoomUpgrade upgrade) = 0;
 };
 
-// Until the room call page exists: nobody is picked and no page opens.
-class NoRoomCallPages final : public RoomCallPages {
- public:
-  QCoro::Task<std::optional<QStringList>> pick(QStringList, QStringList, NameOf) override { co_return std::nullopt; }
-  void open(AccountPtr, QList<FriendPtr>, bool, RoomUpgrade) override {}
-};
-
 }  // namespace velaro::app::calls

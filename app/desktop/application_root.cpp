@@ -190,7 +190,18 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
     if (home_) cardAddFriend_.open(*home_, account, link);
   };
-  groupCallPages_ = desktop ? std::make_unique<DesktopGroupCallPages>(state, *desktop, noGroupCallPage_) : nullptr;
+  callPages_.reset();
+  groupCallLayer_.reset();
+  callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
+  DesktopGroupCallLayer::Picker invitePicker = [desktop](QStringList sids, QStringList joined,
+                                                         calls::RoomCallPages::NameOf nameOf)
+      -> QCoro::Task<std::optional<QStringList>> {
+    // Only a window has the picker; without one nobody is invited.
+    if (!desktop) co_return std::nullopt;
+    co_return co_await showCallPicker(*desktop, std::move(sids), std::move(nameOf), std::move(joined));
+  };
+  groupCallLayer_ = std::make_unique<DesktopGroupCallLayer>(state, ui, *clock_, *callDevice_, std::move(invitePicker));
+  groupCallPages_ = desktop ? std::make_unique<DesktopGroupCallPages>(state, *desktop, *groupCallLayer_) : nullptr;
   groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
   cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
   receivedNotes_ = std::make_unique<ReceivedNoteViewer>(state, ui, openedFeedNote_, [this] { return home_.data(); });
@@ -205,9 +216,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                : nullptr;
   avatarEditor_ = desktop ? std::make_unique<DesktopFriendAvatarEditor>(state, *desktop) : nullptr;
   myAvatarEditor_ = desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_) : nullptr;
-  callPages_.reset();
-  callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
-  callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, noRoomCalls_);
+  callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, *groupCallLayer_);
   emit callPagesChanged();
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());

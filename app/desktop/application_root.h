@@ -9,6 +9,7 @@
 #include "call_screens/room_call_pages.h"
 #include "chat_actions/call_launcher.h"
 #include "desktop/calls/desktop_call_pages.h"
+#include "desktop/calls/desktop_group_call_layer.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/message_menu.h"
 #include "desktop/account/account_moves.h"
@@ -70,6 +71,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
   // The window's call layer, once a state is attached.
   Q_PROPERTY(QObject* callPages READ callPages NOTIFY callPagesChanged)
+  Q_PROPERTY(QObject* groupCallPages READ groupCallPages NOTIFY callPagesChanged)
   // The desktop's window with its rail and panes, or the phone's pages.
   Q_PROPERTY(Presentation presentation READ presentation NOTIFY pageChanged)
 
@@ -101,6 +103,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   int themeMode() const;
   int textSize() const;
   QObject* callPages() const { return callPages_.get(); }
+  QObject* groupCallPages() const { return groupCallLayer_.get(); }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -282,12 +285,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
-  NoGroupCallLauncher noGroupCallPage_;
   // The group panes' call pickers, on the desktop's UI host.
   std::unique_ptr<DesktopGroupCallPages> groupCallPages_;
   std::unique_ptr<GroupCallNotices> groupCallNotices_;
   std::unique_ptr<calls::PlatformCallDevice> callDevice_;
-  calls::NoRoomCallPages noRoomCalls_;
+  std::unique_ptr<DesktopGroupCallLayer> groupCallLayer_;
   std::unique_ptr<DesktopCallPages> callPages_;
   std::unique_ptr<HomePush> homePush_;
   std::unique_ptr<StateAccountMoves> stateMoves_;

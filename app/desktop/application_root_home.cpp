@@ -24,7 +24,7 @@ QObject* ApplicationRoot::newHome() {
   auto* home = new HomeModel(*state_);
   home_ = home;
   new HomeChatPages(*home);
-  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, *callPages_, noGroupCallPage_);
+  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, *callPages_, *groupCallLayer_);
   return handOut(home);
 }
 
@@ -39,7 +39,7 @@ QObject* ApplicationRoot::newMobileHome(QObject* page) {
                                       .display = preferences_ ? &preferences_->display : nullptr});
   home_ = &mobile->home();
   if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) {
-    new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, noGroupCallPage_,
+    new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, *groupCallLayer_,
                         [desktop](ContactPickRequest request) { return pickContacts(*desktop, std::move(request)); });
     forwardHooks() = forwardPageHooks(*state_, *desktop);  // the flows put them back when the home goes
   }

@@ -56,6 +56,7 @@ Rectangle {
     }
 
     CallLayer { anchors.fill: parent; pages: application.callPages }
+    GroupCallLayer { anchors.fill: parent; pages: application.groupCallPages }
     DialogLayer { anchors.fill: parent }
     ProgressOverlay { anchors.fill: parent }
     SnackBar {}

@@ -34,6 +34,13 @@ struct TurnServerFirst {
   relay_client::TurnServerProcess turn;
 };
 
+// These calls stay 1:1: nobody is invited.
+class NoRoomCalls final : public calls::RoomCallPages {
+ public:
+  QCoro::Task<std::optional<QStringList>> pick(QStringList, QStringList, NameOf) override { co_return std::nullopt; }
+  void open(AccountPtr, QList<FriendPtr>, bool, calls::RoomUpgrade) override {}
+};
+
 // One side's window: its call layer with the pages over its state.
 struct CallWindow {
   CallWindow(AppState& state, Clock& clock) : ui(clock), pages(state, ui, clock, device, rooms) {
@@ -72,7 +79,7 @@ struct CallWindow {
 
   NoHostChannels channels;
   calls::PlatformCallDevice device{channels};
-  calls::NoRoomCallPages rooms;
+  NoRoomCalls rooms;
   DesktopUiHost ui;
   DesktopCallPages pages;
   QQmlEngine engine;

@@ -122,6 +122,11 @@ class GroupCallService {
   virtual void switchCamera() = 0;
   // Whether the current call's media has a camera to show.
   virtual bool hasLocalVideo() const = 0;
+  // Where the picture of a seat's stream and one's own camera are shown, for
+  // this call's media and the media of its later seats; none shows nothing.
+  // The sinks are the screen's.
+  virtual void showVideo(const QString& stream, QVideoSink* sink) = 0;
+  virtual void showOwnVideo(QVideoSink* sink) = 0;
 
   virtual std::optional<GroupCallNotice> ongoing(const QString& groupId) const = 0;
   // Asks the relay whether the group's noticed call still exists; true when

@@ -476,6 +476,20 @@ bool GroupCallEngine::hasLocalVideo() const {
   return current_ && current_->media && current_->media->hasCameraTrack();
 }
 
+void GroupCallEngine::showVideo(const QString& stream, QVideoSink* sink) {
+  if (sink) {
+    sinks_.insert(stream, sink);
+  } else {
+    sinks_.remove(stream);
+  }
+  if (current_ && current_->media) current_->media->showVideo(stream, sink);
+}
+
+void GroupCallEngine::showOwnVideo(QVideoSink* sink) {
+  ownSink_ = sink;
+  if (current_ && current_->media) current_->media->showOwnVideo(sink);
+}
+
 QCoro::Task<void> GroupCallEngine::close() {
   if (const CallPtr call = current_; live(call)) {
     end(call, t(QStringLiteral("通话已结束")));

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
+#include <QVideoSink>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -54,6 +56,8 @@ class GroupCallEngine : public GroupCallService {
   void setCamera(bool on) override;
   void switchCamera() override;
   bool hasLocalVideo() const override;
+  void showVideo(const QString& stream, QVideoSink* sink) override;
+  void showOwnVideo(QVideoSink* sink) override;
 
   std::optional<GroupCallNotice> ongoing(const QString& groupId) const override;
   QCoro::Task<bool> checkOngoing(GroupPtr group) override;
@@ -142,6 +146,9 @@ class GroupCallEngine : public GroupCallService {
   std::function<bool()> oneToOneBusy_ = [] { return false; };
   std::function<std::optional<HandedOff>(const QString&, const QString&)> handOff_;
   CallPtr current_;
+  // The screen's outputs, given again to every new seat's media.
+  QHash<QString, QPointer<QVideoSink>> sinks_;
+  QPointer<QVideoSink> ownSink_;
   Timer lingerTimer_;
   std::map<QString, KnownCall> notices_;
   QMap<QString, SeenSeats> seen_;

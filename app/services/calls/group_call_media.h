@@ -12,6 +12,8 @@
 #include "services/calls/call_services.h"
 #include "services/calls/call_types.h"
 
+class QVideoSink;
+
 // The media of one seat in a call room as the group call service drives it:
 // one peer connection to the relay that publishes our tracks in one offer and
 // answers the relay's offers that add the others' tracks; every frame is
@@ -43,6 +45,10 @@ class GroupCallMedia {
   virtual void switchCamera() = 0;
   virtual bool hasCameraTrack() const = 0;
   virtual bool hasRemoteStream(const QString& mid) const = 0;
+  // Where the picture of a remote video mid and the camera's go; none for
+  // nowhere.
+  virtual void showVideo(const QString& mid, QVideoSink* sink) = 0;
+  virtual void showOwnVideo(QVideoSink* sink) = 0;
   // Replaces the listeners; empty ones hear nothing.
   virtual void listen(GroupCallMediaEvents events) = 0;
   // Idempotent; never fails.

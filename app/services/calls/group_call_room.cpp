@@ -31,6 +31,8 @@ QCoro::Task<void> GroupCallEngine::connect(CallPtr call, Opener opener) {
   if (!live(call)) co_return;
   std::shared_ptr<GroupCallMedia> media(media_());
   call->media = media;
+  media->showOwnVideo(ownSink_);
+  for (auto sink = sinks_.cbegin(); sink != sinks_.cend(); ++sink) media->showVideo(sink.key(), sink.value());
   auto publishing = media->publish(servers, call->info.video);
   const GroupCallPublished published = co_await publishing;
   if (!live(call)) co_return;

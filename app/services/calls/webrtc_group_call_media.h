@@ -44,10 +44,8 @@ class WebRtcGroupCallMedia final : public GroupCallMedia {
   void listen(GroupCallMediaEvents events) override { events_ = std::move(events); }
   QCoro::Task<void> close() override;
 
-  // Where the picture of a remote video mid and the camera's go; none for
-  // nowhere.
-  void showVideo(const QString& mid, QVideoSink* sink);
-  void showOwnVideo(QVideoSink* sink);
+  void showVideo(const QString& mid, QVideoSink* sink) override;
+  void showOwnVideo(QVideoSink* sink) override;
   // Frames decoded so far from the remote stream of that mid.
   std::uint64_t decodedFrames(const QString& mid) const;
   // The mids of the remote streams, in arrival order.

@@ -15,6 +15,23 @@
 // room call picker.
 namespace velaro::app::testing {
 
+// What the channels got since the given call, one line each (method and
+// arguments); the count moves on.
+inline QStringList channelLines(velaro::testing::RecordingChannels& channels, std::size_t& seen) {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QStringList sent;
+  for (std::size_t at = seen; at < channels.calls.size(); ++at) {
+    const velaro::testing::ChannelCall& call = channels.calls[at];
+    QString line = call.method;
+    for (auto argument = call.arguments.cbegin(); argument != call.arguments.cend(); ++argument) {
+      line += QLatin1Char(' ') + argument.key() + QLatin1Char('=') + argument.value().toString();
+    }
+    sent << line;
+  }
+  seen = channels.calls.size();
+  return sent;
+}
+
 // Whom the room call picker picks, and the room calls opened.
 class ScriptedRoomPages final : public calls::RoomCallPages {
  public:
@@ -73,20 +90,7 @@ class CallScreenTest : public ChatTest {
   }
 
   // What the host's call channel got since the last look.
-  QStringList sentToDevice() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    QStringList sent;
-    for (std::size_t at = seenDeviceCalls; at < channels.calls.size(); ++at) {
-      const velaro::testing::ChannelCall& call = channels.calls[at];
-      QString line = call.method;
-      for (auto argument = call.arguments.cbegin(); argument != call.arguments.cend(); ++argument) {
-        line += QLatin1Char(' ') + argument.key() + QLatin1Char('=') + argument.value().toString();
-      }
-      sent << line;
-    }
-    seenDeviceCalls = channels.calls.size();
-    return sent;
-  }
+  QStringList sentToDevice() { return channelLines(channels, seenDeviceCalls); }
 
   HeldCallService* calls_ = nullptr;
   ScriptedGroupCalls groupCall;

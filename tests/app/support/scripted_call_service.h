@@ -64,6 +64,8 @@ class IdleGroupCallService : public calls::GroupCallService {
   void setCamera(bool) override {}
   void switchCamera() override {}
   bool hasLocalVideo() const override { return false; }
+  void showVideo(const QString&, QVideoSink*) override {}
+  void showOwnVideo(QVideoSink*) override {}
   std::optional<calls::GroupCallNotice> ongoing(const QString&) const override { return std::nullopt; }
   QCoro::Task<bool> checkOngoing(calls::GroupPtr) override { co_return false; }
   void setOneToOneActive(std::function<bool()>) override {}

@@ -21,6 +21,14 @@ class RecordingCalls final : public CallLauncher {
   QStringList opened;
 };
 
+// These flows end before a group call page would open.
+class IgnoredGroupCalls final : public GroupCallLauncher {
+ public:
+  void openGroup(calls::GroupCallService&, AccountPtr, GroupPtr, QStringList, bool) override {}
+  void joinGroup(calls::GroupCallService&, AccountPtr, GroupPtr) override {}
+  void openRoom(calls::GroupCallService&, AccountPtr, QList<FriendPtr>, bool) override {}
+};
+
 class PickerFlows : public MultiSendTest {
  protected:
   PickerFlows() {
@@ -92,7 +100,7 @@ class PickerFlows : public MultiSendTest {
 
   DesktopUiHost ui{clock_};
   RecordingCalls calls;
-  NoGroupCallLauncher groupCalls;
+  IgnoredGroupCalls groupCalls;
   HomeModel home{state()};
   QObject context;
   FriendPtr amy_;

@@ -186,6 +186,12 @@ class FakeGroupCallMedia final : public GroupCallMedia {
   void switchCamera() override { record_->steps.append("switch camera"); }
   bool hasCameraTrack() const override { return true; }
   bool hasRemoteStream(const QString& mid) const override { return record_->remoteMids.contains(mid); }
+  void showVideo(const QString& mid, QVideoSink* sink) override {
+    record_->steps.append(sink ? "show " + mid : "hide " + mid);
+  }
+  void showOwnVideo(QVideoSink* sink) override {
+    if (sink) record_->steps.append("show own");
+  }
   void listen(GroupCallMediaEvents events) override { record_->events = std::move(events); }
   QCoro::Task<void> close() override {
     record_->closed = true;

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVideoSink>
+#include <functional>
+#include <optional>
+
+#include "call_screens/group_call_members.h"
+#include "call_screens/group_call_tiles.h"
+#include "call_screens/room_call_pages.h"
+#include "runtime/clock.h"
+#include "services/calls/call_device.h"
+#include "state/app_state.h"
+#include "ui/ui_host.h"
+
+// The page of one group or room call, whatever draws it: it reads the group
+// call service's snapshot on every change, forwards the buttons to the
+// service, keeps the host's call device in step, routes each tile's video
+// output to its seat, and asks to close once the service holds no call.
+namespace velaro::app::calls {
+
+struct GroupCallScreenServices {
+  AppState& state;
+  GroupCallService& calls;
+  CallDevice& device;
+  UiHost& ui;
+  Clock& clock;
+  // Its picker chooses whom to ring more.
+  RoomCallPages& rooms;
+};
+
+// Starts or joins the call, e.g. GroupCallService::start for the group.
+using GroupCallStart = std::function<QCoro::Task<void>()>;
+
+class GroupCallScreen : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool hasCall READ hasCall NOTIFY changed)
+  // "ringing", "joining", "active", "ended"
+  Q_PROPERTY(QString phase READ phase NOTIFY changed)
+  Q_PROPERTY(bool video READ video NOTIFY changed)
+  Q_PROPERTY(bool muted READ muted NOTIFY changed)
+  Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString place READ place NOTIFY changed)
+  Q_PROPERTY(QString inviterSid READ inviterSid NOTIFY changed)
+  Q_PROPERTY(QString inviterName READ inviterName NOTIFY changed)
+  Q_PROPERTY(bool hasInvites READ hasInvites NOTIFY changed)
+  // The own tile first, then one per seat.
+  Q_PROPERTY(QObject* tiles READ tiles CONSTANT)
+  // A video call of two: the other fills the area, the own tile lies over it.
+  Q_PROPERTY(bool twoUp READ twoUp NOTIFY changed)
+  // The members sheet while it is open, else none.
+  Q_PROPERTY(QObject* members READ members NOTIFY membersChanged)
+
+ public:
+  // With a start, the page begins the call itself once the microphone may be
+  // used; without one it shows the service's call.
+  GroupCallScreen(GroupCallScreenServices services, GroupCallStart start, QObject* parent = nullptr);
+  ~GroupCallScreen() override;
+
+  const std::optional<GroupCallInfo>& info() const { return info_; }
+  bool closing() const { return closing_; }
+
+  bool hasCall() const { return info_.has_value(); }
+  QString phase() const;
+  bool video() const { return info_ && info_->video; }
+  bool muted() const { return info_ && info_->muted; }
+  bool cameraOn() const { return info_ && info_->cameraOn; }
+  QString title() const;
+  QString place() const;
+  QString inviterSid() const { return info_ && info_->inviter ? *info_->inviter : QString(); }
+  QString inviterName() const;
+  bool hasInvites() const { return info_ && !info_->invites.isEmpty(); }
+  GroupCallTiles* tileModel() { return &tiles_; }
+  QObject* tiles() { return &tiles_; }
+  bool twoUp() const { return video() && tiles_.rowCount() == 2; }
+  QObject* members() const { return members_; }
+  GroupCallMembers* membersSheet() const { return members_; }
+
+  Q_INVOKABLE void accept();
+  Q_INVOKABLE void decline();
+  Q_INVOKABLE void hangup();
+  Q_INVOKABLE void setMuted(bool muted);
+  Q_INVOKABLE void setCamera(bool on);
+  Q_INVOKABLE void switchCamera();
+  Q_INVOKABLE void minimize();
+  Q_INVOKABLE void addMembers();
+  Q_INVOKABLE void openMembers();
+  Q_INVOKABLE void closeMembers();
+  Q_INVOKABLE void ringAgain(const QString& sid);
+  // Whether the page may be left now: only without a call, once it ended,
+  // or while it closes.
+  Q_INVOKABLE bool back() const;
+  // A tile's video output (by the tile's key); none when the tile goes.
+  Q_INVOKABLE void setTileSink(const QString& key, QVideoSink* sink);
+
+ signals:
+  void changed();
+  void membersChanged();
+  // The page is to go; minimised, the call goes on.
+  void closeRequested(bool minimized);
+
+ private:
+  QCoro::Task<void> begin(GroupCallStart start);
+  QCoro::Task<void> acceptWithPermission();
+  QCoro::Task<void> pickMembers(GroupCallInfo call);
+  QCoro::Task<void> ring(QStringList sids);
+  QCoro::Task<bool> micGranted();
+  void onChanged();
+  void syncDevice();
+  void syncVideo();
+  void rebuild();
+  void close(bool minimized = false);
+  QString nameOf(const std::optional<QString>& sid) const;
+
+  GroupCallScreenServices services_;
+  std::optional<GroupCallInfo> info_;
+  GroupCallTiles tiles_;
+  QPointer<GroupCallMembers> members_;
+  bool starting_ = false;
+  bool startCancelled_ = false;
+  bool closing_ = false;
+  bool ringing_ = false;
+  bool inCall_ = false;
+  bool minimized_ = false;
+  int listener_ = -1;
+  QHash<QString, QPointer<QVideoSink>> sinks_;
+  // What each tile's output shows: the seat's stream, or "own".
+  QHash<QString, QString> shown_;
+  Timer firstChange_;
+};
+
+}  // namespace velaro::app::calls

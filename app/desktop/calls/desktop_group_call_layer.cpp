@@ -1,0 +1,130 @@
+#include "desktop/calls/desktop_group_call_layer.h"
+
+#include "call_screens/call_guards.h"
+#include "call_screens/call_texts.h"
+#include "l10n/localisation.h"
+#include "runtime/detached.h"
+
+namespace velaro::app {
+
+DesktopGroupCallLayer::DesktopGroupCallLayer(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
+                                             Picker picker, QObject* parent)
+    : QObject(parent), state_(state), ui_(ui), picker_(std::move(picker)), clock_(clock), device_(device) {
+  if (state_.groupCalls()) listener_ = state_.groupCalls()->addListener([this] { onChanged(); });
+  onChanged();
+}
+
+DesktopGroupCallLayer::~DesktopGroupCallLayer() {
+  if (listener_ >= 0) state_.groupCalls()->removeListener(listener_);
+  if (page_) {
+    delete page_;
+    setGroupCallScreenOpen(state_, false);
+  }
+}
+
+// The callers checked the network, the running call and the room's size.
+void DesktopGroupCallLayer::openGroup(calls::GroupCallService& service, AccountPtr account, GroupPtr group,
+                                      QStringList ring, bool video) {
+  openPage([&service, account, group, ring, video] { return service.start(account, group, ring, video); });
+}
+
+void DesktopGroupCallLayer::joinGroup(calls::GroupCallService& service, AccountPtr account, GroupPtr group) {
+  openPage([&service, account, group] { return service.join(account, group); });
+}
+
+void DesktopGroupCallLayer::openRoom(calls::GroupCallService& service, AccountPtr account, QList<FriendPtr> friends,
+                                     bool video) {
+  openPage([&service, account, friends, video] { return service.startRoom(account, friends, video); });
+}
+
+QCoro::Task<std::optional<QStringList>> DesktopGroupCallLayer::pick(QStringList candidates, QStringList joined,
+                                                                   NameOf nameOf) {
+  auto picking = picker_(std::move(candidates), std::move(joined), std::move(nameOf));
+  co_return co_await picking;
+}
+
+void DesktopGroupCallLayer::open(AccountPtr account, QList<FriendPtr> members, bool video,
+                                 calls::RoomUpgrade upgrade) {
+  calls::GroupCallService* service = state_.groupCalls();
+  if (!service) return;
+  openPage([service, account, members, video, upgrade] { return service->startRoom(account, members, video, upgrade); });
+}
+
+void DesktopGroupCallLayer::openPage(calls::GroupCallStart start) {
+  if (groupCallScreenOpen(state_) || !state_.groupCalls()) return;
+  minimized_ = false;
+  bubbleTicker_.cancel();
+  setGroupCallScreenOpen(state_, true);
+  page_ = new calls::GroupCallScreen({.state = state_,
+                                      .calls = *state_.groupCalls(),
+                                      .device = device_,
+                                      .ui = ui_,
+                                      .clock = clock_,
+                                      .rooms = *this},
+                                     std::move(start), this);
+  connect(page_, &calls::GroupCallScreen::closeRequested, this, &DesktopGroupCallLayer::pageClosed);
+  emit changed();
+}
+
+void DesktopGroupCallLayer::pageClosed(bool minimized) {
+  if (!page_) return;
+  page_->deleteLater();
+  page_ = nullptr;
+  setGroupCallScreenOpen(state_, false);
+  minimized_ = minimized;
+  emit changed();
+  onChanged();
+}
+
+std::optional<calls::GroupCallInfo> DesktopGroupCallLayer::call() const {
+  return state_.groupCalls() ? state_.groupCalls()->call() : std::nullopt;
+}
+
+void DesktopGroupCallLayer::onChanged() {
+  const std::optional<calls::GroupCallInfo> now = call();
+  if (now && now->phase == calls::GroupCallPhase::active && now->callId != activeCall_) {
+    activeCall_ = now->callId;
+    activeSinceMs_ = clock_.nowMs();
+  }
+  if (minimized_) {
+    if (!now || now->phase == calls::GroupCallPhase::ended) {
+      minimized_ = false;
+      bubbleTicker_.cancel();
+      startDetached(device_.setInCall(false, false), QStringLiteral("call device"));
+    } else if (!bubbleTicker_.isActive()) {
+      bubbleTicker_ = clock_.startRepeating(1000, [this] { emit changed(); });
+    }
+    emit changed();
+    return;
+  }
+  bubbleTicker_.cancel();
+  emit changed();
+  if (!now || !now->needsScreen() || page_ || opening_.isActive()) return;
+  // After the notification that told it: a page opened meanwhile wins.
+  opening_ = clock_.startTimer(0, [this] {
+    const std::optional<calls::GroupCallInfo> still = call();
+    if (still && still->needsScreen() && !page_ && !groupCallScreenOpen(state_) && !minimized_) openPage({});
+  });
+}
+
+bool DesktopGroupCallLayer::bubbleVideo() const {
+  const std::optional<calls::GroupCallInfo> now = call();
+  return now && now->video;
+}
+
+QString DesktopGroupCallLayer::bubbleLabel() const {
+  const std::optional<calls::GroupCallInfo> now = call();
+  if (now && now->phase == calls::GroupCallPhase::active && now->callId == activeCall_) {
+    return calls::formatCallTimer((clock_.nowMs() - activeSinceMs_) / 1000);
+  }
+  return t(QStringLiteral("等待接听"));
+}
+
+void DesktopGroupCallLayer::restore() {
+  if (!state_.groupCalls()) return;
+  openPage({});
+}
+
+}  // namespace velaro::app
+
+#include "moc_desktop_group_call_layer.cpp"

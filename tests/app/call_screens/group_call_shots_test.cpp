@@ -1,0 +1,158 @@
+// Renders the group call page with 2, 4 and 9 people, synthetic pictures in
+// the tiles whose seats show video, on the test run's X server, light and
+// dark; the PNGs land in the build folder (screens/).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include "call_shots_fixture.h"
+#include "call_screens/call_guards.h"
+#include "desktop/calls/desktop_group_call_layer.h"
+#include "group_call_screen_fixture.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+using calls::GroupCallInfo;
+using calls::GroupCallPhase;
+
+class GroupCallShots : public GroupCallScreenTest {
+ protected:
+  GroupCallShots() {
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
+    DesktopUiHost::install(engine, desktopUi);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1000, 680);
+    QDir().mkpath(velaro::testing::screensDir());
+    const QStringList names{"林晨", "Olivia", "王可", "赵一鸣", "Mateo", "陈思"};
+    for (int i = 0; i < names.size(); ++i) nameFriend(addFriend(*account_, QStringLiteral("S-more%1").arg(i)), names[i]);
+  }
+  ~GroupCallShots() override { setGroupCallScreenOpen(state(), false); }
+
+  QQuickItem* showLayer(bool dark) {
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQuick\nimport Sorvani.App\n"
+        "Rectangle { property QtObject pages; color: AppTheme.desktopPanel\n"
+        "  GroupCallLayer { anchors.fill: parent; pages: parent.pages } }\n",
+        QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    AppTheme::of(engine).setDark(dark);
+    QObject* item = component.createWithInitialProperties({{"pages", QVariant::fromValue<QObject*>(layer.get())}});
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return qobject_cast<QQuickItem*>(item);
+  }
+
+  void save(const QString& name, bool dark) {
+    // Once the page has slid up into place.
+    QQuickItem* page = velaro::testing::findItem(qobject_cast<QQuickItem*>(view.rootObject()), "desktop-group-call-view");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->y() == 0; }, 3000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+  }
+
+  // A room call of the user and the others; every other seat shows video.
+  GroupCallInfo callOf(int others) {
+    GroupCallInfo call = callIn(GroupCallPhase::active, true);
+    call.video = true;
+    call.cameraOn = true;
+    for (int i = 0; i < others; ++i) {
+      const FriendPtr& contact = account_->friends[i];
+      call.members.append(seat(QStringLiteral("p%1").arg(i), contact->sid, i % 2 == 0));
+    }
+    return call;
+  }
+
+  void feed(QQuickItem* root, const GroupCallInfo& call) {
+    const QColor skies[] = {QColor(0x4F, 0x8F, 0xD8), QColor(0x8F, 0x6F, 0xD8), QColor(0x4F, 0xB8, 0x9F),
+                            QColor(0xD8, 0x9F, 0x4F), QColor(0x6F, 0x9F, 0xC8)};
+    int at = 0;
+    for (const calls::GroupCallMember& member : call.members) {
+      if (!member.stream) continue;
+      QVideoSink* sink = calls_->sinks[*member.stream];
+      ASSERT_NE(sink, nullptr) << member.pid.toStdString();
+      sink->setVideoFrame(syntheticFrame(skies[at++ % 5]));
+    }
+    ASSERT_NE(calls_->ownSink, nullptr);
+    calls_->ownSink->setVideoFrame(syntheticFrame(QColor(0xD8, 0x6F, 0x4F), {320, 180}));
+    (void)root;
+  }
+
+  DesktopUiHost desktopUi{clock_};
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+  std::unique_ptr<DesktopGroupCallLayer> layer;
+};
+
+TEST_F(GroupCallShots, TheGridOfTwoFourAndNinePeople) {
+  for (const int people : {2, 4, 9}) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(QStringLiteral("%1 people, %2").arg(people).arg(dark ? "dark" : "light").toStdString());
+      layer = std::make_unique<DesktopGroupCallLayer>(
+          state(), desktopUi, clock_, device,
+          [](QStringList, QStringList, calls::RoomCallPages::NameOf) -> QCoro::Task<std::optional<QStringList>> {
+            co_return std::nullopt;
+          });
+      QQuickItem* root = showLayer(dark);
+      ASSERT_NE(root, nullptr);
+      const GroupCallInfo call = callOf(people - 1);
+      calls_->show(call);
+      clock_.advance(0);
+      ASSERT_NE(velaro::testing::findItem(root, "desktop-group-call-view"), nullptr);
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      feed(root, call);
+      EXPECT_EQ(layer->screen()->tileModel()->rowCount(), people);
+      save(QStringLiteral("group-call-%1").arg(people), dark);
+      view.setContent(QUrl(), nullptr, nullptr);
+      layer.reset();
+      setGroupCallScreenOpen(state(), false);
+      calls_->current.reset();
+    }
+  }
+}
+
+TEST_F(GroupCallShots, TheMembersSheetAndTheInvitation) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    layer = std::make_unique<DesktopGroupCallLayer>(
+        state(), desktopUi, clock_, device,
+        [](QStringList, QStringList, calls::RoomCallPages::NameOf) -> QCoro::Task<std::optional<QStringList>> {
+          co_return std::nullopt;
+        });
+    QQuickItem* root = showLayer(dark);
+    ASSERT_NE(root, nullptr);
+    calls_->show(callIn(GroupCallPhase::ringing));
+    clock_.advance(0);
+    ASSERT_NE(velaro::testing::findItem(root, "group-call-accept"), nullptr);
+    save(QStringLiteral("group-call-ringing"), dark);
+    GroupCallInfo call = callOf(2);
+    call.video = false;
+    call.invites = {{.atMs = clock_.nowMs() - 10'000, .by = account_->sid(), .sid = "S-more2"},
+                    {.atMs = clock_.nowMs() - 90'000, .by = account_->sid(), .sid = "S-more3"}};
+    calls_->show(call);
+    layer->screen()->openMembers();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_NE(velaro::testing::findItem(root, "group-call-members"), nullptr);
+    EXPECT_NE(velaro::testing::findItem(root, "ring-S-more3"), nullptr);
+    save(QStringLiteral("group-call-members"), dark);
+    view.setContent(QUrl(), nullptr, nullptr);
+    layer.reset();
+    setGroupCallScreenOpen(state(), false);
+    calls_->current.reset();
+  }
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing
