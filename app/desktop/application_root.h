@@ -29,6 +29,8 @@
 #include "desktop/contacts/avatar_picker_model.h"
 #include "desktop/contacts/report_dialog_model.h"
 #include "desktop/favorites/favorite_detail_model.h"
+#include "desktop/favorites/received_note_viewer.h"
+#include "mobile/favorites/favorite_pick_dialog.h"
 #include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
 #include "call_screens/group_call_launcher.h"
@@ -168,8 +170,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // none for a SID that is not a friend.
   Q_INVOKABLE QObject* newFriendFeed(QObject* home, const QString& sid, QObject* page);
   Q_INVOKABLE QObject* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
-  // The friend's note of ("feed-note", sid, note id), read only, once its
-  // list downloaded it; owned by the page, none before that.
+  // The friend's note of ("feed-note", sid, note id) or a chat's note of
+  // ("received-note", message id), read only with "收藏", once it was
+  // downloaded; owned by the page, none before that.
   Q_INVOKABLE QObject* newFeedNote(QObject* home, const QStringList& key, QObject* page);
   // The mobile moment pages, owned by the page: the tiles of ("moments")
   // (the timeline), ("moment", id) and ("friend-moments", sid) (read only),
@@ -218,6 +221,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // else the favorite's page; owned by the page.
   Q_INVOKABLE bool favoriteIsNote(const QString& id) const;
   Q_INVOKABLE QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
+  // The phone's favorites page of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newCalls(QObject* home, QObject* page);
 
@@ -237,6 +242,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::optional<RequestPageServices> requestPageServices();
   std::optional<MomentPageServices> momentPageServices(QObject* home);
   FavoritePageServices favoritePageServices(HomeModel& home);
+  FavoritesScreenServices favoritesScreenServices(HomeModel& home);
   QObject* settingsList(QObject* home, QObject* page, bool mobile);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
@@ -274,6 +280,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<WindowAlbumPages> albumPages_;
   std::unique_ptr<WindowFileViewers> fileViewers_;
   OpenedFeedNote openedFeedNote_;
+  std::unique_ptr<ReceivedNoteViewer> receivedNotes_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<MobileLocations> mobileLocations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;

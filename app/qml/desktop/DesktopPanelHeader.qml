@@ -21,7 +21,7 @@ Rectangle {
         anchors.leftMargin: header.canGoBack ? 8 : 20
         anchors.rightMargin: 8
         spacing: 4
-        HeaderButton { visible: header.canGoBack; objectName: "header-back"; glyph: "←"; label: L10n.t("返回"); onClicked: header.back() }
+        HeaderButton { visible: header.canGoBack; objectName: "header-back"; glyph: L10n.rightToLeft ? "→" : "←"; label: L10n.t("返回"); onClicked: header.back() }
         Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true

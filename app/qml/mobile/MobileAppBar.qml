@@ -24,7 +24,7 @@ Rectangle {
         objectName: "mobile-back"
         x: 4
         anchors.verticalCenter: parent.verticalCenter
-        text: "‹"
+        text: L10n.rightToLeft ? "›" : "‹"
         font.pixelSize: 30
         ToolTip.text: L10n.t("返回")
         ToolTip.visible: hovered

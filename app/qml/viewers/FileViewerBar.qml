@@ -17,7 +17,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        text: "‹"
+        text: L10n.rightToLeft ? "›" : "‹"
         font.pixelSize: 30
         Accessible.name: L10n.t("返回")
         onClicked: bar.back()

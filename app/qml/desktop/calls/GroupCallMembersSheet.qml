@@ -94,7 +94,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 32; height: 32; radius: 16
                                 color: "#DDF4E4"
-                                Text { anchors.centerIn: parent; text: "＋"; color: "#2FB457"; font.pixelSize: 16 }
+                                Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "＋"; color: "#2FB457"; font.pixelSize: 16 }
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter

@@ -129,7 +129,7 @@ FocusScope {
                 visible: viewer.model.hasPrevious
                 filled: true
                 glyphSize: 22
-                text: Qt.application.layoutDirection === Qt.RightToLeft ? "›" : "‹"
+                text: L10n.rightToLeft ? "›" : "‹"
                 tip: viewer.model.labels.previous
                 onClicked: viewer.model.go(-1)
             }
@@ -145,7 +145,7 @@ FocusScope {
                 visible: viewer.model.hasNext
                 filled: true
                 glyphSize: 22
-                text: Qt.application.layoutDirection === Qt.RightToLeft ? "‹" : "›"
+                text: L10n.rightToLeft ? "‹" : "›"
                 tip: viewer.model.labels.next
                 onClicked: viewer.model.go(1)
             }

@@ -21,6 +21,6 @@ FocusScope {
     LocationPickerPage {
         anchors.fill: parent
         model: picker.model
-        closeGlyph: "‹"
+        closeGlyph: L10n.rightToLeft ? "›" : "‹"
     }
 }

@@ -27,7 +27,7 @@ FocusScope {
             objectName: "album-back"
             x: 8
             anchors.verticalCenter: parent.verticalCenter
-            glyph: "←"
+            glyph: L10n.rightToLeft ? "→" : "←"
             label: L10n.t("返回")
             onTapped: albumPage.model.back()
         }
