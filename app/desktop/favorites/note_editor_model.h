@@ -116,11 +116,8 @@ class NoteEditorModel : public KeyedListModel {
   // A click starts a recording; a click while one runs ends it and adds
   // the clip after the current block.
   Q_INVOKABLE void toggleRecording();
-  // Plays or pauses the clip of a voice block.
-  Q_INVOKABLE void toggleVoice(int index);
   QCoro::Task<void> startRecording();
   QCoro::Task<void> endRecording();
-  QCoro::Task<void> playClip(int index);
   // Each: label, icon, destructive.
   Q_INVOKABLE QVariantList moreEntries() const;
   Q_INVOKABLE void chooseMore(int entry);

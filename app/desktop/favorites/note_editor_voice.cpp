@@ -3,7 +3,6 @@
 
 #include "desktop/composer/recording_steps.h"
 #include "desktop/favorites/note_editor_model.h"
-#include "favorites/clip_playing.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -94,22 +93,6 @@ QCoro::Task<void> NoteEditorModel::endRecording() {
   const QString name = session_->addFile(end.clip->bytes);
   session_->controller().insertMedia(current_, models::NoteBlock::audio(end.clip->durationMs, name));
   rebuild();
-}
-
-void NoteEditorModel::toggleVoice(int index) { startDetached(playClip(index), QStringLiteral("note clip")); }
-
-QCoro::Task<void> NoteEditorModel::playClip(int index) {
-  const QList<models::NoteBlock>& blocks = session_->controller().blocks();
-  if (!playback_ || index < 0 || index >= blocks.size() || blocks[index].t != models::NoteBlockType::audio) co_return;
-  const models::NoteBlock& block = blocks[index];
-  MediaInfo clip;
-  clip.kind = QStringLiteral("audio");
-  clip.url = QStringLiteral("note:") + block.file;
-  clip.name = block.file + QStringLiteral(".m4a");
-  clip.mime = QStringLiteral("audio/mp4");
-  clip.duration_ms = block.durationMs;
-  co_await favorites::toggleClip(*playback_, services_.ui, this, std::move(clip),
-                                 [session = session_, file = block.file](MediaInfo) { return session->file(file); });
 }
 
 }  // namespace velaro::app
