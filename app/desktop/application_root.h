@@ -207,6 +207,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
   // The calls column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newCalls(QObject* home, QObject* page);
+  // The phone's new call page of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newCallPage(bool video, QObject* page);
 
  signals:
   void pageChanged();

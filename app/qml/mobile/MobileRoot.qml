@@ -17,6 +17,10 @@ StackView {
             return chatPage.createObject(null, { sid: key[1], noticeId: key[2] })
         if (["moments", "moment", "friend-moments", "friend-notes", "feed-note"].includes(key[0]))
             return momentPage.createObject(null, { key: key })
+        if (key[0] === "call-select")
+            return callSelectPage.createObject(null)
+        if (key[0] === "new-call")
+            return newCallPage.createObject(null, { video: key[1] === "video" })
         return panePage.createObject(null, { key: key })
     }
 
@@ -38,6 +42,23 @@ StackView {
     Component {
         id: panePage
         MobilePanePage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: callSelectPage
+        MobileCallSelectPage {
+            id: selectPage
+            model: stack.appRoot.newCalls(stack.homeModel.home, selectPage)
+            onBack: stack.homeModel.pages.pop()
+        }
+    }
+    Component {
+        id: newCallPage
+        MobileNewCallPage {
+            id: callPage
+            property bool video: false
+            model: stack.appRoot.newCallPage(video, callPage)
+            onBack: stack.homeModel.pages.pop()
+        }
     }
     Component {
         id: momentPage

@@ -40,5 +40,36 @@ TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
   }
 }
 
+TEST_F(CallShots, ThePhonesVideoCallFillsTheScreenWithThePeerAndInsetsTheOwnCamera) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    QQuickItem* root = showLayer(dark, true);
+    ASSERT_NE(root, nullptr);
+    CallInfo video = callIn(CallPhase::active);
+    video.video = true;
+    video.cameraOn = true;
+    video.cameraAvailable = true;
+    video.peerVideo = true;
+    video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
+    showCall(video);
+    ASSERT_NE(find("mobile-call-view", root), nullptr);
+    auto* peer = find("call-peer-video", root)->property("videoSink").value<QVideoSink*>();
+    auto* own = find("call-own-video", root)->property("videoSink").value<QVideoSink*>();
+    ASSERT_TRUE(peer && own);
+    peer->setVideoFrame(syntheticFrame(QColor(0x4F, 0x8F, 0xD8), {360, 640}));
+    own->setVideoFrame(syntheticFrame(QColor(0xD8, 0x6F, 0x4F), {180, 320}));
+    QQuickItem* pip = find("call-pip", root);
+    ASSERT_TRUE(pip->isVisible());
+    EXPECT_EQ(pip->width(), 100);
+    EXPECT_EQ(pip->x(), 390 - 100 - 12);
+    EXPECT_TRUE(find("call-video-name", root)->isVisible());
+    EXPECT_TRUE(find("call-pip-flip", root)->isVisible());
+    EXPECT_TRUE(find("call-camera", root)->isVisible());
+    save(QStringLiteral("mobile-call-video-active"), dark);
+    finish();
+  }
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing

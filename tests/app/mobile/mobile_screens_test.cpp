@@ -8,6 +8,7 @@
 
 #include "chat_builders.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "desktop/chat/new_chat_flows.h"
 #include "home_screen.h"
 #include "mobile/mobile_home_model.h"
 
@@ -116,6 +117,48 @@ TEST_F(MobileScreens, ARowOpensTheConversationWhoseComposerSendsAndBackReturnsHo
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
     EXPECT_EQ(pages().depth(), 0);
     EXPECT_EQ(find("mobile-chat-screen"), nullptr);
+  }
+}
+
+TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
+  using models::CallResult;
+  const auto record = [this](const char* id, const FriendPtr& peer, CallResult result, bool out, bool video,
+                             qint64 ageMs, qint64 ms = 0) {
+    account_->callLogs.append({.id = id, .peer = peer->sid, .out = out, .video = video,
+                               .at = models::timeFromMilliseconds(clock_.nowMs() - ageMs), .result = result, .ms = ms});
+  };
+  record("1", peer_, CallResult::missed, false, false, 60'000);
+  record("2", amy_, CallResult::talked, true, true, 3'600'000, 754'000);
+  record("3", peer_, CallResult::declined, true, false, 2 * 86'400'000);
+  record("4", amy_, CallResult::noAnswer, true, false, 3 * 86'400'000);
+  for (const bool dark : {false, true}) {
+    QObject* home = showMobile(dark);
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-tab-1")->mapToScene({20, 20}).toPoint());
+    ASSERT_NE(find("mobile-call-log"), nullptr);
+    EXPECT_TRUE(find("call-log-edit")->isVisible());
+    EXPECT_FALSE(find("call-log-empty")->isVisible());
+    save(QStringLiteral("mobile-call-log"), dark);
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("call-log-edit")->mapToScene({10, 10}).toPoint());
+    QQuickItem* select = find("popover-1");
+    ASSERT_NE(select, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, select->mapToScene({20, 10}).toPoint());
+    clock_.advance(0);
+    ASSERT_NE(find("mobile-call-select"), nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("call-select-row-1")->mapToScene({120, 30}).toPoint());
+    EXPECT_EQ(textOf("call-select-delete"), "删除(1)");
+    save(QStringLiteral("mobile-call-select"), dark);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
+    EXPECT_EQ(pages().depth(), 0);
+
+    newChatFlows().newCall(nullptr, account_, true);
+    ASSERT_TRUE(until([&] { return find("mobile-new-call") != nullptr; })) << "the phone's own page, after the network check";
+    EXPECT_EQ(textOf("mobile-bar-title"), "拨打视频");
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("new-call-row-0")->mapToScene({120, 30}).toPoint());
+    EXPECT_TRUE(find("new-call-start")->isEnabled());
+    save(QStringLiteral("mobile-new-call"), dark);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
   }
 }
 
