@@ -67,11 +67,11 @@ void CallLogSelection::toggleAll(const QList<models::CallLog>& visible) {
 }
 
 QPair<QString, QString> countTemplateParts(const QString& key) {
-  const QString marker(QChar(u'\0'));
-  const QString text = t(key, {{QStringLiteral("p0"), marker}});
-  const qsizetype first = text.indexOf(marker);
-  if (first < 0) return {text, QString()};
-  return {text.left(first), text.mid(text.lastIndexOf(marker) + 1)};
+  const QString text = t(key);
+  const QString placeholder = QStringLiteral("{p0}");
+  const qsizetype at = text.indexOf(placeholder);
+  if (at < 0) return {text, QString()};
+  return {text.left(at), text.mid(at + placeholder.size())};
 }
 
 void callBack(AppState& state, UiHost& ui, CallLauncher& calls, AccountPtr account, FriendPtr contact, bool video) {

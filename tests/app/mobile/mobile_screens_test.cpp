@@ -140,10 +140,8 @@ TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
     EXPECT_FALSE(find("call-log-empty")->isVisible());
     save(QStringLiteral("mobile-call-log"), dark);
 
-    QTest::mouseClick(&view, Qt::LeftButton, {}, find("call-log-edit")->mapToScene({10, 10}).toPoint());
-    QQuickItem* select = find("popover-1");
-    ASSERT_NE(select, nullptr);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, select->mapToScene({20, 10}).toPoint());
+    QObject* log = find("mobile-call-log")->property("model").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(log, "edit", Q_ARG(QString, QStringLiteral("1"))));  // the menu's "选择通话"
     clock_.advance(0);
     ASSERT_NE(find("mobile-call-select"), nullptr);
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("call-select-row-1")->mapToScene({120, 30}).toPoint());

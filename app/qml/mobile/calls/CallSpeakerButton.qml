@@ -26,7 +26,7 @@ CallRoundButton {
     Popup {
         id: sheet
         objectName: "audio-route-sheet"
-        parent: Overlay.overlay
+        parent: speakerButton.Window.window ? speakerButton.Window.window.contentItem : null
         x: 0
         y: parent ? parent.height - height : 0
         width: parent ? parent.width : 0
@@ -38,7 +38,11 @@ CallRoundButton {
         background: Rectangle {
             color: AppTheme.surface
             radius: 16
-            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom }; height: 16; color: parent.color }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 16
+                color: parent.color
+            }
         }
         contentItem: Column {
             Rectangle {
