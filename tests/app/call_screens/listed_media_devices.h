@@ -10,7 +10,10 @@ namespace velaro::app::testing {
 
 class ListedMediaDevices final : public calls::MediaDevices {
  public:
-  QCoro::Task<QList<calls::MediaDeviceInfo>> enumerateDevices() override { co_return devices; }
+  // A copy: QCoro's co_return of a member moves out of it.
+  QCoro::Task<QList<calls::MediaDeviceInfo>> enumerateDevices() override {
+    co_return QList<calls::MediaDeviceInfo>(devices);
+  }
   QCoro::Task<void> selectAudioOutput(QString deviceId) override {
     selected << deviceId;
     co_return;
