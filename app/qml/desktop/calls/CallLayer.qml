@@ -46,15 +46,22 @@ Item {
     Loader {
         anchors.fill: parent
         active: !!callLayer.pages && callLayer.pages.minimized
-        sourceComponent: Item {
+        sourceComponent: callLayer.mobile ? mobileBubble : desktopBubble
+    }
+    Component {
+        id: desktopBubble
+        Item {
             DesktopCallBubble {
-                visible: !callLayer.mobile
                 video: callLayer.pages.bubbleVideo
                 label: callLayer.pages.bubbleLabel
                 onClicked: callLayer.pages.restore()
             }
+        }
+    }
+    Component {
+        id: mobileBubble
+        Item {
             MobileCallBubble {
-                visible: callLayer.mobile
                 video: callLayer.pages.bubbleVideo
                 label: callLayer.pages.bubbleLabel
                 onClicked: callLayer.pages.restore()
