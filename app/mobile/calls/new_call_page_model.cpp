@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include "call_screens/call_log.h"
 #include "chat/avatars.h"
 #include "desktop/chat/avatar_map.h"
-#include "call_screens/call_log.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 
@@ -78,9 +78,13 @@ void NewCallPageModel::start() {
 
 QCoro::Task<void> NewCallPageModel::starting(QList<FriendPtr> chosen) {
   QPointer<NewCallPageModel> self(this);
-  co_await startNewCall(state_, ui_, pages_, account_, std::move(chosen), video_, [self] {
+  // Named, not temporaries of the co_await: the compiler destroys those twice.
+  std::function<void()> beforeOpen = [self] {
     if (self) emit self->closeRequested();
-  });
+  };
+  QCoro::Task<bool> opening =
+      startNewCall(state_, ui_, pages_, account_, std::move(chosen), video_, std::move(beforeOpen));
+  co_await std::move(opening);
 }
 
 void NewCallPageModel::refresh() {
@@ -89,7 +93,8 @@ void NewCallPageModel::refresh() {
   emit changed();
 }
 
-QCoro::Task<void> openNewCall(AppState& state, UiHost& ui, QPointer<HomeModel> home, AccountPtr account, bool video) {
+QCoro::Task<void> openNewCall(AppState& state, UiHost& ui, QPointer<HomeModel> home, AccountPtr account,
+                              bool video) {
   const bool online = co_await checkCallNetwork(state, ui, account);
   if (!online || !home) co_return;
   home->open({QStringLiteral("new-call"), video ? QStringLiteral("video") : QStringLiteral("voice")});
