@@ -69,7 +69,7 @@ Rectangle {
                     ToolButton {
                         flat: true
                         background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
-                        objectName: "mobile-new-call"
+                        objectName: "mobile-calls-add"
                         text: "＋"
                         font.pixelSize: 22
                         ToolTip.text: L10n.t("新增通话")

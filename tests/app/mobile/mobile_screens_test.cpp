@@ -122,6 +122,11 @@ TEST_F(MobileScreens, ARowOpensTheConversationWhoseComposerSendsAndBackReturnsHo
 
 TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
   using models::CallResult;
+  // A call service, so the new call page can start what it ticks.
+  ScriptedCalls oneToOne;
+  oneToOne_ = &oneToOne;
+  reload();
+  amy_ = *std::ranges::find(account_->friends, QStringLiteral("S-amy"), &models::Friend::sid);
   const auto record = [this](const char* id, const FriendPtr& peer, CallResult result, bool out, bool video,
                              qint64 ageMs, qint64 ms = 0) {
     account_->callLogs.append({.id = id, .peer = peer->sid, .out = out, .video = video,
@@ -153,6 +158,7 @@ TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
     newChatFlows().newCall(nullptr, account_, true);
     ASSERT_TRUE(until([&] { return find("mobile-new-call") != nullptr; })) << "the phone's own page, after the network check";
     EXPECT_EQ(textOf("mobile-bar-title"), "拨打视频");
+    view.grabWindow();  // the page just pushed takes taps once a frame has drawn it
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("new-call-row-0")->mapToScene({120, 30}).toPoint());
     EXPECT_TRUE(find("new-call-start")->isEnabled());
     save(QStringLiteral("mobile-new-call"), dark);
