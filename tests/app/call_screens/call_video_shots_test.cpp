@@ -26,6 +26,8 @@ TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
     video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
     showCall(video);
     ASSERT_NE(find("desktop-call-view", root), nullptr);
+    // On a real window the page slides up as it opens; the shot waits for it.
+    ASSERT_TRUE(until([&] { return find("desktop-call-view", root)->y() == 0; }));
     auto* peer = find("call-peer-video", root)->property("videoSink").value<QVideoSink*>();
     auto* own = find("call-own-video", root)->property("videoSink").value<QVideoSink*>();
     ASSERT_TRUE(peer && own);
@@ -54,6 +56,8 @@ TEST_F(CallShots, ThePhonesVideoCallFillsTheScreenWithThePeerAndInsetsTheOwnCame
     video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
     showCall(video);
     ASSERT_NE(find("mobile-call-view", root), nullptr);
+    // On a real window the page slides up as it opens; the shot waits for it.
+    ASSERT_TRUE(until([&] { return find("mobile-call-view", root)->y() == 0; }));
     auto* peer = find("call-peer-video", root)->property("videoSink").value<QVideoSink*>();
     auto* own = find("call-own-video", root)->property("videoSink").value<QVideoSink*>();
     ASSERT_TRUE(peer && own);
