@@ -26,6 +26,14 @@ Rectangle {
             objectName: "new-call-select-all"
             visible: page.model.selectAllLabel !== ""
             flat: true
+            background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+            contentItem: Text {
+                text: parent.text
+                textFormat: Text.PlainText
+                color: AppTheme.onSurface
+                font.pixelSize: 15
+                verticalAlignment: Text.AlignVCenter
+            }
             text: page.model.selectAllLabel
             Accessible.name: text
             onClicked: page.model.toggleAll()
