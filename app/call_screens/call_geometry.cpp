@@ -6,6 +6,7 @@ namespace velaro::app::calls {
 namespace {
 
 constexpr qreal kDesktopBubbleInset = 12;
+constexpr qreal kCallBubbleInset = 8;
 constexpr qreal kGridGap = 10;
 constexpr qreal kGridSideMargins = 48;
 
@@ -22,6 +23,23 @@ QPointF snapPip(QPointF at, QSizeF size, QSizeF area, qreal minTop, qreal margin
   const bool left = clamped.x() + size.width() / 2 < area.width() / 2;
   const qreal right = std::max(margin, area.width() - size.width() - margin);
   return {left ? margin : right, clamped.y()};
+}
+
+QPointF callBubbleStart(QSizeF screen, qreal topInset, qreal bottomInset) {
+  return clampCallBubble({screen.width() - kCallBubbleSize.width() - kCallBubbleInset, 0.3 * screen.height()}, screen,
+                         topInset, bottomInset);
+}
+
+// The bubble moves like a picture-in-picture over the screen without its
+// bottom inset, below its top inset.
+QPointF clampCallBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset) {
+  return clampPip(at, kCallBubbleSize, {screen.width(), screen.height() - bottomInset}, topInset + kCallBubbleInset,
+                  kCallBubbleInset);
+}
+
+QPointF snapCallBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset) {
+  return snapPip(at, kCallBubbleSize, {screen.width(), screen.height() - bottomInset}, topInset + kCallBubbleInset,
+                 kCallBubbleInset);
 }
 
 QPointF desktopBubbleStart(QSizeF window) {

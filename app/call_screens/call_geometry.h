@@ -16,6 +16,14 @@ QPointF clampPip(QPointF at, QSizeF size, QSizeF area, qreal minTop, qreal margi
 // centre (the right one when it is exactly in the middle); the top stays.
 QPointF snapPip(QPointF at, QSizeF size, QSizeF area, qreal minTop, qreal margin);
 
+// The phone's bubble of a minimised call: first at the right, 30 % down;
+// kept 8 px inside the screen and its system insets, and laid against the
+// nearer side when let go.
+inline constexpr QSizeF kCallBubbleSize{76, 80};
+QPointF callBubbleStart(QSizeF screen, qreal topInset, qreal bottomInset);
+QPointF clampCallBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset);
+QPointF snapCallBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset);
+
 inline constexpr QSizeF kDesktopBubbleSize{196, 40};
 // The desktop bubble's first place: 20 px from the right, 14 px from the top.
 QPointF desktopBubbleStart(QSizeF window);

@@ -44,6 +44,36 @@ bool callLogCallable(const AppState& state, const FriendPtr& contact) {
   return contact && contact->connected && state.calls();
 }
 
+void CallLogSelection::keepTo(const QList<models::CallLog>& visible) {
+  QSet<QString> shown;
+  for (const models::CallLog& log : visible) shown.insert(log.id);
+  ids_.intersect(shown);
+}
+
+bool CallLogSelection::allSelected(const QList<models::CallLog>& visible) const {
+  return !visible.isEmpty() && ids_.size() == visible.size();
+}
+
+void CallLogSelection::toggle(const QString& id) {
+  if (!ids_.remove(id)) ids_.insert(id);
+}
+
+void CallLogSelection::toggleAll(const QList<models::CallLog>& visible) {
+  if (allSelected(visible)) {
+    ids_.clear();
+    return;
+  }
+  for (const models::CallLog& log : visible) ids_.insert(log.id);
+}
+
+QPair<QString, QString> countTemplateParts(const QString& key) {
+  const QString text = t(key);
+  const QString placeholder = QStringLiteral("{p0}");
+  const qsizetype at = text.indexOf(placeholder);
+  if (at < 0) return {text, QString()};
+  return {text.left(at), text.mid(at + placeholder.size())};
+}
+
 void callBack(AppState& state, UiHost& ui, CallLauncher& calls, AccountPtr account, FriendPtr contact, bool video) {
   if (!state.calls() || !contact) return;
   if (const std::optional<QString> refusal = callRefusal(state, *contact)) {

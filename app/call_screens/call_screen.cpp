@@ -129,6 +129,7 @@ void CallScreen::rebuild() {
   view_.showLocal = call && call->cameraOn && ready;
   view_.canMinimize = canMinimizeCall(call);
   view_.canAdd = canAddToCall(call, services_.state.groupCalls() != nullptr);
+  if (speakerButton_) speakerButton_->setSpeaker(speaker());
   emit changed();
 }
 
@@ -224,6 +225,25 @@ void CallScreen::switchCamera() {
   startDetached(run([&calls] { return callScreenStep([&calls] { calls.switchCamera(); }); },
                     QStringLiteral("操作失败：{p0}")),
                 QStringLiteral("call camera switch"));
+}
+
+void CallScreen::setSpeaker(bool on) { startDetached(switchSpeaker(on), QStringLiteral("call speaker")); }
+
+QCoro::Task<void> CallScreen::switchSpeaker(bool on) {
+  CallService& calls = services_.calls;
+  return run([&calls, on] { return callScreenStep([&calls, on] { calls.setSpeaker(on); }); },
+             QStringLiteral("操作失败：{p0}"));
+}
+
+CallSpeakerButton* CallScreen::speakerButton() {
+  if (speakerButton_) return speakerButton_.get();
+  router_ = std::make_unique<PlatformAudioRouter>(services_.mediaDevices);
+  QPointer<CallScreen> self(this);
+  speakerButton_ = std::make_unique<CallSpeakerButton>(*router_, services_.clock, [self](bool on) {
+    return self ? self->switchSpeaker(on) : callScreenStep([] {});
+  });
+  speakerButton_->setSpeaker(speaker());
+  return speakerButton_.get();
 }
 
 void CallScreen::minimize() {

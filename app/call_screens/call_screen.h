@@ -7,11 +7,14 @@
 #include <QVariantMap>
 #include <QVideoSink>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "call_screens/call_speaker_button.h"
 #include "call_screens/room_call_pages.h"
 #include "runtime/clock.h"
 #include "services/calls/call_device.h"
+#include "services/calls/audio_routes.h"
 #include "services/calls/call_device_sync.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -42,6 +45,8 @@ struct CallScreenServices {
   UiHost& ui;
   Clock& clock;
   RoomCallPages& rooms;
+  // Lists the audio outputs for the speaker button.
+  MediaDevices& mediaDevices;
 };
 
 // Places the outgoing call, e.g. CallService::startCall for the friend.
@@ -66,6 +71,9 @@ class CallScreen : public QObject {
   Q_PROPERTY(bool canMinimize READ canMinimize NOTIFY changed)
   Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
   Q_PROPERTY(bool ringing READ ringing NOTIFY changed)
+  Q_PROPERTY(bool speaker READ speaker NOTIFY changed)
+  // Made when a view first asks for it.
+  Q_PROPERTY(QObject* speakerButton READ speakerButton CONSTANT)
 
  public:
   // With a start, the page places the call itself once the microphone may
@@ -92,6 +100,8 @@ class CallScreen : public QObject {
   bool canMinimize() const { return view_.canMinimize; }
   bool canAdd() const { return view_.canAdd; }
   bool ringing() const;
+  bool speaker() const { return view_.info && view_.info->speaker; }
+  CallSpeakerButton* speakerButton();
 
   Q_INVOKABLE void accept();
   Q_INVOKABLE void decline();
@@ -99,6 +109,7 @@ class CallScreen : public QObject {
   Q_INVOKABLE void setMuted(bool muted);
   Q_INVOKABLE void setCamera(bool on);
   Q_INVOKABLE void switchCamera();
+  Q_INVOKABLE void setSpeaker(bool on);
   Q_INVOKABLE void minimize();
   Q_INVOKABLE void addMembers();
   // Whether the page may be left now; if not, says why.
@@ -119,6 +130,7 @@ class CallScreen : public QObject {
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> action, QString failure);
   QCoro::Task<void> acceptWithPermission();
   QCoro::Task<void> pickMembers();
+  QCoro::Task<void> switchSpeaker(bool on);
   void onChanged();
   void rebuild();
   void close(bool minimized = false);
@@ -140,6 +152,8 @@ class CallScreen : public QObject {
   Timer firstChange_;
   Timer ticker_;
   Timer closeTimer_;
+  std::unique_ptr<PlatformAudioRouter> router_;
+  std::unique_ptr<CallSpeakerButton> speakerButton_;
 };
 
 }  // namespace velaro::app::calls

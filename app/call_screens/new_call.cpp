@@ -39,6 +39,51 @@ QList<FriendPtr> newCallContacts(const AppState& state, const models::SubAccount
   return contacts;
 }
 
+void NewCallSelection::keepTo(const QList<FriendPtr>& contacts) {
+  QSet<QString> offered;
+  for (const FriendPtr& contact : contacts) offered.insert(contact->sid);
+  sids_.intersect(offered);
+}
+
+QList<FriendPtr> NewCallSelection::chosen(const QList<FriendPtr>& contacts) const {
+  QList<FriendPtr> picked;
+  for (const FriendPtr& contact : contacts) {
+    if (sids_.contains(contact->sid)) picked.append(contact);
+  }
+  return picked;
+}
+
+bool NewCallSelection::allShownSelected(const QList<FriendPtr>& shown) const {
+  return !shown.isEmpty() &&
+         std::ranges::all_of(shown, [this](const FriendPtr& contact) { return sids_.contains(contact->sid); });
+}
+
+void NewCallSelection::toggle(const QString& sid) {
+  if (!sids_.remove(sid)) sids_.insert(sid);
+}
+
+void NewCallSelection::toggleAll(const QList<FriendPtr>& shown) {
+  const bool untick = allShownSelected(shown);
+  for (const FriendPtr& contact : shown) {
+    if (untick) {
+      sids_.remove(contact->sid);
+    } else {
+      sids_.insert(contact->sid);
+    }
+  }
+}
+
+QList<FriendPtr> newCallShown(const QList<FriendPtr>& contacts, const QString& search) {
+  const QString query = search.trimmed().toLower();
+  if (query.isEmpty()) return contacts;
+  QList<FriendPtr> shown;
+  const QString unknown = t(QStringLiteral("未知用户"));
+  for (const FriendPtr& contact : contacts) {
+    if (contact->displayName(unknown).toLower().contains(query)) shown.append(contact);
+  }
+  return shown;
+}
+
 QCoro::Task<bool> startNewCall(AppState& state, UiHost& ui, CallPageLaunchers pages, AccountPtr account,
                                QList<FriendPtr> friends, bool video, std::function<void()> beforeOpen) {
   if (!state.calls() || friends.isEmpty()) co_return false;

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QSet>
 #include <functional>
 
 #include "call_screens/group_call_launcher.h"
@@ -30,6 +31,29 @@ QCoro::Task<bool> checkCallNetwork(AppState& state, UiHost& ui, AccountPtr accou
 // Who a new call can go to: the connected, unblocked friends that are
 // neither demo friends nor accounts of this device, by lower-cased name.
 QList<FriendPtr> newCallContacts(const AppState& state, const models::SubAccount& account);
+
+// The contacts ticked on the new call page, by SID. Kept to the contacts
+// still offered; a search hides contacts without unticking them.
+class NewCallSelection {
+ public:
+  void keepTo(const QList<FriendPtr>& contacts);
+  bool contains(const QString& sid) const { return sids_.contains(sid); }
+  // The ticked contacts in contact order, not in ticking order.
+  QList<FriendPtr> chosen(const QList<FriendPtr>& contacts) const;
+  // At least one shown and every shown one ticked.
+  bool allShownSelected(const QList<FriendPtr>& shown) const;
+  void toggle(const QString& sid);
+  // Unticks the shown ones when all are ticked, else ticks them; the hidden
+  // ones keep their state.
+  void toggleAll(const QList<FriendPtr>& shown);
+
+ private:
+  QSet<QString> sids_;
+};
+
+// The contacts whose lower-cased display name holds the trimmed, lower-cased
+// search; all of them for an empty search.
+QList<FriendPtr> newCallShown(const QList<FriendPtr>& contacts, const QString& search);
 
 // Opens the call page for the friends (never empty): a 1:1 call for one, a
 // room call for several; beforeOpen runs just before the page opens. False

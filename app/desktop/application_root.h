@@ -225,6 +225,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newCalls(QObject* home, QObject* page);
+  // The phone's new call page of the current sub-account, owned by the page.
+  Q_INVOKABLE QObject* newCallPage(bool video, QObject* page);
 
  signals:
   void pageChanged();

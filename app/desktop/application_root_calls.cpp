@@ -2,6 +2,7 @@
 
 #include "desktop/calls/calls_pane_model.h"
 #include "desktop/home/home_model.h"
+#include "mobile/calls/new_call_page_model.h"
 
 namespace velaro::app {
 
@@ -9,6 +10,13 @@ QObject* ApplicationRoot::newCalls(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new CallsPaneModel(*state_, *ui_, *clock_, *homeModel, *callPages_, state_->current()), page);
+}
+
+QObject* ApplicationRoot::newCallPage(bool video, QObject* page) {
+  if (!state_ || !state_->current() || !page) return nullptr;
+  return handTo(new NewCallPageModel(*state_, *ui_, {.direct = *callPages_, .group = noGroupCallPage_},
+                                     state_->current(), video),
+                page);
 }
 
 }  // namespace velaro::app

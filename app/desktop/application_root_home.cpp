@@ -13,7 +13,10 @@
 #include "mobile/pickers/contact_pick_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/home/home_model.h"
+#include "mobile/calls/new_call_page_model.h"
 #include "mobile/mobile_home_model.h"
+#include "desktop/chat/new_chat_flows.h"
+#include "runtime/detached.h"
 #include "desktop/pickers/home_picker_flows.h"
 #include "desktop/requests/disconnected_page_model.h"
 #include "desktop/requests/requests_page_model.h"
@@ -42,6 +45,11 @@ QObject* ApplicationRoot::newMobileHome(QObject* page) {
     new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, *groupCallLayer_,
                         [desktop](ContactPickRequest request) { return pickContacts(*desktop, std::move(request)); });
     forwardHooks() = forwardPageHooks(*state_, *desktop);  // the flows put them back when the home goes
+    // The phone places new calls from a page of its own.
+    QPointer<HomeModel> homeModel(&mobile->home());
+    newChatFlows().newCall = [this, homeModel](QObject*, AccountPtr account, bool video) {
+      startDetached(openNewCall(*state_, *ui_, homeModel, std::move(account), video), QStringLiteral("new call page"));
+    };
   }
   return handTo(mobile, page);
 }

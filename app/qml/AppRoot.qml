@@ -55,7 +55,11 @@ Rectangle {
         sourceComponent: MobileRoot { appRoot: application }
     }
 
-    CallLayer { anchors.fill: parent; pages: application.callPages }
+    CallLayer {
+        anchors.fill: parent
+        pages: application.callPages
+        mobile: application.presentation === ApplicationRoot.Mobile
+    }
     GroupCallLayer { anchors.fill: parent; pages: application.groupCallPages }
     DialogLayer { anchors.fill: parent }
     ProgressOverlay { anchors.fill: parent }

@@ -15,7 +15,7 @@
 namespace velaro::app {
 namespace {
 
-qreal aspectOf(const MediaInfo& media) {
+qreal albumAspectOf(const MediaInfo& media) {
   return media.width > 0 && media.height > 0 ? static_cast<qreal>(media.width) / media.height : 4.0 / 3.0;
 }
 
@@ -26,7 +26,7 @@ QList<AlbumItemListModel::Item> itemsOf(const QList<models::Message>& messages) 
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(models::unixMilliseconds(message.at())).toLocalTime();
     items.append({.id = message.id(),
                   .kind = media.kind,
-                  .aspect = aspectOf(media),
+                  .aspect = albumAspectOf(media),
                   .picture = decodePicture(media.thumb, 512),
                   .time = at.toString(QStringLiteral("HH:mm"))});
   }

@@ -16,6 +16,18 @@ QPointF CallLayoutKit::snapPip(QPointF at, QSizeF size, QSizeF area, qreal minTo
   return calls::snapPip(at, size, area, minTop, margin);
 }
 
+QPointF CallLayoutKit::mobileBubbleStart(QSizeF screen, qreal topInset, qreal bottomInset) {
+  return calls::callBubbleStart(screen, topInset, bottomInset);
+}
+
+QPointF CallLayoutKit::clampMobileBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset) {
+  return calls::clampCallBubble(at, screen, topInset, bottomInset);
+}
+
+QPointF CallLayoutKit::snapMobileBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset) {
+  return calls::snapCallBubble(at, screen, topInset, bottomInset);
+}
+
 QPointF CallLayoutKit::bubbleStart(QSizeF window) { return calls::desktopBubbleStart(window); }
 
 QPointF CallLayoutKit::clampBubble(QPointF at, QSizeF window) { return calls::clampDesktopBubble(at, window); }

@@ -24,6 +24,10 @@ class CallLayoutKit : public QObject {
 
   Q_INVOKABLE static QPointF clampPip(QPointF at, QSizeF size, QSizeF area, qreal minTop, qreal margin);
   Q_INVOKABLE static QPointF snapPip(QPointF at, QSizeF size, QSizeF area, qreal minTop, qreal margin);
+  // The phone's bubble, within the screen's system insets.
+  Q_INVOKABLE static QPointF mobileBubbleStart(QSizeF screen, qreal topInset, qreal bottomInset);
+  Q_INVOKABLE static QPointF clampMobileBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset);
+  Q_INVOKABLE static QPointF snapMobileBubble(QPointF at, QSizeF screen, qreal topInset, qreal bottomInset);
   Q_INVOKABLE static QPointF bubbleStart(QSizeF window);
   Q_INVOKABLE static QPointF clampBubble(QPointF at, QSizeF window);
   // columns, rows, tileWidth, tileHeight

@@ -1,5 +1,6 @@
 #include "desktop/calls/calls_pane_model.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include "chat_format/time_labels.h"
@@ -7,11 +8,20 @@
 #include "desktop/chat/new_chat_flows.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
+#include "runtime/detached.h"
+#include "ui/feedback.h"
 
 namespace velaro::app {
 namespace {
 
 QStringList callsPaneChatKey(const QString& sid) { return {QStringLiteral("chat"), sid, QString()}; }
+
+QVariantMap callsPaneEntry(const char* id, const char* label, const char* icon, bool destructive) {
+  return {{QStringLiteral("id"), QString::fromLatin1(id)},
+          {QStringLiteral("label"), t(QString::fromUtf8(label))},
+          {QStringLiteral("icon"), QString::fromUtf8(icon)},
+          {QStringLiteral("destructive"), destructive}};
+}
 
 }  // namespace
 
@@ -50,6 +60,7 @@ QVariant CallsPaneModel::data(const QModelIndex& index, int role) const {
     case CallableRole: return row.callable;
     case KindRole: return callKindText(row.video);
     case SelectedRole: return row.selected;
+    case PickedRole: return row.picked;
     default: return {};
   }
 }
@@ -57,7 +68,8 @@ QVariant CallsPaneModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> CallsPaneModel::roleNames() const {
   return {{PeerRole, "peer"},         {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {MissedRole, "missed"},
           {OutRole, "out"},           {VideoRole, "video"}, {TimeRole, "time"},         {KnownRole, "known"},
-          {AvatarRole, "avatar"},     {CallableRole, "callable"}, {KindRole, "kind"},   {SelectedRole, "selected"}};
+          {AvatarRole, "avatar"},     {CallableRole, "callable"}, {KindRole, "kind"},   {SelectedRole, "selected"},
+          {PickedRole, "picked"}};
 }
 
 QString CallsPaneModel::title() { return t(QStringLiteral("通话")); }
@@ -70,12 +82,30 @@ QVariantList CallsPaneModel::menuEntries() {
                       {QStringLiteral("destructive"), true}}};
 }
 
+QVariantList CallsPaneModel::editEntries() {
+  return {callsPaneEntry("0", "清除全部通话记录", "🗑", true), QVariant(), callsPaneEntry("1", "选择通话", "☑", false)};
+}
+
+bool CallsPaneModel::allPicked() const { return !rows_.isEmpty() && selection_.count() == rows_.size(); }
+
+QStringList CallsPaneModel::countPieces() {
+  const QPair<QString, QString> parts = countTemplateParts(QStringLiteral("已选 {p0} 条"));
+  return {parts.first, parts.second};
+}
+
+QString CallsPaneModel::deleteLabel() const {
+  return t(QStringLiteral("删除({p0})"), {{QStringLiteral("p0"), QString::number(pickedCount())}});
+}
+
 void CallsPaneModel::refresh() {
   const bool wasEmpty = rows_.isEmpty();
+  const qsizetype wasPicked = selection_.count();
+  const QList<models::CallLog> visible = visibleCallLogs(*account_);
+  selection_.keepTo(visible);
   const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
   const QString unknown = t(QStringLiteral("未知用户"));
   QList<CallsPaneRow> next;
-  for (const models::CallLog& log : visibleCallLogs(*account_)) {
+  for (const models::CallLog& log : visible) {
     const FriendPtr contact = callLogFriend(*account_, log.peer);
     next.append({.key = log.id,
                  .peer = log.peer,
@@ -88,10 +118,12 @@ void CallsPaneModel::refresh() {
                  .known = contact != nullptr,
                  .avatar = contact ? chat::friendAvatar(*contact) : chat::AvatarFace{},
                  .callable = callLogCallable(state_, contact),
-                 .selected = contact && home_.paneKey().parts == callsPaneChatKey(contact->sid)});
+                 .selected = contact && home_.paneKey().parts == callsPaneChatKey(contact->sid),
+                 .picked = selection_.contains(log.id)});
   }
   applyRows(rows_, std::move(next));
   if (wasEmpty != rows_.isEmpty()) emit rowsChanged();
+  if (wasPicked != selection_.count()) emit pickChanged();
 }
 
 std::optional<models::CallLog> CallsPaneModel::recordAt(int row) const {
@@ -121,5 +153,52 @@ void CallsPaneModel::remove(int row) {
 }
 
 void CallsPaneModel::newCall() { newChatFlows().newCall(this, account_, false); }
+
+void CallsPaneModel::edit(const QString& id) {
+  if (id == u"0") startDetached(clearAll(), QStringLiteral("clear call log"));
+  if (id == u"1") home_.open({QStringLiteral("call-select")});
+}
+
+QCoro::Task<void> CallsPaneModel::clearAll() {
+  QPointer<CallsPaneModel> self(this);
+  auto asking = showConfirmDialog(ui_, {.title = t(QStringLiteral("清除全部通话记录？")),
+                                        .content = t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
+                                        .confirmLabel = t(QStringLiteral("清除")),
+                                        .destructive = true});
+  const std::optional<bool> confirmed = co_await asking;
+  // Records of blocked peers go too.
+  if (self && confirmed == true) state_.deleteCallLogs(*account_);
+}
+
+void CallsPaneModel::togglePick(int row) {
+  if (row < 0 || row >= rows_.size()) return;
+  selection_.toggle(rows_[row].key);
+  refresh();
+  emit pickChanged();
+}
+
+void CallsPaneModel::togglePickAll() {
+  selection_.toggleAll(visibleCallLogs(*account_));
+  refresh();
+  emit pickChanged();
+}
+
+void CallsPaneModel::removePicked() {
+  if (selection_.count() > 0) startDetached(deletePicked(), QStringLiteral("delete call records"));
+}
+
+QCoro::Task<void> CallsPaneModel::deletePicked() {
+  QPointer<CallsPaneModel> self(this);
+  const QString count = QString::number(selection_.count());
+  auto asking = showConfirmDialog(ui_, {.title = t(QStringLiteral("删除选中的 {p0} 条通话记录？"), {{QStringLiteral("p0"), count}}),
+                                        .content = t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
+                                        .confirmLabel = t(QStringLiteral("删除")),
+                                        .destructive = true});
+  const std::optional<bool> confirmed = co_await asking;
+  if (!self || confirmed != true) co_return;
+  const QSet<QString> ids = selection_.ids();
+  state_.deleteCallLogs(*account_, ids);
+  emit closeRequested();
+}
 
 }  // namespace velaro::app

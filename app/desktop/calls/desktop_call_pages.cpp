@@ -49,7 +49,8 @@ void DesktopCallPages::openPage(FriendPtr contact, calls::CallStart start) {
   if (callScreenOpen(state_) || !state_.calls()) return;
   setCallScreenOpen(state_, true);
   page_ = new calls::CallScreen(
-      {.state = state_, .calls = *state_.calls(), .device = device_, .ui = ui_, .clock = clock_, .rooms = rooms_},
+      {.state = state_, .calls = *state_.calls(), .device = device_, .ui = ui_, .clock = clock_, .rooms = rooms_,
+       .mediaDevices = mediaDevices_},
       std::move(contact), std::move(start), this);
   connect(page_, &calls::CallScreen::closeRequested, this, &DesktopCallPages::pageClosed);
   emit changed();

@@ -9,6 +9,7 @@
 #include "chat_actions/call_launcher.h"
 #include "runtime/clock.h"
 #include "services/calls/call_device.h"
+#include "services/calls/qt_media_devices.h"
 
 // The window's call layer: it opens the 1:1 call page when the user calls
 // a friend, and by itself when the service holds a live call without a
@@ -54,6 +55,7 @@ class DesktopCallPages : public QObject, public CallLauncher {
   Clock& clock_;
   calls::CallDevice& device_;
   calls::RoomCallPages& rooms_;
+  calls::QtMediaDevices mediaDevices_;
   QPointer<calls::CallScreen> page_;
   bool minimized_ = false;
   int listener_ = -1;

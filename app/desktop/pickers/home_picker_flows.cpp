@@ -5,10 +5,18 @@
 #include "runtime/detached.h"
 
 namespace velaro::app {
+namespace {
+
+// The flows in place: a home made before the last one goes leaves the new
+// home's flows alone.
+const HomePickerFlows* installedFlows = nullptr;
+
+}  // namespace
 
 HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls,
                                  GroupCallLauncher& groupCalls, ContactPicker pickContacts)
     : QObject(&home) {
+  installedFlows = this;
   const PickerFlowServices services{.state = state,
                                     .ui = ui,
                                     .calls = calls,
@@ -18,15 +26,18 @@ HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost
   newChatFlows() = {
       .newGroup =
           [services](QObject* context, AccountPtr account, bool single) {
-            startDetached(desktopNewGroup(services, context, std::move(account), single), QStringLiteral("new group"));
+            startDetached(desktopNewGroup(services, context, std::move(account), single),
+                          QStringLiteral("new group"));
           },
       .newBroadcast =
           [services](QObject* context, AccountPtr account) {
-            startDetached(desktopNewBroadcast(services, context, std::move(account)), QStringLiteral("new notice"));
+            startDetached(desktopNewBroadcast(services, context, std::move(account)),
+                          QStringLiteral("new notice"));
           },
       .newCall =
           [services](QObject* context, AccountPtr account, bool video) {
-            startDetached(desktopNewCall(services, context, std::move(account), video), QStringLiteral("new call"));
+            startDetached(desktopNewCall(services, context, std::move(account), video),
+                          QStringLiteral("new call"));
           },
   };
   forwardHooks() = {
@@ -44,6 +55,8 @@ HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost
 }
 
 HomePickerFlows::~HomePickerFlows() {
+  if (installedFlows != this) return;
+  installedFlows = nullptr;
   newChatFlows() = noNewChatFlows();
   forwardHooks() = noForwardPage();
 }

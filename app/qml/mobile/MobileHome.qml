@@ -94,15 +94,34 @@ Rectangle {
                     ToolButton {
                         flat: true
                         background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
-                        objectName: "mobile-new-call"
+                        objectName: "mobile-calls-add"
                         text: "＋"
                         font.pixelSize: 22
                         ToolTip.text: L10n.t("新增通话")
                         ToolTip.visible: hovered
                         onClicked: home.openEntries(this, chats.model.newChatEntries.filter(e => e.value === 3 || e.value === 4), chats.model)
+                    },
+                    ToolButton {
+                        id: editCalls
+                        objectName: "call-log-edit"
+                        visible: !!calls.model && !calls.model.empty
+                        flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+                        text: L10n.t("编辑")
+                        ToolTip.text: L10n.t("编辑")
+                        ToolTip.visible: hovered
+                        Accessible.name: text
+                        onClicked: editMenu.open()
+                        PopoverMenu {
+                            id: editMenu
+                            y: editCalls.height
+                            x: editCalls.width - width
+                            entries: calls.model ? calls.model.editEntries : []
+                            onChosen: id => calls.model.edit(id)
+                        }
                     }
                 ]
-                DesktopCalls {
+                MobileCallLog {
                     id: calls
                     anchors.fill: parent
                     model: home.appRoot.newCalls(home.model.home, calls)

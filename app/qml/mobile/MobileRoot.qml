@@ -29,6 +29,10 @@ StackView {
             return friendPage.createObject(null, { sid: key[1] })
         if (key[0] === "settings")
             return settingsPage.createObject(null, { key: key })
+        if (key[0] === "call-select")
+            return callSelectPage.createObject(null)
+        if (key[0] === "new-call")
+            return newCallPage.createObject(null, { video: key[1] === "video" })
         return panePage.createObject(null, { key: key })
     }
 
@@ -74,6 +78,23 @@ StackView {
     Component {
         id: settingsPage
         MobileSettingsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: callSelectPage
+        MobileCallSelectPage {
+            id: selectPage
+            model: stack.appRoot.newCalls(stack.homeModel.home, selectPage)
+            onBack: stack.homeModel.pages.pop()
+        }
+    }
+    Component {
+        id: newCallPage
+        MobileNewCallPage {
+            id: callPage
+            property bool video: false
+            model: stack.appRoot.newCallPage(video, callPage)
+            onBack: stack.homeModel.pages.pop()
+        }
     }
     Component {
         id: momentPage

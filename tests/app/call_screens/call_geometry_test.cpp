@@ -86,5 +86,27 @@ TEST(CallGrid, ColumnsByCountAndSixteenByNineTilesThatFitTheHeight) {
   EXPECT_EQ(callGrid(2, {20, 400}).tileWidth, 0) << "a window narrower than its margins gives no tiles";
 }
 
+TEST(CallBubble, StartsRightAtAThirdAndKeepsInsideTheScreenAndItsInsets) {
+  constexpr qreal top = 47;
+  constexpr qreal bottom = 34;
+  EXPECT_EQ(callBubbleStart(kArea, top, bottom), QPointF(306, 0.3 * 844));
+  struct Case {
+    const char* name;
+    QPointF at;
+    QPointF kept;
+    QPointF rest;
+  };
+  const Case cases[] = {
+      {"dragged to the left half", {120, 300}, {120, 300}, {8, 300}},
+      {"dragged to the right half", {200, 300}, {200, 300}, {306, 300}},
+      {"past the bottom stays 8 px above the inset", {200, 900}, {200, 844 - 34 - 80 - 8}, {306, 844 - 34 - 80 - 8}},
+      {"past the top stays 8 px below the inset", {-40, 0}, {8, 55}, {8, 55}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clampCallBubble(c.at, kArea, top, bottom), c.kept) << c.name;
+    EXPECT_EQ(snapCallBubble(c.at, kArea, top, bottom), c.rest) << c.name;
+  }
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::calls

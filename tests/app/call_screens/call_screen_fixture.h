@@ -8,6 +8,7 @@
 #include "call_screens/call_screen.h"
 #include "chat_fixture.h"
 #include "held_call_service.h"
+#include "listed_media_devices.h"
 #include "support/recording_channels.h"
 
 // The 1:1 call page over the chat fixture's account and friend, with a call
@@ -70,7 +71,8 @@ class CallScreenTest : public ChatTest {
   std::unique_ptr<calls::CallScreen> open(FriendPtr contact = {}, calls::CallStart start = {}) {
     auto screen = std::make_unique<calls::CallScreen>(
         calls::CallScreenServices{
-            .state = state(), .calls = *calls_, .device = device, .ui = ui, .clock = clock_, .rooms = rooms},
+            .state = state(), .calls = *calls_, .device = device, .ui = ui, .clock = clock_, .rooms = rooms,
+            .mediaDevices = mediaDevices},
         std::move(contact), std::move(start));
     QObject::connect(screen.get(), &calls::CallScreen::closeRequested, [this](bool minimized) { closes << minimized; });
     clock_.advance(0);
@@ -99,6 +101,7 @@ class CallScreenTest : public ChatTest {
   std::size_t seenDeviceCalls = 0;
   ScriptedUiHost ui;
   ScriptedRoomPages rooms;
+  ListedMediaDevices mediaDevices;
   QList<bool> closes;
 };
 

@@ -60,5 +60,58 @@ TEST_F(CallShots, CallingOutRingingAndTalking) {
   }
 }
 
+TEST_F(CallShots, ThePhoneLayoutCallsOutRingsTalksAndMinimisesToTheCard) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    QQuickItem* root = showLayer(dark, true);
+    ASSERT_NE(root, nullptr);
+
+    showCall(callIn(CallPhase::outgoing));
+    ASSERT_NE(find("mobile-call-view", root), nullptr) << "the phone's page, not the desktop's";
+    EXPECT_EQ(find("desktop-call-view", root), nullptr);
+    EXPECT_TRUE(find("call-hangup", root)->isVisible());
+    EXPECT_EQ(find("call-status", root)->property("text").toString(), "正在呼叫…");
+    save(QStringLiteral("mobile-call-outgoing"), dark);
+
+    pages->screen()->minimize();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QQuickItem* bubble = find("call-bubble", root);
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->property("x").toReal(), 390 - 76 - 8);
+    EXPECT_EQ(bubble->width(), 76);
+    save(QStringLiteral("mobile-call-bubble"), dark);
+    pages->restore();
+    showCall(std::nullopt);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    showCall(callIn(CallPhase::ringing, false));
+    ASSERT_NE(find("mobile-call-view", root), nullptr);
+    EXPECT_TRUE(find("call-accept", root)->isVisible());
+    EXPECT_TRUE(find("call-decline", root)->isVisible());
+    EXPECT_FALSE(find("call-minimize", root)->isVisible()) << "no minimising while it rings";
+    save(QStringLiteral("mobile-call-incoming"), dark);
+    showCall(std::nullopt);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    CallInfo talking = callIn(CallPhase::active);
+    talking.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 83'000);
+    showCall(talking);
+    ASSERT_NE(find("mobile-call-view", root), nullptr);
+    EXPECT_EQ(find("call-status", root)->property("text").toString(), "1:23");
+    EXPECT_TRUE(find("call-mute", root)->isVisible());
+    QQuickItem* speaker = find("call-speaker", root);
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_TRUE(speaker->isVisible());
+    EXPECT_EQ(speaker->property("label").toString(), "听筒") << "a desktop lists no routes: the loudspeaker toggle";
+    QMetaObject::invokeMethod(speaker, "clicked");
+    ASSERT_TRUE(until([&] { return calls_->asked.contains("setSpeaker 1"); }));
+    EXPECT_FALSE(find("call-camera", root)->isVisible()) << "a voice call has no camera button";
+    save(QStringLiteral("mobile-call-voice-active"), dark);
+    finish();
+  }
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing

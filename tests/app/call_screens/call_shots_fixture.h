@@ -58,18 +58,21 @@ class CallShots : public CallScreenTest {
     peer_->markChanged();
   }
 
-  // The window's call layer over a plain home, light or dark.
-  QQuickItem* showLayer(bool dark) {
+  // The window's call layer over a plain home, light or dark; the phone's
+  // at the size of a phone.
+  QQuickItem* showLayer(bool dark, bool mobile = false) {
+    if (mobile) view.resize(390, 844);
     QQmlComponent component(&engine);
     component.setData(
         "import QtQuick\nimport Sorvani.App\n"
-        "Rectangle { property QtObject pages; color: AppTheme.desktopPanel\n"
+        "Rectangle { property QtObject pages; property bool mobile; color: AppTheme.desktopPanel\n"
         "  Text { x: 24; y: 24; text: \"Sorvani Chat\"; color: AppTheme.onSurface; font.pixelSize: 20 }\n"
-        "  CallLayer { anchors.fill: parent; pages: parent.pages } }\n",
+        "  CallLayer { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
         QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     AppTheme::of(engine).setDark(dark);
-    QObject* item = component.createWithInitialProperties({{"pages", QVariant::fromValue<QObject*>(pages.get())}});
+    QObject* item = component.createWithInitialProperties(
+        {{"pages", QVariant::fromValue<QObject*>(pages.get())}, {"mobile", mobile}});
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     view.setContent(QUrl(), &component, item);
     view.show();
@@ -94,6 +97,7 @@ class CallShots : public CallScreenTest {
     view.setContent(QUrl(), nullptr, nullptr);
     pages.reset();
     calls_->current.reset();
+    view.resize(1000, 680);
   }
 
   QQuickItem* find(const char* name, QQuickItem* from) { return velaro::testing::findItem(from, name); }

@@ -26,6 +26,8 @@ TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
     video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
     showCall(video);
     ASSERT_NE(find("desktop-call-view", root), nullptr);
+    // On a real window the page slides up as it opens; the shot waits for it.
+    ASSERT_TRUE(until([&] { return find("desktop-call-view", root)->y() == 0; }));
     auto* peer = find("call-peer-video", root)->property("videoSink").value<QVideoSink*>();
     auto* own = find("call-own-video", root)->property("videoSink").value<QVideoSink*>();
     ASSERT_TRUE(peer && own);
@@ -36,6 +38,39 @@ TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
     EXPECT_TRUE(find("call-top-status", root)->isVisible()) << "name and time move into the top bar";
     EXPECT_TRUE(find("call-camera", root)->isEnabled());
     save(QStringLiteral("call-video-active"), dark);
+    finish();
+  }
+}
+
+TEST_F(CallShots, ThePhonesVideoCallFillsTheScreenWithThePeerAndInsetsTheOwnCamera) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    QQuickItem* root = showLayer(dark, true);
+    ASSERT_NE(root, nullptr);
+    CallInfo video = callIn(CallPhase::active);
+    video.video = true;
+    video.cameraOn = true;
+    video.cameraAvailable = true;
+    video.peerVideo = true;
+    video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
+    showCall(video);
+    ASSERT_NE(find("mobile-call-view", root), nullptr);
+    // On a real window the page slides up as it opens; the shot waits for it.
+    ASSERT_TRUE(until([&] { return find("mobile-call-view", root)->y() == 0; }));
+    auto* peer = find("call-peer-video", root)->property("videoSink").value<QVideoSink*>();
+    auto* own = find("call-own-video", root)->property("videoSink").value<QVideoSink*>();
+    ASSERT_TRUE(peer && own);
+    peer->setVideoFrame(syntheticFrame(QColor(0x4F, 0x8F, 0xD8), {360, 640}));
+    own->setVideoFrame(syntheticFrame(QColor(0xD8, 0x6F, 0x4F), {180, 320}));
+    QQuickItem* pip = find("call-pip", root);
+    ASSERT_TRUE(pip->isVisible());
+    EXPECT_EQ(pip->width(), 100);
+    EXPECT_EQ(pip->x(), 390 - 100 - 12);
+    EXPECT_TRUE(find("call-video-name", root)->isVisible());
+    EXPECT_TRUE(find("call-pip-flip", root)->isVisible());
+    EXPECT_TRUE(find("call-camera", root)->isVisible());
+    save(QStringLiteral("mobile-call-video-active"), dark);
     finish();
   }
 }

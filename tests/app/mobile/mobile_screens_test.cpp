@@ -9,6 +9,7 @@
 #include "chat_builders.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "mobile/forward/forward_page_model.h"
+#include "desktop/chat/new_chat_flows.h"
 #include "home_screen.h"
 #include "mobile/mobile_home_model.h"
 
@@ -298,6 +299,52 @@ TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
     for (const char key : std::string_view("Amy")) QTest::keyClick(&view, key);
     EXPECT_TRUE(until([&] { return find("chat-row-chat-S-peer-") == nullptr; }));
     EXPECT_NE(find("chat-row-chat-S-amy-"), nullptr);
+  }
+}
+
+TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
+  using models::CallResult;
+  // A call service, so the new call page can start what it ticks.
+  ScriptedCalls oneToOne;
+  oneToOne_ = &oneToOne;
+  reload();
+  amy_ = *std::ranges::find(account_->friends, QStringLiteral("S-amy"), &models::Friend::sid);
+  const auto record = [this](const char* id, const FriendPtr& peer, CallResult result, bool out, bool video,
+                             qint64 ageMs, qint64 ms = 0) {
+    account_->callLogs.append({.id = id, .peer = peer->sid, .out = out, .video = video,
+                               .at = models::timeFromMilliseconds(clock_.nowMs() - ageMs), .result = result, .ms = ms});
+  };
+  record("1", peer_, CallResult::missed, false, false, 60'000);
+  record("2", amy_, CallResult::talked, true, true, 3'600'000, 754'000);
+  record("3", peer_, CallResult::declined, true, false, 2 * 86'400'000);
+  record("4", amy_, CallResult::noAnswer, true, false, 3 * 86'400'000);
+  for (const bool dark : {false, true}) {
+    QObject* home = showMobile(dark);
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-tab-1")->mapToScene({20, 20}).toPoint());
+    ASSERT_NE(find("mobile-call-log"), nullptr);
+    EXPECT_TRUE(find("call-log-edit")->isVisible());
+    EXPECT_FALSE(find("call-log-empty")->isVisible());
+    save(QStringLiteral("mobile-call-log"), dark);
+
+    QObject* log = find("mobile-call-log")->property("model").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(log, "edit", Q_ARG(QString, QStringLiteral("1"))));  // the menu's "选择通话"
+    clock_.advance(0);
+    ASSERT_NE(find("mobile-call-select"), nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("call-select-row-1")->mapToScene({120, 30}).toPoint());
+    EXPECT_EQ(textOf("call-select-delete"), "删除(1)");
+    save(QStringLiteral("mobile-call-select"), dark);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
+    EXPECT_EQ(pages().depth(), 0);
+
+    newChatFlows().newCall(nullptr, account_, true);
+    ASSERT_TRUE(until([&] { return find("mobile-new-call") != nullptr; })) << "the phone's own page, after the network check";
+    EXPECT_EQ(textOf("mobile-bar-title"), "拨打视频");
+    view.grabWindow();  // the page just pushed takes taps once a frame has drawn it
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("new-call-row-0")->mapToScene({120, 30}).toPoint());
+    EXPECT_TRUE(find("new-call-start")->isEnabled());
+    save(QStringLiteral("mobile-new-call"), dark);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
   }
 }
 

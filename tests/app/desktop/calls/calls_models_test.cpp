@@ -7,8 +7,10 @@
 #include "desktop/calls/calls_pane_model.h"
 #include "desktop/calls/group_call_notices.h"
 #include "desktop/calls/group_call_pickers.h"
+#include "desktop/confirm_dialog_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/pickers/picker_model.h"
+#include "mobile/calls/new_call_page_model.h"
 #include "runtime/pending.h"
 #include "scripted_ui_host.h"
 
@@ -316,6 +318,127 @@ TEST_F(CallScreens, TheJoinBannerReadsTheGroupCallServicesNotices) {
   EXPECT_EQ(notices.ongoing("g2"), std::nullopt);
   notices.checkOngoing(account_, std::make_shared<models::Group>(QStringLiteral("g1"), 1, QByteArray("mls")));
   EXPECT_TRUE(until([&] { return checks == 1; }));
+}
+
+TEST_F(CallScreens, TheEditMenuClearsEveryRecordAfterTheQuestionBlockedPeersIncluded) {
+  friendNamed("S-blocked", "Bea");
+  account_->blocked.insertOrAssign(QStringLiteral("S-blocked"), QStringLiteral("blocked"));
+  using models::CallResult;
+  account_->callLogs = {record("1", "S-peer", CallResult::talked), record("2", "S-blocked", CallResult::missed, false)};
+  CallsPaneModel pane(state(), ui, clock_, home, pages, account_);
+  QStringList ids;
+  for (const QVariant& entry : CallsPaneModel::editEntries()) ids.append(entry.isNull() ? "-" : entry.toMap()["id"].toString());
+  EXPECT_EQ(ids, (QStringList{"0", "-", "1"}));
+
+  pane.edit("0");
+  auto* question = top<ConfirmDialogModel>();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->title(), "清除全部通话记录？");
+  question->cancel();
+  clock_.advance(0);
+  EXPECT_EQ(account_->callLogs.size(), 2) << "cancelled";
+  pane.edit("0");
+  top<ConfirmDialogModel>()->confirm();
+  ASSERT_TRUE(until([&] { return account_->callLogs.isEmpty(); })) << "the blocked peer's record goes too";
+  EXPECT_TRUE(pane.empty());
+
+  pane.edit("1");
+  EXPECT_EQ(home.paneKey().parts, QStringList{"call-select"});
+}
+
+TEST_F(CallScreens, TheSelectionPageTicksAllOrSomeAndFollowsRecordsDeletedElsewhere) {
+  friendNamed("S-blocked", "Bea");
+  account_->blocked.insertOrAssign(QStringLiteral("S-blocked"), QStringLiteral("blocked"));
+  using models::CallResult;
+  account_->callLogs = {record("1", "S-peer", CallResult::talked), record("2", "S-blocked", CallResult::missed, false),
+                        record("3", "S-peer", CallResult::busy), record("4", "S-gone", CallResult::failed)};
+  CallsPaneModel select(state(), ui, clock_, home, pages, account_);
+  EXPECT_EQ(CallsPaneModel::countPieces(), (QStringList{"已选 ", " 条"}));
+  EXPECT_EQ(select.deleteLabel(), "删除(0)");
+
+  select.togglePickAll();
+  EXPECT_TRUE(select.allPicked()) << "every shown record, the blocked peer's is not shown";
+  EXPECT_EQ(select.pickedCount(), 3);
+  select.togglePickAll();
+  EXPECT_EQ(select.pickedCount(), 0);
+  select.togglePick(0);
+  select.togglePick(2);
+  EXPECT_FALSE(select.allPicked());
+  EXPECT_TRUE(select.rows()[2].picked);
+
+  const models::CallLog gone = account_->callLogs[3];
+  state().deleteCallLog(*account_, gone);  // deleted elsewhere
+  ASSERT_TRUE(until([&] { return select.pickedCount() == 1; }));
+  EXPECT_EQ(select.deleteLabel(), "删除(1)");
+
+  int closed = 0;
+  QObject::connect(&select, &CallsPaneModel::closeRequested, [&] { ++closed; });
+  select.removePicked();
+  auto* question = top<ConfirmDialogModel>();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->title(), "删除选中的 1 条通话记录？");
+  question->confirm();
+  ASSERT_TRUE(until([&] { return closed == 1; }));
+  QStringList left;
+  for (const models::CallLog& log : account_->callLogs) left.append(log.id);
+  EXPECT_EQ(left, (QStringList{"2", "3"}));
+}
+
+QStringList shownNames(const NewCallPageModel& page) {
+  QStringList names;
+  for (const QVariant& row : page.rows()) names.append(row.toMap()["name"].toString());
+  return names;
+}
+
+TEST_F(CallScreens, TheNewCallPageFindsTicksAndCallsInNameOrder) {
+  friendNamed("S-zed", "zed");
+  friendNamed("S-amy", "Amy");
+  friendNamed("S-ann", "ann");
+  NewCallPageModel page(state(), scripted, {.direct = pages, .group = pages}, account_, true);
+  EXPECT_EQ(page.title(), "拨打视频");
+  EXPECT_EQ(shownNames(page), (QStringList{"Amy", "ann", "peter", "zed"}));
+  EXPECT_EQ(page.selectAllLabel(), "全选");
+  EXPECT_FALSE(page.canStart());
+
+  page.toggle("S-zed");
+  page.setSearch("  A ");
+  EXPECT_EQ(shownNames(page), (QStringList{"Amy", "ann"})) << "a name holding the search, any case";
+  page.toggleAll();
+  EXPECT_EQ(page.count(), 3) << "the hidden tick stays and counts";
+  EXPECT_EQ(page.selectAllLabel(), "取消全选");
+  page.toggleAll();
+  EXPECT_EQ(page.count(), 1);
+  page.setSearch("nobody");
+  EXPECT_TRUE(page.rows().isEmpty());
+  EXPECT_EQ(page.selectAllLabel(), "");
+
+  page.setSearch("");
+  page.toggle("S-ann");
+  int closed = 0;
+  QObject::connect(&page, &NewCallPageModel::closeRequested, [&] { ++closed; });
+  page.start();
+  ASSERT_TRUE(until([&] { return !pages.opened.isEmpty(); }));
+  EXPECT_EQ(pages.opened, QStringList{"room S-ann,S-zed video"}) << "in name order, not ticking order";
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(CallScreens, TheNewCallPageStaysWithItsTicksWhenTheCallIsRefused) {
+  for (int i = 0; i < 9; ++i) friendNamed(QStringLiteral("S-%1").arg(i), QStringLiteral("f%1").arg(i));
+  NewCallPageModel page(state(), scripted, {.direct = pages, .group = pages}, account_, true);
+  page.toggleAll();
+  EXPECT_EQ(page.count(), 10);
+  int closed = 0;
+  QObject::connect(&page, &NewCallPageModel::closeRequested, [&] { ++closed; });
+  page.start();
+  ASSERT_TRUE(until([&] { return !scripted.snackTexts().isEmpty(); }));
+  EXPECT_EQ(scripted.snackTexts(), QList<QString>{"多人通话最多 9 人"});
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(page.count(), 10);
+
+  for (const FriendPtr& contact : account_->friends) contact->connected = false;
+  state().notifyListeners();
+  ASSERT_TRUE(until([&] { return page.noContacts(); }));
+  EXPECT_EQ(page.count(), 0) << "contacts who went away leave the selection";
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -17,7 +17,7 @@ class FakeMediaDevices final : public MediaDevices {
  public:
   QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override {
     if (failing) throw std::runtime_error("no devices");
-    co_return devices;
+    co_return QList<MediaDeviceInfo>(devices);  // a copy: co_return of a member moves out of it
   }
   QCoro::Task<void> selectAudioOutput(QString deviceId) override {
     if (failing) throw std::runtime_error("no output");
