@@ -14,7 +14,7 @@ QObject* ApplicationRoot::newCalls(QObject* home, QObject* page) {
 
 QObject* ApplicationRoot::newCallPage(bool video, QObject* page) {
   if (!state_ || !state_->current() || !page) return nullptr;
-  return handTo(new NewCallPageModel(*state_, *ui_, {.direct = *callPages_, .group = noGroupCallPage_},
+  return handTo(new NewCallPageModel(*state_, *ui_, {.direct = *callPages_, .group = *groupCallLayer_},
                                      state_->current(), video),
                 page);
 }

@@ -58,6 +58,7 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
   }
 
   void tap(const QString& objectName) {
+    (void)view.grabWindow();  // lays out what the last step made, so the item sits where it is drawn
     QQuickItem* item = find(objectName);
     ASSERT_NE(item, nullptr) << objectName.toStdString();
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());

@@ -88,6 +88,7 @@ CallRoundButton {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             visible: row.modelData.current
                             text: "✓"
