@@ -56,7 +56,9 @@ TEST_F(BlobTest, SingleUploadDownloadAndDelete) {
   std::string altered = bytes;
   altered[0] = static_cast<char>(altered[0] ^ 1);
   EXPECT_EQ(put(url, altered).error_code(), "hash_mismatch");
-  EXPECT_EQ(put(url.substr(0, url.size() - 2) + "AA", bytes).status, 403);
+  // The signature's last two characters changed (they may be "AA" already).
+  const std::string tail = url.ends_with("AA") ? "BB" : "AA";
+  EXPECT_EQ(put(url.substr(0, url.size() - 2) + tail, bytes).status, 403);
   ASSERT_EQ(put(url, bytes).status, 200);
   EXPECT_EQ(put(url, bytes).status, 409);
 
