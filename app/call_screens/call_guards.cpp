@@ -58,4 +58,10 @@ bool canCallFriend(const AppState& state, UiHost& ui, const models::Friend& cont
   return !refusal;
 }
 
+QCoro::Task<bool> micGranted(const AppState& state) {
+  const calls::MicPermission& permission = state.micPermission();
+  if (!permission) co_return true;
+  co_return co_await permission();
+}
+
 }  // namespace velaro::app

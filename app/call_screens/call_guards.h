@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 #include <optional>
 
 #include "state/app_state.h"
@@ -28,5 +29,9 @@ bool callInProgress(const AppState& state);
 std::optional<QString> callRefusal(const AppState& state, const models::Friend& contact);
 // The same, with the refusal shown as a snack bar.
 bool canCallFriend(const AppState& state, UiHost& ui, const models::Friend& contact);
+
+// Whether a call may use the microphone: the platform's answer where it asks
+// for the permission, yes where it does not.
+QCoro::Task<bool> micGranted(const AppState& state);
 
 }  // namespace velaro::app

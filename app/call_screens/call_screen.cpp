@@ -1,5 +1,6 @@
 #include "call_screens/call_screen.h"
 
+#include "call_screens/call_guards.h"
 #include "call_screens/call_parties.h"
 #include "call_screens/call_rules.h"
 #include "call_screens/call_texts.h"
@@ -60,17 +61,11 @@ QVariantMap CallScreen::avatar() const {
 
 bool CallScreen::ringing() const { return callStillRinging(view_.info); }
 
-QCoro::Task<bool> CallScreen::micGranted() {
-  const MicPermission& permission = services_.state.micPermission();
-  if (!permission) co_return true;
-  co_return co_await permission();
-}
-
 QCoro::Task<void> CallScreen::startCall(CallStart start) {
   QPointer<CallScreen> self(this);
   UiHost& ui = services_.ui;
   CallService& calls = services_.calls;
-  const bool granted = co_await micGranted();
+  const bool granted = co_await micGranted(services_.state);
   if (!self) co_return;
   if (!granted) {
     showSnack(ui, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
@@ -175,7 +170,7 @@ QCoro::Task<void> CallScreen::acceptWithPermission() {
   QPointer<CallScreen> self(this);
   UiHost& ui = services_.ui;
   CallService& calls = services_.calls;
-  const bool granted = co_await micGranted();
+  const bool granted = co_await micGranted(services_.state);
   if (granted) {
     co_await calls.accept();
     co_return;

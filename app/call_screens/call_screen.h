@@ -135,7 +135,6 @@ class CallScreen : public QObject {
   void rebuild();
   void close(bool minimized = false);
   void syncVideo();
-  QCoro::Task<bool> micGranted();
 
   CallScreenServices services_;
   FriendPtr contact_;

@@ -1,5 +1,6 @@
 #include "call_screens/group_call_screen.h"
 
+#include "call_screens/call_guards.h"
 #include "call_screens/call_parties.h"
 #include "call_screens/group_call_rules.h"
 #include "l10n/localisation.h"
@@ -70,17 +71,11 @@ QString GroupCallScreen::nameOf(const std::optional<QString>& sid) const {
   return info_ ? groupCallName(services_.state, *info_, sid) : QString();
 }
 
-QCoro::Task<bool> GroupCallScreen::micGranted() {
-  const MicPermission& permission = services_.state.micPermission();
-  if (!permission) co_return true;
-  co_return co_await permission();
-}
-
 QCoro::Task<void> GroupCallScreen::begin(GroupCallStart start) {
   QPointer<GroupCallScreen> self(this);
   UiHost& ui = services_.ui;
   GroupCallService& calls = services_.calls;
-  const bool granted = co_await micGranted();
+  const bool granted = co_await micGranted(services_.state);
   if (!self) co_return;
   if (!granted) {
     showSnack(ui, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
@@ -212,7 +207,7 @@ QCoro::Task<void> GroupCallScreen::acceptWithPermission() {
   QPointer<GroupCallScreen> self(this);
   UiHost& ui = services_.ui;
   GroupCallService& calls = services_.calls;
-  const bool granted = co_await micGranted();
+  const bool granted = co_await micGranted(services_.state);
   if (granted) {
     co_await calls.accept();
     co_return;

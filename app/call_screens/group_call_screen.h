@@ -109,7 +109,6 @@ class GroupCallScreen : public QObject {
   QCoro::Task<void> acceptWithPermission();
   QCoro::Task<void> pickMembers(GroupCallInfo call);
   QCoro::Task<void> ring(QStringList sids);
-  QCoro::Task<bool> micGranted();
   void onChanged();
   void syncDevice();
   void syncVideo();

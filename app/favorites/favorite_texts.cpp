@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <array>
 
 #include "l10n/localisation.h"
@@ -104,6 +105,18 @@ QString favOriginLine(const models::FavItem& item, models::Time now) {
   }
   parts.append(favDateLabel(item.createdAt, now));
   return parts.join(QStringLiteral(" · "));
+}
+
+QVariantList favMenuEntries(bool forwardable) {
+  const auto entry = [](const char* label, const char* icon, bool destructive) {
+    return QVariantMap{{QStringLiteral("label"), t(QString::fromUtf8(label))},
+                       {QStringLiteral("icon"), QString::fromUtf8(icon)},
+                       {QStringLiteral("destructive"), destructive}};
+  };
+  QVariantList entries;
+  if (forwardable) entries.append(entry("转发", "↗", false));
+  entries.append(entry("删除", "🗑", true));
+  return entries;
 }
 
 }  // namespace velaro::app::favorites

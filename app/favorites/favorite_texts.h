@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 #include "models/favorites.h"
@@ -35,5 +36,8 @@ QByteArray favPicture(const models::FavItem& item);
 // Where the favorite came from and when it was made: the sender, the chat
 // when it differs, the date.
 QString favOriginLine(const models::FavItem& item, models::Time now);
+// A favorite's menu, each entry its label, icon and whether it destroys:
+// "转发" when it can be forwarded, then "删除".
+QVariantList favMenuEntries(bool forwardable);
 
 }  // namespace velaro::app::favorites

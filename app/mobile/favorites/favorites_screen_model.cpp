@@ -303,15 +303,7 @@ QCoro::Task<void> FavoritesScreenModel::sendNow() {
 
 QVariantList FavoritesScreenModel::menuEntries(int row) const {
   if (picker_ || row < 0 || row >= rows_.size()) return {};
-  const auto entry = [](const char* label, const char* icon, bool destructive) {
-    return QVariantMap{{QStringLiteral("label"), t(QString::fromUtf8(label))},
-                       {QStringLiteral("icon"), QString::fromUtf8(icon)},
-                       {QStringLiteral("destructive"), destructive}};
-  };
-  QVariantList entries;
-  if (rows_[row].forwardable) entries.append(entry("转发", "↗", false));
-  entries.append(entry("删除", "🗑", true));
-  return entries;
+  return favorites::favMenuEntries(rows_[row].forwardable);
 }
 
 void FavoritesScreenModel::chooseMenu(int row, int entry) {
