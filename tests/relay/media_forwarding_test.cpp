@@ -107,11 +107,13 @@ TEST_F(ForwardedPayloadTest, EveryPulledTrackArrivesWithItsPayloadAsThePublisher
   expect_flowing(second, first);
   expect_flowing(first, second);
 
-  // Sequence numbers are the relay's to set; the payloads are not.
+  // Sequence numbers are the relay's to set; the payloads are not. What
+  // arrived is read before what was sent, so every packet read was sent.
+  const auto received = second.peer->received_payloads(second.pulled.at(first.pid).at("video"));
   std::set<std::string> sent;
   for (const auto& [seq, payload] : first.peer->sent_video_payloads()) sent.insert(payload);
   std::size_t compared = 0;
-  for (const auto& [seq, payload] : second.peer->received_payloads(second.pulled.at(first.pid).at("video"))) {
+  for (const auto& [seq, payload] : received) {
     EXPECT_TRUE(sent.contains(payload)) << "packet " << seq;
     ++compared;
   }

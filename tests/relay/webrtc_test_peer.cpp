@@ -257,7 +257,9 @@ void WebRtcTestPeer::on_sent(std::uint16_t seq, std::string payload) {
   const Instant now = std::chrono::steady_clock::now();
   const std::scoped_lock hold(lock_);
   if (sent_at_.size() < kTimedPayloads) sent_at_.emplace(payload, now);
-  if (sent_payloads_.size() < kKeptPayloads) sent_payloads_[seq] = std::move(payload);
+  // Keyed by the 16-bit sequence number, so the map keeps the latest lap of
+  // what was sent: a puller that joins late still finds its packets here.
+  sent_payloads_[seq] = std::move(payload);
 }
 
 void WebRtcTestPeer::on_received(const std::string& mid, std::uint16_t seq, std::string payload) {
