@@ -1,9 +1,10 @@
 // The relay's forwarding of call media on loopback, with seats on plain
 // GStreamer (Opus test tone, VP8 test picture at 320x240, 24 frames/s):
-// a 6-seat video call where every seat pulls every other's sound and
-// picture gives the relay's CPU per forwarded stream and the latency it adds
-// over two seats connected directly in the same run; a 12-seat voice call
-// gives the relay's total CPU.
+// a video call where every seat pulls every other's sound and picture (6
+// seats, and 2 for the forwarding alone without the load of many streams)
+// gives the relay's CPU per forwarded stream and the latency it adds over
+// two seats connected directly in the same run; a 12-seat voice call gives
+// the relay's total CPU. Each reports the machine's load average.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -192,6 +193,14 @@ struct Window {
   Instant to;
 };
 
+// The one-minute load average, for a machine shared with other work.
+double load_average() {
+  std::ifstream file("/proc/loadavg");
+  double load = -1;
+  file >> load;
+  return load;
+}
+
 // After a warm-up, the window of the measurement, with the relay's CPU in
 // it: in total and per forwarded stream.
 Window measure(const RelayProcess& relay, const RoomCall& call, benchmark::State& state) {
@@ -205,13 +214,14 @@ Window measure(const RelayProcess& relay, const RoomCall& call, benchmark::State
   state.counters["streams"] = static_cast<double>(call.lines());
   state.counters["relay_cpu_pct"] = relay_pct;
   state.counters["cpu_pct_per_stream"] = relay_pct / static_cast<double>(call.lines());
+  state.counters["load_avg"] = load_average();
   return measured;
 }
 
 void BM_VideoCallForwarding(benchmark::State& state) {
   for (auto _ : state) {
     RelayProcess relay(velaro::testing::relayBinary(), RelayProcess::Options{});
-    RoomCall call(relay, 6, true);
+    RoomCall call(relay, static_cast<int>(state.range(0)), true);
     DirectPair direct;
     if (!call.flowing(50)) {
       state.SkipWithError("media does not flow through the relay");
@@ -241,7 +251,7 @@ void BM_VideoCallForwarding(benchmark::State& state) {
     state.counters["samples"] = static_cast<double>(forwarded.size());
   }
 }
-BENCHMARK(BM_VideoCallForwarding)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VideoCallForwarding)->ArgName("seats")->Arg(2)->Arg(6)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_VoiceCallForwarding(benchmark::State& state) {
   for (auto _ : state) {

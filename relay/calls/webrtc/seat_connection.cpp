@@ -26,6 +26,16 @@ void candidate_found(GstElement*, guint mline, gchar* candidate, gpointer data) 
   connection_of(data).on_candidate(mline, candidate);
 }
 void gathering_changed(GstElement*, GParamSpec*, gpointer data) { connection_of(data).on_gathering_changed(); }
+
+// webrtcbin puts a clocksync before each sending line, made for live
+// sources: it holds every packet until its timestamp plus the pipeline's
+// latency comes up on the clock. Forwarded packets are on time as they
+// arrive (their timestamps are their arrival at the seat's jitter buffer),
+// so waiting there only adds the call's latency to every packet.
+void element_added(GstBin*, GstElement* element, gpointer) {
+  const GstElementFactory* factory = gst_element_get_factory(element);
+  if (factory && g_str_equal(GST_OBJECT_NAME(factory), "clocksync")) g_object_set(element, "sync", FALSE, nullptr);
+}
 GstPadProbeReturn caps_arrived(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
   if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS) return GST_PAD_PROBE_OK;
@@ -84,6 +94,7 @@ SeatConnection::SeatConnection(GstElement* pipeline, const std::string& name, co
     : pipeline_(pipeline), webrtc_(make_element("webrtcbin", name)), started_(std::move(started)) {
   g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kJitterLatencyMs, nullptr);
   restrict_ice(webrtc_, ice_address);
+  handlers_.push_back(g_signal_connect(webrtc_, "element-added", G_CALLBACK(element_added), nullptr));
   handlers_.push_back(g_signal_connect(webrtc_, "pad-added", G_CALLBACK(pad_added), this));
   handlers_.push_back(g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(candidate_found), this));
   handlers_.push_back(
