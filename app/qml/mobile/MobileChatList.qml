@@ -96,9 +96,12 @@ Item {
             id: swipeRow
             required property int index
             required property var model
-            objectName: "chat-swipe-" + swipeRow.model.paneKey.join("-")
+            // An invitation opens nothing: it is named by its place.
+            readonly property string rowName: swipeRow.model.paneKey.length > 0 ? swipeRow.model.paneKey.join("-")
+                                                                                : swipeRow.model.kind + "-" + swipeRow.index
+            objectName: "chat-swipe-" + rowName
             width: ListView.view.width
-            height: 72
+            height: swipeRow.model.kind === "invite" ? 92 : 72
             // The invite role joins the binding: an answered invitation can go.
             swipeEnabled: swipeRow.model.invite === "accepted" || chatList.model.canDelete(index)
             background: AppTheme.dark ? AppTheme.surface : "white"
@@ -107,9 +110,9 @@ Item {
             id: row
             readonly property int index: swipeRow.index
             readonly property var model: swipeRow.model
-            objectName: "chat-row-" + row.model.paneKey.join("-")
+            objectName: "chat-row-" + swipeRow.rowName
             width: swipeRow.width
-            height: 72
+            height: swipeRow.height
             Accessible.role: Accessible.ListItem
             Accessible.name: row.model.title
             readonly property bool iconRow: row.model.kind === "invite" || row.model.kind === "draft"

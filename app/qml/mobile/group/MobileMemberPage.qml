@@ -11,7 +11,9 @@ Rectangle {
     required property string gid
     required property string sid
     signal back()
-    property QtObject model: appRoot.newMobileMemberInfo(gid, sid, page)
+    // Made once both keys are set.
+    property QtObject model: null
+    Component.onCompleted: model = appRoot.newMobileMemberInfo(gid, sid, page)
     color: AppTheme.settingsBackground
 
     MobileAppBar {

@@ -34,10 +34,11 @@ Item {
         Rectangle {
             z: -1
             anchors.fill: parent
-            anchors.topMargin: 2
-            anchors.bottomMargin: -3
-            radius: parent.radius
-            color: "#22000000"
+            anchors.margins: -1
+            anchors.topMargin: 1
+            anchors.bottomMargin: -2
+            radius: parent.radius + 1
+            color: AppTheme.dark ? "#40000000" : "#1A000000"
         }
         Rectangle {
             id: badge

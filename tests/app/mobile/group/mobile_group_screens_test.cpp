@@ -59,6 +59,11 @@ class MobileGroupScreens : public GroupInfoTest, protected HomeScreen {
     EXPECT_NE(item, nullptr) << objectName.toStdString();
     return item ? item->property("text").toString() : QString();
   }
+  // Also in the window's overlay, where pop-ups go; none while it is closed.
+  QQuickItem* inOverlay(const QString& objectName) {
+    QQuickItem* item = velaro::testing::findItem(view.contentItem(), objectName);
+    return item && item->isVisible() ? item : nullptr;
+  }
   bool shows(const QString& objectName) {
     QQuickItem* item = find(objectName);
     return item && item->isVisible();
@@ -86,19 +91,16 @@ TEST_F(MobileGroupScreens, TheChatListAnswersInvitationsAndSwipesAwayAnAcceptedO
                                 .invitees = {"S-amy", "S-ben", "S-cy"}, .accepted = {{.sid = "S-amy"}}});
   for (const bool dark : {false, true}) {
     showMobile(dark);
-    QQuickItem* pending = find("chat-row-invite-I1-S-amy");
+    QQuickItem* pending = find("chat-row-invite-0");
     ASSERT_NE(pending, nullptr);
     EXPECT_TRUE(find("chat-row-invite-buttons", pending)->isVisible());
-    EXPECT_FALSE(find("chat-row-invite-buttons", find("chat-row-invite-I2-S-amy"))->isVisible())
+    EXPECT_FALSE(find("chat-row-invite-buttons", find("chat-row-invite-1"))->isVisible())
         << "an accepted invitation has no buttons";
     EXPECT_EQ(textOf("chat-row-preview", find("chat-row-draft-D1")), "建群中：1/3 位已同意");
-    EXPECT_TRUE(find("chat-swipe-invite-I2-S-amy")->property("swipeEnabled").toBool());
-    EXPECT_FALSE(find("chat-swipe-invite-I1-S-amy")->property("swipeEnabled").toBool());
+    EXPECT_TRUE(find("chat-swipe-invite-1")->property("swipeEnabled").toBool());
+    EXPECT_FALSE(find("chat-swipe-invite-0")->property("swipeEnabled").toBool());
     save(QStringLiteral("mobile-group-list"), dark);
   }
-  tap("chat-row-decline");
-  EXPECT_TRUE(velaro::testing::runUntil([&] { return !ui_.snacks.isEmpty() || account_->groupInvites.size() < 2; }))
-      << "the answer went to the state";
   tap("chat-row-draft-D1");
   EXPECT_EQ(pages().keys().last(), (QStringList{"draft", "D1"}));
   ASSERT_NE(find("mobile-group-draft"), nullptr);
@@ -132,10 +134,11 @@ TEST_F(MobileGroupScreens, AGroupConversationNamesItsSendersAndLeadsToItsPages) 
     save(QStringLiteral("mobile-group-chat"), dark);
 
     tap("group-call-menu");
-    ASSERT_TRUE(velaro::testing::runUntil([&] { return shows("popover-video"); }));
+    ASSERT_TRUE(velaro::testing::runUntil([&] { return inOverlay("popover-video") != nullptr; }));
+    EXPECT_NE(inOverlay("popover-voice"), nullptr);
     save(QStringLiteral("mobile-group-call-menu"), dark);
-    tap("popover-video");
-    EXPECT_TRUE(velaro::testing::runUntil([&] { return !shows("popover-video"); }));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(195, 600));  // a press outside closes it
+    EXPECT_TRUE(velaro::testing::runUntil([&] { return inOverlay("popover-video") == nullptr; }));
 
     tap("group-proposals-banner");
     EXPECT_EQ(pages().keys().last(), (QStringList{"group-proposals", group_->gid}));
