@@ -9,7 +9,6 @@
 
 #include "desktop/chat/chat_page_hooks.h"
 #include "fake_media_outbox.h"
-#include "group_actions/mention_tokens.h"
 #include "group_info_fixture.h"
 #include "home_screen.h"
 #include "support/run_until.h"
@@ -109,15 +108,7 @@ TEST_F(MobileGroupScreens, TheChatListAnswersInvitationsAndSwipesAwayAnAcceptedO
 TEST_F(MobileGroupScreens, AGroupConversationNamesItsSendersAndLeadsToItsPages) {
   setAdmins({me_, bob_});
   group_->name = QStringLiteral("周末徒步小队");
-  receive(bob_, "大家好，周六的活动定在上午十点 🎉");
-  clock_.advance(60'000);
-  const models::Message carol = receive(carol_, "收到！我带相机 📷", [this](models::Message::Fields& fields) {
-    fields.text = mentionToken(bob_) + " 收到！我带相机 📷";
-    fields.mentions = {bob_};
-  });
-  clock_.advance(60'000);
-  sent("好的，我来订场地");
-  group_->applyPin(carol.id(), models::PinMark{.on = true, .ts = clock_.nowMs(), .op = "op-1", .by = bob_});
+  const models::Message carol = talkOfThree();
   openProposal("p1", models::ProposalType::rename, "山友会");
   for (const bool dark : {false, true}) {
     showMobile(dark);
@@ -164,12 +155,7 @@ TEST_F(MobileGroupScreens, AGroupILeftShowsItsNoteInsteadOfTheComposer) {
 }
 
 TEST_F(MobileGroupScreens, TheInfoPageItsMemberSheetAndAMembersPage) {
-  setAdmins({me_, bob_});
-  addMembers(1);
-  group_->name = QStringLiteral("周末 <b>徒步</b> 小队");
-  group_->announcement = QStringLiteral("周六早上八点在地铁站集合，记得带水。");
-  group_->remarks.insertOrAssign(carol_, QStringLiteral("卡罗"));
-  account_->nickname = QStringLiteral("周晓雨");
+  adminGroupOfFour();
   openProposal("p1", models::ProposalType::rename, "山友会");
   openProposal("p2", models::ProposalType::appointAdmin);
   for (const bool dark : {false, true}) {
