@@ -203,9 +203,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The phone's page that invites friends into that group, owned by the
   // page; none when the account holds no group of that id.
   Q_INVOKABLE QObject* newGroupInvite(const QString& gid, QObject* page);
-  // The phone's banner of a new admin proposal, owned by the page; its tap
-  // pushes the group's proposals page.
-  Q_INVOKABLE QObject* newProposalToast(QObject* page);
+  // The banner of a new admin proposal, owned by the page. Its tap opens the
+  // group's conversation in the desktop home's pane, or without a home
+  // pushes the phone's proposals page of the group.
+  Q_INVOKABLE QObject* newProposalToast(QObject* home, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
   Q_INVOKABLE QObject* newRequestsPage(QObject* page, bool phone = false);

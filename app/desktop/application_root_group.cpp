@@ -104,11 +104,18 @@ QObject* ApplicationRoot::newGroupInvite(const QString& gid, QObject* page) {
   return handTo(new GroupInviteModel(*state_, *ui_, state_->current(), group), page);
 }
 
-QObject* ApplicationRoot::newProposalToast(QObject* page) {
+QObject* ApplicationRoot::newProposalToast(QObject* home, QObject* page) {
   if (!state_ || !page) return nullptr;
   // The pages stand for the current sub-account; one switched away from keeps its alert to itself.
-  const auto openProposals = [state = state_](const AccountPtr& account, const GroupPtr& group) {
-    if (state->current() == account) mobilePages().push({QStringLiteral("group-proposals"), group->gid});
+  const auto openProposals = [state = state_, desktop = QPointer<HomeModel>(qobject_cast<HomeModel*>(home)),
+                              onDesktop = home != nullptr](const AccountPtr& account, const GroupPtr& group) {
+    if (state->current() != account) return;
+    if (!onDesktop) {
+      mobilePages().push({QStringLiteral("group-proposals"), group->gid});
+    } else if (desktop) {
+      // Its proposals banner and side panel lead on from there.
+      desktop->openChat({QStringLiteral("group"), group->gid});
+    }
   };
   return handTo(new ProposalToastModel(*state_, *clock_, openProposals), page);
 }

@@ -55,7 +55,7 @@ StackView {
     ProposalToast {
         z: 10
         width: stack.width
-        model: stack.appRoot.newProposalToast(stack)
+        model: stack.appRoot.newProposalToast(null, stack)
     }
 
     Connections {
