@@ -46,9 +46,9 @@ class MobileGroupScreens : public GroupInfoTest, protected HomeScreen {
     QCoreApplication::processEvents();
     return find(objectName);
   }
-  void tap(const QString& objectName) {
+  void tap(const QString& objectName, QQuickItem* from = nullptr) {
     (void)view.grabWindow();  // lays out what the last step made, so the item sits where it is drawn
-    QQuickItem* item = find(objectName);
+    QQuickItem* item = find(objectName, from);
     ASSERT_NE(item, nullptr) << objectName.toStdString();
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
     clock_.advance(0);
@@ -131,6 +131,11 @@ TEST_F(MobileGroupScreens, AGroupConversationNamesItsSendersAndLeadsToItsPages) 
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(195, 600));  // a press outside closes it
     EXPECT_TRUE(velaro::testing::runUntil([&] { return inOverlay("popover-video") == nullptr; }));
 
+    tap("sender-avatar", bubble);
+    EXPECT_EQ(pages().keys().last(), (QStringList{"group-member", group_->gid, carol_}))
+        << "a sender who is not a friend opens the member's page";
+    EXPECT_NE(find("mobile-group-member"), nullptr);
+    pages().pop();
     tap("group-proposals-banner");
     EXPECT_EQ(pages().keys().last(), (QStringList{"group-proposals", group_->gid}));
     pages().pop();
