@@ -195,6 +195,18 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The proposals page of that group and its history, in the same panel;
   // owned by the page, none when the account holds no group of that id.
   Q_INVOKABLE QObject* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
+  // The phone's info page of that group and the page of one of its
+  // members, owned by the page; none when the account holds no such group
+  // or member. Deleting the conversation goes back to the home.
+  Q_INVOKABLE QObject* newMobileGroupInfo(const QString& gid, QObject* page);
+  Q_INVOKABLE QObject* newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page);
+  // The phone's page that invites friends into that group, owned by the
+  // page; none when the account holds no group of that id.
+  Q_INVOKABLE QObject* newGroupInvite(const QString& gid, QObject* page);
+  // The banner of a new admin proposal, owned by the page. Its tap opens the
+  // group's conversation in the desktop home's pane, or without a home
+  // pushes the phone's proposals page of the group.
+  Q_INVOKABLE QObject* newProposalToast(QObject* home, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
   Q_INVOKABLE QObject* newRequestsPage(QObject* page, bool phone = false);

@@ -2,11 +2,14 @@
 
 #include <QPointer>
 
+#include "desktop/chat/chat_page_hooks.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/group/group_pane_model.h"
 #include "desktop/group_info/group_info_model.h"
+#include "desktop/group_info/group_invite_model.h"
 #include "desktop/group_info/member_info_model.h"
 #include "desktop/group_proposals/group_proposals_model.h"
+#include "desktop/group_proposals/proposal_toast_model.h"
 #include "desktop/home/home_model.h"
 #include "desktop/pickers/desktop_pickers.h"
 
@@ -20,6 +23,9 @@ QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers,
   if (!pickers) co_return std::nullopt;
   co_return co_await showDesktopChooseOne(*pickers, std::move(items), std::move(title));
 }
+
+// The phone's pages of a deleted conversation go, back to the home.
+void backToMobileHome() { mobilePages().clear(); }
 
 }  // namespace
 
@@ -58,7 +64,10 @@ QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObjec
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const GroupPtr group = currentGroup(gid);
   if (!homeModel || !group || !pane || !page || !reporter_) return nullptr;
-  return handTo(new GroupInfoModel(groupInfoServices(), *homeModel, state_->current(), group), page);
+  const auto emptyPane = [home = QPointer<HomeModel>(homeModel)] {
+    if (home) home->close();
+  };
+  return handTo(new GroupInfoModel(groupInfoServices(), state_->current(), group, emptyPane), page);
 }
 
 QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
@@ -75,6 +84,40 @@ QObject* ApplicationRoot::newGroupProposals(const QString& gid, QObject* pane, Q
   const GroupPtr group = currentGroup(gid);
   if (!group || !pane || !page) return nullptr;
   return handTo(new GroupProposalsModel(*state_, *ui_, state_->current(), group), page);
+}
+
+QObject* ApplicationRoot::newMobileGroupInfo(const QString& gid, QObject* page) {
+  const GroupPtr group = currentGroup(gid);
+  if (!group || !page || !reporter_) return nullptr;
+  return handTo(new GroupInfoModel(groupInfoServices(), state_->current(), group, backToMobileHome), page);
+}
+
+QObject* ApplicationRoot::newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page) {
+  const GroupPtr group = currentGroup(gid);
+  if (!group || !page || !group->isMember(sid) || !reporter_) return nullptr;
+  return handTo(new MemberInfoModel(groupInfoServices(), state_->current(), group, sid, backToMobileHome), page);
+}
+
+QObject* ApplicationRoot::newGroupInvite(const QString& gid, QObject* page) {
+  const GroupPtr group = currentGroup(gid);
+  if (!group || !page) return nullptr;
+  return handTo(new GroupInviteModel(*state_, *ui_, state_->current(), group), page);
+}
+
+QObject* ApplicationRoot::newProposalToast(QObject* home, QObject* page) {
+  if (!state_ || !page) return nullptr;
+  // The pages stand for the current sub-account; one switched away from keeps its alert to itself.
+  const auto openProposals = [state = state_, desktop = QPointer<HomeModel>(qobject_cast<HomeModel*>(home)),
+                              onDesktop = home != nullptr](const AccountPtr& account, const GroupPtr& group) {
+    if (state->current() != account) return;
+    if (!onDesktop) {
+      mobilePages().push({QStringLiteral("group-proposals"), group->gid});
+    } else if (desktop) {
+      // Its proposals banner and side panel lead on from there.
+      desktop->openChat({QStringLiteral("group"), group->gid});
+    }
+  };
+  return handTo(new ProposalToastModel(*state_, *clock_, openProposals), page);
 }
 
 }  // namespace velaro::app

@@ -311,7 +311,17 @@ QCoro::Task<void> ChatListModel::runMenu(int row, int entry) {
   co_await deleteThread(row);
 }
 
-void ChatListModel::deleteRow(int row) { startDetached(deleteThread(row), QStringLiteral("chat list delete")); }
+bool ChatListModel::canDelete(int row) const {
+  return threadOf(row) != nullptr || (row >= 0 && row < rows_.size() && rows_[row].invite == QLatin1String("accepted"));
+}
+
+void ChatListModel::deleteRow(int row) {
+  if (models::GroupInvite* invite = inviteOf(row); invite && acceptedInvite(*invite)) {
+    state_.groupState().hideGroupInvite(*invite);
+    return;
+  }
+  startDetached(deleteThread(row), QStringLiteral("chat list delete"));
+}
 
 QCoro::Task<void> ChatListModel::deleteThread(int row) {
   const ChatThread* found = threadOf(row);

@@ -103,8 +103,9 @@ class ChatListModel : public KeyedListModel {
   Q_INVOKABLE void chooseMenu(int row, int entry);
   QCoro::Task<void> deleteThread(int row);
   // The swipe's "删除": rows of conversations, groups and broadcasts delete
-  // as the menu's "删除会话" does; invitations have no swipe.
-  Q_INVOKABLE bool canDelete(int row) const { return threadOf(row) != nullptr; }
+  // as the menu's "删除会话" does; an accepted invitation is put away as its
+  // menu's "删除" does; a pending one has no swipe.
+  Q_INVOKABLE bool canDelete(int row) const;
   Q_INVOKABLE void deleteRow(int row);
   // Accepts or declines the invitation of the row; a failure shows a snack.
   Q_INVOKABLE void answerInvite(int row, bool accept);

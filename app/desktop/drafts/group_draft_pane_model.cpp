@@ -92,6 +92,7 @@ QCoro::Task<void> GroupDraftPaneModel::runCancel() {
   if (!self || answer != true || busy()) co_return;
   state_.groupState().cancelGroupDraft(account_, draft_);
   if (home_) home_->close();
+  if (self) emit closed();
 }
 
 }  // namespace velaro::app

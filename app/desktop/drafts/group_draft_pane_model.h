@@ -63,6 +63,8 @@ class GroupDraftPaneModel : public QObject {
 
  signals:
   void changed();
+  // The draft was given up: a page of its own closes.
+  void closed();
 
  private:
   void refresh();

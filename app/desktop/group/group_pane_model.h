@@ -64,6 +64,7 @@ class GroupPaneModel : public QObject {
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
   Q_PROPERTY(QString tag READ tag NOTIFY textsChanged)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(bool usable READ usable NOTIFY changed)
   Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
   Q_PROPERTY(QString callBanner READ callBanner NOTIFY changed)
   Q_PROPERTY(bool callVideo READ callVideo NOTIFY changed)
@@ -93,6 +94,8 @@ class GroupPaneModel : public QObject {
   static QString tag();
   // "成员（…）" with the number of members.
   QString subtitle() const;
+  // Not dropped from this device and active: nudges, proposals and the rest.
+  bool usable() const { return actions_.usable(); }
   bool canCall() const { return actions_.usable(); }
   // "群通话进行中，点击加入" while the group has a running call this device is not in.
   QString callBanner() const;

@@ -20,14 +20,11 @@ QVariantMap row(const char* key, const char* label, bool danger) {
 
 }  // namespace
 
-GroupInfoModel::GroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account,
-                                             GroupPtr group, QObject* parent)
+GroupInfoModel::GroupInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group,
+                               std::function<void()> onDeleted, QObject* parent)
     : QObject(parent),
       services_(services),
-      actions_(services, std::move(account), std::move(group),
-               [home = QPointer<HomeModel>(&home)] {
-                 if (home) home->close();
-               }),
+      actions_(services, std::move(account), std::move(group), std::move(onDeleted)),
       subscription_(services.state, [this] { emit changed(); }) {}
 
 QString GroupInfoModel::title() { return t(QStringLiteral("群信息")); }
@@ -80,6 +77,46 @@ QVariantList GroupInfoModel::rows() const {
   list.append(row("report", "举报", true));
   list.append(row("delete", "删除群会话", true));
   return list;
+}
+
+QVariantList GroupInfoModel::phoneRows() const {
+  QVariantList list;
+  if (usable()) {
+    list.append(row("proposals", "管理提案", false));
+    list.append(row("invite", "邀请好友入群", false));
+    if (actions_.iAmAdmin()) {
+      list.append(row("rename", "修改群名", false));
+      list.append(row("announce", "修改群公告", false));
+    }
+    list.append(row("leave", "退出群", false));
+    if (actions_.iAmAdmin()) list.append(row("dissolve", "解散群", true));
+  }
+  list.append(row("report", "举报", true));
+  list.append(row("delete", "删除群会话", true));
+  return list;
+}
+
+QVariantList GroupInfoModel::memberEntries(const QString& sid) const {
+  QVariantList list;
+  if (sid == actions_.account()->sid()) return list;
+  for (const MemberActionEntry& entry : actions_.memberActions(sid)) {
+    list.append(QVariantMap{{QStringLiteral("key"), entry.key},
+                            {QStringLiteral("title"), entry.title},
+                            {QStringLiteral("icon"), entry.icon},
+                            {QStringLiteral("danger"), entry.danger},
+                            {QStringLiteral("disabled"), entry.disabled.value_or(QString())}});
+  }
+  return list;
+}
+
+void GroupInfoModel::runMember(const QString& sid, const QString& key) {
+  // A disabled entry cannot be chosen; its rule is asked again as it runs.
+  for (const MemberActionEntry& entry : actions_.memberActions(sid)) {
+    if (entry.key == key && !entry.disabled && sid != actions_.account()->sid()) {
+      startDetached(actions_.runMemberAction(sid, key), QStringLiteral("group member action"));
+      return;
+    }
+  }
 }
 
 void GroupInfoModel::run(const QString& key) {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
-#include "desktop/home/home_model.h"
 #include "group_info/group_info_actions.h"
 #include "state/state_subscription.h"
 
@@ -14,8 +13,10 @@ namespace velaro::app {
 // The side-panel page of a group ("群信息"): avatar, name, status or member
 // count, the invite and proposals buttons, the announcement, the members
 // with their menus, and the group's actions. Re-read at every change of the
-// state. Deleting the conversation empties the home's right pane. Owned by
-// its QML page.
+// state. Deleting the conversation runs the page's onDeleted (the desktop
+// empties the home's right pane, the phone goes back to its home). The
+// phone's page shows the same group with its own rows and a sheet per
+// member. Owned by its QML page.
 class GroupInfoModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -35,10 +36,13 @@ class GroupInfoModel : public QObject {
   Q_PROPERTY(QVariantList members READ members NOTIFY changed)
   // The action rows under the members, each: key, label, danger.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+  // The phone page's rows under the members, each: key, label, danger;
+  // "proposals" and "invite" open pages, the others run as run() does.
+  Q_PROPERTY(QVariantList phoneRows READ phoneRows NOTIFY changed)
 
  public:
-  GroupInfoModel(GroupInfoServices services, HomeModel& home, AccountPtr account, GroupPtr group,
-                        QObject* parent = nullptr);
+  GroupInfoModel(GroupInfoServices services, AccountPtr account, GroupPtr group, std::function<void()> onDeleted,
+                 QObject* parent = nullptr);
 
   static QString title();
   QString name() const;
@@ -53,6 +57,7 @@ class GroupInfoModel : public QObject {
   QString membersTitle() const;
   QVariantList members() const;
   QVariantList rows() const;
+  QVariantList phoneRows() const;
 
   GroupInfoActions& actions() { return actions_; }
 
@@ -64,6 +69,11 @@ class GroupInfoModel : public QObject {
   Q_INVOKABLE void openMember(const QString& sid, qreal x, qreal y);
   // A right click: only the enabled entries.
   Q_INVOKABLE void openMemberMenu(const QString& sid, qreal x, qreal y);
+  // The phone's member sheet: every entry of the member, each: key, title,
+  // icon, danger, disabled (the reason, or empty while it can be chosen).
+  // None for my own row.
+  Q_INVOKABLE QVariantList memberEntries(const QString& sid) const;
+  Q_INVOKABLE void runMember(const QString& sid, const QString& key);
   // The invite page, owned by the page; none once the group is not usable.
   Q_INVOKABLE QObject* newInvite(QObject* page);
 

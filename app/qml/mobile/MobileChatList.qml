@@ -3,8 +3,10 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The messages tab's list over the chat list's model: the search field and
-// the filter chips, then one row per thread, group or broadcast, newest
-// first, each sliding aside to "删除"; the empty state leads to the contacts.
+// the filter chips, the group invitations (answered by their buttons) and
+// drafts, then one row per thread, group or broadcast, newest first, each
+// sliding aside to "删除" (as does an accepted invitation); the empty state
+// leads to the contacts.
 Item {
     id: chatList
     objectName: "mobile-chat-list"
@@ -94,31 +96,70 @@ Item {
             id: swipeRow
             required property int index
             required property var model
-            objectName: "chat-swipe-" + swipeRow.model.paneKey.join("-")
+            // An invitation opens nothing: it is named by its place.
+            readonly property string rowName: swipeRow.model.paneKey.length > 0 ? swipeRow.model.paneKey.join("-")
+                                                                                : swipeRow.model.kind + "-" + swipeRow.index
+            objectName: "chat-swipe-" + rowName
             width: ListView.view.width
-            height: 72
-            swipeEnabled: chatList.model.canDelete(index)
+            height: swipeRow.model.kind === "invite" ? 92 : 72
+            // The invite role joins the binding: an answered invitation can go.
+            swipeEnabled: swipeRow.model.invite === "accepted" || chatList.model.canDelete(index)
             background: AppTheme.dark ? AppTheme.surface : "white"
             onDestructiveTapped: chatList.model.deleteRow(swipeRow.index)
             Item {
             id: row
             readonly property int index: swipeRow.index
             readonly property var model: swipeRow.model
-            objectName: "chat-row-" + row.model.paneKey.join("-")
+            objectName: "chat-row-" + swipeRow.rowName
             width: swipeRow.width
-            height: 72
+            height: swipeRow.height
             Accessible.role: Accessible.ListItem
             Accessible.name: row.model.title
+            readonly property bool iconRow: row.model.kind === "invite" || row.model.kind === "draft"
 
             ChatAvatar {
                 id: avatar
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 avatarRadius: 26
+                visible: !row.iconRow
                 seed: row.model.avatar.seed
                 label: row.model.avatar.label
                 picked: row.model.avatar.picked
                 picture: row.model.avatar.picture
+            }
+            // Invitations and drafts: their icon on the primary colour.
+            Rectangle {
+                objectName: "chat-row-icon-avatar"
+                visible: row.iconRow
+                anchors.fill: avatar
+                radius: width / 2
+                color: AppTheme.primary
+                Text {
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: row.model.avatar.label
+                    font.pixelSize: 24
+                    color: AppTheme.onPrimary
+                }
+            }
+            Row {
+                objectName: "chat-row-invite-buttons"
+                visible: row.model.invite === "pending"
+                anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                spacing: 8
+                DesktopTextButton {
+                    objectName: "chat-row-decline"
+                    text: L10n.t("拒绝")
+                    enabled: !row.model.busy
+                    onClicked: chatList.model.answerInvite(row.index, false)
+                }
+                DesktopConfirmButton {
+                    objectName: "chat-row-accept"
+                    text: L10n.t("同意")
+                    enabled: !row.model.busy
+                    onClicked: chatList.model.answerInvite(row.index, true)
+                }
             }
             Text {
                 id: time
@@ -131,7 +172,7 @@ Item {
             Row {
                 id: titleLine
                 anchors { left: avatar.right; leftMargin: 12; top: avatar.top; topMargin: 2 }
-                width: time.x - x - 8
+                width: (row.model.invite === "pending" ? row.width - 170 : time.x) - x - 8
                 spacing: 6
                 Text {
                     objectName: "chat-row-title"
@@ -153,11 +194,13 @@ Item {
             }
             Text {
                 objectName: "chat-row-preview"
-                anchors { left: titleLine.left; top: titleLine.bottom; topMargin: 4; right: badge.left; rightMargin: 8 }
+                anchors { left: titleLine.left; top: titleLine.bottom; topMargin: 4; right: badge.left }
+                anchors.rightMargin: row.model.invite === "pending" ? 170 : 8
                 textFormat: Text.PlainText
                 text: row.model.preview
+                wrapMode: row.model.kind === "invite" ? Text.Wrap : Text.NoWrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: row.model.kind === "invite" ? 2 : 1
                 font.pixelSize: 14 * AppTheme.textScale
                 color: row.model.previewAlert ? AppTheme.error : AppTheme.outline
             }

@@ -3,9 +3,10 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // One row of the mobile conversation: a pending upload, or a message with
-// the friend's avatar for incoming ones, the bubble (its body one of the
-// bubble bodies), the time column beside it and the reactions under it. A
-// long press (or a right click) opens the message menu.
+// the friend's avatar for incoming ones (in a group the sender's, with the
+// sender's name over the content), the bubble (its body one of the bubble
+// bodies), the time column beside it and the reactions under it. A long
+// press (or a right click) opens the message menu.
 Item {
     id: row
     required property int index
@@ -19,6 +20,8 @@ Item {
     property var friendAvatar: ({})
     property string friendName: ""
     property bool canNudge: false
+    // The rows of a group: each incoming bubble carries its sender.
+    property bool groupRows: false
     signal friendTapped()
     signal nudged()
     objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
@@ -106,6 +109,8 @@ Item {
             Accessible.name: row.bubble.accessibleName
             readonly property bool out: row.bubble.out
             readonly property bool bare: row.bubble.bare
+            // A group's bubbles name their senders; a 1:1 row has the friend's avatar.
+            readonly property bool fromMember: row.groupRows
             readonly property real maxBubble: Math.floor(row.width * 0.68)
             readonly property real padX: row.bubble.voicePill ? 12 : 14
             readonly property real padY: 7
@@ -120,18 +125,35 @@ Item {
                 layoutDirection: message.out ? Qt.RightToLeft : Qt.LeftToRight
 
                 NudgeAvatar {
-                    visible: !message.out
+                    visible: !message.out && (!message.fromMember || row.bubble.sender !== "")
                     canNudge: row.canNudge
-                    name: row.friendName
-                    onTapped: row.friendTapped()
-                    onNudged: row.nudged()
+                    name: message.fromMember ? row.bubble.sender : row.friendName
+                    onTapped: message.fromMember ? row.bubble.tapAvatar() : row.friendTapped()
+                    onNudged: message.fromMember ? row.bubble.doubleTapAvatar() : row.nudged()
                     ChatAvatar {
                         objectName: "row-avatar"
+                        visible: !message.fromMember
                         avatarRadius: 16
                         seed: row.friendAvatar.seed || ""
                         label: row.friendAvatar.label || ""
                         picked: row.friendAvatar.picked || ""
                         picture: row.friendAvatar.picture || ""
+                    }
+                    Rectangle {
+                        objectName: "sender-avatar"
+                        visible: message.fromMember
+                        width: 32
+                        height: 32
+                        radius: 16
+                        color: row.bubble.nameColor
+                        Text {
+                            anchors.centerIn: parent
+                            textFormat: Text.PlainText
+                            text: row.bubble.avatarLetter
+                            color: "white"
+                            font.pixelSize: 14 * AppTheme.textScale
+                            font.bold: true
+                        }
                     }
                 }
 
@@ -148,6 +170,17 @@ Item {
                         x: message.bare ? 0 : message.padX
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
+                        Text {
+                            objectName: "sender-name"
+                            visible: message.fromMember && row.bubble.sender !== "" && !message.bare
+                            width: Math.min(implicitWidth, message.innerWidth)
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            text: row.bubble.sender
+                            font.pixelSize: 12.5 * AppTheme.textScale
+                            font.weight: Font.DemiBold
+                            color: row.bubble.nameColor
+                        }
                         Loader {
                             active: row.bubble.hasQuote
                             visible: active

@@ -22,8 +22,6 @@ Rectangle {
         sourceComponent: {
             switch (page.key[0]) {
             case "new": return addFriendPane
-            case "draft": return draftPane
-            case "group": return groupPane
             default: return missingPane
             }
         }
@@ -35,14 +33,6 @@ Rectangle {
             model: page.appRoot.newAddFriend(page.home, addFriendScreen)
             myQr: page.appRoot.newMyQr(true, addFriendScreen)
         }
-    }
-    Component {
-        id: draftPane
-        DesktopGroupDraft { id: draftScreen; model: page.appRoot.newDraftPane(page.home, page.key[1], draftScreen) }
-    }
-    Component {
-        id: groupPane
-        DesktopGroupChatScreen { id: groupScreen; pane: page.appRoot.newGroupPane(page.key[1], groupScreen) }
     }
     Component {
         id: missingPane

@@ -15,6 +15,8 @@ StackView {
     function pageFor(key) {
         if (key[0] === "chat")
             return chatPage.createObject(null, { sid: key[1], noticeId: key[2] })
+        const group = groupPageFor(key)
+        if (group) return group
         if (key[0] === "broadcast")
             return broadcastPage.createObject(null, { key: key })
         if (["moments", "moment", "friend-moments", "friend-notes", "feed-note", "received-note"].includes(key[0]))
@@ -34,6 +36,26 @@ StackView {
         if (key[0] === "new-call")
             return newCallPage.createObject(null, { video: key[1] === "video" })
         return panePage.createObject(null, { key: key })
+    }
+
+    // A group's pages: its conversation, info, members, proposals, invite page, and drafts.
+    function groupPageFor(key) {
+        switch (key[0]) {
+        case "group": return groupChatPage.createObject(null, { gid: key[1] })
+        case "group-info": return groupInfoPage.createObject(null, { gid: key[1] })
+        case "group-member": return groupMemberPage.createObject(null, { gid: key[1], sid: key[2] })
+        case "group-proposals": return groupProposalsPage.createObject(null, { gid: key[1] })
+        case "group-history": return groupProposalsPage.createObject(null, { gid: key[1], history: true })
+        case "group-invite": return groupInvitePage.createObject(null, { gid: key[1] })
+        case "draft": return groupDraftPage.createObject(null, { draftId: key[1] })
+        }
+        return null
+    }
+
+    ProposalToast {
+        z: 10
+        width: stack.width
+        model: stack.appRoot.newProposalToast(null, stack)
     }
 
     Connections {
@@ -95,6 +117,30 @@ StackView {
             model: stack.appRoot.newCallPage(video, callPage)
             onBack: stack.homeModel.pages.pop()
         }
+    }
+    Component {
+        id: groupChatPage
+        MobileGroupChatPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: groupInfoPage
+        MobileGroupInfoPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: groupMemberPage
+        MobileMemberPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: groupProposalsPage
+        MobileGroupProposalsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: groupInvitePage
+        MobileGroupInvitePage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: groupDraftPage
+        MobileGroupDraftPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: momentPage

@@ -1,6 +1,7 @@
 #include "group_chat_fixture.h"
 
 #include "app/services/messaging/group/mls_member.h"
+#include "group_actions/mention_tokens.h"
 #include "models/base64url.h"
 #include "services/messaging/key_copies.h"
 
@@ -87,6 +88,19 @@ void GroupChatTest::makeAdmin(const QString& sid, bool admin) {
   for (GroupMember& member : group_->members) {
     if (member.sid == sid) member.admin = admin;
   }
+}
+
+models::Message GroupChatTest::talkOfThree() {
+  receive(bob_, "大家好，周六的活动定在上午十点 🎉");
+  clock_.advance(60'000);
+  const models::Message carol = receive(carol_, "收到！我带相机 📷", [this](models::Message::Fields& fields) {
+    fields.text = mentionToken(bob_) + " 收到！我带相机 📷";
+    fields.mentions = {bob_};
+  });
+  clock_.advance(60'000);
+  sent("好的，我来订场地");
+  group_->applyPin(carol.id(), models::PinMark{.on = true, .ts = clock_.nowMs(), .op = "op-1", .by = bob_});
+  return carol;
 }
 
 }  // namespace velaro::app::testing

@@ -55,6 +55,9 @@ class GroupChatTest : public AppStateTest {
   // Sends a text of mine that the relay accepts; my copy.
   models::Message sent(const QString& text);
   void makeAdmin(const QString& sid, bool admin);
+  // A minute apart: Bob's greeting, Carol's answer mentioning Bob (pinned
+  // by Bob), and my reply; Carol's message.
+  models::Message talkOfThree();
 
   MasterPtr identity_;
   AccountPtr account_;

@@ -424,6 +424,12 @@ Rectangle {
         }
     }
 
+    ProposalToast {
+        z: 10
+        width: home.width
+        model: home.appRoot.newProposalToast(home.model, home)
+    }
+
     AccountSwitcher { id: switcher; appRoot: home.appRoot; onAddAccount: addAccount.open() }
     AddAccountDialog { id: addAccount; appRoot: home.appRoot }
 }

@@ -244,10 +244,20 @@ TEST_F(ChatList, InvitationsAndDraftsComeFirstOnlyWithoutSearchUnderAll) {
   list.setFilter("all");
   EXPECT_EQ(titles(list), (QStringList{"Hikers", "Topic", "Climbers", "Bob"})) << "back once the search is cleared";
 
+  EXPECT_FALSE(list.canDelete(0)) << "a pending invitation is answered, not swiped away";
+  EXPECT_TRUE(list.canDelete(1));
+  EXPECT_FALSE(list.canDelete(2));
+  list.deleteRow(0);
+  EXPECT_FALSE(account_->groupInvites[0].hidden);
+
   ModelSignals signalLines(list);
   list.chooseMenu(1, 0);
   EXPECT_TRUE(account_->groupInvites[1].hidden) << "an accepted invitation is deleted by hiding it";
   EXPECT_EQ(signalLines.take(), (QStringList{"remove 1-1"}));
+  account_->groupInvites[1].hidden = false;
+  state().notifyListeners();
+  list.deleteRow(1);
+  EXPECT_TRUE(account_->groupInvites[1].hidden) << "the swipe's delete hides it as the menu does";
 }
 
 TEST_F(ChatList, DeletingAsksFirstAndGoesToTheStateOperationOfTheThreadsKind) {

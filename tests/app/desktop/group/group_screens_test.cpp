@@ -3,7 +3,6 @@
 // (screens/).
 #include <gtest/gtest.h>
 
-#include "group_actions/mention_tokens.h"
 #include "group_pane_fixture.h"
 #include "home_screen.h"
 
@@ -33,15 +32,7 @@ class GroupScreens : public GroupPaneTest, protected HomeScreen {
 };
 
 TEST_F(GroupScreens, AGroupConversationWithSeveralSenders) {
-  receive(bob_, "大家好，周六的活动定在上午十点 🎉");
-  clock_.advance(60'000);
-  const models::Message carol = receive(carol_, "收到！我带相机 📷", [this](models::Message::Fields& fields) {
-    fields.text = mentionToken(bob_) + " 收到！我带相机 📷";
-    fields.mentions = {bob_};
-  });
-  clock_.advance(60'000);
-  sent("好的，我来订场地");
-  group_->applyPin(carol.id(), models::PinMark{.on = true, .ts = clock_.nowMs(), .op = "op-1", .by = bob_});
+  const models::Message carol = talkOfThree();
   attachRoot();
   for (const bool dark : {false, true}) {
     QQuickItem* screen = openGroup(dark);

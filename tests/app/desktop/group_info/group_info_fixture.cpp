@@ -24,6 +24,15 @@ FriendPtr GroupInfoTest::befriendBob() {
   return bob;
 }
 
+void GroupInfoTest::adminGroupOfFour() {
+  setAdmins({me_, bob_});
+  addMembers(1);
+  group_->name = QStringLiteral("周末 <b>徒步</b> 小队");
+  group_->announcement = QStringLiteral("周六早上八点在地铁站集合，记得带水。");
+  group_->remarks.insertOrAssign(carol_, QStringLiteral("卡罗"));
+  account_->nickname = QStringLiteral("周晓雨");
+}
+
 FriendPtr GroupInfoTest::keyedFriend(const QString& sid, const QString& name) {
   FriendPtr contact = addFriend(*account_, sid);
   contact->nickname = name;

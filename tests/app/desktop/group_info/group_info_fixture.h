@@ -39,6 +39,9 @@ class GroupInfoTest : public GroupChatTest {
   void setAdmins(const QList<QString>& sids);
   // Bob as one of my friends.
   FriendPtr befriendBob();
+  // Me and Bob as admins of four, a named group with an announcement, a
+  // remark for Carol and my nickname.
+  void adminGroupOfFour();
   // A connected friend outside the group whose keys are exchanged.
   FriendPtr keyedFriend(const QString& sid, const QString& name);
 

@@ -28,7 +28,7 @@ QStringList keysOf(const QVariantList& rows) {
 class GroupInfoPage : public GroupInfoTest {
  protected:
   std::unique_ptr<GroupInfoModel> page() {
-    return std::make_unique<GroupInfoModel>(services(), home_, account_, group_);
+    return std::make_unique<GroupInfoModel>(services(), account_, group_, [this] { home_.close(); });
   }
   HomeModel home_{state()};
 };

@@ -25,12 +25,7 @@ class GroupInfoScreens : public GroupInfoTest, protected SidePanelScreen {
 };
 
 TEST_F(GroupInfoScreens, TheInfoPageOfAnAdminAndItsInvitePage) {
-  setAdmins({me_, bob_});
-  addMembers(1);
-  group_->name = QStringLiteral("周末 <b>徒步</b> 小队");
-  group_->announcement = QStringLiteral("周六早上八点在地铁站集合，记得带水。");
-  group_->remarks.insertOrAssign(carol_, QStringLiteral("卡罗"));
-  account_->nickname = QStringLiteral("周晓雨");
+  adminGroupOfFour();
   const std::int64_t now = state().nowSeconds();
   group_->proposals.insertOrAssign("a", {.id = "a", .expires = now + 600});
   group_->proposals.insertOrAssign("b", {.id = "b", .expires = now + 600});

@@ -1,10 +1,14 @@
 // Renders the group's proposals page and its history offscreen in a window
-// of the side panel's size, light and dark, and saves the pictures as PNGs
-// in the build folder (screens/).
+// of the side panel's size, light and dark, and the banner of a new
+// proposal over the home, and saves the pictures as PNGs in the build
+// folder (screens/).
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "group_chat_fixture.h"
 #include "side_panel_screen.h"
+#include "support/run_until.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -70,6 +74,27 @@ TEST_F(GroupProposalsScreens, NoProposalsAndNoHistory) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(find("group-proposal-history-empty")->isVisible());
   save(QStringLiteral("group-proposal-history-empty"), false);
+}
+
+TEST_F(GroupProposalsScreens, TheBannerOfANewProposalOpensItsGroupInTheHomesPane) {
+  group_->name = QStringLiteral("周末徒步小队");
+  view.resize(1100, 720);  // the home's window, not the panel's
+  for (const bool dark : {false, true}) {
+    QObject* item = showHome(dark);
+    ASSERT_NE(item, nullptr);
+    QObject* home = item->property("model").value<QObject*>();
+    state().groupState().alertProposal(group_, {.id = dark ? "p-dark" : "p-light", .type = models::ProposalType::rename,
+                                                .proposer = bob_, .text = QStringLiteral("山友会"),
+                                                .expires = state().nowSeconds() + 600});
+    QQuickItem* card = find("proposal-toast");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(velaro::testing::runUntil([&] { return card->opacity() == 1 && card->y() == 8; }));
+    EXPECT_EQ(find("proposal-toast-detail")->property("text").toString(), "Bob：群名改为「山友会」");
+    save(QStringLiteral("home-proposal-toast"), dark);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, card->mapToScene({card->width() / 2, card->height() / 2}).toPoint());
+    EXPECT_EQ(home->property("paneKey").toStringList(), (QStringList{"group", group_->gid}));
+    EXPECT_EQ(home->property("section").toString(), "chats");
+  }
 }
 
 }  // namespace

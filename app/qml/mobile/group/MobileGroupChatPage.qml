@@ -1,0 +1,19 @@
+import QtQuick
+import Sorvani.App
+
+// The pushed page of one group; its pane lives as long as the page.
+Item {
+    id: page
+    required property QtObject appRoot
+    // The mobile home's HomeModel, where the group's other pages open.
+    required property QtObject home
+    property string gid
+    signal back()
+    MobileGroupChatScreen {
+        id: screen
+        anchors.fill: parent
+        pane: page.appRoot.newGroupPane(page.gid, screen)
+        home: page.home
+        onBack: page.back()
+    }
+}
