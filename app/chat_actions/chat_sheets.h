@@ -40,6 +40,8 @@ class ChatSheets {
   virtual QCoro::Task<std::optional<PinSeal>> setUpPin(PinSeal current, bool editing) = 0;
   // The PIN typed to open a sealed message, as typed.
   virtual QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) = 0;
+  // What the camera takes: true a video, false a photo.
+  virtual QCoro::Task<std::optional<bool>> chooseCameraMode() = 0;
   // The contact cards to send to the recipient (a friend's SID).
   virtual QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account,
                                                                        QString recipient) = 0;

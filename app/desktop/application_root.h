@@ -110,6 +110,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
   void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
+  // What the composers take photos with; the machine's camera unless set.
+  void setCamera(camera::Camera& camera) { camera_ = &camera; }
   // Where the move pages' steps go; the state's unless set.
   void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
@@ -260,6 +262,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QObject* settingsList(QObject* home, QObject* page, bool mobile);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
+  camera::Camera& camera();
   PaneServices paneServices(ComposerDevices* devices);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   GroupPtr currentGroup(const QString& gid) const;
@@ -324,6 +327,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<DesktopFriendAvatarEditor> avatarEditor_;
   std::unique_ptr<DesktopMyAvatarEditor> myAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
+  std::unique_ptr<camera::Camera> machineCamera_;
+  camera::Camera* camera_ = nullptr;
   SystemClock systemClock_;
   Clock* clock_ = &systemClock_;
   Timer emojiPreparation_;

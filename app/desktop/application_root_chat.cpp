@@ -21,6 +21,12 @@ QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
   return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
 }
 
+camera::Camera& ApplicationRoot::camera() {
+  if (camera_) return *camera_;
+  if (!machineCamera_) machineCamera_ = camera::machineCamera(*clock_);
+  return *machineCamera_;
+}
+
 ComposerDevices ApplicationRoot::composerDevices() {
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
@@ -29,7 +35,8 @@ ComposerDevices ApplicationRoot::composerDevices() {
                          .clipboard = clipboard_,
                          .clock = *clock_,
                          .voiceChanger = voiceChanger_.get(),
-                         .sendConfirm = sendConfirm_.get()};
+                         .sendConfirm = sendConfirm_.get(),
+                         .camera = &camera()};
 }
 
 PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {

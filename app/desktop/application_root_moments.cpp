@@ -46,7 +46,8 @@ std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* h
                             .picker = filePicker_,
                             .browser = browser_,
                             .feedNote = openedFeedNote_,
-                            .viewer = mediaViewers()};
+                            .viewer = mediaViewers(),
+                            .camera = &camera()};
 }
 
 QObject* ApplicationRoot::newMoments(QObject* home, QObject* page) {

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "bindings/core_lib.h"
+#include "camera/camera.h"
 #include "media/blob_relay_translator.h"
 #include "media/host_message_sound.h"
 #include "media/platform_speech_to_text.h"
@@ -84,6 +85,7 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .periphery = {.places = options.places,
                                                                .mapTileCache = dataFolder + QStringLiteral("/map_tiles")}});
   co_await voice::clearVoiceTemp();
+  co_await camera::clearCameraTemp();
   co_await application->state->fileOpener().sweep();
   co_await application->state->load();
 

@@ -113,4 +113,19 @@ QCoro::Task<QString> appTempDirectory() {
   co_return folder;
 }
 
+QCoro::Task<QString> appTempFolder(QString name) {
+  const QString folder = co_await appTempDirectory() + QLatin1Char('/') + name;
+  QDir().mkpath(folder);
+  co_return folder;
+}
+
+QCoro::Task<void> clearAppTempFolder(QString name) {
+  try {
+    const QString folder = co_await appTempDirectory() + QLatin1Char('/') + name;
+    QDir(folder).removeRecursively();
+  } catch (...) {
+    // Emptied on the next try.
+  }
+}
+
 }  // namespace velaro::app

@@ -241,5 +241,10 @@ class LocalStore {
 // The application's temporary folder below the platform's cache folder,
 // created on every call.
 QCoro::Task<QString> appTempDirectory();
+// A folder of that name below it, created when missing.
+QCoro::Task<QString> appTempFolder(QString name);
+// Deletes that folder with everything in it; every error is ignored (a
+// folder left behind is emptied on the next try).
+QCoro::Task<void> clearAppTempFolder(QString name);
 
 }  // namespace velaro::app

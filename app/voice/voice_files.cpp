@@ -9,20 +9,9 @@
 
 namespace velaro::app::voice {
 
-QCoro::Task<QString> voiceTempDir() {
-  const QString folder = co_await appTempDirectory() + QStringLiteral("/voice");
-  QDir().mkpath(folder);
-  co_return folder;
-}
+QCoro::Task<QString> voiceTempDir() { co_return co_await appTempFolder(QStringLiteral("voice")); }
 
-QCoro::Task<void> clearVoiceTemp() {
-  try {
-    const QString folder = co_await appTempDirectory() + QStringLiteral("/voice");
-    QDir(folder).removeRecursively();
-  } catch (...) {
-    // A folder left behind is emptied on the next start.
-  }
-}
+QCoro::Task<void> clearVoiceTemp() { co_await clearAppTempFolder(QStringLiteral("voice")); }
 
 namespace {
 

@@ -49,6 +49,17 @@ bool isBareMedia(const models::Message& message, BubbleContent content, bool quo
   return media && (media->kind == u"image" || media->kind == u"video") && media->caption.trimmed().isEmpty();
 }
 
+bool framedMedia(const std::optional<MediaInfo>& media) {
+  if (!media || media->sticker) return false;
+  if (media->kind == u"video") return true;
+  return media->kind == u"image" && !media->thumb.isEmpty();
+}
+
+bool isFramedRow(const models::Message& message, BubbleContent content, bool quote) {
+  if (quote || content == BubbleContent::locked || message.burnTtl() != 0) return false;
+  return framedMedia(message.media());
+}
+
 bool isVoicePill(const models::Message& message, BubbleContent content, bool senderShown, bool quote,
                  bool reactions, bool transcribing) {
   return content == BubbleContent::voice && message.burnTtl() == 0 && !senderShown && !quote && !reactions &&

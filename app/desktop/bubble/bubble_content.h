@@ -41,6 +41,12 @@ BubbleTap bubbleTap(BubbleContent content);
 // unless a quote, reactions or a lock or burn mark need the frame.
 bool isBareMedia(const models::Message& message, BubbleContent content, bool quote, bool reactions);
 
+// Media a phone's chat row draws in a frame of the bubble colour: a video,
+// or a picture with a thumbnail; never a sticker.
+bool framedMedia(const std::optional<MediaInfo>& media);
+// The phone's framed row: framed media without quote, lock or burn time.
+bool isFramedRow(const models::Message& message, BubbleContent content, bool quote);
+
 // A plain voice message is drawn as a pill.
 bool isVoicePill(const models::Message& message, BubbleContent content, bool senderShown, bool quote,
                  bool reactions, bool transcribing);

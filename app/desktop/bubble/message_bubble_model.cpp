@@ -109,6 +109,7 @@ void MessageBubbleModel::decide() {
   followLink();
   body_ = body();
   bare_ = isBareMedia(message, content_, input_.quote.has_value(), !input_.reactions.isEmpty());
+  framed_ = content_ == BubbleContent::media && isFramedRow(message, content_, input_.quote.has_value());
   // A burning message counts down once a second while it shows.
   if (form_ == BubbleForm::Regular && isBurning(message) && !bare_) {
     if (!countdown_.isActive()) countdown_ = clock_.startRepeating(1000, [this] { emit changed(); });

@@ -75,6 +75,8 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QString body READ body NOTIFY changed)
   Q_PROPERTY(bool out READ out NOTIFY changed)
   Q_PROPERTY(bool bare READ bare NOTIFY changed)
+  // The phone's rows draw this media in a frame of the bubble colour.
+  Q_PROPERTY(bool framed READ framed NOTIFY changed)
   Q_PROPERTY(bool voicePill READ voicePill NOTIFY changed)
   Q_PROPERTY(bool tappable READ tappable NOTIFY changed)
   Q_PROPERTY(QString text READ text NOTIFY changed)
@@ -138,6 +140,7 @@ class MessageBubbleModel : public QObject {
   QString body() const;
   bool out() const { return input_.message.out(); }
   bool bare() const { return bare_; }
+  bool framed() const { return framed_; }
   bool voicePill() const;
   bool tappable() const;
   QString text() const;
@@ -268,6 +271,7 @@ class MessageBubbleModel : public QObject {
   BubbleForm form_ = BubbleForm::Regular;
   BubbleContent content_ = BubbleContent::text;
   bool bare_ = false;
+  bool framed_ = false;
   QString body_;  // as last told
   bool hovered_ = false;
   bool noteOpening_ = false;

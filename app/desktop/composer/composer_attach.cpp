@@ -30,6 +30,7 @@ void ComposerModel::useDevices(ComposerDevices devices) {
   clipboardClock_ = &devices.clock;
   voiceChanger_ = devices.voiceChanger;
   sendConfirm_ = devices.sendConfirm;
+  camera_ = devices.camera;
 }
 
 QVariantList ComposerModel::attachEntries() const {
@@ -104,6 +105,28 @@ QCoro::Task<std::optional<QList<media::PickedMedia>>> ComposerModel::pickOrSayWh
     co_return std::nullopt;
   }
   co_return picked;
+}
+
+QCoro::Task<void> ComposerModel::takeWithCamera() {
+  if (!camera_) co_return;
+  QPointer<ComposerModel> self(this);
+  bool video = false;
+  if (!imagesOnly()) {
+    const std::optional<bool> mode = co_await sheets_.chooseCameraMode();
+    if (!mode || !self) co_return;
+    video = *mode;
+  }
+  QList<media::PickedMedia> taken;
+  try {
+    QCoro::Task<media::PickedMedia> shooting = video ? camera_->recordVideo() : camera_->takePhoto();
+    taken.append(co_await std::move(shooting));
+  } catch (...) {
+    if (self) showSnack(ui_, t(QStringLiteral("无法打开：{p0}"), {{QStringLiteral("p0"), errorText(std::current_exception())}}));
+    co_return;
+  }
+  if (!self) co_return;
+  emit blurRequested();
+  co_await sendMedia(std::move(taken));
 }
 
 QCoro::Task<void> ComposerModel::pickFiles(PickKind kind) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "camera/camera.h"
 #include "media/outbox_entry.h"
 #include "runtime/clock.h"
 #include "ui/clipboard.h"
@@ -12,8 +13,8 @@
 #include "desktop/composer/voice_changer_sheet.h"
 
 // What the composer takes from the desktop besides the conversation: the
-// file picker, the clipboard, the clock, the voice changer and the send
-// confirmations with previews.
+// file picker, the clipboard, the clock, the voice changer, the send
+// confirmations with previews and the camera.
 namespace velaro::app {
 
 enum class PickKind { media, images, any };
@@ -41,6 +42,7 @@ struct ComposerDevices {
   Clock& clock;
   VoiceChangerSheet* voiceChanger = nullptr;  // none: no voice changer entry
   SendConfirmSheet* sendConfirm = nullptr;    // none: plain questions with names and sizes
+  camera::Camera* camera = nullptr;           // none: no camera tile
 };
 
 }  // namespace velaro::app

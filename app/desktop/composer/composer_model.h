@@ -193,6 +193,8 @@ class ComposerModel : public QObject {
   QCoro::Task<void> pasteNow(int selectionStart, int selectionEnd);
   QCoro::Task<void> pasteImage();
   QCoro::Task<void> pickFiles(PickKind kind);
+  // A photo, or after asking a video, sent like a picked file.
+  QCoro::Task<void> takeWithCamera();
   // One file from memory, through the single-file send.
   QCoro::Task<void> sendPicked(QString name, qint64 size, std::function<QCoro::Task<QByteArray>()> read);
   QCoro::Task<void> sendLink();
@@ -314,6 +316,7 @@ class ComposerModel : public QObject {
   Clock* clipboardClock_ = nullptr;
   VoiceChangerSheet* voiceChanger_ = nullptr;
   SendConfirmSheet* sendConfirm_ = nullptr;
+  camera::Camera* camera_ = nullptr;
   std::function<QCoro::Task<void>()> stopPlayback_;
   Clock* clock_ = nullptr;
   std::shared_ptr<voice::VoiceRecording> recording_;

@@ -43,6 +43,7 @@ QVariantList ComposerModel::panelTiles() const {
   QStringList offered;
   for (const QVariant& entry : attachEntries()) offered.append(entry.toMap().value(QStringLiteral("key")).toString());
   QVariantList tiles;
+  if (camera_) tiles.append(tile("camera", "拍照", "📷"));
   if (offered.contains(QLatin1String("media"))) tiles.append(tile("gallery", "相册", "🖼"));
   if (offered.contains(QLatin1String("pin"))) tiles.append(tile("pin", "PIN 码", "🔒"));
   if (offered.contains(QLatin1String("burn"))) tiles.append(tile("burn", "阅后即焚", "🔥", burnOn(), true));
@@ -60,6 +61,10 @@ void ComposerModel::runPanelTile(const QString& key) {
   panelOpen_ = false;
   emit changed();
   emit blurRequested();
+  if (key == QLatin1String("camera")) {
+    startDetached(takeWithCamera(), QStringLiteral("attach camera"));
+    return;
+  }
   if (key == QLatin1String("gallery")) {
     startDetached(pickFiles(imagesOnly() ? PickKind::images : PickKind::media), QStringLiteral("attach gallery"));
     return;

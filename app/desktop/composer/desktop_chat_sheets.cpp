@@ -10,11 +10,20 @@
 #include "desktop/composer/pin_setup_dialog_model.h"
 #include "desktop/composer/sticker_manage_dialog_model.h"
 #include "desktop/pickers/desktop_pickers.h"
+#include "desktop/pickers/option_sheet_model.h"
 #include "desktop/pickers/picker_flows.h"
 #include "l10n/localisation.h"
 #include "models/accounts.h"
 
 namespace velaro::app {
+namespace {
+
+QList<SheetOption> cameraModes() {
+  return {{.key = QStringLiteral("photo"), .icon = QStringLiteral("📷"), .label = t(QStringLiteral("拍照片"))},
+          {.key = QStringLiteral("video"), .icon = QStringLiteral("🎥"), .label = t(QStringLiteral("录视频"))}};
+}
+
+}  // namespace
 
 QCoro::Task<std::optional<std::int64_t>> DesktopChatSheets::chooseBurnTime(std::int64_t current) {
   const std::optional<QVariant> result = co_await ui_.show(formed(new BurnDialogModel(current, &ui_)));
@@ -38,9 +47,16 @@ QCoro::Task<void> DesktopChatSheets::manageStickers(AppState& state, AccountPtr 
 
 QCoro::Task<std::optional<QString>> DesktopChatSheets::enterPin(QString hint, int triesLeft, bool mine) {
   const std::optional<QVariant> result =
-      co_await ui_.show(new PinEntryDialogModel(std::move(hint), triesLeft, mine, &ui_));
+      co_await ui_.show(formed(new PinEntryDialogModel(std::move(hint), triesLeft, mine, &ui_)));
   if (!result) co_return std::nullopt;
   co_return result->toString();
+}
+
+QCoro::Task<std::optional<bool>> DesktopChatSheets::chooseCameraMode() {
+  QCoro::Task<std::optional<QString>> asking = chooseOption(ui_, cameraModes(), form_ == Form::sheets);
+  const std::optional<QString> chosen = co_await std::move(asking);
+  if (!chosen) co_return std::nullopt;
+  co_return *chosen == QLatin1String("video");
 }
 
 QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(AccountPtr account, QString recipient) {

@@ -22,6 +22,7 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<std::optional<std::int64_t>> chooseBurnTime(std::int64_t current) override;
   QCoro::Task<std::optional<PinSeal>> setUpPin(PinSeal current, bool editing) override;
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override;
+  QCoro::Task<std::optional<bool>> chooseCameraMode() override;
   // The own card first, then the connected friends but the recipient by
   // name; a friend without a username cannot be shared. The cards come in
   // that order, whatever the order of ticking.

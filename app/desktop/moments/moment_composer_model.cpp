@@ -7,6 +7,7 @@
 #include "desktop/moments/moment_actions.h"
 #include "desktop/moments/moment_audience_model.h"
 #include "desktop/pickers/desktop_pickers.h"
+#include "desktop/pickers/option_sheet_model.h"
 #include "desktop/pickers/picker_flows.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
@@ -20,6 +21,15 @@
 namespace velaro::app {
 
 using moments::MomentService;
+
+namespace {
+
+QList<SheetOption> sourceOptions() {
+  return {{.key = QStringLiteral("camera"), .icon = QStringLiteral("📷"), .label = t(QStringLiteral("拍照片"))},
+          {.key = QStringLiteral("gallery"), .icon = QStringLiteral("🖼"), .label = t(QStringLiteral("从相册选择"))}};
+}
+
+}  // namespace
 
 MomentComposerModel::MomentComposerModel(MomentPageServices services, AccountPtr account, Form form,
                                          ContactPicker pickContacts, QObject* parent)
@@ -68,20 +78,38 @@ void MomentComposerModel::publish() {
   if (canPublish()) startDetached(publishing(), QStringLiteral("publish moment"));
 }
 
+QCoro::Task<std::optional<QList<media::PickedMedia>>> MomentComposerModel::picking() {
+  QPointer<MomentComposerModel> alive(this);
+  DesktopUiHost& ui = services_.ui;
+  bool camera = false;
+  if (services_.camera) {
+    QCoro::Task<std::optional<QString>> asking = chooseOption(ui, sourceOptions(), form_ == Form::mobilePage);
+    const std::optional<QString> source = co_await std::move(asking);
+    if (!source || !alive) co_return std::nullopt;
+    camera = *source == QLatin1String("camera");
+  }
+  try {
+    if (camera) {
+      QCoro::Task<media::PickedMedia> shooting = services_.camera->takePhoto();
+      QList<media::PickedMedia> photo;
+      photo.append(co_await std::move(shooting));
+      co_return photo;
+    }
+    QCoro::Task<QList<media::PickedMedia>> gallery = services_.picker.pick(PickKind::images, true);
+    co_return co_await std::move(gallery);
+  } catch (...) {
+    if (alive) showSnack(ui, t(camera ? QStringLiteral("无法打开摄像头") : QStringLiteral("无法打开相册")));
+  }
+  co_return std::nullopt;
+}
+
 QCoro::Task<void> MomentComposerModel::adding() {
   QPointer<MomentComposerModel> alive(this);
   UiHost& ui = services_.ui;
-  QList<media::PickedMedia> chosen;
-  try {
-    QCoro::Task<QList<media::PickedMedia>> picking = services_.picker.pick(PickKind::images, true);
-    chosen = co_await std::move(picking);
-  } catch (...) {
-    if (alive) showSnack(ui, t(QStringLiteral("无法打开相册")));
-    co_return;
-  }
-  if (!alive || chosen.isEmpty()) co_return;
+  const std::optional<QList<media::PickedMedia>> chosen = co_await picking();
+  if (!alive || !chosen || chosen->isEmpty()) co_return;
   const moments::MomentPicks picks =
-      moments::keepMomentPicks(chosen, MomentService::kMaxMedia - picked_.size());
+      moments::keepMomentPicks(*chosen, MomentService::kMaxMedia - picked_.size());
   for (int i = 0; i < picks.oversized; ++i) showSnack(ui, t(QStringLiteral("文件不能超过 200 MB")));
   if (picks.overflow && form_ == Form::desktopPane) {
     showSnack(ui, t(QStringLiteral("最多选 {p0} 个图片或视频"),

@@ -40,7 +40,8 @@ class MomentComposerModel : public QObject {
   bool canAdd() const;
   bool canPublish() const;
 
-  // The system's picker for pictures; what does not fit is told.
+  // A photo from the camera or pictures from the system's picker; what does
+  // not fit is told.
   Q_INVOKABLE void add();
   Q_INVOKABLE void remove(int index);
   Q_INVOKABLE void publish();
@@ -51,6 +52,9 @@ class MomentComposerModel : public QObject {
 
  private:
   QCoro::Task<void> adding();
+  // From the camera or the gallery (asked when there is a camera); none
+  // when nothing came, failures told.
+  QCoro::Task<std::optional<QList<media::PickedMedia>>> picking();
   QCoro::Task<void> publishing();
   QList<FriendPtr> candidates() const;
   QCoro::Task<std::optional<QList<FriendPtr>>> pickViewers(QList<FriendPtr> friends);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/camera.h"
 #include "chat_actions/viewer_actions.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/desktop_ui_host.h"
@@ -21,6 +22,7 @@ struct MomentPageServices {
   UrlLauncher& browser;
   OpenedFeedNote& feedNote;
   MediaViewerHost* viewer = nullptr;  // none: pictures and videos do not open
+  camera::Camera* camera = nullptr;   // none: pictures come from the gallery only
 };
 
 }  // namespace velaro::app

@@ -108,12 +108,16 @@ Item {
             Accessible.role: Accessible.ListItem
             Accessible.name: row.bubble.accessibleName
             readonly property bool out: row.bubble.out
-            readonly property bool bare: row.bubble.bare
             // A group's bubbles name their senders; a 1:1 row has the friend's avatar.
             readonly property bool fromMember: row.groupRows
+            // Framed: a picture, video or album in a thin frame of the bubble colour.
+            readonly property bool framed: row.bubble.framed || (row.bubble.body === "album" && !row.bubble.hasQuote)
+            readonly property bool bare: row.bubble.bare && !framed
+            // Without a caption a framed picture carries its time; an album has it under the grid.
+            readonly property bool timeInFrame: framed && (row.bubble.body === "album" || row.bubble.media.caption === "")
             readonly property real maxBubble: Math.floor(row.width * 0.68)
-            readonly property real padX: row.bubble.voicePill ? 12 : 14
-            readonly property real padY: 7
+            readonly property real padX: framed ? 3 : row.bubble.voicePill ? 12 : 14
+            readonly property real padY: framed ? 3 : 7
             readonly property real innerWidth: maxBubble - 2 * padX
             implicitHeight: line.height + 10
 
@@ -159,10 +163,10 @@ Item {
 
                 Rectangle {
                     id: box
-                    objectName: "bubble-box"
                     width: message.bare ? inner.implicitWidth
                                         : Math.min(message.maxBubble, Math.max(row.bubble.hasQuote ? 100 : 0, inner.implicitWidth + 2 * message.padX))
                     height: message.bare ? inner.implicitHeight : Math.max(32, inner.implicitHeight + 2 * message.padY)
+                    objectName: message.framed ? "bubble-frame" : "bubble-box"
                     radius: row.bubble.voicePill ? 19 : 12
                     color: message.bare ? "transparent" : message.out ? row.colors.outgoing : row.colors.incoming
                     Column {
@@ -208,9 +212,20 @@ Item {
                                 }
                             }
                         }
+                        BubbleTimeLine {
+                            objectName: "album-time"
+                            visible: message.timeInFrame && row.bubble.body === "album"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 6
+                            timeLine: row.bubble.timeLine
+                            color: AppTheme.outline
+                        }
                         ReactionChips {
                             visible: row.bubble.reactions.length > 0
                             width: Math.min(naturalWidth, message.innerWidth)
+                            leftPadding: message.framed ? 6 : 0
+                            rightPadding: message.framed ? 6 : 0
+                            bottomPadding: message.framed ? 3 : 0
                             topPadding: 4
                             reactions: row.bubble.reactions
                             color: row.colors.text
@@ -235,6 +250,7 @@ Item {
                 }
 
                 Column {
+                    visible: !message.timeInFrame
                     anchors.bottom: box.bottom
                     Text {
                         visible: row.bubble.footer !== ""
@@ -255,7 +271,14 @@ Item {
             Component { id: textContent; TextBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: linkContent; LinkBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: markedContent; MarkedBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
-            Component { id: pictureContent; PictureBody { model: row.bubble; colors: row.colors } }
+            Component {
+                id: pictureContent
+                PictureBody {
+                    model: row.bubble
+                    colors: row.colors
+                    timeOnMedia: message.timeInFrame ? row.bubble.timeLine.time : ""
+                }
+            }
             Component { id: stickerContent; StickerBody { model: row.bubble; colors: row.colors } }
             Component { id: fileContent; FileBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: voiceContent; VoiceBody { model: row.bubble; colors: row.colors } }

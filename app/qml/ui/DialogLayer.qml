@@ -42,7 +42,7 @@ Item {
             onLoaded: if (!dialogLayer.holds(item, dialogLayer.Window.activeFocusItem)) item.forceActiveFocus()
             // The phone's sheets where a question has that form; the rest
             // are the dialogs.
-            sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, messageMenu: messageActionsSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+            sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionsSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -57,7 +57,7 @@ Item {
                                 card: cardDialog,
                                 "friend-request": requestDialog, reapply: reapplyDialog,
                                 "text-size": textSizeDialog, report: reportDialog,
-                                "moment-audience": momentAudienceDialog,
+                                "moment-audience": momentAudienceDialog, "option-sheet": optionSheet,
                                 "avatar-picker": avatarPickerDialog, "avatar-crop": avatarCropDialog,
                                 "call-member-picker": callMemberPicker })[kind] ?? desktopMenu
 
@@ -72,6 +72,8 @@ Item {
             Component { id: messageActionsSheet; MessageActionsSheet { model: dialog } }
             Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
+            Component { id: mobilePinEntry; MobilePinEntryDialog { model: dialog } }
+            Component { id: optionSheet; OptionSheet { model: dialog } }
             Component { id: linkDialog; LinkDialog { model: dialog } }
             Component { id: linkHistoryDialog; LinkHistoryDialog { model: dialog } }
             Component { id: linkAuthDialog; LinkAuthDialog { model: dialog } }

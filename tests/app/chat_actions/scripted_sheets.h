@@ -44,6 +44,12 @@ class ScriptedSheets final : public ChatSheets {
     pinAnswers.pop_front();
     co_return answer;
   }
+  QCoro::Task<std::optional<bool>> chooseCameraMode() override {
+    ++cameraModesAsked;
+    auto answer = cameraModeAnswers.front();
+    cameraModeAnswers.pop_front();
+    co_return answer;
+  }
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr, QString recipient) override {
     cardRecipients.push_back(recipient);
     co_return std::optional<QList<CardInfo>>(cardAnswer);
@@ -63,6 +69,8 @@ class ScriptedSheets final : public ChatSheets {
   std::deque<std::optional<std::int64_t>> burnAnswers;
   std::deque<std::optional<PinSeal>> pinSetupAnswers;
   std::deque<std::optional<QString>> pinAnswers;
+  std::deque<std::optional<bool>> cameraModeAnswers;
+  int cameraModesAsked = 0;
   std::optional<QList<CardInfo>> cardAnswer;
   // Remembered links the user deletes in the link composer.
   QList<models::LinkPreset> linksToForget;

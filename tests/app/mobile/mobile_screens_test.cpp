@@ -6,12 +6,16 @@
 #include <QTest>
 #include <string_view>
 
+#include "app/support/scripted_camera.h"
 #include "chat_builders.h"
+#include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "mobile/forward/forward_page_model.h"
 #include "desktop/chat/new_chat_flows.h"
 #include "home_screen.h"
 #include "mobile/mobile_home_model.h"
+#include "support/png_bytes.h"
+#include "support/qt_await.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -346,6 +350,101 @@ TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
     EXPECT_TRUE(find("new-call-start")->isEnabled());
     save(QStringLiteral("mobile-new-call"), dark);
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
+  }
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+TEST_F(MobileScreens, TheCameraTileAsksPhotoOrVideoInASheetAndThePhotoGoesOut) {
+  ScriptedCamera camera;
+  root.setCamera(camera);
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    openPeer();
+    tap("composer-add");
+    ASSERT_TRUE(shows("composer-tile-camera"));
+    const int before = camera.photos;
+    tap("composer-tile-camera");
+    ASSERT_TRUE(until([&] { return find("option-sheet") != nullptr; }));
+    EXPECT_NE(find("option-photo"), nullptr);
+    EXPECT_NE(find("option-video"), nullptr);
+    save(QStringLiteral("mobile-camera-mode-sheet"), dark);
+    tap("option-photo");
+    EXPECT_TRUE(until([&] { return camera.photos == before + 1 && find("option-sheet") == nullptr; }));
+    tap("mobile-back");
+  }
+}
+
+TEST_F(MobileScreens, ThePinEntryDialogConfirmsFourCharactersAndShowsThemOnTheEye) {
+  DesktopChatSheets sheets(ui, {}, DesktopChatSheets::Form::sheets);
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    velaro::testing::TaskOutcome<std::optional<QString>> typed(sheets.enterPin(QStringLiteral("猫的名字"), 4, false));
+    ASSERT_TRUE(until([&] { return find("pin-entry-surface") != nullptr; })) << "the phone's form of the dialog";
+    EXPECT_EQ(textOf("pin-entry-hint"), "提示：猫的名字");
+    EXPECT_EQ(textOf("pin-entry-tries"), "还可以试 4 次");
+    tap("pin-entry-field");
+    for (const char key : std::string_view("ab ")) QTest::keyClick(&view, key);
+    EXPECT_FALSE(find("pin-entry-confirm")->isEnabled()) << "three characters are not enough";
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_FALSE(typed.done()) << "nor for the keyboard's done key";
+    QTest::keyClick(&view, '1');
+    EXPECT_TRUE(find("pin-entry-confirm")->isEnabled());
+    save(QStringLiteral("mobile-pin-entry"), dark);
+    tap("pin-entry-reveal");
+    EXPECT_EQ(find("pin-entry-field")->property("echoMode").toInt(), 0) << "shown in the clear";
+    save(QStringLiteral("mobile-pin-entry-shown"), dark);
+    tap("pin-entry-confirm");
+    ASSERT_TRUE(until([&] { return typed.done(); }));
+    EXPECT_EQ(typed.take(), std::optional<QString>(QStringLiteral("ab 1"))) << "as typed, the blank kept";
+  }
+}
+
+TEST_F(MobileScreens, PicturesWithThumbnailsAndVideosAreFramedWithTheirTimeOnThem) {
+  QImage stripes(64, 48, QImage::Format_RGB32);
+  stripes.fill(QColor("#3B82F6"));
+  const QByteArray thumb = velaro::testing::pngBytes(stripes);
+  const auto shown = [&](const char* kind, const char* caption, bool withThumb) {
+    MediaInfo media;
+    media.kind = QString::fromLatin1(kind);
+    media.url = QStringLiteral("blob-") + QString::fromLatin1(kind) + QString::fromUtf8(caption);
+    media.name = QStringLiteral("p.jpg");
+    media.mime = QStringLiteral("image/jpeg");
+    media.width = 640;
+    media.height = 480;
+    media.caption = QString::fromUtf8(caption);
+    if (withThumb) media.thumb = thumb;
+    return media;
+  };
+  const std::pair<int, MediaInfo> messages[] = {
+      {1, shown("image", "", true)}, {2, shown("image", "湖边", true)}, {3, shown("video", "", false)}};
+  for (const auto& [n, media] : messages) {
+    clock_.advance(1000);
+    models::Message message(models::Message::Fields{
+        .id = idOf(n), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}, .media = media});
+    await(state().receiveMessage(account_, peer_, message, false));
+  }
+  root.setPresentation(ApplicationRoot::Mobile);
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    openPeer();
+    for (int n = 1; n <= 3; ++n) {
+      QQuickItem* row = find("message-" + idOf(n));
+      ASSERT_NE(row, nullptr) << n;
+      EXPECT_NE(find("bubble-frame", row), nullptr) << n;
+    }
+    QQuickItem* time = find("media-time", find("message-" + idOf(1)));
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->isVisible()) << "without a caption the time is on the picture";
+    EXPECT_FALSE(find("media-time", find("message-" + idOf(2)))->isVisible()) << "with one it stands beside";
+    save(QStringLiteral("mobile-framed-media"), dark);
+    tap("mobile-back");
   }
 }
 

@@ -6,6 +6,8 @@ Column {
     id: pictureBody
     required property MessageBubbleModel model
     required property var colors
+    // The time drawn on the picture's lower right corner; empty for none.
+    property string timeOnMedia: ""
     spacing: 4
     Component.onCompleted: pictureBody.model.showMedia()
     Rectangle {
@@ -78,6 +80,14 @@ Column {
             label: pictureArea.state === "expired" ? L10n.t("文件已过期")
                  : pictureArea.state === "failed" ? L10n.t("加载失败，点击重试")
                  : pictureBody.model.media.size
+        }
+        MediaBadge {
+            objectName: "media-time"
+            visible: pictureBody.timeOnMedia !== ""
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            y: parent.height - height - 6
+            label: pictureBody.timeOnMedia
         }
         LoadSpinner {
             objectName: "media-loading"

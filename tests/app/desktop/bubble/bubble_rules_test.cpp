@@ -216,6 +216,41 @@ TEST(BubbleContent, BareOrFramed) {
   EXPECT_FALSE(isBareMedia(locked, BubbleContent::locked, false, false));
 }
 
+TEST(BubbleContent, ThePhonesFramedRows) {
+  const auto thumbed = [](const char* kind) {
+    MediaInfo shown = media(kind);
+    shown.thumb = QByteArray("t");
+    return shown;
+  };
+  MediaInfo sticker = thumbed("image");
+  sticker.sticker = true;
+  struct Case {
+    const char* name;
+    std::optional<MediaInfo> media;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"no media", std::nullopt, false},
+      {"video without thumbnail", media("video"), true},
+      {"image with thumbnail", thumbed("image"), true},
+      {"image without thumbnail", media("image"), false},
+      {"sticker with thumbnail", sticker, false},
+      {"file with thumbnail", thumbed("file"), false},
+      {"audio", thumbed("audio"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(framedMedia(c.media), c.framed) << c.name;
+
+  const Message plain = message([&](F& f) { f.media = thumbed("image"); });
+  EXPECT_TRUE(isFramedRow(plain, BubbleContent::media, false));
+  EXPECT_FALSE(isFramedRow(plain, BubbleContent::media, true)) << "a quote puts it in a bubble";
+  EXPECT_FALSE(isFramedRow(plain, BubbleContent::locked, false)) << "locked";
+  const Message burning = message([&](F& f) {
+    f.media = thumbed("video");
+    f.burnTtl = 10;
+  });
+  EXPECT_FALSE(isFramedRow(burning, BubbleContent::media, false)) << "a burn time";
+}
+
 TEST(BubbleContent, VoicePill) {
   const Message voice = message([](F& f) { f.media = media("audio"); });
   EXPECT_TRUE(isVoicePill(voice, BubbleContent::voice, false, false, false, false));

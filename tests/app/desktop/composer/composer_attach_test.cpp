@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/desktop/scripted_ui_host.h"
+#include "app/support/scripted_camera.h"
 #include "app/support/scripted_files.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
@@ -454,6 +455,41 @@ TEST_F(ComposerAttachTest, ThePanelsTilesFollowTheConversationAndEachClosesThePa
   settleUi();
   EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::images, true}, {PickKind::media, true}}))
       << "with a burn time the gallery offers pictures only";
+}
+
+TEST_F(ComposerAttachTest, TheCameraTileAsksPhotoOrVideoUnlessOnlyPicturesMayGo) {
+  ScriptedCamera camera;
+  auto composer = std::make_unique<ComposerModel>(ComposerModel::sendsOf(actions_), ComposerModel::looksOf(actions_),
+                                                  sheets_, ui_, tenEach);
+  composer->useDevices({.picker = picker_, .clipboard = clipboard_, .clock = clock_, .camera = &camera});
+  ASSERT_FALSE(composer->panelTiles().isEmpty());
+  EXPECT_EQ(composer->panelTiles().first().toMap()["key"], "camera");
+  EXPECT_EQ(composer->panelTiles().first().toMap()["label"], "拍照");
+
+  // Dismissed, then a photo, then a video this camera cannot record.
+  sheets_.cameraModeAnswers = {std::nullopt, false, true};
+  for (int i = 0; i < 3; ++i) {
+    composer->runPanelTile("camera");
+    settleUi();
+  }
+  EXPECT_EQ(sheets_.cameraModesAsked, 3);
+  EXPECT_EQ(camera.photos, 1);
+  EXPECT_EQ(camera.videos, 1);
+  EXPECT_EQ(pendingNames(), QList<QString>{"IMG_1.jpg"});
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"无法打开：这台设备不能录视频"});
+
+  // With a burn time only pictures go: the photo is taken without asking.
+  state().setBurnTtl(*chat(), 30);
+  composer->runPanelTile("camera");
+  settleUi();
+  EXPECT_EQ(sheets_.cameraModesAsked, 3);
+  EXPECT_EQ(camera.photos, 2);
+
+  camera.broken = true;
+  composer->runPanelTile("camera");
+  settleUi();
+  EXPECT_EQ(ui_.snackTexts().last(), "无法打开：没有找到摄像头") << "no camera is told, nothing stands in";
+  EXPECT_EQ(pendingNames().size(), 2);
 }
 
 TEST_F(ComposerAttachTest, PanelsExcludeEachOtherAndBackClosesThem) {

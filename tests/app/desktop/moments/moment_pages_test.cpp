@@ -9,7 +9,9 @@
 #include "desktop/moments/moment_detail_model.h"
 #include "desktop/moments/moment_notices_model.h"
 #include "desktop/moments/moments_pane_model.h"
+#include "desktop/pickers/option_sheet_model.h"
 #include "desktop/pickers/picker_model.h"
+#include "app/support/scripted_camera.h"
 #include "l10n/localisation.h"
 #include "moment_pages_fixture.h"
 #include "network/error_text.h"
@@ -67,6 +69,43 @@ TEST_F(MomentComposerTest, AddingKeepsThePicturesThatFitAndTellsWhatDidNot) {
   composer_.add();
   runUntil([&] { return snack() == t("无法打开相册"); });
   EXPECT_EQ(composer_.files().size(), 8);
+}
+
+TEST_F(MomentComposerTest, WithACameraTheSourceIsAskedAndAPhotoJoinsThePictures) {
+  ScriptedCamera camera;
+  MomentPageServices withCamera = services();
+  withCamera.camera = &camera;
+  for (const auto form : {MomentComposerModel::Form::desktopPane, MomentComposerModel::Form::mobilePage}) {
+    MomentComposerModel composer(withCamera, a_, form, {});
+    const auto chooseSource = [&](const char* key, const std::function<bool()>& then) {
+      composer.add();
+      runUntil([&] { return topDialog<OptionSheetModel>() != nullptr; });
+      OptionSheetModel* sheet = topDialog<OptionSheetModel>();
+      EXPECT_EQ(sheet->sheet(), form == MomentComposerModel::Form::mobilePage) << "a sheet on the phone only";
+      EXPECT_EQ(sheet->options().size(), 2);
+      if (key) {
+        sheet->choose(QString::fromLatin1(key));
+      } else {
+        sheet->dismiss();
+      }
+      runUntil(then);
+    };
+    const int photosBefore = camera.photos;
+    chooseSource("camera", [&] { return composer.files().size() == 1; });
+    EXPECT_TRUE(composer.files()[0].toMap()["name"].toString().endsWith(".jpg"));
+    const qsizetype galleryAsks = picker_.asked.size();
+    picker_.answer = {pickedPicture("a.png")};
+    chooseSource("gallery", [&] { return composer.files().size() == 2; });
+    EXPECT_EQ(picker_.asked.size(), galleryAsks + 1);
+    chooseSource(nullptr, [&] { return topDialog<OptionSheetModel>() == nullptr; });
+    EXPECT_EQ(composer.files().size(), 2) << "a dismissed sheet adds nothing";
+    EXPECT_EQ(camera.photos, photosBefore + 1);
+
+    camera.broken = true;
+    chooseSource("camera", [&] { return snack() == t("无法打开摄像头"); });
+    EXPECT_EQ(composer.files().size(), 2);
+    camera.broken = false;
+  }
 }
 
 TEST_F(MomentComposerTest, PublishingToAllFriendsAsksForNoneAndOpensTheNewMoment) {

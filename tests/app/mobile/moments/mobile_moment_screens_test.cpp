@@ -132,6 +132,15 @@ TEST_F(MobileMomentScreens, TheComposerAndItsAudienceSheet) {
     save(QStringLiteral("mobile-moment-audience"), dark);
     ui.dialogList()->at(0)->dismiss();
     QCoreApplication::processEvents();
+
+    tap("moment-compose-add");
+    ASSERT_TRUE(until([&] { return find("option-sheet") != nullptr; })) << "the camera or the gallery";
+    EXPECT_NE(find("option-camera"), nullptr);
+    EXPECT_NE(find("option-gallery"), nullptr);
+    QCoreApplication::processEvents();
+    save(QStringLiteral("mobile-moment-source"), dark);
+    ui.dialogList()->at(0)->dismiss();
+    QCoreApplication::processEvents();
   }
 }
 

@@ -1,0 +1,59 @@
+#include "camera/camera.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include "l10n/localisation.h"
+#include "runtime/errors.h"
+#include "services/calls/capture_devices.h"
+#include "store/local_store.h"
+
+namespace velaro::app::camera {
+namespace {
+
+const QString kFolder = QStringLiteral("camera");
+
+// A name no earlier photo of this run has: a second photo within the same
+// second gets a counter.
+QString freshPath(const QString& folder, const QString& stamp) {
+  QString name = QStringLiteral("IMG_") + stamp + QStringLiteral(".jpg");
+  for (int n = 2; QFile::exists(folder + QLatin1Char('/') + name); ++n) {
+    name = QStringLiteral("IMG_%1_%2.jpg").arg(stamp).arg(n);
+  }
+  return folder + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
+QCoro::Task<media::PickedMedia> DeviceCamera::takePhoto() {
+  const QByteArray jpeg = co_await capture_->captureJpeg(kPhotoSize);
+  const QString folder = co_await appTempFolder(kFolder);
+  const QString stamp = QDateTime::fromMSecsSinceEpoch(clock_.nowMs()).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+  const QString path = freshPath(folder, stamp);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.flush()) {
+    const QString reason = file.errorString();
+    file.remove();
+    throw StateError(t(QStringLiteral("照片保存失败：{p0}"), {{QStringLiteral("p0"), reason}}));
+  }
+  co_return media::PickedMedia{.name = QFileInfo(path).fileName(),
+                               .mime = QStringLiteral("image/jpeg"),
+                               .size = jpeg.size(),
+                               .path = path,
+                               .read = [jpeg]() -> QCoro::Task<QByteArray> { co_return jpeg; }};
+}
+
+QCoro::Task<media::PickedMedia> DeviceCamera::recordVideo() {
+  throw StateError(t(QStringLiteral("这台设备不能录视频")));
+  co_return {};
+}
+
+std::unique_ptr<Camera> machineCamera(Clock& clock) {
+  auto devices = std::make_shared<calls::DeviceRtcBackend>(&calls::microphonePresent);
+  return std::make_unique<DeviceCamera>(std::make_shared<GstStillCapture>(std::move(devices)), clock);
+}
+
+QCoro::Task<void> clearCameraTemp() { co_await clearAppTempFolder(kFolder); }
+
+}  // namespace velaro::app::camera
