@@ -21,7 +21,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         sourceComponent: {
             switch (page.key[0]) {
-            case "new": return addFriendPane
+            case "settings": return page.key[1] === "qr" ? myQrPane : missingPane
             case "draft": return draftPane
             case "group": return groupPane
             default: return missingPane
@@ -29,12 +29,8 @@ Rectangle {
         }
     }
     Component {
-        id: addFriendPane
-        DesktopAddFriend {
-            id: addFriendScreen
-            model: page.appRoot.newAddFriend(page.home, addFriendScreen)
-            myQr: page.appRoot.newMyQr(true, addFriendScreen)
-        }
+        id: myQrPane
+        DesktopMyQrPage { id: myQrScreen; model: page.appRoot.newMyQr(false, myQrScreen) }
     }
     Component {
         id: draftPane

@@ -1,4 +1,4 @@
-#include "route/accessible_tree.h"
+#include "reader/accessible_tree.h"
 
 #include <QAccessible>
 #include <QJsonObject>
