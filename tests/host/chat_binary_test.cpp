@@ -140,13 +140,15 @@ QString onboard(Person& person, const QString& name, const QString& homeObject =
 
 // Through the windows: the inviter copies the link under its own QR code (its
 // add-friend pane's), the invitee pastes it into its add-friend page and
-// sends the request, the inviter accepts it on its requests page. The names
-// each then sees of the other among its contacts (the invitee's at the
-// inviter first); empty ones when that failed.
+// sends the request, the inviter accepts it on its requests page (a
+// desktop inviter, then in the new conversation). The names each then sees
+// of the other among its contacts (the invitee's at the inviter first);
+// empty ones when that failed.
 std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   inviter.openContacts();
   inviter.tap(QStringLiteral("contacts-add-friend"));
   inviter.tap(QStringLiteral("my-qr-copy"));
+  if (inviter.treeOnceShown(QStringLiteral("snack-text"), QStringLiteral("已复制")).isEmpty()) return {};
   invitee.openContacts();
   invitee.tap(invitee.mobile ? QStringLiteral("mobile-add-friend") : QStringLiteral("contacts-add-friend"));
   invitee.tap(QStringLiteral("add-friend-paste"));
@@ -154,6 +156,9 @@ std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   inviter.openContacts();
   inviter.tap(kContactRow, QStringLiteral("新的联系人请求"));
   inviter.tap(QStringLiteral("request-accept"));
+  // Accepting opens the conversation with the new friend, in the chats.
+  if (nodeOf(inviter.treeOnceShown(kTitle, QStringLiteral("bob")), kTitle).isEmpty()) return {};
+  inviter.openContacts();
   return {nameOf(inviter.contactOnceShown(QStringLiteral("bob"))),
           nameOf(invitee.contactOnceShown(QStringLiteral("alice")))};
 }
