@@ -71,7 +71,11 @@ QCoro::Task<void> AddFriendPaneModel::runCheck(QString text, bool fromCamera) {
   const QPointer<AddFriendPaneModel> self(this);
   QCoro::Task<bool> copying = handleContactCopyCode(state_, ui_, this, account_, text);
   const bool copyCode = co_await std::move(copying);
-  if (copyCode || !self) co_return;
+  if (!self) co_return;
+  if (copyCode) {
+    emit contactCopyHandled();
+    co_return;
+  }
   show(checkInviteLink(state_, ui_, account_, text, cardUsername_, fromCamera, now()));
 }
 

@@ -88,6 +88,8 @@ class AddFriendPaneModel : public QObject {
   void greetingChanged();
   // The request went out (after its snack).
   void requestSent();
+  // A contact-copy code was handled instead of an invite.
+  void contactCopyHandled();
 
  private:
   void startCheck(const QString& text, bool fromCamera);

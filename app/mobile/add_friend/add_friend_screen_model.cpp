@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "invites/contact_copy_code.h"
 #include "runtime/detached.h"
 
 namespace velaro::app {
@@ -17,6 +18,11 @@ AddFriendScreenModel::AddFriendScreenModel(AddFriendServices services, QrCameraS
   // A recognised invite stops the camera until the next rescan.
   connect(&invite_, &AddFriendPaneModel::changed, this, [this] {
     if (invite_.resultShown() && cameraOn_) scanner_.stop();
+  });
+  // After the contact copy's question the camera reads again, the same code too.
+  connect(&invite_, &AddFriendPaneModel::contactCopyHandled, this, [this] {
+    lastScanned_.clear();
+    if (cameraOn_ && !invite_.resultShown()) startScannerNextFrame();
   });
   if (initialLink.isEmpty()) startDetached(openIfAuthorized(), QStringLiteral("add-friend camera"));
 }
@@ -57,6 +63,8 @@ void AddFriendScreenModel::detect(const QString& raw) {
   const QString text = raw.trimmed();
   if (text.isEmpty() || text == lastScanned_ || invite_.resultShown()) return;
   lastScanned_ = text;
+  // A contact-copy code leads to its question: the camera rests meanwhile.
+  if (invites::parseContactCopyCode(text)) scanner_.stop();
   invite_.checkFromCamera(text);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "add_friend_fixture.h"
+#include "invites/contact_copy_code.h"
 #include "mobile/add_friend/add_friend_screen_model.h"
 
 // The phone's add-friend page over a real application state: when the
@@ -124,6 +125,23 @@ TEST_F(AddFriendScreen, RescanningClearsTheResultAndStartsTheCameraAgain) {
   scanner.show(link);
   QCoreApplication::processEvents();
   EXPECT_TRUE(model->invite()->resultShown()) << "the last code may be read again after a rescan";
+}
+
+TEST_F(AddFriendScreen, AContactCopyCodeRestsTheCameraUntilItsQuestionIsAnswered) {
+  auto model = screen();
+  ASSERT_TRUE(scanner.running);
+  ui.confirmAnswers = {false, false};
+  const QString code = invites::contactCopyCode(inviteOf("S-old"));
+  scanner.show(code);
+  EXPECT_FALSE(scanner.running) << "the camera rests while the question is open";
+  ASSERT_TRUE(until([&] {
+    clock_.advance(0);  // the frame after the answer
+    return ui.confirms.size() == 1 && scanner.running;
+  }));
+  EXPECT_EQ(ui.confirms.front().title, QStringLiteral("复制联系人")) << "the copy's question, not the invite checks";
+  EXPECT_FALSE(model->invite()->resultShown());
+  scanner.show(code);
+  ASSERT_TRUE(until([&] { return ui.confirms.size() == 2; })) << "the same code may be read again afterwards";
 }
 
 TEST_F(AddFriendScreen, ACardsUnsignedUsernameBarsRescanning) {
