@@ -103,6 +103,13 @@ TEST_F(MobileContactScreens, TheFriendPageWithItsFeedAndMute) {
   EXPECT_FALSE(peer_->muted) << "a tap on the row turns it over";
 }
 
+TEST_F(MobileContactScreens, TheAddFriendPageGivesItsPlaceToTheOwnQrCode) {
+  ASSERT_TRUE(showMobile(false, {"new", "1"}));
+  tap("add-friend-my-qr");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"settings", "qr"}}));
+  EXPECT_NE(find("my-qr-copy"), nullptr) << "the own QR code with its link";
+}
+
 TEST_F(MobileContactScreens, ReportingAFriendAsksInThePhonesSheet) {
   for (const bool dark : {false, true}) {
     ASSERT_TRUE(showMobile(dark, {"friend", peer_->sid}));
