@@ -203,9 +203,13 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   groupCallLayer_ = std::make_unique<DesktopGroupCallLayer>(state, ui, *clock_, *callDevice_, std::move(invitePicker));
   groupCallPages_ = desktop ? std::make_unique<DesktopGroupCallPages>(state, *desktop, *groupCallLayer_) : nullptr;
   groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
-  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd)) : nullptr;
+  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd),
+                                                               [this] { return presentation_ == Mobile; })
+                          : nullptr;
   receivedNotes_ = std::make_unique<ReceivedNoteViewer>(state, ui, openedFeedNote_, [this] { return home_.data(); });
-  reportQuestions_ = desktop ? std::make_unique<DesktopReportQuestions>(*desktop) : nullptr;
+  reportQuestions_ = desktop ? std::make_unique<WindowReportQuestions>(
+                                        *desktop, [this] { return presentation_ == Mobile; })
+                                  : nullptr;
   reporter_ = reportQuestions_ ? std::make_unique<MailReporter>(MailReporterServices{
                                      .state = state,
                                      .ui = ui,
@@ -214,7 +218,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                      .clipboard = clipboard_,
                                      .supportAddress = sorvaniHelpLinks().supportEmail})
                                : nullptr;
-  avatarEditor_ = desktop ? std::make_unique<DesktopFriendAvatarEditor>(state, *desktop) : nullptr;
+  avatarEditor_ = desktop ? std::make_unique<WindowFriendAvatarEditor>(
+                                      state, *desktop, [this] { return presentation_ == Mobile; })
+                                : nullptr;
   myAvatarEditor_ = desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_) : nullptr;
   callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, *groupCallLayer_);
   emit callPagesChanged();

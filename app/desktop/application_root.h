@@ -22,6 +22,7 @@
 #include "desktop/location/map_environment.h"
 #include "desktop/add_friend/card_add_friend.h"
 #include "desktop/add_friend/zxing_qr_image_reader.h"
+#include "mobile/add_friend/qr_camera_scanner.h"
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
@@ -53,6 +54,7 @@
 
 namespace velaro::app {
 
+struct AddFriendServices;
 struct PaneServices;
 
 class Application;
@@ -150,6 +152,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The add-friend pane of the current sub-account, owned by the page; with
   // the invite of the card that opened it, if one did.
   Q_INVOKABLE QObject* newAddFriend(QObject* home, QObject* page);
+  // The phone's add-friend page (a card's invite as the pane finds it).
+  Q_INVOKABLE QObject* newAddFriendScreen(QObject* home, QObject* page);
   // The current sub-account's invite QR code, owned by the page: inside the
   // add-friend pane when embedded, else the page of its own.
   Q_INVOKABLE QObject* newMyQr(bool embedded, QObject* page);
@@ -256,6 +260,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   static QObject* handTo(QObject* model, QObject* page);
   // None before a state with a current sub-account, or off the desktop.
   std::optional<RequestPageServices> requestPageServices();
+  std::optional<AddFriendServices> addFriendServices(QObject* home);
   std::optional<MomentPageServices> momentPageServices(QObject* home);
   FavoritePageServices favoritePageServices(HomeModel& home);
   FavoritesScreenServices favoritesScreenServices(HomeModel& home);
@@ -306,6 +311,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QPointer<HomeModel> home_;
   CardAddFriend cardAddFriend_;
   ZxingQrImageReader qrReader_;
+  NoQrCameraScanner qrScanner_;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
@@ -322,9 +328,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   notes::OpenNotes openNotes_;
   AccountMoves* moves_ = nullptr;
   // Reports of users and groups, on the desktop's UI host.
-  std::unique_ptr<DesktopReportQuestions> reportQuestions_;
+  std::unique_ptr<WindowReportQuestions> reportQuestions_;
   std::unique_ptr<MailReporter> reporter_;
-  std::unique_ptr<DesktopFriendAvatarEditor> avatarEditor_;
+  std::unique_ptr<WindowFriendAvatarEditor> avatarEditor_;
   std::unique_ptr<DesktopMyAvatarEditor> myAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   std::unique_ptr<camera::Camera> machineCamera_;

@@ -9,6 +9,7 @@
 #include "desktop/contacts/contact_list_model.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/group/group_pane_model.h"
+#include "mobile/add_friend/add_friend_screen_model.h"
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/pickers/contact_pick_model.h"
 #include "desktop/home/account_switcher_model.h"
@@ -137,19 +138,34 @@ QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {
   return handTo(new DisconnectedPageModel(*services, state_->current()), page);
 }
 
-QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
+std::optional<AddFriendServices> ApplicationRoot::addFriendServices(QObject* home) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
-  const AddFriendServices services{.state = *state_,
-                                   .ui = *ui_,
-                                   .clock = *clock_,
-                                   .home = *homeModel,
-                                   .clipboard = clipboard_,
-                                   .picker = filePicker_,
-                                   .qrReader = qrReader_};
-  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(*homeModel, state_->current());
-  auto* model = invite ? new AddFriendPaneModel(services, state_->current(), invite->link, invite->cardUsername)
-                       : new AddFriendPaneModel(services, state_->current());
+  if (!state_ || !state_->current() || !homeModel) return std::nullopt;
+  return AddFriendServices{.state = *state_,
+                           .ui = *ui_,
+                           .clock = *clock_,
+                           .home = *homeModel,
+                           .clipboard = clipboard_,
+                           .picker = filePicker_,
+                           .qrReader = qrReader_};
+}
+
+QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
+  const std::optional<AddFriendServices> services = addFriendServices(home);
+  if (!services || !page) return nullptr;
+  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(services->home, state_->current());
+  auto* model = invite ? new AddFriendPaneModel(*services, state_->current(), invite->link, invite->cardUsername)
+                       : new AddFriendPaneModel(*services, state_->current());
+  return handTo(model, page);
+}
+
+QObject* ApplicationRoot::newAddFriendScreen(QObject* home, QObject* page) {
+  const std::optional<AddFriendServices> services = addFriendServices(home);
+  if (!services || !page) return nullptr;
+  const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(services->home, state_->current());
+  auto* model = invite ? new AddFriendScreenModel(*services, qrScanner_, state_->current(), invite->link,
+                                                  invite->cardUsername)
+                       : new AddFriendScreenModel(*services, qrScanner_, state_->current());
   return handTo(model, page);
 }
 

@@ -1,17 +1,18 @@
 // Two real SorvaniChat programs (the test build of the host), each with its own data folder, against one
 // real relay and one private Secret Service on the test run's X server: both
-// create identities through the window, become friends through the test
-// route's invite link, open their conversation and write to each other
-// through the composer (xdotool types, Enter sends). Each sees the other's
-// message arrive as a new bubble of its pane, read from its window's
-// accessibility tree as a screen reader would. A second run does the same
-// with one program in the mobile presentation.
+// create identities through the window and become friends through it (the
+// inviter copies the link of its own QR code, the invitee pastes it into its
+// add-friend page and sends the request, the inviter accepts it on its
+// requests page), open their conversation from the friend's page and write to
+// each other through the composer (xdotool clicks and types, Enter sends).
+// Each sees the other's message arrive as a new bubble of its pane, read from
+// its window's accessibility tree as a screen reader would. A second run does
+// the same with the invitee in the mobile presentation.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "onboarding_driver.h"
@@ -20,8 +21,6 @@
 #include "support/secret_service/private_secret_service.h"
 
 namespace VELARO_FILE_SCOPE {
-
-using velaro::testing::waitForLine;
 
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
@@ -34,6 +33,12 @@ const QString kTitle = QStringLiteral("chat-header-title-area");
 const QString kMobileTitle = QStringLiteral("mobile-bar-title");
 // The mobile home's messages tab.
 const QString kMobileHome = QStringLiteral("mobile-tab-2");
+// Where the contacts are: the rail's section, the phone's first tab.
+const QString kRailContacts = QStringLiteral("rail-contacts");
+const QString kMobileContacts = QStringLiteral("mobile-tab-0");
+// A row of the contacts, named by its title.
+const QString kContactRow = QStringLiteral("contact-row-body");
+const QString kMobileContactRow = QStringLiteral("mobile-contact-row");
 
 // The first element of the tree whose object name starts with `object` and
 // whose name holds the text, or an empty object.
@@ -60,27 +65,18 @@ struct Person {
   QTemporaryDir data;
   QProcess app;
   QString seen;
+  bool mobile = false;
 
   void start(const velaro::relay_client::RelayProcess& relay, const QStringList& options = {}) {
+    mobile = options.contains(QStringLiteral("--mobile"));
     velaro::testing::startAgainstRelay(app, QStringLiteral(SORVANI_CHAT_BINARY), runtime.path(), data.path(),
                                        relay.port(), QString::fromStdString(relay.ca_file().string()), options);
-  }
-  void command(const QString& line) { velaro::testing::routeCommand(app, line); }
-  // The first capture of the pattern in a line of the output, waiting for it.
-  QString awaitCapture(const QString& pattern) {
-    const QRegularExpression expression(pattern);
-    for (;;) {
-      const QRegularExpressionMatch match = expression.match(seen);
-      if (match.hasMatch()) return match.captured(1);
-      if (!app.waitForReadyRead(30000)) return {};
-      seen += QString::fromUtf8(app.readAll());
-    }
   }
   // The window's accessibility tree once it shows an element whose object
   // name starts with `object` and whose name holds the text; empty after 30 s
   // of silence.
   QJsonArray treeOnceShown(const QString& object, const QString& text = {}) {
-    return velaro::testing::routeTree(app, seen, QStringLiteral("tree"), object, text);
+    return velaro::testing::windowTree(app, seen, QStringLiteral("tree"), object, text);
   }
   // Types the text into the focused composer and sends it with Enter; the
   // bubble it makes in the window.
@@ -93,15 +89,31 @@ struct Person {
   QJsonObject bubbleOnceShown(const QString& text) {
     return nodeOf(treeOnceShown(kBubble, text), kBubble, text);
   }
-  // Clicks the middle of the element as a finger would tap it.
-  void tap(const QString& object) {
-    const QJsonObject node = nodeOf(treeOnceShown(object), object);
-    ASSERT_FALSE(node.isEmpty()) << object.toStdString() << "\n" << seen.toStdString();
+  // Clicks the middle of the element, once shown, as a finger would tap it:
+  // the first whose object name starts with `object` and whose name holds
+  // the text. The window is raised first, as the two may overlap.
+  void tap(const QString& object, const QString& text = {}) {
+    const QJsonObject node = nodeOf(treeOnceShown(object, text), object, text);
+    ASSERT_FALSE(node.isEmpty()) << object.toStdString() << " " << text.toStdString() << "\n" << seen.toStdString();
     const int x = node[QStringLiteral("x")].toInt() + node[QStringLiteral("width")].toInt() / 2;
     const int y = node[QStringLiteral("y")].toInt() + node[QStringLiteral("height")].toInt() / 2;
+    EXPECT_EQ(velaro::testing::raiseWindowOf(app), "");
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
                                         QStringLiteral("click"), QStringLiteral("1")}),
               "");
+  }
+  void openContacts() { tap(mobile ? kMobileContacts : kRailContacts); }
+  // The contacts' row of the friend once it shows.
+  QJsonObject contactOnceShown(const QString& name) {
+    const QString row = mobile ? kMobileContactRow : kContactRow;
+    return nodeOf(treeOnceShown(row, name), row, name);
+  }
+  // From the contacts' row of the friend to the conversation: the friend's
+  // page, then its chat action.
+  void openConversationWith(const QString& name) {
+    openContacts();
+    tap(mobile ? kMobileContactRow : kContactRow, name);
+    tap(mobile ? QStringLiteral("friend-page-action-chat") : QStringLiteral("friend-info-action-chat"));
   }
   // Types the text into the mobile composer and taps its send button; the
   // bubble it makes in the window.
@@ -120,25 +132,35 @@ struct Person {
 };
 
 // Creates the identity through the window until the home (its element
-// homeObject) shows and the test route is ready; the failure, or "".
+// homeObject) shows; the failure, or "".
 QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings")) {
-  const QString failure =
-      velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen, homeObject);
-  if (!failure.isEmpty()) return failure;
-  return waitForLine(person.app, QStringLiteral("test route: ready"), person.seen) ? QString()
-                                                                                   : QStringLiteral("no test route");
+  return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
+                                                      homeObject);
 }
 
-// The inviter's invite link, read by the invitee: the SIDs each then sees of
-// the other (the invitee's at the inviter first); empty ones when that failed.
+// Through the windows: the inviter copies the link under its own QR code (its
+// add-friend pane's), the invitee pastes it into its add-friend page and
+// sends the request, the inviter accepts it on its requests page (a
+// desktop inviter, then in the new conversation). The names each then sees
+// of the other among its contacts (the invitee's at the inviter first);
+// empty ones when that failed.
 std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
-  inviter.command(QStringLiteral("invite"));
-  const QString link = inviter.awaitCapture(QStringLiteral("test route: invite (\\S+)"));
-  if (link.isEmpty()) return {};
-  invitee.command(QStringLiteral("befriend ") + link);
-  const QString inviteeSid = inviter.awaitCapture(QStringLiteral("test route: friend (\\S+)"));
-  const QString inviterSid = invitee.awaitCapture(QStringLiteral("test route: friend (\\S+)"));
-  return {inviteeSid, inviterSid};
+  inviter.openContacts();
+  inviter.tap(QStringLiteral("contacts-add-friend"));
+  inviter.tap(QStringLiteral("my-qr-copy"));
+  if (inviter.treeOnceShown(QStringLiteral("snack-text"), QStringLiteral("已复制")).isEmpty()) return {};
+  invitee.openContacts();
+  invitee.tap(invitee.mobile ? QStringLiteral("mobile-add-friend") : QStringLiteral("contacts-add-friend"));
+  invitee.tap(QStringLiteral("add-friend-paste"));
+  invitee.tap(QStringLiteral("add-friend-send"));
+  inviter.openContacts();
+  inviter.tap(kContactRow, QStringLiteral("新的联系人请求"));
+  inviter.tap(QStringLiteral("request-accept"));
+  // Accepting opens the conversation with the new friend, in the chats.
+  if (nodeOf(inviter.treeOnceShown(kTitle, QStringLiteral("bob")), kTitle).isEmpty()) return {};
+  inviter.openContacts();
+  return {nameOf(inviter.contactOnceShown(QStringLiteral("bob"))),
+          nameOf(invitee.contactOnceShown(QStringLiteral("alice")))};
 }
 
 TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
@@ -151,14 +173,13 @@ TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
     ASSERT_EQ(onboard(*person, QString::fromLatin1(name)), "") << name << "\n" << person->seen.toStdString();
   }
 
-  const auto [bobSid, aliceSid] = befriend(alice, bob);
-  ASSERT_FALSE(bobSid.isEmpty()) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
-  ASSERT_FALSE(aliceSid.isEmpty()) << bob.seen.toStdString();
+  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
+  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
+  ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
 
-  for (auto [person, sid, friendName] :
-       {std::tuple{&alice, bobSid, "bob"}, std::tuple{&bob, aliceSid, "alice"}}) {
-    person->command(QStringLiteral("open ") + sid);
+  for (auto [person, friendName] : {std::pair{&alice, "bob"}, std::pair{&bob, "alice"}}) {
     const QString name = QString::fromLatin1(friendName);
+    person->openConversationWith(name);
     const QJsonObject title = nodeOf(person->treeOnceShown(kTitle, name), kTitle, name);
     ASSERT_EQ(title[QStringLiteral("name")].toString(), name) << "the friend's pane opened\n"
                                                               << person->seen.toStdString();
@@ -194,14 +215,14 @@ TEST(ChatBinary, AMobileAndADesktopProgramWriteToEachOther) {
   ASSERT_EQ(onboard(alice, QStringLiteral("alice")), "") << alice.seen.toStdString();
   ASSERT_EQ(onboard(bob, QStringLiteral("bob"), kMobileHome), "") << bob.seen.toStdString();
 
-  const auto [bobSid, aliceSid] = befriend(alice, bob);
-  ASSERT_FALSE(bobSid.isEmpty()) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
-  ASSERT_FALSE(aliceSid.isEmpty()) << bob.seen.toStdString();
+  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
+  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
+  ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
 
-  for (auto [person, sid, friendName, title] : {std::tuple{&alice, bobSid, "bob", kTitle},
-                                                std::tuple{&bob, aliceSid, "alice", kMobileTitle}}) {
-    person->command(QStringLiteral("open ") + sid);
+  for (auto [person, friendName, title] :
+       {std::tuple{&alice, "bob", kTitle}, std::tuple{&bob, "alice", kMobileTitle}}) {
     const QString name = QString::fromLatin1(friendName);
+    person->openConversationWith(name);
     const QJsonObject shown = nodeOf(person->treeOnceShown(title, name), title, name);
     ASSERT_EQ(nameOf(shown), name) << "the friend's conversation opened\n" << person->seen.toStdString();
   }

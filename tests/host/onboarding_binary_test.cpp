@@ -1,4 +1,4 @@
-// Runs SorvaniChat (its test build, read through the test route) against a
+// Runs SorvaniChat (its test build, read through its tree reader) against a
 // real relay and a private Secret Service on the test run's X server, creates
 // an identity through the window with the keyboard (xdotool), ends the
 // program with SIGTERM, finds the identity in the secret store and the data

@@ -11,8 +11,8 @@
 #include "program_output.h"
 
 // Drives the test build of SorvaniChat through its window with the keyboard
-// (xdotool) on the run's X server, and reads the window through its test
-// route.
+// and the pointer (xdotool) on the run's X server, and reads the window
+// through its tree reader.
 namespace velaro::testing {
 
 // Starts the program kept inside the runtime folder (see keepInside), with
@@ -41,23 +41,31 @@ inline QString focusWindowOf(const QProcess& app) {
                   QStringLiteral("windowfocus"), QStringLiteral("--sync")});
 }
 
-// Writes a command line to the test route (see route/chat_test_route.h).
-inline void routeCommand(QProcess& app, const QString& line) {
+// Raises the program's window above the others and gives it the keyboard
+// focus, so that clicks land on it; the error text, or "".
+inline QString raiseWindowOf(const QProcess& app) {
+  return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                  QString::number(app.processId()), QStringLiteral("--name"), QStringLiteral("Sorvani Chat"),
+                  QStringLiteral("windowraise"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+}
+
+// Writes a command line to the tree reader (see reader/tree_reader.h).
+inline void readerCommand(QProcess& app, const QString& line) {
   app.write((line + QLatin1Char('\n')).toUtf8());
   app.waitForBytesWritten(10000);
 }
 
-// The window's accessibility tree from the test route's "tree" or "focused"
+// The window's accessibility tree from the tree reader's "tree" or "focused"
 // command, written into the program's runtime folder, once the window shows
 // the element it waits for; empty after 30 s of silence. The program's
 // output collects in seen.
-inline QJsonArray routeTree(QProcess& app, QString& seen, const QString& command, const QString& object,
+inline QJsonArray windowTree(QProcess& app, QString& seen, const QString& command, const QString& object,
                             const QString& text = {}) {
   const QString file = QDir(app.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR")))
                            .filePath(QStringLiteral("tree.json"));
   const qsizetype from = seen.size();
-  routeCommand(app, QStringList{command, file, object, text}.join(QLatin1Char(' ')).trimmed());
-  while (seen.indexOf(QStringLiteral("test route: tree written"), from) < 0) {
+  readerCommand(app, QStringList{command, file, object, text}.join(QLatin1Char(' ')).trimmed());
+  while (seen.indexOf(QStringLiteral("tree reader: tree written"), from) < 0) {
     if (!app.waitForReadyRead(30000)) return {};
     seen += QString::fromUtf8(app.readAll());
   }
@@ -69,7 +77,7 @@ inline QJsonArray routeTree(QProcess& app, QString& seen, const QString& command
 // The test build's window shows the home: the element named homeObject
 // (the desktop's rail, or the mobile home's messages tab).
 inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = QStringLiteral("rail-settings")) {
-  return !routeTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
+  return !windowTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
 }
 
 // From the welcome step to the home of the test build, read from its
@@ -79,7 +87,7 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
                                            QString& seen,
                                            const QString& homeObject = QStringLiteral("rail-settings")) {
-  if (routeTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
+  if (windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
     return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
   const QList<QStringList> steps = {
@@ -91,7 +99,7 @@ inline QString createIdentityThroughWindow(QProcess& app, const QString& usernam
     if (const QString failure = xdotool(step); !failure.isEmpty()) return failure;
   }
   // The step gives the user name the focus once it has slid in.
-  if (routeTree(app, seen, QStringLiteral("focused"), QStringLiteral("account-username")).isEmpty()) {
+  if (windowTree(app, seen, QStringLiteral("focused"), QStringLiteral("account-username")).isEmpty()) {
     return QStringLiteral("no quick creation");
   }
   // The note is four fields on, and Enter there submits.

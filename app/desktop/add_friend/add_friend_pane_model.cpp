@@ -52,18 +52,31 @@ QString AddFriendPaneModel::idLine() const {
 
 QString AddFriendPaneModel::validity() const { return result_ ? inviteValidity(result_->link.e, now()) : QString(); }
 
-void AddFriendPaneModel::check(const QString& text) {
+void AddFriendPaneModel::check(const QString& text) { startCheck(text, false); }
+
+void AddFriendPaneModel::checkFromCamera(const QString& text) { startCheck(text, true); }
+
+void AddFriendPaneModel::startCheck(const QString& text, bool fromCamera) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return;
-  startDetached(runCheck(trimmed), QStringLiteral("add-friend check"));
+  startDetached(runCheck(trimmed, fromCamera), QStringLiteral("add-friend check"));
 }
 
-QCoro::Task<void> AddFriendPaneModel::runCheck(QString text) {
+void AddFriendPaneModel::clearResult() {
+  setGreeting({});
+  if (result_) show(std::nullopt);
+}
+
+QCoro::Task<void> AddFriendPaneModel::runCheck(QString text, bool fromCamera) {
   const QPointer<AddFriendPaneModel> self(this);
   QCoro::Task<bool> copying = handleContactCopyCode(state_, ui_, this, account_, text);
   const bool copyCode = co_await std::move(copying);
-  if (copyCode || !self) co_return;
-  show(checkInviteLink(state_, ui_, account_, text, cardUsername_, false, now()));
+  if (!self) co_return;
+  if (copyCode) {
+    emit contactCopyHandled();
+    co_return;
+  }
+  show(checkInviteLink(state_, ui_, account_, text, cardUsername_, fromCamera, now()));
 }
 
 void AddFriendPaneModel::show(std::optional<ScannedInvite> result) {
@@ -143,7 +156,8 @@ QCoro::Task<void> AddFriendPaneModel::runSend() {
   setBusy(false);
   if (!sent) co_return;
   showSnack(ui_, t(QStringLiteral("好友请求已发送，对方同意后会出现在联系人里")));
-  if (home_) home_->close();
+  emit requestSent();
+  if (self && home_) home_->close();
 }
 
 void AddFriendPaneModel::setBusy(bool busy) {

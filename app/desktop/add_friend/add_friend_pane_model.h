@@ -71,6 +71,11 @@ class AddFriendPaneModel : public QObject {
 
   // Enter in the link field and "识别": checks the trimmed text.
   Q_INVOKABLE void check(const QString& text);
+  // A code the live camera read: a friend's marks them verified, and the
+  // request goes out verified.
+  void checkFromCamera(const QString& text);
+  // Back to no result and an empty greeting, as before the last check.
+  void clearResult();
   Q_INVOKABLE void paste();
   // "打开二维码图片".
   Q_INVOKABLE void fromImage();
@@ -81,9 +86,14 @@ class AddFriendPaneModel : public QObject {
   void changed();
   void linkTextChanged();
   void greetingChanged();
+  // The request went out (after its snack).
+  void requestSent();
+  // A contact-copy code was handled instead of an invite.
+  void contactCopyHandled();
 
  private:
-  QCoro::Task<void> runCheck(QString text);
+  void startCheck(const QString& text, bool fromCamera);
+  QCoro::Task<void> runCheck(QString text, bool fromCamera);
   QCoro::Task<void> watchUsername(int serial, Pending<std::optional<QString>> username);
   QCoro::Task<void> runFromImage();
   QCoro::Task<void> runSend();

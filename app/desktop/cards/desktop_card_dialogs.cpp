@@ -23,6 +23,7 @@ QCoro::Task<void> DesktopCardDialogs::showCard(AccountPtr account, CardInfo card
   const CardAction action = page.action;
   const std::optional<invites::InviteLink> link = page.status.link;
   auto* dialog = new CardDialogModel(std::move(page), &ui_);
+  if (onPhone_ && onPhone_()) dialog->showAsSheet();
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return;
   if (action == CardAction::add && link) {

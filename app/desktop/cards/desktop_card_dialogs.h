@@ -20,8 +20,10 @@ class DesktopCardDialogs final : public ContactCardViewer {
   // Opens the add-friend page with a card's invitation.
   using AddFriendOpener = std::function<void(AccountPtr, invites::InviteLink)>;
 
-  DesktopCardDialogs(DesktopUiHost& ui, AppState& state, Clock& clock, AddFriendOpener openAdd)
-      : ui_(ui), state_(state), clock_(&clock), openAdd_(std::move(openAdd)) {}
+  // A card shows as the phone's page while onPhone says so.
+  DesktopCardDialogs(DesktopUiHost& ui, AppState& state, Clock& clock, AddFriendOpener openAdd,
+                     std::function<bool()> onPhone = {})
+      : ui_(ui), state_(state), clock_(&clock), openAdd_(std::move(openAdd)), onPhone_(std::move(onPhone)) {}
 
   QCoro::Task<void> showCard(AccountPtr account, CardInfo card, bool referable) override;
   // The page is the one the dialogs open from: once it has gone, what
@@ -46,6 +48,7 @@ class DesktopCardDialogs final : public ContactCardViewer {
   AppState& state_;
   Clock* clock_;
   AddFriendOpener openAdd_;
+  std::function<bool()> onPhone_;
 };
 
 }  // namespace velaro::app

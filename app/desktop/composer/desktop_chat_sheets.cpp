@@ -13,6 +13,7 @@
 #include "desktop/pickers/option_sheet_model.h"
 #include "desktop/pickers/picker_flows.h"
 #include "l10n/localisation.h"
+#include "mobile/share/share_contacts_model.h"
 #include "models/accounts.h"
 
 namespace velaro::app {
@@ -64,6 +65,24 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
   for (const FriendPtr& contact : account->connectedFriends()) {
     if (contact->sid != recipient) others.append(contact);
   }
+  QCoro::Task<std::optional<ContactPick>> picking =
+      form_ == Form::sheets ? pickContactsOnPage(account, std::move(others)) : pickContactsInDialog(account, others);
+  const std::optional<ContactPick> picked = co_await std::move(picking);
+  if (!picked) co_return std::nullopt;
+  QList<CardInfo> cards;
+  if (picked->me) cards.append(ownCard_(account));
+  for (const FriendPtr& contact : picked->friends) {
+    cards.append({.sid = contact->sid,
+                  .username = contact->username,
+                  .invite = {},
+                  .avatar = contact->peerAvatar,
+                  .nickname = contact->nickname});
+  }
+  co_return cards;
+}
+
+QCoro::Task<std::optional<DesktopChatSheets::ContactPick>> DesktopChatSheets::pickContactsInDialog(
+    AccountPtr account, QList<FriendPtr> others) {
   const QList<FriendPtr> candidates = friendsByName(std::move(others));
   const QString own;  // the own card's id: no friend has an empty SID
   QList<PickItem> items{{.id = own,
@@ -82,16 +101,18 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
                         .max = PickerRequest::kNoLimit};
   const std::optional<QStringList> picked = co_await showDesktopPicker(ui_, std::move(request));
   if (!picked) co_return std::nullopt;
-  QList<CardInfo> cards;
-  if (picked->contains(own)) cards.append(ownCard_(account));
-  for (const FriendPtr& contact : pickedFriends(candidates, *picked)) {
-    cards.append({.sid = contact->sid,
-                  .username = contact->username,
-                  .invite = {},
-                  .avatar = contact->peerAvatar,
-                  .nickname = contact->nickname});
-  }
-  co_return cards;
+  co_return ContactPick{.me = picked->contains(own), .friends = pickedFriends(candidates, *picked)};
+}
+
+QCoro::Task<std::optional<DesktopChatSheets::ContactPick>> DesktopChatSheets::pickContactsOnPage(
+    AccountPtr account, QList<FriendPtr> others) {
+  auto* page = new ShareContactsModel(std::move(account), others, &ui_);
+  const std::optional<QVariant> result = co_await ui_.show(page);
+  if (!result) co_return std::nullopt;
+  const QVariantMap picked = result->toMap();
+  co_return ContactPick{.me = picked.value(QStringLiteral("me")).toBool(),
+                        .friends = pickedFriends(inShareOrder(others),
+                                                 picked.value(QStringLiteral("friends")).toStringList())};
 }
 
 namespace {

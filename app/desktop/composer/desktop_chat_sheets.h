@@ -23,9 +23,10 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<std::optional<PinSeal>> setUpPin(PinSeal current, bool editing) override;
   QCoro::Task<std::optional<QString>> enterPin(QString hint, int triesLeft, bool mine) override;
   QCoro::Task<std::optional<bool>> chooseCameraMode() override;
-  // The own card first, then the connected friends but the recipient by
-  // name; a friend without a username cannot be shared. The cards come in
-  // that order, whatever the order of ticking.
+  // The own card first, then the connected friends but the recipient in
+  // the picker's order (the phone's page: by initial); a friend without a
+  // username cannot be shared. The cards come in that order, whatever the
+  // order of ticking.
   QCoro::Task<std::optional<QList<CardInfo>>> pickContactCards(AccountPtr account, QString recipient) override;
   QCoro::Task<std::optional<QList<models::FavItem>>> pickFavorites(AccountPtr account) override;
   // The picker dialog, which pickFavorites shows unless it was given
@@ -37,6 +38,13 @@ class DesktopChatSheets final : public ChatSheets {
   QCoro::Task<void> manageStickers(AppState& state, AccountPtr account, StickerAdd add) override;
 
  private:
+  struct ContactPick {
+    bool me = false;
+    QList<FriendPtr> friends;
+  };
+  QCoro::Task<std::optional<ContactPick>> pickContactsInDialog(AccountPtr account, QList<FriendPtr> others);
+  QCoro::Task<std::optional<ContactPick>> pickContactsOnPage(AccountPtr account, QList<FriendPtr> others);
+
   // The dialog in this presentation's form.
   template <typename Dialog>
   Dialog* formed(Dialog* dialog) const {

@@ -124,9 +124,10 @@ void AvatarPickerModel::save() {
   finish(true);
 }
 
-void DesktopFriendAvatarEditor::editAvatar(AccountPtr, FriendPtr contact) {
-  startDetached(showAvatarPicker(ui_, new AvatarPickerModel(state_, std::move(contact))),
-                QStringLiteral("the avatar picker"));
+void WindowFriendAvatarEditor::editAvatar(AccountPtr, FriendPtr contact) {
+  auto* dialog = new AvatarPickerModel(state_, std::move(contact));
+  if (onPhone_ && onPhone_()) dialog->showAsSheet();
+  startDetached(showAvatarPicker(ui_, dialog), QStringLiteral("the avatar picker"));
 }
 
 void DesktopMyAvatarEditor::editAvatar(AccountPtr account) {

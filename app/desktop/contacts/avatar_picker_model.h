@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include "desktop/composer/composer_devices.h"
@@ -68,15 +69,18 @@ class AvatarPickerModel : public DialogModel {
   std::optional<QByteArray> newPicture_;
 };
 
-// Opens the dialog for a friend on the window's UI host.
-class DesktopFriendAvatarEditor final : public FriendAvatarEditor {
+// Opens the dialog for a friend on the window's UI host, as the phone's
+// page while onPhone says so.
+class WindowFriendAvatarEditor final : public FriendAvatarEditor {
  public:
-  DesktopFriendAvatarEditor(AppState& state, DesktopUiHost& ui) : state_(state), ui_(ui) {}
+  WindowFriendAvatarEditor(AppState& state, DesktopUiHost& ui, std::function<bool()> onPhone = {})
+      : state_(state), ui_(ui), onPhone_(std::move(onPhone)) {}
   void editAvatar(AccountPtr account, FriendPtr contact) override;
 
  private:
   AppState& state_;
   DesktopUiHost& ui_;
+  std::function<bool()> onPhone_;
 };
 
 // Opens the dialog for the own account; its picture tile picks a picture

@@ -17,8 +17,10 @@ void ReportDialogModel::setBlock(bool block) {
   emit blockChanged();
 }
 
-QCoro::Task<std::optional<bool>> DesktopReportQuestions::ask(ReportQuestion question) {
-  QCoro::Task<std::optional<QVariant>> showing = ui_.show(new ReportDialogModel(std::move(question)));
+QCoro::Task<std::optional<bool>> WindowReportQuestions::ask(ReportQuestion question) {
+  auto* dialog = new ReportDialogModel(std::move(question));
+  if (onPhone_ && onPhone_()) dialog->showAsSheet();
+  QCoro::Task<std::optional<QVariant>> showing = ui_.show(dialog);
   const std::optional<QVariant> answer = co_await std::move(showing);
   if (!answer) co_return std::nullopt;
   co_return answer->toBool();

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include "desktop/desktop_ui_host.h"
 #include "desktop/dialog_model.h"
 #include "reports/reporters.h"
@@ -44,14 +46,17 @@ class ReportDialogModel : public DialogModel {
   bool block_;
 };
 
-// Asks through that dialog on the window's UI host.
-class DesktopReportQuestions final : public ReportQuestions {
+// Asks through that dialog on the window's UI host, as the phone's sheet
+// while onPhone says so.
+class WindowReportQuestions final : public ReportQuestions {
  public:
-  explicit DesktopReportQuestions(DesktopUiHost& ui) : ui_(ui) {}
+  explicit WindowReportQuestions(DesktopUiHost& ui, std::function<bool()> onPhone = {})
+      : ui_(ui), onPhone_(std::move(onPhone)) {}
   QCoro::Task<std::optional<bool>> ask(ReportQuestion question) override;
 
  private:
   DesktopUiHost& ui_;
+  std::function<bool()> onPhone_;
 };
 
 }  // namespace velaro::app

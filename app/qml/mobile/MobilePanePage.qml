@@ -21,18 +21,14 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         sourceComponent: {
             switch (page.key[0]) {
-            case "new": return addFriendPane
+            case "settings": return page.key[1] === "qr" ? myQrPane : missingPane
             default: return missingPane
             }
         }
     }
     Component {
-        id: addFriendPane
-        DesktopAddFriend {
-            id: addFriendScreen
-            model: page.appRoot.newAddFriend(page.home, addFriendScreen)
-            myQr: page.appRoot.newMyQr(true, addFriendScreen)
-        }
+        id: myQrPane
+        DesktopMyQrPage { id: myQrScreen; model: page.appRoot.newMyQr(false, myQrScreen) }
     }
     Component {
         id: missingPane

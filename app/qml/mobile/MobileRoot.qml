@@ -29,6 +29,8 @@ StackView {
             return disconnectedPage.createObject(null)
         if (key[0] === "friend")
             return friendPage.createObject(null, { sid: key[1] })
+        if (key[0] === "new")
+            return addFriendPage.createObject(null)
         if (key[0] === "settings")
             return settingsPage.createObject(null, { key: key })
         if (key[0] === "call-select")
@@ -96,6 +98,10 @@ StackView {
     Component {
         id: friendPage
         MobileFriendPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: addFriendPage
+        AddFriendScreen { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: settingsPage

@@ -40,9 +40,10 @@ Item {
             anchors.fill: dialogLayer
             // A dialog that focused one of its own fields keeps it that way.
             onLoaded: if (!dialogLayer.holds(item, dialogLayer.Window.activeFocusItem)) item.forceActiveFocus()
-            // The phone's sheets where a question has that form; the rest
-            // are the dialogs.
-            sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionsSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+            // The phone's sheets and pages where a question has that form;
+            // the rest are the dialogs.
+            sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionsSheet, report: reportSheet,
+                                                "avatar-picker": avatarEditScreen, card: contactCardScreen })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -59,7 +60,8 @@ Item {
                                 "text-size": textSizeDialog, report: reportDialog,
                                 "moment-audience": momentAudienceDialog, "option-sheet": optionSheet,
                                 "avatar-picker": avatarPickerDialog, "avatar-crop": avatarCropDialog,
-                                "call-member-picker": callMemberPicker })[kind] ?? desktopMenu
+                                "call-member-picker": callMemberPicker,
+                                "share-contacts": shareContactsScreen })[kind] ?? desktopMenu
 
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
@@ -69,6 +71,10 @@ Item {
             Component { id: burnDialog; BurnDialog { model: dialog } }
             Component { id: burnSheet; BurnSheet { model: dialog } }
             Component { id: pinSetupSheet; PinSetupSheet { model: dialog } }
+            Component { id: reportSheet; ReportSheet { model: dialog } }
+            Component { id: avatarEditScreen; AvatarEditScreen { model: dialog } }
+            Component { id: contactCardScreen; ContactCardScreen { model: dialog } }
+            Component { id: shareContactsScreen; ShareContactsScreen { model: dialog } }
             Component { id: messageActionsSheet; MessageActionsSheet { model: dialog } }
             Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }
             Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }

@@ -26,5 +26,8 @@ Rectangle {
         font.pixelSize: 15 * AppTheme.textScale
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
+        // Told to a screen reader as it shows.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
+#include "desktop/add_friend/card_add_friend.h"
+#include "invites/invite_link.h"
 #include "mobile/account_tabs.h"
 #include "mobile/mobile_home_model.h"
 
@@ -206,6 +208,24 @@ TEST_F(MobileHome, TheDefaultHooksPushPagesAndAGroupOpenedWithReplaceTakesTheTop
   EXPECT_EQ(pages.keys().last(), (QStringList{"group", "G1"}));
   hooks.showGroupChatPage(account_, group, false);
   EXPECT_EQ(pages.depth(), 3) << "by default the group page goes on top";
+  pages.clear();
+}
+
+TEST_F(MobileHome, ACardsInviteReachesTheAddFriendPageThePhonePushes) {
+  auto home = makeHome();
+  MobilePageStack& pages = pagesOf(*home);
+  CardAddFriend cards;
+  std::optional<CardInvite> found;
+  QObject::connect(&pages, &MobilePageStack::pushed, &pages, [&](const QStringList& key) {
+    if (key.value(0) == u"new") found = cards.inviteFor(home->home(), account_);
+  });
+  invites::InviteLink link{.h = "S-ann", .e = models::timeFromMilliseconds(clock_.nowMs() + 3'600'000), .t = "token"};
+  link.u = QStringLiteral("ann");
+  cards.open(home->home(), account_, link);
+  ASSERT_EQ(pages.keys().value(0), (QStringList{"new", "1"}));
+  ASSERT_TRUE(found.has_value()) << "the page made for the push finds the card's invite";
+  EXPECT_EQ(found->link, link.toUri());
+  EXPECT_EQ(found->cardUsername, QStringLiteral("ann")) << "unsigned: the card's username stands in";
   pages.clear();
 }
 

@@ -36,36 +36,11 @@ DesktopDialog {
                 spacing: (parent.width - 6 * 50) / 5
                 Repeater {
                     model: dialog.model.tiles
-                    delegate: Rectangle {
+                    delegate: AvatarTile {
                         id: tile
-                        required property var modelData
-                        objectName: "avatar-tile-" + (modelData.isPicture ? "photo" : modelData.value)
-                        width: 50; height: 50
-                        radius: 25
-                        color: "transparent"
-                        border.width: 3
-                        border.color: modelData.picked ? AppTheme.primary : "transparent"
-                        ChatAvatar {
-                            anchors.centerIn: parent
-                            visible: !tile.modelData.isPicture || tile.modelData.hasPicture
-                            avatarRadius: 20
-                            seed: tile.modelData.face.seed ?? ""
-                            label: tile.modelData.face.label ?? ""
-                            picked: tile.modelData.face.picked ?? ""
-                            picture: tile.modelData.face.picture
-                        }
-                        Rectangle {
-                            anchors.centerIn: parent
-                            visible: tile.modelData.isPicture && !tile.modelData.hasPicture
-                            width: 40; height: 40; radius: 20
-                            color: AppTheme.surfaceContainerHighest
-                            Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "🖼"; font.pixelSize: 18 }
-                        }
                         HoverHandler { id: hover }
                         SideToolTip { visible: hover.hovered && text !== ""; text: tile.modelData.tooltip }
-                        TapHandler { onTapped: dialog.model.pick(tile.modelData.value) }
-                        Accessible.role: Accessible.Button
-                        Accessible.name: tile.modelData.tooltip !== "" ? tile.modelData.tooltip : tile.modelData.value
+                        onTapped: dialog.model.pick(tile.modelData.value)
                     }
                 }
             }

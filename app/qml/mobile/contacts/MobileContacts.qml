@@ -80,6 +80,7 @@ Item {
             Component {
                 id: person
                 DesktopRow {
+                    objectName: "mobile-contact-row"
                     leading: ChatAvatar {
                         avatarRadius: 24
                         seed: cell.model.avatar.seed ?? ""

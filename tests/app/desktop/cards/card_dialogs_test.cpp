@@ -46,8 +46,10 @@ class CardDialogs : public ChatTest {
 
   DesktopUiHost ui{clock_};
   QList<invites::InviteLink> addsOpened;
+  bool phone = false;
   DesktopCardDialogs dialogs{ui, state(), clock_,
-                             [this](AccountPtr, invites::InviteLink link) { addsOpened.append(link); }};
+                             [this](AccountPtr, invites::InviteLink link) { addsOpened.append(link); },
+                             [this] { return phone; }};
 };
 
 TEST_F(CardDialogs, EachKindOfCardShowsItsStateAndButton) {
@@ -144,6 +146,17 @@ TEST_F(CardDialogs, TheButtonOfAnAddableCardOpensTheAddPageAfterTheDialogClosed)
   EXPECT_EQ(ui.dialogList()->rowCount(), 0);
   ASSERT_EQ(addsOpened.size(), 1);
   EXPECT_EQ(addsOpened[0].toUri(), addable.invite);
+}
+
+TEST_F(CardDialogs, OnThePhoneTheCardIsItsPageWithTheSameButton) {
+  phone = true;
+  const CardInfo addable = card("S-ann", invite("S-ann", kDayMs));
+  const Pending<void> showing = Pending<void>::of(dialogs.showCard(account_, addable, false));
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_TRUE(shown()->sheet());
+  shown()->runAction();
+  ASSERT_TRUE(until([&] { return showing.isDone(); }));
+  EXPECT_EQ(addsOpened.size(), 1) << "the add-friend page opens for its invite";
 }
 
 TEST_F(CardDialogs, ClosingOrADisabledButtonStartsNothing) {

@@ -81,6 +81,22 @@ TEST_F(CardScreens, AnAddableCardWithItsQrCode) {
          {"card-dialog", "card-username", "card-validity", "desktop-card-qr", "card-page-action", "card-close"});
 }
 
+TEST_F(CardScreens, ThePhonesCardPage) {
+  view.resize(390, 844);
+  invites::InviteLink link{.h = "S-ann", .e = models::timeFromMilliseconds(clock_.nowMs() + kDayMs), .t = "token"};
+  link.u = QStringLiteral("ann");
+  const CardInfo card{.sid = "S-ann", .username = "ann", .invite = link.toUri(), .avatar = {}, .nickname = "安妮"};
+  render(
+      [&] {
+        auto* dialog = new CardDialogModel(cardPage(*account_, card, false, now()), &ui);
+        dialog->showAsSheet();
+        return dialog;
+      },
+      "mobile-contact-card",
+      {"contact-card-screen", "card-username", "card-validity", "desktop-card-qr", "card-page-action"},
+      {"card-dialog"});
+}
+
 TEST_F(CardScreens, AFriendsCardWithoutInvitation) {
   peer_->nickname = QStringLiteral("小王");
   const CardInfo card{.sid = peer_->sid, .username = "wang", .invite = {}, .avatar = {}, .nickname = {}};

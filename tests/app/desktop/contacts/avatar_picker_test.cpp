@@ -110,7 +110,7 @@ TEST_F(AvatarPicker, TheDialogIsDrawnLightAndDark) {
   view.resize(900, 700);
   QDir().mkpath(velaro::testing::screensDir());
   peer_->avatar = QStringLiteral("monster_04");
-  DesktopFriendAvatarEditor editor(state(), ui);
+  WindowFriendAvatarEditor editor(state(), ui);
   for (const bool dark : {false, true}) {
     QQuickItem* layer = showDialogLayer(engine, view, dark);
     ASSERT_NE(layer, nullptr);

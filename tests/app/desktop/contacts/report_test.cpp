@@ -153,7 +153,7 @@ class ReportDialog : public ::testing::Test {
  protected:
   // The dialog the question opened, and the question's outcome.
   ReportDialogModel* ask(bool offersBlock, std::optional<std::optional<bool>>& outcome) {
-    auto asking = [](DesktopReportQuestions& from, ReportQuestion question,
+    auto asking = [](WindowReportQuestions& from, ReportQuestion question,
                      std::optional<std::optional<bool>>& into) -> QCoro::Task<void> {
       QCoro::Task<std::optional<bool>> answer = from.ask(std::move(question));
       into = co_await std::move(answer);
@@ -168,7 +168,8 @@ class ReportDialog : public ::testing::Test {
 
   VirtualClock clock;
   DesktopUiHost ui{clock};
-  DesktopReportQuestions questions{ui};
+  bool phone = false;
+  WindowReportQuestions questions{ui, [this] { return phone; }};
 };
 
 TEST_F(ReportDialog, TheBoxStartsTickedAndConfirmingGivesItsState) {
@@ -200,6 +201,21 @@ TEST_F(ReportDialog, TheBoxStartsTickedAndConfirmingGivesItsState) {
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, c.outcome);
   }
+}
+
+TEST_F(ReportDialog, OnThePhoneTheQuestionIsItsSheet) {
+  std::optional<std::optional<bool>> outcome;
+  ReportDialogModel* dialog = ask(true, outcome);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->sheet());
+  dialog->cancel();
+  phone = true;
+  dialog = ask(true, outcome);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->sheet());
+  dialog->confirm();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(outcome, std::optional<std::optional<bool>>(true)) << "the same answer in either form";
 }
 
 TEST_F(ReportDialog, IsDrawnLightAndDark) {

@@ -7,7 +7,9 @@
 
 #include "contacts_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "desktop/composer/desktop_chat_sheets.h"
 #include "home_screen.h"
+#include "invites/invite_link.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -26,10 +28,16 @@ class MobileContactScreens : public ContactsTest, protected HomeScreen {
     if (!root.state()) {
       state().enterMaster(identity_);
       state().switchTo(account_);
+      root.setPresentation(ApplicationRoot::Mobile);
       root.attach(state(), ui);
       root.setClock(clock_);
     }
-    QObject* item = showPage("import Sorvani.App\nMobileRoot {}\n", dark);
+    // With the UI host's dialogs above the pages, as in the window.
+    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
+                             "  readonly property QtObject homeModel: mobile.homeModel\n"
+                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                             "  DialogLayer { anchors.fill: parent }\n}\n",
+                             dark);
     if (!item) return false;
     QObject* mobileHome = item->property("homeModel").value<QObject*>();
     pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());
@@ -95,6 +103,69 @@ TEST_F(MobileContactScreens, TheFriendPageWithItsFeedAndMute) {
   EXPECT_FALSE(peer_->muted) << "a tap on the row turns it over";
 }
 
+TEST_F(MobileContactScreens, TheAddFriendPageGivesItsPlaceToTheOwnQrCode) {
+  ASSERT_TRUE(showMobile(false, {"new", "1"}));
+  tap("add-friend-my-qr");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"settings", "qr"}}));
+  EXPECT_NE(find("my-qr-copy"), nullptr) << "the own QR code with its link";
+}
+
+TEST_F(MobileContactScreens, ReportingAFriendAsksInThePhonesSheet) {
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark, {"friend", peer_->sid}));
+    QObject* info = find("mobile-friend-page")->property("model").value<QObject*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(info, "run", Q_ARG(QString, QStringLiteral("report"))));
+    QCoreApplication::processEvents();
+    ASSERT_NE(find("report-sheet"), nullptr);
+    EXPECT_EQ(find("report-title")->property("text").toString(), QStringLiteral("举报\"周晓雨\""));
+    EXPECT_TRUE(find("report-block")->property("checked").toBool()) << "blocking is offered ticked";
+    save(QStringLiteral("mobile-report-sheet"), dark);
+    tap("report-cancel");
+    EXPECT_EQ(find("report-sheet"), nullptr);
+    EXPECT_FALSE(account_->isBlocked(peer_->sid));
+  }
+}
+
+TEST_F(MobileContactScreens, TheAvatarPageChoosesTheDefaultAgain) {
+  for (const bool dark : {false, true}) {
+    peer_->avatar = QStringLiteral("monster_04");
+    peer_->markChanged();
+    ASSERT_TRUE(showMobile(dark, {"friend", peer_->sid}));
+    tap("friend-page-avatar");
+    ASSERT_NE(find("avatar-edit-screen"), nullptr);
+    EXPECT_EQ(find("avatar-from-photos"), nullptr) << "a friend's editor has no picture tile";
+    EXPECT_FALSE(find("avatar-edit-save")->isEnabled()) << "nothing changed yet";
+    save(QStringLiteral("mobile-avatar-edit"), dark);
+    tap("avatar-tile-");
+    EXPECT_TRUE(find("avatar-edit-save")->isEnabled());
+    tap("avatar-edit-save");
+    EXPECT_EQ(find("avatar-edit-screen"), nullptr);
+    EXPECT_EQ(peer_->avatar, QString()) << "the friend's own avatar again";
+  }
+}
+
+TEST_F(MobileContactScreens, TheShareContactsPage) {
+  arrange();
+  friendNamed("S-old", "Olga");
+  DesktopChatSheets sheets(
+      ui, [](const AccountPtr&) { return CardInfo{}; }, DesktopChatSheets::Form::sheets);
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark));
+    const Pending<std::optional<QList<CardInfo>>> picking =
+        Pending<std::optional<QList<CardInfo>>>::of(sheets.pickContactCards(account_, peer_->sid));
+    QCoreApplication::processEvents();
+    ASSERT_NE(find("share-contacts-screen"), nullptr);
+    EXPECT_FALSE(find("share-contacts-send")->isEnabled());
+    tap("share-contact-S-amy");
+    EXPECT_EQ(find("share-contacts-counter")->property("text").toString(), QStringLiteral("已选 1"));
+    EXPECT_TRUE(find("share-contacts-send")->isEnabled());
+    save(QStringLiteral("mobile-share-contacts"), dark);
+    tap("share-contacts-close");
+    ASSERT_TRUE(until([&] { return picking.isDone(); }));
+    EXPECT_FALSE(await(picking.result()).has_value()) << "closed: nothing is sent";
+  }
+}
+
 TEST_F(MobileContactScreens, SendMessageFromTheChatGoesBackToIt) {
   ASSERT_TRUE(showMobile(false));
   pages().push({"chat", peer_->sid, ""});
@@ -128,6 +199,40 @@ TEST_F(MobileContactScreens, WithoutReceivedRequestsThePageOpensOnTheSentOnes) {
   sent("S-s1", 60);
   ASSERT_TRUE(showMobile(false, {"requests"}));
   ASSERT_NE(find("mobile-request-chip"), nullptr) << "the sent tab is chosen";
+}
+
+TEST_F(MobileContactScreens, TheAddFriendPageFromTheSquareToTheResult) {
+  invites::InviteLink link{.h = QStringLiteral("S-ann"),
+                           .e = models::timeFromMilliseconds(clock_.nowMs() + 26 * 3'600'000),
+                           .t = "token"};
+  link.n = QStringLiteral("安妮");
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark, {"new", "1"}));
+    ASSERT_NE(find("mobile-add-friend-page"), nullptr);
+    EXPECT_EQ(find("add-friend-square-text")->property("text").toString(), QStringLiteral("点击开启摄像头扫码"))
+        << "this host's camera is never opened on its own";
+    save(QStringLiteral("mobile-add-friend"), dark);
+
+    tap("add-friend-square");
+    clock_.advance(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find("add-friend-square-text")->property("text").toString(),
+              QStringLiteral("无法打开摄像头，请用下方粘贴链接添加"));
+    save(QStringLiteral("mobile-add-friend-no-camera"), dark);
+
+    QObject* invite = find("mobile-add-friend-page")->property("invite").value<QObject*>();
+    ASSERT_NE(invite, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(invite, "check", Q_ARG(QString, link.toUri())));
+    ASSERT_TRUE(until([&] { return find("add-friend-headline")->property("text").toString() != "正在校验…"; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(find("add-friend-result")->isVisible());
+    EXPECT_EQ(find("add-friend-headline")->property("text").toString(), QStringLiteral("对方没有提供用户名"));
+    EXPECT_EQ(find("add-friend-square-text")->property("text").toString(), QStringLiteral("已识别二维码"));
+    EXPECT_FALSE(find("add-friend-paste")->isVisible());
+    save(QStringLiteral("mobile-add-friend-result"), dark);
+    tap("add-friend-rescan");
+    EXPECT_FALSE(find("add-friend-result")->isVisible());
+  }
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -1,4 +1,4 @@
-#include "route/accessible_tree.h"
+#include "reader/accessible_tree.h"
 
 #include <QAccessible>
 #include <QJsonObject>
@@ -7,7 +7,8 @@ namespace velaro::app {
 namespace {
 
 void collectAccessibleNodes(QAccessibleInterface* node, QJsonArray& into) {
-  if (!node || !node->isValid()) return;
+  // A screen reader skips what is not shown, and so does what is inside it.
+  if (!node || !node->isValid() || node->state().invisible) return;
   const QRect rect = node->rect();
   into.append(
       QJsonObject{{QStringLiteral("role"), static_cast<int>(node->role())},

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QString>
+
+#include "desktop/add_friend/add_friend_pane_model.h"
+#include "mobile/add_friend/qr_camera_scanner.h"
+
+namespace velaro::app {
+
+// The phone's add-friend page: the camera square (idle, scanning, failed,
+// or the recognised invite), the photo import, and the result card of the
+// invite model it shares with the desktop pane. A code held in front of
+// the camera is checked once, also when it was refused. A card's invite
+// with an unsigned username bars rescanning. Owned by its QML page.
+class AddFriendScreenModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* invite READ invite CONSTANT)
+  Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
+  Q_PROPERTY(bool scannerFailed READ scannerFailed NOTIFY changed)
+  Q_PROPERTY(bool rescanBarred READ rescanBarred CONSTANT)
+
+ public:
+  // The scanner outlives the page.
+  AddFriendScreenModel(AddFriendServices services, QrCameraScanner& scanner, AccountPtr account,
+                       QString initialLink = {}, std::optional<QString> cardUsername = std::nullopt,
+                       QObject* parent = nullptr);
+  ~AddFriendScreenModel() override;
+
+  AddFriendPaneModel* invite() { return &invite_; }
+  bool cameraOn() const { return cameraOn_; }
+  bool scannerFailed() const { return scannerFailed_; }
+  bool rescanBarred() const { return !invite_.linkInput(); }
+
+  // A tap on the idle square.
+  Q_INVOKABLE void openCamera();
+  // A tap on the result's square and "重新扫码".
+  Q_INVOKABLE void rescan();
+
+ signals:
+  void changed();
+
+ private:
+  void detect(const QString& raw);
+  void startScannerNextFrame();
+  QCoro::Task<void> openIfAuthorized();
+  QCoro::Task<void> runScanner();
+
+  Clock& clock_;
+  QrCameraScanner& scanner_;
+  AddFriendPaneModel invite_;
+  bool cameraOn_ = false;
+  bool scannerFailed_ = false;
+  QString lastScanned_;
+  Timer nextFrame_;
+};
+
+}  // namespace velaro::app
