@@ -12,6 +12,7 @@
 #include "desktop/composer/emoji_panel_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/home/load_failure_notice.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
@@ -110,6 +111,8 @@ QCoro::Task<void> ApplicationRoot::start() {
   qtTranslations_ = std::make_unique<QtTranslations>(application_->language.langChanged());
   setPreferences({application_->language, application_->display, application_->secureScreen});
   attach(*application_->state, DesktopUiHost::of(*engine));
+  startDetached(showLoadFailureNotice(*application_->state, DesktopUiHost::of(*engine)),
+                QStringLiteral("load failure notice"));
 
   // The window closing ends the process only after the final save.
   QGuiApplication::setQuitOnLastWindowClosed(false);

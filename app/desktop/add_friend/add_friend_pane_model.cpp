@@ -60,7 +60,11 @@ void AddFriendPaneModel::check(const QString& text) {
 
 QCoro::Task<void> AddFriendPaneModel::runCheck(QString text) {
   const QPointer<AddFriendPaneModel> self(this);
-  QCoro::Task<bool> copying = handleContactCopyCode(state_, ui_, this, account_, text);
+  const QPointer<HomeModel> home = home_;
+  const QString uid = account_->keys.uid;
+  QCoro::Task<bool> copying = handleContactCopyCode(state_, ui_, this, account_, text, [home, uid] {
+    if (home) home->open({QStringLiteral("contact-copy-progress"), uid});
+  });
   const bool copyCode = co_await std::move(copying);
   if (copyCode || !self) co_return;
   show(checkInviteLink(state_, ui_, account_, text, cardUsername_, false, now()));

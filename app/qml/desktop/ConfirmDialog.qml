@@ -39,6 +39,7 @@ DesktopDialog {
         },
         DesktopTextButton {
             objectName: "confirm-cancel"
+            visible: !dialog.model.notice
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()
         }

@@ -187,12 +187,20 @@ Rectangle {
         Item { visible: home.model.noAccount; Layout.fillWidth: true }
     }
 
-    AccountSwitcher {
+    // The switcher's sheet, made at each opening.
+    Loader {
         id: switcher
-        appRoot: home.appRoot
-        settingsEntry: true
-        onAddAccount: addAccount.open()
-        onOpenSettings: home.model.home.open(["settings"])
+        anchors.fill: parent
+        z: 1
+        active: false
+        function open() { active = true }
+        sourceComponent: MobileAccountSwitcher {
+            model: home.appRoot.newAccountSwitcher()
+            onDismissed: switcher.active = false
+            onAddAccount: { switcher.active = false; addAccount.open() }
+            onOpenSettings: { switcher.active = false; home.model.home.open(["settings"]) }
+            onOpenInfo: uid => { switcher.active = false; home.model.home.open(["account-info", uid]) }
+        }
     }
     AddAccountDialog { id: addAccount; appRoot: home.appRoot }
 }

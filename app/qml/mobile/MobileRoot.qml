@@ -27,6 +27,8 @@ StackView {
             return disconnectedPage.createObject(null)
         if (key[0] === "friend")
             return friendPage.createObject(null, { sid: key[1] })
+        if (["account-info", "blacklist", "contact-copy", "contact-copy-progress"].includes(key[0]))
+            return accountPage.createObject(null, { key: key })
         if (key[0] === "settings")
             return settingsPage.createObject(null, { key: key })
         if (key[0] === "call-select")
@@ -78,6 +80,10 @@ StackView {
     Component {
         id: settingsPage
         MobileSettingsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: accountPage
+        MobileAccountPages { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: callSelectPage

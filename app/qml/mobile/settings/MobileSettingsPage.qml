@@ -19,6 +19,8 @@ Loader {
         case "identity-notifications": return switches
         case "identity-note": return noteEdit
         case "mnemonic": case "move": return accountPage
+        case "account": return accountInfo
+        case "qr": return myQr
         default: return missing
         }
     }
@@ -49,6 +51,19 @@ Loader {
                 homeModel: route.home
                 page: route.key[1]
             }
+        }
+    }
+    Component {
+        id: accountInfo
+        MobileAccountPages { appRoot: route.appRoot; home: route.home; key: ["account-info", ""]; onBack: route.back() }
+    }
+    Component {
+        id: myQr
+        MobileMyQr {
+            id: qrPage
+            model: route.appRoot.newMyQr(false, qrPage)
+            onBack: route.back()
+            onScan: { route.back(); route.home.open(["new", "1"]) }
         }
     }
     Component {

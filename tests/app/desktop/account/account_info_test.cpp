@@ -69,6 +69,10 @@ TEST_F(AccountInfo, RowsShowTheAccountsValuesAndNothingForEmptyCounts) {
     EXPECT_EQ(page->blacklistValue(), c.blacklistValue);
     EXPECT_EQ(page->backupValue(), c.backupValue);
   }
+  account_->favorites.clear();
+  EXPECT_EQ(openPage()->favoritesValue(), QString()) << "no value at 0";
+  account_->favorites.resize(2);
+  EXPECT_EQ(openPage()->favoritesValue(), "2条");
 }
 
 TEST_F(AccountInfo, TheLinkRowsOpenTheirPagesForThisAccount) {

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "bindings/account.h"
+#include "desktop/home/load_failure_notice.h"
 #include "desktop/onboarding/account_fields.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/mnemonic_words.h"
@@ -285,6 +286,28 @@ TEST_F(Onboarding, ImportAddsTheIdentityOnceWithoutKeepingItsWords) {
   EXPECT_EQ(state().master()->id, id);
   EXPECT_EQ(snackTexts(ui).last(), QStringLiteral("本机已有这个身份"));
   EXPECT_FALSE(again.busy());
+}
+
+TEST_F(Onboarding, AnIdentityWhoseDataDidNotLoadIsNoticedOnceAtStartUp) {
+  await(showLoadFailureNotice(state(), ui));
+  EXPECT_TRUE(ui.confirms.isEmpty()) << "nothing to tell while every identity loaded";
+
+  const QStringList words = freshWords();
+  const QString brokenId = await(deriveMasterAccount({.words = words})).id;
+  ASSERT_TRUE(QDir().mkpath(store_->identityDir(brokenId)));
+  QFile garbage(store_->identityDir(brokenId) + QStringLiteral("/state.db"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray(8192, 'x'));
+  garbage.close();
+  EXPECT_ANY_THROW(await(state().addMaster(words, {}, true)));
+  ASSERT_EQ(state().loadFailures().size(), 1);
+
+  ui.confirmAnswers = {true};
+  await(showLoadFailureNotice(state(), ui));
+  ASSERT_EQ(ui.confirms.size(), 1);
+  EXPECT_EQ(ui.confirms[0].content, QStringLiteral("这个身份的本机数据打不开，暂时不能使用"));
+  EXPECT_EQ(ui.confirms[0].confirmLabel, QStringLiteral("知道了"));
+  EXPECT_TRUE(ui.confirms[0].notice) << "a notice has nothing to cancel";
 }
 
 }  // namespace
