@@ -111,8 +111,7 @@ QCoro::Task<void> ApplicationRoot::start() {
   qtTranslations_ = std::make_unique<QtTranslations>(application_->language.langChanged());
   setPreferences({application_->language, application_->display, application_->secureScreen});
   attach(*application_->state, DesktopUiHost::of(*engine));
-  startDetached(showLoadFailureNotice(*application_->state, DesktopUiHost::of(*engine)),
-                QStringLiteral("load failure notice"));
+  showLoadFailureNotice(*application_->state, DesktopUiHost::of(*engine));
 
   // The window closing ends the process only after the final save.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -218,7 +217,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                      .supportAddress = sorvaniHelpLinks().supportEmail})
                                : nullptr;
   avatarEditor_ = desktop ? std::make_unique<DesktopFriendAvatarEditor>(state, *desktop) : nullptr;
-  myAvatarEditor_ = desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_) : nullptr;
+  myAvatarEditor_ =
+      desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_, presentation_ == Mobile) : nullptr;
   callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, *groupCallLayer_);
   emit callPagesChanged();
   stateMoves_ = std::make_unique<StateAccountMoves>(state);

@@ -18,7 +18,7 @@ QObject* ApplicationRoot::newAccountInfo(QObject* home, const QString& uid, QObj
   if (!account || !homeModel || !page) return nullptr;
   DesktopMyAvatarEditor* avatars = myAvatarEditor_.get();
   AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
-  if (avatars) services.editAvatar = [avatars](AccountPtr account) { avatars->editAvatar(std::move(account)); };
+  if (avatars) services.editAvatar = [avatars](AccountPtr edited) { avatars->editAvatar(std::move(edited)); };
   return handTo(new AccountInfoModel(services, account), page);
 }
 

@@ -18,7 +18,6 @@ class ConfirmDialogModel : public DialogModel {
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(bool destructive READ destructive CONSTANT)
   Q_PROPERTY(QString icon READ icon CONSTANT)
-  Q_PROPERTY(bool notice READ notice CONSTANT)
 
  public:
   ConfirmDialogModel(ConfirmRequest request, QObject* parent);
@@ -30,7 +29,6 @@ class ConfirmDialogModel : public DialogModel {
   QString cancelLabel() const;
   bool destructive() const { return request_.destructive; }
   QString icon() const { return iconGlyph(request_.icon); }
-  bool notice() const { return request_.notice; }
 
   Q_INVOKABLE void confirm() { finish(true); }
   Q_INVOKABLE void cancel() { finish(false); }

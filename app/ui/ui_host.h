@@ -16,8 +16,6 @@ struct ConfirmRequest {
   QString confirmLabel;  // shown as passed: the caller localises it
   bool destructive = false;
   QString icon;  // icon name, empty for none
-  // A notice: the confirm button alone, no "取消".
-  bool notice = false;
 };
 
 // A one-field text question; see TextDialogModel for the rules.

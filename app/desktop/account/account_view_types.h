@@ -38,6 +38,13 @@ struct AccountSwitcher {
   QML_UNCREATABLE("made by the application root for the sheet")
 };
 
+struct AddAccount {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::AddAccountModel)
+  QML_NAMED_ELEMENT(AddAccountModel)
+  QML_UNCREATABLE("made by the application root for the page")
+};
+
 struct AccountInfo {
   Q_GADGET
   QML_FOREIGN(velaro::app::AccountInfoModel)

@@ -9,7 +9,7 @@
 namespace velaro::app {
 
 int copyableContacts(const models::SubAccount& account) {
-  const auto friends = account.connectedFriends();
+  auto friends = account.connectedFriends();
   return static_cast<int>(std::ranges::count_if(
       friends, [&](const FriendPtr& contact) { return !contact->demo && contact->sid != account.sid(); }));
 }

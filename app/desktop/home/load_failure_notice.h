@@ -1,14 +1,18 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
+#include <QtGlobal>
 
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {
 
-// At start-up: when an identity's stored data did not load, a notice says
-// so, once, however many did not; it is not presented as usable and empty.
-QCoro::Task<void> showLoadFailureNotice(const AppState& state, UiHost& ui);
+// Long enough to be read on a window that has only just come up.
+inline constexpr qint64 kLoadFailureNoticeMs = 10'000;
+
+// At start-up: when an identity's stored data did not load, the snack bar
+// says so, once, however many did not, so that the identity is not taken
+// for an empty one.
+void showLoadFailureNotice(const AppState& state, UiHost& ui);
 
 }  // namespace velaro::app

@@ -39,7 +39,6 @@ DesktopDialog {
         },
         DesktopTextButton {
             objectName: "confirm-cancel"
-            visible: !dialog.model.notice
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()
         }

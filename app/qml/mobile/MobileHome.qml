@@ -27,7 +27,7 @@ Rectangle {
     MobileNoAccount {
         visible: home.model.noAccount
         anchors.fill: parent
-        onAddAccount: addAccount.open()
+        onAddAccount: home.model.home.open(["add-account"])
     }
 
     // The three pages stay alive side by side; a new account makes them afresh.
@@ -197,10 +197,9 @@ Rectangle {
         sourceComponent: MobileAccountSwitcher {
             model: home.appRoot.newAccountSwitcher()
             onDismissed: switcher.active = false
-            onAddAccount: { switcher.active = false; addAccount.open() }
+            onAddAccount: { switcher.active = false; home.model.home.open(["add-account"]) }
             onOpenSettings: { switcher.active = false; home.model.home.open(["settings"]) }
             onOpenInfo: uid => { switcher.active = false; home.model.home.open(["account-info", uid]) }
         }
     }
-    AddAccountDialog { id: addAccount; appRoot: home.appRoot }
 }

@@ -24,6 +24,9 @@ Rectangle {
             case "new": return addFriendPane
             case "draft": return draftPane
             case "group": return groupPane
+            case "backup-create": return backupCreate
+            case "backup-records": return backupRecords
+            case "backup-thread": return backupThread
             default: return missingPane
             }
         }
@@ -43,6 +46,19 @@ Rectangle {
     Component {
         id: groupPane
         DesktopGroupChatScreen { id: groupScreen; pane: page.appRoot.newGroupPane(page.key[1], groupScreen) }
+    }
+    // The bar above goes back: the pages' own back would open the desktop's account pane.
+    Component {
+        id: backupCreate
+        DesktopBackupCreate { id: createScreen; canGoBack: false; model: page.appRoot.newBackupPage(page.home, page.key, createScreen) }
+    }
+    Component {
+        id: backupRecords
+        DesktopBackupRecords { id: recordsScreen; canGoBack: false; model: page.appRoot.newBackupPage(page.home, page.key, recordsScreen) }
+    }
+    Component {
+        id: backupThread
+        DesktopBackupThread { id: threadScreen; canGoBack: false; model: page.appRoot.newBackupPage(page.home, page.key, threadScreen) }
     }
     Component {
         id: missingPane

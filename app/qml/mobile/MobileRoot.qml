@@ -27,7 +27,7 @@ StackView {
             return disconnectedPage.createObject(null)
         if (key[0] === "friend")
             return friendPage.createObject(null, { sid: key[1] })
-        if (["account-info", "blacklist", "contact-copy", "contact-copy-progress"].includes(key[0]))
+        if (["account-info", "blacklist", "contact-copy", "contact-copy-progress", "add-account"].includes(key[0]))
             return accountPage.createObject(null, { key: key })
         if (key[0] === "settings")
             return settingsPage.createObject(null, { key: key })

@@ -42,7 +42,8 @@ Item {
             onLoaded: if (!dialogLayer.holds(item, dialogLayer.Window.activeFocusItem)) item.forceActiveFocus()
             // The phone's sheets where a question has that form; the rest
             // are the dialogs.
-            sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, messageMenu: messageActionsSheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+            sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, messageMenu: messageActionsSheet, "text-size": textSizeSheet,
+                                                 "avatar-crop": avatarCropPage })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -68,6 +69,8 @@ Item {
             Component { id: messageMenu; MessageMenu { model: dialog } }
             Component { id: burnDialog; BurnDialog { model: dialog } }
             Component { id: burnSheet; BurnSheet { model: dialog } }
+            Component { id: textSizeSheet; TextSizeSheet { model: dialog } }
+            Component { id: avatarCropPage; AvatarCropPage { model: dialog } }
             Component { id: pinSetupSheet; PinSetupSheet { model: dialog } }
             Component { id: messageActionsSheet; MessageActionsSheet { model: dialog } }
             Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }

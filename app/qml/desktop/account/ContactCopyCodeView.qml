@@ -85,7 +85,6 @@ Column {
         horizontalAlignment: Text.AlignHCenter
         text: view.model.countdown
         font.pixelSize: 15 * AppTheme.textScale
-        font.features: { "tnum": 1 }
         color: AppTheme.onSurface
     }
     Text {

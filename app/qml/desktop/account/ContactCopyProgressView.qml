@@ -59,8 +59,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             text: view.model.countLine
             font.pixelSize: 13 * AppTheme.textScale
-            font.features: { "tnum": 1 }
-            color: AppTheme.onSurfaceVariant
+                color: AppTheme.onSurfaceVariant
         }
     }
     Column {

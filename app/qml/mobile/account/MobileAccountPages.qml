@@ -3,7 +3,7 @@ import Sorvani.App
 
 // The phone's pages of one sub-account of the current identity, by their
 // key (kind, uid): "account-info", "blacklist", "contact-copy" and
-// "contact-copy-progress".
+// "contact-copy-progress"; and ("add-account") for the current identity.
 Loader {
     id: route
     objectName: "mobile-account-page-" + (key[0] ?? "")
@@ -14,10 +14,14 @@ Loader {
     signal back()
 
     sourceComponent: ({ "account-info": info, "blacklist": blacklist, "contact-copy": code,
-                        "contact-copy-progress": progress })[key[0]] ?? null
+                        "contact-copy-progress": progress, "add-account": addAccount })[key[0]] ?? null
     Component {
         id: info
         MobileAccountInfo { id: infoPage; home: route.home; model: route.appRoot.newAccountInfo(route.home, route.uid, infoPage); onBack: route.back() }
+    }
+    Component {
+        id: addAccount
+        MobileAddAccount { model: route.appRoot.newAddAccount(); onBack: route.back() }
     }
     Component {
         id: blacklist

@@ -289,8 +289,8 @@ TEST_F(Onboarding, ImportAddsTheIdentityOnceWithoutKeepingItsWords) {
 }
 
 TEST_F(Onboarding, AnIdentityWhoseDataDidNotLoadIsNoticedOnceAtStartUp) {
-  await(showLoadFailureNotice(state(), ui));
-  EXPECT_TRUE(ui.confirms.isEmpty()) << "nothing to tell while every identity loaded";
+  showLoadFailureNotice(state(), ui);
+  EXPECT_TRUE(ui.snacks.empty()) << "nothing to tell while every identity loaded";
 
   const QStringList words = freshWords();
   const QString brokenId = await(deriveMasterAccount({.words = words})).id;
@@ -302,12 +302,9 @@ TEST_F(Onboarding, AnIdentityWhoseDataDidNotLoadIsNoticedOnceAtStartUp) {
   EXPECT_ANY_THROW(await(state().addMaster(words, {}, true)));
   ASSERT_EQ(state().loadFailures().size(), 1);
 
-  ui.confirmAnswers = {true};
-  await(showLoadFailureNotice(state(), ui));
-  ASSERT_EQ(ui.confirms.size(), 1);
-  EXPECT_EQ(ui.confirms[0].content, QStringLiteral("这个身份的本机数据打不开，暂时不能使用"));
-  EXPECT_EQ(ui.confirms[0].confirmLabel, QStringLiteral("知道了"));
-  EXPECT_TRUE(ui.confirms[0].notice) << "a notice has nothing to cancel";
+  showLoadFailureNotice(state(), ui);
+  EXPECT_EQ(snackTexts(ui), QStringList{QStringLiteral("这个身份的本机数据打不开，暂时不能使用")});
+  EXPECT_EQ(ui.snacks.back().second, kLoadFailureNoticeMs);
 }
 
 }  // namespace

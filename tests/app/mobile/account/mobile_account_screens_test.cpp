@@ -5,9 +5,15 @@
 
 #include <QTest>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "chat_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "desktop/contacts/avatar_crop_model.h"
+#include "dialog_layer_view.h"
 #include "home_screen.h"
+#include "runtime/detached.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -122,6 +128,7 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       {"mobile-blacklist", {"blacklist", uid}, "mobile-blacklist"},
       {"mobile-contact-copy", {"contact-copy", uid}, "contact-copy-countdown"},
       {"mobile-my-qr", {"settings", "qr"}, "mobile-my-qr"},
+      {"mobile-add-account", {"add-account"}, "mobile-add-account-page"},
   };
   for (const Shot& shot : shots) {
     for (const bool dark : {false, true}) {
@@ -133,6 +140,8 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       save(shot.name, dark);
     }
   }
+  ASSERT_TRUE(showMobile(false, {"contact-copy", uid}));
+  ASSERT_NE(find("contact-copy-count"), nullptr);
   EXPECT_EQ(find("contact-copy-count")->property("text").toString(), "将复制 1 个联系人");
 }
 
@@ -161,6 +170,35 @@ TEST_F(MobileAccountScreens, TheContactCopyProgressInEachPhase) {
   for (const bool dark : {false, true}) {
     ASSERT_TRUE(showMobile(dark, key));
     save(QStringLiteral("mobile-contact-copy-done"), dark);
+  }
+}
+
+TEST_F(MobileAccountScreens, TheAvatarCropIsAPageOfItsOwn) {
+  QImage picture(400, 300, QImage::Format_RGB32);
+  picture.fill(QColor(0x3B, 0x82, 0xF6));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
+    std::optional<QByteArray> cropped;
+    bool ended = false;
+    startDetached([](DesktopUiHost& host, QByteArray png, std::optional<QByteArray>& result, bool& done) -> QCoro::Task<void> {
+      result = co_await showAvatarCrop(host, std::move(png), true);
+      done = true;
+    }(ui, bytes, cropped, ended), QStringLiteral("the avatar crop"));
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+    ASSERT_NE(find("avatar-crop-page"), nullptr);
+    EXPECT_EQ(find("avatar-crop"), nullptr) << "no dialog on the phone";
+    ASSERT_NE(find("avatar-crop-square"), nullptr);
+    EXPECT_TRUE(find("avatar-crop-square")->isVisible());
+    EXPECT_TRUE(find("avatar-crop-done")->isEnabled());
+    save(QStringLiteral("mobile-avatar-crop"), dark);
+    tap("mobile-back");
+    ASSERT_TRUE(until([&] { return ended; }));
+    EXPECT_FALSE(cropped) << "leaving hands back nothing";
   }
 }
 

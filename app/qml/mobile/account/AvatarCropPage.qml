@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The phone's "裁剪头像": a black page with the crop room under a black bar
+// whose "完成" crops what the square covers.
+FocusScope {
+    id: page
+    objectName: "avatar-crop-page"
+    required property AvatarCropModel model
+    Keys.onEscapePressed: model.dismiss()
+
+    Rectangle { anchors.fill: parent; color: "black"; MouseArea { anchors.fill: parent } }
+    MobileAppBar {
+        id: bar
+        width: parent.width
+        color: "black"
+        onBack: page.model.dismiss()
+        Text {
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: page.model.title
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            color: "white"
+        }
+        actions: ToolButton {
+            id: done
+            objectName: "avatar-crop-done"
+            flat: true
+            enabled: page.model.canFinish
+            background: Item {}
+            contentItem: Text {
+                textFormat: Text.PlainText
+                text: page.model.doneLabel
+                font.pixelSize: 16
+                color: done.enabled ? "white" : "#80FFFFFF"
+            }
+            onClicked: frame.finish()
+        }
+    }
+    AvatarCropFrame {
+        id: frame
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        model: page.model
+    }
+}
