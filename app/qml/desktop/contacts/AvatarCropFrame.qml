@@ -90,6 +90,7 @@ Rectangle {
                 context.stroke()
             }
             onWidthChanged: requestPaint()
+            onAvailableChanged: requestPaint()
         }
         BusyIndicator {
             anchors.centerIn: parent

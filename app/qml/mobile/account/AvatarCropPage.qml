@@ -11,11 +11,21 @@ FocusScope {
     Keys.onEscapePressed: model.dismiss()
 
     Rectangle { anchors.fill: parent; color: "black"; MouseArea { anchors.fill: parent } }
-    MobileAppBar {
+    // Black, with white text: the bar of the other pages would not read here.
+    Item {
         id: bar
         width: parent.width
-        color: "black"
-        onBack: page.model.dismiss()
+        height: 56
+        ToolButton {
+            objectName: "mobile-back"
+            x: 4
+            anchors.verticalCenter: parent.verticalCenter
+            flat: true
+            background: Item {}
+            contentItem: Text { textFormat: Text.PlainText; text: L10n.rightToLeft ? "›" : "‹"; font.pixelSize: 30; color: "white" }
+            Accessible.name: L10n.t("返回")
+            onClicked: page.model.dismiss()
+        }
         Text {
             anchors.centerIn: parent
             textFormat: Text.PlainText
@@ -24,9 +34,10 @@ FocusScope {
             font.weight: Font.DemiBold
             color: "white"
         }
-        actions: ToolButton {
+        ToolButton {
             id: done
             objectName: "avatar-crop-done"
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             flat: true
             enabled: page.model.canFinish
             background: Item {}

@@ -59,8 +59,7 @@ MobileSheet {
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                     flat: true
                     background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
-                    text: "⚙"
-                    font.pixelSize: 20
+                    contentItem: Text { textFormat: Text.PlainText; text: "⚙"; font.pixelSize: 20; color: AppTheme.onSurfaceVariant; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                     ToolTip.text: L10n.t("设置")
                     ToolTip.visible: hovered
                     Accessible.name: L10n.t("设置")
@@ -165,8 +164,7 @@ MobileSheet {
                 objectName: "switcher-info-" + accountRow.row.username
                 flat: true
                 background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
-                text: "ⓘ"
-                font.pixelSize: 18
+                contentItem: Text { textFormat: Text.PlainText; text: "ⓘ"; font.pixelSize: 18; color: AppTheme.onSurfaceVariant; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 ToolTip.text: L10n.t("账号信息")
                 ToolTip.visible: hovered
                 Accessible.name: L10n.t("账号信息")

@@ -195,6 +195,8 @@ TEST_F(MobileAccountScreens, TheAvatarCropIsAPageOfItsOwn) {
     ASSERT_NE(find("avatar-crop-square"), nullptr);
     EXPECT_TRUE(find("avatar-crop-square")->isVisible());
     EXPECT_TRUE(find("avatar-crop-done")->isEnabled());
+    (void)view.grabWindow();  // the mask is painted after the first frame
+    QCoreApplication::processEvents();
     save(QStringLiteral("mobile-avatar-crop"), dark);
     tap("mobile-back");
     ASSERT_TRUE(until([&] { return ended; }));
