@@ -8,6 +8,7 @@
 #include "desktop/account/blacklist_list_model.h"
 #include "desktop/account/contact_copy_code_model.h"
 #include "desktop/account/contact_copy_progress_model.h"
+#include "desktop/account/mnemonic_page_model.h"
 #include "desktop/add_friend/my_qr_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/onboarding/welcome_model.h"
@@ -63,6 +64,13 @@ struct MyQr {
   Q_GADGET
   QML_FOREIGN(velaro::app::MyQrModel)
   QML_NAMED_ELEMENT(MyQrModel)
+  QML_UNCREATABLE("made by the application root for the page")
+};
+
+struct MnemonicPage {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MnemonicPageModel)
+  QML_NAMED_ELEMENT(MnemonicPageModel)
   QML_UNCREATABLE("made by the application root for the page")
 };
 

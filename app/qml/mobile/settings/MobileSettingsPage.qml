@@ -3,7 +3,8 @@ import Sorvani.App
 
 // The pages of the key ("settings", name) on the phone: the settings page
 // itself for ("settings"), its choice and switch pages, the identity note's
-// edit page, and the recovery phrase and move pages under a back bar.
+// edit page, the recovery phrase, account and QR pages, and the move pages
+// under a back bar.
 Loader {
     id: route
     objectName: "mobile-settings-page-" + (key[1] ?? "")
@@ -18,7 +19,8 @@ Loader {
         case "lang": case "theme": case "home-style": return choices
         case "identity-notifications": return switches
         case "identity-note": return noteEdit
-        case "mnemonic": case "move": return accountPage
+        case "mnemonic": return mnemonic
+        case "move": return accountPage
         case "account": return accountInfo
         case "qr": return myQr
         default: return missing
@@ -56,6 +58,10 @@ Loader {
     Component {
         id: accountInfo
         MobileAccountPages { appRoot: route.appRoot; home: route.home; key: ["account-info", ""]; onBack: route.back() }
+    }
+    Component {
+        id: mnemonic
+        MobileMnemonic { id: mnemonicPage; model: route.appRoot.newMnemonicPage(route.home, mnemonicPage); onBack: route.back() }
     }
     Component {
         id: myQr

@@ -129,6 +129,7 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       {"mobile-contact-copy", {"contact-copy", uid}, "contact-copy-countdown"},
       {"mobile-my-qr", {"settings", "qr"}, "mobile-my-qr"},
       {"mobile-add-account", {"add-account"}, "mobile-add-account-page"},
+      {"mobile-mnemonic", {"settings", "mnemonic"}, "mobile-mnemonic"},
   };
   for (const Shot& shot : shots) {
     for (const bool dark : {false, true}) {
