@@ -3,8 +3,8 @@ import Sorvani.App
 
 // The pages of the key ("settings", name) on the phone: the settings page
 // itself for ("settings"), its choice and switch pages, the identity note's
-// edit page, the recovery phrase, account and QR pages, and the move pages
-// under a back bar.
+// edit page, the recovery phrase, account, QR and move pages, and the two
+// sides of a move under a back bar.
 Loader {
     id: route
     objectName: "mobile-settings-page-" + (key[1] ?? "")
@@ -20,7 +20,8 @@ Loader {
         case "identity-notifications": return switches
         case "identity-note": return noteEdit
         case "mnemonic": return mnemonic
-        case "move": return accountPage
+        case "move": return move
+        case "move-out": case "move-in": return accountPage
         case "account": return accountInfo
         case "qr": return myQr
         default: return missing
@@ -58,6 +59,10 @@ Loader {
     Component {
         id: accountInfo
         MobileAccountPages { appRoot: route.appRoot; home: route.home; key: ["account-info", ""]; onBack: route.back() }
+    }
+    Component {
+        id: move
+        MobileMove { home: route.home; onBack: route.back() }
     }
     Component {
         id: mnemonic

@@ -130,6 +130,8 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       {"mobile-my-qr", {"settings", "qr"}, "mobile-my-qr"},
       {"mobile-add-account", {"add-account"}, "mobile-add-account-page"},
       {"mobile-mnemonic", {"settings", "mnemonic"}, "mobile-mnemonic"},
+      {"mobile-move", {"settings", "move"}, "mobile-move"},
+      {"mobile-move-in", {"settings", "move-in"}, "move-in-page"},
   };
   for (const Shot& shot : shots) {
     for (const bool dark : {false, true}) {
