@@ -8,6 +8,11 @@ StackView {
     id: steps
     objectName: "mobile-onboarding"
     required property ApplicationRoot appRoot
+    // Pages change at once, as on the phone's page stack.
+    pushEnter: Transition {}
+    pushExit: Transition {}
+    popEnter: Transition {}
+    popExit: Transition {}
 
     initialItem: MobileWelcome {
         id: welcome

@@ -92,7 +92,12 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
   (void)view.grabWindow();
   ASSERT_NE(find("quick-create"), nullptr) << "agreeing opens the creation";
   EXPECT_TRUE(find("welcome-agree")->property("selected").toBool());
-  save(QStringLiteral("mobile-quick-create"), false);
+  save(QStringLiteral("mobile-quick-create"), true);  // the loop above ended dark
+  tap("step-back");
+  tap("welcome-import");
+  ASSERT_NE(find("import-master"), nullptr) << "agreed once, asked no more";
+  EXPECT_EQ(find("import-cell-0")->parentItem()->parentItem()->property("columns").toInt(), 3) << "three a row";
+  save(QStringLiteral("mobile-import"), true);
 }
 
 TEST_F(MobileAccountScreens, TheSwitcherGroupsAccountsOfOneNameAndMarksTheForegroundOne) {
@@ -107,6 +112,11 @@ TEST_F(MobileAccountScreens, TheSwitcherGroupsAccountsOfOneNameAndMarksTheForegr
   ASSERT_NE(find("switcher-group-2"), nullptr) << "the two accounts of one user name share a frame";
   EXPECT_NE(find("switcher-group-1"), nullptr);
   EXPECT_TRUE(find("switcher-foreground")->isVisible());
+  tap("switcher-add-account");
+  ASSERT_EQ(pages_->depth(), 1);
+  EXPECT_EQ(pages_->keys().first(), QStringList{"add-account"});
+  ASSERT_TRUE(showMobile(false));
+  tap("home-identity");
   tap(QStringLiteral("switcher-info-zed"));
   EXPECT_EQ(find("mobile-account-switcher"), nullptr) << "the sheet closes";
   ASSERT_EQ(pages_->depth(), 1);
@@ -132,6 +142,7 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       {"mobile-mnemonic", {"settings", "mnemonic"}, "mobile-mnemonic"},
       {"mobile-move", {"settings", "move"}, "mobile-move"},
       {"mobile-move-in", {"settings", "move-in"}, "move-in-page"},
+      {"mobile-backup-records", {"backup-records", uid}, "backup-records"},
   };
   for (const Shot& shot : shots) {
     for (const bool dark : {false, true}) {
