@@ -293,12 +293,7 @@ TEST_F(Onboarding, AnIdentityWhoseDataDidNotLoadIsNoticedOnceAtStartUp) {
   EXPECT_TRUE(ui.snacks.empty()) << "nothing to tell while every identity loaded";
 
   const QStringList words = freshWords();
-  const QString brokenId = await(deriveMasterAccount({.words = words})).id;
-  ASSERT_TRUE(QDir().mkpath(store_->identityDir(brokenId)));
-  QFile garbage(store_->identityDir(brokenId) + QStringLiteral("/state.db"));
-  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-  garbage.write(QByteArray(8192, 'x'));
-  garbage.close();
+  spoilDatabaseOf(words);
   EXPECT_ANY_THROW(await(state().addMaster(words, {}, true)));
   ASSERT_EQ(state().loadFailures().size(), 1);
 
