@@ -74,7 +74,8 @@ Loader {
             id: qrPage
             model: route.appRoot.newMyQr(false, qrPage)
             onBack: route.back()
-            onScan: { route.back(); route.home.open(["new", "1"]) }
+            // In this page's place: taken first, as going back ends this page.
+            onScan: { const home = route.home; route.back(); home.open(["new", "1"]) }
         }
     }
     Component {

@@ -154,6 +154,11 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       save(shot.name, dark);
     }
   }
+  ASSERT_TRUE(showMobile(false, {"settings", "qr"}));
+  tap("my-qr-scan");
+  ASSERT_EQ(pages_->depth(), 1) << "the add-friend page takes the QR page's place";
+  EXPECT_EQ(pages_->keys().first(), (QStringList{"new", "1"}));
+
   ASSERT_TRUE(showMobile(false, {"contact-copy", uid}));
   ASSERT_NE(find("contact-copy-count"), nullptr);
   EXPECT_EQ(find("contact-copy-count")->property("text").toString(), "将复制 1 个联系人");
