@@ -12,6 +12,7 @@
 #include "desktop/composer/emoji_panel_model.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "desktop/desktop_ui_host.h"
+#include "desktop/home/load_failure_notice.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/quick_create_model.h"
 #include "desktop/onboarding/record_mnemonic_model.h"
@@ -110,6 +111,7 @@ QCoro::Task<void> ApplicationRoot::start() {
   qtTranslations_ = std::make_unique<QtTranslations>(application_->language.langChanged());
   setPreferences({application_->language, application_->display, application_->secureScreen});
   attach(*application_->state, DesktopUiHost::of(*engine));
+  showLoadFailureNotice(*application_->state, DesktopUiHost::of(*engine));
 
   // The window closing ends the process only after the final save.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -221,7 +223,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   avatarEditor_ = desktop ? std::make_unique<WindowFriendAvatarEditor>(
                                       state, *desktop, [this] { return presentation_ == Mobile; })
                                 : nullptr;
-  myAvatarEditor_ = desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_) : nullptr;
+  myAvatarEditor_ =
+      desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_, presentation_ == Mobile) : nullptr;
   callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, *groupCallLayer_);
   emit callPagesChanged();
   stateMoves_ = std::make_unique<StateAccountMoves>(state);

@@ -141,14 +141,20 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The pane of a group of the current sub-account, owned by the page; none
   // when the account holds no group of that gid.
   Q_INVOKABLE QObject* newGroupPane(const QString& gid, QObject* page);
-  // The account pages, owned by their page: the current sub-account's
-  // information and blacklist, the current identity's recovery words and
-  // the two sides of its device move. None without that account or identity.
-  Q_INVOKABLE QObject* newAccountInfo(QObject* home, QObject* page);
-  Q_INVOKABLE QObject* newBlacklist(QObject* home, QObject* page);
+  // The account pages, owned by their page: the information and blacklist
+  // of a sub-account of the current identity (by uid, the current one for
+  // ""), the current identity's recovery words and the two sides of its
+  // device move. None without that account or identity.
+  Q_INVOKABLE QObject* newAccountInfo(QObject* home, const QString& uid, QObject* page);
+  Q_INVOKABLE QObject* newBlacklist(QObject* home, const QString& uid, QObject* page);
   Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
   Q_INVOKABLE QObject* newMoveOut(QObject* page);
   Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
+  // The contact copy of an account of the current identity (by uid; the
+  // current sub-account for ""): its code to scan, and on the receiving
+  // side the progress of the copy. Owned by their page.
+  Q_INVOKABLE QObject* newContactCopyCode(const QString& uid, QObject* page);
+  Q_INVOKABLE QObject* newContactCopyProgress(const QString& uid, QObject* page);
   // The add-friend pane of the current sub-account, owned by the page; with
   // the invite of the card that opened it, if one did.
   Q_INVOKABLE QObject* newAddFriend(QObject* home, QObject* page);
@@ -271,6 +277,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   PaneServices paneServices(ComposerDevices* devices);
   QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   GroupPtr currentGroup(const QString& gid) const;
+  // The current identity's sub-account of that uid, the current one for "".
+  AccountPtr identityAccount(const QString& uid) const;
   GroupInfoServices groupInfoServices();
   // The presentation's media viewer; none off the desktop's UI host.
   ChatSheets* chatSheets() const;

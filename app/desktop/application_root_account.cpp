@@ -2,6 +2,8 @@
 
 #include "desktop/account/account_info_model.h"
 #include "desktop/account/blacklist_list_model.h"
+#include "desktop/account/contact_copy_code_model.h"
+#include "desktop/account/contact_copy_progress_model.h"
 #include "desktop/account/mnemonic_page_model.h"
 #include "desktop/account/move_in_model.h"
 #include "desktop/account/move_out_flow.h"
@@ -10,20 +12,22 @@
 
 namespace velaro::app {
 
-QObject* ApplicationRoot::newAccountInfo(QObject* home, QObject* page) {
+QObject* ApplicationRoot::newAccountInfo(QObject* home, const QString& uid, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  const AccountPtr account = identityAccount(uid);
+  if (!account || !homeModel || !page) return nullptr;
   DesktopMyAvatarEditor* avatars = myAvatarEditor_.get();
   AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
-  if (avatars) services.editAvatar = [avatars](AccountPtr account) { avatars->editAvatar(std::move(account)); };
-  return handTo(new AccountInfoModel(services, state_->current()), page);
+  if (avatars) services.editAvatar = [avatars](AccountPtr edited) { avatars->editAvatar(std::move(edited)); };
+  return handTo(new AccountInfoModel(services, account), page);
 }
 
-QObject* ApplicationRoot::newBlacklist(QObject* home, QObject* page) {
+QObject* ApplicationRoot::newBlacklist(QObject* home, const QString& uid, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
+  const AccountPtr account = identityAccount(uid);
+  if (!account || !homeModel || !page) return nullptr;
   const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
-  return handTo(new BlacklistListModel(services, state_->current()), page);
+  return handTo(new BlacklistListModel(services, account), page);
 }
 
 QObject* ApplicationRoot::newMnemonicPage(QObject* home, QObject* page) {
@@ -42,6 +46,27 @@ QObject* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->master() || !homeModel || !page) return nullptr;
   return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master()), page);
+}
+
+AccountPtr ApplicationRoot::identityAccount(const QString& uid) const {
+  if (!state_ || !state_->master()) return nullptr;
+  if (uid.isEmpty()) return state_->current();
+  for (const AccountPtr& account : state_->master()->subs) {
+    if (account->keys.uid == uid) return account;
+  }
+  return nullptr;
+}
+
+QObject* ApplicationRoot::newContactCopyCode(const QString& uid, QObject* page) {
+  const AccountPtr account = identityAccount(uid);
+  if (!account || !page) return nullptr;
+  return handTo(new ContactCopyCodeModel(*state_, *clock_, account), page);
+}
+
+QObject* ApplicationRoot::newContactCopyProgress(const QString& uid, QObject* page) {
+  const AccountPtr account = identityAccount(uid);
+  if (!account || !page) return nullptr;
+  return handTo(new ContactCopyProgressModel(*state_, account), page);
 }
 
 QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, QObject* page) {

@@ -38,9 +38,9 @@ QObject* ApplicationRoot::settingsList(QObject* home, QObject* page, bool mobile
   SettingsServices services{.state = *state_,
                             .ui = *ui_,
                             .showTextSizeDialog =
-                                [desktop, &display] {
+                                [desktop, &display, mobile] {
                                   if (desktop)
-                                    startDetached(showTextSizeDialog(*desktop, display),
+                                    startDetached(showTextSizeDialog(*desktop, display, mobile),
                                                   QStringLiteral("the text size dialog"));
                                 },
                             .home = *homeModel,

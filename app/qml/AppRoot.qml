@@ -42,7 +42,9 @@ Rectangle {
     Loader {
         anchors.fill: parent
         active: application.page === ApplicationRoot.Onboarding
-        sourceComponent: OnboardingFrame { appRoot: application }
+        sourceComponent: application.presentation === ApplicationRoot.Mobile ? mobileOnboarding : desktopOnboarding
+        Component { id: desktopOnboarding; OnboardingFrame { appRoot: application } }
+        Component { id: mobileOnboarding; MobileOnboarding { appRoot: application } }
     }
     Loader {
         anchors.fill: parent

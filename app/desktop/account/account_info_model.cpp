@@ -47,6 +47,11 @@ QString AccountInfoModel::backupValue() const {
   return messages == 0 ? QString() : t(QStringLiteral("{p0}条"), {{QStringLiteral("p0"), QString::number(messages)}});
 }
 
+QString AccountInfoModel::favoritesValue() const {
+  const auto favorites = account_->favorites.size();
+  return favorites == 0 ? QString() : t(QStringLiteral("{p0}条"), {{QStringLiteral("p0"), QString::number(favorites)}});
+}
+
 void AccountInfoModel::editNickname() { startDetached(editNicknameTask(), QStringLiteral("edit the nickname")); }
 
 QCoro::Task<void> AccountInfoModel::editNicknameTask() {
@@ -112,6 +117,7 @@ QCoro::Task<void> AccountInfoModel::leave(QCoro::Task<void> action) {
     std::rethrow_exception(failure);
   }
   if (home) home->close();
+  if (self) emit self->left();
 }
 
 void AccountInfoModel::openQr() {
@@ -125,8 +131,6 @@ void AccountInfoModel::openBackupCreate() {
 void AccountInfoModel::openBackupRecords() {
   if (home_) home_->open(backupRecordsKey(account_->keys.uid));
 }
-
-QString AccountInfoModel::newContactCopyCode() { return state_.createContactCopyCode(account_); }
 
 }  // namespace velaro::app
 

@@ -18,6 +18,7 @@ namespace velaro::app {
 // late, a close that ended) touches nothing and shows nothing.
 class AccountInfoModel : public QObject {
   Q_OBJECT
+  Q_PROPERTY(QString uid READ uid CONSTANT)
   Q_PROPERTY(QString username READ username NOTIFY changed)
   Q_PROPERTY(QVariantMap avatar READ avatar NOTIFY changed)
   // The nickname or note, "未设置" when empty.
@@ -26,16 +27,19 @@ class AccountInfoModel : public QObject {
   // "{p0}人" / "{p0}条"; empty at 0.
   Q_PROPERTY(QString blacklistValue READ blacklistValue NOTIFY changed)
   Q_PROPERTY(QString backupValue READ backupValue NOTIFY changed)
+  Q_PROPERTY(QString favoritesValue READ favoritesValue NOTIFY changed)
 
  public:
   AccountInfoModel(AccountPageServices services, AccountPtr account, QObject* parent = nullptr);
 
+  QString uid() const { return account_->keys.uid; }
   QString username() const { return account_->username(); }
   QVariantMap avatar() const;
   QString nicknameValue() const;
   QString noteValue() const;
   QString blacklistValue() const;
   QString backupValue() const;
+  QString favoritesValue() const;
   const AccountPtr& account() const { return account_; }
 
   Q_INVOKABLE void editAvatar();
@@ -47,8 +51,6 @@ class AccountInfoModel : public QObject {
   Q_INVOKABLE void openQr();
   Q_INVOKABLE void openBackupCreate();
   Q_INVOKABLE void openBackupRecords();
-  // A fresh contact-copy code of this account, for its QR page.
-  Q_INVOKABLE QString newContactCopyCode();
 
   QCoro::Task<void> editNicknameTask();
   QCoro::Task<void> editNoteTask();
@@ -57,6 +59,8 @@ class AccountInfoModel : public QObject {
 
  signals:
   void changed();
+  // The account was closed or deleted: its page goes.
+  void left();
 
  private:
   // Runs the close or delete behind the progress; on success the pane

@@ -69,7 +69,11 @@ void AddFriendPaneModel::clearResult() {
 
 QCoro::Task<void> AddFriendPaneModel::runCheck(QString text, bool fromCamera) {
   const QPointer<AddFriendPaneModel> self(this);
-  QCoro::Task<bool> copying = handleContactCopyCode(state_, ui_, this, account_, text);
+  const QPointer<HomeModel> home = home_;
+  const QString uid = account_->keys.uid;
+  QCoro::Task<bool> copying = handleContactCopyCode(state_, ui_, this, account_, text, [home, uid] {
+    if (home) home->open({QStringLiteral("contact-copy-progress"), uid});
+  });
   const bool copyCode = co_await std::move(copying);
   if (!self) co_return;
   if (copyCode) {

@@ -1,7 +1,5 @@
 #include "desktop/add_friend/contact_copy_offer.h"
 
-#include <QDebug>
-
 #include "invites/contact_copy_code.h"
 #include "l10n/localisation.h"
 #include "models/account_name.h"
@@ -11,7 +9,7 @@
 namespace velaro::app {
 
 QCoro::Task<bool> handleContactCopyCode(AppState& state, UiHost& ui, QPointer<QObject> screen, AccountPtr account,
-                                        QString text) {
+                                        QString text, std::function<void()> openProgress) {
   const std::optional<invites::InviteLink> link = invites::parseContactCopyCode(text);
   if (!link) co_return false;
   QCoro::Task<std::optional<QString>> verifying = withProgress(ui, state.verifyInvite(*link));
@@ -35,10 +33,11 @@ QCoro::Task<bool> handleContactCopyCode(AppState& state, UiHost& ui, QPointer<QO
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!screen) co_return true;
   if (failure) {
-    if (screen) showSnack(ui, t(QStringLiteral("复制失败：{p0}"), {{QStringLiteral("p0"), errorText(failure)}}));
+    showSnack(ui, t(QStringLiteral("复制失败：{p0}"), {{QStringLiteral("p0"), errorText(failure)}}));
   } else {
-    qInfo() << "no contact-copy progress page to open";
+    openProgress();
   }
   co_return true;
 }

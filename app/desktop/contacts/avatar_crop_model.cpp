@@ -86,8 +86,10 @@ QCoro::Task<void> AvatarCropModel::crop(media::AvatarCrop square) {
   ui_.showSnack(failedText(), kSnackDefaultMs);
 }
 
-QCoro::Task<std::optional<QByteArray>> showAvatarCrop(DesktopUiHost& ui, QByteArray bytes) {
-  QCoro::Task<std::optional<QVariant>> showing = ui.show(new AvatarCropModel(std::move(bytes), ui));
+QCoro::Task<std::optional<QByteArray>> showAvatarCrop(DesktopUiHost& ui, QByteArray bytes, bool asPage) {
+  auto* crop = new AvatarCropModel(std::move(bytes), ui);
+  if (asPage) crop->showAsSheet();
+  QCoro::Task<std::optional<QVariant>> showing = ui.show(crop);
   const std::optional<QVariant> result = co_await std::move(showing);
   if (!result) co_return std::nullopt;
   co_return result->toByteArray();

@@ -25,6 +25,8 @@ media::AvatarCrop avatarCropSquare(QByteArray bytes, QSizeF pictureSize, QSizeF 
 // that is no picture shows "这张图片无法使用，请换一张" and never offers "完成".
 class AvatarCropModel : public DialogModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through showAvatarCrop")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
   Q_PROPERTY(QString failedText READ failedText NOTIFY textsChanged)
@@ -71,7 +73,8 @@ class AvatarCropModel : public DialogModel {
   bool busy_ = false;
 };
 
-// Shows the crop dialog; the JPEG bytes, or none when it was left.
-QCoro::Task<std::optional<QByteArray>> showAvatarCrop(DesktopUiHost& ui, QByteArray bytes);
+// Shows the crop dialog, or on the phone the crop page; the JPEG bytes, or
+// none when it was left.
+QCoro::Task<std::optional<QByteArray>> showAvatarCrop(DesktopUiHost& ui, QByteArray bytes, bool asPage = false);
 
 }  // namespace velaro::app

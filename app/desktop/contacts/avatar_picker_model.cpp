@@ -32,7 +32,8 @@ QCoro::Task<void> pickAndCropAvatar(QPointer<AvatarPickerModel> dialog, DesktopU
     co_return;
   }
   if (!dialog) co_return;
-  QCoro::Task<std::optional<QByteArray>> cropping = showAvatarCrop(ui, std::move(bytes));
+  // The crop takes the form of the picker: a page on the phone.
+  QCoro::Task<std::optional<QByteArray>> cropping = showAvatarCrop(ui, std::move(bytes), dialog->sheet());
   const std::optional<QByteArray> jpeg = co_await std::move(cropping);
   if (jpeg && dialog) dialog->takePicture(*jpeg);
 }
@@ -132,6 +133,7 @@ void WindowFriendAvatarEditor::editAvatar(AccountPtr, FriendPtr contact) {
 
 void DesktopMyAvatarEditor::editAvatar(AccountPtr account) {
   auto* dialog = new AvatarPickerModel(state_, std::move(account));
+  if (phone_) dialog->showAsSheet();
   QObject::connect(dialog, &AvatarPickerModel::pictureWanted, dialog,
                    [dialog, &ui = ui_, &picker = picker_] {
                      startDetached(pickAndCropAvatar(dialog, ui, picker), QStringLiteral("an avatar picture"));

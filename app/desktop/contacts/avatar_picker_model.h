@@ -87,14 +87,16 @@ class WindowFriendAvatarEditor final : public FriendAvatarEditor {
 // file and crops it.
 class DesktopMyAvatarEditor {
  public:
-  DesktopMyAvatarEditor(AppState& state, DesktopUiHost& ui, FilePicker& picker)
-      : state_(state), ui_(ui), picker_(picker) {}
+  // On the phone the crop is a page of its own.
+  DesktopMyAvatarEditor(AppState& state, DesktopUiHost& ui, FilePicker& picker, bool phone = false)
+      : state_(state), ui_(ui), picker_(picker), phone_(phone) {}
   void editAvatar(AccountPtr account);
 
  private:
   AppState& state_;
   DesktopUiHost& ui_;
   FilePicker& picker_;
+  bool phone_;
 };
 
 }  // namespace velaro::app

@@ -4,6 +4,8 @@
 #include <QVariantMap>
 #include <algorithm>
 
+#include "chat/avatars.h"
+#include "desktop/chat/avatar_map.h"
 #include "desktop/onboarding/onboarding_failure.h"
 #include "l10n/localisation.h"
 #include "models/friends.h"
@@ -40,14 +42,26 @@ QString AccountSwitcherModel::identityNote() const {
 }
 
 QVariantList AccountSwitcherModel::rows() const {
+  const QList<AccountPtr> list = accounts();
   QVariantList rows;
-  for (const AccountPtr& account : accounts()) {
-    const bool current = account == state_.current();
-    rows.append(
-        QVariantMap{{QStringLiteral("username"), account->username()},
-                    {QStringLiteral("note"), account->note},
-                    {QStringLiteral("current"), current},
-                    {QStringLiteral("unread"), static_cast<qint64>(current ? 0 : account->unread())}});
+  // Accounts of one user name stand together, so a group is a run of them.
+  for (qsizetype first = 0; first < list.size();) {
+    qsizetype end = first + 1;
+    while (end < list.size() && list[end]->username() == list[first]->username()) ++end;
+    for (qsizetype i = first; i < end; ++i) {
+      const AccountPtr& account = list[i];
+      const bool current = account == state_.current();
+      rows.append(QVariantMap{{QStringLiteral("uid"), account->keys.uid},
+                              {QStringLiteral("username"), account->username()},
+                              {QStringLiteral("note"), account->note},
+                              {QStringLiteral("current"), current},
+                              {QStringLiteral("unread"), static_cast<qint64>(current ? 0 : account->unread())},
+                              {QStringLiteral("avatar"), avatarMap(chat::accountAvatar(*account))},
+                              {QStringLiteral("groupSize"), static_cast<int>(end - first)},
+                              {QStringLiteral("groupFirst"), i == first},
+                              {QStringLiteral("groupLast"), i == end - 1}});
+    }
+    first = end;
   }
   return rows;
 }

@@ -21,14 +21,20 @@ QList<AccountPtr> groupAccounts(QList<AccountPtr> accounts, const AccountPtr& cu
 // mark on the current one and unread counts on the others.
 class AccountSwitcherModel : public QObject {
   Q_OBJECT
+  // "未设置备注" for an empty note (then noteEmpty).
   Q_PROPERTY(QString identityNote READ identityNote NOTIFY changed)
+  Q_PROPERTY(bool noteEmpty READ noteEmpty NOTIFY changed)
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
 
  public:
   explicit AccountSwitcherModel(AppState& state, QObject* parent = nullptr);
 
   QString identityNote() const;
-  // Each row: username, note, current, unread (0 for the current one).
+  bool noteEmpty() const { return !state_.master() || state_.master()->note.isEmpty(); }
+  // Each row: uid, username, note, current, unread (0 for the current one),
+  // avatar (the ChatAvatar sources), and the framed group of accounts of one
+  // user name it stands in: groupSize (1 for an account alone), groupFirst
+  // and groupLast.
   QVariantList rows() const;
   Q_INVOKABLE void choose(int row);
 

@@ -20,6 +20,9 @@ QString TextSizeDialogModel::doneLabel() const { return t(QStringLiteral("完成
 QString TextSizeDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 QString TextSizeDialogModel::outgoingPreview() const { return t(QStringLiteral("预览字体大小")); }
 QString TextSizeDialogModel::incomingPreview() const { return t(QStringLiteral("拖动下面的滑块，可以设置字体大小")); }
+QString TextSizeDialogModel::closingPreview() const {
+  return t(QStringLiteral("设置后，App 里的文字都会跟着变大或变小。如果在使用中有问题或建议，可以发邮件给客服。"));
+}
 
 QStringList TextSizeDialogModel::stopLabels() const {
   QStringList labels;
@@ -54,8 +57,9 @@ void TextSizeDialogModel::done() {
   finish(QVariant::fromValue(static_cast<int>(value_)));
 }
 
-QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences& display) {
+QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences& display, bool asSheet) {
   auto* dialog = new TextSizeDialogModel(display);
+  if (asSheet) dialog->showAsSheet();
   co_await dialogs.show(dialog);
 }
 

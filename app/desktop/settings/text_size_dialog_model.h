@@ -17,11 +17,15 @@ namespace velaro::app {
 // whole application follows at once, and closes with it.
 class TextSizeDialogModel : public DialogModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through the settings")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString outgoingPreview READ outgoingPreview NOTIFY textsChanged)
   Q_PROPERTY(QString incomingPreview READ incomingPreview NOTIFY textsChanged)
+  // The phone's sheet shows a third bubble.
+  Q_PROPERTY(QString closingPreview READ closingPreview NOTIFY textsChanged)
   Q_PROPERTY(QStringList stopLabels READ stopLabels NOTIFY textsChanged)
   Q_PROPERTY(int stop READ stop NOTIFY valueChanged)
   Q_PROPERTY(QString valueName READ valueName NOTIFY valueChanged)
@@ -37,6 +41,7 @@ class TextSizeDialogModel : public DialogModel {
   QString cancelLabel() const;
   QString outgoingPreview() const;
   QString incomingPreview() const;
+  QString closingPreview() const;
   // The sizes' names, one per stop.
   QStringList stopLabels() const;
 
@@ -64,6 +69,7 @@ class TextSizeDialogModel : public DialogModel {
 };
 
 // Shows the dialog over the current text size; completes when it closes.
-QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences& display);
+// On the phone as a sheet from the bottom.
+QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences& display, bool asSheet = false);
 
 }  // namespace velaro::app

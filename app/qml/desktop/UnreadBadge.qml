@@ -1,9 +1,10 @@
 import QtQuick
 import Sorvani.App
 
-// The unread count as a pill: "99+" from 100.
+// The unread count as a pill: "99+" from 100 unless written in full.
 Rectangle {
     property int count
+    property bool capped: true
     height: 20
     width: Math.max(20, label.implicitWidth + 12)
     radius: 10
@@ -12,7 +13,7 @@ Rectangle {
         textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
-        text: DesktopKit.badgeText(parent.count)
+        text: parent.capped ? DesktopKit.badgeText(parent.count) : String(parent.count)
         font.pixelSize: 11.5 * AppTheme.textScale
         font.weight: Font.DemiBold
         color: AppTheme.onPrimary

@@ -27,7 +27,7 @@ Rectangle {
     MobileNoAccount {
         visible: home.model.noAccount
         anchors.fill: parent
-        onAddAccount: addAccount.open()
+        onAddAccount: home.model.home.open(["add-account"])
     }
 
     // The three pages stay alive side by side; a new account makes them afresh.
@@ -187,12 +187,19 @@ Rectangle {
         Item { visible: home.model.noAccount; Layout.fillWidth: true }
     }
 
-    AccountSwitcher {
+    // The switcher's sheet, made at each opening.
+    Loader {
         id: switcher
-        appRoot: home.appRoot
-        settingsEntry: true
-        onAddAccount: addAccount.open()
-        onOpenSettings: home.model.home.open(["settings"])
+        anchors.fill: parent
+        z: 1
+        active: false
+        function open() { active = true }
+        sourceComponent: MobileAccountSwitcher {
+            model: home.appRoot.newAccountSwitcher()
+            onDismissed: switcher.active = false
+            onAddAccount: { switcher.active = false; home.model.home.open(["add-account"]) }
+            onOpenSettings: { switcher.active = false; home.model.home.open(["settings"]) }
+            onOpenInfo: uid => { switcher.active = false; home.model.home.open(["account-info", uid]) }
+        }
     }
-    AddAccountDialog { id: addAccount; appRoot: home.appRoot }
 }

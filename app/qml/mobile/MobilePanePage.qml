@@ -21,14 +21,25 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         sourceComponent: {
             switch (page.key[0]) {
-            case "settings": return page.key[1] === "qr" ? myQrPane : missingPane
+            case "backup-create": return backupCreate
+            case "backup-records": return backupRecords
+            case "backup-thread": return backupThread
             default: return missingPane
             }
         }
     }
+    // The bar above goes back: the pages' own back would open the desktop's account pane.
     Component {
-        id: myQrPane
-        DesktopMyQrPage { id: myQrScreen; model: page.appRoot.newMyQr(false, myQrScreen) }
+        id: backupCreate
+        DesktopBackupCreate { id: createScreen; canGoBack: false; model: page.appRoot.newBackupPage(page.home, page.key, createScreen) }
+    }
+    Component {
+        id: backupRecords
+        DesktopBackupRecords { id: recordsScreen; canGoBack: false; model: page.appRoot.newBackupPage(page.home, page.key, recordsScreen) }
+    }
+    Component {
+        id: backupThread
+        DesktopBackupThread { id: threadScreen; canGoBack: false; model: page.appRoot.newBackupPage(page.home, page.key, threadScreen) }
     }
     Component {
         id: missingPane

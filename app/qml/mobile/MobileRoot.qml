@@ -31,6 +31,8 @@ StackView {
             return friendPage.createObject(null, { sid: key[1] })
         if (key[0] === "new")
             return addFriendPage.createObject(null)
+        if (["account-info", "blacklist", "contact-copy", "contact-copy-progress", "add-account"].includes(key[0]))
+            return accountPage.createObject(null, { key: key })
         if (key[0] === "settings")
             return settingsPage.createObject(null, { key: key })
         if (key[0] === "call-select")
@@ -106,6 +108,10 @@ StackView {
     Component {
         id: settingsPage
         MobileSettingsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: accountPage
+        MobileAccountPages { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: callSelectPage

@@ -43,7 +43,8 @@ Item {
             // The phone's sheets and pages where a question has that form;
             // the rest are the dialogs.
             sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionsSheet, report: reportSheet,
-                                                "avatar-picker": avatarEditScreen, card: contactCardScreen })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                                "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
+                                                "avatar-crop": avatarCropPage })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                                 "sticker-manage": stickerManageDialog,
                                 "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                                 "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -70,6 +71,8 @@ Item {
             Component { id: messageMenu; MessageMenu { model: dialog } }
             Component { id: burnDialog; BurnDialog { model: dialog } }
             Component { id: burnSheet; BurnSheet { model: dialog } }
+            Component { id: textSizeSheet; TextSizeSheet { model: dialog } }
+            Component { id: avatarCropPage; AvatarCropPage { model: dialog } }
             Component { id: pinSetupSheet; PinSetupSheet { model: dialog } }
             Component { id: reportSheet; ReportSheet { model: dialog } }
             Component { id: avatarEditScreen; AvatarEditScreen { model: dialog } }

@@ -9,12 +9,15 @@ StackView {
     objectName: "account-pane"
     required property ApplicationRoot appRoot
     required property QtObject homeModel
-    required property string page  // "account", "mnemonic" or "move"
+    // "account", "mnemonic" or "move"; the phone opens "move-out" and "move-in" itself.
+    required property string page
 
     function open(component) { push(component) }
 
-    initialItem: page === "account" ? accountPage : page === "mnemonic" ? mnemonicPage : movePage
+    initialItem: ({ account: accountPage, mnemonic: mnemonicPage, "move-out": moveOutPage, "move-in": moveInPage })[page] ?? movePage
     Component { id: accountPage; DesktopAccountInfo { pane: stack } }
     Component { id: mnemonicPage; DesktopMnemonic { pane: stack } }
     Component { id: movePage; DesktopMove { pane: stack } }
+    Component { id: moveOutPage; DesktopMoveOut { pane: stack } }
+    Component { id: moveInPage; DesktopMoveIn { pane: stack } }
 }

@@ -9,7 +9,7 @@ DesktopPage {
     id: page
     objectName: "account-info"
     required property StackView pane
-    property QtObject model: pane.appRoot.newAccountInfo(pane.homeModel, page)
+    property QtObject model: pane.appRoot.newAccountInfo(pane.homeModel, "", page)
     title: L10n.t("账号信息")
     canGoBack: StackView.index > 0
     onBack: pane.pop()
@@ -97,7 +97,7 @@ DesktopPage {
     }
 
     Component { id: blacklistPage; DesktopBlacklist { pane: page.pane } }
-    Component { id: contactCopyPage; ContactCopyPage { pane: page.pane; account: page.model } }
+    Component { id: contactCopyPage; ContactCopyPage { pane: page.pane } }
 
     component Divider: Rectangle {
         width: parent ? parent.width - 40 : 0

@@ -8,13 +8,15 @@ Rectangle {
     id: page
     objectName: "backup-thread"
     required property QtObject model
+    // Off on the phone, whose bar goes back.
+    property bool canGoBack: true
     color: AppTheme.desktopPanel
 
     DesktopPanelHeader {
         id: header
         width: parent.width
         title: page.model.title
-        canGoBack: true
+        canGoBack: page.canGoBack
         onBack: page.model.back()
         actions: Text {
             objectName: "backup-thread-delete"

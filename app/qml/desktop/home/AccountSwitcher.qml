@@ -8,9 +8,6 @@ Popup {
     objectName: "account-switcher"
     required property ApplicationRoot appRoot
     signal addAccount()
-    // On the phone the identity card opens the settings.
-    property bool settingsEntry: false
-    signal openSettings()
     property QtObject model: null
     onAboutToShow: model = appRoot.newAccountSwitcher()
     // Beside the rail, which a mirrored window shows at the right.
@@ -30,12 +27,11 @@ Popup {
         Column {
             objectName: "switcher-identity"
             padding: 20; topPadding: 18; bottomPadding: 10
-            TapHandler { enabled: popup.settingsEntry; onTapped: { popup.close(); popup.openSettings() } }
             Text { textFormat: Text.PlainText; text: L10n.t("身份"); font.pixelSize: 12.5 * AppTheme.textScale; color: AppTheme.outline }
             Text {
                 textFormat: Text.PlainText
                 width: 300
-                text: (popup.model ? popup.model.identityNote : "") + (popup.settingsEntry ? "  ⚙" : "")
+                text: popup.model ? popup.model.identityNote : ""
                 font.pixelSize: 17 * AppTheme.textScale; font.bold: true
                 elide: Text.ElideRight
                 color: AppTheme.onSurface

@@ -277,6 +277,13 @@ Rectangle {
                     }
                 }
                 PaneLoader {
+                    id: contactCopyPane
+                    objectName: "home-contact-copy-pane"
+                    homeModel: home.model
+                    accepts: (key) => key.length === 2 && key[0] === "contact-copy-progress"
+                    page: ContactCopyProgressPage { appRoot: home.appRoot; uid: contactCopyPane.openedKey[1] }
+                }
+                PaneLoader {
                     id: myQrPane
                     objectName: "home-my-qr-pane"
                     homeModel: home.model

@@ -26,9 +26,10 @@ OnboardingStep {
     Grid {
         id: grid
         width: parent.width
-        columns: 4
+        // Three a row on a phone.
+        columns: width < 420 ? 3 : 4
         spacing: 8
-        readonly property real cellWidth: (width - 3 * spacing) / 4
+        readonly property real cellWidth: (width - (columns - 1) * spacing) / columns
         Repeater {
             id: cells
             model: 24

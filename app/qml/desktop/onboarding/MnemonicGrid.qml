@@ -6,9 +6,10 @@ Grid {
     id: grid
     objectName: "mnemonic-grid"
     required property var words
-    columns: 4
+    // Three a row on a phone.
+    columns: width < 420 ? 3 : 4
     spacing: 8
-    readonly property real cellWidth: (width - 3 * spacing) / 4
+    readonly property real cellWidth: (width - (columns - 1) * spacing) / columns
     Repeater {
         model: grid.words
         delegate: Rectangle {

@@ -27,7 +27,8 @@ Rectangle {
         Column {
             id: column
             y: 56
-            width: Math.min(step.maxContentWidth, step.width - 80)
+            // A phone's narrow window keeps margins of 20.
+            width: Math.min(step.maxContentWidth, step.width - (step.width < 600 ? 40 : 80))
             x: (step.width - width) / 2
             spacing: 16
             Text {

@@ -41,16 +41,6 @@ OnboardingStep {
             onToggled: welcome.model.agreed = checked
             padding: 0
         }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            textFormat: Text.StyledText
-            font.pixelSize: 13 * AppTheme.textScale
-            color: AppTheme.onSurfaceVariant
-            linkColor: AppTheme.primary
-            text: L10n.t("我已阅读并同意") + "<a href=\"terms\">" + L10n.t("《用户协议》") + "</a>" + L10n.t("和")
-                  + "<a href=\"privacy\">" + L10n.t("《隐私协议》") + "</a>"
-            onLinkActivated: link => Qt.openUrlExternally(link === "terms" ? "https://sorvani.chat/terms" : "https://sorvani.chat/privacy")
-            HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor }
-        }
+        AgreementText { anchors.verticalCenter: parent.verticalCenter }
     }
 }

@@ -3,7 +3,8 @@ import Sorvani.App
 
 // The pages of the key ("settings", name) on the phone: the settings page
 // itself for ("settings"), its choice and switch pages, the identity note's
-// edit page, and the recovery phrase and move pages under a back bar.
+// edit page, the recovery phrase, account, QR and move pages, and the two
+// sides of a move under a back bar.
 Loader {
     id: route
     objectName: "mobile-settings-page-" + (key[1] ?? "")
@@ -18,7 +19,11 @@ Loader {
         case "lang": case "theme": case "home-style": return choices
         case "identity-notifications": return switches
         case "identity-note": return noteEdit
-        case "mnemonic": case "move": return accountPage
+        case "mnemonic": return mnemonic
+        case "move": return move
+        case "move-out": case "move-in": return accountPage
+        case "account": return accountInfo
+        case "qr": return myQr
         default: return missing
         }
     }
@@ -49,6 +54,28 @@ Loader {
                 homeModel: route.home
                 page: route.key[1]
             }
+        }
+    }
+    Component {
+        id: accountInfo
+        MobileAccountPages { appRoot: route.appRoot; home: route.home; key: ["account-info", ""]; onBack: route.back() }
+    }
+    Component {
+        id: move
+        MobileMove { home: route.home; onBack: route.back() }
+    }
+    Component {
+        id: mnemonic
+        MobileMnemonic { id: mnemonicPage; model: route.appRoot.newMnemonicPage(route.home, mnemonicPage); onBack: route.back() }
+    }
+    Component {
+        id: myQr
+        MobileMyQr {
+            id: qrPage
+            model: route.appRoot.newMyQr(false, qrPage)
+            onBack: route.back()
+            // In this page's place: taken first, as going back ends this page.
+            onScan: { const home = route.home; route.back(); home.open(["new", "1"]) }
         }
     }
     Component {

@@ -69,6 +69,10 @@ TEST_F(AccountInfo, RowsShowTheAccountsValuesAndNothingForEmptyCounts) {
     EXPECT_EQ(page->blacklistValue(), c.blacklistValue);
     EXPECT_EQ(page->backupValue(), c.backupValue);
   }
+  account_->favorites.clear();
+  EXPECT_EQ(openPage()->favoritesValue(), QString()) << "no value at 0";
+  account_->favorites.resize(2);
+  EXPECT_EQ(openPage()->favoritesValue(), "2条");
 }
 
 TEST_F(AccountInfo, TheLinkRowsOpenTheirPagesForThisAccount) {
@@ -167,7 +171,10 @@ TEST_F(AccountInfo, ClosingAsksInTheCurrentAccountsWordsAndClearsThePaneOnlyWhen
     ui_ = {};
     ui_.confirmAnswers = {c.answer};
     const auto page = openPage();
+    int left = 0;
+    QObject::connect(page.get(), &AccountInfoModel::left, [&] { ++left; });
     await(page->closeTask());
+    EXPECT_EQ(left, c.closed ? 1 : 0) << "the phone's page goes once the account is closed";
     ASSERT_EQ(ui_.confirms.size(), 1);
     const ConfirmRequest& asked = ui_.confirms.front();
     EXPECT_EQ(asked.title, QStringLiteral("关闭账号\"%1\"？").arg(account_->username()));

@@ -141,6 +141,7 @@ TEST_F(AddFriendPane, AContactCopyCodeGoesToTheCopyQuestionAndShowsNoResult) {
     EXPECT_EQ(ui.snackTexts(), c.snacks);
     EXPECT_FALSE(model->resultShown()) << "a code is no invite";
     EXPECT_FALSE(account_->copyIn.has_value()) << "no copy under way";
+    EXPECT_FALSE(home.paneKeyParts().contains(QStringLiteral("contact-copy-progress"))) << "no progress to show";
   }
 }
 

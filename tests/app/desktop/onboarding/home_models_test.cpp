@@ -125,6 +125,35 @@ TEST_F(Home, TheSwitcherPutsTheCurrentAccountFirstAndSwitches) {
   EXPECT_EQ(switcher.rows()[0].toMap().value("username"), alice->username());
 }
 
+TEST_F(Home, TheSwitcherFramesTheAccountsOfOneUserNameTogether) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr carol = addAccount(*identity, "carol");
+  const AccountPtr alice = addAccount(*identity, "alice");
+  const AccountPtr bob = addAccount(*identity, "bob");
+  const AccountPtr alice2 = addAccount(*identity, "alice-2");
+  alice2->keys.username = QStringLiteral("alice");
+  const FriendPtr contact = addFriend(*carol, "S-x");
+  state().conversationWith(carol, contact)->unread = 120;
+  AccountSwitcherModel switcher(state());
+  const auto listed = [&] {
+    QStringList rows;
+    for (const QVariant& row : switcher.rows()) {
+      const QVariantMap map = row.toMap();
+      rows.append(map.value("uid").toString() + "/" + QString::number(map.value("groupSize").toInt()) +
+                  (map.value("groupFirst").toBool() ? "<" : "") + (map.value("groupLast").toBool() ? ">" : ""));
+    }
+    return rows;
+  };
+  state().switchTo(bob);
+  EXPECT_EQ(listed(), (QStringList{"bob/1<>", "alice/2<", "alice-2/2>", "carol/1<>"}));
+  EXPECT_EQ(switcher.rows()[3].toMap().value("unread").toLongLong(), 120) << "in full";
+  state().switchTo(alice2);
+  EXPECT_EQ(listed(), (QStringList{"alice-2/2<", "alice/2>", "bob/1<>", "carol/1<>"}))
+      << "the current account's group first, the current one at its top";
+  EXPECT_TRUE(switcher.rows()[0].toMap().value("current").toBool());
+  EXPECT_EQ(switcher.rows()[0].toMap().value("unread").toLongLong(), 0);
+}
+
 TEST_F(Home, AFailedAddAccountKeepsTheFormOpenAndFilled) {
   const MasterPtr identity = addIdentity("m1");
   state().enterMaster(identity);

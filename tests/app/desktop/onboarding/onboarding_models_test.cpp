@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "bindings/account.h"
+#include "desktop/home/load_failure_notice.h"
 #include "desktop/onboarding/account_fields.h"
 #include "desktop/onboarding/import_model.h"
 #include "desktop/onboarding/mnemonic_words.h"
@@ -285,6 +286,20 @@ TEST_F(Onboarding, ImportAddsTheIdentityOnceWithoutKeepingItsWords) {
   EXPECT_EQ(state().master()->id, id);
   EXPECT_EQ(snackTexts(ui).last(), QStringLiteral("本机已有这个身份"));
   EXPECT_FALSE(again.busy());
+}
+
+TEST_F(Onboarding, AnIdentityWhoseDataDidNotLoadIsNoticedOnceAtStartUp) {
+  showLoadFailureNotice(state(), ui);
+  EXPECT_TRUE(ui.snacks.empty()) << "nothing to tell while every identity loaded";
+
+  const QStringList words = freshWords();
+  spoilDatabaseOf(words);
+  EXPECT_ANY_THROW(await(state().addMaster(words, {}, true)));
+  ASSERT_EQ(state().loadFailures().size(), 1);
+
+  showLoadFailureNotice(state(), ui);
+  EXPECT_EQ(snackTexts(ui), QStringList{QStringLiteral("这个身份的本机数据打不开，暂时不能使用")});
+  EXPECT_EQ(ui.snacks.back().second, kLoadFailureNoticeMs);
 }
 
 }  // namespace

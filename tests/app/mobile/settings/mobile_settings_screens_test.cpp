@@ -6,6 +6,9 @@
 #include <QtTest/QTest>
 
 #include "desktop/chat/chat_page_hooks.h"
+#include "desktop/settings/text_size_dialog_model.h"
+#include "dialog_layer_view.h"
+#include "runtime/detached.h"
 #include "home_screen.h"
 #include "settings_fixture.h"
 
@@ -126,6 +129,33 @@ TEST_F(MobileSettingsScreens, TheIdentityNoteSavesOnSaveAndNotOnBack) {
   EXPECT_EQ(identity_->note, QStringLiteral("旧y"));
   EXPECT_EQ(depth(), 1) << "saving closes the page";
   EXPECT_EQ(find("settings-identity-note")->property("value").toString(), QStringLiteral("旧y"));
+}
+
+TEST_F(MobileSettingsScreens, TheTextSizeSheetAppliesOnlyOnDone) {
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
+    auto* sheet = new TextSizeDialogModel(display_);
+    sheet->showAsSheet();
+    startDetached([](DesktopUiHost& host, TextSizeDialogModel* shown) -> QCoro::Task<void> {
+      co_await host.show(shown);
+    }(ui, sheet), QStringLiteral("the text size sheet"));
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+    ASSERT_NE(find("text-size-sheet"), nullptr);
+    EXPECT_FALSE(find("text-size-done")->isEnabled()) << "nothing chosen yet";
+    save(QStringLiteral("mobile-text-size-sheet"), dark);
+    QQuickItem* slider = find("text-size-slider");
+    tap("text-size-slider", {1, slider->height() - 20});
+    EXPECT_EQ(sheet->value(), TextSize::small) << "a tap left of the first stop";
+    EXPECT_TRUE(find("text-size-done")->isEnabled());
+    tap("text-size-slider", {14 + (slider->width() - 28) / 3, slider->height() - 20});
+    EXPECT_FALSE(find("text-size-done")->isEnabled()) << "back at the size in force";
+    tap("text-size-slider", {slider->width() - 1, slider->height() - 20});
+    EXPECT_EQ(display_.textSize(), TextSize::standard) << "not before 完成";
+    tap("text-size-done");
+    EXPECT_EQ(display_.textSize(), TextSize::extraLarge) << "a tap right of the last stop";
+    display_.setTextSize(TextSize::standard);
+  }
 }
 
 }  // namespace VELARO_FILE_SCOPE

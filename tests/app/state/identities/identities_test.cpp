@@ -63,11 +63,7 @@ TEST_F(IdentitiesTest, AnIdentityWhoseDatabaseDoesNotOpenIsKeptAsideAndTheOthers
   const AccountPtr account = addAccount(*fine, QStringLiteral("u-fine"));
   await(state().flush());
   const QString brokenId = await(deriveMasterAccount({.words = words})).id;
-  ASSERT_TRUE(QDir().mkpath(store_->identityDir(brokenId)));
-  QFile garbage(store_->identityDir(brokenId) + QStringLiteral("/state.db"));
-  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-  garbage.write(QByteArray(8192, 'x'));
-  garbage.close();
+  spoilDatabaseOf(words);
   state().setMaster(fine);
 
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -1,10 +1,13 @@
 #include "identity_fixture.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 
+#include "bindings/account.h"
 #include "bindings/messaging.h"
 
 namespace velaro::app::testing {
@@ -63,6 +66,14 @@ int IdentityStateTest::requestsTo(const QString& pathPart) const {
   int count = 0;
   for (const auto& pending : http_.requests) count += pending->request.path.contains(pathPart) ? 1 : 0;
   return count;
+}
+
+void IdentityStateTest::spoilDatabaseOf(const QList<QString>& words) {
+  const QString id = await(deriveMasterAccount({.words = words})).id;
+  ASSERT_TRUE(QDir().mkpath(store_->identityDir(id)));
+  QFile garbage(store_->identityDir(id) + QStringLiteral("/state.db"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray(8192, 'x'));
 }
 
 QString failureText(const std::exception_ptr& failure) {

@@ -33,6 +33,9 @@ class IdentityStateTest : public AppStateTest {
   T awaitAdvancing(QCoro::Task<T> task);
   // The relay requests whose path contains the text.
   int requestsTo(const QString& pathPart) const;
+  // Puts a database file that does not open where the words' identity keeps
+  // its own, so that adding the identity fails to open it.
+  void spoilDatabaseOf(const QList<QString>& words);
 };
 
 template <class T>

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The phone's first page: the logo and title, "创建身份", the way to import
+// an identity, and the agreement box that both ask for.
+Rectangle {
+    id: welcome
+    objectName: "mobile-welcome"
+    required property WelcomeModel model
+    color: AppTheme.dark ? AppTheme.surface : "white"
+
+    Column {
+        id: top
+        width: parent.width
+        y: Math.max(24, parent.height * 0.14)
+        spacing: 24
+        Rectangle {
+            objectName: "welcome-logo"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 200; height: 200; radius: 44
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#12D799" }
+                GradientStop { position: 1; color: "#037A46" }
+            }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "💬"; font.pixelSize: 96 }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
+            text: "Sorvani Chat"
+            font.pixelSize: 32
+            font.weight: Font.Black
+            color: AppTheme.onSurface
+        }
+    }
+    Column {
+        anchors { left: parent.left; right: parent.right; bottom: agreement.top; margins: 24; bottomMargin: parent.height * 0.08 }
+        spacing: 18
+        MobileFilledButton {
+            objectName: "welcome-create"
+            width: parent.width
+            implicitHeight: 56
+            text: L10n.t("创建身份")
+            onClicked: welcome.model.go("create")
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 4
+            Text {
+                textFormat: Text.PlainText
+                text: L10n.t("已有助记词？")
+                font.pixelSize: 15 * AppTheme.textScale
+                color: AppTheme.onSurfaceVariant
+            }
+            Text {
+                objectName: "welcome-import"
+                textFormat: Text.PlainText
+                text: L10n.t("导入身份")
+                font.pixelSize: 15 * AppTheme.textScale
+                font.weight: Font.DemiBold
+                color: AppTheme.primary
+                TapHandler { onTapped: welcome.model.go("import") }
+                Accessible.role: Accessible.Link
+                Accessible.name: text
+                Accessible.onPressAction: welcome.model.go("import")
+            }
+        }
+    }
+    Row {
+        id: agreement
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 28 }
+        width: Math.min(implicitWidth, parent.width - 32)
+        spacing: 6
+        RoundCheck {
+            id: box
+            objectName: "welcome-agree"
+            anchors.verticalCenter: parent.verticalCenter
+            selected: welcome.model.agreed
+            color: selected ? AppTheme.primary : "transparent"
+            TapHandler { onTapped: welcome.model.agreed = !welcome.model.agreed }
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: selected
+            Accessible.onToggleAction: welcome.model.agreed = !welcome.model.agreed
+        }
+        AgreementText {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, welcome.width - 32 - box.width - 6)
+            font.pixelSize: 12 * AppTheme.textScale
+        }
+    }
+}

@@ -1,0 +1,227 @@
+// The phone's first-run page, account switcher and account pages rendered
+// offscreen at 390 x 844, light and dark (the PNGs land in the build
+// folder's screens/), and the taps that reach them.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "chat_fixture.h"
+#include "desktop/chat/chat_page_hooks.h"
+#include "desktop/contacts/avatar_crop_model.h"
+#include "dialog_layer_view.h"
+#include "home_screen.h"
+#include "runtime/detached.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+class MobileAccountScreens : public ChatTest, protected HomeScreen {
+ protected:
+  MobileAccountScreens() : HomeScreen(390, 844) {
+    account_->nickname = QStringLiteral("小明");
+    account_->note = QStringLiteral("工作号");
+    peer_->connected = true;
+    peer_->nickname = QStringLiteral("周晓雨");
+    peer_->markChanged();
+  }
+
+  void attachRoot() {
+    if (root.state()) return;
+    root.attach(state(), ui);
+    root.setClock(clock_);
+  }
+  // The mobile root in the theme, with that key's page pushed when one is given.
+  bool showMobile(bool dark, const QStringList& key = {}) {
+    state().enterMaster(identity_);
+    state().switchTo(account_);
+    attachRoot();
+    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nMobileRoot {\n"
+                             "  DialogLayer { anchors.fill: parent; z: 10 }\n}\n",
+                             dark);
+    if (!item) return false;
+    QObject* mobileHome = item->property("homeModel").value<QObject*>();
+    pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());
+    if (!key.isEmpty()) {
+      QObject* homeModel = mobileHome->property("home").value<QObject*>();
+      EXPECT_TRUE(QMetaObject::invokeMethod(homeModel, "open", Q_ARG(QStringList, key)));
+    }
+    clock_.advance(0);
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+    return true;
+  }
+  void tap(const QString& objectName) {
+    QQuickItem* target = find(objectName);
+    ASSERT_NE(target, nullptr) << objectName.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+  }
+  AccountPtr secondAccount(const QString& username, int unread) {
+    const AccountPtr other = addAccount(*identity_, username + QStringLiteral("-uid"));
+    other->keys.username = username;
+    const FriendPtr contact = addFriend(*other, QStringLiteral("S-") + username);
+    const ConversationPtr chat = state().conversationWith(other, contact);
+    chat->unread = unread;
+    return other;
+  }
+
+  MobilePageStack* pages_ = nullptr;
+};
+
+TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
+  state().exitMaster();
+  attachRoot();
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n  required property ApplicationRoot appRoot\n"
+                         "  MobileOnboarding { anchors.fill: parent; appRoot: parent.appRoot }\n"
+                         "  DialogLayer { anchors.fill: parent }\n}\n",
+                         dark));
+    ASSERT_NE(find("mobile-welcome"), nullptr);
+    save(QStringLiteral("mobile-welcome"), dark);
+  }
+  tap("welcome-create");
+  ASSERT_NE(find("confirm-dialog"), nullptr) << "the agreement is asked for first";
+  EXPECT_EQ(find("confirm-content")->property("text").toString(), "请先阅读并同意用户协议和隐私协议");
+  tap("confirm-ok");
+  uiClock.advance(1000);
+  QCoreApplication::processEvents();
+  (void)view.grabWindow();
+  ASSERT_NE(find("quick-create"), nullptr) << "agreeing opens the creation";
+  EXPECT_TRUE(find("welcome-agree")->property("selected").toBool());
+  save(QStringLiteral("mobile-quick-create"), true);  // the loop above ended dark
+  tap("step-back");
+  tap("welcome-import");
+  ASSERT_NE(find("import-master"), nullptr) << "agreed once, asked no more";
+  EXPECT_EQ(find("import-cell-0")->parentItem()->parentItem()->property("columns").toInt(), 3) << "three a row";
+  save(QStringLiteral("mobile-import"), true);
+}
+
+TEST_F(MobileAccountScreens, TheSwitcherGroupsAccountsOfOneNameAndMarksTheForegroundOne) {
+  const AccountPtr twin = secondAccount(account_->username(), 0);
+  secondAccount(QStringLiteral("zed"), 120);
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark));
+    tap("home-identity");
+    ASSERT_NE(find("mobile-account-switcher"), nullptr);
+    save(QStringLiteral("mobile-account-switcher"), dark);
+  }
+  ASSERT_NE(find("switcher-group-2"), nullptr) << "the two accounts of one user name share a frame";
+  EXPECT_NE(find("switcher-group-1"), nullptr);
+  EXPECT_TRUE(find("switcher-foreground")->isVisible());
+  tap("switcher-add-account");
+  ASSERT_EQ(pages_->depth(), 1);
+  EXPECT_EQ(pages_->keys().first(), QStringList{"add-account"});
+  ASSERT_TRUE(showMobile(false));
+  tap("home-identity");
+  tap(QStringLiteral("switcher-info-zed"));
+  EXPECT_EQ(find("mobile-account-switcher"), nullptr) << "the sheet closes";
+  ASSERT_EQ(pages_->depth(), 1);
+  EXPECT_EQ(pages_->keys().first().first(), "account-info");
+  ASSERT_NE(find("mobile-account-info"), nullptr);
+  EXPECT_EQ(find("account-username")->property("value").toString(), "zed") << "the info of the row's account";
+}
+
+TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
+  account_->blocked.insertOrAssign(QStringLiteral("S-blocked"), QStringLiteral("Spammer"));
+  const QString uid = account_->keys.uid;
+  struct Shot {
+    const char* name;
+    QStringList key;
+    const char* shown;
+  };
+  const Shot shots[] = {
+      {"mobile-account-info", {"account-info", uid}, "mobile-account-info"},
+      {"mobile-blacklist", {"blacklist", uid}, "mobile-blacklist"},
+      {"mobile-contact-copy", {"contact-copy", uid}, "contact-copy-countdown"},
+      {"mobile-my-qr", {"settings", "qr"}, "mobile-my-qr"},
+      {"mobile-add-account", {"add-account"}, "mobile-add-account-page"},
+      {"mobile-mnemonic", {"settings", "mnemonic"}, "mobile-mnemonic"},
+      {"mobile-move", {"settings", "move"}, "mobile-move"},
+      {"mobile-move-in", {"settings", "move-in"}, "move-in-page"},
+      {"mobile-backup-records", {"backup-records", uid}, "backup-records"},
+  };
+  for (const Shot& shot : shots) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(shot.name);
+      ASSERT_TRUE(showMobile(dark, shot.key));
+      QQuickItem* shown = find(shot.shown);
+      ASSERT_NE(shown, nullptr);
+      EXPECT_TRUE(shown->isVisible());
+      save(shot.name, dark);
+    }
+  }
+  ASSERT_TRUE(showMobile(false, {"settings", "qr"}));
+  tap("my-qr-scan");
+  ASSERT_EQ(pages_->depth(), 1) << "the add-friend page takes the QR page's place";
+  EXPECT_EQ(pages_->keys().first(), (QStringList{"new", "1"}));
+
+  ASSERT_TRUE(showMobile(false, {"contact-copy", uid}));
+  ASSERT_NE(find("contact-copy-count"), nullptr);
+  EXPECT_EQ(find("contact-copy-count")->property("text").toString(), "将复制 1 个联系人");
+}
+
+TEST_F(MobileAccountScreens, TheContactCopyProgressInEachPhase) {
+  models::ContactCopyJob job;
+  job.name = QStringLiteral("老手机");
+  account_->copyIn = job;
+  const QStringList key{"contact-copy-progress", account_->keys.uid};
+  ASSERT_TRUE(showMobile(false, key));
+  EXPECT_TRUE(find("contact-copy-waiting")->isVisible());
+  save(QStringLiteral("mobile-contact-copy-waiting"), false);
+
+  account_->copyIn->parts = 1;
+  account_->copyIn->got.insert(0);
+  for (int i = 0; i < 4; ++i) account_->copyIn->c.append({.s = QStringLiteral("S-c%1").arg(i), .u = {}, .n = {}});
+  account_->copyIn->next = 1;
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark, key));
+    EXPECT_EQ(find("contact-copy-count")->property("text").toString(), "1 / 4");
+    save(QStringLiteral("mobile-contact-copy-sending"), dark);
+  }
+  account_->copyIn->next = 4;
+  account_->copyIn->sent = 3;
+  account_->copyIn->skipped = 1;
+  account_->copyIn->done = true;
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark, key));
+    save(QStringLiteral("mobile-contact-copy-done"), dark);
+  }
+}
+
+TEST_F(MobileAccountScreens, TheAvatarCropIsAPageOfItsOwn) {
+  QImage picture(400, 300, QImage::Format_RGB32);
+  picture.fill(QColor(0x3B, 0x82, 0xF6));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
+    std::optional<QByteArray> cropped;
+    bool ended = false;
+    startDetached([](DesktopUiHost& host, QByteArray png, std::optional<QByteArray>& result, bool& done) -> QCoro::Task<void> {
+      result = co_await showAvatarCrop(host, std::move(png), true);
+      done = true;
+    }(ui, bytes, cropped, ended), QStringLiteral("the avatar crop"));
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+    ASSERT_NE(find("avatar-crop-page"), nullptr);
+    EXPECT_EQ(find("avatar-crop"), nullptr) << "no dialog on the phone";
+    ASSERT_NE(find("avatar-crop-square"), nullptr);
+    EXPECT_TRUE(find("avatar-crop-square")->isVisible());
+    EXPECT_TRUE(find("avatar-crop-done")->isEnabled());
+    (void)view.grabWindow();  // the mask is painted after the first frame
+    QCoreApplication::processEvents();
+    save(QStringLiteral("mobile-avatar-crop"), dark);
+    tap("mobile-back");
+    ASSERT_TRUE(until([&] { return ended; }));
+    EXPECT_FALSE(cropped) << "leaving hands back nothing";
+  }
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
