@@ -118,6 +118,9 @@ class NoteEditorModel : public KeyedListModel {
   Q_INVOKABLE void toggleRecording();
   QCoro::Task<void> startRecording();
   QCoro::Task<void> endRecording();
+  // Plays or pauses the clip of a voice block.
+  Q_INVOKABLE void toggleVoice(int index);
+  QCoro::Task<void> playClip(int index);
   // Each: label, icon, destructive.
   Q_INVOKABLE QVariantList moreEntries() const;
   Q_INVOKABLE void chooseMore(int entry);

@@ -169,5 +169,22 @@ TEST_F(VoicePlaybackTest, DisposedPlaybackStopsAndNotifiesNoMore) {
   EXPECT_TRUE(copies().isEmpty());
 }
 
+TEST_F(VoicePlaybackTest, APlaybackThatWentWhileItsClipLoadedIsLeftAlone) {
+  const VoicePlayback::Load slow = [this](MediaInfo media) -> QCoro::Task<QByteArray> {
+    co_await clock.sleep(1'000);
+    co_return media.url.toUtf8();
+  };
+  auto screens = std::make_unique<VoicePlayback>(
+      clock, [this] { return std::make_unique<ScriptedPlayer>(steps); }, []() -> QCoro::Task<bool> { co_return false; },
+      [this]() -> QCoro::Task<QString> { co_return folder.path(); });
+  velaro::testing::TaskOutcome<void> tapped(screens->toggle(clip("a"), slow));
+  screens.reset();
+  clock.advance(1'000);
+  ASSERT_TRUE(tapped.done());
+  EXPECT_NO_THROW(tapped.take());
+  EXPECT_TRUE(steps.isEmpty()) << "nothing was played";
+  EXPECT_TRUE(copies().isEmpty());
+}
+
 }  // namespace
 }  // namespace velaro::app::voice
