@@ -156,6 +156,9 @@ class NoteEditorModel : public KeyedListModel {
   Timer recordTicker_;
   int generation_ = 0;
   int current_ = 0;
+  // While a keystroke changes this block's text: no other row changes, so
+  // only its row is made again.
+  std::optional<int> typedBlock_;
   QList<NoteBlockRow> rows_;
 };
 
