@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <memory>
 
+#include "bench_note.h"
 #include "desktop/desktop_ui_host.h"
 #include "desktop/favorites/note_editor_model.h"
 #include "desktop/home/home_model.h"
@@ -35,17 +36,6 @@ class NoPictures final : public FilePicker {
   QCoro::Task<QList<media::PickedMedia>> pick(PickKind, bool) override { co_return {}; }
 };
 
-models::NoteDoc noteOfBlocks(int count) {
-  using models::NoteBlock;
-  using models::NoteBlockType;
-  models::NoteDoc note;
-  for (int i = 0; i < count; ++i) {
-    const NoteBlockType type = i % 4 == 0 ? NoteBlockType::ol : i % 4 == 1 ? NoteBlockType::todo : NoteBlockType::p;
-    note.blocks.append(NoteBlock::textBlock(type, QStringLiteral("第 %1 段：周末先去爬山，再去吃火锅").arg(i), {{0, 3}}));
-  }
-  return note;
-}
-
 struct Scene : OfflineAccountScene {
   VirtualClock uiClock;
   DesktopUiHost ui{uiClock};
@@ -65,7 +55,7 @@ struct Scene : OfflineAccountScene {
     DesktopUiHost::install(engine, ui);
     window.resize(800, 720);
     window.show();
-    models::FavItem item{.id = QStringLiteral("bench-note"), .kind = models::FavKind::note, .note = noteOfBlocks(kBlocks)};
+    models::FavItem item{.id = QStringLiteral("bench-note"), .kind = models::FavKind::note, .note = benchNoteOfBlocks(kBlocks)};
     auto session = std::make_shared<notes::NoteEditorSession>(state->favorites(), clock, drafts,
                                                               notes::NoteOpening{.account = account, .item = item});
     editor = std::make_unique<NoteEditorModel>(
