@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "runtime/virtual_clock.h"
+#include "voice/plugin_voice_player.h"
 #include "support/qt_await.h"
 
 // One clip at a time per screen: switching clips while one loads, pausing,
@@ -184,6 +185,22 @@ TEST_F(VoicePlaybackTest, APlaybackThatWentWhileItsClipLoadedIsLeftAlone) {
   EXPECT_NO_THROW(tapped.take());
   EXPECT_TRUE(steps.isEmpty()) << "nothing was played";
   EXPECT_TRUE(copies().isEmpty());
+}
+
+TEST(PluginVoicePlayer, APlayerThatGoesWhileItsClipLoadsGivesUp) {
+  VirtualClock clock;
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("play_1.m4a"));
+  QFile clip(path);
+  ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+  clip.write(QByteArray(2'000, 'v'));
+  clip.close();
+  auto player = std::make_unique<PluginVoicePlayer>(clock);
+  velaro::testing::TaskOutcome<void> playing(player->play(path));
+  player.reset();
+  clock.advance(kPlayerLoadMs);
+  ASSERT_TRUE(playing.done());
+  EXPECT_THROW(playing.take(), std::runtime_error);
 }
 
 }  // namespace
