@@ -16,6 +16,7 @@ inline constexpr qint64 kPlayerLoadMs = 5'000;
 class PluginVoicePlayer final : public VoicePlayer {
  public:
   explicit PluginVoicePlayer(Clock& clock);
+  ~PluginVoicePlayer() override;
 
   QCoro::Task<void> play(QString path) override;
   void pause() override;
@@ -29,10 +30,13 @@ class PluginVoicePlayer final : public VoicePlayer {
     QAudioOutput output;
     Wakeup wakeup;
     QString error;
+    bool disposed = false;
   };
 
   Clock& clock_;
-  std::unique_ptr<Platform> platform_;
+  // Shared with a play() still waiting for the platform, which outlives a
+  // dispose or the player itself and then gives up.
+  std::shared_ptr<Platform> platform_;
 };
 
 }  // namespace velaro::app::voice

@@ -1,6 +1,7 @@
 #include "voice_playback.h"
 
 #include <QFile>
+#include <QPointer>
 #include <exception>
 
 #include "runtime/log.h"
@@ -45,12 +46,17 @@ QCoro::Task<void> VoicePlayback::toggle(MediaInfo media, Load load) {
   key_ = media.url;
   loading_ = true;
   notify();
+  // A clip still loading when its screen went resumes into nothing of it.
+  const QPointer<VoicePlayback> alive(this);
   std::exception_ptr failure;
   try {
-    co_await startClip(std::move(media), std::move(load), generation);
+    QCoro::Task<void> starting = startClip(std::move(media), std::move(load), generation);
+    co_await std::move(starting);
   } catch (...) {
     failure = std::current_exception();
   }
+  // Its screen went meanwhile: nobody is left to hear of the clip.
+  if (!alive) co_return;
   if (failure && generation_ == generation) stop();
   if (generation_ == generation) {
     loading_ = false;
@@ -60,9 +66,13 @@ QCoro::Task<void> VoicePlayback::toggle(MediaInfo media, Load load) {
 }
 
 QCoro::Task<void> VoicePlayback::startClip(MediaInfo media, Load load, quint64 generation) {
-  const QByteArray bytes = co_await load(media);
-  if (generation_ != generation) co_return;
-  const QString folder = co_await folder_();
+  const QPointer<VoicePlayback> alive(this);
+  QCoro::Task<QByteArray> loading = load(media);
+  const QByteArray bytes = co_await std::move(loading);
+  if (!alive || generation_ != generation) co_return;
+  QCoro::Task<QString> finding = folder_();
+  const QString folder = co_await std::move(finding);
+  if (!alive) co_return;
   const QString path = folder + QStringLiteral("/play_") +
                        QString::number(clock_.nowMs() * 1000 + static_cast<qint64>(generation % 1000)) +
                        QLatin1Char('.') + audioFileExtension(media);
@@ -81,10 +91,13 @@ QCoro::Task<void> VoicePlayback::startClip(MediaInfo media, Load load, quint64 g
   tempPath_ = path;
   std::exception_ptr failure;
   try {
-    co_await player().play(path);
+    QCoro::Task<void> playing = player().play(path);
+    co_await std::move(playing);
   } catch (...) {
     failure = std::current_exception();
   }
+  // Gone: its stop took the copy away.
+  if (!alive) co_return;
   if (failure) {
     relayLog(QStringLiteral("voice play failed: ") + logType(failure));
     throw UnplayableAudio(bytes);

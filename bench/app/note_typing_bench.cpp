@@ -3,29 +3,18 @@
 // keystrokes folded into one step and with a step each. Goal: under 8 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_note.h"
 #include "notes/note_editor_controller.h"
 #include "runtime/virtual_clock.h"
 
 namespace {
 
 using velaro::app::VirtualClock;
-using velaro::app::models::NoteBlock;
-using velaro::app::models::NoteBlockType;
-using velaro::app::models::NoteDoc;
 using velaro::app::notes::NoteEditorController;
-
-NoteDoc noteOfBlocks(int count) {
-  NoteDoc note;
-  for (int i = 0; i < count; ++i) {
-    const NoteBlockType type = i % 4 == 0 ? NoteBlockType::ol : i % 4 == 1 ? NoteBlockType::todo : NoteBlockType::p;
-    note.blocks.append(NoteBlock::textBlock(type, QStringLiteral("第 %1 段：周末先去爬山，再去吃火锅").arg(i), {{0, 3}}));
-  }
-  return note;
-}
 
 void typeInto(benchmark::State& state, qint64 gapMs) {
   VirtualClock clock;
-  NoteEditorController controller(noteOfBlocks(5000), clock);
+  NoteEditorController controller(velaro::app::benchNoteOfBlocks(5000), clock);
   const int block = 2500;
   QString text = controller.blocks()[block].text;
   for (auto _ : state) {

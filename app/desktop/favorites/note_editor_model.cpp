@@ -126,8 +126,18 @@ NoteBlockRow NoteEditorModel::rowOf(int index) const {
 }
 
 void NoteEditorModel::refresh() {
-  QList<NoteBlockRow> next;
   const qsizetype count = session_->controller().blocks().size();
+  if (typedBlock_ && count == rows_.size()) {
+    const int typed = *typedBlock_;
+    NoteBlockRow row = rowOf(typed);
+    if (!(row == rows_[typed])) {
+      rows_[typed] = std::move(row);
+      emit dataChanged(index(typed), index(typed));
+    }
+    emit changed();
+    return;
+  }
+  QList<NoteBlockRow> next;
   current_ = std::clamp(current_, 0, static_cast<int>(count) - 1);
   for (int i = 0; i < count; ++i) next.append(rowOf(i));
   applyRows(rows_, std::move(next));
@@ -182,7 +192,9 @@ void NoteEditorModel::edited(int index, const QString& field, int caret) {
     rebuild(c.splitAt(index, static_cast<int>(lineBreak)), 0);
     return;
   }
+  typedBlock_ = index;
   c.updateText(index, text);
+  typedBlock_.reset();
   if (markerBack) {
     const int offset = std::clamp(caret + static_cast<int>(text.size() - field.size()), 0, static_cast<int>(text.size()));
     rebuild(index, offset);

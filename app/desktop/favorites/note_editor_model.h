@@ -118,6 +118,9 @@ class NoteEditorModel : public KeyedListModel {
   Q_INVOKABLE void toggleRecording();
   QCoro::Task<void> startRecording();
   QCoro::Task<void> endRecording();
+  // Plays or pauses the clip of a voice block.
+  Q_INVOKABLE void toggleVoice(int index);
+  QCoro::Task<void> playClip(int index);
   // Each: label, icon, destructive.
   Q_INVOKABLE QVariantList moreEntries() const;
   Q_INVOKABLE void chooseMore(int entry);
@@ -153,6 +156,9 @@ class NoteEditorModel : public KeyedListModel {
   Timer recordTicker_;
   int generation_ = 0;
   int current_ = 0;
+  // While a keystroke changes this block's text: no other row changes, so
+  // only its row is made again.
+  std::optional<int> typedBlock_;
   QList<NoteBlockRow> rows_;
 };
 

@@ -3,6 +3,7 @@
 
 #include "desktop/composer/recording_steps.h"
 #include "desktop/favorites/note_editor_model.h"
+#include "favorites/clip_playing.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -93,6 +94,25 @@ QCoro::Task<void> NoteEditorModel::endRecording() {
   const QString name = session_->addFile(end.clip->bytes);
   session_->controller().insertMedia(current_, models::NoteBlock::audio(end.clip->durationMs, name));
   rebuild();
+}
+
+void NoteEditorModel::toggleVoice(int index) { startDetached(playClip(index), QStringLiteral("note clip")); }
+
+QCoro::Task<void> NoteEditorModel::playClip(int index) {
+  const QList<models::NoteBlock>& blocks = session_->controller().blocks();
+  if (!playback_ || index < 0 || index >= blocks.size() || blocks[index].t != models::NoteBlockType::audio) co_return;
+  const QString file = blocks[index].file;
+  MediaInfo clip;
+  clip.kind = QStringLiteral("audio");
+  clip.url = QStringLiteral("note:") + file;
+  clip.name = file + QStringLiteral(".m4a");
+  clip.mime = QStringLiteral("audio/mp4");
+  clip.duration_ms = blocks[index].durationMs;
+  // Named: GCC 12 destroys a lambda written inside co_await twice, which
+  // would release the session twice.
+  voice::VoicePlayback::Load load = [session = session_, file](MediaInfo) { return session->file(file); };
+  QCoro::Task<void> toggling = favorites::toggleClip(*playback_, services_.ui, this, std::move(clip), std::move(load));
+  co_await std::move(toggling);
 }
 
 }  // namespace velaro::app

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "runtime/virtual_clock.h"
+#include "voice/plugin_voice_player.h"
 #include "support/qt_await.h"
 
 // One clip at a time per screen: switching clips while one loads, pausing,
@@ -167,6 +168,39 @@ TEST_F(VoicePlaybackTest, DisposedPlaybackStopsAndNotifiesNoMore) {
   EXPECT_EQ(changes, before);
   EXPECT_EQ(steps.back(), "dispose");
   EXPECT_TRUE(copies().isEmpty());
+}
+
+TEST_F(VoicePlaybackTest, APlaybackThatWentWhileItsClipLoadedIsLeftAlone) {
+  const VoicePlayback::Load slow = [this](MediaInfo media) -> QCoro::Task<QByteArray> {
+    co_await clock.sleep(1'000);
+    co_return media.url.toUtf8();
+  };
+  auto screens = std::make_unique<VoicePlayback>(
+      clock, [this] { return std::make_unique<ScriptedPlayer>(steps); }, []() -> QCoro::Task<bool> { co_return false; },
+      [this]() -> QCoro::Task<QString> { co_return folder.path(); });
+  velaro::testing::TaskOutcome<void> tapped(screens->toggle(clip("a"), slow));
+  screens.reset();
+  clock.advance(1'000);
+  ASSERT_TRUE(tapped.done());
+  EXPECT_NO_THROW(tapped.take());
+  EXPECT_TRUE(steps.isEmpty()) << "nothing was played";
+  EXPECT_TRUE(copies().isEmpty());
+}
+
+TEST(PluginVoicePlayer, APlayerThatGoesWhileItsClipLoadsGivesUp) {
+  VirtualClock clock;
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("play_1.m4a"));
+  QFile clip(path);
+  ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+  clip.write(QByteArray(2'000, 'v'));
+  clip.close();
+  auto player = std::make_unique<PluginVoicePlayer>(clock);
+  velaro::testing::TaskOutcome<void> playing(player->play(path));
+  player.reset();
+  clock.advance(kPlayerLoadMs);
+  ASSERT_TRUE(playing.done());
+  EXPECT_THROW(playing.take(), std::runtime_error);
 }
 
 }  // namespace

@@ -201,7 +201,11 @@ Rectangle {
                         font.pixelSize: 15 * AppTheme.textScale
                         color: AppTheme.onSurface
                     }
+                    TapHandler { onTapped: page.model.toggleVoice(cell.index) }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    Accessible.role: Accessible.Button
                     Accessible.name: L10n.t("语音") + " " + cell.model.length
+                    Accessible.onPressAction: page.model.toggleVoice(cell.index)
                 }
                 DesktopTextButton {
                     objectName: "note-remove-voice-" + cell.index

@@ -182,6 +182,9 @@ TEST_F(FavoritePane, BoldGoesOverTheSelectionOrWaitsForTheNextText) {
   EXPECT_EQ(span[1].toInt(), 3);
   editor->bold(4, 4);
   EXPECT_TRUE(editor->pendingBold());
+  editor->edited(0, marker + "abcd", 5);
+  EXPECT_EQ(editor->rows()[0].field, marker + "abcd") << "a keystroke's row is made again";
+  EXPECT_EQ(editor->rows()[0].bold, (QVariantList{QVariantList{1, 3}, QVariantList{4, 5}}));
 }
 
 TEST_F(FavoritePane, ANewNoteShowsOnlyDeleteInItsMenuUntilItIsSaved) {

@@ -149,5 +149,51 @@ TEST_F(NoteVoice, AVoiceFavoriteLoadsItsClipThroughTheFavorites) {
   EXPECT_EQ(detail.voiceState(), "idle");
 }
 
+TEST_F(NoteVoice, AClipPlaysInTheNoteAndTheSessionStaysHeld) {
+  auto editor = openNote();
+  record(*editor, 3'000);
+  ASSERT_EQ(types(*editor), (QStringList{"p", "audio", "p"}));
+  const std::weak_ptr<notes::NoteEditorSession> session = editor->session().shared_from_this();
+  const long holders = session.use_count();
+  editor->toggleVoice(1);
+  velaro::testing::spinUntil([&] { return quiet.playback.playing(); });
+  EXPECT_EQ(editor->playingClip(), editor->rows()[1].clip);
+  EXPECT_EQ(session.use_count(), holders) << "the clip's loader let go of the session once";
+  editor->toggleVoice(1);
+  EXPECT_FALSE(quiet.playback.playing());
+  editor->toggleVoice(0);  // a text block has no clip
+  EXPECT_TRUE(ui_.snacks.isEmpty());
+
+  editor.reset();
+  velaro::testing::spinUntil([&] { return session.expired(); });
+  ASSERT_EQ(account_->favorites.size(), 1);
+  EXPECT_EQ(account_->favorites[0].note->files().size(), 1) << "the closed note kept its clip";
+}
+
+TEST_F(NoteVoice, ClosingTheNoteWhileItsClipLoadsLeavesNothingRunning) {
+  models::NoteDoc note = noteOfEveryBlock();
+  // The sender's clip comes in only after the page went.
+  const notes::NoteFileLoader slow = [this](QString) -> QCoro::Task<QByteArray> {
+    co_await clock_.sleep(1'000);
+    co_return QByteArray("clip");
+  };
+  auto session = std::make_shared<notes::NoteEditorSession>(
+      state().favorites(), clock_, drafts, notes::NoteOpening{.account = account_, .readOnlyNote = note, .loadFile = slow});
+  const std::weak_ptr<notes::NoteEditorSession> watched = session;
+  auto playback = std::make_unique<QuietPlayback>(clock_);
+  auto editor = std::make_unique<NoteEditorModel>(services(), pictures, std::move(session));
+  editor->useVoice(nullptr, playback->playback);
+  editor->toggleVoice(8);
+  velaro::testing::spinUntil([&] { return editor->clipLoading(); });
+  EXPECT_EQ(editor->playingClip(), "note:voice-1");
+
+  editor.reset();
+  playback.reset();
+  clock_.advance(1'000);
+  velaro::testing::spinUntil([&] { return watched.expired(); });
+  EXPECT_TRUE(ui_.snacks.isEmpty());
+  EXPECT_EQ(clock_.pendingTimers(), 0);
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing

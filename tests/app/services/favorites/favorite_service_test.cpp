@@ -266,6 +266,20 @@ TEST_F(FavoriteServiceTest, ARecallTakesItsMessageOutOfEveryFavorite) {
   EXPECT_EQ(favFiles().size(), 1);
 }
 
+TEST_F(FavoriteServiceTest, ANewAccountWithoutAFileLoadsEmptyAndWritable) {
+  ASSERT_FALSE(QDir(store.identityDir(master.id)).exists());
+  account->favorites.append(FavItem{.id = "stale"});
+  await(service.load(account));
+  EXPECT_TRUE(account->favorites.isEmpty());
+  EXPECT_EQ(add({textMessage("m1", "first")}), FavAddResult::added);
+  models::NoteDoc note;
+  note.blocks = {models::NoteBlock::textBlock(models::NoteBlockType::p, "a note")};
+  await(service.saveNote(account, note, std::nullopt, {}));
+  account->favorites.clear();
+  reload();
+  EXPECT_EQ(account->favorites.size(), 2);
+}
+
 TEST_F(FavoriteServiceTest, AnUnreadableFileLeavesTheAccountReadOnly) {
   add({textMessage("m0", "kept")});
   for (const QFileInfo& file : QDir(store.identityDir(master.id)).entryInfoList(QDir::Files)) {
