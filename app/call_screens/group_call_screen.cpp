@@ -2,6 +2,7 @@
 
 #include "call_screens/call_guards.h"
 #include "call_screens/call_parties.h"
+#include "call_screens/call_rules.h"
 #include "call_screens/group_call_rules.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -266,6 +267,11 @@ QCoro::Task<void> GroupCallScreen::pickMembers(GroupCallInfo call) {
   });
   const std::optional<QStringList> picked = co_await picking;
   if (!self || !picked || picked->isEmpty()) co_return;
+  // The seats taken, ours among them, and those picked now.
+  if (const std::optional<QString> refusal = roomTooLarge(call.members.size() + 1 + picked->size(), call.video)) {
+    showSnack(services_.ui, *refusal);
+    co_return;
+  }
   co_await ring(*picked);
 }
 

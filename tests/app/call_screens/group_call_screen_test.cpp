@@ -179,6 +179,46 @@ TEST_F(GroupCallScreenTest, AddingMembersOffersTheGroupsOthersAndRingsThePicked)
   EXPECT_TRUE(closes.isEmpty()) << "a failed ring keeps the page";
 }
 
+TEST_F(GroupCallScreenTest, AddingMembersKeepsTheCallWithinItsSize) {
+  struct Case {
+    const char* name;
+    bool video;
+    bool room;
+    int picked;
+    bool rung;
+  };
+  // Two seats besides ours are taken.
+  const Case cases[] = {
+      {"a video room call fills up to nine", true, true, 6, true},
+      {"one more than nine", true, true, 7, false},
+      {"a voice room call holds twelve", false, true, 9, true},
+      {"one more than twelve", false, true, 10, false},
+      {"a group video call holds nine too", true, false, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroupCallInfo call = callIn(GroupCallPhase::active, c.room);
+    call.video = c.video;
+    call.members = {seat("p1", "S-peer"), seat("p2", std::nullopt)};
+    calls_->current = call;
+    calls_->asked.clear();
+    ui.snacks.clear();
+    auto screen = open();
+    QStringList picked;
+    for (int i = 0; i < c.picked; ++i) picked.append(QStringLiteral("S-x%1").arg(i));
+    rooms.picked = picked;
+    screen->addMembers();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (c.rung) {
+      EXPECT_EQ(calls_->asked, QStringList{"ringMore " + picked.join(',')});
+      EXPECT_TRUE(ui.snackTexts().isEmpty());
+    } else {
+      EXPECT_TRUE(calls_->asked.isEmpty()) << calls_->asked.join(", ").toStdString();
+      EXPECT_EQ(ui.snackTexts(), QList<QString>{c.video ? "多人通话最多 9 人" : "多人通话最多 12 人"});
+    }
+  }
+}
+
 TEST_F(GroupCallScreenTest, TheRosterKeepsEachPersonsLatestInvitation) {
   GroupCallInfo call = callIn(GroupCallPhase::active);
   const QString me = account_->sid();
