@@ -293,6 +293,10 @@ bool CallScreen::back() {
   return !refusal;
 }
 
+void CallScreen::leave() {
+  if (back()) close();
+}
+
 void CallScreen::setAppActive(bool active) {
   const std::optional<CallInfo> call = services_.calls.call();
   if (!call || !call->video || call->phase == CallPhase::ended) return;

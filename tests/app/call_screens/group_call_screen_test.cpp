@@ -146,6 +146,8 @@ TEST_F(GroupCallScreenTest, TheDeviceRingsWhileRingingAndAMinimisedPageLeavesThe
     auto screen = open();
     EXPECT_EQ(sentToDevice(), QStringList{"startRinging sound=true"});
     EXPECT_FALSE(screen->back()) << "a ringing call is left by its buttons only";
+    screen->leave();
+    EXPECT_TRUE(closes.isEmpty());
     calls_->show(callIn(GroupCallPhase::active));
     EXPECT_EQ(sentToDevice(), (QStringList{"stopRinging", "inCall minimized=false on=true proximity=true"}));
     screen->minimize();
@@ -161,6 +163,56 @@ TEST_F(GroupCallScreenTest, TheDeviceRingsWhileRingingAndAMinimisedPageLeavesThe
   }
   EXPECT_EQ(sentToDevice(), QStringList{"inCall minimized=false on=false proximity=false"});
   EXPECT_EQ(calls_->listeners(), 0);
+}
+
+TEST_F(GroupCallScreenTest, AVideoCallOfTwoFillsThePhonesPageOnceActive) {
+  GroupCallInfo call = callIn(GroupCallPhase::joining, true);
+  call.video = true;
+  call.members = {seat("p1", "S-peer", true)};
+  calls_->current = call;
+  auto screen = open();
+  EXPECT_TRUE(screen->twoUp());
+  EXPECT_FALSE(screen->fullScreen()) << "joining: the two pictures inside the normal page";
+  call.phase = GroupCallPhase::active;
+  calls_->show(call);
+  EXPECT_TRUE(screen->fullScreen());
+  EXPECT_EQ(screen->otherName(), "周晓雨");
+  call.members.append(seat("p2", "S-bea"));
+  calls_->show(call);
+  EXPECT_FALSE(screen->twoUp()) << "a third person turns it into the grid";
+  EXPECT_FALSE(screen->fullScreen());
+  call.members.removeLast();
+  call.video = false;
+  calls_->show(call);
+  EXPECT_FALSE(screen->fullScreen()) << "a voice call of two is a grid";
+}
+
+TEST_F(GroupCallScreenTest, TheSpeakerButtonWorksWhileTheCallIsActive) {
+  calls_->current = callIn(GroupCallPhase::joining);
+  auto screen = open();
+  calls::CallSpeakerButton* speaker = screen->speakerButton();
+  EXPECT_FALSE(speaker->enabled());
+  GroupCallInfo call = callIn(GroupCallPhase::active);
+  calls_->show(call);
+  EXPECT_TRUE(speaker->enabled());
+  speaker->tap();
+  ASSERT_TRUE(until([&] { return calls_->asked.contains("setSpeaker 1"); }));
+  call.speaker = true;
+  calls_->show(call);
+  EXPECT_TRUE(speaker->speakerOn());
+  EXPECT_EQ(speaker->caption(), "扬声器");
+}
+
+TEST_F(GroupCallScreenTest, TheBackKeyLeavesOnlyAnEndedCall) {
+  calls_->current = callIn(GroupCallPhase::joining);
+  auto screen = open();
+  screen->leave();
+  calls_->show(callIn(GroupCallPhase::active));
+  screen->leave();
+  EXPECT_TRUE(closes.isEmpty()) << "a live call is left by hang-up or minimise only";
+  calls_->show(callIn(GroupCallPhase::ended));
+  screen->leave();
+  EXPECT_EQ(closes, QList<bool>{false});
 }
 
 TEST_F(GroupCallScreenTest, AddingMembersOffersTheGroupsOthersAndRingsThePicked) {
