@@ -16,11 +16,15 @@
 namespace velaro::testing {
 
 // Starts the program kept inside the runtime folder (see keepInside), with
-// its data folder, the relay's address and CA, and any further options.
+// its data folder, the relay's address and CA, and any further options and
+// environment variables.
 inline void startAgainstRelay(QProcess& app, const QString& binary, const QString& runtime,
                               const QString& data, int relayPort, const QString& relayCa,
-                              const QStringList& options = {}) {
+                              const QStringList& options = {}, const QProcessEnvironment& extra = {}) {
   keepInside(app, runtime);
+  QProcessEnvironment environment = app.processEnvironment();
+  environment.insert(extra);
+  app.setProcessEnvironment(environment);
   app.start(binary, QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("--relay"),
                                 QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"), relayCa} +
                         options);
@@ -39,6 +43,15 @@ inline QString focusWindowOf(const QProcess& app) {
   return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"), QStringLiteral("--pid"),
                   QString::number(app.processId()), QStringLiteral("--name"), QStringLiteral("Sorvani Chat"),
                   QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+}
+
+// Puts the program's window above the others on the server (which runs no
+// window manager), so that a click at a place of the window reaches it; the
+// error text, or "".
+inline QString raiseWindowOf(const QProcess& app) {
+  return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                  QString::number(app.processId()), QStringLiteral("--name"), QStringLiteral("Sorvani Chat"),
+                  QStringLiteral("windowraise")});
 }
 
 // Writes a command line to the test route (see route/chat_test_route.h).

@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QQuickItem>
 #include <QVariant>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <algorithm>
 
 #include "route/accessible_tree.h"
@@ -28,6 +31,16 @@ bool chatTestRouteHolds(const QJsonArray& nodes, const QString& object, const QS
            node[QStringLiteral("name")].toString().contains(text) &&
            (!focused || node[QStringLiteral("focused")].toBool());
   });
+}
+
+// The first visible item under the item, itself included, by objectName.
+QQuickItem* chatTestRouteItem(QQuickItem* item, const QString& object) {
+  if (!item || !item->isVisible()) return nullptr;
+  if (item->objectName() == object) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = chatTestRouteItem(child, object)) return found;
+  }
+  return nullptr;
 }
 
 // The value of a row's role, found by the role's QML name.
@@ -102,11 +115,45 @@ void ChatTestRoute::run(const QString& line) {
     writeTreeOnceShown(line.section(QLatin1Char(' '), 1), line.startsWith(QLatin1String("focused ")));
     return;
   }
+  const QString argument = line.section(QLatin1Char(' '), 1).trimmed();
+  if (line.startsWith(QLatin1String("picture "))) {
+    tellOnce([argument]() -> std::optional<QString> {
+      QQuickWindow* window = chatTestRouteWindow();
+      QQuickItem* output = window ? chatTestRouteItem(window->contentItem(), argument) : nullptr;
+      auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+      const QVideoFrame frame = sink ? sink->videoFrame() : QVideoFrame();
+      if (!frame.isValid()) return std::nullopt;
+      return QStringLiteral("picture %1 %2x%3").arg(argument).arg(frame.width()).arg(frame.height());
+    });
+    return;
+  }
+  if (line.startsWith(QLatin1String("still "))) {
+    // By its middle, which stays put while a pulsing button grows and shrinks.
+    tellOnce([argument, before = std::optional<QPoint>()]() mutable -> std::optional<QString> {
+      QQuickWindow* window = chatTestRouteWindow();
+      QQuickItem* item = window ? chatTestRouteItem(window->contentItem(), argument) : nullptr;
+      if (!item) return std::nullopt;
+      const QPoint now = item->mapRectToScene(item->boundingRect()).center().toPoint();
+      if (before != now) {
+        before = now;
+        return std::nullopt;
+      }
+      return QStringLiteral("still ") + argument;
+    });
+    return;
+  }
+  if (line.startsWith(QLatin1String("gone "))) {
+    tellOnce([argument]() -> std::optional<QString> {
+      QQuickWindow* window = chatTestRouteWindow();
+      if (window && chatTestRouteItem(window->contentItem(), argument)) return std::nullopt;
+      return QStringLiteral("gone ") + argument;
+    });
+    return;
+  }
   if (!requests_) {
     qWarning().noquote() << "test route: no sub-account";
     return;
   }
-  const QString argument = line.section(QLatin1Char(' '), 1).trimmed();
   if (line == QLatin1String("invite")) {
     invite();
   } else if (line.startsWith(QLatin1String("befriend "))) {
@@ -172,6 +219,24 @@ void ChatTestRoute::writeTreeOnceShown(const QString& arguments, bool focused) {
   if (written()) return;
   treeWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, written] {
     if (written()) disconnect(treeWatch_);
+  });
+}
+
+void ChatTestRoute::tellOnce(std::function<std::optional<QString>()> check) {
+  QQuickWindow* window = chatTestRouteWindow();
+  if (!window) {
+    qWarning().noquote() << "test route: no window";
+    return;
+  }
+  const auto told = [check] {
+    const std::optional<QString> said = check();
+    if (said) qInfo().noquote() << "test route:" << *said;
+    return said.has_value();
+  };
+  disconnect(tellWatch_);
+  if (told()) return;
+  tellWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, told] {
+    if (told()) disconnect(tellWatch_);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "desktop/application_root.h"
 
@@ -43,6 +44,14 @@ class SignalHook : public QObject {
 //                  → "test route: tree written"
 //   "focused <file> <object>" the same once the element whose objectName
 //                  starts with <object> has the keyboard focus
+//   "picture <object>" once the video output named <object> is shown and
+//                  holds a picture, checked at once and after each frame
+//                  → "test route: picture <object> <width>x<height>"
+//   "gone <object>" once no item named <object> is shown, checked the same
+//                  way → "test route: gone <object>"
+//   "still <object>" once the middle of the item named <object> is shown
+//                  where it was drawn the frame before (a page that slid in has come to
+//                  rest) → "test route: still <object>"
 // Every received request is accepted. It tells "test route: ready" once
 // there is a current sub-account, and "test route: friend <sid>" once a
 // friend is in the contacts. A child of the window's application root.
@@ -59,6 +68,8 @@ class ChatTestRoute : public QObject {
   void invite();
   void befriend(const QString& link);
   void writeTreeOnceShown(const QString& arguments, bool focused);
+  // Logs what the check gives once it gives something: at once or after a frame.
+  void tellOnce(std::function<std::optional<QString>()> check);
   void acceptRequests();
   void tellFriends();
 
@@ -72,6 +83,7 @@ class ChatTestRoute : public QObject {
   QSet<QString> accepting_;
   QSet<QString> told_;
   QMetaObject::Connection treeWatch_;
+  QMetaObject::Connection tellWatch_;
 };
 
 }  // namespace velaro::app
