@@ -6,7 +6,7 @@
 namespace velaro::host {
 
 // What a build of the host adds once its window shows the app module's root
-// (a test build adds its test route; the product adds nothing).
+// (a test build adds its tree reader; the product adds nothing).
 using RootAddition = std::function<void(QObject& root)>;
 
 // The whole SorvaniChat process: one copy per data folder (a second start

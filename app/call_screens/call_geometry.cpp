@@ -65,4 +65,6 @@ CallGrid callGrid(int tiles, QSizeF area) {
   return grid;
 }
 
+int squareGridColumns(int tiles) { return tiles <= 1 ? 1 : tiles <= 4 ? 2 : 3; }
+
 }  // namespace velaro::app::calls

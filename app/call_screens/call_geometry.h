@@ -41,4 +41,8 @@ struct CallGrid {
 };
 CallGrid callGrid(int tiles, QSizeF area);
 
+// The phone's grid of square tiles: one column for one tile, two for two to
+// four, three for more.
+int squareGridColumns(int tiles);
+
 }  // namespace velaro::app::calls

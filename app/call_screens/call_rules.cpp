@@ -17,11 +17,9 @@ bool canAddToCall(const std::optional<CallInfo>& call, bool hasGroupCalls) {
   return call && call->phase == CallPhase::active && hasGroupCalls;
 }
 
-int callPeopleLimit(bool video) { return video ? 9 : 12; }
-
-std::optional<QString> tooManyForCall(qsizetype picked, bool video) {
-  const int limit = callPeopleLimit(video);
-  if (picked + 2 <= limit) return std::nullopt;
+std::optional<QString> roomTooLarge(qsizetype people, bool video) {
+  const int limit = video ? kVideoRoomPeople : kVoiceRoomPeople;
+  if (people <= limit) return std::nullopt;
   return t(QStringLiteral("多人通话最多 {p0} 人"), {{QStringLiteral("p0"), QString::number(limit)}});
 }
 

@@ -22,11 +22,12 @@ bool canMinimizeCall(const std::optional<CallInfo>& call);
 // service to take it over.
 bool canAddToCall(const std::optional<CallInfo>& call, bool hasGroupCalls);
 
-// People in a room call, the user included.
-int callPeopleLimit(bool video);
-// "多人通话最多 {p0} 人" when the picked friends, the peer and the user are
-// more than the limit.
-std::optional<QString> tooManyForCall(qsizetype picked, bool video);
+// People in a room or group call, the user included.
+inline constexpr int kVideoRoomPeople = 9;
+inline constexpr int kVoiceRoomPeople = 12;
+// "多人通话最多 {p0} 人" when a call would hold more people, the user
+// included, than its kind allows.
+std::optional<QString> roomTooLarge(qsizetype people, bool video);
 
 // The friends who can be added: connected, not blocked, not a demo friend,
 // not the peer and not an account of this device; in the account's order.

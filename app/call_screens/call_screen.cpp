@@ -276,7 +276,7 @@ QCoro::Task<void> CallScreen::pickMembers() {
   auto picking = rooms.pick(sids, {call.peerSid}, std::move(nameOf));
   const std::optional<QStringList> picked = co_await picking;
   if (!self || !picked || picked->isEmpty()) co_return;
-  if (const std::optional<QString> refusal = tooManyForCall(picked->size(), call.video)) {
+  if (const std::optional<QString> refusal = roomTooLarge(picked->size() + 2, call.video)) {
     showSnack(ui, *refusal);
     co_return;
   }
@@ -291,6 +291,10 @@ bool CallScreen::back() {
   const std::optional<QString> refusal = callBackRefusal(services_.calls.call(), starting_);
   if (refusal) showSnack(services_.ui, *refusal);
   return !refusal;
+}
+
+void CallScreen::leave() {
+  if (back()) close();
 }
 
 void CallScreen::setAppActive(bool active) {

@@ -114,6 +114,9 @@ class CallScreen : public QObject {
   Q_INVOKABLE void addMembers();
   // Whether the page may be left now; if not, says why.
   Q_INVOKABLE bool back();
+  // The system back (Escape, the phone's back key): leaves the page when
+  // back() allows it.
+  Q_INVOKABLE void leave();
   // The view's video outputs; both set makes the renderers ready.
   Q_INVOKABLE void setVideoSinks(QVideoSink* peer, QVideoSink* own);
   // The window went to the background or came back: a video call's camera

@@ -2,6 +2,7 @@
 
 #include "call_screens/call_guards.h"
 #include "call_screens/call_parties.h"
+#include "call_screens/call_rules.h"
 #include "call_screens/group_call_rules.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
@@ -141,10 +142,14 @@ void GroupCallScreen::rebuild() {
                    .sid = member.sid.value_or(member.pid),
                    .name = nameOf(member.sid),
                    .mirror = false,
-                   .showsVideo = member.stream.has_value() && sinks_.value(member.pid)});
+                   .showsVideo = info_->video && member.stream.has_value() && sinks_.value(member.pid)});
     }
   }
   tiles_.setRows(std::move(rows));
+  if (speakerButton_) {
+    speakerButton_->setSpeaker(speaker());
+    speakerButton_->setEnabled(info_ && info_->phase == GroupCallPhase::active);
+  }
   if (members_ && info_) {
     const AppState& state = services_.state;
     members_->update(*info_, groupCallRoster(*info_, [&state](const QString& sid) { return state.isLocalAccount(sid); }),
@@ -240,6 +245,21 @@ void GroupCallScreen::setCamera(bool on) { services_.calls.setCamera(on); }
 
 void GroupCallScreen::switchCamera() { services_.calls.switchCamera(); }
 
+void GroupCallScreen::setSpeaker(bool on) { services_.calls.setSpeaker(on); }
+
+CallSpeakerButton* GroupCallScreen::speakerButton() {
+  if (speakerButton_) return speakerButton_.get();
+  router_ = std::make_unique<PlatformAudioRouter>(services_.mediaDevices);
+  QPointer<GroupCallScreen> self(this);
+  speakerButton_ = std::make_unique<CallSpeakerButton>(*router_, services_.clock, [self](bool on) -> QCoro::Task<void> {
+    if (self) self->setSpeaker(on);
+    co_return;
+  });
+  speakerButton_->setSpeaker(speaker());
+  speakerButton_->setEnabled(info_ && info_->phase == GroupCallPhase::active);
+  return speakerButton_.get();
+}
+
 void GroupCallScreen::minimize() {
   if (closing_ || !info_ || (info_->phase != GroupCallPhase::joining && info_->phase != GroupCallPhase::active)) {
     return;
@@ -266,6 +286,11 @@ QCoro::Task<void> GroupCallScreen::pickMembers(GroupCallInfo call) {
   });
   const std::optional<QStringList> picked = co_await picking;
   if (!self || !picked || picked->isEmpty()) co_return;
+  // The seats taken, ours among them, and those picked now.
+  if (const std::optional<QString> refusal = roomTooLarge(call.members.size() + 1 + picked->size(), call.video)) {
+    showSnack(services_.ui, *refusal);
+    co_return;
+  }
   co_await ring(*picked);
 }
 
@@ -295,6 +320,10 @@ void GroupCallScreen::closeMembers() {
 
 bool GroupCallScreen::back() const {
   return !info_ || info_->phase == GroupCallPhase::ended || closing_;
+}
+
+void GroupCallScreen::leave() {
+  if (back()) close();
 }
 
 }  // namespace velaro::app::calls

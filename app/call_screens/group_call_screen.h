@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QVideoSink>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "call_screens/call_speaker_button.h"
 #include "call_screens/group_call_members.h"
 #include "call_screens/group_call_tiles.h"
 #include "call_screens/room_call_pages.h"
 #include "runtime/clock.h"
+#include "services/calls/audio_routes.h"
 #include "services/calls/call_device.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
@@ -31,6 +34,8 @@ struct GroupCallScreenServices {
   Clock& clock;
   // Its picker chooses whom to ring more.
   RoomCallPages& rooms;
+  // Lists the audio outputs for the speaker button.
+  MediaDevices& mediaDevices;
 };
 
 // Starts or joins the call, e.g. GroupCallService::start for the group.
@@ -44,6 +49,7 @@ class GroupCallScreen : public QObject {
   Q_PROPERTY(bool video READ video NOTIFY changed)
   Q_PROPERTY(bool muted READ muted NOTIFY changed)
   Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
+  Q_PROPERTY(bool speaker READ speaker NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString place READ place NOTIFY changed)
   Q_PROPERTY(QString inviterSid READ inviterSid NOTIFY changed)
@@ -53,6 +59,12 @@ class GroupCallScreen : public QObject {
   Q_PROPERTY(QObject* tiles READ tiles CONSTANT)
   // A video call of two: the other fills the area, the own tile lies over it.
   Q_PROPERTY(bool twoUp READ twoUp NOTIFY changed)
+  // The phone shows an active call of two over the whole page.
+  Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY changed)
+  // The other person's name in a call of two.
+  Q_PROPERTY(QString otherName READ otherName NOTIFY changed)
+  // Made when a view first asks for it; it reacts while the call is active.
+  Q_PROPERTY(QObject* speakerButton READ speakerButton CONSTANT)
   // The members sheet while it is open, else none.
   Q_PROPERTY(QObject* members READ members NOTIFY membersChanged)
 
@@ -70,6 +82,7 @@ class GroupCallScreen : public QObject {
   bool video() const { return info_ && info_->video; }
   bool muted() const { return info_ && info_->muted; }
   bool cameraOn() const { return info_ && info_->cameraOn; }
+  bool speaker() const { return info_ && info_->speaker; }
   QString title() const;
   QString place() const;
   QString inviterSid() const { return info_ && info_->inviter ? *info_->inviter : QString(); }
@@ -78,6 +91,9 @@ class GroupCallScreen : public QObject {
   GroupCallTiles* tileModel() { return &tiles_; }
   QObject* tiles() { return &tiles_; }
   bool twoUp() const { return video() && tiles_.rowCount() == 2; }
+  bool fullScreen() const { return twoUp() && info_->phase == GroupCallPhase::active; }
+  QString otherName() const { return twoUp() ? tiles_.rows().last().name : QString(); }
+  CallSpeakerButton* speakerButton();
   QObject* members() const { return members_; }
   GroupCallMembers* membersSheet() const { return members_; }
 
@@ -87,6 +103,7 @@ class GroupCallScreen : public QObject {
   Q_INVOKABLE void setMuted(bool muted);
   Q_INVOKABLE void setCamera(bool on);
   Q_INVOKABLE void switchCamera();
+  Q_INVOKABLE void setSpeaker(bool on);
   Q_INVOKABLE void minimize();
   Q_INVOKABLE void addMembers();
   Q_INVOKABLE void openMembers();
@@ -95,6 +112,9 @@ class GroupCallScreen : public QObject {
   // Whether the page may be left now: only without a call, once it ended,
   // or while it closes.
   Q_INVOKABLE bool back() const;
+  // The system back (Escape, the phone's back key): leaves the page when
+  // back() allows it, else does nothing.
+  Q_INVOKABLE void leave();
   // A tile's video output (by the tile's key); none when the tile goes.
   Q_INVOKABLE void setTileSink(const QString& key, QVideoSink* sink);
 
@@ -131,6 +151,8 @@ class GroupCallScreen : public QObject {
   // What each tile's output shows: the seat's stream, or "own".
   QHash<QString, QString> shown_;
   Timer firstChange_;
+  std::unique_ptr<PlatformAudioRouter> router_;
+  std::unique_ptr<CallSpeakerButton> speakerButton_;
 };
 
 }  // namespace velaro::app::calls

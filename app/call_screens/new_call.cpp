@@ -99,9 +99,8 @@ QCoro::Task<bool> startNewCall(AppState& state, UiHost& ui, CallPageLaunchers pa
     co_return true;
   }
   if (!state.groupCalls()) co_return false;
-  const int most = video ? kVideoRoomPeople : kVoiceRoomPeople;
-  if (friends.size() + 1 > most) {
-    showSnack(ui, t(QStringLiteral("多人通话最多 {p0} 人"), {{QStringLiteral("p0"), QString::number(most)}}));
+  if (const std::optional<QString> refusal = calls::roomTooLarge(friends.size() + 1, video)) {
+    showSnack(ui, *refusal);
     co_return false;
   }
   if (beforeOpen) beforeOpen();

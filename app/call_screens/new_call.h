@@ -6,6 +6,7 @@
 #include <QSet>
 #include <functional>
 
+#include "call_screens/call_rules.h"
 #include "call_screens/group_call_launcher.h"
 #include "chat_actions/call_launcher.h"
 #include "state/app_state.h"
@@ -15,9 +16,8 @@
 // call, several a room call.
 namespace velaro::app {
 
-// People in a room call, the caller included.
-inline constexpr int kVideoRoomPeople = 9;
-inline constexpr int kVoiceRoomPeople = 12;
+using calls::kVideoRoomPeople;
+using calls::kVoiceRoomPeople;
 
 struct CallPageLaunchers {
   CallLauncher& direct;

@@ -62,7 +62,11 @@ Rectangle {
         pages: application.callPages
         mobile: application.presentation === ApplicationRoot.Mobile
     }
-    GroupCallLayer { anchors.fill: parent; pages: application.groupCallPages }
+    GroupCallLayer {
+        anchors.fill: parent
+        pages: application.groupCallPages
+        mobile: application.presentation === ApplicationRoot.Mobile
+    }
     DialogLayer { anchors.fill: parent }
     ProgressOverlay { anchors.fill: parent }
     SnackBar {}

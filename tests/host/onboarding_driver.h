@@ -16,11 +16,15 @@
 namespace velaro::testing {
 
 // Starts the program kept inside the runtime folder (see keepInside), with
-// its data folder, the relay's address and CA, and any further options.
+// its data folder, the relay's address and CA, and any further options and
+// environment variables.
 inline void startAgainstRelay(QProcess& app, const QString& binary, const QString& runtime,
                               const QString& data, int relayPort, const QString& relayCa,
-                              const QStringList& options = {}) {
+                              const QStringList& options = {}, const QProcessEnvironment& extra = {}) {
   keepInside(app, runtime);
+  QProcessEnvironment environment = app.processEnvironment();
+  environment.insert(extra);
+  app.setProcessEnvironment(environment);
   app.start(binary, QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("--relay"),
                                 QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"), relayCa} +
                         options);

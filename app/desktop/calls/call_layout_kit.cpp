@@ -40,6 +40,8 @@ QVariantMap CallLayoutKit::grid(int tiles, QSizeF area) {
           {QStringLiteral("tileHeight"), grid.tileHeight}};
 }
 
+int CallLayoutKit::squareColumns(int tiles) { return calls::squareGridColumns(tiles); }
+
 }  // namespace velaro::app
 
 #include "moc_call_layout_kit.cpp"

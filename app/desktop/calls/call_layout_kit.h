@@ -32,6 +32,8 @@ class CallLayoutKit : public QObject {
   Q_INVOKABLE static QPointF clampBubble(QPointF at, QSizeF window);
   // columns, rows, tileWidth, tileHeight
   Q_INVOKABLE static QVariantMap grid(int tiles, QSizeF area);
+  // The phone's grid of square tiles.
+  Q_INVOKABLE static int squareColumns(int tiles);
 };
 
 }  // namespace velaro::app

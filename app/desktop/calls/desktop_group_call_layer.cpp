@@ -60,7 +60,8 @@ void DesktopGroupCallLayer::openPage(calls::GroupCallStart start) {
                                       .device = device_,
                                       .ui = ui_,
                                       .clock = clock_,
-                                      .rooms = *this},
+                                      .rooms = *this,
+                                      .mediaDevices = mediaDevices_},
                                      std::move(start), this);
   connect(page_, &calls::GroupCallScreen::closeRequested, this, &DesktopGroupCallLayer::pageClosed);
   emit changed();

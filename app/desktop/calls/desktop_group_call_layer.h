@@ -9,6 +9,7 @@
 #include "ui/ui_host.h"
 #include "runtime/clock.h"
 #include "services/calls/call_device.h"
+#include "services/calls/qt_media_devices.h"
 
 // The window's group call layer: it opens the group or room call page that
 // starts or joins a call, and by itself when the service holds a call that
@@ -64,6 +65,7 @@ class DesktopGroupCallLayer : public QObject, public GroupCallLauncher, public c
   Picker picker_;
   Clock& clock_;
   calls::CallDevice& device_;
+  calls::QtMediaDevices mediaDevices_;
   QPointer<calls::GroupCallScreen> page_;
   bool minimized_ = false;
   int listener_ = -1;

@@ -124,6 +124,9 @@ Rectangle {
                 MobileCallLog {
                     id: calls
                     anchors.fill: parent
+                    // Pointer handlers take every press under the pointer:
+                    // a tap on the edit menu would also tap the row below it.
+                    enabled: !editMenu.opened
                     model: home.appRoot.newCalls(home.model.home, calls)
                 }
             }

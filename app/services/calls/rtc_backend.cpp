@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include "runtime/errors.h"
+#include "services/calls/capture_devices.h"
 #include "services/calls/gst_vp8_payloader.h"
 
 namespace velaro::app::calls {
@@ -101,9 +102,7 @@ QCoro::Task<RtcStream> RtcBackend::getUserMedia(QJsonObject constraints) {
   co_return stream;
 }
 
-GstElement* DeviceRtcBackend::makeSource(const QString& kind) {
-  return gst_element_factory_make(kind == QLatin1String("audio") ? "autoaudiosrc" : "v4l2src", nullptr);
-}
+GstElement* DeviceRtcBackend::makeSource(const QString& kind) { return makeCaptureSource(kind); }
 
 GstElement* DeviceRtcBackend::makeAudioOutput() { return makeRtcElement("autoaudiosink"); }
 

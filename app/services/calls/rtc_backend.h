@@ -60,7 +60,8 @@ class RtcBackend {
   virtual GstElement* makeSource(const QString& kind) = 0;
 };
 
-// The machine's default microphone, camera and speaker.
+// The machine's default microphone, camera and speaker, or the sources the
+// environment names (capture_devices.h).
 class DeviceRtcBackend final : public RtcBackend {
  public:
   explicit DeviceRtcBackend(MicPermission permission) : permission_(std::move(permission)) {}

@@ -86,6 +86,11 @@ TEST(CallGrid, ColumnsByCountAndSixteenByNineTilesThatFitTheHeight) {
   EXPECT_EQ(callGrid(2, {20, 400}).tileWidth, 0) << "a window narrower than its margins gives no tiles";
 }
 
+TEST(SquareGrid, OneTwoOrThreeColumnsByCount) {
+  const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 3}, {9, 3}, {12, 3}};
+  for (const auto& [tiles, columns] : cases) EXPECT_EQ(squareGridColumns(tiles), columns) << tiles;
+}
+
 TEST(CallBubble, StartsRightAtAThirdAndKeepsInsideTheScreenAndItsInsets) {
   constexpr qreal top = 47;
   constexpr qreal bottom = 34;

@@ -35,19 +35,19 @@ TEST(CallPhaseOffers, WhatEachPhaseShowsAndAllows) {
   }
 }
 
-TEST(TooManyForCall, TheUserAndThePeerCountTowardsTheLimit) {
+TEST(RoomTooLarge, AVideoCallHoldsNineAndAVoiceCallTwelve) {
   struct Case {
-    qsizetype picked;
+    qsizetype people;
     bool video;
     std::optional<QString> refusal;
   };
   const Case cases[] = {
-      {7, true, std::nullopt},
-      {8, true, "多人通话最多 9 人"},
-      {10, false, std::nullopt},
-      {11, false, "多人通话最多 12 人"},
+      {9, true, std::nullopt},
+      {10, true, "多人通话最多 9 人"},
+      {12, false, std::nullopt},
+      {13, false, "多人通话最多 12 人"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tooManyForCall(c.picked, c.video), c.refusal) << c.picked << c.video;
+  for (const Case& c : cases) EXPECT_EQ(roomTooLarge(c.people, c.video), c.refusal) << c.people << c.video;
 }
 
 TEST(CallBackRefusal, ThePageIsLeftOnlyWhenNoCallHoldsIt) {

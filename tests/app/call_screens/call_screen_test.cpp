@@ -85,6 +85,19 @@ TEST_F(CallScreenTest, AnEndedCallShowsItsEndTextUntilDroppedOrForThreeSecondsAt
   EXPECT_EQ(closes, QList<bool>{false}) << "the service dropped the call";
 }
 
+TEST_F(CallScreenTest, TheBackKeyLeavesOnlyAnEndedCallAndSaysWhyNot) {
+  calls_->current = callIn(CallPhase::ringing, false);
+  auto screen = open();
+  screen->leave();
+  calls_->show(callIn(CallPhase::active, false));
+  screen->leave();
+  EXPECT_TRUE(closes.isEmpty());
+  EXPECT_EQ(ui.snackTexts(), (QList<QString>{"请接听或拒绝来电", "通话中，挂断后才能返回"}));
+  calls_->show(callIn(CallPhase::ended, false));
+  screen->leave();
+  EXPECT_EQ(closes, QList<bool>{false}) << "an ended call is left at once";
+}
+
 TEST_F(CallScreenTest, ActionsRunOneAtATimeAndAFailureShowsItsText) {
   calls_->current = callIn(CallPhase::ringing, false);
   auto screen = open();

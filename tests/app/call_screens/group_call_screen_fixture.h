@@ -7,6 +7,7 @@
 #include "call_screen_fixture.h"
 #include "call_screens/group_call_screen.h"
 #include "held_group_call_service.h"
+#include "listed_media_devices.h"
 
 // The group call page over the chat fixture's account, its friend and two
 // more, with a group call service the test drives, the host's call channel
@@ -41,7 +42,8 @@ class GroupCallScreenTest : public ChatTest {
   std::unique_ptr<calls::GroupCallScreen> open(calls::GroupCallStart start = {}) {
     auto screen = std::make_unique<calls::GroupCallScreen>(
         calls::GroupCallScreenServices{
-            .state = state(), .calls = *calls_, .device = device, .ui = ui, .clock = clock_, .rooms = rooms},
+            .state = state(), .calls = *calls_, .device = device, .ui = ui, .clock = clock_, .rooms = rooms,
+            .mediaDevices = mediaDevices},
         std::move(start));
     QObject::connect(screen.get(), &calls::GroupCallScreen::closeRequested,
                      [this](bool minimized) { closes << minimized; });
@@ -70,6 +72,7 @@ class GroupCallScreenTest : public ChatTest {
   std::size_t seenDeviceCalls = 0;
   ScriptedUiHost ui;
   ScriptedRoomPages rooms;
+  ListedMediaDevices mediaDevices;
   QList<bool> closes;
 };
 

@@ -146,6 +146,8 @@ TEST_F(GroupCallScreenTest, TheDeviceRingsWhileRingingAndAMinimisedPageLeavesThe
     auto screen = open();
     EXPECT_EQ(sentToDevice(), QStringList{"startRinging sound=true"});
     EXPECT_FALSE(screen->back()) << "a ringing call is left by its buttons only";
+    screen->leave();
+    EXPECT_TRUE(closes.isEmpty());
     calls_->show(callIn(GroupCallPhase::active));
     EXPECT_EQ(sentToDevice(), (QStringList{"stopRinging", "inCall minimized=false on=true proximity=true"}));
     screen->minimize();
@@ -163,6 +165,56 @@ TEST_F(GroupCallScreenTest, TheDeviceRingsWhileRingingAndAMinimisedPageLeavesThe
   EXPECT_EQ(calls_->listeners(), 0);
 }
 
+TEST_F(GroupCallScreenTest, AVideoCallOfTwoFillsThePhonesPageOnceActive) {
+  GroupCallInfo call = callIn(GroupCallPhase::joining, true);
+  call.video = true;
+  call.members = {seat("p1", "S-peer", true)};
+  calls_->current = call;
+  auto screen = open();
+  EXPECT_TRUE(screen->twoUp());
+  EXPECT_FALSE(screen->fullScreen()) << "joining: the two pictures inside the normal page";
+  call.phase = GroupCallPhase::active;
+  calls_->show(call);
+  EXPECT_TRUE(screen->fullScreen());
+  EXPECT_EQ(screen->otherName(), "周晓雨");
+  call.members.append(seat("p2", "S-bea"));
+  calls_->show(call);
+  EXPECT_FALSE(screen->twoUp()) << "a third person turns it into the grid";
+  EXPECT_FALSE(screen->fullScreen());
+  call.members.removeLast();
+  call.video = false;
+  calls_->show(call);
+  EXPECT_FALSE(screen->fullScreen()) << "a voice call of two is a grid";
+}
+
+TEST_F(GroupCallScreenTest, TheSpeakerButtonWorksWhileTheCallIsActive) {
+  calls_->current = callIn(GroupCallPhase::joining);
+  auto screen = open();
+  calls::CallSpeakerButton* speaker = screen->speakerButton();
+  EXPECT_FALSE(speaker->enabled());
+  GroupCallInfo call = callIn(GroupCallPhase::active);
+  calls_->show(call);
+  EXPECT_TRUE(speaker->enabled());
+  speaker->tap();
+  ASSERT_TRUE(until([&] { return calls_->asked.contains("setSpeaker 1"); }));
+  call.speaker = true;
+  calls_->show(call);
+  EXPECT_TRUE(speaker->speakerOn());
+  EXPECT_EQ(speaker->caption(), "扬声器");
+}
+
+TEST_F(GroupCallScreenTest, TheBackKeyLeavesOnlyAnEndedCall) {
+  calls_->current = callIn(GroupCallPhase::joining);
+  auto screen = open();
+  screen->leave();
+  calls_->show(callIn(GroupCallPhase::active));
+  screen->leave();
+  EXPECT_TRUE(closes.isEmpty()) << "a live call is left by hang-up or minimise only";
+  calls_->show(callIn(GroupCallPhase::ended));
+  screen->leave();
+  EXPECT_EQ(closes, QList<bool>{false});
+}
+
 TEST_F(GroupCallScreenTest, AddingMembersOffersTheGroupsOthersAndRingsThePicked) {
   GroupCallInfo call = callIn(GroupCallPhase::active);
   call.members = {seat("p1", "S-peer")};
@@ -177,6 +229,46 @@ TEST_F(GroupCallScreenTest, AddingMembersOffersTheGroupsOthersAndRingsThePicked)
   screen->ringAgain("S-cai");
   ASSERT_TRUE(until([&] { return ui.snackTexts() == QList<QString>{"通话连接失败"}; }));
   EXPECT_TRUE(closes.isEmpty()) << "a failed ring keeps the page";
+}
+
+TEST_F(GroupCallScreenTest, AddingMembersKeepsTheCallWithinItsSize) {
+  struct Case {
+    const char* name;
+    bool video;
+    bool room;
+    int picked;
+    bool rung;
+  };
+  // Two seats besides ours are taken.
+  const Case cases[] = {
+      {"a video room call fills up to nine", true, true, 6, true},
+      {"one more than nine", true, true, 7, false},
+      {"a voice room call holds twelve", false, true, 9, true},
+      {"one more than twelve", false, true, 10, false},
+      {"a group video call holds nine too", true, false, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroupCallInfo call = callIn(GroupCallPhase::active, c.room);
+    call.video = c.video;
+    call.members = {seat("p1", "S-peer"), seat("p2", std::nullopt)};
+    calls_->current = call;
+    calls_->asked.clear();
+    ui.snacks.clear();
+    auto screen = open();
+    QStringList picked;
+    for (int i = 0; i < c.picked; ++i) picked.append(QStringLiteral("S-x%1").arg(i));
+    rooms.picked = picked;
+    screen->addMembers();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (c.rung) {
+      EXPECT_EQ(calls_->asked, QStringList{"ringMore " + picked.join(',')});
+      EXPECT_TRUE(ui.snackTexts().isEmpty());
+    } else {
+      EXPECT_TRUE(calls_->asked.isEmpty()) << calls_->asked.join(", ").toStdString();
+      EXPECT_EQ(ui.snackTexts(), QList<QString>{c.video ? "多人通话最多 9 人" : "多人通话最多 12 人"});
+    }
+  }
 }
 
 TEST_F(GroupCallScreenTest, TheRosterKeepsEachPersonsLatestInvitation) {

@@ -1,6 +1,7 @@
 // Renders the group call page with 2, 4 and 9 people, synthetic pictures in
 // the tiles whose seats show video, on the test run's X server, light and
-// dark; the PNGs land in the build folder (screens/).
+// dark, on the desktop and at the size of a phone; the PNGs land in the
+// build folder (screens/).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -34,16 +35,19 @@ class GroupCallShots : public GroupCallScreenTest {
   }
   ~GroupCallShots() override { setGroupCallScreenOpen(state(), false); }
 
-  QQuickItem* showLayer(bool dark) {
+  QQuickItem* showLayer(bool dark, bool mobile = false) {
+    view.resize(mobile ? QSize(390, 844) : QSize(1000, 680));
+    mobile_ = mobile;
     QQmlComponent component(&engine);
     component.setData(
         "import QtQuick\nimport Sorvani.App\n"
-        "Rectangle { property QtObject pages; color: AppTheme.desktopPanel\n"
-        "  GroupCallLayer { anchors.fill: parent; pages: parent.pages } }\n",
+        "Rectangle { property QtObject pages; property bool mobile; color: AppTheme.desktopPanel\n"
+        "  GroupCallLayer { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
         QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     AppTheme::of(engine).setDark(dark);
-    QObject* item = component.createWithInitialProperties({{"pages", QVariant::fromValue<QObject*>(layer.get())}});
+    QObject* item = component.createWithInitialProperties(
+        {{"pages", QVariant::fromValue<QObject*>(layer.get())}, {"mobile", mobile}});
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     view.setContent(QUrl(), &component, item);
     view.show();
@@ -53,7 +57,7 @@ class GroupCallShots : public GroupCallScreenTest {
 
   void save(const QString& name, bool dark) {
     // Once the page has slid up into place.
-    QQuickItem* page = velaro::testing::findItem(qobject_cast<QQuickItem*>(view.rootObject()), "desktop-group-call-view");
+    QQuickItem* page = pageItem();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([page] { return page->y() == 0; }, 3000));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -61,6 +65,29 @@ class GroupCallShots : public GroupCallScreenTest {
     ASSERT_FALSE(image.isNull());
     const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+  }
+
+  QQuickItem* pageItem() {
+    return velaro::testing::findItem(qobject_cast<QQuickItem*>(view.rootObject()),
+                                     mobile_ ? "mobile-group-call-view" : "desktop-group-call-view");
+  }
+  QQuickItem* find(const char* name) { return velaro::testing::findItem(pageItem(), name); }
+  void click(QQuickItem* item) {
+    (void)view.grabWindow();  // lays out what the last step made
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+  }
+  void makeLayer() {
+    layer = std::make_unique<DesktopGroupCallLayer>(
+        state(), desktopUi, clock_, device,
+        [](QStringList, QStringList, calls::RoomCallPages::NameOf) -> QCoro::Task<std::optional<QStringList>> {
+          co_return std::nullopt;
+        });
+  }
+  void finish() {
+    view.setContent(QUrl(), nullptr, nullptr);
+    layer.reset();
+    setGroupCallScreenOpen(state(), false);
+    calls_->current.reset();
   }
 
   // A room call of the user and the others; every other seat shows video.
@@ -94,6 +121,7 @@ class GroupCallShots : public GroupCallScreenTest {
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
   std::unique_ptr<DesktopGroupCallLayer> layer;
+  bool mobile_ = false;
 };
 
 TEST_F(GroupCallShots, TheGridOfTwoFourAndNinePeople) {
@@ -137,6 +165,8 @@ TEST_F(GroupCallShots, TheMembersSheetAndTheInvitation) {
     clock_.advance(0);
     ASSERT_NE(velaro::testing::findItem(root, "group-call-accept"), nullptr);
     save(QStringLiteral("group-call-ringing"), dark);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_NE(layer->screen(), nullptr) << "Escape leaves no ringing call";
     GroupCallInfo call = callOf(2);
     call.video = false;
     call.invites = {{.atMs = clock_.nowMs() - 10'000, .by = account_->sid(), .sid = "S-more2"},
@@ -147,10 +177,90 @@ TEST_F(GroupCallShots, TheMembersSheetAndTheInvitation) {
     ASSERT_NE(velaro::testing::findItem(root, "group-call-members"), nullptr);
     EXPECT_NE(velaro::testing::findItem(root, "ring-S-more3"), nullptr);
     save(QStringLiteral("group-call-members"), dark);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return velaro::testing::findItem(root, "group-call-members") == nullptr; }));
+    calls_->show(callIn(GroupCallPhase::ended));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(layer->screen(), nullptr) << "Escape leaves the page of an ended call";
     view.setContent(QUrl(), nullptr, nullptr);
     layer.reset();
     setGroupCallScreenOpen(state(), false);
     calls_->current.reset();
+  }
+}
+
+// The phone's page: square tiles in one to three columns, an active video
+// call of two over the whole page with the own picture in the inset, the
+// invitation and the members sheet.
+TEST_F(GroupCallShots, ThePhonesGridFullScreenInvitationAndMembersSheet) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    for (const int people : {2, 4, 9}) {
+      SCOPED_TRACE(people);
+      makeLayer();
+      QQuickItem* root = showLayer(dark, true);
+      ASSERT_NE(root, nullptr);
+      GroupCallInfo call = callOf(people - 1);
+      call.video = people != 2;  // two in a voice call: the grid, not the two pictures
+      if (!call.video) {
+        for (calls::GroupCallMember& member : call.members) member.stream.reset();
+      }
+      calls_->show(call);
+      clock_.advance(0);
+      ASSERT_NE(pageItem(), nullptr);
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      if (call.video) feed(root, call);
+      QQuickItem* grid = find("group-call-grid");
+      ASSERT_NE(grid, nullptr);
+      const int columns = people == 2 ? 2 : people == 4 ? 2 : 3;
+      EXPECT_EQ(grid->property("columns").toInt(), columns);
+      save(QStringLiteral("mobile-group-call-%1").arg(people), dark);
+      finish();
+    }
+
+    makeLayer();
+    QQuickItem* root = showLayer(dark, true);
+    GroupCallInfo call = callOf(1);
+    calls_->show(call);
+    clock_.advance(0);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    feed(root, call);
+    ASSERT_TRUE(layer->screen()->fullScreen());
+    EXPECT_TRUE(find("group-call-other")->isVisible());
+    save(QStringLiteral("mobile-group-call-full"), dark);
+    click(find("call-pip"));
+    EXPECT_TRUE(pageItem()->property("swapped").toBool()) << "a tap on the inset swaps the pictures";
+    EXPECT_TRUE(find("group-call-flip-large")->isVisible());
+    save(QStringLiteral("mobile-group-call-full-swapped"), dark);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(195, 420));
+    EXPECT_TRUE(pageItem()->property("hidden").toBool()) << "a tap on the picture hides the controls";
+    EXPECT_FALSE(find("group-call-flip-large")->isVisible());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_NE(layer->screen(), nullptr) << "back leaves no live call";
+    finish();
+
+    makeLayer();
+    root = showLayer(dark, true);
+    calls_->show(callIn(GroupCallPhase::ringing));
+    clock_.advance(0);
+    ASSERT_NE(find("group-call-accept"), nullptr);
+    save(QStringLiteral("mobile-group-call-ringing"), dark);
+    call = callOf(2);
+    call.video = false;
+    call.invites = {{.atMs = clock_.nowMs() - 10'000, .by = account_->sid(), .sid = "S-more2"},
+                    {.atMs = clock_.nowMs() - 90'000, .by = account_->sid(), .sid = "S-more3"}};
+    calls_->show(call);
+    click(find("group-call-members-button"));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_NE(find("group-call-members"), nullptr);
+    EXPECT_NE(find("ring-S-more3"), nullptr);
+    save(QStringLiteral("mobile-group-call-members"), dark);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return find("group-call-members") == nullptr; })) << "Escape closes the sheet first";
+    calls_->show(callIn(GroupCallPhase::ended));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(layer->screen(), nullptr) << "back leaves an ended call's page";
+    finish();
   }
 }
 

@@ -59,6 +59,7 @@ class HeldGroupCallService final : public IdleGroupCallService {
   }
   void setMuted(bool muted) override { asked << QStringLiteral("setMuted %1").arg(muted ? 1 : 0); }
   void setCamera(bool on) override { asked << QStringLiteral("setCamera %1").arg(on ? 1 : 0); }
+  void setSpeaker(bool on) override { asked << QStringLiteral("setSpeaker %1").arg(on ? 1 : 0); }
   void switchCamera() override { asked << QStringLiteral("switchCamera"); }
   bool hasLocalVideo() const override { return camera; }
   void showVideo(const QString& stream, QVideoSink* sink) override {

@@ -61,9 +61,10 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
     return item ? item->property("text").toString() : QString();
   }
 
+  // Pop-ups lie in the window's overlay, beside the root item.
   void tap(const QString& objectName) {
     (void)view.grabWindow();  // lays out what the last step made, so the item sits where it is drawn
-    QQuickItem* item = find(objectName);
+    QQuickItem* item = find(objectName, view.contentItem());
     ASSERT_NE(item, nullptr) << objectName.toStdString();
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
   }
@@ -76,7 +77,7 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
     ASSERT_NE(find("mobile-chat-screen"), nullptr);
   }
   bool shows(const QString& objectName) {
-    QQuickItem* item = find(objectName);
+    QQuickItem* item = find(objectName, view.contentItem());
     return item && item->isVisible();
   }
 
@@ -332,10 +333,12 @@ TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
     EXPECT_FALSE(find("call-log-empty")->isVisible());
     save(QStringLiteral("mobile-call-log"), dark);
 
-    QObject* log = find("mobile-call-log")->property("model").value<QObject*>();
-    ASSERT_TRUE(QMetaObject::invokeMethod(log, "edit", Q_ARG(QString, QStringLiteral("1"))));  // the menu's "选择通话"
+    tap("call-log-edit");
+    ASSERT_TRUE(until([&] { return shows("popover-1"); })) << "the edit menu opens";
+    tap("popover-1");  // "选择通话"
     clock_.advance(0);
     ASSERT_NE(find("mobile-call-select"), nullptr);
+    view.grabWindow();  // the page just pushed takes taps once a frame has drawn it
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("call-select-row-1")->mapToScene({120, 30}).toPoint());
     EXPECT_EQ(textOf("call-select-delete"), "删除(1)");
     save(QStringLiteral("mobile-call-select"), dark);

@@ -14,6 +14,7 @@ void collectAccessibleNodes(QAccessibleInterface* node, QJsonArray& into) {
       QJsonObject{{QStringLiteral("role"), static_cast<int>(node->role())},
                   {QStringLiteral("object"), node->object() ? node->object()->objectName() : QString()},
                   {QStringLiteral("name"), node->text(QAccessible::Name)},
+                  {QStringLiteral("description"), node->text(QAccessible::Description)},
                   {QStringLiteral("focused"), static_cast<bool>(node->state().focused)},
                   {QStringLiteral("x"), rect.x()},
                   {QStringLiteral("y"), rect.y()},

@@ -5,8 +5,11 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <algorithm>
 
 #include "reader/accessible_tree.h"
@@ -29,6 +32,21 @@ bool treeHolds(const QJsonArray& nodes, const QString& object, const QString& te
   });
 }
 
+// The first visible item under the item, itself included, by objectName.
+QQuickItem* shownItem(QQuickItem* item, const QString& object) {
+  if (!item || !item->isVisible()) return nullptr;
+  if (item->objectName() == object) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = shownItem(child, object)) return found;
+  }
+  return nullptr;
+}
+
+QQuickItem* shownItem(const QString& object) {
+  QQuickWindow* window = readWindow();
+  return window ? shownItem(window->contentItem(), object) : nullptr;
+}
+
 }  // namespace
 
 TreeReader::TreeReader(QObject* parent) : QObject(parent), input_(STDIN_FILENO, QSocketNotifier::Read) {
@@ -47,8 +65,34 @@ void TreeReader::readCommands() {
   while ((end = pending_.indexOf('\n')) >= 0) {
     const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
     pending_.remove(0, end + 1);
+    const QString argument = line.section(QLatin1Char(' '), 1).trimmed();
     if (line.startsWith(QLatin1String("tree ")) || line.startsWith(QLatin1String("focused "))) {
-      writeTreeOnceShown(line.section(QLatin1Char(' '), 1), line.startsWith(QLatin1String("focused ")));
+      writeTreeOnceShown(argument, line.startsWith(QLatin1String("focused ")));
+    } else if (line.startsWith(QLatin1String("picture "))) {
+      tellOnce([argument]() -> std::optional<QString> {
+        QQuickItem* output = shownItem(argument);
+        auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+        const QVideoFrame frame = sink ? sink->videoFrame() : QVideoFrame();
+        if (!frame.isValid()) return std::nullopt;
+        return QStringLiteral("picture %1 %2x%3").arg(argument).arg(frame.width()).arg(frame.height());
+      });
+    } else if (line.startsWith(QLatin1String("still "))) {
+      // By its middle, which stays put while a pulsing button grows and shrinks.
+      tellOnce([argument, before = std::optional<QPoint>()]() mutable -> std::optional<QString> {
+        QQuickItem* item = shownItem(argument);
+        if (!item) return std::nullopt;
+        const QPoint now = item->mapRectToScene(item->boundingRect()).center().toPoint();
+        if (before != now) {
+          before = now;
+          return std::nullopt;
+        }
+        return QStringLiteral("still ") + argument;
+      });
+    } else if (line.startsWith(QLatin1String("gone "))) {
+      tellOnce([argument]() -> std::optional<QString> {
+        if (shownItem(argument)) return std::nullopt;
+        return QStringLiteral("gone ") + argument;
+      });
     } else if (!line.isEmpty()) {
       qWarning().noquote() << "tree reader: unknown command";
     }
@@ -79,6 +123,24 @@ void TreeReader::writeTreeOnceShown(const QString& arguments, bool focused) {
   if (written()) return;
   treeWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, written] {
     if (written()) disconnect(treeWatch_);
+  });
+}
+
+void TreeReader::tellOnce(std::function<std::optional<QString>()> check) {
+  QQuickWindow* window = readWindow();
+  if (!window) {
+    qWarning().noquote() << "tree reader: no window";
+    return;
+  }
+  const auto told = [check] {
+    const std::optional<QString> said = check();
+    if (said) qInfo().noquote() << "tree reader:" << *said;
+    return said.has_value();
+  };
+  disconnect(tellWatch_);
+  if (told()) return;
+  tellWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, told] {
+    if (told()) disconnect(tellWatch_);
   });
 }
 

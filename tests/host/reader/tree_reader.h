@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace velaro::app {
 
@@ -20,6 +22,13 @@ namespace velaro::app {
 //                  → "tree reader: tree written"
 //   "focused <file> <object>" the same once the element whose objectName
 //                  starts with <object> has the keyboard focus
+//   "picture <object>" once the video output named <object> is shown and
+//                  holds a picture, checked at once and after each frame
+//                  → "tree reader: picture <object> <width>x<height>"
+//   "still <object>" once the item named <object> is shown and its middle
+//                  stayed put for a frame → "tree reader: still <object>"
+//   "gone <object>" once no item named <object> is shown
+//                  → "tree reader: gone <object>"
 // It changes nothing in the program.
 class TreeReader : public QObject {
   Q_OBJECT
@@ -30,10 +39,13 @@ class TreeReader : public QObject {
  private:
   void readCommands();
   void writeTreeOnceShown(const QString& arguments, bool focused);
+  // Says what the check returns, at once or after the first frame it returns something.
+  void tellOnce(std::function<std::optional<QString>()> check);
 
   QSocketNotifier input_;
   QByteArray pending_;
   QMetaObject::Connection treeWatch_;
+  QMetaObject::Connection tellWatch_;
 };
 
 }  // namespace velaro::app

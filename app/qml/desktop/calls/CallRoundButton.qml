@@ -5,7 +5,8 @@ import Sorvani.App
 // A round call button (a pill 1.5 x as wide for hang-up) with its glyph at
 // 0.46 of the size; the label is its tooltip and its accessible name, and
 // an optional caption stands under it. Active: light ground, dark glyph.
-// Disabled: ground at 40 %, glyph at 50 %.
+// Disabled: ground at 40 %, glyph at 50 %. Ink colours the glyph, and the
+// caption unless it has a colour of its own; white over a dark picture.
 AbstractButton {
     id: button
     property string glyph
@@ -15,6 +16,8 @@ AbstractButton {
     property bool activeLook: false
     property color tint: "transparent"
     property bool showCaption: false
+    property color ink: "white"
+    property color captionInk: ink
 
     implicitWidth: Math.max(disc.width, caption.visible ? caption.implicitWidth : 0)
     implicitHeight: disc.height + (caption.visible ? caption.implicitHeight + 8 : 0)
@@ -47,7 +50,7 @@ AbstractButton {
             anchors.centerIn: disc
             text: button.glyph
             pixelSize: 0.46 * button.size
-            color: button.activeLook && button.tint.a === 0 ? "#111418" : "white"
+            color: button.activeLook && button.tint.a === 0 ? "#111418" : button.ink
             opacity: button.enabled ? 1 : 0.5
         }
         Text {
@@ -56,9 +59,9 @@ AbstractButton {
             anchors { top: disc.bottom; topMargin: 8; horizontalCenter: parent.horizontalCenter }
             text: button.label
             textFormat: Text.PlainText
-            color: "white"
+            color: button.captionInk
             font.pixelSize: 13
-            style: Text.Raised
+            style: Qt.colorEqual(button.captionInk, "white") ? Text.Raised : Text.Normal
             styleColor: Qt.rgba(0, 0, 0, 0.4)
         }
     }

@@ -20,6 +20,7 @@ Rectangle {
     color: "#0B0F14"
 
     Component.onCompleted: screen.setVideoSinks(peerVideo.videoSink, ownVideo.videoSink)
+    Keys.onEscapePressed: screen.leave()
 
     CallBackdrop {
         anchors.fill: parent

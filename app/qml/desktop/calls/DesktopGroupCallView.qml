@@ -16,6 +16,8 @@ Rectangle {
     readonly property bool live: phase === "joining" || active
     color: "#0B0F14"
 
+    Keys.onEscapePressed: screen.leave()
+
     CallBackdrop {
         anchors.fill: parent
         visible: view.ringing
@@ -223,6 +225,8 @@ Rectangle {
         anchors.fill: parent
         z: 2
         active: !!view.screen.members
+        // The page takes the keys back from a closed sheet.
+        onActiveChanged: if (!active) view.forceActiveFocus()
         sourceComponent: GroupCallMembersSheet {
             screen: view.screen
             members: view.screen.members

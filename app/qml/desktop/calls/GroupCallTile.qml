@@ -2,8 +2,9 @@ import QtQuick
 import Sorvani.App
 
 // One person of a group call: their video while it runs (mirrored for the
-// own camera), else their avatar; the name along the bottom. The tile hands
-// its video output to the page for as long as it exists.
+// own camera), else their avatar; the name along the bottom unless hidden,
+// and anything given in the top left corner. The tile hands its video
+// output to the page for as long as it exists.
 Rectangle {
     id: tile
     required property QtObject screen
@@ -12,6 +13,9 @@ Rectangle {
     required property string name
     required property bool mirror
     required property bool showsVideo
+    property bool labelShown: true
+    property real avatarRadius: 32
+    default property alias corner: cornerSlot.data
     radius: 10
     color: "#1C2128"
     clip: true
@@ -33,12 +37,13 @@ Rectangle {
         objectName: "group-tile-avatar"
         anchors.centerIn: parent
         visible: !tile.showsVideo
-        avatarRadius: 32
+        avatarRadius: tile.avatarRadius
         seed: tile.sid
         label: tile.name
     }
     Text {
         objectName: "group-tile-name"
+        visible: tile.labelShown
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 8 }
         text: tile.name
         textFormat: Text.PlainText
@@ -47,5 +52,12 @@ Rectangle {
         elide: Text.ElideRight
         style: Text.Raised
         styleColor: Qt.rgba(0, 0, 0, 0.5)
+    }
+    Item {
+        id: cornerSlot
+        x: 6
+        y: 6
+        width: childrenRect.width
+        height: childrenRect.height
     }
 }

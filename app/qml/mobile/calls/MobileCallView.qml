@@ -26,6 +26,9 @@ Rectangle {
     color: "#0B0F14"
 
     Component.onCompleted: screen.setVideoSinks(peerVideo.videoSink, ownVideo.videoSink)
+    // The phone's back key, and Escape where the window has no such key.
+    Keys.onBackPressed: screen.leave()
+    Keys.onEscapePressed: screen.leave()
 
     CallBackdrop {
         anchors.fill: parent

@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include "runtime/errors.h"
 #include "support/qt_await.h"
 #include "services/calls/rtc_backend.h"
 
@@ -102,6 +103,54 @@ TEST_F(CaptureDevices, TheCallMediaAsksOffTheMainThread) {
   EXPECT_TRUE(await(microphonePresent()));
   microphoneListed = false;
   EXPECT_FALSE(await(microphonePresent()));
+}
+
+// The environment names the element a capture starts from, for the whole run.
+class NamedSource {
+ public:
+  NamedSource(const char* variable, const char* factory) : variable_(variable) { qputenv(variable, factory); }
+  ~NamedSource() { qunsetenv(variable_); }
+  NamedSource(const NamedSource&) = delete;
+  NamedSource& operator=(const NamedSource&) = delete;
+
+ private:
+  const char* variable_;
+};
+
+QString factoryOf(GstElement* element) {
+  return QString::fromUtf8(GST_OBJECT_NAME(gst_element_get_factory(element)));
+}
+
+TEST_F(CaptureDevices, ANamedSourceIsCapturedFromAndCountsAsPresent) {
+  microphoneListed = false;
+  const NamedSource audio("SORVANI_AUDIO_SOURCE", "audiotestsrc");
+  const NamedSource video("SORVANI_VIDEO_SOURCE", " videotestsrc ");
+  EXPECT_TRUE(captureDevicePresent("Audio/Source"));
+  EXPECT_TRUE(await(microphonePresent()));
+  EXPECT_TRUE(captureDevicePresent("Video/Source"));
+  for (const QString& kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
+    SCOPED_TRACE(kind.toStdString());
+    auto* source = GST_ELEMENT(gst_object_ref_sink(makeCaptureSource(kind)));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(factoryOf(source), kind == u"audio" ? u"audiotestsrc" : u"videotestsrc");
+    gboolean live = FALSE;
+    g_object_get(source, "is-live", &live, nullptr);
+    EXPECT_TRUE(live) << "a generated source keeps the clock's pace";
+    gst_object_unref(source);
+  }
+}
+
+TEST_F(CaptureDevices, ANameThatIsNoSourceIsRefusedByName) {
+  for (const char* named : {"videoconvert", "no-such-element", "videotestsrc ! fakesink"}) {
+    SCOPED_TRACE(named);
+    const NamedSource video("SORVANI_VIDEO_SOURCE", named);
+    try {
+      gst_object_unref(gst_object_ref_sink(makeCaptureSource(QStringLiteral("video"))));
+      ADD_FAILURE() << "no failure";
+    } catch (const StateError& refused) {
+      EXPECT_TRUE(refused.message().contains(QString::fromUtf8(named))) << refused.message().toStdString();
+    }
+  }
 }
 
 }  // namespace VELARO_FILE_SCOPE
