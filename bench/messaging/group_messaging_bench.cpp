@@ -225,8 +225,9 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
     const double cpuStart = processCpuSeconds();
     away.connect();
     // The items come in seq order, so the last one held ends the wait; whether
-    // every one is held is checked after the clock stops (a check of all ids
-    // on each turn of the loop cost more than the catch-up itself).
+    // every one is held is checked after the clock stops (checking all ids on
+    // each turn of the loop, in the timed window, grew with the square of the
+    // items held).
     const bool lastHeld = testing::waitFor([&] { return group.holds(away, ids.last()); }, 120'000);
     const double engineMs = msSince(start);
     const double engineCpu = processCpuSeconds() - cpuStart;
