@@ -31,11 +31,13 @@ void Friend::setPeerAvatarImage(std::optional<QByteArray> image) {
   peerAvatarImage_ = std::move(image);
 }
 
-std::int64_t Friend::ownMkLeft(std::int64_t now) const {
+std::int64_t Friend::ownMkLeft(std::int64_t now, std::int64_t enough) const {
   std::int64_t left = 0;
-  for (const OwnKeybook& book : ownBooks) {
-    if (book.expires <= now) continue;
-    left += std::ranges::count_if(book.keyIds, [&](const QString& id) { return ownMk.contains(id); });
+  for (auto book = ownBooks.crbegin(); book != ownBooks.crend(); ++book) {
+    if (book->expires <= now) continue;
+    for (auto id = book->keyIds.end(); id != book->keyIds.begin();) {
+      if (ownMk.contains(*--id) && ++left >= enough) return left;
+    }
   }
   return left;
 }

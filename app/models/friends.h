@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "bindings/messaging_records.h"
@@ -91,8 +92,10 @@ class Friend {
   const QString& peerAvatarImageVer() const { return peerAvatarImageVer_; }
   void setPeerAvatarImage(std::optional<QByteArray> image);
 
-  // Own one-time keys still unused in keybooks that expire after the second.
-  std::int64_t ownMkLeft(std::int64_t now) const;
+  // Own one-time keys still unused in keybooks that expire after the second;
+  // counting stops at enough (the keys go in order, so the newest are counted
+  // first and a check of "at least n" looks at about n keys).
+  std::int64_t ownMkLeft(std::int64_t now, std::int64_t enough = std::numeric_limits<std::int64_t>::max()) const;
   // Unused keys of the peer's keybooks that are usable at the second.
   std::int64_t peerMkLeft(std::int64_t now) const;
   bool ready(std::int64_t now) const;

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "bindings/group.h"
 #include "bindings/messaging.h"
 #include "models/base64url.h"
+#include "process_cpu_time.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "runtime/uuid_v7.h"
@@ -220,11 +222,19 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
       }
     };
     const auto start = SteadyClock::now();
+    const double cpuStart = processCpuSeconds();
     away.connect();
-    const bool caughtUp = testing::waitFor(
-        [&] { return std::ranges::all_of(ids, [&](const QString& id) { return group.holds(away, id); }); }, 120'000);
+    // The items come in seq order, so the last one held ends the wait; whether
+    // every one is held is checked after the clock stops (checking all ids on
+    // each turn of the loop, in the timed window, grew with the square of the
+    // items held).
+    const bool lastHeld = testing::waitFor([&] { return group.holds(away, ids.last()); }, 120'000);
     const double engineMs = msSince(start);
+    const double engineCpu = processCpuSeconds() - cpuStart;
     away.groupFrameTap = nullptr;
+    QSet<QString> held;
+    for (const models::Message& message : group.groupOf(away)->messages) held.insert(message.id());
+    const bool caughtUp = lastHeld && std::ranges::all_of(ids, [&](const QString& id) { return held.contains(id); });
     if (!caughtUp) {
       state.SkipWithError("the member did not catch up");
       return;
@@ -234,6 +244,7 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
     QByteArray mls = stateBefore;
     int unprocessed = 0;
     const auto coreStart = SteadyClock::now();
+    const double coreCpuStart = processCpuSeconds();
     for (const QByteArray& item : items) {
       try {
         GroupProcessed processed = await(groupProcess({.state = mls, .message = item}));
@@ -243,10 +254,14 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
       }
     }
     const double coreMs = msSince(coreStart);
+    const double coreCpu = processCpuSeconds() - coreCpuStart;
     state.SetIterationTime(engineMs / 1000);
     state.counters["engine_ms"] = engineMs;
     state.counters["core_process_ms"] = coreMs;
     state.counters["ratio"] = engineMs / coreMs;
+    state.counters["engine_cpu_ms"] = engineCpu * 1000;
+    state.counters["core_cpu_ms"] = coreCpu * 1000;
+    state.counters["cpu_ratio"] = engineCpu / coreCpu;
     state.counters["items"] = static_cast<double>(items.size());
     state.counters["unprocessed"] = unprocessed;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bindings/core_lib.h"
+#include "process_cpu_time.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "services/messaging/envelope.h"
@@ -72,6 +73,48 @@ struct Pair {
   testing::DirectClient bob;
 };
 
+// The keys the queued items will be opened with, copied before the catch-up
+// uses them up, for timing the core alone.
+struct OpeningKeys {
+  models::OrderedMap<QString, SecretBytes> seeds;
+  SecretBytes fkSeed;
+  QByteArray peerFk;
+  QString sid;
+};
+
+// The timed windows are functions of their own, so that callgrind can count
+// each one alone (--toggle-collect=*catchUpWindow* or *coreWindow*).
+[[gnu::noinline]] void catchUpWindow(Pair& pair, qsizetype before, int ackedBefore) {
+  pair.alice.connect();
+  testing::waitFor([&] { return pair.received() - before == kQueued && pair.alice.chainIdle(); }, 60'000);
+  pair.clock.advance(messaging::InboxReceiver::ackDelayMs);
+  testing::waitFor([&] { return pair.alice.acked - ackedBefore >= kQueued; }, 60'000);
+}
+
+// Opens and decodes every frame with the core alone; answers how many did not open.
+[[gnu::noinline]] int coreWindow(const std::vector<nlohmann::json>& frames, const OpeningKeys& keys) {
+  int unopened = 0;
+  for (const auto& frame : frames) {
+    const messaging::Envelope envelope = messaging::readEnvelope(messaging::Json(frame));
+    QByteArray opened;
+    try {
+      if (const SecretBytes* seed = keys.seeds.find(envelope.keyIdText)) {
+        opened = openMsg({.mk_seed = messaging::copySecret(*seed), .peer_fk = keys.peerFk, .sid = keys.sid,
+                          .id = envelope.id, .ts = envelope.ts, .key_id = envelope.sealed.key_id,
+                          .eph = envelope.sealed.eph, .nonce = envelope.sealed.nonce, .ct = envelope.sealed.ct});
+      } else {
+        opened = openStatic({.kind = "fk", .seed = messaging::copySecret(keys.fkSeed), .sid = keys.sid,
+                             .id = envelope.id, .ts = envelope.ts, .key_id = envelope.sealed.key_id,
+                             .eph = envelope.sealed.eph, .nonce = envelope.sealed.nonce, .ct = envelope.sealed.ct});
+      }
+      benchmark::DoNotOptimize(decodeMessage({.inner = opened}));
+    } catch (const CoreException&) {
+      ++unopened;  // key traffic sealed to a key the snapshot does not hold
+    }
+  }
+  return unopened;
+}
+
 void BM_CatchUp(benchmark::State& state) {
   Pair pair;
   for (auto _ : state) {
@@ -82,55 +125,41 @@ void BM_CatchUp(benchmark::State& state) {
       await(pair.bob.engine.send.sendText(pair.bob.account, friendAtBob,
                                           messaging::TextSend{.text = QStringLiteral("queued %1").arg(i)}));
     }
-    // The keys the items will be opened with, for timing the core alone.
     const auto bobAtAlice = pair.alice.friendOf(pair.bob.sid());
-    models::OrderedMap<QString, SecretBytes> seeds;
-    for (const auto& [keyId, seed] : bobAtAlice->ownMk) seeds.insertOrAssign(keyId, messaging::copySecret(seed));
-    const SecretBytes fkSeed = messaging::copySecret(bobAtAlice->myFk->seed);
-    const QByteArray peerFk = *bobAtAlice->peerFkPub;
+    OpeningKeys keys{.seeds = {},
+                     .fkSeed = messaging::copySecret(bobAtAlice->myFk->seed),
+                     .peerFk = *bobAtAlice->peerFkPub,
+                     .sid = pair.alice.sid()};
+    for (const auto& [keyId, seed] : bobAtAlice->ownMk) keys.seeds.insertOrAssign(keyId, messaging::copySecret(seed));
     std::vector<nlohmann::json> frames;
     pair.alice.frameTap = [&](const nlohmann::json& frame) { frames.push_back(frame); };
     const int ackedBefore = pair.alice.acked;
     const double handlingBefore = pair.alice.handlingSeconds;
 
     const auto start = SteadyClock::now();
-    pair.alice.connect();
-    testing::waitFor([&] { return pair.received() - before == kQueued && pair.alice.chainIdle(); }, 60'000);
-    pair.clock.advance(messaging::InboxReceiver::ackDelayMs);
-    testing::waitFor([&] { return pair.alice.acked - ackedBefore >= kQueued; }, 60'000);
+    const double cpuStart = processCpuSeconds();
+    catchUpWindow(pair, before, ackedBefore);
     const double engineSeconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    const double engineCpu = processCpuSeconds() - cpuStart;
     pair.alice.frameTap = nullptr;
     if (pair.received() - before != kQueued || pair.alice.acked - ackedBefore < kQueued) {
       state.SkipWithError("not every queued message arrived and was acknowledged");
       break;
     }
 
-    int unopened = 0;
     const auto coreStart = SteadyClock::now();
-    for (const auto& frame : frames) {
-      const messaging::Envelope envelope = messaging::readEnvelope(messaging::Json(frame));
-      QByteArray opened;
-      try {
-        if (const SecretBytes* seed = seeds.find(envelope.keyIdText)) {
-        opened = openMsg({.mk_seed = messaging::copySecret(*seed), .peer_fk = peerFk, .sid = pair.alice.sid(),
-                          .id = envelope.id, .ts = envelope.ts, .key_id = envelope.sealed.key_id,
-                          .eph = envelope.sealed.eph, .nonce = envelope.sealed.nonce, .ct = envelope.sealed.ct});
-      } else {
-        opened = openStatic({.kind = "fk", .seed = messaging::copySecret(fkSeed), .sid = pair.alice.sid(),
-                             .id = envelope.id, .ts = envelope.ts, .key_id = envelope.sealed.key_id,
-                             .eph = envelope.sealed.eph, .nonce = envelope.sealed.nonce, .ct = envelope.sealed.ct});
-      }
-      benchmark::DoNotOptimize(decodeMessage({.inner = opened}));
-      } catch (const CoreException&) {
-        ++unopened;  // key traffic sealed to a key the snapshot does not hold
-      }
-    }
+    const double coreCpuStart = processCpuSeconds();
+    const int unopened = coreWindow(frames, keys);
     const double coreSeconds = std::chrono::duration<double>(SteadyClock::now() - coreStart).count();
+    const double coreCpu = processCpuSeconds() - coreCpuStart;
     state.SetIterationTime(engineSeconds);
     state.counters["engine_ms"] = engineSeconds * 1000;
     state.counters["core_open_ms"] = coreSeconds * 1000;
     const double handlingSeconds = pair.alice.handlingSeconds - handlingBefore;
     state.counters["ratio"] = engineSeconds / coreSeconds;
+    state.counters["engine_cpu_ms"] = engineCpu * 1000;
+    state.counters["core_cpu_ms"] = coreCpu * 1000;
+    state.counters["cpu_ratio"] = engineCpu / coreCpu;
     state.counters["handling_ms"] = handlingSeconds * 1000;
     state.counters["handling_ratio"] = handlingSeconds / coreSeconds;
     state.counters["frames"] = static_cast<double>(frames.size());

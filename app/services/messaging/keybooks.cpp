@@ -101,7 +101,7 @@ QCoro::Task<void> Keybooks::checkBooks(AccountPtr account, FriendPtr contact, st
   if (contact->ownBooks.size() != before) contact->markChanged();
   if (!contact->connected) co_return;
 
-  const std::int64_t left = contact->ownMkLeft(now);
+  const std::int64_t left = contact->ownMkLeft(now, refillLeft);
   const models::OwnKeybook* newest = nullptr;
   for (const auto& book : contact->ownBooks) {
     if (!newest || book.seq >= newest->seq) newest = &book;

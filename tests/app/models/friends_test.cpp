@@ -48,6 +48,8 @@ TEST(FriendKeys, AnExpiryAtTheGivenSecondCountsAsExpired) {
   contact.ownMk.insertOrAssign("k4", secretFilled(32, 4));
   EXPECT_EQ(contact.ownMkLeft(99), 2);  // k2 was used, the book of k4 expired
   EXPECT_EQ(contact.ownMkLeft(100), 0);
+  EXPECT_EQ(contact.ownMkLeft(99, 1), 1);  // counting stops once there are enough
+  EXPECT_EQ(contact.ownMkLeft(99, 3), 2);
   contact.dropOwnMk("k1");
   contact.dropOwnMk("unknown");
   EXPECT_EQ(contact.ownMkLeft(99), 1);

@@ -54,11 +54,15 @@ QString MemoryGroupState::memberName(AccountPtr account, GroupPtr group, QString
 
 QCoro::Task<void> MemoryGroupState::receiveGroupMessage(AccountPtr, GroupPtr group, models::Message message) {
   if (std::exchange(failNextGroupReceive, false)) throw PersistException(diskFull());
-  for (const auto& held : group->messages) {
-    if (held.id() != message.id()) continue;
-    ++duplicateGroupMessages;
-    co_return;
+  QSet<QString>& ids = groupMessageIds_[group->gid];
+  if (ids.contains(message.id())) {
+    for (const auto& held : group->messages) {
+      if (held.id() != message.id()) continue;
+      ++duplicateGroupMessages;
+      co_return;
+    }
   }
+  ids.insert(message.id());
   group->messages.append(std::move(message));
   notifyListeners();
 }

@@ -65,6 +65,9 @@ class MemoryGroupState final : public MemoryMessagingState, public messaging::Gr
  private:
   QCoro::Task<void> recordGroup(GroupPtr group, GroupEvent event);
   QHash<QString, QList<QString>> groupNoteIds_;
+  // Every id this state appended to a group's messages, by gid: an id not in
+  // it is new without a scan of the group's messages.
+  QHash<QString, QSet<QString>> groupMessageIds_;
 };
 
 }  // namespace velaro::app::testing

@@ -19,11 +19,10 @@ QCoro::Task<void> MemoryMessagingState::flush() {
 
 QCoro::Task<void> MemoryMessagingState::receiveMessage(AccountPtr, FriendPtr contact, models::Message message, bool) {
   if (std::exchange(failNextReceive, false)) throw PersistException(diskFull());
-  auto& list = messages_[contact->sid];
-  for (const auto& held : list) {
-    if (held.id() == message.id()) co_return;
-  }
-  list.append(std::move(message));
+  QSet<QString>& ids = messageIds_[contact->sid];
+  if (ids.contains(message.id())) co_return;
+  ids.insert(message.id());
+  messages_[contact->sid].append(std::move(message));
   notifyListeners();
 }
 

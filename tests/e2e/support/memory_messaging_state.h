@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <exception>
 #include <memory>
@@ -64,6 +65,7 @@ class MemoryMessagingState : public messaging::MessagingAppState {
 
   std::vector<std::unique_ptr<models::MasterAccount>> identities_;
   QHash<QString, QList<models::Message>> messages_;
+  QHash<QString, QSet<QString>> messageIds_;  // the ids of messages_, so a catch-up is not quadratic
   QHash<QString, QList<QString>> notes_;
   QHash<QString, QList<QString>> noteIds_;
   QHash<QString, QList<ReceivedEvent>> events_;
