@@ -17,6 +17,8 @@ namespace velaro::app {
 // whole application follows at once, and closes with it.
 class TextSizeDialogModel : public DialogModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through the settings")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY textsChanged)
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
