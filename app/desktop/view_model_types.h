@@ -8,8 +8,10 @@
 #include "desktop/broadcast/broadcast_pane_model.h"
 #include "desktop/broadcast/multi_send_detail_list_model.h"
 #include "desktop/bubble/message_bubble_model.h"
+#include "desktop/chat/chat_list_model.h"
 #include "desktop/chat/chat_pane_model.h"
 #include "desktop/chat/pinned_bar_model.h"
+#include "desktop/composer/drop_area_model.h"
 #include "desktop/group/group_pane_model.h"
 
 // The view models that C++ makes and hands to QML, as types of the module:
@@ -65,6 +67,20 @@ struct MultiSendDetailList {
   QML_FOREIGN(velaro::app::MultiSendDetailListModel)
   QML_NAMED_ELEMENT(MultiSendDetailListModel)
   QML_UNCREATABLE("made by its pane")
+};
+
+struct DropArea {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::DropAreaModel)
+  QML_NAMED_ELEMENT(DropAreaModel)
+  QML_UNCREATABLE("made by its pane")
+};
+
+struct ChatList {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::ChatListModel)
+  QML_NAMED_ELEMENT(ChatListModel)
+  QML_UNCREATABLE("made by the application root for the column")
 };
 
 }  // namespace velaro::app::view_model_types

@@ -40,7 +40,7 @@ class BroadcastPaneModel : public QObject {
   Q_PROPERTY(QObject* members READ membersObject CONSTANT)
   Q_PROPERTY(QObject* detail READ detailObject NOTIFY changed)
   Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
-  Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
+  Q_PROPERTY(DropAreaModel* dropArea READ dropArea CONSTANT)
 
  public:
   // closePane returns the home's pane to its placeholder.
@@ -78,7 +78,7 @@ class BroadcastPaneModel : public QObject {
   QObject* detailObject() const { return detail_.get(); }
   ComposerModel& composer() { return *composer_; }
   QObject* composerObject() { return composer_.get(); }
-  QObject* dropAreaObject() { return &dropArea_; }
+  DropAreaModel* dropArea() { return &dropArea_; }
 
   // The info button and the header: the members without a panel, else no panel.
   Q_INVOKABLE void toggleInfo();

@@ -66,7 +66,7 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
   Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
-  Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
+  Q_PROPERTY(DropAreaModel* dropArea READ dropArea CONSTANT)
   Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY changed)
   Q_PROPERTY(QObject* links READ linksObject CONSTANT)
 
@@ -100,7 +100,7 @@ class ChatPaneModel : public QObject {
   ChatActions& actions() { return actions_; }
   ComposerModel& composer() { return *composer_; }
   QObject* composerObject() { return composer_.get(); }
-  QObject* dropAreaObject() { return &dropArea_; }
+  DropAreaModel* dropArea() { return &dropArea_; }
   const ConversationPtr& conversation() const { return conversation_; }
   // The first unread message, decided when the pane opened.
   const std::optional<QString>& firstUnreadId() const { return firstUnread_; }

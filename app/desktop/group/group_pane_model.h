@@ -81,7 +81,7 @@ class GroupPaneModel : public QObject {
   Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
   Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
   Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
-  Q_PROPERTY(QObject* dropArea READ dropAreaObject CONSTANT)
+  Q_PROPERTY(DropAreaModel* dropArea READ dropArea CONSTANT)
   Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY changed)
   Q_PROPERTY(QObject* links READ linksObject CONSTANT)
 
@@ -126,7 +126,7 @@ class GroupPaneModel : public QObject {
   GroupChatActions& actions() { return actions_; }
   ComposerModel& composer() { return *composer_; }
   QObject* composerObject() { return composer_.get(); }
-  QObject* dropAreaObject() { return &dropArea_; }
+  DropAreaModel* dropArea() { return &dropArea_; }
 
   // The link list button shows while messages of members not blocked hold a web address.
   bool hasLinks() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include "desktop/requests/disconnected_list_model.h"
 #include "desktop/requests/request_page_services.h"
@@ -14,6 +15,8 @@ namespace velaro::app {
 // re-application ending after the page went shows nothing.
 class DisconnectedPageModel : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the application root for the page")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   // The phone's title: "断联人 {p0}" with their number.
   Q_PROPERTY(QString countedTitle READ countedTitle NOTIFY changed)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 #include "desktop/requests/request_list_model.h"
@@ -18,6 +19,8 @@ namespace velaro::app {
 // page; work that resumes after the page went opens and shows nothing.
 class RequestsPageModel : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the application root for the page")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   // The filter chips, each {value, label}: false "待核准", true "已送出".
   Q_PROPERTY(QVariantList filters READ filters NOTIFY textsChanged)

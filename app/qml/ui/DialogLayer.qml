@@ -35,7 +35,7 @@ Item {
         model: DesktopUi.dialogs
         onItemRemoved: Qt.callLater(dialogLayer.giveKeysToTop)
         delegate: Loader {
-            required property QtObject dialog
+            required property DialogModel dialog
             required property string kind
             anchors.fill: dialogLayer
             // A dialog that focused one of its own fields keeps it that way.

@@ -8,7 +8,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "backup-create"
-    required property QtObject model
+    required property BackupCreateModel model
     title: L10n.t("转移聊天记录")
     canGoBack: true
     onBack: page.model.back()

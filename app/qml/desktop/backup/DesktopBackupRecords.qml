@@ -7,7 +7,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "backup-records"
-    required property QtObject model
+    required property BackupRecordsModel model
     title: L10n.t("备份记录")
     canGoBack: true
     onBack: page.model.back()

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "backup-thread"
-    required property QtObject model
+    required property BackupThreadModel model
     // Off on the phone, whose bar goes back.
     property bool canGoBack: true
     color: AppTheme.desktopPanel
@@ -90,7 +90,7 @@ Rectangle {
             delegate: Item {
                 id: row
                 required property string messageId
-                required property QtObject bubble
+                required property MessageBubbleModel bubble
                 objectName: "message-" + messageId
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                 height: shown.implicitHeight

@@ -18,7 +18,7 @@ Rectangle {
     property alias body: bodySlot.data
     property alias composer: composerSlot.data
     // Files dropped on the message area or the composer go to the composer.
-    required property QtObject dropModel
+    required property DropAreaModel dropModel
     property alias panel: panelSlot.data
     property bool panelShown: false
     property string infoTooltip

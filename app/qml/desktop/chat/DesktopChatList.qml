@@ -8,7 +8,7 @@ import Sorvani.App
 Item {
     id: column
     objectName: "chat-list"
-    required property QtObject model
+    required property ChatListModel model
     function focusSearch() { search.focusField() }
 
     DesktopListHeader {

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "group-draft"
-    required property QtObject model
+    required property GroupDraftPaneModel model
     color: AppTheme.desktopPanel
 
     ColumnLayout {

@@ -8,7 +8,7 @@ import Sorvani.App
 Item {
     id: panel
     objectName: "group-info"
-    required property QtObject model
+    required property GroupInfoModel model
     signal closed()
     signal proposalsOpened()
 

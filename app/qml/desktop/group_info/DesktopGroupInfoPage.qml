@@ -7,7 +7,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "group-info-page"
-    required property QtObject model
+    required property GroupInfoModel model
     signal invite()
     signal proposals()
     title: model.title

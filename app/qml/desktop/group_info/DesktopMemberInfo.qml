@@ -6,7 +6,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "member-info"
-    required property QtObject model
+    required property MemberInfoModel model
     signal closed()
     title: model.title
     canClose: true

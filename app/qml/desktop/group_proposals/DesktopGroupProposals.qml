@@ -7,7 +7,7 @@ import Sorvani.App
 Item {
     id: panel
     objectName: "group-proposals"
-    required property QtObject model
+    required property GroupProposalsModel model
     signal closed()
 
     StackView {

@@ -7,7 +7,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "group-proposals-page"
-    required property QtObject model
+    required property GroupProposalsModel model
     signal history()
     title: model.title
     canGoBack: true

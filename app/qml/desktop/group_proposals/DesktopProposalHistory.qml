@@ -7,7 +7,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "group-proposal-history"
-    required property QtObject model
+    required property GroupProposalsModel model
     title: model.historyTitle
     canGoBack: true
 

@@ -6,7 +6,7 @@ import Sorvani.App
 // away; the model hides it after a few seconds.
 Item {
     id: toast
-    required property QtObject model
+    required property ProposalToastModel model
     height: card.height + 8
     readonly property bool shown: model !== null && model.shown
 

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "disconnected-page"
-    required property QtObject model
+    required property DisconnectedPageModel model
     color: AppTheme.desktopPanel
 
     ColumnLayout {

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "requests-page"
-    required property QtObject model
+    required property RequestsPageModel model
     color: AppTheme.desktopPanel
 
     ColumnLayout {

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: pane
     objectName: "settings-choice-pane"
-    required property QtObject model
+    required property ChoicePaneListModel model
     color: AppTheme.desktopPanel
 
     Flickable {

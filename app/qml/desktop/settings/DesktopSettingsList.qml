@@ -8,7 +8,7 @@ import Sorvani.App
 Item {
     id: list
     objectName: "settings-list"
-    required property QtObject model
+    required property SettingsListModel model
 
     DesktopListHeader { id: header; width: parent.width; title: list.model ? list.model.title : "" }
 

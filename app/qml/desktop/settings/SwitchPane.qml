@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: pane
     objectName: "settings-switch-pane"
-    required property QtObject model
+    required property SwitchPaneListModel model
     color: AppTheme.desktopPanel
 
     Flickable {

@@ -7,7 +7,7 @@ import Sorvani.App
 // the chosen size's name; nothing applies before "完成".
 DesktopDialog {
     id: dialog
-    required property QtObject model
+    required property TextSizeDialogModel model
     objectName: "text-size-dialog"
     title: model.title
     maxWidth: 440
