@@ -104,15 +104,15 @@ struct Person {
   }
   void openContacts() { tap(mobile ? kMobileContacts : kRailContacts); }
   // The contacts' row of the friend once it shows.
-  QJsonObject contactOnceShown(const QString& name) {
+  QJsonObject contactOnceShown(const QString& friendName) {
     const QString row = mobile ? kMobileContactRow : kContactRow;
-    return nodeOf(treeOnceShown(row, name), row, name);
+    return nodeOf(treeOnceShown(row, friendName), row, friendName);
   }
   // From the contacts' row of the friend to the conversation: the friend's
   // page, then its chat action.
-  void openConversationWith(const QString& name) {
+  void openConversationWith(const QString& friendName) {
     openContacts();
-    tap(mobile ? kMobileContactRow : kContactRow, name);
+    tap(mobile ? kMobileContactRow : kContactRow, friendName);
     tap(mobile ? QStringLiteral("friend-page-action-chat") : QStringLiteral("friend-info-action-chat"));
   }
   // Types the text into the mobile composer and taps its send button; the

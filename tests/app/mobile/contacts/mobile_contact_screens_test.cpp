@@ -107,7 +107,7 @@ TEST_F(MobileContactScreens, TheAddFriendPageGivesItsPlaceToTheOwnQrCode) {
   ASSERT_TRUE(showMobile(false, {"new", "1"}));
   tap("add-friend-my-qr");
   EXPECT_EQ(pages().keys(), (QList<QStringList>{{"settings", "qr"}}));
-  EXPECT_NE(find("my-qr-copy"), nullptr) << "the own QR code with its link";
+  EXPECT_NE(find("my-qr-code"), nullptr) << "the own QR code";
 }
 
 TEST_F(MobileContactScreens, ReportingAFriendAsksInThePhonesSheet) {
