@@ -8,6 +8,7 @@
 #include "desktop/account/blacklist_list_model.h"
 #include "desktop/account/contact_copy_code_model.h"
 #include "desktop/account/contact_copy_progress_model.h"
+#include "desktop/account/hold_to_reveal.h"
 #include "desktop/account/mnemonic_page_model.h"
 #include "desktop/add_friend/my_qr_model.h"
 #include "desktop/home/account_switcher_model.h"
@@ -79,6 +80,13 @@ struct Welcome {
   QML_FOREIGN(velaro::app::WelcomeModel)
   QML_NAMED_ELEMENT(WelcomeModel)
   QML_UNCREATABLE("made by the application root for the first page")
+};
+
+struct Hold {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::HoldToReveal)
+  QML_NAMED_ELEMENT(HoldToReveal)
+  QML_UNCREATABLE("made by the recovery words' page")
 };
 
 }  // namespace velaro::app::account_view_types

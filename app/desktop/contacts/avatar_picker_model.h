@@ -23,6 +23,8 @@ QString pictureAvatarValue();
 // or a new picture was cropped.
 class AvatarPickerModel : public DialogModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through the dialog layer")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QVariantMap preview READ preview NOTIFY pickedChanged)
   Q_PROPERTY(QVariantList tiles READ tiles NOTIFY pickedChanged)

@@ -14,6 +14,8 @@ namespace velaro::app {
 // a person is reported, and "写邮件", which closes with the box's state.
 class ReportDialogModel : public DialogModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through the dialog layer")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString text READ text CONSTANT)
   Q_PROPERTY(bool offersBlock READ offersBlock CONSTANT)

@@ -6,6 +6,7 @@
 
 #include "desktop/moments/friend_feed_model.h"
 #include "desktop/moments/moment_column_list_model.h"
+#include "desktop/moments/moment_detail_model.h"
 #include "desktop/moments/moment_composer_model.h"
 #include "desktop/moments/moment_notices_model.h"
 #include "desktop/moments/moments_pane_model.h"
@@ -53,6 +54,13 @@ struct FriendFeedList {
   Q_GADGET
   QML_FOREIGN(velaro::app::FriendFeedListModel)
   QML_NAMED_ELEMENT(FriendFeedListModel)
+  QML_UNCREATABLE("made by the application root for the page")
+};
+
+struct MomentDetail {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MomentDetailModel)
+  QML_NAMED_ELEMENT(MomentDetailModel)
   QML_UNCREATABLE("made by the application root for the page")
 };
 

@@ -8,7 +8,7 @@ StackView {
     id: stack
     objectName: "account-pane"
     required property ApplicationRoot appRoot
-    required property QtObject homeModel
+    required property HomeModel homeModel
     // "account", "mnemonic" or "move"; the phone opens "move-out" and "move-in" itself.
     required property string page
 

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: panel
     objectName: "hold-to-reveal"
-    required property QtObject hold  // HoldToReveal
+    required property HoldToReveal hold
     property real fill: hold.level
     height: 300
     radius: 14

@@ -9,8 +9,8 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "add-friend"
-    required property QtObject model
-    required property QtObject myQr
+    required property AddFriendPaneModel model
+    required property MyQrModel myQr
     color: AppTheme.desktopPanel
 
     DesktopPanelHeader {

@@ -7,7 +7,7 @@ import Sorvani.App
 Column {
     id: myQr
     objectName: "my-qr"
-    required property QtObject model
+    required property MyQrModel model
     spacing: 10
 
     Text {

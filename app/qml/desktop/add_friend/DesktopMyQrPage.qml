@@ -6,7 +6,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "my-qr-page"
-    required property QtObject model
+    required property MyQrModel model
     color: AppTheme.desktopPanel
 
     DesktopPanelHeader {

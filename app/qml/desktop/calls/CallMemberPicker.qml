@@ -8,7 +8,7 @@ import Sorvani.App
 // scrubs through the sections when pressed or dragged.
 PickerFrame {
     id: dialog
-    required property QtObject model
+    required property CallMemberPickerModel model
     objectName: "call-member-picker"
     title: model.title
     maxWidth: 460

@@ -9,7 +9,7 @@ import Sorvani.App
 Rectangle {
     id: view
     objectName: "desktop-call-view"
-    required property QtObject screen
+    required property CallScreen screen
     property bool swapped: false
     readonly property bool local: screen.showLocal
     readonly property bool remote: screen.showRemote

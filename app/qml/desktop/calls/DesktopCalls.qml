@@ -7,7 +7,7 @@ import Sorvani.App
 Item {
     id: column
     objectName: "calls"
-    required property QtObject model
+    required property CallsPaneModel model
 
     DesktopListHeader {
         id: header

@@ -9,7 +9,7 @@ import Sorvani.App
 Rectangle {
     id: view
     objectName: "desktop-group-call-view"
-    required property QtObject screen
+    required property GroupCallScreen screen
     readonly property string phase: screen.phase
     readonly property bool ringing: phase === "ringing"
     readonly property bool active: phase === "active"

@@ -7,7 +7,7 @@ import Sorvani.App
 // output to the page for as long as it exists.
 Rectangle {
     id: tile
-    required property QtObject screen
+    required property GroupCallScreen screen
     required property string key
     required property string sid
     required property string name

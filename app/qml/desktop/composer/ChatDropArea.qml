@@ -6,7 +6,7 @@ import Sorvani.App
 Item {
     id: area
     objectName: "chat-drop-area"
-    required property QtObject model
+    required property DropAreaModel model
     default property alias content: holder.data
 
     Item { id: holder; anchors.fill: parent }

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: panel
     objectName: "composer-emoji-panel"
-    required property QtObject model
+    required property EmojiPanelModel model
 
     implicitHeight: 260
     color: AppTheme.desktopPanel

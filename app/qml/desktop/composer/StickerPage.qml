@@ -6,7 +6,7 @@ import Sorvani.App
 // picks and its buttons, then the add cell and my stickers, four a row.
 Item {
     id: page
-    required property QtObject model
+    required property StickerPageModel model
 
     Text {
         id: title

@@ -6,7 +6,7 @@ import Sorvani.App
 // the chosen tile carries a ring in the primary colour.
 DesktopDialog {
     id: dialog
-    required property QtObject model
+    required property AvatarPickerModel model
     objectName: "avatar-picker"
     title: model.title
     maxWidth: 340 + 48

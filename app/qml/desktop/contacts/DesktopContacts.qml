@@ -8,7 +8,7 @@ import Sorvani.App
 Item {
     id: column
     objectName: "contacts"
-    required property QtObject model
+    required property ContactListModel model
     function focusSearch() { search.focusField() }
 
     DesktopListHeader {

@@ -8,9 +8,9 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "friend-info"
-    required property QtObject model
+    required property FriendInfoModel model
     // The friend's profile feed rows; none where the page has no feed.
-    property QtObject feed: null
+    property FriendFeedModel feed: null
     title: model.title
     canClose: model.closable
     onClose: model.close()

@@ -6,7 +6,7 @@ import Sorvani.App
 // is reported, and "写邮件".
 DesktopDialog {
     id: dialog
-    required property QtObject model
+    required property ReportDialogModel model
     objectName: "report-dialog"
     title: model.title
     onDismissed: model.dismiss()

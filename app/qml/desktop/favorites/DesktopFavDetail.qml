@@ -7,7 +7,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "favorite-detail"
-    required property QtObject model
+    required property FavoriteDetailModel model
     title: model.title
     actions: Row {
         spacing: 4

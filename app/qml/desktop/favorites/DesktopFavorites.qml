@@ -7,7 +7,7 @@ import Sorvani.App
 Item {
     id: column
     objectName: "favorites"
-    required property QtObject model
+    required property FavoriteListModel model
     function focusSearch() { search.focusField() }
 
     DesktopListHeader {

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "note-editor"
-    required property QtObject model
+    required property NoteEditorModel model
     color: AppTheme.desktopPanel
 
     Shortcut { sequence: "Ctrl+B"; enabled: !page.model.readOnly; onActivated: page.boldNow() }

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: model && model.notes ? "friend-notes-page" : "friend-moments-page"
-    required property QtObject model
+    required property FriendFeedListModel model
     color: AppTheme.desktopPanel
 
     DesktopPanelHeader {

@@ -8,7 +8,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "moment-compose"
-    required property QtObject model
+    required property MomentComposerModel model
     title: model.title
 
     bottomBar: RowLayout {

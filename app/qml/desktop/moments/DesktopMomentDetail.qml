@@ -9,7 +9,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "moment-detail"
-    required property QtObject model
+    required property MomentDetailModel model
     title: model.title
     actions: Row {
         spacing: 4

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "moment-notices"
-    required property QtObject model
+    required property MomentNoticesModel model
     color: AppTheme.desktopPanel
 
     DesktopPanelHeader {

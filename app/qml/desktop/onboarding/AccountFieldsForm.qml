@@ -6,7 +6,7 @@ import Sorvani.App
 // messages show after a submission.
 Column {
     id: form
-    required property QtObject fields
+    required property AccountFields fields
     signal submitted()
     spacing: 12
 

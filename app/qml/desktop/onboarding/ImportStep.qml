@@ -6,7 +6,7 @@ import Sorvani.App
 OnboardingStep {
     id: importStep
     objectName: "import-master"
-    required property QtObject model
+    required property ImportModel model
     title: L10n.t("导入身份")
     subtitle: L10n.t("填入你的 24 个助记词")
     maxContentWidth: 560

@@ -5,7 +5,7 @@ import Sorvani.App
 // words to act on.
 Row {
     id: row
-    required property QtObject actions  // MnemonicActions, or null
+    required property MnemonicActions actions  // or null
     spacing: 10
     DesktopActionButton {
         objectName: "mnemonic-copy"

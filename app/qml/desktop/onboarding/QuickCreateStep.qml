@@ -7,7 +7,7 @@ OnboardingStep {
     id: quick
     objectName: "quick-create"
     required property ApplicationRoot appRoot
-    required property QtObject model
+    required property QuickCreateModel model
     title: L10n.t("创建账号")
     maxContentWidth: 440
 

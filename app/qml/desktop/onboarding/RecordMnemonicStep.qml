@@ -6,7 +6,7 @@ import Sorvani.App
 OnboardingStep {
     id: recordStep
     objectName: "record-mnemonic"
-    required property QtObject model
+    required property RecordMnemonicModel model
     title: L10n.t("记录助记词")
     maxContentWidth: 560
 

@@ -7,7 +7,7 @@ OnboardingStep {
     id: welcome
     objectName: "welcome"
     required property ApplicationRoot appRoot
-    required property QtObject model
+    required property WelcomeModel model
     title: "Sorvani Chat"
     subtitle: L10n.t("身份是 24 个随机助记词，不能加好友和聊天，用来派生账号、隔离本机加密数据。")
     maxContentWidth: 440
