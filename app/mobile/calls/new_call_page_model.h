@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "call_screens/new_call.h"
 #include "desktop/home/home_model.h"
@@ -20,6 +21,8 @@ namespace velaro::app {
 // call goes to one contact, or as a room call to several.
 class NewCallPageModel : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the application root for the page")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(bool video READ video CONSTANT)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)

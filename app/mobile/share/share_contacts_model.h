@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "desktop/dialog_model.h"
 #include "state/app_state.h"
@@ -22,6 +23,8 @@ QList<FriendPtr> inShareOrder(QList<FriendPtr> friends);
 // picked SIDs in the page's order}, also those the search hides now.
 class ShareContactsModel : public DialogModel {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through the chat sheets")
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString counter READ counter NOTIFY changed)
   Q_PROPERTY(bool canSend READ canSend NOTIFY changed)

@@ -10,7 +10,7 @@ import Sorvani.App
 Item {
     id: chatList
     objectName: "mobile-chat-list"
-    required property QtObject model
+    required property ChatListModel model
     // A search or a filter leaves out rows: an empty list is not the empty state.
     readonly property bool narrowed: model.search !== "" || model.filter !== "all"
     signal openContacts()

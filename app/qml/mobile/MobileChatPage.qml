@@ -4,7 +4,7 @@ import Sorvani.App
 // The pushed page of one 1:1 thread; its pane lives as long as the page.
 Item {
     id: page
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     // The mobile home's HomeModel, where the friend's page opens.
     required property QtObject home
     property string sid

@@ -9,7 +9,7 @@ import Sorvani.App
 Rectangle {
     id: screen
     objectName: "mobile-chat-screen"
-    required property QtObject pane
+    required property ChatPaneModel pane
     signal back()
     signal openFriend()
     color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"

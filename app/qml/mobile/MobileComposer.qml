@@ -16,7 +16,7 @@ Rectangle {
     property Item replyBar: null
     readonly property alias field: field
     // The voice gestures; none without a microphone.
-    readonly property QtObject talk: model.holdToTalk
+    readonly property HoldToTalk talk: model.holdToTalk
     readonly property bool voiceMode: talk !== null && talk.voiceMode
     color: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surface
     implicitHeight: column.implicitHeight + 1

@@ -9,7 +9,7 @@ import Sorvani.App
 Rectangle {
     id: home
     objectName: "mobile-home"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     property QtObject model: appRoot.newMobileHome(home)
     color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
 

@@ -15,7 +15,7 @@ Item {
     required property var outbox
     required property bool divider
     required property bool highlighted
-    required property QtObject bubble
+    required property MessageBubbleModel bubble
     required property ListView listView
     property var friendAvatar: ({})
     property string friendName: ""

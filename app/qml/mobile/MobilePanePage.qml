@@ -6,7 +6,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-pane-" + key.join("-")
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     property var key: []
     signal back()

@@ -7,7 +7,7 @@ import Sorvani.App
 StackView {
     id: stack
     objectName: "mobile-root"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     readonly property QtObject homeModel: home.model
 
     initialItem: MobileHome { id: home; appRoot: stack.appRoot }

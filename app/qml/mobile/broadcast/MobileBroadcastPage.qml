@@ -5,7 +5,7 @@ import Sorvani.App
 Item {
     id: page
     objectName: "mobile-broadcast-" + key[1]
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     property var key: []
     signal back()

@@ -10,7 +10,7 @@ import Sorvani.App
 Rectangle {
     id: screen
     objectName: "mobile-broadcast-screen"
-    required property QtObject pane
+    required property BroadcastPaneModel pane
     signal back()
     color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
 

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-new-call"
-    required property QtObject model
+    required property NewCallPageModel model
     signal back()
     color: AppTheme.surface
 

@@ -6,7 +6,7 @@ import Sorvani.App
 Rectangle {
     id: strip
     objectName: "composer-recording-strip"
-    required property QtObject talk
+    required property HoldToTalk talk
     required property string elapsed
     readonly property color tone: talk.cancelArmed ? AppTheme.error : AppTheme.primary
     implicitHeight: line.implicitHeight + 24

@@ -6,7 +6,7 @@ import Sorvani.App
 Rectangle {
     id: bar
     objectName: "composer-voice-bar"
-    required property QtObject talk
+    required property HoldToTalk talk
     // Where the gestures' heights are measured from.
     required property Item frame
     readonly property color tone: !talk.active ? AppTheme.onSurface : talk.cancelArmed ? AppTheme.error : AppTheme.primary

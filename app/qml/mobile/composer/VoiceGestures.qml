@@ -5,7 +5,7 @@ import Sorvani.App
 // heights in the frame's coordinates.
 MouseArea {
     id: area
-    required property QtObject talk
+    required property HoldToTalk talk
     required property Item frame
     property bool onBar: false
     preventStealing: true

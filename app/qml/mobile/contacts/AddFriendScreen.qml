@@ -10,7 +10,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-add-friend-page"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     signal back()
     property QtObject model: appRoot.newAddFriendScreen(home, page)

@@ -8,7 +8,7 @@ import Sorvani.App
 Item {
     id: tab
     objectName: "mobile-contacts"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject homeModel
     property QtObject model: appRoot.newMobileContacts(homeModel, tab)
     // What a card opens: a request's answer, a disconnected friend's re-apply.

@@ -6,7 +6,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-disconnected"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     signal back()
     property QtObject model: appRoot.newDisconnectedPage(page)
     color: AppTheme.settingsBackground

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-friend-page"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     required property string sid
     signal back()

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-requests"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     signal back()
     property QtObject model: appRoot.newRequestsPage(page, true)
     color: AppTheme.settingsBackground

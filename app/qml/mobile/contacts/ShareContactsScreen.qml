@@ -7,7 +7,7 @@ import Sorvani.App
 // friends under their initials, each with its round check mark.
 Rectangle {
     id: page
-    required property QtObject model
+    required property ShareContactsModel model
     objectName: "share-contacts-screen"
     color: AppTheme.settingsBackground
     // Over the pages, as a pushed page is.

@@ -5,7 +5,7 @@ import Sorvani.App
 // sender and the date; a tick at the left while picking several.
 Rectangle {
     id: card
-    required property QtObject owner
+    required property FavoritesScreenModel owner
     required property int index
     required property var model
     readonly property string kind: card.model.kind

@@ -7,7 +7,7 @@ import Sorvani.App
 // picking several the count with "发送".
 FocusScope {
     id: screen
-    required property QtObject model
+    required property FavoritesScreenModel model
     signal back()
     objectName: screen.model && screen.model.picker ? "favorite-pick" : "mobile-favorites"
     focus: true

@@ -6,7 +6,7 @@ import Sorvani.App
 // note editor, or its page with what fits its kind.
 Item {
     id: page
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     property var key: []
     signal back()

@@ -4,7 +4,7 @@ import Sorvani.App
 // The pushed page of one group; its pane lives as long as the page.
 Item {
     id: page
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     // The mobile home's HomeModel, where the group's other pages open.
     required property QtObject home
     property string gid

@@ -12,7 +12,7 @@ import Sorvani.App
 Rectangle {
     id: screen
     objectName: "mobile-group-screen"
-    required property QtObject pane
+    required property GroupPaneModel pane
     required property QtObject home
     signal back()
     color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"

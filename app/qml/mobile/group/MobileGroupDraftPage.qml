@@ -9,7 +9,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-group-draft"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     required property string draftId
     signal back()

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-group-invite"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property string gid
     signal back()
     property QtObject model: appRoot.newGroupInvite(gid, page)

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: history ? "mobile-proposal-history" : "mobile-group-proposals"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     required property string gid
     property bool history: false

@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-group-member"
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property string gid
     required property string sid
     signal back()

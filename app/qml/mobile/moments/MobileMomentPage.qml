@@ -8,7 +8,7 @@ import Sorvani.App
 // (("friend-moments", sid), ("friend-notes", sid), ("feed-note", sid, id)).
 Item {
     id: page
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     property var key: []
     signal back()

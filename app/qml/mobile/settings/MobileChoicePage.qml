@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-settings-choice"
-    required property QtObject model
+    required property ChoicePaneListModel model
     signal back()
     color: AppTheme.settingsBackground
 

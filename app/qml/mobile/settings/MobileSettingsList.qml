@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-settings"
-    required property QtObject model
+    required property SettingsListModel model
     signal back()
     color: AppTheme.settingsBackground
 

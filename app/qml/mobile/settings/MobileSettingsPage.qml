@@ -8,7 +8,7 @@ import Sorvani.App
 Loader {
     id: route
     objectName: "mobile-settings-page-" + (key[1] ?? "")
-    required property QtObject appRoot
+    required property ApplicationRoot appRoot
     required property QtObject home
     property var key: []
     signal back()

@@ -6,7 +6,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-settings-switches"
-    required property QtObject model
+    required property SwitchPaneListModel model
     signal back()
     color: AppTheme.settingsBackground
 

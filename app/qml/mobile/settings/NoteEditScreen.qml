@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "note-edit-screen"
-    required property QtObject model
+    required property NoteEditModel model
     signal back()
     color: AppTheme.settingsBackground
 
