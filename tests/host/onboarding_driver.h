@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,29 @@ inline QJsonArray windowTree(QProcess& app, QString& seen, const QString& comman
   return QJsonDocument::fromJson(written.readAll()).array();
 }
 
+// The first element of the tree whose object name starts with `object` and
+// whose name holds the text, or an empty object.
+inline QJsonObject nodeOf(const QJsonArray& tree, const QString& object, const QString& text = {}) {
+  for (const QJsonValue& node : tree) {
+    if (node[QStringLiteral("object")].toString().startsWith(object) &&
+        node[QStringLiteral("name")].toString().contains(text)) {
+      return node.toObject();
+    }
+  }
+  return {};
+}
+
+// Clicks the middle of the element as a finger would tap it, its window
+// raised first; the error text, or "".
+inline QString tapNode(const QProcess& app, const QJsonObject& node) {
+  if (node.isEmpty()) return QStringLiteral("no such element");
+  if (const QString failure = raiseWindowOf(app); !failure.isEmpty()) return failure;
+  const int x = node[QStringLiteral("x")].toInt() + node[QStringLiteral("width")].toInt() / 2;
+  const int y = node[QStringLiteral("y")].toInt() + node[QStringLiteral("height")].toInt() / 2;
+  return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                  QStringLiteral("1")});
+}
+
 // The test build's window shows the home: the element named homeObject
 // (the desktop's rail, or the mobile home's messages tab).
 inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = QStringLiteral("rail-settings")) {
@@ -86,23 +110,34 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
 
 // From the welcome step to the home of the test build, read from its
 // accessibility tree: agrees, then creates an identity quickly with the
-// user name and note. The failure, or "" once the home is shown; the
-// program's output collects in seen.
+// user name and note, by the keyboard (the desktop's welcome) or by taps
+// (the phone's, whose agreement box is a touch control). The failure, or ""
+// once the home is shown; the program's output collects in seen.
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
                                            QString& seen,
-                                           const QString& homeObject = QStringLiteral("rail-settings")) {
-  if (windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
-    return QStringLiteral("no welcome");
+                                           const QString& homeObject = QStringLiteral("rail-settings"),
+                                           bool byTaps = false) {
+  const QJsonArray welcome = windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create"));
+  if (welcome.isEmpty()) return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
-  const QList<QStringList> steps = {
-      // The agreement is third in the tab order; then back to "创建身份".
-      {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-       QStringLiteral("space"), QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab"),
-       QStringLiteral("space")}};
-  for (const QStringList& step : steps) {
-    if (const QString failure = xdotool(step); !failure.isEmpty()) return failure;
+  if (byTaps) {
+    for (const QString& object : {QStringLiteral("welcome-agree"), QStringLiteral("welcome-create")}) {
+      if (const QString failure = tapNode(app, nodeOf(welcome, object)); !failure.isEmpty()) return failure;
+    }
+  } else {
+    // The agreement is third in the tab order; then back to "创建身份".
+    const QStringList keys = {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                              QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("shift+Tab"),
+                              QStringLiteral("shift+Tab"), QStringLiteral("space")};
+    if (const QString failure = xdotool(keys); !failure.isEmpty()) return failure;
   }
-  // The step gives the user name the focus once it has slid in.
+  // The step gives the user name the focus once it has slid in; on the phone
+  // a tap puts it there, as a finger would.
+  if (byTaps) {
+    const QJsonArray step = windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("account-username"));
+    if (const QString failure = tapNode(app, nodeOf(step, QStringLiteral("account-username"))); !failure.isEmpty())
+      return failure;
+  }
   if (windowTree(app, seen, QStringLiteral("focused"), QStringLiteral("account-username")).isEmpty()) {
     return QStringLiteral("no quick creation");
   }

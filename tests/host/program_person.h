@@ -20,18 +20,6 @@ namespace velaro::testing {
 // A message bubble's element is named "bubble-<message id>".
 inline const QString kBubble = QStringLiteral("bubble-");
 
-// The first element of the tree whose object name starts with `object` and
-// whose name holds the text, or an empty object.
-inline QJsonObject nodeOf(const QJsonArray& tree, const QString& object, const QString& text = {}) {
-  for (const QJsonValue& node : tree) {
-    if (node[QStringLiteral("object")].toString().startsWith(object) &&
-        node[QStringLiteral("name")].toString().contains(text)) {
-      return node.toObject();
-    }
-  }
-  return {};
-}
-
 // What a screen reader says of the element; a bubble's starts with who wrote it.
 inline QString nameOf(const QJsonObject& node) { return node[QStringLiteral("name")].toString(); }
 
@@ -95,12 +83,7 @@ struct Person {
   void tap(const QString& object, const QString& text = {}) {
     const QJsonObject node = nodeOf(treeOnceShown(object, text), object, text);
     ASSERT_FALSE(node.isEmpty()) << object.toStdString() << " " << text.toStdString() << "\n" << seen.toStdString();
-    const int x = node[QStringLiteral("x")].toInt() + node[QStringLiteral("width")].toInt() / 2;
-    const int y = node[QStringLiteral("y")].toInt() + node[QStringLiteral("height")].toInt() / 2;
-    EXPECT_EQ(velaro::testing::raiseWindowOf(app), "");
-    EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-                                        QStringLiteral("click"), QStringLiteral("1")}),
-              "");
+    EXPECT_EQ(velaro::testing::tapNode(app, node), "");
   }
   void openContacts() { tap(mobile ? kMobileContacts : kRailContacts); }
   // The contacts' row of the friend once it shows.
@@ -136,7 +119,7 @@ struct Person {
 inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings")) {
   person.name = name;
   return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
-                                                      homeObject);
+                                                      homeObject, person.mobile);
 }
 
 // Through the windows: the inviter copies the link under its own QR code (its
