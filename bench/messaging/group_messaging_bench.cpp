@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <ranges>
 #include <vector>
 
 #include "bindings/core_lib.h"
@@ -116,10 +117,13 @@ struct Circle {
     return nullptr;
   }
 
+  // A closed socket counts as idle: its reconnect waits on the virtual clock.
+  // (On a busy machine the relay drops sockets whose pings, 30 s of virtual
+  // time apart, stop for its 120 s of real time; waiting for them to be
+  // connected before moving the clock then never ended.)
   bool idle() const {
-    return std::ranges::all_of(members, [](const auto& member) {
-      return member->socketConnected() && member->chainIdle() && member->groups.idle();
-    });
+    return std::ranges::all_of(members,
+                               [](const auto& member) { return member->chainIdle() && member->groups.idle(); });
   }
 
   // Waits for the condition, moving the virtual clock while nothing is under
@@ -143,9 +147,14 @@ struct Circle {
     return await(from.groups.send(from.account, groupOf(from), std::move(build)));
   }
 
+  // Whether the message is among the newest few: every wait below looks for
+  // the latest send and runs on each turn of the event loop, where a scan of
+  // all the group's messages made the catch-up's own wait grow with the
+  // square of the items held.
   bool holds(const testing::DirectClient& client, const QString& id) const {
     const GroupPtr group = groupOf(client);
-    return std::ranges::any_of(group->messages, [&](const models::Message& message) { return message.id() == id; });
+    return std::ranges::any_of(group->messages | std::views::reverse | std::views::take(16),
+                               [&](const models::Message& message) { return message.id() == id; });
   }
 
   velaro::relay_client::RelayProcess relay;
@@ -205,14 +214,19 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
     QList<QString> ids;
     for (int i = 0; i < kQueued; ++i) ids.append(group.send(sender, QStringLiteral("queued %1").arg(i)));
     // The members on line take them in first, so the catch-up runs alone.
-    testing::waitFor(
-        [&] {
-          return std::ranges::all_of(group.members, [&](const auto& member) {
-            return member.get() == &away || (member->chainIdle() && member->groups.idle() &&
-                                             (member.get() == &sender || group.holds(*member, ids.last())));
-          });
-        },
-        kSetUpLimitMs);
+    group.quiet([&] {
+      return std::ranges::all_of(group.members, [&](const auto& member) {
+        return member.get() == &away || (member->chainIdle() && member->groups.idle() &&
+                                         (member.get() == &sender || group.holds(*member, ids.last())));
+      });
+    });
+
+    // The others' sockets close before the catch-up: a client's process has
+    // one, and with all 100 open each turn of the event loop polled them all
+    // (a third of the catch-up's samples in the kernel's poll).
+    for (const auto& member : group.members) {
+      if (member.get() != &away) await(member->disconnect());
+    }
 
     std::vector<QByteArray> items;
     away.groupFrameTap = [&](const nlohmann::json& frame) {
