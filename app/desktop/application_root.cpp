@@ -306,28 +306,17 @@ void ApplicationRoot::prepareEmojiPanel() {
   });
 }
 
-QObject* ApplicationRoot::handOut(QObject* model) {
-  QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-  return model;
-}
+WelcomeModel* ApplicationRoot::newWelcome() { return ui_ ? handOut(new WelcomeModel(*ui_)) : nullptr; }
 
-QObject* ApplicationRoot::handTo(QObject* model, QObject* page) {
-  QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-  model->setParent(page);
-  return model;
-}
-
-QObject* ApplicationRoot::newWelcome() { return ui_ ? handOut(new WelcomeModel(*ui_)) : nullptr; }
-
-QObject* ApplicationRoot::newQuickCreate() {
+QuickCreateModel* ApplicationRoot::newQuickCreate() {
   return state_ ? handOut(new QuickCreateModel(*state_, *ui_)) : nullptr;
 }
 
-QObject* ApplicationRoot::newRecordMnemonic(const QString& note) {
+RecordMnemonicModel* ApplicationRoot::newRecordMnemonic(const QString& note) {
   return state_ ? handOut(new RecordMnemonicModel(*state_, *ui_, clipboard_, saveDialog_, note)) : nullptr;
 }
 
-QObject* ApplicationRoot::newImport() {
+ImportModel* ApplicationRoot::newImport() {
   return state_ ? handOut(new ImportModel(*state_, *ui_, clipboard_)) : nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -52,12 +53,100 @@
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
+// The meta-object code sees the factories' models whole.
+Q_MOC_INCLUDE("desktop/account/account_info_model.h")
+Q_MOC_INCLUDE("desktop/account/blacklist_list_model.h")
+Q_MOC_INCLUDE("desktop/account/contact_copy_code_model.h")
+Q_MOC_INCLUDE("desktop/account/contact_copy_progress_model.h")
+Q_MOC_INCLUDE("desktop/account/mnemonic_page_model.h")
+Q_MOC_INCLUDE("desktop/account/move_in_model.h")
+Q_MOC_INCLUDE("desktop/account/move_out_flow.h")
+Q_MOC_INCLUDE("desktop/add_friend/add_friend_pane_model.h")
+Q_MOC_INCLUDE("desktop/add_friend/my_qr_model.h")
+Q_MOC_INCLUDE("desktop/broadcast/broadcast_pane_model.h")
+Q_MOC_INCLUDE("desktop/calls/calls_pane_model.h")
+Q_MOC_INCLUDE("desktop/chat/chat_list_model.h")
+Q_MOC_INCLUDE("desktop/chat/chat_pane_model.h")
+Q_MOC_INCLUDE("desktop/contacts/contact_list_model.h")
+Q_MOC_INCLUDE("desktop/drafts/group_draft_pane_model.h")
+Q_MOC_INCLUDE("desktop/favorites/favorite_list_model.h")
+Q_MOC_INCLUDE("desktop/favorites/note_editor_model.h")
+Q_MOC_INCLUDE("desktop/group/group_pane_model.h")
+Q_MOC_INCLUDE("desktop/group_info/group_info_model.h")
+Q_MOC_INCLUDE("desktop/group_info/group_invite_model.h")
+Q_MOC_INCLUDE("desktop/group_info/member_info_model.h")
+Q_MOC_INCLUDE("desktop/group_proposals/group_proposals_model.h")
+Q_MOC_INCLUDE("desktop/group_proposals/proposal_toast_model.h")
+Q_MOC_INCLUDE("desktop/home/account_switcher_model.h")
+Q_MOC_INCLUDE("desktop/home/home_model.h")
+Q_MOC_INCLUDE("desktop/moments/friend_feed_model.h")
+Q_MOC_INCLUDE("desktop/moments/moment_composer_model.h")
+Q_MOC_INCLUDE("desktop/moments/moments_pane_model.h")
+Q_MOC_INCLUDE("desktop/onboarding/import_model.h")
+Q_MOC_INCLUDE("desktop/onboarding/quick_create_model.h")
+Q_MOC_INCLUDE("desktop/onboarding/record_mnemonic_model.h")
+Q_MOC_INCLUDE("desktop/onboarding/welcome_model.h")
+Q_MOC_INCLUDE("desktop/requests/disconnected_page_model.h")
+Q_MOC_INCLUDE("desktop/requests/requests_page_model.h")
+Q_MOC_INCLUDE("desktop/settings/settings_list_model.h")
+Q_MOC_INCLUDE("mobile/add_friend/add_friend_screen_model.h")
+Q_MOC_INCLUDE("mobile/calls/new_call_page_model.h")
+Q_MOC_INCLUDE("mobile/favorites/favorites_screen_model.h")
+Q_MOC_INCLUDE("mobile/mobile_home_model.h")
+Q_MOC_INCLUDE("mobile/moments/moment_tiles_model.h")
+Q_MOC_INCLUDE("mobile/settings/note_edit_model.h")
+
 namespace velaro::app {
 
 struct AddFriendServices;
 struct PaneServices;
 
 class Application;
+
+// The view models the factories below hand to QML.
+class AccountInfoModel;
+class AccountSwitcherModel;
+class AddAccountModel;
+class AddFriendPaneModel;
+class AddFriendScreenModel;
+class BlacklistListModel;
+class BroadcastPaneModel;
+class CallsPaneModel;
+class ChatListModel;
+class ChatPaneModel;
+class ContactCopyCodeModel;
+class ContactCopyProgressModel;
+class ContactListModel;
+class DisconnectedPageModel;
+class FavoriteListModel;
+class FavoritesScreenModel;
+class FriendFeedListModel;
+class FriendFeedModel;
+class GroupDraftPaneModel;
+class GroupInfoModel;
+class GroupInviteModel;
+class GroupPaneModel;
+class GroupProposalsModel;
+class HomeModel;
+class ImportModel;
+class MemberInfoModel;
+class MnemonicPageModel;
+class MobileHomeModel;
+class MomentComposerModel;
+class MomentTilesModel;
+class MomentsPaneModel;
+class MoveInModel;
+class MoveOutFlow;
+class MyQrModel;
+class NewCallPageModel;
+class NoteEditModel;
+class NoteEditorModel;
+class ProposalToastModel;
+class QuickCreateModel;
+class RecordMnemonicModel;
+class RequestsPageModel;
+class SettingsListModel;
+class WelcomeModel;
 
 // The top of the UI: starts the application with what the host handed over,
 // then shows onboarding while there is no current identity and the home once
@@ -118,61 +207,61 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
   // The view models of the onboarding steps, owned by the caller (QML).
-  Q_INVOKABLE QObject* newWelcome();
-  Q_INVOKABLE QObject* newQuickCreate();
-  Q_INVOKABLE QObject* newRecordMnemonic(const QString& note);
-  Q_INVOKABLE QObject* newImport();
+  Q_INVOKABLE WelcomeModel* newWelcome();
+  Q_INVOKABLE QuickCreateModel* newQuickCreate();
+  Q_INVOKABLE RecordMnemonicModel* newRecordMnemonic(const QString& note);
+  Q_INVOKABLE ImportModel* newImport();
   // The view models of the home, owned by the caller (QML).
-  Q_INVOKABLE QObject* newHome();
-  Q_INVOKABLE QObject* newAccountSwitcher();
+  Q_INVOKABLE HomeModel* newHome();
+  Q_INVOKABLE AccountSwitcherModel* newAccountSwitcher();
   // For the current identity.
-  Q_INVOKABLE QObject* newAddAccount();
+  Q_INVOKABLE AddAccountModel* newAddAccount();
   // The root page of the mobile presentation, owned by the page.
-  Q_INVOKABLE QObject* newMobileHome(QObject* page);
+  Q_INVOKABLE MobileHomeModel* newMobileHome(QObject* page);
   // The chat list of the current sub-account, beside the home's pane;
   // owned by the page, so that it stops listening when the page goes.
-  Q_INVOKABLE QObject* newChatList(QObject* home, QObject* page);
+  Q_INVOKABLE ChatListModel* newChatList(QObject* home, QObject* page);
   // The pane of a 1:1 thread of the current sub-account, owned by the page;
   // none when the friend is not one of its friends.
-  Q_INVOKABLE QObject* newChatPane(const QString& sid, const QString& noticeId, QObject* page);
+  Q_INVOKABLE ChatPaneModel* newChatPane(const QString& sid, const QString& noticeId, QObject* page);
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
-  Q_INVOKABLE QObject* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  Q_INVOKABLE GroupDraftPaneModel* newDraftPane(QObject* home, const QString& draftId, QObject* page);
   // The pane of a group of the current sub-account, owned by the page; none
   // when the account holds no group of that gid.
-  Q_INVOKABLE QObject* newGroupPane(const QString& gid, QObject* page);
+  Q_INVOKABLE GroupPaneModel* newGroupPane(const QString& gid, QObject* page);
   // The account pages, owned by their page: the information and blacklist
   // of a sub-account of the current identity (by uid, the current one for
   // ""), the current identity's recovery words and the two sides of its
   // device move. None without that account or identity.
-  Q_INVOKABLE QObject* newAccountInfo(QObject* home, const QString& uid, QObject* page);
-  Q_INVOKABLE QObject* newBlacklist(QObject* home, const QString& uid, QObject* page);
-  Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
-  Q_INVOKABLE QObject* newMoveOut(QObject* page);
-  Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
+  Q_INVOKABLE AccountInfoModel* newAccountInfo(QObject* home, const QString& uid, QObject* page);
+  Q_INVOKABLE BlacklistListModel* newBlacklist(QObject* home, const QString& uid, QObject* page);
+  Q_INVOKABLE MnemonicPageModel* newMnemonicPage(QObject* home, QObject* page);
+  Q_INVOKABLE MoveOutFlow* newMoveOut(QObject* page);
+  Q_INVOKABLE MoveInModel* newMoveIn(QObject* home, QObject* page);
   // The contact copy of an account of the current identity (by uid; the
   // current sub-account for ""): its code to scan, and on the receiving
   // side the progress of the copy. Owned by their page.
-  Q_INVOKABLE QObject* newContactCopyCode(const QString& uid, QObject* page);
-  Q_INVOKABLE QObject* newContactCopyProgress(const QString& uid, QObject* page);
+  Q_INVOKABLE ContactCopyCodeModel* newContactCopyCode(const QString& uid, QObject* page);
+  Q_INVOKABLE ContactCopyProgressModel* newContactCopyProgress(const QString& uid, QObject* page);
   // The add-friend pane of the current sub-account, owned by the page; with
   // the invite of the card that opened it, if one did.
-  Q_INVOKABLE QObject* newAddFriend(QObject* home, QObject* page);
+  Q_INVOKABLE AddFriendPaneModel* newAddFriend(QObject* home, QObject* page);
   // The phone's add-friend page (a card's invite as the pane finds it).
-  Q_INVOKABLE QObject* newAddFriendScreen(QObject* home, QObject* page);
+  Q_INVOKABLE AddFriendScreenModel* newAddFriendScreen(QObject* home, QObject* page);
   // The current sub-account's invite QR code, owned by the page: inside the
   // add-friend pane when embedded, else the page of its own.
-  Q_INVOKABLE QObject* newMyQr(bool embedded, QObject* page);
+  Q_INVOKABLE MyQrModel* newMyQr(bool embedded, QObject* page);
   // The pane of a broadcast of the current sub-account (or of the one just
   // made), owned by the page; it closes the home's pane once the broadcast
   // is deleted from it. None for an unknown broadcast.
-  Q_INVOKABLE QObject* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
+  Q_INVOKABLE BroadcastPaneModel* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
   // The chat backup page of a pane key, owned by the page; none when its
   // account, backup or chat is not there.
   Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
-  Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
-  Q_INVOKABLE QObject* newMoments(QObject* home, QObject* page);
+  Q_INVOKABLE ContactListModel* newContacts(QObject* home, QObject* page);
+  Q_INVOKABLE MomentsPaneModel* newMoments(QObject* home, QObject* page);
   // The moments pane page of a key: ("moments", "compose"), ("moments",
   // "notices") or ("moment", id); owned by the page, none for a moment not
   // there.
@@ -180,77 +269,77 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // A friend's profile feed rows on the friend's page, and its lists under
   // ("friend-moments", sid) and ("friend-notes", sid); owned by the page,
   // none for a SID that is not a friend.
-  Q_INVOKABLE QObject* newFriendFeed(QObject* home, const QString& sid, QObject* page);
-  Q_INVOKABLE QObject* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
+  Q_INVOKABLE FriendFeedModel* newFriendFeed(QObject* home, const QString& sid, QObject* page);
+  Q_INVOKABLE FriendFeedListModel* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
   // The friend's note of ("feed-note", sid, note id) or a chat's note of
   // ("received-note", message id), read only with "收藏", once it was
   // downloaded; owned by the page, none before that.
-  Q_INVOKABLE QObject* newFeedNote(QObject* home, const QStringList& key, QObject* page);
+  Q_INVOKABLE NoteEditorModel* newFeedNote(QObject* home, const QStringList& key, QObject* page);
   // The mobile moment pages, owned by the page: the tiles of ("moments")
   // (the timeline), ("moment", id) and ("friend-moments", sid) (read only),
   // none for a moment or friend not there; and the composer.
-  Q_INVOKABLE QObject* newMomentTiles(QObject* home, const QStringList& key, QObject* page);
-  Q_INVOKABLE QObject* newMobileMomentComposer(QObject* home, QObject* page);
+  Q_INVOKABLE MomentTilesModel* newMomentTiles(QObject* home, const QStringList& key, QObject* page);
+  Q_INVOKABLE MomentComposerModel* newMobileMomentComposer(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
-  Q_INVOKABLE QObject* newFriendInfo(QObject* home, const QString& sid, QObject* page);
+  Q_INVOKABLE FriendInfoModel* newFriendInfo(QObject* home, const QString& sid, QObject* page);
   // The same in the side panel of the friend's 1:1 pane, or of a group pane
   // where a member who is a friend was opened; it closes the panel.
-  Q_INVOKABLE QObject* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
+  Q_INVOKABLE FriendInfoModel* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
   // The info page of a group of the current sub-account in the side panel
   // of its pane; owned by the page, which signals the panel's close; none
   // when the account holds no group of that id.
-  Q_INVOKABLE QObject* newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page);
+  Q_INVOKABLE GroupInfoModel* newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page);
   // The page of a member of that group who is not a friend, in the same
   // panel, which it closes by the pane's closeSidePage() should the group go.
-  Q_INVOKABLE QObject* newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page);
+  Q_INVOKABLE MemberInfoModel* newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page);
   // The proposals page of that group and its history, in the same panel;
   // owned by the page, none when the account holds no group of that id.
-  Q_INVOKABLE QObject* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
+  Q_INVOKABLE GroupProposalsModel* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
   // The phone's info page of that group and the page of one of its
   // members, owned by the page; none when the account holds no such group
   // or member. Deleting the conversation goes back to the home.
-  Q_INVOKABLE QObject* newMobileGroupInfo(const QString& gid, QObject* page);
-  Q_INVOKABLE QObject* newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page);
+  Q_INVOKABLE GroupInfoModel* newMobileGroupInfo(const QString& gid, QObject* page);
+  Q_INVOKABLE MemberInfoModel* newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page);
   // The phone's page that invites friends into that group, owned by the
   // page; none when the account holds no group of that id.
-  Q_INVOKABLE QObject* newGroupInvite(const QString& gid, QObject* page);
+  Q_INVOKABLE GroupInviteModel* newGroupInvite(const QString& gid, QObject* page);
   // The banner of a new admin proposal, owned by the page. Its tap opens the
   // group's conversation in the desktop home's pane, or without a home
   // pushes the phone's proposals page of the group.
-  Q_INVOKABLE QObject* newProposalToast(QObject* home, QObject* page);
+  Q_INVOKABLE ProposalToastModel* newProposalToast(QObject* home, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
-  Q_INVOKABLE QObject* newRequestsPage(QObject* page, bool phone = false);
-  Q_INVOKABLE QObject* newDisconnectedPage(QObject* page);
+  Q_INVOKABLE RequestsPageModel* newRequestsPage(QObject* page, bool phone = false);
+  Q_INVOKABLE DisconnectedPageModel* newDisconnectedPage(QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
-  Q_INVOKABLE QObject* newSettingsList(QObject* home, QObject* page);
+  Q_INVOKABLE SettingsListModel* newSettingsList(QObject* home, QObject* page);
   // The settings page of the pane key ("settings", name), owned by the page;
   // none for names the settings do not build themselves.
   Q_INVOKABLE QObject* newSettingsPage(const QString& name, QObject* page);
   // The phone's settings page (its rows open pages through the home), and
   // the one-line edit page of the identity note; owned by the page.
-  Q_INVOKABLE QObject* newMobileSettings(QObject* home, QObject* page);
+  Q_INVOKABLE SettingsListModel* newMobileSettings(QObject* home, QObject* page);
   // The phone's friend page of the mobile page stack's top key ("friend",
   // sid): "发消息" goes back when the chat with the friend is right below,
   // and a block or delete returns to the home.
-  Q_INVOKABLE QObject* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page);
+  Q_INVOKABLE FriendInfoModel* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page);
   // The phone's contacts tab of the current sub-account, owned by the page.
-  Q_INVOKABLE QObject* newMobileContacts(QObject* home, QObject* page);
-  Q_INVOKABLE QObject* newIdentityNoteEdit(QObject* page);
+  Q_INVOKABLE ContactListModel* newMobileContacts(QObject* home, QObject* page);
+  Q_INVOKABLE NoteEditModel* newIdentityNoteEdit(QObject* page);
   // The favorites column of the current sub-account, owned by the page.
-  Q_INVOKABLE QObject* newFavorites(QObject* home, QObject* page);
+  Q_INVOKABLE FavoriteListModel* newFavorites(QObject* home, QObject* page);
   // The pane page of ("fav", id): the note editor for a note and for "new",
   // else the favorite's page; owned by the page.
   Q_INVOKABLE bool favoriteIsNote(const QString& id) const;
   Q_INVOKABLE QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
   // The phone's favorites page of the current sub-account, owned by the page.
-  Q_INVOKABLE QObject* newMobileFavorites(QObject* home, QObject* page);
+  Q_INVOKABLE FavoritesScreenModel* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
-  Q_INVOKABLE QObject* newCalls(QObject* home, QObject* page);
+  Q_INVOKABLE CallsPaneModel* newCalls(QObject* home, QObject* page);
   // The phone's new call page of the current sub-account, owned by the page.
-  Q_INVOKABLE QObject* newCallPage(bool video, QObject* page);
+  Q_INVOKABLE NewCallPageModel* newCallPage(bool video, QObject* page);
 
  signals:
   void pageChanged();
@@ -262,20 +351,30 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QCoro::Task<void> closeAndQuit();
   void updatePage();
   void prepareEmojiPanel();
-  QObject* handOut(QObject* model);
-  static QObject* handTo(QObject* model, QObject* page);
+  // QML owns what is handed out; a page owns what is handed to it.
+  template <class Model>
+  static Model* handOut(Model* model) {
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+    return model;
+  }
+  template <class Model>
+  static Model* handTo(Model* model, QObject* page) {
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    model->setParent(page);
+    return model;
+  }
   // None before a state with a current sub-account, or off the desktop.
   std::optional<RequestPageServices> requestPageServices();
   std::optional<AddFriendServices> addFriendServices(QObject* home);
   std::optional<MomentPageServices> momentPageServices(QObject* home);
   FavoritePageServices favoritePageServices(HomeModel& home);
   FavoritesScreenServices favoritesScreenServices(HomeModel& home);
-  QObject* settingsList(QObject* home, QObject* page, bool mobile);
+  SettingsListModel* settingsList(QObject* home, QObject* page, bool mobile);
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   camera::Camera& camera();
   PaneServices paneServices(ComposerDevices* devices);
-  QObject* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
+  FriendInfoModel* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   GroupPtr currentGroup(const QString& gid) const;
   // The current identity's sub-account of that uid, the current one for "".
   AccountPtr identityAccount(const QString& uid) const;

@@ -12,7 +12,7 @@
 
 namespace velaro::app {
 
-QObject* ApplicationRoot::newAccountInfo(QObject* home, const QString& uid, QObject* page) {
+AccountInfoModel* ApplicationRoot::newAccountInfo(QObject* home, const QString& uid, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const AccountPtr account = identityAccount(uid);
   if (!account || !homeModel || !page) return nullptr;
@@ -22,7 +22,7 @@ QObject* ApplicationRoot::newAccountInfo(QObject* home, const QString& uid, QObj
   return handTo(new AccountInfoModel(services, account), page);
 }
 
-QObject* ApplicationRoot::newBlacklist(QObject* home, const QString& uid, QObject* page) {
+BlacklistListModel* ApplicationRoot::newBlacklist(QObject* home, const QString& uid, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const AccountPtr account = identityAccount(uid);
   if (!account || !homeModel || !page) return nullptr;
@@ -30,19 +30,19 @@ QObject* ApplicationRoot::newBlacklist(QObject* home, const QString& uid, QObjec
   return handTo(new BlacklistListModel(services, account), page);
 }
 
-QObject* ApplicationRoot::newMnemonicPage(QObject* home, QObject* page) {
+MnemonicPageModel* ApplicationRoot::newMnemonicPage(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->master() || !homeModel || !page) return nullptr;
   const AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
   return handTo(new MnemonicPageModel(services, clipboard_, saveDialog_, state_->master()), page);
 }
 
-QObject* ApplicationRoot::newMoveOut(QObject* page) {
+MoveOutFlow* ApplicationRoot::newMoveOut(QObject* page) {
   if (!state_ || !state_->master() || !page) return nullptr;
   return handTo(new MoveOutFlow(*moves_, *clock_, *ui_, clipboard_, state_->master()), page);
 }
 
-QObject* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
+MoveInModel* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->master() || !homeModel || !page) return nullptr;
   return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master()), page);
@@ -57,13 +57,13 @@ AccountPtr ApplicationRoot::identityAccount(const QString& uid) const {
   return nullptr;
 }
 
-QObject* ApplicationRoot::newContactCopyCode(const QString& uid, QObject* page) {
+ContactCopyCodeModel* ApplicationRoot::newContactCopyCode(const QString& uid, QObject* page) {
   const AccountPtr account = identityAccount(uid);
   if (!account || !page) return nullptr;
   return handTo(new ContactCopyCodeModel(*state_, *clock_, account), page);
 }
 
-QObject* ApplicationRoot::newContactCopyProgress(const QString& uid, QObject* page) {
+ContactCopyProgressModel* ApplicationRoot::newContactCopyProgress(const QString& uid, QObject* page) {
   const AccountPtr account = identityAccount(uid);
   if (!account || !page) return nullptr;
   return handTo(new ContactCopyProgressModel(*state_, account), page);

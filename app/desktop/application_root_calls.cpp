@@ -6,13 +6,13 @@
 
 namespace velaro::app {
 
-QObject* ApplicationRoot::newCalls(QObject* home, QObject* page) {
+CallsPaneModel* ApplicationRoot::newCalls(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new CallsPaneModel(*state_, *ui_, *clock_, *homeModel, *callPages_, state_->current()), page);
 }
 
-QObject* ApplicationRoot::newCallPage(bool video, QObject* page) {
+NewCallPageModel* ApplicationRoot::newCallPage(bool video, QObject* page) {
   if (!state_ || !state_->current() || !page) return nullptr;
   return handTo(new NewCallPageModel(*state_, *ui_, {.direct = *callPages_, .group = *groupCallLayer_},
                                      state_->current(), video),

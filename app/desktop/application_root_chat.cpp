@@ -15,7 +15,7 @@
 
 namespace velaro::app {
 
-QObject* ApplicationRoot::newChatList(QObject* home, QObject* page) {
+ChatListModel* ApplicationRoot::newChatList(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new ChatListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
@@ -63,7 +63,7 @@ PaneServices ApplicationRoot::paneServices(ComposerDevices* devices) {
                       .notes = receivedNotes_.get()};
 }
 
-QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
+ChatPaneModel* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeId, QObject* page) {
   if (!state_ || !state_->current() || !page || !chatSheets()) return nullptr;
   ComposerDevices devices = composerDevices();
   const ChatPaneServices services{.pane = paneServices(&devices), .calls = *callPages_};
@@ -74,7 +74,7 @@ QObject* ApplicationRoot::newChatPane(const QString& sid, const QString& noticeI
   return nullptr;
 }
 
-QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page) {
+BroadcastPaneModel* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page || !chatSheets()) return nullptr;
   std::optional<models::Broadcast> broadcast;
@@ -92,7 +92,7 @@ QObject* ApplicationRoot::newBroadcastPane(QObject* home, const QString& broadca
   return handTo(new BroadcastPaneModel(services, state_->current(), *broadcast, closePane), page);
 }
 
-QObject* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {
+GroupDraftPaneModel* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   for (const models::GroupDraft& draft : state_->current()->groupDrafts) {

@@ -37,7 +37,7 @@ FavoritesScreenServices ApplicationRoot::favoritesScreenServices(HomeModel& home
           .shows = {.viewer = mediaViewers(), .albums = albumPages_.get(), .locations = locationViewer()}};
 }
 
-QObject* ApplicationRoot::newMobileFavorites(QObject* home, QObject* page) {
+FavoritesScreenModel* ApplicationRoot::newMobileFavorites(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   auto* screen = new FavoritesScreenModel(favoritesScreenServices(*homeModel), state_->current(), false);
@@ -45,7 +45,7 @@ QObject* ApplicationRoot::newMobileFavorites(QObject* home, QObject* page) {
   return handTo(screen, page);
 }
 
-QObject* ApplicationRoot::newFavorites(QObject* home, QObject* page) {
+FavoriteListModel* ApplicationRoot::newFavorites(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new FavoriteListModel(*state_, *ui_, *clock_, *homeModel, state_->current(), noteDrafts_.get()), page);

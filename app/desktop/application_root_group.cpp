@@ -29,7 +29,7 @@ void backToMobileHome() { mobilePages().clear(); }
 
 }  // namespace
 
-QObject* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
+GroupPaneModel* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
   if (!state_ || !state_->current() || !page || !chatSheets() || !groupCallPages_) return nullptr;
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
@@ -60,7 +60,7 @@ GroupInfoServices ApplicationRoot::groupInfoServices() {
   return {.state = *state_, .ui = *ui_, .users = *reporter_, .groups = *reporter_};
 }
 
-QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page) {
+GroupInfoModel* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const GroupPtr group = currentGroup(gid);
   if (!homeModel || !group || !pane || !page || !reporter_) return nullptr;
@@ -70,7 +70,7 @@ QObject* ApplicationRoot::newGroupInfo(QObject* home, const QString& gid, QObjec
   return handTo(new GroupInfoModel(groupInfoServices(), state_->current(), group, emptyPane), page);
 }
 
-QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
+MemberInfoModel* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page) {
   const GroupPtr group = currentGroup(gid);
   if (!group || !pane || !page || !group->isMember(sid) || !reporter_) return nullptr;
   // After a delete the panel goes through its pane.
@@ -80,31 +80,31 @@ QObject* ApplicationRoot::newMemberInfo(const QString& gid, const QString& sid, 
   return handTo(new MemberInfoModel(groupInfoServices(), state_->current(), group, sid, closePanel), page);
 }
 
-QObject* ApplicationRoot::newGroupProposals(const QString& gid, QObject* pane, QObject* page) {
+GroupProposalsModel* ApplicationRoot::newGroupProposals(const QString& gid, QObject* pane, QObject* page) {
   const GroupPtr group = currentGroup(gid);
   if (!group || !pane || !page) return nullptr;
   return handTo(new GroupProposalsModel(*state_, *ui_, state_->current(), group), page);
 }
 
-QObject* ApplicationRoot::newMobileGroupInfo(const QString& gid, QObject* page) {
+GroupInfoModel* ApplicationRoot::newMobileGroupInfo(const QString& gid, QObject* page) {
   const GroupPtr group = currentGroup(gid);
   if (!group || !page || !reporter_) return nullptr;
   return handTo(new GroupInfoModel(groupInfoServices(), state_->current(), group, backToMobileHome), page);
 }
 
-QObject* ApplicationRoot::newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page) {
+MemberInfoModel* ApplicationRoot::newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page) {
   const GroupPtr group = currentGroup(gid);
   if (!group || !page || !group->isMember(sid) || !reporter_) return nullptr;
   return handTo(new MemberInfoModel(groupInfoServices(), state_->current(), group, sid, backToMobileHome), page);
 }
 
-QObject* ApplicationRoot::newGroupInvite(const QString& gid, QObject* page) {
+GroupInviteModel* ApplicationRoot::newGroupInvite(const QString& gid, QObject* page) {
   const GroupPtr group = currentGroup(gid);
   if (!group || !page) return nullptr;
   return handTo(new GroupInviteModel(*state_, *ui_, state_->current(), group), page);
 }
 
-QObject* ApplicationRoot::newProposalToast(QObject* home, QObject* page) {
+ProposalToastModel* ApplicationRoot::newProposalToast(QObject* home, QObject* page) {
   if (!state_ || !page) return nullptr;
   // The pages stand for the current sub-account; one switched away from keeps its alert to itself.
   const auto openProposals = [state = state_, desktop = QPointer<HomeModel>(qobject_cast<HomeModel*>(home)),

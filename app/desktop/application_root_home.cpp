@@ -23,7 +23,7 @@
 #include "desktop/requests/requests_page_model.h"
 
 namespace velaro::app {
-QObject* ApplicationRoot::newHome() {
+HomeModel* ApplicationRoot::newHome() {
   if (!state_) return nullptr;
   auto* home = new HomeModel(*state_);
   home_ = home;
@@ -34,7 +34,7 @@ QObject* ApplicationRoot::newHome() {
 
 HomeModel* ApplicationRoot::home() const { return home_; }
 
-QObject* ApplicationRoot::newMobileHome(QObject* page) {
+MobileHomeModel* ApplicationRoot::newMobileHome(QObject* page) {
   if (!state_ || !page) return nullptr;
   if (!homePush_) homePush_ = std::make_unique<ServiceHomePush>(state_->periphery().push);
   auto* mobile = new MobileHomeModel({.state = *state_,
@@ -55,32 +55,32 @@ QObject* ApplicationRoot::newMobileHome(QObject* page) {
   return handTo(mobile, page);
 }
 
-QObject* ApplicationRoot::newAccountSwitcher() {
+AccountSwitcherModel* ApplicationRoot::newAccountSwitcher() {
   return state_ ? handOut(new AccountSwitcherModel(*state_)) : nullptr;
 }
 
-QObject* ApplicationRoot::newAddAccount() {
+AddAccountModel* ApplicationRoot::newAddAccount() {
   return state_ && state_->master() ? handOut(new AddAccountModel(*state_, *ui_, state_->master())) : nullptr;
 }
 
-QObject* ApplicationRoot::newContacts(QObject* home, QObject* page) {
+ContactListModel* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
 }
 
-QObject* ApplicationRoot::newMobileContacts(QObject* home, QObject* page) {
+ContactListModel* ApplicationRoot::newMobileContacts(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(
       new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current(), ContactLayout::phoneTab), page);
 }
 
-QObject* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
+FriendInfoModel* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {
   return friendInfo(home, sid, {}, page);
 }
 
-QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
+FriendInfoModel* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page) {
   if (QPointer<GroupPaneModel> group = qobject_cast<GroupPaneModel*>(pane)) {
     const auto closePanel = [group] {
       if (group) group->closeSidePage();
@@ -95,7 +95,7 @@ QObject* ApplicationRoot::newPanelFriendInfo(QObject* home, const QString& sid, 
   return friendInfo(home, sid, {.fromChat = true, .onClose = closePanel}, page);
 }
 
-QObject* ApplicationRoot::newMobileFriendInfo(QObject* home, const QString& sid, QObject* page) {
+FriendInfoModel* ApplicationRoot::newMobileFriendInfo(QObject* home, const QString& sid, QObject* page) {
   const QList<QStringList>& keys = mobilePages().keys();
   const bool fromChat = keys.size() >= 2 && keys[keys.size() - 2].value(0) == u"chat" &&
                         keys[keys.size() - 2].value(1) == sid && keys[keys.size() - 2].value(2).isEmpty();
@@ -106,7 +106,7 @@ QObject* ApplicationRoot::newMobileFriendInfo(QObject* home, const QString& sid,
                     page);
 }
 
-QObject* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
+FriendInfoModel* ApplicationRoot::friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page || !reporter_ || !avatarEditor_) return nullptr;
   for (const FriendPtr& contact : state_->current()->friends) {
@@ -126,13 +126,13 @@ std::optional<RequestPageServices> ApplicationRoot::requestPageServices() {
       .state = *state_, .ui = *ui_, .clock = *clock_, .dialogs = *cardDialogs_, .reports = *reporter_};
 }
 
-QObject* ApplicationRoot::newRequestsPage(QObject* page, bool phone) {
+RequestsPageModel* ApplicationRoot::newRequestsPage(QObject* page, bool phone) {
   const std::optional<RequestPageServices> services = requestPageServices();
   if (!services || !page) return nullptr;
   return handTo(new RequestsPageModel(*services, state_->current(), phone), page);
 }
 
-QObject* ApplicationRoot::newDisconnectedPage(QObject* page) {
+DisconnectedPageModel* ApplicationRoot::newDisconnectedPage(QObject* page) {
   const std::optional<RequestPageServices> services = requestPageServices();
   if (!services || !page) return nullptr;
   return handTo(new DisconnectedPageModel(*services, state_->current()), page);
@@ -150,7 +150,7 @@ std::optional<AddFriendServices> ApplicationRoot::addFriendServices(QObject* hom
                            .qrReader = qrReader_};
 }
 
-QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
+AddFriendPaneModel* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
   const std::optional<AddFriendServices> services = addFriendServices(home);
   if (!services || !page) return nullptr;
   const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(services->home, state_->current());
@@ -159,7 +159,7 @@ QObject* ApplicationRoot::newAddFriend(QObject* home, QObject* page) {
   return handTo(model, page);
 }
 
-QObject* ApplicationRoot::newAddFriendScreen(QObject* home, QObject* page) {
+AddFriendScreenModel* ApplicationRoot::newAddFriendScreen(QObject* home, QObject* page) {
   const std::optional<AddFriendServices> services = addFriendServices(home);
   if (!services || !page) return nullptr;
   const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(services->home, state_->current());
@@ -169,7 +169,7 @@ QObject* ApplicationRoot::newAddFriendScreen(QObject* home, QObject* page) {
   return handTo(model, page);
 }
 
-QObject* ApplicationRoot::newMyQr(bool embedded, QObject* page) {
+MyQrModel* ApplicationRoot::newMyQr(bool embedded, QObject* page) {
   if (!state_ || !state_->current() || !page) return nullptr;
   const MyQrServices services{
       .state = *state_, .ui = *ui_, .clock = *clock_, .clipboard = clipboard_, .saveDialog = saveDialog_};

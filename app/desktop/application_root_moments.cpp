@@ -50,7 +50,7 @@ std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* h
                             .camera = &camera()};
 }
 
-QObject* ApplicationRoot::newMoments(QObject* home, QObject* page) {
+MomentsPaneModel* ApplicationRoot::newMoments(QObject* home, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page) return nullptr;
   return handTo(new MomentsPaneModel(*services, *reporter_, state_->current()), page);
@@ -68,14 +68,14 @@ QObject* ApplicationRoot::newMomentPage(QObject* home, const QStringList& key, Q
   return moment ? handTo(new MomentDetailModel(*services, *reporter_, account, *moment), page) : nullptr;
 }
 
-QObject* ApplicationRoot::newFriendFeed(QObject* home, const QString& sid, QObject* page) {
+FriendFeedModel* ApplicationRoot::newFriendFeed(QObject* home, const QString& sid, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page) return nullptr;
   const FriendPtr contact = homeFriendOf(*state_->current(), sid);
   return contact ? handTo(new FriendFeedModel(*services, state_->current(), contact), page) : nullptr;
 }
 
-QObject* ApplicationRoot::newFriendFeedList(QObject* home, const QStringList& key, QObject* page) {
+FriendFeedListModel* ApplicationRoot::newFriendFeedList(QObject* home, const QStringList& key, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page || key.size() != 2) return nullptr;
   const FriendPtr contact = homeFriendOf(*state_->current(), key[1]);
@@ -85,7 +85,7 @@ QObject* ApplicationRoot::newFriendFeedList(QObject* home, const QStringList& ke
 }
 
 
-QObject* ApplicationRoot::newFeedNote(QObject* home, const QStringList& key, QObject* page) {
+NoteEditorModel* ApplicationRoot::newFeedNote(QObject* home, const QStringList& key, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const favorites::UnpackedNote* opened = openedFeedNote_.find(key);
   if (!state_ || !state_->current() || !homeModel || !page || !noteDrafts_ || !opened) return nullptr;
@@ -112,7 +112,7 @@ QObject* ApplicationRoot::newFeedNote(QObject* home, const QStringList& key, QOb
   return handTo(editor, page);
 }
 
-QObject* ApplicationRoot::newMomentTiles(QObject* home, const QStringList& key, QObject* page) {
+MomentTilesModel* ApplicationRoot::newMomentTiles(QObject* home, const QStringList& key, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page || key.isEmpty()) return nullptr;
   const AccountPtr account = state_->current();
@@ -131,7 +131,7 @@ QObject* ApplicationRoot::newMomentTiles(QObject* home, const QStringList& key, 
   return handTo(new MomentTilesModel(*services, *reporter_, account, std::move(source)), page);
 }
 
-QObject* ApplicationRoot::newMobileMomentComposer(QObject* home, QObject* page) {
+MomentComposerModel* ApplicationRoot::newMobileMomentComposer(QObject* home, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page) return nullptr;
   DesktopUiHost& ui = services->ui;

@@ -12,11 +12,11 @@
 
 namespace velaro::app {
 
-QObject* ApplicationRoot::newSettingsList(QObject* home, QObject* page) { return settingsList(home, page, false); }
+SettingsListModel* ApplicationRoot::newSettingsList(QObject* home, QObject* page) { return settingsList(home, page, false); }
 
-QObject* ApplicationRoot::newMobileSettings(QObject* home, QObject* page) { return settingsList(home, page, true); }
+SettingsListModel* ApplicationRoot::newMobileSettings(QObject* home, QObject* page) { return settingsList(home, page, true); }
 
-QObject* ApplicationRoot::newIdentityNoteEdit(QObject* page) {
+NoteEditModel* ApplicationRoot::newIdentityNoteEdit(QObject* page) {
   if (!state_ || !page) return nullptr;
   const MasterPtr identity = state_->master();
   if (!identity) return nullptr;
@@ -30,7 +30,7 @@ QObject* ApplicationRoot::newIdentityNoteEdit(QObject* page) {
                 page);
 }
 
-QObject* ApplicationRoot::settingsList(QObject* home, QObject* page, bool mobile) {
+SettingsListModel* ApplicationRoot::settingsList(QObject* home, QObject* page, bool mobile) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !preferences_ || !homeModel || !page) return nullptr;
   auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);

@@ -82,7 +82,7 @@ void MobileHomeModel::onHomeChanged() {
   mobilePages().push(key);
 }
 
-QObject* MobileHomeModel::pagesObject() { return &mobilePages(); }
+MobilePageStack* MobileHomeModel::pagesObject() { return &mobilePages(); }
 
 QVariantList MobileHomeModel::tabItems() const {
   QVariantList items;

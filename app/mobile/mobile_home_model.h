@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,8 @@ namespace velaro::app {
 // becomes a page pushed on the mobile page stack.
 class MobileHomeModel : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the application root for the phone's home")
   Q_PROPERTY(int tab READ tab NOTIFY changed)
   Q_PROPERTY(bool noAccount READ noAccount NOTIFY changed)
   Q_PROPERTY(QVariantList tabItems READ tabItems NOTIFY changed)
@@ -30,8 +33,8 @@ class MobileHomeModel : public QObject {
   Q_PROPERTY(bool accountBar READ accountBar NOTIFY changed)
   Q_PROPERTY(QVariantList accountTabs READ accountTabItems NOTIFY changed)
   Q_PROPERTY(QString accountUid READ accountUid NOTIFY changed)
-  Q_PROPERTY(QObject* home READ homeObject CONSTANT)
-  Q_PROPERTY(QObject* pages READ pagesObject CONSTANT)
+  Q_PROPERTY(HomeModel* home READ homeObject CONSTANT)
+  Q_PROPERTY(MobilePageStack* pages READ pagesObject CONSTANT)
 
  public:
   struct Services {
@@ -59,9 +62,9 @@ class MobileHomeModel : public QObject {
   QVariantList accountTabItems() const;
   QString accountUid() const;
   HomeModel& home() { return home_; }
-  QObject* homeObject() { return &home_; }
+  HomeModel* homeObject() { return &home_; }
   // The stack the hooks' defaults push onto (this module's).
-  QObject* pagesObject();
+  MobilePageStack* pagesObject();
   bool pushPending() const { return pushTimer_.isActive(); }
 
   Q_INVOKABLE void select(int tab);

@@ -4,6 +4,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "desktop/chat/chat_page_hooks.h"
 #include "desktop/composer/hold_to_talk.h"
 #include "mobile/favorites/favorites_screen_model.h"
 #include "mobile/settings/note_edit_model.h"
@@ -31,6 +32,13 @@ struct HoldToTalkGesture {
   QML_FOREIGN(velaro::app::HoldToTalk)
   QML_NAMED_ELEMENT(HoldToTalk)
   QML_UNCREATABLE("made by its composer")
+};
+
+struct PageStack {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MobilePageStack)
+  QML_NAMED_ELEMENT(MobilePageStack)
+  QML_UNCREATABLE("the process's own, handed out by the phone's home")
 };
 
 }  // namespace velaro::app::mobile_view_types

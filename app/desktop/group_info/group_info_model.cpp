@@ -144,7 +144,7 @@ void GroupInfoModel::memberMenu(const QString& sid, qreal x, qreal y, bool enabl
   startDetached(actions_.memberMenu(sid, QPointF(x, y), enabledOnly), QStringLiteral("group member menu"));
 }
 
-QObject* GroupInfoModel::newInvite(QObject* page) {
+GroupInviteModel* GroupInfoModel::newInvite(QObject* page) {
   if (!page || !usable()) return nullptr;
   auto* invite = new GroupInviteModel(services_.state, services_.ui, actions_.account(), actions_.group());
   // The page owns it, not the script engine.

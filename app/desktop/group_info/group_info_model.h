@@ -10,6 +10,8 @@
 
 namespace velaro::app {
 
+class GroupInviteModel;
+
 // The side-panel page of a group ("群信息"): avatar, name, status or member
 // count, the invite and proposals buttons, the announcement, the members
 // with their menus, and the group's actions. Re-read at every change of the
@@ -75,7 +77,7 @@ class GroupInfoModel : public QObject {
   Q_INVOKABLE QVariantList memberEntries(const QString& sid) const;
   Q_INVOKABLE void runMember(const QString& sid, const QString& key);
   // The invite page, owned by the page; none once the group is not usable.
-  Q_INVOKABLE QObject* newInvite(QObject* page);
+  Q_INVOKABLE GroupInviteModel* newInvite(QObject* page);
 
  signals:
   void changed();

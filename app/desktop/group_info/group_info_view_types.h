@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "desktop/group_info/group_info_model.h"
+#include "desktop/group_info/group_invite_model.h"
 #include "desktop/group_info/member_info_model.h"
 
 // The group and member info panels' view models as types of the module (see
@@ -23,6 +24,13 @@ struct MemberInfo {
   QML_FOREIGN(velaro::app::MemberInfoModel)
   QML_NAMED_ELEMENT(MemberInfoModel)
   QML_UNCREATABLE("made by the application root for the panel")
+};
+
+struct GroupInvite {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::GroupInviteModel)
+  QML_NAMED_ELEMENT(GroupInviteModel)
+  QML_UNCREATABLE("made by the application root for the page")
 };
 
 }  // namespace velaro::app::group_info_view_types

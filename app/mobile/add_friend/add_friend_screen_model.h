@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "desktop/add_friend/add_friend_pane_model.h"
 #include "mobile/add_friend/qr_camera_scanner.h"
@@ -17,7 +18,9 @@ namespace velaro::app {
 // with an unsigned username bars rescanning. Owned by its QML page.
 class AddFriendScreenModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* invite READ invite CONSTANT)
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the application root for the page")
+  Q_PROPERTY(AddFriendPaneModel* invite READ invite CONSTANT)
   Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
   Q_PROPERTY(bool scannerFailed READ scannerFailed NOTIFY changed)
   Q_PROPERTY(bool rescanBarred READ rescanBarred CONSTANT)

@@ -6,7 +6,7 @@ Item {
     id: page
     required property ApplicationRoot appRoot
     // The mobile home's HomeModel, where the friend's page opens.
-    required property QtObject home
+    required property HomeModel home
     property string sid
     property string noticeId
     signal back()

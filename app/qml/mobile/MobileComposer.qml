@@ -12,7 +12,7 @@ import Sorvani.App
 Rectangle {
     id: composer
     objectName: "composer"
-    required property QtObject model
+    required property ComposerModel model
     property Item replyBar: null
     readonly property alias field: field
     // The voice gestures; none without a microphone.

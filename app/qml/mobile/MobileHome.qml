@@ -10,7 +10,7 @@ Rectangle {
     id: home
     objectName: "mobile-home"
     required property ApplicationRoot appRoot
-    property QtObject model: appRoot.newMobileHome(home)
+    property MobileHomeModel model: appRoot.newMobileHome(home)
     color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
 
     AccountBar {

@@ -8,7 +8,7 @@ StackView {
     id: stack
     objectName: "mobile-root"
     required property ApplicationRoot appRoot
-    readonly property QtObject homeModel: home.model
+    readonly property MobileHomeModel homeModel: home.model
 
     initialItem: MobileHome { id: home; appRoot: stack.appRoot }
 

@@ -15,7 +15,7 @@ DesktopPage {
         id: code
         x: 20
         width: parent.width - 40
-        property QtObject model: page.pane.appRoot.newContactCopyCode("", page)
+        property ContactCopyCodeModel model: page.pane.appRoot.newContactCopyCode("", page)
         sourceComponent: model ? codeView : null
         Component { id: codeView; ContactCopyCodeView { model: code.model } }
     }

@@ -14,7 +14,7 @@ DesktopPage {
         id: progress
         x: 20
         width: parent.width - 40
-        property QtObject model: page.appRoot.newContactCopyProgress(page.uid, page)
+        property ContactCopyProgressModel model: page.appRoot.newContactCopyProgress(page.uid, page)
         sourceComponent: model ? progressView : null
         Component { id: progressView; ContactCopyProgressView { model: progress.model } }
     }

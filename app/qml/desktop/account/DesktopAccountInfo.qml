@@ -9,7 +9,7 @@ DesktopPage {
     id: page
     objectName: "account-info"
     required property StackView pane
-    property QtObject model: pane.appRoot.newAccountInfo(pane.homeModel, "", page)
+    property AccountInfoModel model: pane.appRoot.newAccountInfo(pane.homeModel, "", page)
     title: L10n.t("账号信息")
     canGoBack: StackView.index > 0
     onBack: pane.pop()

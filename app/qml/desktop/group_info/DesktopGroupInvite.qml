@@ -7,7 +7,7 @@ import Sorvani.App
 DesktopPage {
     id: page
     objectName: "group-invite"
-    property QtObject model
+    property GroupInviteModel model
     title: model ? model.title : ""
     canGoBack: true
 

@@ -8,7 +8,7 @@ Popup {
     objectName: "account-switcher"
     required property ApplicationRoot appRoot
     signal addAccount()
-    property QtObject model: null
+    property AccountSwitcherModel model: null
     onAboutToShow: model = appRoot.newAccountSwitcher()
     // Beside the rail, which a mirrored window shows at the right.
     x: parent && parent.LayoutMirroring.enabled ? parent.width - width - 8 : 72 - 64

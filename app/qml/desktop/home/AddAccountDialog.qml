@@ -7,7 +7,7 @@ Popup {
     id: popup
     objectName: "add-account"
     required property ApplicationRoot appRoot
-    property QtObject model: null
+    property AddAccountModel model: null
     onAboutToShow: model = appRoot.newAddAccount()
     onOpened: if (form.item) form.item.focusUsername()
     x: parent ? (parent.width - width) / 2 : 0

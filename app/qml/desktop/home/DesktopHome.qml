@@ -9,7 +9,7 @@ Rectangle {
     id: home
     objectName: "home"
     required property ApplicationRoot appRoot
-    property QtObject model: appRoot.newHome()
+    property HomeModel model: appRoot.newHome()
     color: AppTheme.desktopPanel
     focus: true
     Keys.onEscapePressed: home.model.close()

@@ -5,7 +5,7 @@ import Sorvani.App
 // their counts, each opening its list.
 Column {
     id: section
-    property QtObject model: null
+    property FriendFeedModel model: null
     objectName: "friend-feed"
     width: parent ? parent.width : 0
     Repeater {

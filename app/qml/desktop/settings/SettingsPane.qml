@@ -6,6 +6,7 @@ import Sorvani.App
 Item {
     id: page
     required property string name
+    // A ChoicePaneListModel or a SwitchPaneListModel, by name: the two share no type.
     required property QtObject model
     Loader {
         anchors.fill: parent

@@ -9,7 +9,7 @@ Rectangle {
     id: page
     objectName: "mobile-account-info"
     required property AccountInfoModel model
-    required property QtObject home
+    required property HomeModel home
     signal back()
     color: AppTheme.settingsBackground
 

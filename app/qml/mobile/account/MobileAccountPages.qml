@@ -8,7 +8,7 @@ Loader {
     id: route
     objectName: "mobile-account-page-" + (key[0] ?? "")
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     property var key: []
     readonly property string uid: key[1] ?? ""
     signal back()

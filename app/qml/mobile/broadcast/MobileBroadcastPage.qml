@@ -6,7 +6,7 @@ Item {
     id: page
     objectName: "mobile-broadcast-" + key[1]
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     property var key: []
     signal back()
     MobileBroadcastScreen {

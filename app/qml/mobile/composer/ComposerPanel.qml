@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: panel
     objectName: "composer-panel"
-    required property QtObject model
+    required property ComposerModel model
     color: AppTheme.dark ? AppTheme.surfaceContainerHigh : AppTheme.surface
     implicitHeight: grid.implicitHeight + 8 + 12
 

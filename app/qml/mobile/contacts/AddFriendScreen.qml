@@ -11,10 +11,10 @@ Rectangle {
     id: page
     objectName: "mobile-add-friend-page"
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     signal back()
-    property QtObject model: appRoot.newAddFriendScreen(home, page)
-    readonly property QtObject invite: model ? model.invite : null
+    property AddFriendScreenModel model: appRoot.newAddFriendScreen(home, page)
+    readonly property AddFriendPaneModel invite: model ? model.invite : null
     color: AppTheme.settingsBackground
 
     Connections {

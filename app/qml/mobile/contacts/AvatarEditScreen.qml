@@ -7,7 +7,7 @@ import Sorvani.App
 // "默认", the picture tile "相册".
 Rectangle {
     id: page
-    required property QtObject model
+    required property AvatarPickerModel model
     objectName: "avatar-edit-screen"
     color: AppTheme.settingsBackground
     // Over the pages, as a pushed page is.

@@ -9,11 +9,11 @@ Item {
     id: tab
     objectName: "mobile-contacts"
     required property ApplicationRoot appRoot
-    required property QtObject homeModel
-    property QtObject model: appRoot.newMobileContacts(homeModel, tab)
+    required property HomeModel homeModel
+    property ContactListModel model: appRoot.newMobileContacts(homeModel, tab)
     // What a card opens: a request's answer, a disconnected friend's re-apply.
-    property QtObject requests: appRoot.newRequestsPage(tab)
-    property QtObject disconnected: appRoot.newDisconnectedPage(tab)
+    property RequestsPageModel requests: appRoot.newRequestsPage(tab)
+    property DisconnectedPageModel disconnected: appRoot.newDisconnectedPage(tab)
 
     ListView {
         id: list

@@ -8,7 +8,7 @@ Rectangle {
     objectName: "mobile-disconnected"
     required property ApplicationRoot appRoot
     signal back()
-    property QtObject model: appRoot.newDisconnectedPage(page)
+    property DisconnectedPageModel model: appRoot.newDisconnectedPage(page)
     color: AppTheme.settingsBackground
 
     MobileAppBar { id: bar; width: parent.width; title: page.model ? page.model.countedTitle : ""; onBack: page.back() }

@@ -9,11 +9,11 @@ Rectangle {
     id: page
     objectName: "mobile-friend-page"
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     required property string sid
     signal back()
-    property QtObject model: appRoot.newMobileFriendInfo(home, sid, page)
-    property QtObject feed: appRoot.newFriendFeed(home, sid, page)
+    property FriendInfoModel model: appRoot.newMobileFriendInfo(home, sid, page)
+    property FriendFeedModel feed: appRoot.newFriendFeed(home, sid, page)
     color: AppTheme.settingsBackground
 
     MobileAppBar {

@@ -10,7 +10,7 @@ Rectangle {
     objectName: "mobile-requests"
     required property ApplicationRoot appRoot
     signal back()
-    property QtObject model: appRoot.newRequestsPage(page, true)
+    property RequestsPageModel model: appRoot.newRequestsPage(page, true)
     color: AppTheme.settingsBackground
 
     MobileAppBar { id: bar; width: parent.width; title: page.model ? page.model.title : ""; onBack: page.back() }

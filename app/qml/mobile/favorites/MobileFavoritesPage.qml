@@ -7,7 +7,7 @@ import Sorvani.App
 Item {
     id: page
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     property var key: []
     signal back()
 

@@ -6,7 +6,7 @@ Item {
     id: page
     required property ApplicationRoot appRoot
     // The mobile home's HomeModel, where the group's other pages open.
-    required property QtObject home
+    required property HomeModel home
     property string gid
     signal back()
     MobileGroupChatScreen {

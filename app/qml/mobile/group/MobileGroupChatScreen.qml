@@ -13,7 +13,7 @@ Rectangle {
     id: screen
     objectName: "mobile-group-screen"
     required property GroupPaneModel pane
-    required property QtObject home
+    required property HomeModel home
     signal back()
     color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
 

@@ -10,10 +10,10 @@ Rectangle {
     id: page
     objectName: "mobile-group-draft"
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     required property string draftId
     signal back()
-    property QtObject model: appRoot.newDraftPane(home, draftId, page)
+    property GroupDraftPaneModel model: appRoot.newDraftPane(home, draftId, page)
     color: AppTheme.settingsBackground
 
     Connections {

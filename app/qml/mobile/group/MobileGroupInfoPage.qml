@@ -9,10 +9,10 @@ Rectangle {
     id: page
     objectName: "mobile-group-info"
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     required property string gid
     signal back()
-    property QtObject model: appRoot.newMobileGroupInfo(gid, page)
+    property GroupInfoModel model: appRoot.newMobileGroupInfo(gid, page)
     // The member whose sheet is open, or empty.
     property string sheetSid: ""
     property string sheetName: ""

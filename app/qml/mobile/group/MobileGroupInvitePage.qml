@@ -11,7 +11,7 @@ Rectangle {
     required property ApplicationRoot appRoot
     required property string gid
     signal back()
-    property QtObject model: appRoot.newGroupInvite(gid, page)
+    property GroupInviteModel model: appRoot.newGroupInvite(gid, page)
     color: AppTheme.settingsBackground
 
     MobileAppBar {

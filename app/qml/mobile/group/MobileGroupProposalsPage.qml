@@ -9,11 +9,11 @@ Rectangle {
     id: page
     objectName: history ? "mobile-proposal-history" : "mobile-group-proposals"
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     required property string gid
     property bool history: false
     signal back()
-    property QtObject model: appRoot.newGroupProposals(gid, page, page)
+    property GroupProposalsModel model: appRoot.newGroupProposals(gid, page, page)
     readonly property var cards: model ? (history ? model.history : model.proposals) : []
     color: AppTheme.settingsBackground
 

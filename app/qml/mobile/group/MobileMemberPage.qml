@@ -12,7 +12,7 @@ Rectangle {
     required property string sid
     signal back()
     // Made once both keys are set.
-    property QtObject model: null
+    property MemberInfoModel model: null
     Component.onCompleted: model = appRoot.newMobileMemberInfo(gid, sid, page)
     color: AppTheme.settingsBackground
 

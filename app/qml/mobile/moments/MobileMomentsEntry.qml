@@ -7,7 +7,7 @@ import Sorvani.App
 ToolButton {
     id: entry
     // The mobile home's HomeModel: its moments count and where the page opens.
-    required property QtObject homeModel
+    required property HomeModel homeModel
     readonly property int badge: {
         const found = homeModel.railItems.find(item => item.section === "moments")
         return found ? found.badge : 0

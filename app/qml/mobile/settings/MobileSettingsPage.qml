@@ -9,7 +9,7 @@ Loader {
     id: route
     objectName: "mobile-settings-page-" + (key[1] ?? "")
     required property ApplicationRoot appRoot
-    required property QtObject home
+    required property HomeModel home
     property var key: []
     signal back()
 

@@ -6,7 +6,7 @@ import Sorvani.App
 // a person is reported, "写邮件" and "取消".
 MobileSheet {
     id: sheet
-    required property QtObject model
+    required property ReportDialogModel model
     objectName: "report-sheet"
     onDismissed: model.dismiss()
 

@@ -9,6 +9,7 @@
 #include "chat_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/dialog_list_model.h"
+#include "desktop/moments/friend_feed_model.h"
 #include "home_screen.h"
 #include "l10n/localisation.h"
 #include "staged_moments.h"
