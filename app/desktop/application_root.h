@@ -31,6 +31,7 @@
 #include "desktop/contacts/report_dialog_model.h"
 #include "desktop/favorites/favorite_detail_model.h"
 #include "desktop/favorites/received_note_viewer.h"
+#include "desktop/received/opening_set.h"
 #include "mobile/favorites/favorite_pick_dialog.h"
 #include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
@@ -249,6 +250,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newCalls(QObject* home, QObject* page);
+  // The links (notes false) or the notes others sent the current
+  // sub-account: the desktop's column or the phone's page, owned by the page.
+  Q_INVOKABLE QObject* newReceivedList(QObject* home, bool notes, QObject* page);
   // The phone's new call page of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newCallPage(bool video, QObject* page);
 
@@ -311,6 +315,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<WindowFileViewers> fileViewers_;
   OpenedFeedNote openedFeedNote_;
   std::unique_ptr<ReceivedNoteViewer> receivedNotes_;
+  // The received links being opened, in every list that shows them.
+  OpeningSet receivedLinksOpening_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<MobileLocations> mobileLocations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;
