@@ -104,7 +104,10 @@ TEST_F(PhoneReceivedScreens, TheContactsTabOpensThePagesOfLinksAndNotes) {
   stage();
   attach();
   for (const bool dark : {false, true}) {
-    ASSERT_NE(mobileAt(dark, {}), nullptr);
+    QObject* mobile = mobileAt(dark, {});
+    ASSERT_NE(mobile, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(mobile->property("homeModel").value<QObject*>(), "select", Q_ARG(int, 0)));
+    QCoreApplication::processEvents();
     QQuickItem* entry = find("mobile-received-links-entry");
     ASSERT_NE(entry, nullptr);
     QTest::mouseClick(&view, Qt::LeftButton, {}, entry->mapToScene({entry->width() / 2, entry->height() / 2}).toPoint());
