@@ -28,6 +28,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: L10n.rightToLeft ? "›" : "‹"
         font.pixelSize: 30
+        // The style's own ink is dark whatever the theme.
+        palette.buttonText: AppTheme.onSurface
         ToolTip.text: L10n.t("返回")
         ToolTip.visible: hovered
         Accessible.name: L10n.t("返回")

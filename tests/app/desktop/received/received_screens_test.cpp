@@ -50,12 +50,7 @@ class ReceivedScreens : public ReceivedSharesTest, protected HomeScreen {
   // The mobile root at the page of the key, with the dialogs above it.
   QObject* mobileAt(bool dark, const QStringList& key) {
     mobilePages().clear();
-    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
-                             "  required property QtObject appRoot\n"
-                             "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
-                             "  DialogLayer { anchors.fill: parent }\n}\n",
-                             dark);
+    QObject* item = showMobileRoot(dark);
     if (!item) return nullptr;
     if (!key.isEmpty()) {
       QObject* home = item->property("homeModel").value<QObject*>()->property("home").value<QObject*>();
@@ -124,7 +119,7 @@ TEST_F(PhoneReceivedScreens, TheContactsTabOpensThePagesOfLinksAndNotes) {
   }
   clearAll();
   EXPECT_TRUE(find("received-empty")->isVisible());
-  save(QStringLiteral("mobile-received-notes-empty"), false);
+  save(QStringLiteral("mobile-received-notes-empty"), true);
 }
 
 }  // namespace
