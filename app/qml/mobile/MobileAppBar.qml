@@ -29,6 +29,7 @@ Rectangle {
         text: L10n.rightToLeft ? "›" : "‹"
         font.pixelSize: 30
         // The style's own ink is dark whatever the theme.
+        palette.windowText: AppTheme.onSurface
         palette.buttonText: AppTheme.onSurface
         ToolTip.text: L10n.t("返回")
         ToolTip.visible: hovered
