@@ -109,6 +109,8 @@ Rectangle {
                 objectName: "row-detail"
                 visible: row.detail !== ""
                 Layout.fillWidth: true
+                // A long address must not widen the column: it is cut instead.
+                Layout.preferredWidth: 0
                 text: row.detail
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
