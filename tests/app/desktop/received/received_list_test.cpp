@@ -48,8 +48,8 @@ class ReceivedList : public ReceivedSharesTest {
         ReceivedListServices{.state = state(), .ui = ui, .clock = clock_, .home = home, .browser = browser,
                              .previews = &previews, .notes = &notes, .links = opening},
         account_, kind);
-    testers_.push_back(std::make_unique<QAbstractItemModelTester>(
-        model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+    // Checks every signal of the model for as long as it lives.
+    new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal, model.get());
     return model;
   }
   std::unique_ptr<ReceivedListModel> links() { return list(ReceivedListModel::Kind::Links, linksOpening); }
@@ -67,9 +67,6 @@ class ReceivedList : public ReceivedSharesTest {
   GatedBrowser browser;
   OpeningSet linksOpening;
   QStringList forwarded;
-
- private:
-  std::vector<std::unique_ptr<QAbstractItemModelTester>> testers_;
 };
 
 TEST_F(ReceivedList, LinkRowsShowTheAddressThePageNameAndWhereTheyCameFrom) {
