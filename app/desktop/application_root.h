@@ -32,6 +32,7 @@
 #include "desktop/contacts/report_dialog_model.h"
 #include "desktop/favorites/favorite_detail_model.h"
 #include "desktop/favorites/received_note_viewer.h"
+#include "desktop/received/opening_set.h"
 #include "mobile/favorites/favorite_pick_dialog.h"
 #include "desktop/moments/moment_page_services.h"
 #include "group_info/group_info_actions.h"
@@ -82,6 +83,7 @@ Q_MOC_INCLUDE("desktop/home/home_model.h")
 Q_MOC_INCLUDE("desktop/moments/friend_feed_model.h")
 Q_MOC_INCLUDE("desktop/moments/moment_composer_model.h")
 Q_MOC_INCLUDE("desktop/moments/moments_pane_model.h")
+Q_MOC_INCLUDE("desktop/received/received_list_model.h")
 Q_MOC_INCLUDE("desktop/onboarding/import_model.h")
 Q_MOC_INCLUDE("desktop/onboarding/quick_create_model.h")
 Q_MOC_INCLUDE("desktop/onboarding/record_mnemonic_model.h")
@@ -143,6 +145,7 @@ class NoteEditModel;
 class NoteEditorModel;
 class ProposalToastModel;
 class QuickCreateModel;
+class ReceivedListModel;
 class RecordMnemonicModel;
 class RequestsPageModel;
 class SettingsListModel;
@@ -338,6 +341,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE FavoritesScreenModel* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
   Q_INVOKABLE CallsPaneModel* newCalls(QObject* home, QObject* page);
+  // The links (notes false) or the notes others sent the current
+  // sub-account: the desktop's column or the phone's page, owned by the page.
+  Q_INVOKABLE ReceivedListModel* newReceivedList(QObject* home, bool notes, QObject* page);
   // The phone's new call page of the current sub-account, owned by the page.
   Q_INVOKABLE NewCallPageModel* newCallPage(bool video, QObject* page);
 
@@ -410,6 +416,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<WindowFileViewers> fileViewers_;
   OpenedFeedNote openedFeedNote_;
   std::unique_ptr<ReceivedNoteViewer> receivedNotes_;
+  // The received links being opened, in every list that shows them.
+  OpeningSet receivedLinksOpening_;
   std::unique_ptr<DesktopLocations> locations_;
   std::unique_ptr<MobileLocations> mobileLocations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;

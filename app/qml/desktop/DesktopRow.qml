@@ -19,6 +19,8 @@ Rectangle {
     property bool trailingBelow: false
     property string title
     property string subtitle
+    // A line between the title and the subtitle (a link's address); none when empty.
+    property string detail
     property bool hasSubtitle: subtitle !== ""
     property color subtitleColor: AppTheme.outline
     property color titleColor: AppTheme.onSurface
@@ -102,6 +104,19 @@ Rectangle {
                     font.pixelSize: 12 * AppTheme.textScale
                     color: row.unread > 0 ? AppTheme.primary : AppTheme.outline
                 }
+            }
+            Text {
+                objectName: "row-detail"
+                visible: row.detail !== ""
+                Layout.fillWidth: true
+                // A long address must not widen the column: it is cut instead.
+                Layout.preferredWidth: 0
+                text: row.detail
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 12.5 * AppTheme.textScale
+                color: AppTheme.outline
             }
             RowLayout {
                 visible: DesktopKit.rowHasSecondLine(row.hasSubtitle, row.unread, row.hasSecondLineMark)

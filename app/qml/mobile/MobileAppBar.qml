@@ -10,6 +10,8 @@ Rectangle {
     property alias titleExtras: titleRow.data
     property alias actions: actionRow.data
     property bool titleTappable: false
+    // The title in the middle of the bar rather than after the back button.
+    property bool centredTitle: false
     signal back()
     signal titleTapped()
     implicitHeight: 56
@@ -26,6 +28,9 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: L10n.rightToLeft ? "›" : "‹"
         font.pixelSize: 30
+        // The style's own ink is dark whatever the theme.
+        palette.windowText: AppTheme.onSurface
+        palette.buttonText: AppTheme.onSurface
         ToolTip.text: L10n.t("返回")
         ToolTip.visible: hovered
         Accessible.name: L10n.t("返回")
@@ -35,7 +40,10 @@ Rectangle {
     readonly property real titleRoom: bar.width - backButton.width - actionPill.width - 24 - 68
     Row {
         id: titleRow
-        anchors { left: backButton.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        anchors.left: bar.centredTitle ? undefined : backButton.right
+        anchors.leftMargin: 4
+        anchors.horizontalCenter: bar.centredTitle ? parent.horizontalCenter : undefined
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         Text {
             objectName: "mobile-bar-title"

@@ -56,6 +56,8 @@ Rectangle {
                 objectName: "mobile-contacts-tab"
                 title: L10n.t("联系")
                 actions: [
+                    ReceivedEntry { homeModel: home.model.home },
+                    ReceivedEntry { homeModel: home.model.home; notes: true },
                     MobileMomentsEntry { homeModel: home.model.home },
                     ToolButton {
                         flat: true

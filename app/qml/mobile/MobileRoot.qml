@@ -21,6 +21,8 @@ StackView {
             return broadcastPage.createObject(null, { key: key })
         if (["moments", "moment", "friend-moments", "friend-notes", "feed-note", "received-note"].includes(key[0]))
             return momentPage.createObject(null, { key: key })
+        if (key[0] === "received-links" || key[0] === "received-notes")
+            return receivedPage.createObject(null, { notes: key[0] === "received-notes" })
         if (key[0] === "favorites" || key[0] === "fav")
             return favoritesPage.createObject(null, { key: key })
         if (key[0] === "requests")
@@ -153,6 +155,15 @@ StackView {
     Component {
         id: groupDraftPage
         MobileGroupDraftPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: receivedPage
+        MobileReceivedPage {
+            id: received
+            property bool notes: false
+            model: stack.appRoot.newReceivedList(stack.homeModel.home, notes, received)
+            onBack: stack.homeModel.pages.pop()
+        }
     }
     Component {
         id: momentPage

@@ -55,6 +55,17 @@ class HomeScreen {
     return item;
   }
 
+  // The phone's pages in the theme, with the dialogs above them; its
+  // homeModel is the mobile home's model.
+  QObject* showMobileRoot(bool dark) {
+    return showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                    "  required property QtObject appRoot\n"
+                    "  readonly property QtObject homeModel: mobile.homeModel\n"
+                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                    "  DialogLayer { anchors.fill: parent }\n}\n",
+                    dark);
+  }
+
   void save(const QString& name, bool dark) {
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());

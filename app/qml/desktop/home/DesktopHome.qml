@@ -176,6 +176,25 @@ Rectangle {
                         DesktopCalls { id: callsColumn; model: home.appRoot.newCalls(home.model, callsColumn) }
                     }
                 }
+                Loader {
+                    id: receivedList
+                    objectName: "home-received-list"
+                    readonly property bool shown: (home.model.section === "links" || home.model.section === "notes")
+                                                  && home.model.accountUid !== ""
+                    // A fresh column for each sub-account and each of the two lists.
+                    property string madeFor: home.model.accountUid + "/" + home.model.section
+                    onMadeForChanged: { sourceComponent = null; sourceComponent = receivedListPage }
+                    anchors.fill: parent
+                    active: shown
+                    sourceComponent: receivedListPage
+                    Component {
+                        id: receivedListPage
+                        DesktopReceivedColumn {
+                            id: receivedColumn
+                            model: home.appRoot.newReceivedList(home.model, home.model.section === "notes", receivedColumn)
+                        }
+                    }
+                }
                 // The sections whose list column is built; the others show an empty list.
                 readonly property var builtSections: [
                     "chats",
@@ -184,6 +203,8 @@ Rectangle {
                     "moments",
                     "settings",
                     "favorites",
+                    "links",
+                    "notes",
                 ]
                 DesktopEmpty {
                     visible: !listColumn.builtSections.includes(home.model.section)
