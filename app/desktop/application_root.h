@@ -150,6 +150,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE QObject* newMnemonicPage(QObject* home, QObject* page);
   Q_INVOKABLE QObject* newMoveOut(QObject* page);
   Q_INVOKABLE QObject* newMoveIn(QObject* home, QObject* page);
+  // The same on the phone, whose finished move goes back to its home.
+  Q_INVOKABLE QObject* newMobileMoveOut(QObject* page);
+  Q_INVOKABLE QObject* newMobileMoveIn(QObject* page);
   // The contact copy of an account of the current identity (by uid; the
   // current sub-account for ""): its code to scan, and on the receiving
   // side the progress of the copy. Owned by their page.
@@ -170,6 +173,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The chat backup page of a pane key, owned by the page; none when its
   // account, backup or chat is not there.
   Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
+  // The same on the phone, whose pages go back one page when they end.
+  Q_INVOKABLE QObject* newMobileBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE QObject* newContacts(QObject* home, QObject* page);
   Q_INVOKABLE QObject* newMoments(QObject* home, QObject* page);
@@ -279,6 +284,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   GroupPtr currentGroup(const QString& gid) const;
   // The current identity's sub-account of that uid, the current one for "".
   AccountPtr identityAccount(const QString& uid) const;
+  QObject* backupPage(QObject* home, const QStringList& key, QObject* page,
+                      std::function<void(const QStringList&)> leave);
   GroupInfoServices groupInfoServices();
   // The presentation's media viewer; none off the desktop's UI host.
   ChatSheets* chatSheets() const;

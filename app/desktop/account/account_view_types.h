@@ -10,6 +10,8 @@
 #include "desktop/account/contact_copy_progress_model.h"
 #include "desktop/account/hold_to_reveal.h"
 #include "desktop/account/mnemonic_page_model.h"
+#include "desktop/account/move_in_model.h"
+#include "desktop/account/move_out_flow.h"
 #include "desktop/add_friend/my_qr_model.h"
 #include "desktop/home/account_switcher_model.h"
 #include "desktop/onboarding/welcome_model.h"
@@ -72,6 +74,20 @@ struct MnemonicPage {
   Q_GADGET
   QML_FOREIGN(velaro::app::MnemonicPageModel)
   QML_NAMED_ELEMENT(MnemonicPageModel)
+  QML_UNCREATABLE("made by the application root for the page")
+};
+
+struct MoveOut {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MoveOutFlow)
+  QML_NAMED_ELEMENT(MoveOutFlow)
+  QML_UNCREATABLE("made by the application root for the page")
+};
+
+struct MoveIn {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MoveInModel)
+  QML_NAMED_ELEMENT(MoveInModel)
   QML_UNCREATABLE("made by the application root for the page")
 };
 

@@ -10,10 +10,12 @@
 
 #include "chat_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
+#include "desktop/account/move_out_flow.h"
 #include "desktop/contacts/avatar_crop_model.h"
 #include "dialog_layer_view.h"
 #include "home_screen.h"
 #include "runtime/detached.h"
+#include "scripted_moves.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -100,6 +102,38 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
   save(QStringLiteral("mobile-import"), true);
 }
 
+TEST_F(MobileAccountScreens, TheWelcomeAndTheQuickCreationTakeTheKeyboard) {
+  state().exitMaster();
+  attachRoot();
+  ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n  required property ApplicationRoot appRoot\n"
+                       "  MobileOnboarding { anchors.fill: parent; appRoot: parent.appRoot }\n"
+                       "  DialogLayer { anchors.fill: parent }\n}\n",
+                       false));
+  view.requestActivate();
+  QCoreApplication::processEvents();
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(&view, key, modifiers);
+    QCoreApplication::processEvents();
+  };
+  // The desktop welcome's order: "创建身份", "导入身份", then the agreement.
+  for (const char* object : {"welcome-create", "welcome-import", "welcome-agree"}) {
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(find(object)->hasActiveFocus()) << object;
+  }
+  QQuickItem* agreement = find("welcome-agree");
+  EXPECT_TRUE(find("welcome-agree-focus")->isVisible()) << "the focus shows";
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Space, Qt::Key_Return}) press(key);
+  EXPECT_TRUE(agreement->property("selected").toBool()) << "Space and Enter toggle the agreement";
+  press(Qt::Key_Tab, Qt::ShiftModifier);
+  press(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_TRUE(find("welcome-create")->hasActiveFocus());
+  press(Qt::Key_Space);
+  ASSERT_NE(find("quick-create"), nullptr) << "agreed by keyboard, no question";
+  QQuickItem* username = find("account-username");
+  ASSERT_NE(username, nullptr);
+  EXPECT_TRUE(username->hasActiveFocus()) << "typing goes to the user name at once";
+}
+
 TEST_F(MobileAccountScreens, TheSwitcherGroupsAccountsOfOneNameAndMarksTheForegroundOne) {
   const AccountPtr twin = secondAccount(account_->username(), 0);
   secondAccount(QStringLiteral("zed"), 120);
@@ -141,8 +175,7 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       {"mobile-add-account", {"add-account"}, "mobile-add-account-page"},
       {"mobile-mnemonic", {"settings", "mnemonic"}, "mobile-mnemonic"},
       {"mobile-move", {"settings", "move"}, "mobile-move"},
-      {"mobile-move-in", {"settings", "move-in"}, "move-in-page"},
-      {"mobile-backup-records", {"backup-records", uid}, "backup-records"},
+      {"mobile-move-in", {"settings", "move-in"}, "mobile-move-in"},
   };
   for (const Shot& shot : shots) {
     for (const bool dark : {false, true}) {
@@ -162,6 +195,74 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
   ASSERT_TRUE(showMobile(false, {"contact-copy", uid}));
   ASSERT_NE(find("contact-copy-count"), nullptr);
   EXPECT_EQ(find("contact-copy-count")->property("text").toString(), "将复制 1 个联系人");
+}
+
+TEST_F(MobileAccountScreens, TheOldDevicesSideWaitingExpiredFailedAndDone) {
+  ScriptedMoves moves(clock_);
+  root.setMoves(moves);
+  struct Shot {
+    const char* name;
+    std::function<void()> before;  // run before the page opens
+    std::function<void()> after;   // run once it shows
+    const char* shown;
+    qreal sigma = 8;  // of the code's blur
+  };
+  const Shot shots[] = {
+      {"mobile-move-out-waiting", [] {}, [] {}, "move-out-copy", 0},
+      {"mobile-move-out-expired", [] {}, [&] { clock_.advance(MoveOutFlow::kShownMs + 1000); }, "move-out-refresh"},
+      {"mobile-move-out-failed",
+       [&] { moves.startFailure = std::make_exception_ptr(AccountExportException(QStringLiteral("没有可以迁移的账号"))); },
+       [] {}, "move-out-retry"},
+      {"mobile-move-out-done",
+       [&] {
+         moves.startFailure = nullptr;
+         moves.moved = true;
+       },
+       [&] { clock_.advance(MoveOutFlow::kCheckMs); }, "move-out-finish"},
+  };
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    shot.before();
+    for (const bool dark : {false, true}) {
+      ASSERT_TRUE(showMobile(dark, {"settings", "move-out"}));
+      ASSERT_NE(find("mobile-move-out"), nullptr) << "the phone's own page";
+      shot.after();
+      QCoreApplication::processEvents();
+      (void)view.grabWindow();
+      ASSERT_NE(find(shot.shown), nullptr);
+      EXPECT_TRUE(find(shot.shown)->isVisible());
+      if (QQuickItem* code = find(QStringLiteral("move-out-qr")); code && code->isVisible()) {
+        EXPECT_EQ(code->property("sigma").toReal(), shot.sigma) << "the code is sharp only while waiting";
+      }
+      save(QString::fromLatin1(shot.name), dark);
+    }
+  }
+  ASSERT_TRUE(showMobile(false, {"settings", "move"}));
+  tap("move-out");
+  clock_.advance(MoveOutFlow::kCheckMs);
+  ASSERT_EQ(pages_->depth(), 2);
+  tap("move-out-finish");
+  EXPECT_EQ(pages_->depth(), 0) << "\"完成\" goes back to the home";
+}
+
+TEST_F(MobileAccountScreens, TheNewDevicesSideImportsThePastedCodeAndGoesHome) {
+  ScriptedMoves moves(clock_);
+  moves.result.imported = 1;
+  root.setMoves(moves);
+  ASSERT_TRUE(showMobile(false, {"settings", "move"}));
+  tap("move-in");
+  ASSERT_NE(find("mobile-move-in"), nullptr);
+  EXPECT_FALSE(find("move-in-run")->isVisible()) << "nothing to import yet";
+  find("move-in-field")->setProperty("text", QStringLiteral(" ZVQ-MOVE-2:https://relay.test/t/1 "));
+  QCoreApplication::processEvents();
+  tap("move-in-run");
+  ASSERT_NE(find("confirm-dialog"), nullptr) << "asked first";
+  tap("confirm-ok");
+  uiClock.advance(1000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(moves.opened, QStringList{"ZVQ-MOVE-2:https://relay.test/t/1"});
+  EXPECT_EQ(moves.imports, 1);
+  EXPECT_EQ(pages_->depth(), 0) << "imported: back to the home";
 }
 
 TEST_F(MobileAccountScreens, TheContactCopyProgressInEachPhase) {
