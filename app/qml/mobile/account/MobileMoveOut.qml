@@ -29,7 +29,7 @@ Rectangle {
 
             Item { visible: page.codeShown; width: 1; height: 8 }
             Rectangle {
-                objectName: "move-out-card"
+                objectName: "move-out-code"
                 visible: page.codeShown
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 272; height: 272; radius: 16

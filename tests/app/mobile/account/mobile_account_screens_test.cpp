@@ -10,12 +10,11 @@
 
 #include "chat_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
-#include "desktop/account/move_out_flow.h"
 #include "desktop/contacts/avatar_crop_model.h"
 #include "dialog_layer_view.h"
 #include "home_screen.h"
 #include "runtime/detached.h"
-#include "scripted_moves.h"
+#include "move_out_shots.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -200,28 +199,8 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
 TEST_F(MobileAccountScreens, TheOldDevicesSideWaitingExpiredFailedAndDone) {
   ScriptedMoves moves(clock_);
   root.setMoves(moves);
-  struct Shot {
-    const char* name;
-    std::function<void()> before;  // run before the page opens
-    std::function<void()> after;   // run once it shows
-    const char* shown;
-    qreal sigma = 8;  // of the code's blur
-  };
-  const Shot shots[] = {
-      {"mobile-move-out-waiting", [] {}, [] {}, "move-out-copy", 0},
-      {"mobile-move-out-expired", [] {}, [&] { clock_.advance(MoveOutFlow::kShownMs + 1000); }, "move-out-refresh"},
-      {"mobile-move-out-failed",
-       [&] { moves.startFailure = std::make_exception_ptr(AccountExportException(QStringLiteral("没有可以迁移的账号"))); },
-       [] {}, "move-out-retry"},
-      {"mobile-move-out-done",
-       [&] {
-         moves.startFailure = nullptr;
-         moves.moved = true;
-       },
-       [&] { clock_.advance(MoveOutFlow::kCheckMs); }, "move-out-finish"},
-  };
-  for (const Shot& shot : shots) {
-    SCOPED_TRACE(shot.name);
+  for (const MoveOutShot& shot : moveOutShots(moves, clock_)) {
+    SCOPED_TRACE(shot.phase.toStdString());
     shot.before();
     for (const bool dark : {false, true}) {
       ASSERT_TRUE(showMobile(dark, {"settings", "move-out"}));
@@ -229,12 +208,8 @@ TEST_F(MobileAccountScreens, TheOldDevicesSideWaitingExpiredFailedAndDone) {
       shot.after();
       QCoreApplication::processEvents();
       (void)view.grabWindow();
-      ASSERT_NE(find(shot.shown), nullptr);
-      EXPECT_TRUE(find(shot.shown)->isVisible());
-      if (QQuickItem* code = find(QStringLiteral("move-out-qr")); code && code->isVisible()) {
-        EXPECT_EQ(code->property("sigma").toReal(), shot.sigma) << "the code is sharp only while waiting";
-      }
-      save(QString::fromLatin1(shot.name), dark);
+      expectMoveOutShown(shot, find(shot.shown), find(QStringLiteral("move-out-qr")));
+      save(QStringLiteral("mobile-move-out-") + shot.phase, dark);
     }
   }
   ASSERT_TRUE(showMobile(false, {"settings", "move"}));
