@@ -131,6 +131,9 @@ TEST_F(MobileAccountScreens, TheWelcomeAndTheQuickCreationTakeTheKeyboard) {
   QQuickItem* username = find("account-username");
   ASSERT_NE(username, nullptr);
   EXPECT_TRUE(username->hasActiveFocus()) << "typing goes to the user name at once";
+  tap("advanced-create");
+  ASSERT_NE(find("create-master-note"), nullptr);
+  EXPECT_TRUE(find("create-master-note")->hasActiveFocus()) << "and on the advanced creation to the note";
 }
 
 TEST_F(MobileAccountScreens, TheSwitcherGroupsAccountsOfOneNameAndMarksTheForegroundOne) {
