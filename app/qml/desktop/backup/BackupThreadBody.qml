@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // Under a backed-up chat's header, on the desktop and the phone alike: the
-// read-only note, the search and the bubbles it keeps, newest at the bottom.
+// read-only note, the search and the bubbles it keeps, newest at the bottom;
+// a right click or a long press on a text offers "复制".
 Item {
     id: body
     required property BackupThreadModel model
@@ -75,6 +76,18 @@ Item {
                     model: row.bubble
                     // Bubbles measure their width against the column, not the window.
                     windowWidth: list.width
+                }
+                // A finger's long press opens the menu a right click opens; above
+                // the bubble, which takes the press itself.
+                Item {
+                    anchors.fill: shown
+                    TapHandler {
+                        objectName: "backup-message-press"
+                        onLongPressed: {
+                            const at = shown.mapToItem(null, point.position.x, point.position.y)
+                            row.bubble.menuAt(at.x, at.y)
+                        }
+                    }
                 }
             }
         }

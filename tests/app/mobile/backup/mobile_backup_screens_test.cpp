@@ -121,6 +121,14 @@ TEST_F(MobileBackupScreens, TheRecordsAndABackedUpChatLightAndDark) {
     save(QStringLiteral("mobile-backup-thread"), dark);
     mobilePages().clear();
   }
+  showPages(false, {{"backup-thread", id, "S-peer"}});
+  const QString first = archive_->backups.front().threads.first().messages->first().id();
+  QObject* press = find("message-" + first)->findChild<QObject*>(QStringLiteral("backup-message-press"));
+  ASSERT_NE(press, nullptr);
+  ASSERT_TRUE(QMetaObject::invokeMethod(press, "longPressed"));
+  settle();
+  ASSERT_NE(find("menu-entry-0"), nullptr) << "a long press offers the copy";
+  EXPECT_TRUE(find("menu-entry-0")->isVisible());
   for (const bool dark : {false, true}) {
     showPages(dark, {{"backup-records", "u1"}});
     EXPECT_TRUE(shown("backup-records-empty"));
