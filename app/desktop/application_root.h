@@ -242,6 +242,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_INVOKABLE MnemonicPageModel* newMnemonicPage(QObject* home, QObject* page);
   Q_INVOKABLE MoveOutFlow* newMoveOut(QObject* page);
   Q_INVOKABLE MoveInModel* newMoveIn(QObject* home, QObject* page);
+  // The same on the phone, whose finished move goes back to its home.
+  Q_INVOKABLE MoveOutFlow* newMobileMoveOut(QObject* page);
+  Q_INVOKABLE MoveInModel* newMobileMoveIn(QObject* page);
   // The contact copy of an account of the current identity (by uid; the
   // current sub-account for ""): its code to scan, and on the receiving
   // side the progress of the copy. Owned by their page.
@@ -262,6 +265,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The chat backup page of a pane key, owned by the page; none when its
   // account, backup or chat is not there.
   Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
+  // The same on the phone, whose pages go back one page when they end.
+  Q_INVOKABLE QObject* newMobileBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
   Q_INVOKABLE ContactListModel* newContacts(QObject* home, QObject* page);
   Q_INVOKABLE MomentsPaneModel* newMoments(QObject* home, QObject* page);
@@ -384,6 +389,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   GroupPtr currentGroup(const QString& gid) const;
   // The current identity's sub-account of that uid, the current one for "".
   AccountPtr identityAccount(const QString& uid) const;
+  QObject* backupPage(QObject* home, const QStringList& key, QObject* page,
+                      std::function<void(const QStringList&)> leave);
   GroupInfoServices groupInfoServices();
   // The presentation's media viewer; none off the desktop's UI host.
   ChatSheets* chatSheets() const;

@@ -8,6 +8,7 @@
 #include "desktop/account/move_in_model.h"
 #include "desktop/account/move_out_flow.h"
 #include "desktop/backup/backup_pages.h"
+#include "desktop/chat/chat_page_hooks.h"
 #include "desktop/home/home_model.h"
 
 namespace velaro::app {
@@ -45,7 +46,17 @@ MoveOutFlow* ApplicationRoot::newMoveOut(QObject* page) {
 MoveInModel* ApplicationRoot::newMoveIn(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->master() || !homeModel || !page) return nullptr;
-  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, *homeModel, state_->master()), page);
+  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, closingPane(*homeModel), state_->master()), page);
+}
+
+MoveOutFlow* ApplicationRoot::newMobileMoveOut(QObject* page) {
+  if (!state_ || !state_->master() || !page) return nullptr;
+  return handTo(new MoveOutFlow(*moves_, *clock_, *ui_, clipboard_, state_->master(), [] { mobilePages().clear(); }), page);
+}
+
+MoveInModel* ApplicationRoot::newMobileMoveIn(QObject* page) {
+  if (!state_ || !state_->master() || !page) return nullptr;
+  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, [] { mobilePages().clear(); }, state_->master()), page);
 }
 
 AccountPtr ApplicationRoot::identityAccount(const QString& uid) const {
@@ -71,10 +82,24 @@ ContactCopyProgressModel* ApplicationRoot::newContactCopyProgress(const QString&
 
 QObject* ApplicationRoot::newBackupPage(QObject* home, const QStringList& key, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
+  return homeModel ? backupPage(home, key, page, openInPane(*homeModel)) : nullptr;
+}
+
+QObject* ApplicationRoot::newMobileBackupPage(QObject* home, const QStringList& key, QObject* page) {
+  return backupPage(home, key, page, [](const QStringList&) { mobilePages().pop(); });
+}
+
+QObject* ApplicationRoot::backupPage(QObject* home, const QStringList& key, QObject* page,
+                                     std::function<void(const QStringList&)> leave) {
+  auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !homeModel || !page) return nullptr;
-  const BackupPageServices services{
-      .state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel, .clipboard = clipboard_};
-  QObject* model = makeBackupPage(services, key);
+  BackupPageServices services{.state = *state_,
+                              .ui = *ui_,
+                              .clock = *clock_,
+                              .home = *homeModel,
+                              .clipboard = clipboard_,
+                              .leave = std::move(leave)};
+  QObject* model = makeBackupPage(std::move(services), key);
   return model ? handTo(model, page) : nullptr;
 }
 

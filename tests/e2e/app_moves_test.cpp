@@ -160,7 +160,7 @@ TEST_F(AppMovesE2E, TheMovePagesCarryTheAccountsAndTheOldPageSeesThemTakenOver) 
   ASSERT_EQ(out.phase(), MoveOutFlow::Phase::waiting) << out.failureText().toStdString();
   out.copyCode();
 
-  MoveInModel in(freshMoves, freshUi, clipboard, freshHome, arrival);
+  MoveInModel in(freshMoves, freshUi, clipboard, closingPane(freshHome), arrival);
   freshUi.confirmAnswers = {true};
   in.paste();
   ASSERT_TRUE(waitFor([&] { return !in.busy(); }));

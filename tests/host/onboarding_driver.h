@@ -110,34 +110,21 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
 
 // From the welcome step to the home of the test build, read from its
 // accessibility tree: agrees, then creates an identity quickly with the
-// user name and note, by the keyboard (the desktop's welcome) or by taps
-// (the phone's, whose agreement box is a touch control). The failure, or ""
-// once the home is shown; the program's output collects in seen.
+// user name and note, all by the keyboard, on the desktop's welcome and the
+// phone's alike. The failure, or "" once the home is shown; the program's
+// output collects in seen.
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
                                            QString& seen,
-                                           const QString& homeObject = QStringLiteral("rail-settings"),
-                                           bool byTaps = false) {
-  const QJsonArray welcome = windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create"));
-  if (welcome.isEmpty()) return QStringLiteral("no welcome");
+                                           const QString& homeObject = QStringLiteral("rail-settings")) {
+  if (windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
+    return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
-  if (byTaps) {
-    for (const QString& object : {QStringLiteral("welcome-agree"), QStringLiteral("welcome-create")}) {
-      if (const QString failure = tapNode(app, nodeOf(welcome, object)); !failure.isEmpty()) return failure;
-    }
-  } else {
-    // The agreement is third in the tab order; then back to "创建身份".
-    const QStringList keys = {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                              QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("shift+Tab"),
-                              QStringLiteral("shift+Tab"), QStringLiteral("space")};
-    if (const QString failure = xdotool(keys); !failure.isEmpty()) return failure;
-  }
-  // The step gives the user name the focus once it has slid in; on the phone
-  // a tap puts it there, as a finger would.
-  if (byTaps) {
-    const QJsonArray step = windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("account-username"));
-    if (const QString failure = tapNode(app, nodeOf(step, QStringLiteral("account-username"))); !failure.isEmpty())
-      return failure;
-  }
+  // The agreement is third in the tab order; then back to "创建身份".
+  const QStringList keys = {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                            QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("shift+Tab"),
+                            QStringLiteral("shift+Tab"), QStringLiteral("space")};
+  if (const QString failure = xdotool(keys); !failure.isEmpty()) return failure;
+  // The step gives the user name the focus once it has slid in.
   if (windowTree(app, seen, QStringLiteral("focused"), QStringLiteral("account-username")).isEmpty()) {
     return QStringLiteral("no quick creation");
   }

@@ -119,7 +119,7 @@ struct Person {
 inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings")) {
   person.name = name;
   return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
-                                                      homeObject, person.mobile);
+                                                      homeObject);
 }
 
 // Through the windows: the inviter copies the link under its own QR code (its

@@ -77,6 +77,20 @@ struct MnemonicPage {
   QML_UNCREATABLE("made by the application root for the page")
 };
 
+struct MoveOut {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MoveOutFlow)
+  QML_NAMED_ELEMENT(MoveOutFlow)
+  QML_UNCREATABLE("made by the application root for the page")
+};
+
+struct MoveIn {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::MoveInModel)
+  QML_NAMED_ELEMENT(MoveInModel)
+  QML_UNCREATABLE("made by the application root for the page")
+};
+
 struct Welcome {
   Q_GADGET
   QML_FOREIGN(velaro::app::WelcomeModel)

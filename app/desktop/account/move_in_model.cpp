@@ -5,9 +5,14 @@
 
 namespace velaro::app {
 
-MoveInModel::MoveInModel(AccountMoves& moves, UiHost& ui, Clipboard& clipboard, HomeModel& home,
+MoveInModel::MoveInModel(AccountMoves& moves, UiHost& ui, Clipboard& clipboard, std::function<void()> leave,
                          MasterPtr identity, QObject* parent)
-    : QObject(parent), moves_(moves), ui_(ui), clipboard_(clipboard), home_(&home), identity_(std::move(identity)) {}
+    : QObject(parent),
+      moves_(moves),
+      ui_(ui),
+      clipboard_(clipboard),
+      leave_(std::move(leave)),
+      identity_(std::move(identity)) {}
 
 void MoveInModel::setCode(const QString& code) {
   if (code == code_) return;
@@ -39,7 +44,7 @@ QCoro::Task<void> MoveInModel::runTask() {
   if (!self) co_return;
   busy_ = false;
   emit changed();
-  if (imported && home_) home_->close();
+  if (imported && leave_) leave_();
 }
 
 }  // namespace velaro::app

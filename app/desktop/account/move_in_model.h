@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "desktop/account/account_moves.h"
 #include "desktop/home/home_model.h"
@@ -14,15 +15,16 @@ namespace velaro::app {
 
 // The new device's move page: the pasted move code and its import. The
 // field keeps the code after a failure for another try; a successful import
-// returns the pane to its placeholder. Owned by its QML page.
+// leaves the page (the desktop's pane returns to its placeholder, the phone
+// to its home). Owned by its QML page.
 class MoveInModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
  public:
-  MoveInModel(AccountMoves& moves, UiHost& ui, Clipboard& clipboard, HomeModel& home, MasterPtr identity,
-              QObject* parent = nullptr);
+  MoveInModel(AccountMoves& moves, UiHost& ui, Clipboard& clipboard, std::function<void()> leave,
+              MasterPtr identity, QObject* parent = nullptr);
 
   QString code() const { return code_; }
   void setCode(const QString& code);
@@ -41,10 +43,17 @@ class MoveInModel : public QObject {
   AccountMoves& moves_;
   UiHost& ui_;
   Clipboard& clipboard_;
-  QPointer<HomeModel> home_;
+  std::function<void()> leave_;
   MasterPtr identity_;
   QString code_;
   bool busy_ = false;
 };
+
+// The desktop's way out of a move page: the pane returns to its placeholder.
+inline std::function<void()> closingPane(HomeModel& home) {
+  return [home = QPointer<HomeModel>(&home)] {
+    if (home) home->close();
+  };
+}
 
 }  // namespace velaro::app

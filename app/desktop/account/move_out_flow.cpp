@@ -29,8 +29,14 @@ QString startFailureText(const std::exception_ptr& failure) {
 }  // namespace
 
 MoveOutFlow::MoveOutFlow(AccountMoves& moves, Clock& clock, UiHost& ui, Clipboard& clipboard, MasterPtr identity,
-                         QObject* parent)
-    : QObject(parent), moves_(moves), clock_(clock), ui_(ui), clipboard_(clipboard), identity_(std::move(identity)) {
+                         std::function<void()> leave, QObject* parent)
+    : QObject(parent),
+      moves_(moves),
+      clock_(clock),
+      ui_(ui),
+      clipboard_(clipboard),
+      identity_(std::move(identity)),
+      leave_(std::move(leave)) {
   startDetached(start(), QStringLiteral("prepare the move"));
 }
 
@@ -166,6 +172,10 @@ void MoveOutFlow::regenerate() {
 void MoveOutFlow::copyCode() {
   clipboard_.setText(code());
   showSnack(ui_, QStringLiteral("已复制"));
+}
+
+void MoveOutFlow::finish() {
+  if (phase_ == Phase::done && leave_) leave_();
 }
 
 }  // namespace velaro::app

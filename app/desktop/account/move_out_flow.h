@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
+#include <functional>
 #include <optional>
 
 #include "desktop/account/account_moves.h"
@@ -35,8 +36,10 @@ class MoveOutFlow : public QObject {
   static constexpr qint64 kCheckMs = 3000;
   static constexpr qint64 kTickMs = 1000;
 
+  // leave: where "完成" goes once the move is done; the desktop's page has
+  // no such button.
   MoveOutFlow(AccountMoves& moves, Clock& clock, UiHost& ui, Clipboard& clipboard, MasterPtr identity,
-              QObject* parent = nullptr);
+              std::function<void()> leave = {}, QObject* parent = nullptr);
   ~MoveOutFlow() override;
 
   Phase phase() const { return phase_; }
@@ -53,6 +56,8 @@ class MoveOutFlow : public QObject {
   Q_INVOKABLE void regenerate();
   // "复制迁移码（新设备没有摄像头时用）".
   Q_INVOKABLE void copyCode();
+  // "完成" of a done move.
+  Q_INVOKABLE void finish();
 
  signals:
   void changed();
@@ -70,6 +75,7 @@ class MoveOutFlow : public QObject {
   UiHost& ui_;
   Clipboard& clipboard_;
   MasterPtr identity_;
+  std::function<void()> leave_;
   Phase phase_ = Phase::preparing;
   std::optional<MoveTicket> ticket_;
   std::optional<QString> code_;

@@ -27,7 +27,7 @@ BackupCreateModel::BackupCreateModel(BackupPageServices services, AccountPtr sou
     : QObject(parent),
       state_(services.state),
       ui_(services.ui),
-      home_(&services.home),
+      leave_(std::move(services.leave)),
       source_(std::move(source)),
       subscription_(services.state, [this] { refresh(); }) {
   offered_ = backupableThreads(*source_);
@@ -145,7 +145,7 @@ QCoro::Task<void> BackupCreateModel::runBackupNow() {
 }
 
 void BackupCreateModel::back() {
-  if (home_) home_->open(accountPageKey());
+  if (leave_) leave_(accountPageKey());
 }
 
 }  // namespace velaro::app

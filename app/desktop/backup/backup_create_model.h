@@ -64,7 +64,7 @@ class BackupCreateModel : public QObject {
 
   AppState& state_;
   UiHost& ui_;
-  QPointer<HomeModel> home_;
+  std::function<void(const QStringList&)> leave_;
   AccountPtr source_;
   AccountPtr target_;
   QList<ThreadPtr> offered_;

@@ -20,6 +20,7 @@ BackupRecordsModel::BackupRecordsModel(BackupPageServices services, AccountPtr a
       state_(services.state),
       ui_(services.ui),
       home_(&services.home),
+      leave_(std::move(services.leave)),
       account_(std::move(account)),
       subscription_(services.state, [this] { refresh(); }) {
   refresh();
@@ -59,7 +60,7 @@ void BackupRecordsModel::deleteBackup(const QString& backupId) {
 }
 
 void BackupRecordsModel::back() {
-  if (home_) home_->open(accountPageKey());
+  if (leave_) leave_(accountPageKey());
 }
 
 }  // namespace velaro::app

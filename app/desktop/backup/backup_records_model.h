@@ -39,6 +39,7 @@ class BackupRecordsModel : public QObject {
   AppState& state_;
   UiHost& ui_;
   QPointer<HomeModel> home_;
+  std::function<void(const QStringList&)> leave_;
   AccountPtr account_;
   BackupRowListModel rows_;
   // Last: it calls back into the members above.

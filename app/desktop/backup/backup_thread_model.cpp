@@ -35,7 +35,7 @@ BackupThreadModel::BackupThreadModel(BackupPageServices services, AccountPtr acc
       ui_(services.ui),
       clock_(services.clock),
       clipboard_(services.clipboard),
-      home_(&services.home),
+      leave_(std::move(services.leave)),
       account_(std::move(account)),
       backupId_(std::move(backupId)),
       peer_(thread.peer),
@@ -117,7 +117,7 @@ QCoro::Task<void> BackupThreadModel::runDelete() {
 }
 
 void BackupThreadModel::back() {
-  if (home_) home_->open(backupRecordsKey(account_->keys.uid));
+  if (leave_) leave_(backupRecordsKey(account_->keys.uid));
 }
 
 }  // namespace velaro::app

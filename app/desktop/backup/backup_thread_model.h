@@ -91,7 +91,7 @@ class BackupThreadModel : public QObject {
   UiHost& ui_;
   Clock& clock_;
   Clipboard& clipboard_;
-  QPointer<HomeModel> home_;
+  std::function<void(const QStringList&)> leave_;
   AccountPtr account_;
   QString backupId_;
   QString peer_;

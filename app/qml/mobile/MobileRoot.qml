@@ -33,6 +33,8 @@ StackView {
             return friendPage.createObject(null, { sid: key[1] })
         if (key[0] === "new")
             return addFriendPage.createObject(null)
+        if (["backup-create", "backup-records", "backup-thread"].includes(key[0]))
+            return backupPage.createObject(null, { key: key })
         if (["account-info", "blacklist", "contact-copy", "contact-copy-progress", "add-account"].includes(key[0]))
             return accountPage.createObject(null, { key: key })
         if (key[0] === "settings")
@@ -85,7 +87,7 @@ StackView {
     }
     Component {
         id: panePage
-        MobilePanePage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobilePanePage { onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: favoritesPage
@@ -110,6 +112,10 @@ StackView {
     Component {
         id: settingsPage
         MobileSettingsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: backupPage
+        MobileBackupPages { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: accountPage

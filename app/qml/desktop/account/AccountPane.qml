@@ -9,15 +9,13 @@ StackView {
     objectName: "account-pane"
     required property ApplicationRoot appRoot
     required property HomeModel homeModel
-    // "account", "mnemonic" or "move"; the phone opens "move-out" and "move-in" itself.
+    // "account", "mnemonic" or "move".
     required property string page
 
     function open(component) { push(component) }
 
-    initialItem: ({ account: accountPage, mnemonic: mnemonicPage, "move-out": moveOutPage, "move-in": moveInPage })[page] ?? movePage
+    initialItem: ({ account: accountPage, mnemonic: mnemonicPage })[page] ?? movePage
     Component { id: accountPage; DesktopAccountInfo { pane: stack } }
     Component { id: mnemonicPage; DesktopMnemonic { pane: stack } }
     Component { id: movePage; DesktopMove { pane: stack } }
-    Component { id: moveOutPage; DesktopMoveOut { pane: stack } }
-    Component { id: moveInPage; DesktopMoveIn { pane: stack } }
 }

@@ -10,7 +10,8 @@ OnboardingStep {
     title: L10n.t("新建身份")
     subtitle: L10n.t("身份是 24 个随机助记词，不能加好友和聊天，用来派生账号、隔离本机加密数据。")
     maxContentWidth: 440
-    StackView.onActivated: note.forceActiveFocus()
+    // Later, as on the quick creation: the phone pushes without a transition.
+    StackView.onActivated: Qt.callLater(note.forceActiveFocus)
 
     function next() { stack.push(record, { model: appRoot.newRecordMnemonic(note.text) }) }
     Component { id: record; RecordMnemonicStep { stack: createStep.stack } }

@@ -19,7 +19,9 @@ OnboardingStep {
     }
     Component { id: createMaster; CreateMasterStep { appRoot: quick.appRoot; stack: quick.stack } }
 
-    StackView.onActivated: form.focusUsername()
+    // Later: a page pushed without a transition is activated before it shows,
+    // and a hidden field takes no focus.
+    StackView.onActivated: Qt.callLater(form.focusUsername)
 
     AccountFieldsForm {
         id: form

@@ -5,7 +5,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-move"
-    required property QtObject home
+    required property HomeModel home
     signal back()
     color: AppTheme.settingsBackground
 

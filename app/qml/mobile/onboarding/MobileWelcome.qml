@@ -3,12 +3,15 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The phone's first page: the logo and title, "创建身份", the way to import
-// an identity, and the agreement box that both ask for.
+// an identity, and the agreement box that both ask for. A keyboard reaches
+// all three with Tab, in the desktop's order.
 Rectangle {
     id: welcome
     objectName: "mobile-welcome"
     required property WelcomeModel model
     color: AppTheme.dark ? AppTheme.surface : "white"
+
+    function toggleAgreement() { welcome.model.agreed = !welcome.model.agreed }
 
     Column {
         id: top
@@ -60,6 +63,11 @@ Rectangle {
                 font.pixelSize: 15 * AppTheme.textScale
                 font.weight: Font.DemiBold
                 color: AppTheme.primary
+                font.underline: activeFocus
+                activeFocusOnTab: true
+                Keys.onSpacePressed: welcome.model.go("import")
+                Keys.onReturnPressed: welcome.model.go("import")
+                Keys.onEnterPressed: welcome.model.go("import")
                 TapHandler { onTapped: welcome.model.go("import") }
                 Accessible.role: Accessible.Link
                 Accessible.name: text
@@ -78,11 +86,24 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             selected: welcome.model.agreed
             color: selected ? AppTheme.primary : "transparent"
-            TapHandler { onTapped: welcome.model.agreed = !welcome.model.agreed }
+            activeFocusOnTab: true
+            Keys.onSpacePressed: welcome.toggleAgreement()
+            Keys.onReturnPressed: welcome.toggleAgreement()
+            Keys.onEnterPressed: welcome.toggleAgreement()
+            TapHandler { onTapped: welcome.toggleAgreement() }
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: selected
-            Accessible.onToggleAction: welcome.model.agreed = !welcome.model.agreed
+            Accessible.onToggleAction: welcome.toggleAgreement()
+            Rectangle {
+                objectName: "welcome-agree-focus"
+                visible: box.activeFocus
+                anchors { fill: parent; margins: -3 }
+                radius: width / 2
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.primary
+            }
         }
         AgreementText {
             anchors.verticalCenter: parent.verticalCenter

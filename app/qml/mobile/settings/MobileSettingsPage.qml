@@ -4,7 +4,7 @@ import Sorvani.App
 // The pages of the key ("settings", name) on the phone: the settings page
 // itself for ("settings"), its choice and switch pages, the identity note's
 // edit page, the recovery phrase, account, QR and move pages, and the two
-// sides of a move under a back bar.
+// sides of a move.
 Loader {
     id: route
     objectName: "mobile-settings-page-" + (key[1] ?? "")
@@ -21,7 +21,8 @@ Loader {
         case "identity-note": return noteEdit
         case "mnemonic": return mnemonic
         case "move": return move
-        case "move-out": case "move-in": return accountPage
+        case "move-out": return moveOut
+        case "move-in": return moveIn
         case "account": return accountInfo
         case "qr": return myQr
         default: return missing
@@ -44,17 +45,12 @@ Loader {
         NoteEditScreen { id: editor; model: route.appRoot.newIdentityNoteEdit(editor); onBack: route.back() }
     }
     Component {
-        id: accountPage
-        Rectangle {
-            color: AppTheme.desktopPanel
-            MobileAppBar { id: bar; width: parent.width; onBack: route.back() }
-            AccountPane {
-                anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-                appRoot: route.appRoot
-                homeModel: route.home
-                page: route.key[1]
-            }
-        }
+        id: moveOut
+        MobileMoveOut { id: moveOutPage; flow: route.appRoot.newMobileMoveOut(moveOutPage); onBack: route.back() }
+    }
+    Component {
+        id: moveIn
+        MobileMoveIn { id: moveInPage; model: route.appRoot.newMobileMoveIn(moveInPage); onBack: route.back() }
     }
     Component {
         id: accountInfo
@@ -80,6 +76,6 @@ Loader {
     }
     Component {
         id: missing
-        MobilePanePage { appRoot: route.appRoot; home: route.home; key: route.key; onBack: route.back() }
+        MobilePanePage { key: route.key; onBack: route.back() }
     }
 }

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
-#include "desktop/account/move_out_flow.h"
 #include "home_screen.h"
-#include "scripted_moves.h"
+#include "move_out_shots.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -101,40 +100,16 @@ TEST_F(AccountScreens, TheMovePages) {
 TEST_F(AccountScreens, TheOldDevicesMovePageWaitingExpiredFailedAndDone) {
   ScriptedMoves moves(clock_);
   root.setMoves(moves);
-  struct Shot {
-    const char* name;
-    std::function<void()> before;  // run before the page opens
-    std::function<void()> after;   // run once it shows
-    const char* shown;
-    qreal sigma = 8;  // of the code's blur
-  };
-  const Shot shots[] = {
-      {"account-move-out-waiting", [] {}, [] {}, "move-out-code", 0},
-      {"account-move-out-expired", [] {}, [&] { clock_.advance(MoveOutFlow::kShownMs + 1000); }, "move-out-refresh"},
-      {"account-move-out-failed",
-       [&] { moves.startFailure = std::make_exception_ptr(AccountExportException(QStringLiteral("没有可以迁移的账号"))); },
-       [] {}, "move-out-failed"},
-      {"account-move-out-done",
-       [&] {
-         moves.startFailure = nullptr;
-         moves.moved = true;
-       },
-       [&] { clock_.advance(MoveOutFlow::kCheckMs); }, "move-out-done"},
-  };
-  for (const Shot& shot : shots) {
-    SCOPED_TRACE(shot.name);
+  for (const MoveOutShot& shot : moveOutShots(moves, clock_)) {
+    SCOPED_TRACE(shot.phase.toStdString());
     shot.before();
     for (const bool dark : {false, true}) {
       ASSERT_NE(openPage(dark, QStringLiteral("move")), nullptr);
       tap(QStringLiteral("move-out"));
       shot.after();
       QCoreApplication::processEvents();
-      ASSERT_NE(find(shot.shown), nullptr);
-      EXPECT_TRUE(find(shot.shown)->isVisible());
-      if (QQuickItem* code = find(QStringLiteral("move-out-qr")); code && code->isVisible()) {
-        EXPECT_EQ(code->property("sigma").toReal(), shot.sigma) << "the code is sharp only while waiting";
-      }
-      save(QString::fromLatin1(shot.name), dark);
+      expectMoveOutShown(shot, find(shot.shown), find(QStringLiteral("move-out-qr")));
+      save(QStringLiteral("account-move-out-") + shot.phase, dark);
     }
   }
   EXPECT_EQ(moves.ended.size(), moves.starts - 2) << "every ticket was ended; the two failed starts had none";

@@ -164,7 +164,7 @@ class MoveIn : public MovePageTest {
     home_.open({QStringLiteral("settings"), QStringLiteral("move")});
   }
   std::unique_ptr<MoveInModel> openPage() {
-    return std::make_unique<MoveInModel>(moves_, ui_, clipboard_, home_, identity_);
+    return std::make_unique<MoveInModel>(moves_, ui_, clipboard_, closingPane(home_), identity_);
   }
 };
 

@@ -23,7 +23,8 @@ class BackupPageTest : public ChatTest {
   }
 
   BackupPageServices services() {
-    return {.state = state(), .ui = ui_, .clock = clock_, .home = *home_, .clipboard = clipboard_};
+    return {.state = state(), .ui = ui_, .clock = clock_, .home = *home_, .clipboard = clipboard_,
+            .leave = openInPane(*home_)};
   }
 
   models::Message add(const AccountPtr& account, const ThreadPtr& thread, models::Message::Fields fields) {

@@ -14,6 +14,7 @@
 #include "dialog_layer_view.h"
 #include "home_screen.h"
 #include "runtime/detached.h"
+#include "move_out_shots.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -100,6 +101,41 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
   save(QStringLiteral("mobile-import"), true);
 }
 
+TEST_F(MobileAccountScreens, TheWelcomeAndTheQuickCreationTakeTheKeyboard) {
+  state().exitMaster();
+  attachRoot();
+  ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n  required property ApplicationRoot appRoot\n"
+                       "  MobileOnboarding { anchors.fill: parent; appRoot: parent.appRoot }\n"
+                       "  DialogLayer { anchors.fill: parent }\n}\n",
+                       false));
+  view.requestActivate();
+  QCoreApplication::processEvents();
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(&view, key, modifiers);
+    QCoreApplication::processEvents();
+  };
+  // The desktop welcome's order: "创建身份", "导入身份", then the agreement.
+  for (const char* object : {"welcome-create", "welcome-import", "welcome-agree"}) {
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(find(object)->hasActiveFocus()) << object;
+  }
+  QQuickItem* agreement = find("welcome-agree");
+  EXPECT_TRUE(find("welcome-agree-focus")->isVisible()) << "the focus shows";
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Space, Qt::Key_Return}) press(key);
+  EXPECT_TRUE(agreement->property("selected").toBool()) << "Space and Enter toggle the agreement";
+  press(Qt::Key_Tab, Qt::ShiftModifier);
+  press(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_TRUE(find("welcome-create")->hasActiveFocus());
+  press(Qt::Key_Space);
+  ASSERT_NE(find("quick-create"), nullptr) << "agreed by keyboard, no question";
+  QQuickItem* username = find("account-username");
+  ASSERT_NE(username, nullptr);
+  EXPECT_TRUE(username->hasActiveFocus()) << "typing goes to the user name at once";
+  tap("advanced-create");
+  ASSERT_NE(find("create-master-note"), nullptr);
+  EXPECT_TRUE(find("create-master-note")->hasActiveFocus()) << "and on the advanced creation to the note";
+}
+
 TEST_F(MobileAccountScreens, TheSwitcherGroupsAccountsOfOneNameAndMarksTheForegroundOne) {
   const AccountPtr twin = secondAccount(account_->username(), 0);
   secondAccount(QStringLiteral("zed"), 120);
@@ -141,8 +177,7 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
       {"mobile-add-account", {"add-account"}, "mobile-add-account-page"},
       {"mobile-mnemonic", {"settings", "mnemonic"}, "mobile-mnemonic"},
       {"mobile-move", {"settings", "move"}, "mobile-move"},
-      {"mobile-move-in", {"settings", "move-in"}, "move-in-page"},
-      {"mobile-backup-records", {"backup-records", uid}, "backup-records"},
+      {"mobile-move-in", {"settings", "move-in"}, "mobile-move-in"},
   };
   for (const Shot& shot : shots) {
     for (const bool dark : {false, true}) {
@@ -162,6 +197,50 @@ TEST_F(MobileAccountScreens, TheAccountPagesLightAndDark) {
   ASSERT_TRUE(showMobile(false, {"contact-copy", uid}));
   ASSERT_NE(find("contact-copy-count"), nullptr);
   EXPECT_EQ(find("contact-copy-count")->property("text").toString(), "将复制 1 个联系人");
+}
+
+TEST_F(MobileAccountScreens, TheOldDevicesSideWaitingExpiredFailedAndDone) {
+  ScriptedMoves moves(clock_);
+  root.setMoves(moves);
+  for (const MoveOutShot& shot : moveOutShots(moves, clock_)) {
+    SCOPED_TRACE(shot.phase.toStdString());
+    shot.before();
+    for (const bool dark : {false, true}) {
+      ASSERT_TRUE(showMobile(dark, {"settings", "move-out"}));
+      ASSERT_NE(find("mobile-move-out"), nullptr) << "the phone's own page";
+      shot.after();
+      QCoreApplication::processEvents();
+      (void)view.grabWindow();
+      expectMoveOutShown(shot, find(shot.shown), find(QStringLiteral("move-out-qr")));
+      save(QStringLiteral("mobile-move-out-") + shot.phase, dark);
+    }
+  }
+  ASSERT_TRUE(showMobile(false, {"settings", "move"}));
+  tap("move-out");
+  clock_.advance(MoveOutFlow::kCheckMs);
+  ASSERT_EQ(pages_->depth(), 2);
+  tap("move-out-finish");
+  EXPECT_EQ(pages_->depth(), 0) << "\"完成\" goes back to the home";
+}
+
+TEST_F(MobileAccountScreens, TheNewDevicesSideImportsThePastedCodeAndGoesHome) {
+  ScriptedMoves moves(clock_);
+  moves.result.imported = 1;
+  root.setMoves(moves);
+  ASSERT_TRUE(showMobile(false, {"settings", "move"}));
+  tap("move-in");
+  ASSERT_NE(find("mobile-move-in"), nullptr);
+  EXPECT_FALSE(find("move-in-run")->isVisible()) << "nothing to import yet";
+  find("move-in-field")->setProperty("text", QStringLiteral(" ZVQ-MOVE-2:https://relay.test/t/1 "));
+  QCoreApplication::processEvents();
+  tap("move-in-run");
+  ASSERT_NE(find("confirm-dialog"), nullptr) << "asked first";
+  tap("confirm-ok");
+  uiClock.advance(1000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(moves.opened, QStringList{"ZVQ-MOVE-2:https://relay.test/t/1"});
+  EXPECT_EQ(moves.imports, 1);
+  EXPECT_EQ(pages_->depth(), 0) << "imported: back to the home";
 }
 
 TEST_F(MobileAccountScreens, TheContactCopyProgressInEachPhase) {
