@@ -105,18 +105,4 @@ struct Hold {
   QML_UNCREATABLE("made by the recovery words' page")
 };
 
-struct MoveOut {
-  Q_GADGET
-  QML_FOREIGN(velaro::app::MoveOutFlow)
-  QML_NAMED_ELEMENT(MoveOutFlow)
-  QML_UNCREATABLE("made by the application root for the page")
-};
-
-struct MoveIn {
-  Q_GADGET
-  QML_FOREIGN(velaro::app::MoveInModel)
-  QML_NAMED_ELEMENT(MoveInModel)
-  QML_UNCREATABLE("made by the application root for the page")
-};
-
 }  // namespace velaro::app::account_view_types
