@@ -7,6 +7,7 @@
 #include "call_screens/call_page_services.h"
 #include "chat_fixture.h"
 #include "listed_media_devices.h"
+#include "relay_client/one_shot.h"
 #include "support/recording_channels.h"
 
 // What the 1:1 and the group call page tests share over the chat fixture:
@@ -70,6 +71,13 @@ class CallPageTest : public ChatTest {
     QObject::connect(screen.get(), &Screen::closeRequested, [this](bool minimized) { closes << minimized; });
     clock_.advance(0);
     return screen;
+  }
+
+  // The microphone question stays open until the test answers it.
+  std::shared_ptr<OneShot<bool>> holdMicQuestion() {
+    auto answer = std::make_shared<OneShot<bool>>();
+    micAnswer_ = [answer]() -> QCoro::Task<bool> { co_return co_await *answer; };
+    return answer;
   }
 
   // What the host's call channel got since the last look.

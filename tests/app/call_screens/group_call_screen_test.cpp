@@ -128,8 +128,7 @@ TEST_F(GroupCallScreenTest, AStartThatCannotRunClosesThePageWithItsReason) {
 }
 
 TEST_F(GroupCallScreenTest, HangingUpBeforeTheCallExistsLeavesItUnstarted) {
-  auto answer = std::make_shared<OneShot<bool>>();
-  micAnswer_ = [answer]() -> QCoro::Task<bool> { co_return co_await *answer; };
+  auto answer = holdMicQuestion();
   AccountPtr account = account_;
   GroupPtr group = group_;
   auto screen = open([this, account, group] { return calls_->join(account, group); });
