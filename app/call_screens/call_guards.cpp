@@ -30,7 +30,9 @@ void callGuardsMark(QSet<const AppState*>& pages, const AppState& state, bool op
 
 bool callScreenOpen(const AppState& state) { return callGuardsOpenPages().contains(&state); }
 
-void setCallScreenOpen(const AppState& state, bool open) { callGuardsMark(callGuardsOpenPages(), state, open); }
+void setCallScreenOpen(const AppState& state, bool open) {
+  callGuardsMark(callGuardsOpenPages(), state, open);
+}
 
 bool groupCallScreenOpen(const AppState& state) { return callGuardsOpenGroupPages().contains(&state); }
 
@@ -62,6 +64,10 @@ QCoro::Task<bool> micGranted(const AppState& state) {
   const calls::MicPermission& permission = state.micPermission();
   if (!permission) co_return true;
   co_return co_await permission();
+}
+
+void showMicRefused(UiHost& ui) {
+  showSnack(ui, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
 }
 
 }  // namespace velaro::app

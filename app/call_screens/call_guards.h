@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QString>
 #include <qcoro/qcorotask.h>
+
+#include <QPointer>
+#include <QString>
 #include <optional>
 
 #include "state/app_state.h"
@@ -33,5 +35,21 @@ bool canCallFriend(const AppState& state, UiHost& ui, const models::Friend& cont
 // Whether a call may use the microphone: the platform's answer where it asks
 // for the permission, yes where it does not.
 QCoro::Task<bool> micGranted(const AppState& state);
+// The snack bar of a call refused the microphone.
+void showMicRefused(UiHost& ui);
+
+// Answers the ringing call of either service once the microphone may be
+// used; refused it, says so (while the page is still there) and declines.
+template <typename Service>
+QCoro::Task<void> acceptWithMicPermission(const AppState& state, UiHost& ui, Service& calls,
+                                          QPointer<QObject> page) {
+  const bool granted = co_await micGranted(state);
+  if (granted) {
+    co_await calls.accept();
+    co_return;
+  }
+  if (page) showMicRefused(ui);
+  co_await calls.decline();
+}
 
 }  // namespace velaro::app

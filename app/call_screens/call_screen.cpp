@@ -68,7 +68,7 @@ QCoro::Task<void> CallScreen::startCall(CallStart start) {
   const bool granted = co_await micGranted(services_.state);
   if (!self) co_return;
   if (!granted) {
-    showSnack(ui, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
+    showMicRefused(ui);
     close();
     starting_ = false;
     onChanged();
@@ -166,22 +166,11 @@ QCoro::Task<void> CallScreen::run(std::function<QCoro::Task<void>()> action, QSt
   rebuild();
 }
 
-QCoro::Task<void> CallScreen::acceptWithPermission() {
-  QPointer<CallScreen> self(this);
-  UiHost& ui = services_.ui;
-  CallService& calls = services_.calls;
-  const bool granted = co_await micGranted(services_.state);
-  if (granted) {
-    co_await calls.accept();
-    co_return;
-  }
-  if (self) showSnack(ui, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
-  co_await calls.decline();
-}
-
 void CallScreen::accept() {
-  startDetached(run([this] { return acceptWithPermission(); }, QStringLiteral("接听失败：{p0}")),
-                QStringLiteral("call accept"));
+  startDetached(
+      run([this] { return acceptWithMicPermission(services_.state, services_.ui, services_.calls, this); },
+          QStringLiteral("接听失败：{p0}")),
+      QStringLiteral("call accept"));
 }
 
 void CallScreen::decline() {
@@ -230,11 +219,11 @@ QCoro::Task<void> CallScreen::switchSpeaker(bool on) {
              QStringLiteral("操作失败：{p0}"));
 }
 
-CallSpeakerButton* CallScreen::speakerButton() {
+CallSpeakerModel* CallScreen::speakerButton() {
   if (speakerButton_) return speakerButton_.get();
   router_ = std::make_unique<PlatformAudioRouter>(services_.mediaDevices);
   QPointer<CallScreen> self(this);
-  speakerButton_ = std::make_unique<CallSpeakerButton>(*router_, services_.clock, [self](bool on) {
+  speakerButton_ = std::make_unique<CallSpeakerModel>(*router_, services_.clock, [self](bool on) {
     return self ? self->switchSpeaker(on) : callScreenStep([] {});
   });
   speakerButton_->setSpeaker(speaker());

@@ -10,7 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "call_screens/call_speaker_button.h"
+#include "call_screens/call_page_services.h"
+#include "call_screens/call_speaker_model.h"
 #include "call_screens/room_call_pages.h"
 #include "runtime/clock.h"
 #include "services/calls/call_device.h"
@@ -38,16 +39,7 @@ struct CallView {
   bool canAdd = false;
 };
 
-struct CallScreenServices {
-  AppState& state;
-  CallService& calls;
-  CallDevice& device;
-  UiHost& ui;
-  Clock& clock;
-  RoomCallPages& rooms;
-  // Lists the audio outputs for the speaker button.
-  MediaDevices& mediaDevices;
-};
+using CallScreenServices = CallPageServices<CallService>;
 
 // Places the outgoing call, e.g. CallService::startCall for the friend.
 using CallStart = std::function<QCoro::Task<void>()>;
@@ -73,7 +65,7 @@ class CallScreen : public QObject {
   Q_PROPERTY(bool ringing READ ringing NOTIFY changed)
   Q_PROPERTY(bool speaker READ speaker NOTIFY changed)
   // Made when a view first asks for it.
-  Q_PROPERTY(QObject* speakerButton READ speakerButton CONSTANT)
+  Q_PROPERTY(CallSpeakerModel* speakerButton READ speakerButton CONSTANT)
 
  public:
   // With a start, the page places the call itself once the microphone may
@@ -101,7 +93,7 @@ class CallScreen : public QObject {
   bool canAdd() const { return view_.canAdd; }
   bool ringing() const;
   bool speaker() const { return view_.info && view_.info->speaker; }
-  CallSpeakerButton* speakerButton();
+  CallSpeakerModel* speakerButton();
 
   Q_INVOKABLE void accept();
   Q_INVOKABLE void decline();
@@ -131,7 +123,6 @@ class CallScreen : public QObject {
  private:
   QCoro::Task<void> startCall(CallStart start);
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> action, QString failure);
-  QCoro::Task<void> acceptWithPermission();
   QCoro::Task<void> pickMembers();
   QCoro::Task<void> switchSpeaker(bool on);
   void onChanged();
@@ -155,7 +146,7 @@ class CallScreen : public QObject {
   Timer ticker_;
   Timer closeTimer_;
   std::unique_ptr<PlatformAudioRouter> router_;
-  std::unique_ptr<CallSpeakerButton> speakerButton_;
+  std::unique_ptr<CallSpeakerModel> speakerButton_;
 };
 
 }  // namespace velaro::app::calls

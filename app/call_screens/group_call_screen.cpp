@@ -79,7 +79,7 @@ QCoro::Task<void> GroupCallScreen::begin(GroupCallStart start) {
   const bool granted = co_await micGranted(services_.state);
   if (!self) co_return;
   if (!granted) {
-    showSnack(ui, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
+    showMicRefused(ui);
     close();
   } else if (!startCancelled_) {
     try {
@@ -208,21 +208,11 @@ void GroupCallScreen::close(bool minimized) {
   emit closeRequested(minimized);
 }
 
-QCoro::Task<void> GroupCallScreen::acceptWithPermission() {
-  QPointer<GroupCallScreen> self(this);
-  UiHost& ui = services_.ui;
-  GroupCallService& calls = services_.calls;
-  const bool granted = co_await micGranted(services_.state);
-  if (granted) {
-    co_await calls.accept();
-    co_return;
-  }
-  if (self) showSnack(ui, t(QStringLiteral("没有麦克风权限，请到系统设置中开启")));
-  co_await calls.decline();
-}
-
 void GroupCallScreen::accept() {
-  startDetached(groupCallFailing(services_.ui, this, acceptWithPermission()), QStringLiteral("gcall accept"));
+  startDetached(
+      groupCallFailing(services_.ui, this,
+                       acceptWithMicPermission(services_.state, services_.ui, services_.calls, this)),
+      QStringLiteral("gcall accept"));
 }
 
 void GroupCallScreen::decline() {
@@ -247,11 +237,11 @@ void GroupCallScreen::switchCamera() { services_.calls.switchCamera(); }
 
 void GroupCallScreen::setSpeaker(bool on) { services_.calls.setSpeaker(on); }
 
-CallSpeakerButton* GroupCallScreen::speakerButton() {
+CallSpeakerModel* GroupCallScreen::speakerButton() {
   if (speakerButton_) return speakerButton_.get();
   router_ = std::make_unique<PlatformAudioRouter>(services_.mediaDevices);
   QPointer<GroupCallScreen> self(this);
-  speakerButton_ = std::make_unique<CallSpeakerButton>(*router_, services_.clock, [self](bool on) -> QCoro::Task<void> {
+  speakerButton_ = std::make_unique<CallSpeakerModel>(*router_, services_.clock, [self](bool on) -> QCoro::Task<void> {
     if (self) self->setSpeaker(on);
     co_return;
   });

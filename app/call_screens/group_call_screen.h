@@ -10,9 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "call_screens/call_speaker_button.h"
+#include "call_screens/call_page_services.h"
+#include "call_screens/call_speaker_model.h"
 #include "call_screens/group_call_members.h"
-#include "call_screens/group_call_tiles.h"
+#include "call_screens/group_call_tile_list_model.h"
 #include "call_screens/room_call_pages.h"
 #include "runtime/clock.h"
 #include "services/calls/audio_routes.h"
@@ -26,17 +27,7 @@
 // output to its seat, and asks to close once the service holds no call.
 namespace velaro::app::calls {
 
-struct GroupCallScreenServices {
-  AppState& state;
-  GroupCallService& calls;
-  CallDevice& device;
-  UiHost& ui;
-  Clock& clock;
-  // Its picker chooses whom to ring more.
-  RoomCallPages& rooms;
-  // Lists the audio outputs for the speaker button.
-  MediaDevices& mediaDevices;
-};
+using GroupCallScreenServices = CallPageServices<GroupCallService>;
 
 // Starts or joins the call, e.g. GroupCallService::start for the group.
 using GroupCallStart = std::function<QCoro::Task<void>()>;
@@ -56,7 +47,7 @@ class GroupCallScreen : public QObject {
   Q_PROPERTY(QString inviterName READ inviterName NOTIFY changed)
   Q_PROPERTY(bool hasInvites READ hasInvites NOTIFY changed)
   // The own tile first, then one per seat.
-  Q_PROPERTY(QObject* tiles READ tiles CONSTANT)
+  Q_PROPERTY(GroupCallTileListModel* tiles READ tiles CONSTANT)
   // A video call of two: the other fills the area, the own tile lies over it.
   Q_PROPERTY(bool twoUp READ twoUp NOTIFY changed)
   // The phone shows an active call of two over the whole page.
@@ -64,9 +55,9 @@ class GroupCallScreen : public QObject {
   // The other person's name in a call of two.
   Q_PROPERTY(QString otherName READ otherName NOTIFY changed)
   // Made when a view first asks for it; it reacts while the call is active.
-  Q_PROPERTY(QObject* speakerButton READ speakerButton CONSTANT)
+  Q_PROPERTY(CallSpeakerModel* speakerButton READ speakerButton CONSTANT)
   // The members sheet while it is open, else none.
-  Q_PROPERTY(QObject* members READ members NOTIFY membersChanged)
+  Q_PROPERTY(GroupCallMembers* members READ members NOTIFY membersChanged)
 
  public:
   // With a start, the page begins the call itself once the microphone may be
@@ -88,14 +79,12 @@ class GroupCallScreen : public QObject {
   QString inviterSid() const { return info_ && info_->inviter ? *info_->inviter : QString(); }
   QString inviterName() const;
   bool hasInvites() const { return info_ && !info_->invites.isEmpty(); }
-  GroupCallTiles* tileModel() { return &tiles_; }
-  QObject* tiles() { return &tiles_; }
+  GroupCallTileListModel* tiles() { return &tiles_; }
   bool twoUp() const { return video() && tiles_.rowCount() == 2; }
   bool fullScreen() const { return twoUp() && info_->phase == GroupCallPhase::active; }
   QString otherName() const { return twoUp() ? tiles_.rows().last().name : QString(); }
-  CallSpeakerButton* speakerButton();
-  QObject* members() const { return members_; }
-  GroupCallMembers* membersSheet() const { return members_; }
+  CallSpeakerModel* speakerButton();
+  GroupCallMembers* members() const { return members_; }
 
   Q_INVOKABLE void accept();
   Q_INVOKABLE void decline();
@@ -126,7 +115,6 @@ class GroupCallScreen : public QObject {
 
  private:
   QCoro::Task<void> begin(GroupCallStart start);
-  QCoro::Task<void> acceptWithPermission();
   QCoro::Task<void> pickMembers(GroupCallInfo call);
   QCoro::Task<void> ring(QStringList sids);
   void onChanged();
@@ -138,7 +126,7 @@ class GroupCallScreen : public QObject {
 
   GroupCallScreenServices services_;
   std::optional<GroupCallInfo> info_;
-  GroupCallTiles tiles_;
+  GroupCallTileListModel tiles_;
   QPointer<GroupCallMembers> members_;
   bool starting_ = false;
   bool startCancelled_ = false;
@@ -152,7 +140,7 @@ class GroupCallScreen : public QObject {
   QHash<QString, QString> shown_;
   Timer firstChange_;
   std::unique_ptr<PlatformAudioRouter> router_;
-  std::unique_ptr<CallSpeakerButton> speakerButton_;
+  std::unique_ptr<CallSpeakerModel> speakerButton_;
 };
 
 }  // namespace velaro::app::calls

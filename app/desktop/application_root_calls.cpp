@@ -1,6 +1,6 @@
 #include "desktop/application_root.h"
 
-#include "desktop/calls/calls_pane_model.h"
+#include "desktop/calls/calls_pane_list_model.h"
 #include "desktop/home/home_model.h"
 #include "mobile/calls/new_call_page_model.h"
 
@@ -9,7 +9,7 @@ namespace velaro::app {
 CallsPaneModel* ApplicationRoot::newCalls(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
-  return handTo(new CallsPaneModel(*state_, *ui_, *clock_, *homeModel, *callPages_, state_->current()), page);
+  return handTo(new CallsPaneListModel(*state_, *ui_, *clock_, *homeModel, *callPages_, state_->current()), page);
 }
 
 NewCallPageModel* ApplicationRoot::newCallPage(bool video, QObject* page) {

@@ -135,7 +135,7 @@ TEST_F(AppCallPagesTest, TheCalleeAnswersByClickingAndBothSeeEachOtherUntilTheCa
   EXPECT_TRUE(inPhase(bob, calls::CallPhase::active));
 
   aliceWindow.click("call-bar-hangup");
-  ASSERT_TRUE(waitAdvancing(clock_, [&] { return !aliceWindow.pages.page() && !bobWindow.pages.page(); }))
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return !aliceWindow.pages.screen() && !bobWindow.pages.screen(); }))
       << "both pages close once the call is over";
   for (const Person* person : {&alice, &bob}) {
     ASSERT_EQ(person->account->callLogs.size(), 1);

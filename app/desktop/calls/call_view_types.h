@@ -5,13 +5,18 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "call_screens/call_screen.h"
+#include "call_screens/call_speaker_model.h"
 #include "call_screens/group_call_members.h"
 #include "call_screens/group_call_screen.h"
+#include "call_screens/group_call_tile_list_model.h"
 #include "desktop/calls/call_member_picker_model.h"
-#include "desktop/calls/calls_pane_model.h"
+#include "desktop/calls/call_page_layer.h"
+#include "desktop/calls/calls_pane_list_model.h"
+#include "desktop/calls/desktop_call_pages.h"
+#include "desktop/calls/desktop_group_call_layer.h"
 
-// The call pages' and the calls pane's view models as types of the module
-// (see view_model_types.h); QML never makes one.
+// The call layers', the call pages' and the calls pane's view models as
+// types of the module (see view_model_types.h); QML never makes one.
 namespace velaro::app::call_view_types {
 
 struct Call {
@@ -35,6 +40,40 @@ struct GroupCallMemberList {
   QML_UNCREATABLE("made by its call's screen")
 };
 
+struct CallSpeaker {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::calls::CallSpeakerModel)
+  QML_NAMED_ELEMENT(CallSpeakerModel)
+  QML_UNCREATABLE("made by its call's screen")
+};
+
+struct GroupCallTiles {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::calls::GroupCallTileListModel)
+  QML_NAMED_ELEMENT(GroupCallTileListModel)
+  QML_UNCREATABLE("made by its call's screen")
+};
+
+struct CallPages {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::CallPageLayer)
+  QML_ANONYMOUS
+};
+
+struct DirectCallPages {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::DesktopCallPages)
+  QML_NAMED_ELEMENT(DesktopCallPages)
+  QML_UNCREATABLE("made by the application root for the window")
+};
+
+struct GroupCallPages {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::DesktopGroupCallLayer)
+  QML_NAMED_ELEMENT(DesktopGroupCallLayer)
+  QML_UNCREATABLE("made by the application root for the window")
+};
+
 struct CallMemberPicker {
   Q_GADGET
   QML_FOREIGN(velaro::app::CallMemberPickerModel)
@@ -44,9 +83,9 @@ struct CallMemberPicker {
 
 struct CallsPane {
   Q_GADGET
-  QML_FOREIGN(velaro::app::CallsPaneModel)
-  QML_NAMED_ELEMENT(CallsPaneModel)
-  QML_UNCREATABLE("made by the application root for the column")
+  QML_FOREIGN(velaro::app::CallsPaneListModel)
+  QML_NAMED_ELEMENT(CallsPaneListModel)
+  QML_UNCREATABLE("made by the application root for the column and the phone's call pages")
 };
 
 }  // namespace velaro::app::call_view_types

@@ -11,25 +11,23 @@ namespace velaro::app {
 
 DesktopCallPages::DesktopCallPages(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
                                    calls::RoomCallPages& rooms, QObject* parent)
-    : QObject(parent), state_(state), ui_(ui), clock_(clock), device_(device), rooms_(rooms) {
-  if (state_.calls()) listener_ = state_.calls()->addListener([this] { onChanged(); });
+    : CallPageLayer(state, ui, clock, device, {.isOpen = callScreenOpen, .setOpen = setCallScreenOpen}, parent),
+      rooms_(rooms) {
+  if (state_.calls()) listener_ = state_.calls()->addListener([this] { callChanged(); });
   if (qGuiApp) {
     // Only hiding pauses the camera: a desktop window that merely lost the focus is still watched.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
-      if (!page_) return;
-      if (lifecycle == Qt::ApplicationHidden || lifecycle == Qt::ApplicationSuspended) page_->setAppActive(false);
-      if (lifecycle == Qt::ApplicationActive) page_->setAppActive(true);
+      calls::CallScreen* page = screen();
+      if (!page) return;
+      if (lifecycle == Qt::ApplicationHidden || lifecycle == Qt::ApplicationSuspended) page->setAppActive(false);
+      if (lifecycle == Qt::ApplicationActive) page->setAppActive(true);
     });
   }
-  onChanged();
+  callChanged();
 }
 
 DesktopCallPages::~DesktopCallPages() {
   if (listener_ >= 0) state_.calls()->removeListener(listener_);
-  if (page_) {
-    delete page_;
-    setCallScreenOpen(state_, false);
-  }
 }
 
 void DesktopCallPages::open(calls::CallService&, AccountPtr account, FriendPtr contact, bool video) {
@@ -46,50 +44,20 @@ QCoro::Task<void> DesktopCallPages::placeCall(AccountPtr account, FriendPtr cont
 }
 
 void DesktopCallPages::openPage(FriendPtr contact, calls::CallStart start) {
-  if (callScreenOpen(state_) || !state_.calls()) return;
-  setCallScreenOpen(state_, true);
-  page_ = new calls::CallScreen(
-      {.state = state_, .calls = *state_.calls(), .device = device_, .ui = ui_, .clock = clock_, .rooms = rooms_,
-       .mediaDevices = mediaDevices_},
-      std::move(contact), std::move(start), this);
-  connect(page_, &calls::CallScreen::closeRequested, this, &DesktopCallPages::pageClosed);
-  emit changed();
+  if (!canOpen() || !state_.calls()) return;
+  show(new calls::CallScreen({.state = state_,
+                              .calls = *state_.calls(),
+                              .device = device_,
+                              .ui = ui_,
+                              .clock = clock_,
+                              .rooms = rooms_,
+                              .mediaDevices = mediaDevices_},
+                             std::move(contact), std::move(start), this));
 }
 
-void DesktopCallPages::pageClosed(bool minimized) {
-  if (!page_) return;
-  page_->deleteLater();
-  page_ = nullptr;
-  setCallScreenOpen(state_, false);
-  minimized_ = minimized;
-  emit changed();
-  onChanged();
-}
-
-bool DesktopCallPages::liveCall() const {
+bool DesktopCallPages::callLive() const {
   const std::optional<calls::CallInfo> call = state_.calls() ? state_.calls()->call() : std::nullopt;
   return call && call->phase != calls::CallPhase::ended;
-}
-
-void DesktopCallPages::onChanged() {
-  if (minimized_) {
-    if (!liveCall()) {
-      minimized_ = false;
-      bubbleTicker_.cancel();
-      startDetached(device_.setInCall(false, false), QStringLiteral("call device"));
-    } else if (!bubbleTicker_.isActive()) {
-      bubbleTicker_ = clock_.startRepeating(1000, [this] { emit changed(); });
-    }
-    emit changed();
-    return;
-  }
-  bubbleTicker_.cancel();
-  emit changed();
-  if (!liveCall() || callScreenOpen(state_) || opening_.isActive()) return;
-  // After the notification that told it: a page opened meanwhile wins.
-  opening_ = clock_.startTimer(0, [this] {
-    if (liveCall() && !callScreenOpen(state_) && !minimized_) openPage(nullptr, {});
-  });
 }
 
 bool DesktopCallPages::bubbleVideo() const {
@@ -100,13 +68,6 @@ bool DesktopCallPages::bubbleVideo() const {
 QString DesktopCallPages::bubbleLabel() const {
   const std::optional<calls::CallInfo> call = state_.calls() ? state_.calls()->call() : std::nullopt;
   return call ? calls::callBubbleLabel(*call, clock_.nowMs()) : QString();
-}
-
-void DesktopCallPages::restore() {
-  if (!state_.calls()) return;
-  minimized_ = false;
-  bubbleTicker_.cancel();
-  openPage(nullptr, {});
 }
 
 }  // namespace velaro::app

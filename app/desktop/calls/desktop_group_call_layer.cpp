@@ -9,17 +9,15 @@ namespace velaro::app {
 
 DesktopGroupCallLayer::DesktopGroupCallLayer(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
                                              Picker picker, QObject* parent)
-    : QObject(parent), state_(state), ui_(ui), picker_(std::move(picker)), clock_(clock), device_(device) {
+    : CallPageLayer(state, ui, clock, device, {.isOpen = groupCallScreenOpen, .setOpen = setGroupCallScreenOpen},
+                    parent),
+      picker_(std::move(picker)) {
   if (state_.groupCalls()) listener_ = state_.groupCalls()->addListener([this] { onChanged(); });
   onChanged();
 }
 
 DesktopGroupCallLayer::~DesktopGroupCallLayer() {
   if (listener_ >= 0) state_.groupCalls()->removeListener(listener_);
-  if (page_) {
-    delete page_;
-    setGroupCallScreenOpen(state_, false);
-  }
 }
 
 // The callers checked the network, the running call and the room's size.
@@ -51,30 +49,15 @@ void DesktopGroupCallLayer::open(AccountPtr account, QList<FriendPtr> members, b
 }
 
 void DesktopGroupCallLayer::openPage(calls::GroupCallStart start) {
-  if (groupCallScreenOpen(state_) || !state_.groupCalls()) return;
-  minimized_ = false;
-  bubbleTicker_.cancel();
-  setGroupCallScreenOpen(state_, true);
-  page_ = new calls::GroupCallScreen({.state = state_,
-                                      .calls = *state_.groupCalls(),
-                                      .device = device_,
-                                      .ui = ui_,
-                                      .clock = clock_,
-                                      .rooms = *this,
-                                      .mediaDevices = mediaDevices_},
-                                     std::move(start), this);
-  connect(page_, &calls::GroupCallScreen::closeRequested, this, &DesktopGroupCallLayer::pageClosed);
-  emit changed();
-}
-
-void DesktopGroupCallLayer::pageClosed(bool minimized) {
-  if (!page_) return;
-  page_->deleteLater();
-  page_ = nullptr;
-  setGroupCallScreenOpen(state_, false);
-  minimized_ = minimized;
-  emit changed();
-  onChanged();
+  if (!canOpen() || !state_.groupCalls()) return;
+  show(new calls::GroupCallScreen({.state = state_,
+                                   .calls = *state_.groupCalls(),
+                                   .device = device_,
+                                   .ui = ui_,
+                                   .clock = clock_,
+                                   .rooms = *this,
+                                   .mediaDevices = mediaDevices_},
+                                  std::move(start), this));
 }
 
 std::optional<calls::GroupCallInfo> DesktopGroupCallLayer::call() const {
@@ -87,25 +70,17 @@ void DesktopGroupCallLayer::onChanged() {
     activeCall_ = now->callId;
     activeSinceMs_ = clock_.nowMs();
   }
-  if (minimized_) {
-    if (!now || now->phase == calls::GroupCallPhase::ended) {
-      minimized_ = false;
-      bubbleTicker_.cancel();
-      startDetached(device_.setInCall(false, false), QStringLiteral("call device"));
-    } else if (!bubbleTicker_.isActive()) {
-      bubbleTicker_ = clock_.startRepeating(1000, [this] { emit changed(); });
-    }
-    emit changed();
-    return;
-  }
-  bubbleTicker_.cancel();
-  emit changed();
-  if (!now || !now->needsScreen() || page_ || opening_.isActive()) return;
-  // After the notification that told it: a page opened meanwhile wins.
-  opening_ = clock_.startTimer(0, [this] {
-    const std::optional<calls::GroupCallInfo> still = call();
-    if (still && still->needsScreen() && !page_ && !groupCallScreenOpen(state_) && !minimized_) openPage({});
-  });
+  callChanged();
+}
+
+bool DesktopGroupCallLayer::callLive() const {
+  const std::optional<calls::GroupCallInfo> now = call();
+  return now && now->phase != calls::GroupCallPhase::ended;
+}
+
+bool DesktopGroupCallLayer::callWantsPage() const {
+  const std::optional<calls::GroupCallInfo> now = call();
+  return now && now->needsScreen();
 }
 
 bool DesktopGroupCallLayer::bubbleVideo() const {
@@ -119,11 +94,6 @@ QString DesktopGroupCallLayer::bubbleLabel() const {
     return calls::formatCallTimer((clock_.nowMs() - activeSinceMs_) / 1000);
   }
   return t(QStringLiteral("等待接听"));
-}
-
-void DesktopGroupCallLayer::restore() {
-  if (!state_.groupCalls()) return;
-  openPage({});
 }
 
 }  // namespace velaro::app

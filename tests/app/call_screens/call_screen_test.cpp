@@ -25,8 +25,7 @@ TEST_F(CallScreenTest, APlacedCallAsksForTheMicrophoneThenStartsAndShowsThePeer)
 }
 
 TEST_F(CallScreenTest, HangingUpWhileTheMicrophoneQuestionIsOpenNeverPlacesTheCall) {
-  auto answer = std::make_shared<OneShot<bool>>();
-  micAnswer_ = [answer]() -> QCoro::Task<bool> { co_return co_await *answer; };
+  auto answer = holdMicQuestion();
   auto screen = open(peer_, placing());
   screen->hangup();
   EXPECT_EQ(closes, QList<bool>{false});

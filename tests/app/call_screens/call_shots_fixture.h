@@ -17,7 +17,7 @@
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
-// The window's call layer over a plain home in a view of its own, whose
+// The window's call layers over a plain home in a view of their own, whose
 // pictures the tests save in the build folder (screens/).
 namespace velaro::app::testing {
 
@@ -45,34 +45,34 @@ inline QVideoFrame syntheticFrame(QColor sky, QSize size = {640, 360}) {
   return frame;
 }
 
-// Keeps the sinks the view hands over, to feed them pictures.
-class CallShots : public CallScreenTest {
+// A call layer over a plain home in a view of its own, light or dark, on
+// the desktop or at the size of a phone, over the page fixture of its kind.
+template <typename PageTest>
+class CallLayerShots : public PageTest {
  protected:
-  CallShots() {
+  CallLayerShots() {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
     DesktopUiHost::install(engine, desktopUi);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 680);
     QDir().mkpath(velaro::testing::screensDir());
-    peer_->nickname = QStringLiteral("周晓雨");
-    peer_->markChanged();
   }
 
-  // The window's call layer over a plain home, light or dark; the phone's
-  // at the size of a phone.
-  QQuickItem* showLayer(bool dark, bool mobile = false) {
-    if (mobile) view.resize(390, 844);
+  // The layer ("CallLayer" or "GroupCallLayer") showing the pages.
+  QQuickItem* showLayer(const char* layer, QObject* pages, bool dark, bool mobile) {
+    view.resize(mobile ? QSize(390, 844) : QSize(1000, 680));
     QQmlComponent component(&engine);
     component.setData(
-        "import QtQuick\nimport Sorvani.App\n"
-        "Rectangle { property QtObject pages; property bool mobile; color: AppTheme.desktopPanel\n"
-        "  Text { x: 24; y: 24; text: \"Sorvani Chat\"; color: AppTheme.onSurface; font.pixelSize: 20 }\n"
-        "  CallLayer { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
+        QByteArray("import QtQuick\nimport Sorvani.App\n"
+                   "Rectangle { property QtObject pages; property bool mobile; color: AppTheme.desktopPanel\n"
+                   "  Text { x: 24; y: 24; text: \"Sorvani Chat\"; color: AppTheme.onSurface; "
+                   "font.pixelSize: 20 }\n  ") +
+            layer + " { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
         QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     AppTheme::of(engine).setDark(dark);
     QObject* item = component.createWithInitialProperties(
-        {{"pages", QVariant::fromValue<QObject*>(pages.get())}, {"mobile", mobile}});
+        {{"pages", QVariant::fromValue<QObject*>(pages)}, {"mobile", mobile}});
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     view.setContent(QUrl(), &component, item);
     view.show();
@@ -86,6 +86,34 @@ class CallShots : public CallScreenTest {
     ASSERT_FALSE(image.isNull());
     const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+  }
+
+  DesktopUiHost desktopUi{this->clock_};
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+// The 1:1 call layer.
+class CallShots : public CallLayerShots<CallScreenTest> {
+ protected:
+  CallShots() {
+    peer_->nickname = QStringLiteral("周晓雨");
+    peer_->markChanged();
+  }
+
+  QQuickItem* showLayer(bool dark, bool mobile = false) {
+    return CallLayerShots::showLayer("CallLayer", pages.get(), dark, mobile);
+  }
+
+  // An active video call of twelve seconds, both cameras on.
+  calls::CallInfo videoCall() const {
+    calls::CallInfo video = callIn(calls::CallPhase::active);
+    video.video = true;
+    video.cameraOn = true;
+    video.cameraAvailable = true;
+    video.peerVideo = true;
+    video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
+    return video;
   }
 
   void showCall(std::optional<calls::CallInfo> call) {
@@ -102,9 +130,6 @@ class CallShots : public CallScreenTest {
 
   QQuickItem* find(const char* name, QQuickItem* from) { return velaro::testing::findItem(from, name); }
 
-  DesktopUiHost desktopUi{clock_};
-  QQmlEngine engine;
-  QQuickView view{&engine, nullptr};
   std::unique_ptr<DesktopCallPages> pages;
 };
 

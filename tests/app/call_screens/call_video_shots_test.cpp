@@ -18,13 +18,7 @@ TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
     pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
     QQuickItem* root = showLayer(dark);
     ASSERT_NE(root, nullptr);
-    CallInfo video = callIn(CallPhase::active);
-    video.video = true;
-    video.cameraOn = true;
-    video.cameraAvailable = true;
-    video.peerVideo = true;
-    video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
-    showCall(video);
+    showCall(videoCall());
     ASSERT_NE(find("desktop-call-view", root), nullptr);
     // On a real window the page slides up as it opens; the shot waits for it.
     ASSERT_TRUE(until([&] { return find("desktop-call-view", root)->y() == 0; }));
@@ -48,13 +42,7 @@ TEST_F(CallShots, ThePhonesVideoCallFillsTheScreenWithThePeerAndInsetsTheOwnCame
     pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
     QQuickItem* root = showLayer(dark, true);
     ASSERT_NE(root, nullptr);
-    CallInfo video = callIn(CallPhase::active);
-    video.video = true;
-    video.cameraOn = true;
-    video.cameraAvailable = true;
-    video.peerVideo = true;
-    video.connectedAt = models::timeFromMilliseconds(clock_.nowMs() - 12'000);
-    showCall(video);
+    showCall(videoCall());
     ASSERT_NE(find("mobile-call-view", root), nullptr);
     // On a real window the page slides up as it opens; the shot waits for it.
     ASSERT_TRUE(until([&] { return find("mobile-call-view", root)->y() == 0; }));

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <memory>
 
-#include "app/desktop/scripted_ui_host.h"
-#include "call_screen_fixture.h"
+#include "call_page_fixture.h"
 #include "call_screens/group_call_screen.h"
 #include "held_group_call_service.h"
-#include "listed_media_devices.h"
 
 // The group call page over the chat fixture's account, its friend and two
-// more, with a group call service the test drives, the host's call channel
-// recorded and a scripted invite picker.
+// more, with a group call service the test drives.
 namespace velaro::app::testing {
 
-class GroupCallScreenTest : public ChatTest {
+class GroupCallScreenTest : public CallPageTest {
  protected:
   GroupCallScreenTest() {
     services_ = [this](AppServices& services) {
@@ -40,15 +36,8 @@ class GroupCallScreenTest : public ChatTest {
   }
 
   std::unique_ptr<calls::GroupCallScreen> open(calls::GroupCallStart start = {}) {
-    auto screen = std::make_unique<calls::GroupCallScreen>(
-        calls::GroupCallScreenServices{
-            .state = state(), .calls = *calls_, .device = device, .ui = ui, .clock = clock_, .rooms = rooms,
-            .mediaDevices = mediaDevices},
-        std::move(start));
-    QObject::connect(screen.get(), &calls::GroupCallScreen::closeRequested,
-                     [this](bool minimized) { closes << minimized; });
-    clock_.advance(0);
-    return screen;
+    return shown(std::make_unique<calls::GroupCallScreen>(pageServices<calls::GroupCallService>(*calls_),
+                                                          std::move(start)));
   }
 
   // A call of the fixture's group, or a room call, in the phase.
@@ -63,17 +52,8 @@ class GroupCallScreenTest : public ChatTest {
     return {.pid = pid, .sid = std::move(sid), .stream = video ? std::optional<QString>("v-" + pid) : std::nullopt};
   }
 
-  QStringList sentToDevice() { return channelLines(channels, seenDeviceCalls); }
-
   HeldGroupCallService* calls_ = nullptr;
   GroupPtr group_;
-  velaro::testing::RecordingChannels channels;
-  calls::PlatformCallDevice device{channels};
-  std::size_t seenDeviceCalls = 0;
-  ScriptedUiHost ui;
-  ScriptedRoomPages rooms;
-  ListedMediaDevices mediaDevices;
-  QList<bool> closes;
 };
 
 }  // namespace velaro::app::testing

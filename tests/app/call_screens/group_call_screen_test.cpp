@@ -17,7 +17,7 @@ using calls::GroupCallPhase;
 
 QStringList tileNames(calls::GroupCallScreen& screen) {
   QStringList names;
-  for (const calls::GroupCallTile& tile : screen.tileModel()->rows()) names << tile.key + ":" + tile.sid + ":" + tile.name;
+  for (const calls::GroupCallTile& tile : screen.tiles()->rows()) names << tile.key + ":" + tile.sid + ":" + tile.name;
   return names;
 }
 
@@ -84,8 +84,8 @@ TEST_F(GroupCallScreenTest, EachTilesOutputShowsItsSeatsStream) {
   screen->setTileSink("p2", &second);
   EXPECT_EQ(calls_->shown, (QStringList{"show own", "show v-p1"})) << "a seat without a stream shows its avatar";
   EXPECT_EQ(calls_->sinks["v-p1"], &first);
-  EXPECT_TRUE(screen->tileModel()->rows()[1].showsVideo);
-  EXPECT_FALSE(screen->tileModel()->rows()[2].showsVideo);
+  EXPECT_TRUE(screen->tiles()->rows()[1].showsVideo);
+  EXPECT_FALSE(screen->tiles()->rows()[2].showsVideo);
   calls_->shown.clear();
   call.members = {seat("p1", "S-peer"), seat("p2", "S-bea", true)};
   calls_->show(call);
@@ -128,8 +128,7 @@ TEST_F(GroupCallScreenTest, AStartThatCannotRunClosesThePageWithItsReason) {
 }
 
 TEST_F(GroupCallScreenTest, HangingUpBeforeTheCallExistsLeavesItUnstarted) {
-  auto answer = std::make_shared<OneShot<bool>>();
-  micAnswer_ = [answer]() -> QCoro::Task<bool> { co_return co_await *answer; };
+  auto answer = holdMicQuestion();
   AccountPtr account = account_;
   GroupPtr group = group_;
   auto screen = open([this, account, group] { return calls_->join(account, group); });
@@ -190,7 +189,7 @@ TEST_F(GroupCallScreenTest, AVideoCallOfTwoFillsThePhonesPageOnceActive) {
 TEST_F(GroupCallScreenTest, TheSpeakerButtonWorksWhileTheCallIsActive) {
   calls_->current = callIn(GroupCallPhase::joining);
   auto screen = open();
-  calls::CallSpeakerButton* speaker = screen->speakerButton();
+  calls::CallSpeakerModel* speaker = screen->speakerButton();
   EXPECT_FALSE(speaker->enabled());
   GroupCallInfo call = callIn(GroupCallPhase::active);
   calls_->show(call);
@@ -300,7 +299,7 @@ TEST_F(GroupCallScreenTest, TheMembersSheetShowsWhoStillRingsAndWhoCanBeRungAgai
   calls_->current = call;
   auto screen = open();
   screen->openMembers();
-  calls::GroupCallMembers* sheet = screen->membersSheet();
+  calls::GroupCallMembers* sheet = screen->members();
   ASSERT_NE(sheet, nullptr);
   const auto states = [&] {
     QStringList shown;

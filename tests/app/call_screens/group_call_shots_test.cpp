@@ -4,11 +4,7 @@
 // build folder (screens/).
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include "call_shots_fixture.h"
@@ -22,37 +18,17 @@ namespace VELARO_FILE_SCOPE {
 using calls::GroupCallInfo;
 using calls::GroupCallPhase;
 
-class GroupCallShots : public GroupCallScreenTest {
+class GroupCallShots : public CallLayerShots<GroupCallScreenTest> {
  protected:
   GroupCallShots() {
-    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, desktopUi);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1000, 680);
-    QDir().mkpath(velaro::testing::screensDir());
     const QStringList names{"林晨", "Olivia", "王可", "赵一鸣", "Mateo", "陈思"};
     for (int i = 0; i < names.size(); ++i) nameFriend(addFriend(*account_, QStringLiteral("S-more%1").arg(i)), names[i]);
   }
   ~GroupCallShots() override { setGroupCallScreenOpen(state(), false); }
 
   QQuickItem* showLayer(bool dark, bool mobile = false) {
-    view.resize(mobile ? QSize(390, 844) : QSize(1000, 680));
     mobile_ = mobile;
-    QQmlComponent component(&engine);
-    component.setData(
-        "import QtQuick\nimport Sorvani.App\n"
-        "Rectangle { property QtObject pages; property bool mobile; color: AppTheme.desktopPanel\n"
-        "  GroupCallLayer { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
-        QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    AppTheme::of(engine).setDark(dark);
-    QObject* item = component.createWithInitialProperties(
-        {{"pages", QVariant::fromValue<QObject*>(layer.get())}, {"mobile", mobile}});
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return qobject_cast<QQuickItem*>(item);
+    return CallLayerShots::showLayer("GroupCallLayer", layer.get(), dark, mobile);
   }
 
   void save(const QString& name, bool dark) {
@@ -60,11 +36,7 @@ class GroupCallShots : public GroupCallScreenTest {
     QQuickItem* page = pageItem();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([page] { return page->y() == 0; }, 3000));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    const QImage image = view.grabWindow();
-    ASSERT_FALSE(image.isNull());
-    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+    CallLayerShots::save(name, dark);
   }
 
   QQuickItem* pageItem() {
@@ -117,9 +89,6 @@ class GroupCallShots : public GroupCallScreenTest {
     (void)root;
   }
 
-  DesktopUiHost desktopUi{clock_};
-  QQmlEngine engine;
-  QQuickView view{&engine, nullptr};
   std::unique_ptr<DesktopGroupCallLayer> layer;
   bool mobile_ = false;
 };
@@ -128,11 +97,7 @@ TEST_F(GroupCallShots, TheGridOfTwoFourAndNinePeople) {
   for (const int people : {2, 4, 9}) {
     for (const bool dark : {false, true}) {
       SCOPED_TRACE(QStringLiteral("%1 people, %2").arg(people).arg(dark ? "dark" : "light").toStdString());
-      layer = std::make_unique<DesktopGroupCallLayer>(
-          state(), desktopUi, clock_, device,
-          [](QStringList, QStringList, calls::RoomCallPages::NameOf) -> QCoro::Task<std::optional<QStringList>> {
-            co_return std::nullopt;
-          });
+      makeLayer();
       QQuickItem* root = showLayer(dark);
       ASSERT_NE(root, nullptr);
       const GroupCallInfo call = callOf(people - 1);
@@ -141,12 +106,9 @@ TEST_F(GroupCallShots, TheGridOfTwoFourAndNinePeople) {
       ASSERT_NE(velaro::testing::findItem(root, "desktop-group-call-view"), nullptr);
       for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
       feed(root, call);
-      EXPECT_EQ(layer->screen()->tileModel()->rowCount(), people);
+      EXPECT_EQ(layer->screen()->tiles()->rowCount(), people);
       save(QStringLiteral("group-call-%1").arg(people), dark);
-      view.setContent(QUrl(), nullptr, nullptr);
-      layer.reset();
-      setGroupCallScreenOpen(state(), false);
-      calls_->current.reset();
+      finish();
     }
   }
 }
@@ -154,11 +116,7 @@ TEST_F(GroupCallShots, TheGridOfTwoFourAndNinePeople) {
 TEST_F(GroupCallShots, TheMembersSheetAndTheInvitation) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    layer = std::make_unique<DesktopGroupCallLayer>(
-        state(), desktopUi, clock_, device,
-        [](QStringList, QStringList, calls::RoomCallPages::NameOf) -> QCoro::Task<std::optional<QStringList>> {
-          co_return std::nullopt;
-        });
+    makeLayer();
     QQuickItem* root = showLayer(dark);
     ASSERT_NE(root, nullptr);
     calls_->show(callIn(GroupCallPhase::ringing));
@@ -182,10 +140,7 @@ TEST_F(GroupCallShots, TheMembersSheetAndTheInvitation) {
     calls_->show(callIn(GroupCallPhase::ended));
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_EQ(layer->screen(), nullptr) << "Escape leaves the page of an ended call";
-    view.setContent(QUrl(), nullptr, nullptr);
-    layer.reset();
-    setGroupCallScreenOpen(state(), false);
-    calls_->current.reset();
+    finish();
   }
 }
 

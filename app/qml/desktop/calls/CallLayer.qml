@@ -5,11 +5,11 @@ import Sorvani.App
 // the bubble of a minimised call, drawn for the desktop or for the phone.
 Item {
     id: callLayer
-    property QtObject pages
+    required property DesktopCallPages pages
     property bool mobile: false
     readonly property bool pageOpen: !!pages && !!pages.page
     // The page a closing view still reads until it goes.
-    property QtObject shownPage: null
+    property CallScreen shownPage: null
     z: 5
 
     onPageOpenChanged: if (pageOpen) shownPage = pages.page

@@ -7,7 +7,7 @@ import Sorvani.App
 Item {
     id: column
     objectName: "calls"
-    required property CallsPaneModel model
+    required property CallsPaneListModel model
 
     DesktopListHeader {
         id: header

@@ -6,11 +6,11 @@ import Sorvani.App
 // for the phone.
 Item {
     id: groupCallLayer
-    property QtObject pages
+    required property DesktopGroupCallLayer pages
     property bool mobile: false
     readonly property bool pageOpen: !!pages && !!pages.page
     // The page a closing view still reads until it goes.
-    property QtObject shownPage: null
+    property GroupCallScreen shownPage: null
     z: 5
 
     onPageOpenChanged: if (pageOpen) shownPage = pages.page

@@ -8,7 +8,7 @@ import Sorvani.App
 CallRoundButton {
     id: speakerButton
     objectName: "call-speaker"
-    required property QtObject model
+    required property CallSpeakerModel model
     readonly property var glyphs: ({ earpiece: "👂", speaker: "🔈", bluetooth: "ᛒ", wired: "🎧" })
 
     size: 68

@@ -6,7 +6,7 @@ import Sorvani.App
 Item {
     id: log
     objectName: "mobile-call-log"
-    required property QtObject model
+    required property CallsPaneListModel model
 
     ListView {
         objectName: "call-log-rows"

@@ -8,7 +8,7 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-call-select"
-    required property QtObject model
+    required property CallsPaneListModel model
     signal back()
     color: AppTheme.surface
 

@@ -10,7 +10,7 @@ import Sorvani.App
 Rectangle {
     id: view
     objectName: "mobile-call-view"
-    required property QtObject screen
+    required property CallScreen screen
     property bool swapped: false
     property bool controlsHidden: false
     readonly property string phase: screen.phase

@@ -9,8 +9,8 @@ import Sorvani.App
 MobileSheet {
     id: sheet
     objectName: "group-call-members"
-    required property QtObject screen
-    required property QtObject members
+    required property GroupCallScreen screen
+    required property GroupCallMembers members
     readonly property color ink: AppTheme.dark ? "white" : "#111418"
     readonly property color grey: AppTheme.dark ? Qt.rgba(1, 1, 1, 0.55) : "#6B7280"
     readonly property color row: AppTheme.dark ? "#23272D" : "#F3F4F6"

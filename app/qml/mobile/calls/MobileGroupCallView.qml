@@ -11,7 +11,7 @@ import Sorvani.App
 Rectangle {
     id: view
     objectName: "mobile-group-call-view"
-    required property QtObject screen
+    required property GroupCallScreen screen
     property bool swapped: false
     property bool controlsHidden: false
     readonly property string phase: screen.phase

@@ -4,7 +4,7 @@
 #include "app/support/scripted_call_service.h"
 #include "chat_fixture.h"
 #include "desktop/calls/call_member_picker_model.h"
-#include "desktop/calls/calls_pane_model.h"
+#include "desktop/calls/calls_pane_list_model.h"
 #include "desktop/calls/group_call_notices.h"
 #include "desktop/calls/group_call_pickers.h"
 #include "desktop/confirm_dialog_model.h"
@@ -81,7 +81,7 @@ class CallScreens : public ChatTest {
   HomeModel home{state()};
 };
 
-QStringList column(const CallsPaneModel& pane, QString CallsPaneRow::*field) {
+QStringList column(const CallsPaneListModel& pane, QString CallsPaneRow::*field) {
   QStringList values;
   for (const CallsPaneRow& row : pane.rows()) values.append(row.*field);
   return values;
@@ -100,7 +100,7 @@ TEST_F(CallScreens, TheCallsColumnWordsEachVisibleRecordAndKnowsWhoCanBeCalledBa
       record("5", "S-demo", CallResult::busy),            record("6", "S-gone", CallResult::noAnswer),
   };
   account_->callLogs[1].ms = 0;
-  CallsPaneModel pane(state(), ui, clock_, home, pages, account_);
+  CallsPaneListModel pane(state(), ui, clock_, home, pages, account_);
 
   EXPECT_EQ(column(pane, &CallsPaneRow::key), (QStringList{"1", "2", "4", "5", "6"})) << "the blocked peer is left out";
   EXPECT_EQ(column(pane, &CallsPaneRow::title), (QStringList{"peter", "peter", "Ann", "未知用户", "未知用户"}));
@@ -123,7 +123,7 @@ TEST_F(CallScreens, ARecordOpensItsFriendsConversationWhichHighlightsAllItsRecor
   using models::CallResult;
   account_->callLogs = {record("1", "S-peer", CallResult::missed, false), record("2", "S-away", CallResult::busy),
                         record("3", "S-peer", CallResult::canceled), record("4", "S-gone", CallResult::failed)};
-  CallsPaneModel pane(state(), ui, clock_, home, pages, account_);
+  CallsPaneListModel pane(state(), ui, clock_, home, pages, account_);
 
   pane.open(3);  // an unknown peer opens nothing
   EXPECT_TRUE(home.paneKey().parts.isEmpty());
@@ -141,7 +141,7 @@ TEST_F(CallScreens, ARecordOpensItsFriendsConversationWhichHighlightsAllItsRecor
 TEST_F(CallScreens, CallingBackOpensTheCallUnlessOneRunsAndDeletingEmptiesTheColumn) {
   using models::CallResult;
   account_->callLogs = {record("1", "S-peer", CallResult::talked, true, true), record("2", "S-gone", CallResult::busy)};
-  CallsPaneModel pane(state(), ui, clock_, home, pages, account_);
+  CallsPaneListModel pane(state(), ui, clock_, home, pages, account_);
 
   pane.callBack(1);  // no friend: nothing
   pane.callBack(0);
@@ -325,9 +325,9 @@ TEST_F(CallScreens, TheEditMenuClearsEveryRecordAfterTheQuestionBlockedPeersIncl
   account_->blocked.insertOrAssign(QStringLiteral("S-blocked"), QStringLiteral("blocked"));
   using models::CallResult;
   account_->callLogs = {record("1", "S-peer", CallResult::talked), record("2", "S-blocked", CallResult::missed, false)};
-  CallsPaneModel pane(state(), ui, clock_, home, pages, account_);
+  CallsPaneListModel pane(state(), ui, clock_, home, pages, account_);
   QStringList ids;
-  for (const QVariant& entry : CallsPaneModel::editEntries()) ids.append(entry.isNull() ? "-" : entry.toMap()["id"].toString());
+  for (const QVariant& entry : CallsPaneListModel::editEntries()) ids.append(entry.isNull() ? "-" : entry.toMap()["id"].toString());
   EXPECT_EQ(ids, (QStringList{"0", "-", "1"}));
 
   pane.edit("0");
@@ -352,8 +352,8 @@ TEST_F(CallScreens, TheSelectionPageTicksAllOrSomeAndFollowsRecordsDeletedElsewh
   using models::CallResult;
   account_->callLogs = {record("1", "S-peer", CallResult::talked), record("2", "S-blocked", CallResult::missed, false),
                         record("3", "S-peer", CallResult::busy), record("4", "S-gone", CallResult::failed)};
-  CallsPaneModel select(state(), ui, clock_, home, pages, account_);
-  EXPECT_EQ(CallsPaneModel::countPieces(), (QStringList{"已选 ", " 条"}));
+  CallsPaneListModel select(state(), ui, clock_, home, pages, account_);
+  EXPECT_EQ(CallsPaneListModel::countPieces(), (QStringList{"已选 ", " 条"}));
   EXPECT_EQ(select.deleteLabel(), "删除(0)");
 
   select.togglePickAll();
@@ -372,7 +372,7 @@ TEST_F(CallScreens, TheSelectionPageTicksAllOrSomeAndFollowsRecordsDeletedElsewh
   EXPECT_EQ(select.deleteLabel(), "删除(1)");
 
   int closed = 0;
-  QObject::connect(&select, &CallsPaneModel::closeRequested, [&] { ++closed; });
+  QObject::connect(&select, &CallsPaneListModel::closeRequested, [&] { ++closed; });
   select.removePicked();
   auto* question = top<ConfirmDialogModel>();
   ASSERT_NE(question, nullptr);

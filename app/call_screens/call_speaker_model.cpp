@@ -1,4 +1,4 @@
-#include "call_screens/call_speaker_button.h"
+#include "call_screens/call_speaker_model.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -54,51 +54,51 @@ std::optional<AudioRoute> firstOfKind(const QList<AudioRoute>& routes, AudioRout
 
 }  // namespace
 
-CallSpeakerButton::CallSpeakerButton(AudioRouter& router, Clock& clock, SpeakerAction onSpeaker, QObject* parent)
+CallSpeakerModel::CallSpeakerModel(AudioRouter& router, Clock& clock, SpeakerAction onSpeaker, QObject* parent)
     : QObject(parent), router_(router), clock_(clock), onSpeaker_(std::move(onSpeaker)) {
   listener_ = router_.addChangeListener([this] { startDetached(load(), QStringLiteral("audio routes")); });
   startDetached(load(), QStringLiteral("audio routes"));
 }
 
-CallSpeakerButton::~CallSpeakerButton() { router_.removeChangeListener(listener_); }
+CallSpeakerModel::~CallSpeakerModel() { router_.removeChangeListener(listener_); }
 
-void CallSpeakerButton::setSpeaker(bool on) {
+void CallSpeakerModel::setSpeaker(bool on) {
   if (speaker_ == on) return;
   speaker_ = on;
   emit changed();
 }
 
-void CallSpeakerButton::setEnabled(bool enabled) {
+void CallSpeakerModel::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   emit changed();
 }
 
-bool CallSpeakerButton::hasHeadset() const {
+bool CallSpeakerModel::hasHeadset() const {
   return std::ranges::any_of(loaded_.routes, [](const AudioRoute& route) {
     return route.kind == AudioRouteKind::wired || route.kind == AudioRouteKind::bluetooth;
   });
 }
 
-std::optional<AudioRoute> CallSpeakerButton::current() const {
+std::optional<AudioRoute> CallSpeakerModel::current() const {
   if (speaker_) return firstOfKind(loaded_.routes, AudioRouteKind::speaker);
   if (loaded_.current && loaded_.current->kind != AudioRouteKind::speaker) return loaded_.current;
   return firstOfKind(loaded_.routes, AudioRouteKind::earpiece);
 }
 
-QString CallSpeakerButton::kind() const {
+QString CallSpeakerModel::kind() const {
   if (!hasHeadset()) return routeKindText(speaker_ ? AudioRouteKind::speaker : AudioRouteKind::earpiece);
   const std::optional<AudioRoute> shown = current();
   return routeKindText(shown ? shown->kind : AudioRouteKind::earpiece);
 }
 
-QString CallSpeakerButton::caption() const {
+QString CallSpeakerModel::caption() const {
   if (!hasHeadset()) return buttonLabel(speaker_ ? AudioRouteKind::speaker : AudioRouteKind::earpiece);
   const std::optional<AudioRoute> shown = current();
   return buttonLabel(shown ? shown->kind : AudioRouteKind::earpiece);
 }
 
-QVariantList CallSpeakerButton::sheet() const {
+QVariantList CallSpeakerModel::sheet() const {
   QVariantList rows;
   for (const AudioRoute& route : sheetRoutes_) {
     rows.append(QVariantMap{{QStringLiteral("kind"), routeKindText(route.kind)},
@@ -108,8 +108,8 @@ QVariantList CallSpeakerButton::sheet() const {
   return rows;
 }
 
-QCoro::Task<void> CallSpeakerButton::load() {
-  QPointer<CallSpeakerButton> self(this);
+QCoro::Task<void> CallSpeakerModel::load() {
+  QPointer<CallSpeakerModel> self(this);
   QCoro::Task<AudioRoutes> loading = router_.load();
   AudioRoutes loaded = co_await std::move(loading);
   if (!self) co_return;
@@ -117,13 +117,13 @@ QCoro::Task<void> CallSpeakerButton::load() {
   emit changed();
 }
 
-void CallSpeakerButton::tap() {
+void CallSpeakerModel::tap() {
   if (!enabled_) return;
   startDetached(tapped(), QStringLiteral("speaker button"));
 }
 
-QCoro::Task<void> CallSpeakerButton::tapped() {
-  QPointer<CallSpeakerButton> self(this);
+QCoro::Task<void> CallSpeakerModel::tapped() {
+  QPointer<CallSpeakerModel> self(this);
   co_await load();
   if (!self) co_return;
   if (!hasHeadset()) {
@@ -136,21 +136,21 @@ QCoro::Task<void> CallSpeakerButton::tapped() {
   emit sheetRequested();
 }
 
-void CallSpeakerButton::choose(int row) {
+void CallSpeakerModel::choose(int row) {
   if (row < 0 || row >= sheetRoutes_.size()) return;
   const AudioRoute route = sheetRoutes_.at(row);
   dismiss();
   startDetached(chosen(route), QStringLiteral("audio route"));
 }
 
-void CallSpeakerButton::dismiss() {
+void CallSpeakerModel::dismiss() {
   sheetRoutes_.clear();
   sheetCurrent_.reset();
   emit sheetChanged();
 }
 
-QCoro::Task<void> CallSpeakerButton::chosen(AudioRoute route) {
-  QPointer<CallSpeakerButton> self(this);
+QCoro::Task<void> CallSpeakerModel::chosen(AudioRoute route) {
+  QPointer<CallSpeakerModel> self(this);
   AudioRouter& router = router_;
   Clock& clock = clock_;
   SpeakerAction onSpeaker = onSpeaker_;
@@ -170,4 +170,4 @@ QCoro::Task<void> CallSpeakerButton::chosen(AudioRoute route) {
 
 }  // namespace velaro::app::calls
 
-#include "moc_call_speaker_button.cpp"
+#include "moc_call_speaker_model.cpp"

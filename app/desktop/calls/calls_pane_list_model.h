@@ -38,7 +38,7 @@ struct CallsPaneRow {
 // blocked, newest first; a record opens the friend's conversation, calls the
 // friend back or is deleted here only; all of them can be cleared, and the
 // ticked ones deleted together.
-class CallsPaneModel : public KeyedListModel {
+class CallsPaneListModel : public KeyedListModel {
   Q_OBJECT
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   Q_PROPERTY(QString newCallLabel READ newCallLabel NOTIFY textsChanged)
@@ -72,8 +72,8 @@ class CallsPaneModel : public KeyedListModel {
   };
   Q_ENUM(Role)
 
-  CallsPaneModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home, CallLauncher& calls, AccountPtr account,
-                 QObject* parent = nullptr);
+  CallsPaneListModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home, CallLauncher& calls,
+                     AccountPtr account, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -9,13 +9,13 @@
 #include "runtime/clock.h"
 #include "services/calls/audio_routes.h"
 
-// The audio output button of a call's controls: a plain earpiece and
-// loudspeaker switch, or, once a wired or Bluetooth output is listed, the
-// sheet of every output with the one in use ticked. The loudspeaker goes
-// through the call; every other output through the router.
+// What the audio output button of a call's controls shows: a plain
+// earpiece and loudspeaker switch, or, once a wired or Bluetooth output is
+// listed, the sheet of every output with the one in use ticked. The
+// loudspeaker goes through the call; every other output through the router.
 namespace velaro::app::calls {
 
-class CallSpeakerButton : public QObject {
+class CallSpeakerModel : public QObject {
   Q_OBJECT
   // "earpiece", "speaker", "bluetooth" or "wired": the output shown.
   Q_PROPERTY(QString kind READ kind NOTIFY changed)
@@ -28,9 +28,9 @@ class CallSpeakerButton : public QObject {
  public:
   using SpeakerAction = std::function<QCoro::Task<void>(bool)>;
 
-  // The router outlives the button.
-  CallSpeakerButton(AudioRouter& router, Clock& clock, SpeakerAction onSpeaker, QObject* parent = nullptr);
-  ~CallSpeakerButton() override;
+  // The router outlives the model.
+  CallSpeakerModel(AudioRouter& router, Clock& clock, SpeakerAction onSpeaker, QObject* parent = nullptr);
+  ~CallSpeakerModel() override;
 
   void setSpeaker(bool on);
   void setEnabled(bool enabled);

@@ -1,4 +1,4 @@
-#include "call_screens/call_speaker_button.h"
+#include "call_screens/call_speaker_model.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using calls::CallPhase;
 // the test lists.
 class SpeakerButtonTest : public CallScreenTest {
  protected:
-  calls::CallSpeakerButton& button(bool speaker = false) {
+  calls::CallSpeakerModel& button(bool speaker = false) {
     auto call = callIn(CallPhase::active);
     call.speaker = speaker;
     calls_->current = call;
@@ -30,12 +30,12 @@ class SpeakerButtonTest : public CallScreenTest {
 TEST_F(SpeakerButtonTest, WithoutAHeadsetItTogglesTheCallsLoudspeaker) {
   // A desktop's outputs carry no route ids: no routes at all.
   mediaDevices.devices = {audioOutput("alsa_output.pci-0000_00_1f.3.analog-stereo", "Built-in Audio")};
-  calls::CallSpeakerButton& speaker = button();
+  calls::CallSpeakerModel& speaker = button();
   settle();
   EXPECT_EQ(speaker.caption(), "听筒");
   EXPECT_EQ(speaker.kind(), "earpiece");
   int sheets = 0;
-  QObject::connect(&speaker, &calls::CallSpeakerButton::sheetRequested, [&] { ++sheets; });
+  QObject::connect(&speaker, &calls::CallSpeakerModel::sheetRequested, [&] { ++sheets; });
   speaker.tap();
   ASSERT_TRUE(until([&] { return calls_->asked.contains("setSpeaker 1"); }));
   auto call = *calls_->current;
@@ -48,11 +48,11 @@ TEST_F(SpeakerButtonTest, WithoutAHeadsetItTogglesTheCallsLoudspeaker) {
 
 TEST_F(SpeakerButtonTest, WithAHeadsetTheCaptionIsTheOutputInUseAndATapOpensTheSheet) {
   mediaDevices.devices = {audioOutput("earpiece"), audioOutput("speaker"), audioOutput("bluetooth", "")};
-  calls::CallSpeakerButton& speaker = button();
+  calls::CallSpeakerModel& speaker = button();
   settle();
   EXPECT_EQ(speaker.caption(), "蓝牙") << "the router prefers the headset";
   int sheets = 0;
-  QObject::connect(&speaker, &calls::CallSpeakerButton::sheetRequested, [&] { ++sheets; });
+  QObject::connect(&speaker, &calls::CallSpeakerModel::sheetRequested, [&] { ++sheets; });
   speaker.tap();
   ASSERT_TRUE(until([&] { return sheets == 1; }));
   const QVariantList rows = speaker.sheet();
@@ -65,7 +65,7 @@ TEST_F(SpeakerButtonTest, WithAHeadsetTheCaptionIsTheOutputInUseAndATapOpensTheS
 
 TEST_F(SpeakerButtonTest, ChoosingAnOutputSwitchesTheLoudspeakerOffFirstAndTheLoudspeakerIsNeverSelected) {
   mediaDevices.devices = {audioOutput("earpiece"), audioOutput("speaker"), audioOutput("wired-headset")};
-  calls::CallSpeakerButton& speaker = button(true);
+  calls::CallSpeakerModel& speaker = button(true);
   settle();
   EXPECT_EQ(speaker.kind(), "speaker");
   speaker.tap();
@@ -86,7 +86,7 @@ TEST_F(SpeakerButtonTest, ChoosingAnOutputSwitchesTheLoudspeakerOffFirstAndTheLo
 
 TEST_F(SpeakerButtonTest, AHeadsetPluggedInDuringTheCallChangesTheButton) {
   mediaDevices.devices = {audioOutput("earpiece"), audioOutput("speaker")};
-  calls::CallSpeakerButton& speaker = button();
+  calls::CallSpeakerModel& speaker = button();
   settle();
   EXPECT_FALSE(speaker.hasHeadset());
   mediaDevices.list({audioOutput("earpiece"), audioOutput("speaker"), audioOutput("wired-headset")});
@@ -96,7 +96,7 @@ TEST_F(SpeakerButtonTest, AHeadsetPluggedInDuringTheCallChangesTheButton) {
 
 TEST_F(SpeakerButtonTest, WithAHeadsetAndTheLoudspeakerOnButNoSpeakerRouteTheCaptionIsTheEarpiece) {
   mediaDevices.devices = {audioOutput("earpiece"), audioOutput("bluetooth", "AirPods")};
-  calls::CallSpeakerButton& speaker = button(true);
+  calls::CallSpeakerModel& speaker = button(true);
   settle();
   EXPECT_EQ(speaker.caption(), "听筒");
   EXPECT_TRUE(speaker.speakerOn());

@@ -22,7 +22,7 @@ struct GroupCallTile {
 
 inline const QString kOwnTileKey = QStringLiteral("own");
 
-class GroupCallTiles : public KeyedListModel {
+class GroupCallTileListModel : public KeyedListModel {
   Q_OBJECT
   Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 

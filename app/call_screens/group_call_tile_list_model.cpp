@@ -1,8 +1,8 @@
-#include "call_screens/group_call_tiles.h"
+#include "call_screens/group_call_tile_list_model.h"
 
 namespace velaro::app::calls {
 
-QVariant GroupCallTiles::data(const QModelIndex& index, int role) const {
+QVariant GroupCallTileListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const GroupCallTile& tile = rows_[index.row()];
   switch (role) {
@@ -15,12 +15,12 @@ QVariant GroupCallTiles::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> GroupCallTiles::roleNames() const {
+QHash<int, QByteArray> GroupCallTileListModel::roleNames() const {
   return {{KeyRole, "key"}, {SidRole, "sid"}, {NameRole, "name"}, {MirrorRole, "mirror"},
           {ShowsVideoRole, "showsVideo"}};
 }
 
-void GroupCallTiles::setRows(QList<GroupCallTile> rows) {
+void GroupCallTileListModel::setRows(QList<GroupCallTile> rows) {
   const qsizetype before = rows_.size();
   applyRows(rows_, std::move(rows));
   if (rows_.size() != before) emit countChanged();
@@ -28,4 +28,4 @@ void GroupCallTiles::setRows(QList<GroupCallTile> rows) {
 
 }  // namespace velaro::app::calls
 
-#include "moc_group_call_tiles.cpp"
+#include "moc_group_call_tile_list_model.cpp"

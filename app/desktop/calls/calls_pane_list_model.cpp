@@ -1,4 +1,4 @@
-#include "desktop/calls/calls_pane_model.h"
+#include "desktop/calls/calls_pane_list_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -25,8 +25,8 @@ QVariantMap callsPaneEntry(const char* id, const char* label, const char* icon, 
 
 }  // namespace
 
-CallsPaneModel::CallsPaneModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home, CallLauncher& calls,
-                               AccountPtr account, QObject* parent)
+CallsPaneListModel::CallsPaneListModel(AppState& state, UiHost& ui, Clock& clock, HomeModel& home,
+                                       CallLauncher& calls, AccountPtr account, QObject* parent)
     : KeyedListModel(parent),
       state_(state),
       ui_(ui),
@@ -35,16 +35,16 @@ CallsPaneModel::CallsPaneModel(AppState& state, UiHost& ui, Clock& clock, HomeMo
       calls_(calls),
       account_(std::move(account)),
       subscription_(state_, [this] { refresh(); }) {
-  followLanguage(this, &CallsPaneModel::textsChanged);
-  connect(&home_, &HomeModel::changed, this, &CallsPaneModel::refresh);
+  followLanguage(this, &CallsPaneListModel::textsChanged);
+  connect(&home_, &HomeModel::changed, this, &CallsPaneListModel::refresh);
   refresh();
 }
 
-int CallsPaneModel::rowCount(const QModelIndex& parent) const {
+int CallsPaneListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-QVariant CallsPaneModel::data(const QModelIndex& index, int role) const {
+QVariant CallsPaneListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rows_.size()) return {};
   const CallsPaneRow& row = rows_[index.row()];
   switch (role) {
@@ -65,39 +65,39 @@ QVariant CallsPaneModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QHash<int, QByteArray> CallsPaneModel::roleNames() const {
+QHash<int, QByteArray> CallsPaneListModel::roleNames() const {
   return {{PeerRole, "peer"},         {TitleRole, "title"}, {SubtitleRole, "subtitle"}, {MissedRole, "missed"},
           {OutRole, "out"},           {VideoRole, "video"}, {TimeRole, "time"},         {KnownRole, "known"},
           {AvatarRole, "avatar"},     {CallableRole, "callable"}, {KindRole, "kind"},   {SelectedRole, "selected"},
           {PickedRole, "picked"}};
 }
 
-QString CallsPaneModel::title() { return t(QStringLiteral("通话")); }
-QString CallsPaneModel::newCallLabel() { return t(QStringLiteral("拨打语音")); }
-QString CallsPaneModel::emptyText() { return t(QStringLiteral("还没有通话记录")); }
+QString CallsPaneListModel::title() { return t(QStringLiteral("通话")); }
+QString CallsPaneListModel::newCallLabel() { return t(QStringLiteral("拨打语音")); }
+QString CallsPaneListModel::emptyText() { return t(QStringLiteral("还没有通话记录")); }
 
-QVariantList CallsPaneModel::menuEntries() {
+QVariantList CallsPaneListModel::menuEntries() {
   return {QVariantMap{{QStringLiteral("label"), t(QStringLiteral("删除"))},
                       {QStringLiteral("icon"), QStringLiteral("🗑")},
                       {QStringLiteral("destructive"), true}}};
 }
 
-QVariantList CallsPaneModel::editEntries() {
+QVariantList CallsPaneListModel::editEntries() {
   return {callsPaneEntry("0", "清除全部通话记录", "🗑", true), QVariant(), callsPaneEntry("1", "选择通话", "☑", false)};
 }
 
-bool CallsPaneModel::allPicked() const { return !rows_.isEmpty() && selection_.count() == rows_.size(); }
+bool CallsPaneListModel::allPicked() const { return !rows_.isEmpty() && selection_.count() == rows_.size(); }
 
-QStringList CallsPaneModel::countPieces() {
+QStringList CallsPaneListModel::countPieces() {
   const QPair<QString, QString> parts = countTemplateParts(QStringLiteral("已选 {p0} 条"));
   return {parts.first, parts.second};
 }
 
-QString CallsPaneModel::deleteLabel() const {
+QString CallsPaneListModel::deleteLabel() const {
   return t(QStringLiteral("删除({p0})"), {{QStringLiteral("p0"), QString::number(pickedCount())}});
 }
 
-void CallsPaneModel::refresh() {
+void CallsPaneListModel::refresh() {
   const bool wasEmpty = rows_.isEmpty();
   const qsizetype wasPicked = selection_.count();
   const QList<models::CallLog> visible = visibleCallLogs(*account_);
@@ -126,7 +126,7 @@ void CallsPaneModel::refresh() {
   if (wasPicked != selection_.count()) emit pickChanged();
 }
 
-std::optional<models::CallLog> CallsPaneModel::recordAt(int row) const {
+std::optional<models::CallLog> CallsPaneListModel::recordAt(int row) const {
   if (row < 0 || row >= rows_.size()) return std::nullopt;
   for (const models::CallLog& log : account_->callLogs) {
     if (log.id == rows_[row].key) return log;
@@ -134,13 +134,13 @@ std::optional<models::CallLog> CallsPaneModel::recordAt(int row) const {
   return std::nullopt;
 }
 
-void CallsPaneModel::open(int row) {
+void CallsPaneListModel::open(int row) {
   const std::optional<models::CallLog> log = recordAt(row);
   if (!log) return;
   if (const FriendPtr contact = callLogFriend(*account_, log->peer)) home_.open(callsPaneChatKey(contact->sid));
 }
 
-void CallsPaneModel::callBack(int row) {
+void CallsPaneListModel::callBack(int row) {
   const std::optional<models::CallLog> log = recordAt(row);
   if (!log) return;
   const FriendPtr contact = callLogFriend(*account_, log->peer);
@@ -148,19 +148,19 @@ void CallsPaneModel::callBack(int row) {
   app::callBack(state_, ui_, calls_, account_, contact, log->video);
 }
 
-void CallsPaneModel::remove(int row) {
+void CallsPaneListModel::remove(int row) {
   if (const std::optional<models::CallLog> log = recordAt(row)) state_.deleteCallLog(*account_, *log);
 }
 
-void CallsPaneModel::newCall() { newChatFlows().newCall(this, account_, false); }
+void CallsPaneListModel::newCall() { newChatFlows().newCall(this, account_, false); }
 
-void CallsPaneModel::edit(const QString& id) {
+void CallsPaneListModel::edit(const QString& id) {
   if (id == u"0") startDetached(clearAll(), QStringLiteral("clear call log"));
   if (id == u"1") home_.open({QStringLiteral("call-select")});
 }
 
-QCoro::Task<void> CallsPaneModel::clearAll() {
-  QPointer<CallsPaneModel> self(this);
+QCoro::Task<void> CallsPaneListModel::clearAll() {
+  QPointer<CallsPaneListModel> self(this);
   auto asking = showConfirmDialog(ui_, {.title = t(QStringLiteral("清除全部通话记录？")),
                                         .content = t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
                                         .confirmLabel = t(QStringLiteral("清除")),
@@ -170,25 +170,25 @@ QCoro::Task<void> CallsPaneModel::clearAll() {
   if (self && confirmed == true) state_.deleteCallLogs(*account_);
 }
 
-void CallsPaneModel::togglePick(int row) {
+void CallsPaneListModel::togglePick(int row) {
   if (row < 0 || row >= rows_.size()) return;
   selection_.toggle(rows_[row].key);
   refresh();
   emit pickChanged();
 }
 
-void CallsPaneModel::togglePickAll() {
+void CallsPaneListModel::togglePickAll() {
   selection_.toggleAll(visibleCallLogs(*account_));
   refresh();
   emit pickChanged();
 }
 
-void CallsPaneModel::removePicked() {
+void CallsPaneListModel::removePicked() {
   if (selection_.count() > 0) startDetached(deletePicked(), QStringLiteral("delete call records"));
 }
 
-QCoro::Task<void> CallsPaneModel::deletePicked() {
-  QPointer<CallsPaneModel> self(this);
+QCoro::Task<void> CallsPaneListModel::deletePicked() {
+  QPointer<CallsPaneListModel> self(this);
   const QString count = QString::number(selection_.count());
   auto asking = showConfirmDialog(ui_, {.title = t(QStringLiteral("删除选中的 {p0} 条通话记录？"), {{QStringLiteral("p0"), count}}),
                                         .content = t(QStringLiteral("只删除本机的记录，对方那边不受影响")),
