@@ -65,7 +65,7 @@ Q_MOC_INCLUDE("desktop/account/move_out_flow.h")
 Q_MOC_INCLUDE("desktop/add_friend/add_friend_pane_model.h")
 Q_MOC_INCLUDE("desktop/add_friend/my_qr_model.h")
 Q_MOC_INCLUDE("desktop/broadcast/broadcast_pane_model.h")
-Q_MOC_INCLUDE("desktop/calls/calls_pane_model.h")
+Q_MOC_INCLUDE("desktop/calls/calls_pane_list_model.h")
 Q_MOC_INCLUDE("desktop/chat/chat_list_model.h")
 Q_MOC_INCLUDE("desktop/chat/chat_pane_model.h")
 Q_MOC_INCLUDE("desktop/contacts/contact_list_model.h")
@@ -113,7 +113,7 @@ class AddFriendPaneModel;
 class AddFriendScreenModel;
 class BlacklistListModel;
 class BroadcastPaneModel;
-class CallsPaneModel;
+class CallsPaneListModel;
 class ChatListModel;
 class ChatPaneModel;
 class ContactCopyCodeModel;
@@ -166,8 +166,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_PROPERTY(int themeMode READ themeMode NOTIFY displayChanged)
   Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
   // The window's call layer, once a state is attached.
-  Q_PROPERTY(QObject* callPages READ callPages NOTIFY callPagesChanged)
-  Q_PROPERTY(QObject* groupCallPages READ groupCallPages NOTIFY callPagesChanged)
+  Q_PROPERTY(DesktopCallPages* callPages READ callPages NOTIFY callPagesChanged)
+  Q_PROPERTY(DesktopGroupCallLayer* groupCallPages READ groupCallPages NOTIFY callPagesChanged)
   // The desktop's window with its rail and panes, or the phone's pages.
   Q_PROPERTY(Presentation presentation READ presentation NOTIFY pageChanged)
 
@@ -198,8 +198,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setPreferences(SettingsPreferences preferences);
   int themeMode() const;
   int textSize() const;
-  QObject* callPages() const { return callPages_.get(); }
-  QObject* groupCallPages() const { return groupCallLayer_.get(); }
+  DesktopCallPages* callPages() const { return callPages_.get(); }
+  DesktopGroupCallLayer* groupCallPages() const { return groupCallLayer_.get(); }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -345,7 +345,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The phone's favorites page of the current sub-account, owned by the page.
   Q_INVOKABLE FavoritesScreenModel* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
-  Q_INVOKABLE CallsPaneModel* newCalls(QObject* home, QObject* page);
+  Q_INVOKABLE CallsPaneListModel* newCalls(QObject* home, QObject* page);
   // The links (notes false) or the notes others sent the current
   // sub-account: the desktop's column or the phone's page, owned by the page.
   Q_INVOKABLE ReceivedListModel* newReceivedList(QObject* home, bool notes, QObject* page);

@@ -6,7 +6,7 @@
 
 namespace velaro::app {
 
-CallsPaneModel* ApplicationRoot::newCalls(QObject* home, QObject* page) {
+CallsPaneListModel* ApplicationRoot::newCalls(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
   return handTo(new CallsPaneListModel(*state_, *ui_, *clock_, *homeModel, *callPages_, state_->current()), page);
