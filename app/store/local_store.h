@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "bindings/db.h"
 #include "bindings/local_db.h"
@@ -206,6 +207,11 @@ class LocalStore {
     std::exception_ptr failure;
   };
   void writeBatch(const QString& path, LogBatch& batch);
+  // The log's file held open for appending, opened when it is not.
+  LineFile& openLog(const QString& path);
+  // Closes the log before anything replaces, moves or removes its file.
+  void closeLog(const QString& path);
+  void closeLogsIn(const QString& folder);
   // A log that could not be read is renamed aside before it is replaced.
   void keepUnreadableAside(const QString& path);
 
@@ -235,6 +241,14 @@ class LocalStore {
   // The batch of each log that later appends may still join: none once any
   // other step is queued behind it, so steps keep their order.
   QHash<QString, std::shared_ptr<LogBatch>> openBatches_;
+  // The logs held open, each with the turn of its last use: the least
+  // recently used is closed when more are needed.
+  struct OpenLog {
+    std::unique_ptr<LineFile> file;
+    quint64 lastUse = 0;
+  };
+  std::unordered_map<QString, OpenLog> openLogs_;
+  quint64 logUses_ = 0;
   mutable QHash<QString, QString> nameHashes_;
 };
 
