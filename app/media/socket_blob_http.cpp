@@ -52,6 +52,11 @@ class SocketBlobExchange final : public BlobHttpExchange {
       if (waiting_) std::exchange(waiting_, std::nullopt)->set(true);
     };
     QObject::connect(socket_, &QSslSocket::readyRead, socket_, wake);
+    const auto feed = [this] { feedBody(); };
+    QObject::connect(socket_, &QSslSocket::connected, socket_, feed);
+    QObject::connect(socket_, &QSslSocket::encrypted, socket_, feed);
+    QObject::connect(socket_, &QSslSocket::bytesWritten, socket_, feed);
+    QObject::connect(socket_, &QSslSocket::encryptedBytesWritten, socket_, feed);
     QObject::connect(socket_, &QSslSocket::disconnected, socket_, [this, wake] {
       closed_ = true;
       wake();
@@ -77,7 +82,7 @@ class SocketBlobExchange final : public BlobHttpExchange {
       }
       // Held by the socket until the connection takes it.
       socket_->write(head);
-      if (request.body) socket_->write(*request.body);
+      if (request.body) body_ = *request.body;
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -138,6 +143,16 @@ class SocketBlobExchange final : public BlobHttpExchange {
   }
 
  private:
+  // Keeps a few pieces of the body ahead of the connection, in the socket
+  // and its TLS layer, rather than the whole body copied into both.
+  void feedBody() {
+    while (sent_ < body_.size() && socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < 2 * kPieceBytes) {
+      const qint64 piece = std::min<qint64>(kPieceBytes, body_.size() - sent_);
+      socket_->write(body_.constData() + sent_, piece);
+      sent_ += piece;
+    }
+  }
+
   void throwIfFailed() const {
     if (failure_) std::rethrow_exception(failure_);
   }
@@ -149,6 +164,8 @@ class SocketBlobExchange final : public BlobHttpExchange {
   }
 
   QPointer<QSslSocket> socket_;
+  QByteArray body_;
+  qint64 sent_ = 0;
   QByteArray received_;  // read from the socket and not handed out yet
   std::optional<ParsedAnswerHead> parsed_;
   std::optional<qint64> left_;  // body bytes still to come; none: up to the close

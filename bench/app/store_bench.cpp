@@ -116,6 +116,7 @@ QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
 
 void LogAppend(benchmark::State& state) {
   const SecretBytes key = benchKey();
+  records();  // made before the windows
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir folder;
@@ -138,6 +139,7 @@ QCoro::Task<void> appendTogether(LocalStore& store, const SecretBytes& key) {
 
 void LogAppendTogether(benchmark::State& state) {
   const SecretBytes key = benchKey();
+  records();
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir folder;
