@@ -199,6 +199,13 @@ class LocalStore {
   // append needs both.
   const QString& remembered(const QString& text) const;
   QByteArray line(const QString& label, const SecretBytes& key, const Json& record) const;
+  // The path and sealing label of a conversation's log, remembered: every
+  // append needs both, and they never change.
+  struct LogPlace {
+    QString path;
+    QString label;
+  };
+  const LogPlace& logPlace(const QString& identity, const QString& account, const QString& conversation);
   // Lines for one log that its write queue appends with one flush to the
   // device; every append of the batch sees the batch's failure.
   struct LogBatch {
@@ -250,6 +257,7 @@ class LocalStore {
   std::unordered_map<QString, OpenLog> openLogs_;
   quint64 logUses_ = 0;
   mutable QHash<QString, QString> nameHashes_;
+  QHash<QString, LogPlace> logPlaces_;
 };
 
 // The application's temporary folder below the platform's cache folder,

@@ -123,16 +123,29 @@ QByteArray LocalStore::line(const QString& label, const SecretBytes& key, const 
   return encodeLine(cipher_.seal(key, label, models::jsonBytes(record)));
 }
 
+const LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
+                                                 const QString& conversation) {
+  const QString key = identity + u'\n' + account + u'\n' + conversation;
+  auto found = logPlaces_.constFind(key);
+  if (found == logPlaces_.cend()) {
+    found = logPlaces_.insert(
+        key, LogPlace{file(identity, convName(account, conversation)), logLabel(account, conversation)});
+  }
+  return *found;
+}
+
 // The appends of one log that come before its batch is written join the
 // batch: its first step writes all their lines with one flush, and each
 // append completes only once its own batch is on the device.
 QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
                                             const SecretBytes& key, const Json& record) {
   checkLive(identity);
-  const QString path = file(identity, convName(account, conversation));
-  if (!openLogs_.contains(path)) makeFolder(identityDir(identity));
-  const QByteArray bytes = line(logLabel(account, conversation), key, record);
+  const LogPlace place = logPlace(identity, account, conversation);
+  const QString& path = place.path;
   std::shared_ptr<LogBatch> batch = openBatches_.value(path);
+  // An open log or a batch waiting for it had the folder made already.
+  if (!batch && !openLogs_.contains(path)) makeFolder(identityDir(identity));
+  const QByteArray bytes = line(place.label, key, record);
   if (!batch) {
     batch = std::make_shared<LogBatch>();
     openBatches_.insert(path, batch);
