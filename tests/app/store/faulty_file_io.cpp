@@ -37,7 +37,8 @@ void FaultyFileIo::write(const QString& path, QByteArrayView bytes) {
 
 class FaultyFileIo::FaultyLineFile final : public LineFile {
  public:
-  FaultyLineFile(FaultyFileIo& files, const QString& path) : files_(files), path_(path), disk_(files.disk_.openLines(path)) {}
+  FaultyLineFile(FaultyFileIo& files, const QString& path)
+      : files_(files), path_(path), disk_(files.disk_.openLines(path)) {}
 
   // A failing append leaves half its lines, as a crash in the middle would.
   void append(QByteArrayView lines) override {
