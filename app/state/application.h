@@ -7,7 +7,7 @@
 
 #include "host_channels/host_channels.h"
 #include "l10n/language_preference.h"
-#include "media/qt_blob_http.h"
+#include "media/socket_blob_http.h"
 #include "preferences/display_preferences.h"
 #include "preferences/preference_folder.h"
 #include "preferences/secure_screen.h"
@@ -43,7 +43,7 @@ class Application {
   std::unique_ptr<media::MessageSound> sound;
   std::unique_ptr<QtHttpTransport> http;
   std::unique_ptr<QtWsConnector> sockets;
-  std::unique_ptr<QtBlobHttp> blobs;
+  std::unique_ptr<SocketBlobHttp> blobs;
   std::unique_ptr<AppState> state;
   int networkListener = -1;
 };

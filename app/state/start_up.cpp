@@ -70,7 +70,7 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
       options.host, clock, [running] { return !running->state || !running->state->inBackground(); });
   application->http = std::make_unique<QtHttpTransport>(options.relay);
   application->sockets = std::make_unique<QtWsConnector>(options.relay);
-  application->blobs = std::make_unique<QtBlobHttp>(options.relay);
+  application->blobs = std::make_unique<SocketBlobHttp>(options.relay);
   application->state =
       std::make_unique<AppState>(*application->secrets, *application->sound, *application->store,
                                  AppStateOptions{.clock = clock,

@@ -48,8 +48,12 @@ class OpenFile {
     }
   }
 
-  void syncAndClose() {
+  void sync() const {
     if (::fdatasync(fd_) != 0) fail();
+  }
+
+  void syncAndClose() {
+    sync();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail();
@@ -76,6 +80,47 @@ void readChunks(const OpenFile& file, Sink sink) {
   }
 }
 
+class DiskLineFile final : public LineFile {
+ public:
+  explicit DiskLineFile(const QString& path) : file_("append to", path, O_RDWR | O_CREAT | O_APPEND) {
+    learnEnd(::lseek(file_.fd(), 0, SEEK_END));
+  }
+
+  void append(QByteArrayView lines) override {
+    // Changed by someone else since (cut off by hand, say): its end again.
+    struct stat status {};
+    if (::fstat(file_.fd(), &status) != 0) file_.fail();
+    if (status.st_size != length_) learnEnd(status.st_size);
+    try {
+      if (lineFeedFirst_) file_.writeAll("\n");
+      file_.writeAll(lines);
+      file_.sync();
+    } catch (...) {
+      // Whatever part of the lines reached the file goes again.
+      [[maybe_unused]] const int cut = ::ftruncate(file_.fd(), length_);
+      throw;
+    }
+    length_ += (lineFeedFirst_ ? 1 : 0) + lines.size();
+    lineFeedFirst_ = false;
+  }
+
+ private:
+  void learnEnd(off_t length) {
+    if (length < 0) file_.fail();
+    length_ = length;
+    lineFeedFirst_ = false;
+    if (length_ > 0) {
+      char last = 0;
+      if (::pread(file_.fd(), &last, 1, length_ - 1) != 1) file_.fail();
+      lineFeedFirst_ = last != '\n';
+    }
+  }
+
+  OpenFile file_;
+  off_t length_ = 0;
+  bool lineFeedFirst_ = false;
+};
+
 }  // namespace
 
 QByteArray DiskFileIo::read(const QString& path) {
@@ -94,17 +139,8 @@ void DiskFileIo::write(const QString& path, QByteArrayView bytes) {
   file.syncAndClose();
 }
 
-void DiskFileIo::appendLine(const QString& path, QByteArrayView line) {
-  OpenFile file("append to", path, O_RDWR | O_CREAT | O_APPEND);
-  const off_t length = ::lseek(file.fd(), 0, SEEK_END);
-  if (length < 0) file.fail();
-  if (length > 0) {
-    char last = 0;
-    if (::pread(file.fd(), &last, 1, length - 1) != 1) file.fail();
-    if (last != '\n') file.writeAll("\n");
-  }
-  file.writeAll(line);
-  file.syncAndClose();
+std::unique_ptr<LineFile> DiskFileIo::openLines(const QString& path) {
+  return std::make_unique<DiskLineFile>(path);
 }
 
 void DiskFileIo::rename(const QString& from, const QString& to) {

@@ -3,11 +3,22 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 
 // The file operations of the local store that read or change file content.
 // The store does all its reading, writing and renaming through this seam, so
 // that tests can make any one of them fail and check what is left on disk.
 namespace velaro::app {
+
+// A file of lines held open for appending.
+class LineFile {
+ public:
+  virtual ~LineFile() = default;
+  // Appends whole lines and flushes them to the device. A failure cuts the
+  // file back to what it held before where it can; the file is then best
+  // closed and opened again.
+  virtual void append(QByteArrayView lines) = 0;
+};
 
 class FileIo {
  public:
@@ -18,11 +29,10 @@ class FileIo {
   // Creates or truncates the file, writes the bytes and flushes them to the
   // device.
   virtual void write(const QString& path, QByteArrayView bytes) = 0;
-  // Appends whole lines to a file of lines, creating it when missing. When the
-  // file does not end in a line feed (an earlier append was cut off), one is
-  // written first, so the new lines start on a line of their own. Flushed to
-  // the device.
-  virtual void appendLine(const QString& path, QByteArrayView line) = 0;
+  // Opens a file of lines for appending, creating it when missing. When the
+  // file does not end in a line feed (an earlier append was cut off), the
+  // first append writes one first, so its lines start on a line of their own.
+  virtual std::unique_ptr<LineFile> openLines(const QString& path) = 0;
   // Renames the file, replacing any file at the target.
   virtual void rename(const QString& from, const QString& to) = 0;
   // Copies the file's bytes to a new or truncated file, flushed to the device.
@@ -34,7 +44,7 @@ class DiskFileIo final : public FileIo {
  public:
   QByteArray read(const QString& path) override;
   void write(const QString& path, QByteArrayView bytes) override;
-  void appendLine(const QString& path, QByteArrayView line) override;
+  std::unique_ptr<LineFile> openLines(const QString& path) override;
   void rename(const QString& from, const QString& to) override;
   void copy(const QString& from, const QString& to) override;
 };

@@ -85,6 +85,7 @@ QCoro::Task<void> LocalStore::deleteIdentity(QString identity) {
     found->second.dispose();
     dbs_.erase(found);
   }
+  closeLogsIn(identityDir(identity));
   removeFolder(identityDir(identity));
   co_return;
 }

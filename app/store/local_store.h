@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "bindings/db.h"
 #include "bindings/local_db.h"
@@ -198,6 +199,13 @@ class LocalStore {
   // append needs both.
   const QString& remembered(const QString& text) const;
   QByteArray line(const QString& label, const SecretBytes& key, const Json& record) const;
+  // The path and sealing label of a conversation's log, remembered: every
+  // append needs both, and they never change.
+  struct LogPlace {
+    QString path;
+    QString label;
+  };
+  const LogPlace& logPlace(const QString& identity, const QString& account, const QString& conversation);
   // Lines for one log that its write queue appends with one flush to the
   // device; every append of the batch sees the batch's failure.
   struct LogBatch {
@@ -206,6 +214,11 @@ class LocalStore {
     std::exception_ptr failure;
   };
   void writeBatch(const QString& path, LogBatch& batch);
+  // The log's file held open for appending, opened when it is not.
+  LineFile& openLog(const QString& path);
+  // Closes the log before anything replaces, moves or removes its file.
+  void closeLog(const QString& path);
+  void closeLogsIn(const QString& folder);
   // A log that could not be read is renamed aside before it is replaced.
   void keepUnreadableAside(const QString& path);
 
@@ -235,7 +248,16 @@ class LocalStore {
   // The batch of each log that later appends may still join: none once any
   // other step is queued behind it, so steps keep their order.
   QHash<QString, std::shared_ptr<LogBatch>> openBatches_;
+  // The logs held open, each with the turn of its last use: the least
+  // recently used is closed when more are needed.
+  struct OpenLog {
+    std::unique_ptr<LineFile> file;
+    quint64 lastUse = 0;
+  };
+  std::unordered_map<QString, OpenLog> openLogs_;
+  quint64 logUses_ = 0;
   mutable QHash<QString, QString> nameHashes_;
+  QHash<QString, LogPlace> logPlaces_;
 };
 
 // The application's temporary folder below the platform's cache folder,

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <array>
 #include <coroutine>
 #include <cstdint>
@@ -18,6 +19,9 @@
 // one record, not the log.
 namespace velaro::app {
 namespace {
+
+// Enough for the conversations in use at once; each costs a descriptor.
+constexpr std::size_t kOpenLogs = 16;
 
 QString logLabel(const QString& account, const QString& conversation) {
   return "msg\n" + account + "\n" + conversation;
@@ -68,6 +72,31 @@ std::optional<QByteArray> decodeLine(QByteArrayView text) {
   return bytes;
 }
 
+// The line of sealed bytes: base64url with its padding, then a line feed.
+QByteArray encodeLine(const QByteArray& bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  const qsizetype whole = bytes.size() / 3 * 3;
+  QByteArray text((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+  char* out = text.data();
+  for (qsizetype i = 0; i < whole; i += 3) {
+    const std::uint32_t group = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
+    *out++ = digits[group >> 18];
+    *out++ = digits[group >> 12 & 63];
+    *out++ = digits[group >> 6 & 63];
+    *out++ = digits[group & 63];
+  }
+  if (const qsizetype rest = bytes.size() - whole; rest > 0) {
+    const std::uint32_t group = std::uint32_t{in[whole]} << 16 | (rest == 2 ? std::uint32_t{in[whole + 1]} << 8 : 0);
+    *out++ = digits[group >> 18];
+    *out++ = digits[group >> 12 & 63];
+    *out++ = rest == 2 ? digits[group >> 6 & 63] : '=';
+    *out++ = '=';
+  }
+  *out = '\n';
+  return text;
+}
+
 // Resumes the awaiting coroutine on a later turn of the event loop.
 struct LaterTurn {
   bool await_ready() const noexcept { return false; }
@@ -91,7 +120,18 @@ QString LocalStore::convName(const QString& account, const QString& conversation
 }
 
 QByteArray LocalStore::line(const QString& label, const SecretBytes& key, const Json& record) const {
-  return cipher_.seal(key, label, models::jsonBytes(record)).toBase64(QByteArray::Base64UrlEncoding) + '\n';
+  return encodeLine(cipher_.seal(key, label, models::jsonBytes(record)));
+}
+
+const LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
+                                                 const QString& conversation) {
+  const QString key = identity + u'\n' + account + u'\n' + conversation;
+  auto found = logPlaces_.constFind(key);
+  if (found == logPlaces_.cend()) {
+    found = logPlaces_.insert(
+        key, LogPlace{file(identity, convName(account, conversation)), logLabel(account, conversation)});
+  }
+  return *found;
 }
 
 // The appends of one log that come before its batch is written join the
@@ -99,9 +139,13 @@ QByteArray LocalStore::line(const QString& label, const SecretBytes& key, const 
 // append completes only once its own batch is on the device.
 QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
                                             const SecretBytes& key, const Json& record) {
-  const QString path = writeFile(identity, convName(account, conversation));
-  const QByteArray bytes = line(logLabel(account, conversation), key, record);
+  checkLive(identity);
+  const LogPlace place = logPlace(identity, account, conversation);
+  const QString& path = place.path;
   std::shared_ptr<LogBatch> batch = openBatches_.value(path);
+  // An open log or a batch waiting for it had the folder made already.
+  if (!batch && !openLogs_.contains(path)) makeFolder(identityDir(identity));
+  const QByteArray bytes = line(place.label, key, record);
   if (!batch) {
     batch = std::make_shared<LogBatch>();
     openBatches_.insert(path, batch);
@@ -123,11 +167,33 @@ void LocalStore::writeBatch(const QString& path, LogBatch& batch) {
   if (openBatches_.value(path).get() == &batch) openBatches_.remove(path);
   batch.written = true;
   try {
-    files_.appendLine(path, batch.lines);
+    openLog(path).append(batch.lines);
   } catch (...) {
+    closeLog(path);
     batch.failure = std::current_exception();
   }
   batch.lines.clear();
+}
+
+LineFile& LocalStore::openLog(const QString& path) {
+  auto found = openLogs_.find(path);
+  if (found == openLogs_.end()) {
+    if (openLogs_.size() >= kOpenLogs) {
+      openLogs_.erase(std::min_element(openLogs_.begin(), openLogs_.end(), [](const auto& a, const auto& b) {
+        return a.second.lastUse < b.second.lastUse;
+      }));
+    }
+    found = openLogs_.emplace(path, OpenLog{files_.openLines(path), 0}).first;
+  }
+  found->second.lastUse = ++logUses_;
+  return *found->second.file;
+}
+
+void LocalStore::closeLog(const QString& path) { openLogs_.erase(path); }
+
+void LocalStore::closeLogsIn(const QString& folder) {
+  const QString prefix = folder + u'/';
+  std::erase_if(openLogs_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
 }
 
 QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,
@@ -179,6 +245,7 @@ QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account,
   QByteArray text;
   for (const Json& record : records) text += line(label, key, record);
   QCoro::Task<void> writing = queuedNow(path, [this, path, text] {
+    closeLog(path);
     keepUnreadableAside(path);
     atomicWrite(path, text);
   });
@@ -198,6 +265,7 @@ void LocalStore::keepUnreadableAside(const QString& path) {
 
 QCoro::Task<void> LocalStore::deleteConversation(QString identity, QString account, QString conversation) {
   const QString path = file(identity, convName(account, conversation));
+  closeLog(path);
   removeFile(path);
   unreadableLogs_.remove(path);
   co_return;

@@ -76,15 +76,19 @@ void expect(bool condition, const char* what) {
   }
 }
 
+// The timed windows are functions of their own, so that callgrind can count
+// each alone (--collect-atstart=no --toggle-collect='*sealWindow*').
+[[gnu::noinline]] void sealWindow(const QList<QByteArray>& plain, const SecretBytes& key) {
+  for (const QByteArray& bytes : plain) {
+    benchmark::DoNotOptimize(
+        sealLocal({.key = SecretBytes::copyOf(key.view()), .aad = "msg\nu1\nS1", .plaintext = bytes}));
+  }
+}
+
 void RawSeal(benchmark::State& state) {
   const QList<QByteArray> plain = plaintexts();
   const SecretBytes key = benchKey();
-  for (auto _ : state) {
-    for (const QByteArray& bytes : plain) {
-      benchmark::DoNotOptimize(
-          sealLocal({.key = SecretBytes::copyOf(key.view()), .aad = "msg\nu1\nS1", .plaintext = bytes}));
-    }
-  }
+  for (auto _ : state) sealWindow(plain, key);
 }
 
 void RawOpen(benchmark::State& state) {
@@ -108,14 +112,17 @@ QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
   }
 }
 
+[[gnu::noinline]] void appendWindow(LocalStore& store, const SecretBytes& key) { await(appendAll(store, key)); }
+
 void LogAppend(benchmark::State& state) {
   const SecretBytes key = benchKey();
+  records();  // made before the windows
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir folder;
     LocalStore store(folder.path());
     state.ResumeTiming();
-    await(appendAll(store, key));
+    appendWindow(store, key);
   }
 }
 
@@ -126,14 +133,19 @@ QCoro::Task<void> appendTogether(LocalStore& store, const SecretBytes& key) {
   for (QCoro::Task<void>& task : appending) co_await std::move(task);
 }
 
+[[gnu::noinline]] void appendTogetherWindow(LocalStore& store, const SecretBytes& key) {
+  await(appendTogether(store, key));
+}
+
 void LogAppendTogether(benchmark::State& state) {
   const SecretBytes key = benchKey();
+  records();
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir folder;
     LocalStore store(folder.path());
     state.ResumeTiming();
-    await(appendTogether(store, key));
+    appendTogetherWindow(store, key);
     state.PauseTiming();
     expect(await(store.loadMessages(kIdentity, "u1", "S1", key)).size() == kRecords, "every record is kept");
     state.ResumeTiming();

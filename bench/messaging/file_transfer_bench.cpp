@@ -20,7 +20,7 @@
 #include "bindings/files.h"
 #include "bindings/storage.h"
 #include "media/ffmpeg_video_prober.h"
-#include "media/qt_blob_http.h"
+#include "media/socket_blob_http.h"
 #include "relay_client/qt_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_process.h"
@@ -122,14 +122,14 @@ struct Transfer {
   RelayEndpoint endpoint;
   testing::DirectClient sender;
   FfmpegVideoProber prober;
-  QtBlobHttp senderBlobHttp;
+  SocketBlobHttp senderBlobHttp;
   BlobClient senderBlobs;
   FileTransfer senderFiles;
   velaro::testing::FakeSecretStore secrets;
   media::NoMessageSound sound;
   QtHttpTransport http;
   QtWsConnector sockets;
-  QtBlobHttp receiverBlobHttp;
+  SocketBlobHttp receiverBlobHttp;
   LocalStore store;
   MasterPtr identity;
   AccountPtr account;

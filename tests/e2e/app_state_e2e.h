@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "media/qt_blob_http.h"
+#include "media/socket_blob_http.h"
 #include "relay_client/qt_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_client/relay_endpoint.h"
@@ -68,7 +68,7 @@ class AppStateE2E : public ::testing::Test {
     media::NoMessageSound sound;
     QtHttpTransport http;
     QtWsConnector sockets;
-    QtBlobHttp blobs;
+    SocketBlobHttp blobs;
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AppState> state;
     // Used by the next start: the services of later subsystems the test plays.

@@ -35,12 +35,28 @@ void FaultyFileIo::write(const QString& path, QByteArrayView bytes) {
   disk_.write(path, bytes);
 }
 
-void FaultyFileIo::appendLine(const QString& path, QByteArrayView line) {
-  if (writeFails("append to", path)) {
-    disk_.appendLine(path, firstHalf(line));
-    injected("append to", path);
+class FaultyFileIo::FaultyLineFile final : public LineFile {
+ public:
+  FaultyLineFile(FaultyFileIo& files, const QString& path)
+      : files_(files), path_(path), disk_(files.disk_.openLines(path)) {}
+
+  // A failing append leaves half its lines, as a crash in the middle would.
+  void append(QByteArrayView lines) override {
+    if (files_.writeFails("append to", path_)) {
+      disk_->append(firstHalf(lines));
+      injected("append to", path_);
+    }
+    disk_->append(lines);
   }
-  disk_.appendLine(path, line);
+
+ private:
+  FaultyFileIo& files_;
+  QString path_;
+  std::unique_ptr<LineFile> disk_;
+};
+
+std::unique_ptr<LineFile> FaultyFileIo::openLines(const QString& path) {
+  return std::make_unique<FaultyLineFile>(*this, path);
 }
 
 void FaultyFileIo::rename(const QString& from, const QString& to) {

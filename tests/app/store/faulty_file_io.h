@@ -10,7 +10,8 @@ namespace velaro::app::testing {
 // The real file system, told to fail one chosen step the way a crash or a
 // full disk would: the Nth write from now leaves only the first half of its
 // bytes on disk and then fails; the Nth rename fails before it happens; reads
-// of chosen paths fail. Writes are write, appendLine and copy.
+// of chosen paths fail. Writes are write, an append to an open
+// file of lines, and copy.
 class FaultyFileIo final : public FileIo {
  public:
   // 1 is the next write (or rename); 0 fails nothing.
@@ -30,11 +31,13 @@ class FaultyFileIo final : public FileIo {
 
   QByteArray read(const QString& path) override;
   void write(const QString& path, QByteArrayView bytes) override;
-  void appendLine(const QString& path, QByteArrayView line) override;
+  std::unique_ptr<LineFile> openLines(const QString& path) override;
   void rename(const QString& from, const QString& to) override;
   void copy(const QString& from, const QString& to) override;
 
  private:
+  class FaultyLineFile;
+
   // Whether this write is the one to fail; throws at once on a full disk.
   bool writeFails(const char* operation, const QString& path);
 

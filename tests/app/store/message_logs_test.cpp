@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QSet>
 #include <vector>
 
 #include "bindings/storage.h"
@@ -165,6 +166,65 @@ TEST_F(MessageLogs, ALogThatCannotBeReadIsAnErrorAndIsKeptAsideByTheNextRewrite)
   EXPECT_EQ(load(), QList<Json>{record(4)});
   await(store_->rewriteMessages(identity, "u1", "S1", key_, {record(5)}));
   EXPECT_FALSE(QFileInfo::exists(logPath() + ".unreadable3"));
+}
+
+TEST_F(MessageLogs, LinesAreBase64UrlWithTheirPadding) {
+  // Texts of three lengths in a row give sealed records of every length modulo 3.
+  for (const char* text : {"a", "ab", "abc"}) {
+    await(store_->appendMessage(identity, "u1", "S1", key_, Json{{"text", text}}));
+  }
+  const QList<QByteArray> lines = readFile(logPath()).split('\n');
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines.last(), "");
+  QSet<qsizetype> remainders;
+  for (qsizetype i = 0; i < 3; ++i) {
+    const auto decoded = QByteArray::fromBase64Encoding(lines[i], QByteArray::Base64UrlEncoding |
+                                                                      QByteArray::AbortOnBase64DecodingErrors);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.decoded.toBase64(QByteArray::Base64UrlEncoding), lines[i]);
+    remainders.insert(decoded.decoded.size() % 3);
+  }
+  EXPECT_EQ(remainders, (QSet<qsizetype>{0, 1, 2}));
+}
+
+TEST_F(MessageLogs, AnAppendAfterARewriteOrADeleteGoesToTheNewFile) {
+  append(1);
+  await(store_->rewriteMessages(identity, "u1", "S1", key_, {record(2)}));
+  append(3);
+  EXPECT_EQ(load(), (QList<Json>{record(2), record(3)}));
+
+  await(store_->deleteConversation(identity, "u1", "S1"));
+  append(4);
+  EXPECT_EQ(load(), QList<Json>{record(4)});
+
+  await(store_->deleteIdentity(identity));
+  store_->reopenIdentity(identity);
+  append(5);
+  EXPECT_EQ(load(), QList<Json>{record(5)});
+  EXPECT_EQ(await(restarted()->loadMessages(identity, "u1", "S1", key_)), QList<Json>{record(5)});
+}
+
+TEST_F(MessageLogs, MoreConversationsThanLogsHeldOpenKeepEveryRecord) {
+  const auto conversation = [](int number) { return "S" + QString::number(number); };
+  for (int round = 0; round < 2; ++round) {
+    for (int number = 0; number < 40; ++number) {
+      await(store_->appendMessage(identity, "u1", conversation(number), key_, record(number * 10 + round)));
+    }
+  }
+  for (int number = 0; number < 40; ++number) {
+    EXPECT_EQ(await(store_->loadMessages(identity, "u1", conversation(number), key_)),
+              (QList<Json>{record(number * 10), record(number * 10 + 1)}));
+  }
+}
+
+TEST_F(MessageLogs, AnAppendAfterAFailedOneStartsOnANewLine) {
+  append(1);
+  files_.failWrite(1);
+  EXPECT_TRUE(failureOf(store_->appendMessage(identity, "u1", "S1", key_, record(2))).startsWith("append to"));
+  append(3);
+  velaro::testing::LogCapture log;
+  EXPECT_EQ(load(), (QList<Json>{record(1), record(3)}));
+  EXPECT_EQ(log.lines(), QStringList{"[relay] load messages: skipped 1 corrupt record(s), kept 2"});
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "media/blob_client.h"
 #include "media/ffmpeg_video_prober.h"
 #include "media/file_transfer.h"
-#include "media/qt_blob_http.h"
+#include "media/socket_blob_http.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "support/build_paths.h"
@@ -39,7 +39,7 @@ class BlobRelayTest : public ::testing::Test {
   RelayEndpoint endpoint_;
   VirtualClock clock_;
   DirectClient client_;
-  QtBlobHttp http_;
+  SocketBlobHttp http_;
   BlobClient blobs_;
   FfmpegVideoProber prober_;
   FileTransfer transfer_;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "media/blob_client.h"
-#include "media/qt_blob_http.h"
+#include "media/socket_blob_http.h"
 #include "memory_group_state.h"
 #include "relay_client/qt_http_transport.h"
 #include "relay_client/qt_ws_link.h"
@@ -66,7 +66,7 @@ class DirectClient final : public messaging::ConnectionLinks, public messaging::
   QtHttpTransport http;
   QtWsConnector sockets;
   RelayClient relay;
-  QtBlobHttp blobHttp;
+  SocketBlobHttp blobHttp;
   BlobClient blobClient;
   messaging::BlobClientStore blobs;
   messaging::GroupMessenger groups;

@@ -1,0 +1,185 @@
+#include "media/socket_blob_http.h"
+
+#include <QPointer>
+#include <QSslSocket>
+#include <algorithm>
+#include <exception>
+
+#include "media/http_answer_head.h"
+#include "network/transport_errors.h"
+#include "relay_client/one_shot.h"
+
+namespace velaro::app {
+namespace {
+
+constexpr qint64 kPieceBytes = 256 * 1024;
+// The socket stops reading while this much of the answer waits to be taken.
+constexpr qint64 kSocketBufferBytes = 4 * kPieceBytes;
+
+// Fields this client writes itself; the caller's copies would contradict them.
+bool isOwnField(const QByteArray& name) {
+  const QByteArray lower = name.toLower();
+  return lower == "host" || lower == "content-length" || lower == "connection" || lower == "transfer-encoding";
+}
+
+QByteArray requestHead(const BlobHttpRequest& request) {
+  const QUrl& url = request.url;
+  QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+  if (target.isEmpty()) target = "/";
+  if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+  QByteArray head = request.method + ' ' + target + " HTTP/1.1\r\nHost: " +
+                    url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+  for (const auto& [name, value] : request.headers) {
+    if (!isSafeHeaderName(name) || !isSafeHeaderValue(value)) {
+      throw HttpException(QStringLiteral("refused header field ") + QString::fromLatin1(name.left(64)));
+    }
+    if (!isOwnField(name)) head += name + ": " + value + "\r\n";
+  }
+  if (request.body) head += "Content-Length: " + QByteArray::number(request.body->size()) + "\r\n";
+  return head + "Connection: close\r\n\r\n";
+}
+
+// Errors before anything was sent, after which the request surely did not run.
+bool beforeSending(QAbstractSocket::SocketError error) {
+  return error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::HostNotFoundError ||
+         error == QAbstractSocket::SslHandshakeFailedError;
+}
+
+class SocketBlobExchange final : public BlobHttpExchange {
+ public:
+  SocketBlobExchange(const QSslConfiguration& tls, const BlobHttpRequest& request) : socket_(new QSslSocket) {
+    const auto wake = [this] {
+      if (waiting_) std::exchange(waiting_, std::nullopt)->set(true);
+    };
+    QObject::connect(socket_, &QSslSocket::readyRead, socket_, wake);
+    const auto feed = [this] { feedBody(); };
+    QObject::connect(socket_, &QSslSocket::connected, socket_, feed);
+    QObject::connect(socket_, &QSslSocket::encrypted, socket_, feed);
+    QObject::connect(socket_, &QSslSocket::bytesWritten, socket_, feed);
+    QObject::connect(socket_, &QSslSocket::encryptedBytesWritten, socket_, feed);
+    QObject::connect(socket_, &QSslSocket::disconnected, socket_, [this, wake] {
+      closed_ = true;
+      wake();
+    });
+    QObject::connect(socket_, &QSslSocket::errorOccurred, socket_, [this, wake](QAbstractSocket::SocketError error) {
+      // The end of an answer without a length is the far side's close.
+      if (error == QAbstractSocket::RemoteHostClosedError) {
+        closed_ = true;
+      } else if (!failure_) {
+        failure_ = std::make_exception_ptr(SocketException(socket_->errorString(), !beforeSending(error)));
+      }
+      wake();
+    });
+    try {
+      const QByteArray head = requestHead(request);
+      socket_->setReadBufferSize(kSocketBufferBytes);
+      const quint16 port = static_cast<quint16>(request.url.port(request.url.scheme() == u"http" ? 80 : 443));
+      if (request.url.scheme() == u"http") {
+        socket_->connectToHost(request.url.host(), port);
+      } else {
+        socket_->setSslConfiguration(tls);
+        socket_->connectToHostEncrypted(request.url.host(), port);
+      }
+      // Held by the socket until the connection takes it.
+      socket_->write(head);
+      if (request.body) body_ = *request.body;
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+  ~SocketBlobExchange() override {
+    if (!socket_) return;
+    socket_->disconnect();
+    socket_->abort();
+    socket_->deleteLater();
+  }
+
+  QCoro::Task<BlobHttpHead> head() override {
+    while (!parsed_) {
+      throwIfFailed();
+      received_ += socket_->readAll();
+      parsed_ = parseAnswerHead(received_);
+      if (parsed_) break;
+      if (closed_) throw HttpException(QStringLiteral("connection closed before the answer"), true);
+      co_await progress();
+    }
+    if (parsed_->chunked) throw HttpException(QStringLiteral("chunked answers are not read"), true);
+    received_.remove(0, parsed_->size);
+    const int status = parsed_->head.status;
+    if (status < 200 || status == 204 || status == 304) {
+      left_ = 0;
+    } else {
+      left_ = parsed_->head.contentLength;
+    }
+    co_return parsed_->head;
+  }
+
+  QCoro::Task<std::optional<QByteArray>> nextChunk() override {
+    while (true) {
+      throwIfFailed();
+      if (left_ == 0) co_return std::nullopt;
+      QByteArray piece = received_.isEmpty() ? socket_->read(left_ ? std::min(kPieceBytes, *left_) : kPieceBytes)
+                                             : std::exchange(received_, {});
+      if (!piece.isEmpty()) {
+        if (left_) {
+          // Anything after the announced length is not part of the body.
+          piece.truncate(static_cast<qsizetype>(std::min<qint64>(piece.size(), *left_)));
+          *left_ -= piece.size();
+        }
+        co_return piece;
+      }
+      if (closed_) {
+        if (left_) throw SocketException(QStringLiteral("connection closed before the end of the answer"), true);
+        co_return std::nullopt;
+      }
+      co_await progress();
+    }
+  }
+
+  void abort() override {
+    if (!failure_) failure_ = std::make_exception_ptr(SocketException(QStringLiteral("Operation canceled"), true));
+    if (socket_) socket_->abort();
+    if (waiting_) std::exchange(waiting_, std::nullopt)->set(true);
+  }
+
+ private:
+  // Keeps a few pieces of the body ahead of the connection, in the socket
+  // and its TLS layer, rather than the whole body copied into both.
+  void feedBody() {
+    while (sent_ < body_.size() && socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < 2 * kPieceBytes) {
+      const qint64 piece = std::min<qint64>(kPieceBytes, body_.size() - sent_);
+      socket_->write(body_.constData() + sent_, piece);
+      sent_ += piece;
+    }
+  }
+
+  void throwIfFailed() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+  QCoro::Task<void> progress() {
+    OneShot<bool> wake;
+    waiting_ = wake;
+    co_await wake;
+  }
+
+  QPointer<QSslSocket> socket_;
+  QByteArray body_;
+  qint64 sent_ = 0;
+  QByteArray received_;  // read from the socket and not handed out yet
+  std::optional<ParsedAnswerHead> parsed_;
+  std::optional<qint64> left_;  // body bytes still to come; none: up to the close
+  bool closed_ = false;
+  std::exception_ptr failure_;
+  std::optional<OneShot<bool>> waiting_;
+};
+
+}  // namespace
+
+SocketBlobHttp::SocketBlobHttp(const RelayEndpoint& endpoint) : tls_(relayTlsConfiguration(endpoint)) {}
+
+std::unique_ptr<BlobHttpExchange> SocketBlobHttp::start(BlobHttpRequest request) {
+  return std::make_unique<SocketBlobExchange>(tls_, request);
+}
+
+}  // namespace velaro::app
