@@ -3,18 +3,60 @@
 // the build folder's screens/), and the taps that reach them.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <cstring>
 
 #include "contacts_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/composer/desktop_chat_sheets.h"
 #include "home_screen.h"
+#include "desktop/cards/qr_matrix.h"
 #include "invites/invite_link.h"
+#include "qr_reading/qr_camera_scanner.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
 
-class MobileContactScreens : public ContactsTest, protected HomeScreen {
+// A camera that may be there and shows a code on a desk in the preview.
+class DeskCamera final : public QrCameraScanner {
+ public:
+  QCoro::Task<bool> authorized() override { co_return there; }
+  QCoro::Task<bool> start() override { co_return there; }
+  void stop() override {}
+  void showPreview(QVideoSink* sink) override {
+    if (sink) sink->setVideoFrame(deskPicture());
+  }
+  void hold(const QString& code) { emit detected(code); }
+
+  bool there = false;
+
+ private:
+  static QVideoFrame deskPicture() {
+    QImage desk(640, 480, QImage::Format_RGBA8888);
+    desk.fill(QColor(0x8a, 0x80, 0x74));
+    QPainter painter(&desk);
+    paintQr(painter, QRectF(200, 120, 240, 240), QrMatrix::encode(QStringLiteral("im://add?v=1")));
+    painter.end();
+    QVideoFrame frame(QVideoFrameFormat(desk.size(), QVideoFrameFormat::Format_RGBA8888));
+    if (!frame.map(QVideoFrame::WriteOnly)) return {};
+    for (int line = 0; line < desk.height(); ++line) {
+      std::memcpy(frame.bits(0) + line * frame.bytesPerLine(0), desk.constScanLine(line),
+                  static_cast<std::size_t>(desk.bytesPerLine()));
+    }
+    frame.unmap();
+    return frame;
+  }
+};
+
+// Before the screens, so that it outlives the pages that scan with it.
+struct WithDeskCamera {
+  DeskCamera camera;
+};
+
+class MobileContactScreens : private WithDeskCamera, public ContactsTest, protected HomeScreen {
  protected:
   MobileContactScreens() : HomeScreen(390, 844) {
     peer_->nickname = QStringLiteral("周晓雨");
@@ -31,6 +73,7 @@ class MobileContactScreens : public ContactsTest, protected HomeScreen {
       root.setPresentation(ApplicationRoot::Mobile);
       root.attach(state(), ui);
       root.setClock(clock_);
+      root.setQrScanner(camera);
     }
     // With the UI host's dialogs above the pages, as in the window.
     QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
@@ -210,7 +253,7 @@ TEST_F(MobileContactScreens, TheAddFriendPageFromTheSquareToTheResult) {
     ASSERT_TRUE(showMobile(dark, {"new", "1"}));
     ASSERT_NE(find("mobile-add-friend-page"), nullptr);
     EXPECT_EQ(find("add-friend-square-text")->property("text").toString(), QStringLiteral("点击开启摄像头扫码"))
-        << "this host's camera is never opened on its own";
+        << "without a camera it is not opened on its own";
     save(QStringLiteral("mobile-add-friend"), dark);
 
     tap("add-friend-square");
@@ -232,6 +275,28 @@ TEST_F(MobileContactScreens, TheAddFriendPageFromTheSquareToTheResult) {
     save(QStringLiteral("mobile-add-friend-result"), dark);
     tap("add-friend-rescan");
     EXPECT_FALSE(find("add-friend-result")->isVisible());
+  }
+}
+
+TEST_F(MobileContactScreens, TheAddFriendPageScansWithTheCamera) {
+  invites::InviteLink link{.h = QStringLiteral("S-ann"),
+                           .e = models::timeFromMilliseconds(clock_.nowMs() + 26 * 3'600'000),
+                           .t = "token"};
+  camera.there = true;
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark, {"new", "1"}));
+    clock_.advance(0);  // the frame after the preview shows
+    QCoreApplication::processEvents();
+    ASSERT_NE(find("mobile-add-friend-page"), nullptr);
+    EXPECT_TRUE(find("add-friend-preview")->isVisible()) << "a camera that is there opens by itself";
+    EXPECT_TRUE(find("add-friend-scan-frame")->isVisible());
+    EXPECT_TRUE(find("add-friend-hint")->isVisible());
+    save(QStringLiteral("mobile-add-friend-scanning"), dark);
+
+    camera.hold(link.toUri());
+    ASSERT_TRUE(until([&] { return find("add-friend-result")->isVisible(); }));
+    EXPECT_FALSE(find("add-friend-preview")->isVisible());
+    EXPECT_EQ(find("add-friend-square-text")->property("text").toString(), QStringLiteral("已识别二维码"));
   }
 }
 
