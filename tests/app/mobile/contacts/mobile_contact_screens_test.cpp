@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -24,16 +25,19 @@ namespace VELARO_FILE_SCOPE {
 class DeskCamera final : public QrCameraScanner {
  public:
   QCoro::Task<bool> authorized() override { co_return there; }
-  QCoro::Task<bool> start() override { co_return there; }
-  void stop() override {}
-  void showPreview(QVideoSink* sink) override {
-    if (sink) sink->setVideoFrame(deskPicture());
+  QCoro::Task<bool> start() override {
+    if (there && preview_) preview_->setVideoFrame(deskPicture());
+    co_return there;
   }
+  void stop() override {}
+  void showPreview(QVideoSink* sink) override { preview_ = sink; }
   void hold(const QString& code) { emit detected(code); }
 
   bool there = false;
 
  private:
+  QPointer<QVideoSink> preview_;
+
   static QVideoFrame deskPicture() {
     QImage desk(640, 480, QImage::Format_RGBA8888);
     desk.fill(QColor(0x8a, 0x80, 0x74));
@@ -56,7 +60,7 @@ struct WithDeskCamera {
   DeskCamera camera;
 };
 
-class MobileContactScreens : private WithDeskCamera, public ContactsTest, protected HomeScreen {
+class MobileContactScreens : protected WithDeskCamera, public ContactsTest, protected HomeScreen {
  protected:
   MobileContactScreens() : HomeScreen(390, 844) {
     peer_->nickname = QStringLiteral("周晓雨");
@@ -289,6 +293,10 @@ TEST_F(MobileContactScreens, TheAddFriendPageScansWithTheCamera) {
     QCoreApplication::processEvents();
     ASSERT_NE(find("mobile-add-friend-page"), nullptr);
     EXPECT_TRUE(find("add-friend-preview")->isVisible()) << "a camera that is there opens by itself";
+    // The software renderer draws no video; the picture reached the square's sink.
+    auto* sink = find("add-friend-preview")->property("videoSink").value<QVideoSink*>();
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(sink->videoFrame().size(), QSize(640, 480));
     EXPECT_TRUE(find("add-friend-scan-frame")->isVisible());
     EXPECT_TRUE(find("add-friend-hint")->isVisible());
     save(QStringLiteral("mobile-add-friend-scanning"), dark);
