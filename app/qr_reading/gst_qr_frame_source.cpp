@@ -2,7 +2,6 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <gst/video/video.h>
 #include <qcoro/qcorofuture.h>
 
 #include <QCoreApplication>
@@ -17,6 +16,7 @@
 #include "qr_reading/qr_picture_decoder.h"
 #include "runtime/log.h"
 #include "services/calls/capture_devices.h"
+#include "services/calls/mapped_picture.h"
 
 namespace velaro::app {
 
@@ -90,20 +90,12 @@ class FrameHandOver : public std::enable_shared_from_this<FrameHandOver> {
 namespace {
 
 QImage greyPicture(GstSample* sample) {
-  GstVideoInfo info;
-  if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return {};
-  GstVideoFrame mapped;
-  if (!gst_video_frame_map(&mapped, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) return {};
-  const int width = GST_VIDEO_INFO_WIDTH(&info);
-  const int height = GST_VIDEO_INFO_HEIGHT(&info);
-  QImage picture(width, height, QImage::Format_Grayscale8);
-  const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
-  const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
-  for (int line = 0; line < height; ++line) {
-    std::memcpy(picture.scanLine(line), from + static_cast<std::ptrdiff_t>(line) * stride,
-                static_cast<std::size_t>(width));
+  const calls::MappedPicture mapped(sample);
+  if (!mapped.valid()) return {};
+  QImage picture(mapped.width(), mapped.height(), QImage::Format_Grayscale8);
+  for (int line = 0; line < mapped.height(); ++line) {
+    std::memcpy(picture.scanLine(line), mapped.line(line), static_cast<std::size_t>(mapped.width()));
   }
-  gst_video_frame_unmap(&mapped);
   return picture;
 }
 
