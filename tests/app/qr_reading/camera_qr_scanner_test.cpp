@@ -1,18 +1,15 @@
 // The scanner over the camera the calls use, with GStreamer for real: a
 // picture of an invite's code stands in front of the camera, and a camera
 // that is not there does not open.
-#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QVideoSink>
 
-#include "desktop/cards/qr_matrix.h"
 #include "invites/invite_link.h"
+#include "picture_camera.h"
 #include "qr_reading/gst_qr_frame_source.h"
 #include "qr_reading/live_qr_scanner.h"
 #include "qr_reading/qr_picture_decoder.h"
@@ -22,41 +19,8 @@
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
 
+using testing::PictureCamera;
 using velaro::testing::await;
-
-// The camera shows one picture file for ever: filesrc ! pngdec ! imagefreeze.
-// Without a file it is a camera whose device is not there.
-class PictureCamera final : public calls::RtcBackend {
- public:
-  explicit PictureCamera(QString path = {}) : path_(std::move(path)) {}
-  QCoro::Task<bool> micPermission() override { co_return false; }
-  void setSpeakerphoneOn(bool) override {}
-  GstElement* makeAudioOutput() override { return nullptr; }
-
- protected:
-  GstElement* makeSource(const QString&) override {
-    if (path_.isEmpty()) {
-      GstElement* absent = calls::makeRtcElement("v4l2src");
-      g_object_set(absent, "device", "/dev/no-such-camera", nullptr);
-      return absent;
-    }
-    GstElement* bin = gst_bin_new(nullptr);
-    GstElement* file = calls::makeRtcElement("filesrc");
-    g_object_set(file, "location", path_.toUtf8().constData(), nullptr);
-    GstElement* decoder = calls::makeRtcElement("pngdec");
-    GstElement* freeze = calls::makeRtcElement("imagefreeze");
-    g_object_set(freeze, "is-live", TRUE, nullptr);
-    gst_bin_add_many(GST_BIN(bin), file, decoder, freeze, nullptr);
-    gst_element_link_many(file, decoder, freeze, nullptr);
-    GstPad* out = gst_element_get_static_pad(freeze, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", out));
-    gst_object_unref(out);
-    return bin;
-  }
-
- private:
-  QString path_;
-};
 
 std::unique_ptr<LiveQrScanner> scannerOver(std::shared_ptr<calls::RtcBackend> camera, Clock& clock) {
   return std::make_unique<LiveQrScanner>(std::make_unique<GstQrFrameSource>(std::move(camera)),
@@ -79,15 +43,9 @@ TEST(CameraQrScanning, AnInviteHeldBeforeTheCameraIsReadAndShown) {
   invites::InviteLink link{.h = QStringLiteral("S-ann"), .e = models::timeFromMilliseconds(1'767'000'000'000),
                            .t = QStringLiteral("token")};
   link.n = QStringLiteral("安妮");
-  // The code on a desk: smaller than the frame, off centre, grey around it.
-  QImage desk(800, 600, QImage::Format_RGB32);
-  desk.fill(QColor(0x9a, 0x90, 0x84));
-  QPainter painter(&desk);
-  paintQr(painter, QRectF(330, 150, 360, 360), QrMatrix::encode(link.toUri()));
-  painter.end();
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("invite.png"));
-  ASSERT_TRUE(desk.save(path, "PNG"));
+  ASSERT_TRUE(testing::saveCodeOnDesk(link.toUri(), path));
 
   VirtualClock clock;
   auto scanner = scannerOver(std::make_shared<PictureCamera>(path), clock);

@@ -3,123 +3,12 @@
 // the build folder's screens/), and the taps that reach them.
 #include <gtest/gtest.h>
 
-#include <QPainter>
-#include <QPointer>
-#include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <cstring>
-
-#include "contacts_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "desktop/composer/desktop_chat_sheets.h"
-#include "home_screen.h"
-#include "desktop/cards/qr_matrix.h"
 #include "invites/invite_link.h"
-#include "qr_reading/qr_camera_scanner.h"
+#include "mobile_contact_screens.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
-
-// A camera that may be there and shows a code on a desk in the preview.
-class DeskCamera final : public QrCameraScanner {
- public:
-  QCoro::Task<bool> authorized() override { co_return there; }
-  QCoro::Task<bool> start() override {
-    if (there && preview_) preview_->setVideoFrame(deskPicture());
-    co_return there;
-  }
-  void stop() override {}
-  void showPreview(QVideoSink* sink) override { preview_ = sink; }
-  void hold(const QString& code) { emit detected(code); }
-
-  bool there = false;
-
- private:
-  QPointer<QVideoSink> preview_;
-
-  static QVideoFrame deskPicture() {
-    QImage desk(640, 480, QImage::Format_RGBA8888);
-    desk.fill(QColor(0x8a, 0x80, 0x74));
-    QPainter painter(&desk);
-    paintQr(painter, QRectF(200, 120, 240, 240), QrMatrix::encode(QStringLiteral("im://add?v=1")));
-    painter.end();
-    QVideoFrame frame(QVideoFrameFormat(desk.size(), QVideoFrameFormat::Format_RGBA8888));
-    if (!frame.map(QVideoFrame::WriteOnly)) return {};
-    for (int line = 0; line < desk.height(); ++line) {
-      std::memcpy(frame.bits(0) + line * frame.bytesPerLine(0), desk.constScanLine(line),
-                  static_cast<std::size_t>(desk.bytesPerLine()));
-    }
-    frame.unmap();
-    return frame;
-  }
-};
-
-// Before the screens, so that it outlives the pages that scan with it.
-struct WithDeskCamera {
-  DeskCamera camera;
-};
-
-class MobileContactScreens : protected WithDeskCamera, public ContactsTest, protected HomeScreen {
- protected:
-  MobileContactScreens() : HomeScreen(390, 844) {
-    peer_->nickname = QStringLiteral("周晓雨");
-    peer_->username = QStringLiteral("xiaoyu");
-    peer_->markChanged();
-  }
-
-  // The mobile root in the theme on its contacts tab, with that key's page
-  // pushed when one is given.
-  bool showMobile(bool dark, const QStringList& key = {}) {
-    if (!root.state()) {
-      state().enterMaster(identity_);
-      state().switchTo(account_);
-      root.setPresentation(ApplicationRoot::Mobile);
-      root.attach(state(), ui);
-      root.setClock(clock_);
-      root.setQrScanner(camera);
-    }
-    // With the UI host's dialogs above the pages, as in the window.
-    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
-                             "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
-                             "  DialogLayer { anchors.fill: parent }\n}\n",
-                             dark);
-    if (!item) return false;
-    QObject* mobileHome = item->property("homeModel").value<QObject*>();
-    pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());
-    EXPECT_TRUE(QMetaObject::invokeMethod(mobileHome, "select", Q_ARG(int, 0)));
-    if (!key.isEmpty()) {
-      QObject* homeModel = mobileHome->property("home").value<QObject*>();
-      EXPECT_TRUE(QMetaObject::invokeMethod(homeModel, "open", Q_ARG(QStringList, key)));
-    }
-    QCoreApplication::processEvents();
-    return true;
-  }
-  void tap(const QString& objectName) {
-    QQuickItem* target = find(objectName);
-    ASSERT_NE(target, nullptr) << objectName.toStdString();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
-    QCoreApplication::processEvents();
-  }
-  // The page stack of the module the home's code lives in.
-  MobilePageStack& pages() { return *pages_; }
-  void arrange() {
-    friendNamed("S-amy", "Amy", "amy");
-    friendNamed("S-cat", "陈可");
-    FriendPtr dan = friendNamed("S-dan", "Dan");
-    dan->connected = false;
-    dan->reapplyNote = QStringLiteral("还记得我吗？上次聚会见过");
-    received("S-r1", "Rita", 3600);
-    account_->requests.last().greeting = QStringLiteral("你好，我是 Rita，想加你为好友");
-    sent("S-s1", 7200);
-    account_->pending["S-s1"].peerName = QStringLiteral("Sam");
-    account_->pending["S-s1"].note = QStringLiteral("同事 Sam");
-    await(state().receiveMessage(account_, peer_, incoming(1, "周末一起去爬山吗？"), false));
-  }
-
-  MobilePageStack* pages_ = nullptr;
-};
 
 TEST_F(MobileContactScreens, TheContactsTabWithItsStrips) {
   arrange();
@@ -279,32 +168,6 @@ TEST_F(MobileContactScreens, TheAddFriendPageFromTheSquareToTheResult) {
     save(QStringLiteral("mobile-add-friend-result"), dark);
     tap("add-friend-rescan");
     EXPECT_FALSE(find("add-friend-result")->isVisible());
-  }
-}
-
-TEST_F(MobileContactScreens, TheAddFriendPageScansWithTheCamera) {
-  invites::InviteLink link{.h = QStringLiteral("S-ann"),
-                           .e = models::timeFromMilliseconds(clock_.nowMs() + 26 * 3'600'000),
-                           .t = "token"};
-  camera.there = true;
-  for (const bool dark : {false, true}) {
-    ASSERT_TRUE(showMobile(dark, {"new", "1"}));
-    clock_.advance(0);  // the frame after the preview shows
-    QCoreApplication::processEvents();
-    ASSERT_NE(find("mobile-add-friend-page"), nullptr);
-    EXPECT_TRUE(find("add-friend-preview")->isVisible()) << "a camera that is there opens by itself";
-    // The software renderer draws no video; the picture reached the square's sink.
-    auto* sink = find("add-friend-preview")->property("videoSink").value<QVideoSink*>();
-    ASSERT_NE(sink, nullptr);
-    EXPECT_EQ(sink->videoFrame().size(), QSize(640, 480));
-    EXPECT_TRUE(find("add-friend-scan-frame")->isVisible());
-    EXPECT_TRUE(find("add-friend-hint")->isVisible());
-    save(QStringLiteral("mobile-add-friend-scanning"), dark);
-
-    camera.hold(link.toUri());
-    ASSERT_TRUE(until([&] { return find("add-friend-result")->isVisible(); }));
-    EXPECT_FALSE(find("add-friend-preview")->isVisible());
-    EXPECT_EQ(find("add-friend-square-text")->property("text").toString(), QStringLiteral("已识别二维码"));
   }
 }
 
