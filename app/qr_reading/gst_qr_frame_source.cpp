@@ -133,7 +133,7 @@ GstElement* leakyQueue() {
 //             ! queue ! videoconvert ! GRAY8 ! appsink
 GstElement* scannerPipeline(GstElement* camera, std::shared_ptr<calls::VideoFrameSlot> preview,
                             const SharedHandOver& handOver) {
-  GstElement* pipeline = gst_pipeline_new(nullptr);
+  GstElement* pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
   try {
     GstElement* tee = calls::makeRtcElement("tee");
     GstElement* toPreview = leakyQueue();
