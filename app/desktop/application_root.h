@@ -22,8 +22,8 @@
 #include "desktop/location/desktop_locations.h"
 #include "desktop/location/map_environment.h"
 #include "desktop/add_friend/card_add_friend.h"
-#include "desktop/add_friend/zxing_qr_image_reader.h"
-#include "mobile/add_friend/qr_camera_scanner.h"
+#include "qr_reading/zxing_qr_image_reader.h"
+#include "qr_reading/qr_camera_scanner.h"
 #include "desktop/cards/desktop_card_dialogs.h"
 #include "desktop/requests/request_page_services.h"
 #include "desktop/contacts/friend_info_model.h"
@@ -206,6 +206,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setOutbox(media::MediaOutbox& outbox) { outbox_ = &outbox; }
   // What the composers take photos with; the machine's camera unless set.
   void setCamera(camera::Camera& camera) { camera_ = &camera; }
+  // What the phone's add-friend page scans with; the machine's camera unless set.
+  void setQrScanner(QrCameraScanner& scanner) { qrScanner_ = &scanner; }
   // Where the move pages' steps go; the state's unless set.
   void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
@@ -384,6 +386,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // What the conversation panes work with; the devices are the window's.
   ComposerDevices composerDevices();
   camera::Camera& camera();
+  QrCameraScanner& qrScanner();
   PaneServices paneServices(ComposerDevices* devices);
   FriendInfoModel* friendInfo(QObject* home, const QString& sid, FriendInfoPlace place, QObject* page);
   GroupPtr currentGroup(const QString& gid) const;
@@ -433,7 +436,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QPointer<HomeModel> home_;
   CardAddFriend cardAddFriend_;
   ZxingQrImageReader qrReader_;
-  NoQrCameraScanner qrScanner_;
+  std::unique_ptr<QrCameraScanner> machineQrScanner_;
+  QrCameraScanner* qrScanner_ = nullptr;
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;

@@ -10,6 +10,7 @@
 #include "desktop/desktop_ui_host.h"
 #include "desktop/group/group_pane_model.h"
 #include "mobile/add_friend/add_friend_screen_model.h"
+#include "qr_reading/gst_qr_frame_source.h"
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/pickers/contact_pick_model.h"
 #include "desktop/home/account_switcher_model.h"
@@ -159,13 +160,19 @@ AddFriendPaneModel* ApplicationRoot::newAddFriend(QObject* home, QObject* page) 
   return handTo(model, page);
 }
 
+QrCameraScanner& ApplicationRoot::qrScanner() {
+  if (qrScanner_) return *qrScanner_;
+  if (!machineQrScanner_) machineQrScanner_ = machineQrScanner(*clock_);
+  return *machineQrScanner_;
+}
+
 AddFriendScreenModel* ApplicationRoot::newAddFriendScreen(QObject* home, QObject* page) {
   const std::optional<AddFriendServices> services = addFriendServices(home);
   if (!services || !page) return nullptr;
   const std::optional<CardInvite> invite = cardAddFriend_.inviteFor(services->home, state_->current());
-  auto* model = invite ? new AddFriendScreenModel(*services, qrScanner_, state_->current(), invite->link,
+  auto* model = invite ? new AddFriendScreenModel(*services, qrScanner(), state_->current(), invite->link,
                                                   invite->cardUsername)
-                       : new AddFriendScreenModel(*services, qrScanner_, state_->current());
+                       : new AddFriendScreenModel(*services, qrScanner(), state_->current());
   return handTo(model, page);
 }
 

@@ -4,7 +4,7 @@
 #include "app/desktop/scripted_ui_host.h"
 #include "app_chat_e2e.h"
 #include "desktop/add_friend/add_friend_pane_model.h"
-#include "desktop/add_friend/zxing_qr_image_reader.h"
+#include "qr_reading/zxing_qr_image_reader.h"
 #include "desktop/home/home_model.h"
 #include "runtime/clock.h"
 

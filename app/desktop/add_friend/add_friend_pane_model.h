@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "desktop/add_friend/invite_checks.h"
-#include "desktop/add_friend/qr_image_reader.h"
+#include "qr_reading/qr_image_reader.h"
 #include "desktop/composer/composer_devices.h"
 #include "desktop/home/home_model.h"
 #include "ui/clipboard.h"

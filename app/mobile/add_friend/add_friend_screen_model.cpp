@@ -1,6 +1,7 @@
 #include "mobile/add_friend/add_friend_screen_model.h"
 
 #include <QPointer>
+#include <QVideoSink>
 
 #include "invites/contact_copy_code.h"
 #include "runtime/detached.h"
@@ -15,6 +16,7 @@ AddFriendScreenModel::AddFriendScreenModel(AddFriendServices services, QrCameraS
       scanner_(scanner),
       invite_(services, std::move(account), initialLink, std::move(cardUsername), this) {
   connect(&scanner_, &QrCameraScanner::detected, this, &AddFriendScreenModel::detect);
+  connect(&scanner_, &QrCameraScanner::failed, this, &AddFriendScreenModel::scannerBrokeOff);
   // A recognised invite stops the camera until the next rescan.
   connect(&invite_, &AddFriendPaneModel::changed, this, [this] {
     if (invite_.resultShown() && cameraOn_) scanner_.stop();
@@ -28,8 +30,11 @@ AddFriendScreenModel::AddFriendScreenModel(AddFriendServices services, QrCameraS
 }
 
 AddFriendScreenModel::~AddFriendScreenModel() {
+  scanner_.showPreview(nullptr);
   if (cameraOn_) scanner_.stop();
 }
+
+void AddFriendScreenModel::showPreview(QObject* videoSink) { scanner_.showPreview(qobject_cast<QVideoSink*>(videoSink)); }
 
 QCoro::Task<void> AddFriendScreenModel::openIfAuthorized() {
   const QPointer<AddFriendScreenModel> self(this);
@@ -56,6 +61,12 @@ QCoro::Task<void> AddFriendScreenModel::runScanner() {
   const bool started = co_await std::move(starting);
   if (!self || started == !scannerFailed_) co_return;
   scannerFailed_ = !started;
+  emit changed();
+}
+
+void AddFriendScreenModel::scannerBrokeOff() {
+  if (!cameraOn_ || scannerFailed_) return;
+  scannerFailed_ = true;
   emit changed();
 }
 

@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "desktop/add_friend/add_friend_pane_model.h"
-#include "mobile/add_friend/qr_camera_scanner.h"
+#include "qr_reading/qr_camera_scanner.h"
 
 namespace velaro::app {
 
@@ -41,12 +41,15 @@ class AddFriendScreenModel : public QObject {
   Q_INVOKABLE void openCamera();
   // A tap on the result's square and "重新扫码".
   Q_INVOKABLE void rescan();
+  // The square's video output (its videoSink), where the camera's pictures show.
+  Q_INVOKABLE void showPreview(QObject* videoSink);
 
  signals:
   void changed();
 
  private:
   void detect(const QString& raw);
+  void scannerBrokeOff();
   void startScannerNextFrame();
   QCoro::Task<void> openIfAuthorized();
   QCoro::Task<void> runScanner();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <cstring>
 
+#include "services/calls/mapped_picture.h"
 #include "services/calls/rtc_backend.h"
 
 namespace velaro::app::calls {
@@ -15,26 +16,15 @@ namespace {
 
 // One copy, from the decoder's buffer into the frame Qt shows.
 QVideoFrame videoFrameOf(GstSample* sample) {
-  GstVideoInfo info;
-  if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return {};
-  GstVideoFrame mapped;
-  if (!gst_video_frame_map(&mapped, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) return {};
-  const int width = GST_VIDEO_INFO_WIDTH(&info);
-  const int height = GST_VIDEO_INFO_HEIGHT(&info);
-  QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_RGBA8888));
-  if (frame.map(QVideoFrame::WriteOnly)) {
-    const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
-    const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
-    const int toStride = frame.bytesPerLine(0);
-    const auto lineBytes = static_cast<std::size_t>(width) * 4;
-    for (int line = 0; line < height; ++line) {
-      std::memcpy(frame.bits(0) + line * toStride, from + line * fromStride, lineBytes);
-    }
-    frame.unmap();
-  } else {
-    frame = {};
+  const MappedPicture picture(sample);
+  if (!picture.valid()) return {};
+  QVideoFrame frame(QVideoFrameFormat(QSize(picture.width(), picture.height()), QVideoFrameFormat::Format_RGBA8888));
+  if (!frame.map(QVideoFrame::WriteOnly)) return {};
+  const auto lineBytes = static_cast<std::size_t>(picture.width()) * 4;
+  for (int line = 0; line < picture.height(); ++line) {
+    std::memcpy(frame.bits(0) + line * frame.bytesPerLine(0), picture.line(line), lineBytes);
   }
-  gst_video_frame_unmap(&mapped);
+  frame.unmap();
   return frame;
 }
 

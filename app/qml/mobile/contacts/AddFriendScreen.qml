@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtMultimedia
 import Sorvani.App
 
 // The phone's "加好友" page: the camera square (tap to open the camera, the
@@ -76,11 +77,22 @@ Rectangle {
                     else if (!page.model.cameraOn) page.model.openCamera()
                 }
                 TapHandler { onTapped: square.tap() }
+                readonly property bool scanning: page.model !== null && page.model.cameraOn && !page.model.scannerFailed
+                                                 && !resultShown
 
+                // The camera's pictures, straight from the scanner's video sink.
+                VideoOutput {
+                    id: preview
+                    objectName: "add-friend-preview"
+                    visible: square.scanning
+                    anchors.fill: parent
+                    fillMode: VideoOutput.PreserveAspectCrop
+                    Component.onCompleted: if (page.model) page.model.showPreview(preview.videoSink)
+                }
                 // The scanner's frame: a rounded outline at 65 % of the square.
                 Rectangle {
                     objectName: "add-friend-scan-frame"
-                    visible: page.model && page.model.cameraOn && !page.model.scannerFailed && !square.resultShown
+                    visible: square.scanning
                     anchors.centerIn: parent
                     width: parent.width * 0.65
                     height: width
@@ -90,7 +102,7 @@ Rectangle {
                     border.color: Qt.rgba(1, 1, 1, 0.9)
                 }
                 Column {
-                    visible: !(page.model && page.model.cameraOn && !page.model.scannerFailed && !square.resultShown)
+                    visible: !square.scanning
                     anchors.centerIn: parent
                     width: parent.width - 48
                     spacing: 10

@@ -22,7 +22,12 @@ class ScriptedScanner final : public QrCameraScanner {
     co_return opens;
   }
   void stop() override { running = false; }
+  void showPreview(QVideoSink*) override {}
   void show(const QString& code) { emit detected(code); }
+  void breakOff() {
+    running = false;
+    emit failed();
+  }
 
   bool allowed = true;
   bool opens = true;
@@ -106,6 +111,15 @@ TEST_F(AddFriendScreen, TheCameraChecksEachCodeOnceAndVerifiesAFriend) {
   scanner.show(inviteOf("S-bob").toUri());
   QCoreApplication::processEvents();
   EXPECT_EQ(ui.snacks.size(), 2) << "nothing is read while a result shows";
+}
+
+TEST_F(AddFriendScreen, ACameraThatBreaksOffWhileScanningShowsTheFailure) {
+  auto model = screen();
+  ASSERT_TRUE(scanner.running);
+  ASSERT_FALSE(model->scannerFailed());
+  scanner.breakOff();
+  EXPECT_TRUE(model->cameraOn());
+  EXPECT_TRUE(model->scannerFailed());
 }
 
 TEST_F(AddFriendScreen, RescanningClearsTheResultAndStartsTheCameraAgain) {

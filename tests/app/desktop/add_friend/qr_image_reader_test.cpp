@@ -8,7 +8,7 @@
 #include <QTransform>
 
 #include "desktop/add_friend/qr_png.h"
-#include "desktop/add_friend/zxing_qr_image_reader.h"
+#include "qr_reading/zxing_qr_image_reader.h"
 #include "desktop/cards/qr_matrix.h"
 
 namespace velaro::app::testing {

@@ -3,76 +3,12 @@
 // the build folder's screens/), and the taps that reach them.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
-#include "contacts_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "desktop/composer/desktop_chat_sheets.h"
-#include "home_screen.h"
 #include "invites/invite_link.h"
+#include "mobile_contact_screens.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
-
-class MobileContactScreens : public ContactsTest, protected HomeScreen {
- protected:
-  MobileContactScreens() : HomeScreen(390, 844) {
-    peer_->nickname = QStringLiteral("周晓雨");
-    peer_->username = QStringLiteral("xiaoyu");
-    peer_->markChanged();
-  }
-
-  // The mobile root in the theme on its contacts tab, with that key's page
-  // pushed when one is given.
-  bool showMobile(bool dark, const QStringList& key = {}) {
-    if (!root.state()) {
-      state().enterMaster(identity_);
-      state().switchTo(account_);
-      root.setPresentation(ApplicationRoot::Mobile);
-      root.attach(state(), ui);
-      root.setClock(clock_);
-    }
-    // With the UI host's dialogs above the pages, as in the window.
-    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
-                             "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
-                             "  DialogLayer { anchors.fill: parent }\n}\n",
-                             dark);
-    if (!item) return false;
-    QObject* mobileHome = item->property("homeModel").value<QObject*>();
-    pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());
-    EXPECT_TRUE(QMetaObject::invokeMethod(mobileHome, "select", Q_ARG(int, 0)));
-    if (!key.isEmpty()) {
-      QObject* homeModel = mobileHome->property("home").value<QObject*>();
-      EXPECT_TRUE(QMetaObject::invokeMethod(homeModel, "open", Q_ARG(QStringList, key)));
-    }
-    QCoreApplication::processEvents();
-    return true;
-  }
-  void tap(const QString& objectName) {
-    QQuickItem* target = find(objectName);
-    ASSERT_NE(target, nullptr) << objectName.toStdString();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
-    QCoreApplication::processEvents();
-  }
-  // The page stack of the module the home's code lives in.
-  MobilePageStack& pages() { return *pages_; }
-  void arrange() {
-    friendNamed("S-amy", "Amy", "amy");
-    friendNamed("S-cat", "陈可");
-    FriendPtr dan = friendNamed("S-dan", "Dan");
-    dan->connected = false;
-    dan->reapplyNote = QStringLiteral("还记得我吗？上次聚会见过");
-    received("S-r1", "Rita", 3600);
-    account_->requests.last().greeting = QStringLiteral("你好，我是 Rita，想加你为好友");
-    sent("S-s1", 7200);
-    account_->pending["S-s1"].peerName = QStringLiteral("Sam");
-    account_->pending["S-s1"].note = QStringLiteral("同事 Sam");
-    await(state().receiveMessage(account_, peer_, incoming(1, "周末一起去爬山吗？"), false));
-  }
-
-  MobilePageStack* pages_ = nullptr;
-};
 
 TEST_F(MobileContactScreens, TheContactsTabWithItsStrips) {
   arrange();
@@ -210,7 +146,7 @@ TEST_F(MobileContactScreens, TheAddFriendPageFromTheSquareToTheResult) {
     ASSERT_TRUE(showMobile(dark, {"new", "1"}));
     ASSERT_NE(find("mobile-add-friend-page"), nullptr);
     EXPECT_EQ(find("add-friend-square-text")->property("text").toString(), QStringLiteral("点击开启摄像头扫码"))
-        << "this host's camera is never opened on its own";
+        << "without a camera it is not opened on its own";
     save(QStringLiteral("mobile-add-friend"), dark);
 
     tap("add-friend-square");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/add_friend/qr_image_reader.h"
+#include "qr_reading/qr_image_reader.h"
 
 namespace velaro::app {
 

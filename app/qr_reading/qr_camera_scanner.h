@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class QVideoSink;
+
 namespace velaro::app {
 
 // The live camera that reads QR codes for the phone's add-friend page.
@@ -18,20 +20,15 @@ class QrCameraScanner : public QObject {
   // Starts reading; false when the camera cannot be opened.
   virtual QCoro::Task<bool> start() = 0;
   virtual void stop() = 0;
+  // Where the camera's pictures show while it reads (a QML VideoOutput's
+  // sink, which may go away while set); none: nowhere.
+  virtual void showPreview(QVideoSink* sink) = 0;
 
  signals:
   // The raw text of the first code in a frame.
   void detected(const QString& text);
-};
-
-// This host has no camera scanner: the camera is never opened on its own,
-// and opening it ends in the page's failure text.
-class NoQrCameraScanner final : public QrCameraScanner {
- public:
-  using QrCameraScanner::QrCameraScanner;
-  QCoro::Task<bool> authorized() override { co_return false; }
-  QCoro::Task<bool> start() override { co_return false; }
-  void stop() override {}
+  // The camera stopped giving pictures while reading.
+  void failed();
 };
 
 }  // namespace velaro::app

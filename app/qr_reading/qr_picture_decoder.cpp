@@ -1,19 +1,13 @@
-#include "desktop/add_friend/zxing_qr_image_reader.h"
+#include "qr_reading/qr_picture_decoder.h"
 
 #include <ZXing/ReadBarcode.h>
+#include <qcoro/qcorofuture.h>
 
-#include <QImage>
-#include <QImageReader>
-
-#include "l10n/localisation.h"
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velaro::app {
 
-std::optional<QString> ZxingQrImageReader::firstCode(const QString& path) {
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage picture = reader.read();
-  if (picture.isNull()) throw StateError(QStringLiteral("picture does not read: ") + reader.errorString());
+std::optional<QString> decodeQrPicture(const QImage& picture) {
   const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
   const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                               static_cast<int>(grey.bytesPerLine()));
@@ -32,6 +26,12 @@ std::optional<QString> ZxingQrImageReader::firstCode(const QString& path) {
     return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   }
   return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ZxingFrameDecoder::decode(QImage picture) {
+  QFuture<std::optional<QString>> decoding =
+      QtConcurrent::run([picture = std::move(picture)] { return decodeQrPicture(picture); });
+  co_return co_await decoding;
 }
 
 }  // namespace velaro::app
