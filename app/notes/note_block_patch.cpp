@@ -11,7 +11,8 @@ NoteBlockPatch applyPatch(QList<models::NoteBlock>& list, NoteBlockPatch patch) 
   const qsizetype kept = std::min(patch.count, patch.blocks.size());
   for (qsizetype i = 0; i < kept; ++i) list[patch.at + i] = std::move(patch.blocks[i]);
   if (patch.count > kept) list.remove(patch.at + kept, patch.count - kept);
-  for (qsizetype i = kept; i < patch.blocks.size(); ++i) list.insert(patch.at + i, std::move(patch.blocks[i]));
+  for (qsizetype i = kept; i < patch.blocks.size(); ++i)
+    list.insert(patch.at + i, std::move(patch.blocks[i]));
   return back;
 }
 

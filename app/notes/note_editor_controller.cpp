@@ -71,7 +71,9 @@ NoteEditorController::NoteEditorController(const models::NoteDoc& note, const Cl
   if (blocks_.isEmpty()) blocks_.append(noteEmptyParagraph());
 }
 
-models::NoteDoc NoteEditorController::toDoc() const { return models::NoteDoc{.v = 1, .blocks = noteOwnCopy(blocks_)}; }
+models::NoteDoc NoteEditorController::toDoc() const {
+  return models::NoteDoc{.v = 1, .blocks = noteOwnCopy(blocks_)};
+}
 
 int NoteEditorController::listen(std::function<void()> listener) {
   listeners_.emplace(nextListener_, std::move(listener));
@@ -88,17 +90,15 @@ void NoteEditorController::notify() {
   }
 }
 
-void NoteEditorController::change(qsizetype at, qsizetype count, QList<NoteBlock> with, std::optional<int> typedBlock) {
+void NoteEditorController::change(qsizetype at, qsizetype count, QList<NoteBlock> with,
+                                  std::optional<int> typedBlock) {
   const qint64 now = clock_.nowMs();
   const bool folded = typedBlock && lastTypingMs_ && lastTypingBlock_ == typedBlock &&
                       now - *lastTypingMs_ < kTypingStepMs && !undo_.isEmpty();
-  const qsizetype added = with.size();
   NoteBlockPatch back = applyPatch(blocks_, {.at = at, .count = count, .blocks = std::move(with)});
-  if (folded) {
-    // Only this block changed since the step before, which already puts its
-    // text from before the run back.
-    undo_.last().count += added - count;
-  } else {
+  // A folded keystroke replaces the one block that the step before already
+  // puts back as it was before the run, and nothing else changed since.
+  if (!folded) {
     undo_.append(std::move(back));
     if (undo_.size() > kMaxUndo) undo_.removeFirst();
   }

@@ -11,8 +11,8 @@
 #include "notes/note_block_patch.h"
 #include "runtime/clock.h"
 
-// The blocks of one open note and their edits, with undo and redo of whole
-// steps; a step keeps only the blocks it changed. No input, output or
+// The blocks of one open note and their edits, with undo and redo of the
+// edits' steps; a step keeps only the blocks it changed. No input, output or
 // timers: the editor page calls the operations, listens, and saves what
 // toDoc() gives. Offsets count UTF-16 code units of a block's text.
 namespace velaro::app::notes {
@@ -67,7 +67,8 @@ class NoteEditorController {
  private:
   // Records a step, or folds a keystroke into the typing step before it,
   // puts `with` in place of the `count` blocks at `at`, and notifies.
-  void change(qsizetype at, qsizetype count, QList<NoteBlock> with, std::optional<int> typedBlock = std::nullopt);
+  void change(qsizetype at, qsizetype count, QList<NoteBlock> with,
+              std::optional<int> typedBlock = std::nullopt);
   // Takes the last step of one list back and keeps its reverse on the other.
   void travel(QList<NoteBlockPatch>& from, QList<NoteBlockPatch>& to);
   void notify();

@@ -55,7 +55,8 @@ TEST(NoteEditorHistoryTest, EveryUndoAndRedoGivesBackTheWholeNote) {
         [](auto& c) { c.removeBlock(1); }, [](auto& c) { c.mergeWithPrevious(3); }}},
       {"the only block removed, then written again",
        {image("img-1")},
-       {[](auto& c) { c.removeBlock(0); }, [](auto& c) { c.updateText(0, "x"); }, [](auto& c) { c.splitAt(0, 0); }}},
+       {[](auto& c) { c.removeBlock(0); }, [](auto& c) { c.updateText(0, "x"); },
+        [](auto& c) { c.splitAt(0, 0); }}},
   };
   for (const HistoryCase& item : cases) {
     SCOPED_TRACE(item.name);
@@ -167,8 +168,10 @@ TEST(NoteEditorHistoryTest, ARandomWalkMatchesAHistoryOfWholeCopies) {
       const int offset = below(block.text.size() + 1);
       const int heardBefore = notified;
       if (block.isMedia()) {
-        if (choice < 5) c.removeBlock(index);
-        else c.insertMedia(index, image(QStringLiteral("img-%1").arg(move)));
+        if (choice < 5)
+          c.removeBlock(index);
+        else
+          c.insertMedia(index, image(QStringLiteral("img-%1").arg(move)));
       } else if (choice == 2) {
         c.updateText(index, QString(block.text).insert(offset, typed[below(typed.size())]));
       } else if (choice == 3) {
