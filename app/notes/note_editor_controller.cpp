@@ -28,6 +28,10 @@ std::pair<qsizetype, qsizetype> noteUnchangedEnds(const QString& before, const Q
 
 NoteBlock noteEmptyParagraph() { return NoteBlock::textBlock(NoteBlockType::p, {}); }
 
+// Lists of their own: a list shared with the document would make the first
+// edit copy every block.
+QList<NoteBlock> noteOwnCopy(const QList<NoteBlock>& blocks) { return {blocks.cbegin(), blocks.cend()}; }
+
 }  // namespace
 
 QList<BoldSpan> normalizeSpans(QList<BoldSpan> spans) {
@@ -63,8 +67,12 @@ QList<BoldSpan> subtractSpan(const QList<BoldSpan>& spans, std::int64_t start, s
 }
 
 NoteEditorController::NoteEditorController(const models::NoteDoc& note, const Clock& clock)
-    : clock_(clock), blocks_(note.blocks) {
+    : clock_(clock), blocks_(noteOwnCopy(note.blocks)) {
   if (blocks_.isEmpty()) blocks_.append(noteEmptyParagraph());
+}
+
+models::NoteDoc NoteEditorController::toDoc() const {
+  return models::NoteDoc{.v = 1, .blocks = noteOwnCopy(blocks_)};
 }
 
 int NoteEditorController::listen(std::function<void()> listener) {
@@ -82,29 +90,33 @@ void NoteEditorController::notify() {
   }
 }
 
-void NoteEditorController::snapshot(std::optional<int> block, bool typing) {
+void NoteEditorController::change(qsizetype at, qsizetype count, QList<NoteBlock> with,
+                                  std::optional<int> typedBlock) {
   const qint64 now = clock_.nowMs();
-  const bool folded = typing && lastTypingMs_ && lastTypingBlock_ == block && now - *lastTypingMs_ < kTypingStepMs &&
-                      !undo_.isEmpty();
+  const bool folded = typedBlock && lastTypingMs_ && lastTypingBlock_ == typedBlock &&
+                      now - *lastTypingMs_ < kTypingStepMs && !undo_.isEmpty();
+  NoteBlockPatch back = applyPatch(blocks_, {.at = at, .count = count, .blocks = std::move(with)});
+  // A folded keystroke replaces the one block that the step before already
+  // puts back as it was before the run, and nothing else changed since.
   if (!folded) {
-    undo_.append(blocks_);
+    undo_.append(std::move(back));
     if (undo_.size() > kMaxUndo) undo_.removeFirst();
   }
   redo_.clear();
-  if (typing) {
+  if (typedBlock) {
     lastTypingMs_ = now;
-    lastTypingBlock_ = block;
+    lastTypingBlock_ = typedBlock;
   } else {
     lastTypingMs_.reset();
     lastTypingBlock_.reset();
   }
+  notify();
 }
 
 void NoteEditorController::updateText(int index, const QString& text) {
   const NoteBlock& block = blocks_[index];
   const QString& before = block.text;
   if (text == before) return;
-  snapshot(index, true);
   const auto [prefix, suffix] = noteUnchangedEnds(before, text);
   const qsizetype replacedEnd = before.size() - suffix;
   const qsizetype grown = text.size() - before.size();
@@ -119,19 +131,17 @@ void NoteEditorController::updateText(int index, const QString& text) {
   NoteBlock changed = block;
   changed.text = text;
   changed.bold = normalizeSpans(std::move(spans));
-  blocks_[index] = std::move(changed);
-  notify();
+  change(index, 1, {std::move(changed)}, index);
 }
 
 int NoteEditorController::splitAt(int index, int offset) {
-  const NoteBlock block = blocks_[index];
+  const NoteBlock& block = blocks_[index];
   if (block.t != NoteBlockType::p && block.text.isEmpty()) {
-    snapshot();
-    blocks_[index].t = NoteBlockType::p;
-    notify();
+    NoteBlock paragraph = block;
+    paragraph.t = NoteBlockType::p;
+    change(index, 1, {std::move(paragraph)});
     return index;
   }
-  snapshot();
   QList<BoldSpan> first;
   QList<BoldSpan> second;
   for (const BoldSpan& span : block.bold) {
@@ -141,39 +151,31 @@ int NoteEditorController::splitAt(int index, int offset) {
   NoteBlock head = block;
   head.text = block.text.left(offset);
   head.bold = normalizeSpans(std::move(first));
-  blocks_[index] = std::move(head);
-  blocks_.insert(index + 1, NoteBlock::textBlock(block.t, block.text.mid(offset), normalizeSpans(std::move(second))));
-  notify();
+  NoteBlock tail = NoteBlock::textBlock(block.t, block.text.mid(offset), normalizeSpans(std::move(second)));
+  change(index, 1, {std::move(head), std::move(tail)});
   return index + 1;
 }
 
 CaretSpot NoteEditorController::mergeWithPrevious(int index) {
-  const NoteBlock block = blocks_[index];
+  const NoteBlock& block = blocks_[index];
   if (block.t != NoteBlockType::p) {
-    snapshot();
-    blocks_[index].t = NoteBlockType::p;
-    notify();
+    NoteBlock paragraph = block;
+    paragraph.t = NoteBlockType::p;
+    change(index, 1, {std::move(paragraph)});
     return {index, 0};
   }
   if (index == 0) return {0, 0};
   const NoteBlock& above = blocks_[index - 1];
   if (above.isMedia()) {
-    if (block.text.isEmpty()) {
-      snapshot();
-      blocks_.removeAt(index);
-      notify();
-    }
+    if (block.text.isEmpty()) change(index, 1, {});
     return {index - 1, 0};
   }
-  snapshot();
   const int joint = static_cast<int>(above.text.size());
   NoteBlock joined = above;
   joined.text = above.text + block.text;
   for (const BoldSpan& span : block.bold) joined.bold.append({span.start + joint, span.end + joint});
   joined.bold = normalizeSpans(std::move(joined.bold));
-  blocks_[index - 1] = std::move(joined);
-  blocks_.removeAt(index);
-  notify();
+  change(index - 1, 2, {std::move(joined)});
   return {index - 1, joint};
 }
 
@@ -183,8 +185,7 @@ void NoteEditorController::toggleBold(int index, int start, int end) {
     notify();
     return;
   }
-  snapshot();
-  NoteBlock& block = blocks_[index];
+  NoteBlock block = blocks_[index];
   QList<BoldSpan> spans = block.bold;
   if (spansCover(spans, start, end)) {
     spans = subtractSpan(spans, start, end);
@@ -192,22 +193,21 @@ void NoteEditorController::toggleBold(int index, int start, int end) {
     spans.append({start, end});
   }
   block.bold = normalizeSpans(std::move(spans));
-  notify();
+  change(index, 1, {std::move(block)});
 }
 
 void NoteEditorController::setType(int index, NoteBlockType type) {
   if (blocks_[index].isMedia()) return;
-  snapshot();
-  NoteBlock& block = blocks_[index];
+  NoteBlock block = blocks_[index];
   block.t = block.t == type ? NoteBlockType::p : type;
   block.done = false;
-  notify();
+  change(index, 1, {std::move(block)});
 }
 
 void NoteEditorController::toggleDone(int index) {
-  snapshot();
-  blocks_[index].done = !blocks_[index].done;
-  notify();
+  NoteBlock block = blocks_[index];
+  block.done = !block.done;
+  change(index, 1, {std::move(block)});
 }
 
 std::optional<int> NoteEditorController::olNumber(int index) const {
@@ -218,34 +218,29 @@ std::optional<int> NoteEditorController::olNumber(int index) const {
 }
 
 void NoteEditorController::insertMedia(int index, NoteBlock media) {
-  const int after = std::clamp(index, -1, static_cast<int>(blocks_.size()) - 1);
-  snapshot();
-  blocks_.insert(after + 1, std::move(media));
-  if (after + 2 >= blocks_.size()) blocks_.append(noteEmptyParagraph());
-  notify();
+  const qsizetype after = std::clamp<qsizetype>(index, -1, blocks_.size() - 1);
+  QList<NoteBlock> inserted{std::move(media)};
+  if (after + 1 == blocks_.size()) inserted.append(noteEmptyParagraph());
+  change(after + 1, 0, std::move(inserted));
 }
 
 void NoteEditorController::removeBlock(int index) {
-  snapshot();
-  blocks_.removeAt(index);
-  if (blocks_.isEmpty()) blocks_.append(noteEmptyParagraph());
-  notify();
+  if (blocks_.size() == 1) {
+    change(index, 1, {noteEmptyParagraph()});
+  } else {
+    change(index, 1, {});
+  }
 }
 
-void NoteEditorController::undo() {
-  if (undo_.isEmpty()) return;
-  redo_.append(blocks_);
-  blocks_ = undo_.takeLast();
+void NoteEditorController::travel(QList<NoteBlockPatch>& from, QList<NoteBlockPatch>& to) {
+  if (from.isEmpty()) return;
+  to.append(applyPatch(blocks_, from.takeLast()));
   lastTypingMs_.reset();
   notify();
 }
 
-void NoteEditorController::redo() {
-  if (redo_.isEmpty()) return;
-  undo_.append(blocks_);
-  blocks_ = redo_.takeLast();
-  lastTypingMs_.reset();
-  notify();
-}
+void NoteEditorController::undo() { travel(undo_, redo_); }
+
+void NoteEditorController::redo() { travel(redo_, undo_); }
 
 }  // namespace velaro::app::notes

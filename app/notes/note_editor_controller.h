@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "models/note_doc.h"
+#include "notes/note_block_patch.h"
 #include "runtime/clock.h"
 
-// The blocks of one open note and their edits, with undo and redo over
-// snapshots of the block list. No input, output or timers: the editor page
-// calls the operations, listens, and saves what toDoc() gives. Offsets count
-// UTF-16 code units of a block's text.
+// The blocks of one open note and their edits, with undo and redo of the
+// edits' steps; a step keeps only the blocks it changed. No input, output or
+// timers: the editor page calls the operations, listens, and saves what
+// toDoc() gives. Offsets count UTF-16 code units of a block's text.
 namespace velaro::app::notes {
 
 using models::BoldSpan;
@@ -42,7 +43,7 @@ class NoteEditorController {
   bool canUndo() const { return !undo_.isEmpty(); }
   bool canRedo() const { return !redo_.isEmpty(); }
   bool pendingBold() const { return pendingBold_; }
-  models::NoteDoc toDoc() const { return models::NoteDoc{.v = 1, .blocks = blocks_}; }
+  models::NoteDoc toDoc() const;
 
   // The block's new text; its bold spans follow the edit.
   void updateText(int index, const QString& text);
@@ -64,13 +65,19 @@ class NoteEditorController {
   void redo();
 
  private:
-  void snapshot(std::optional<int> block = std::nullopt, bool typing = false);
+  // Records a step, or folds a keystroke into the typing step before it,
+  // puts `with` in place of the `count` blocks at `at`, and notifies.
+  void change(qsizetype at, qsizetype count, QList<NoteBlock> with,
+              std::optional<int> typedBlock = std::nullopt);
+  // Takes the last step of one list back and keeps its reverse on the other.
+  void travel(QList<NoteBlockPatch>& from, QList<NoteBlockPatch>& to);
   void notify();
 
   const Clock& clock_;
+  // Never shared with a document or a step, so an edit touches only its blocks.
   QList<NoteBlock> blocks_;
-  QList<QList<NoteBlock>> undo_;
-  QList<QList<NoteBlock>> redo_;
+  QList<NoteBlockPatch> undo_;
+  QList<NoteBlockPatch> redo_;
   bool pendingBold_ = false;
   std::optional<qint64> lastTypingMs_;
   std::optional<int> lastTypingBlock_;

@@ -7,6 +7,7 @@
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
+#include "services/messaging/messenger.h"
 #include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
@@ -177,7 +178,7 @@ QCoro::Task<void> AppState::multiSendOne(AccountPtr account, QString multiSendId
     setTarget(*account, multiSendId, index, MultiSendStatus::failed, notGone);
     co_return;
   }
-  if (attachmentExpired(content.media, clock_.nowSeconds())) {
+  if (attachmentExpired(content.media, messenger_->relayClock().now())) {
     setTarget(*account, multiSendId, index, MultiSendStatus::failed, t(QStringLiteral("文件已过期，请重新发送")));
     co_return;
   }

@@ -1,6 +1,7 @@
 #include "l10n/localisation.h"
 #include "runtime/log.h"
 #include "services/messaging/direct_messaging.h"
+#include "services/messaging/messenger.h"
 #include "runtime/uuid_v7.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
@@ -111,7 +112,8 @@ QCoro::Task<AppState::ForwardResult> AppState::forwardMessages(AccountPtr accoun
   }
   bool first = true;
   for (const models::Message& message : forwardable) {
-    if (attachmentExpired(message.media(), clock_.nowSeconds())) {
+    // The relay dates its blobs by its own clock, which the device's may be ahead of.
+    if (attachmentExpired(message.media(), messenger_->relayClock().now())) {
       lastError_ = t(QStringLiteral("文件已过期，无法转发"));
       notifyListeners();
       result.failed += static_cast<int>(targets.size());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
+#include "services/messaging/messenger.h"
 #include "state/conversations/multi_send_rules.h"
 
 // Broadcasts to demo friends, whose sends stay local, so that the runs, the
@@ -119,6 +120,17 @@ TEST_F(BroadcastTest, AnExpiredAttachmentFailsEveryRecipient) {
     EXPECT_EQ(target.status, MultiSendStatus::failed);
     EXPECT_EQ(target.error, "文件已过期，请重新发送");
   }
+}
+
+TEST_F(BroadcastTest, AnAttachmentIsJudgedByTheRelaysClock) {
+  // The device clock an hour ahead of the relay's.
+  state().messenger()->relayClock().observe(clock_.nowSeconds() - 3600);
+  MediaInfo media;
+  media.kind = "image";
+  media.expires = clock_.nowSeconds();
+  const models::Broadcast broadcast = state().newBroadcast({demos_.front()});
+  runToEnd(state().sendBroadcast(account_, broadcast, {.media = media}));
+  EXPECT_EQ(statuses(account_->multiSends.front().id), QList<MultiSendStatus>{MultiSendStatus::sent});
 }
 
 TEST_F(BroadcastTest, RetryingOneRecipientSendsOnlyToThem) {

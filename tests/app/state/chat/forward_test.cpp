@@ -4,6 +4,7 @@
 
 #include "chat_fixture.h"
 #include "links/link_tokens.h"
+#include "services/messaging/messenger.h"
 #include "state/conversations/multi_send_rules.h"
 #include "support/log_capture.h"
 
@@ -102,6 +103,17 @@ TEST_F(ForwardTest, MediaPastItsExpiryFailsEveryTarget) {
   EXPECT_EQ(result.failed, 2);
   EXPECT_EQ(state().lastError(), "文件已过期，无法转发");
   EXPECT_TRUE(account_->conversations.isEmpty());
+}
+
+TEST_F(ForwardTest, ExpiryIsTheRelaysTimeNotTheDevices) {
+  // The device clock an hour ahead of the relay's: the blob is still fresh there.
+  state().messenger()->relayClock().observe(clock_.nowSeconds() - 3600);
+  const AppState::ForwardResult fresh = forward({made(1, {.media = image(clock_.nowSeconds() - 60)})}, {peer_});
+  EXPECT_EQ(fresh.sent.size(), 1);
+  EXPECT_EQ(fresh.failed, 0);
+  const AppState::ForwardResult gone = forward({made(2, {.media = image(clock_.nowSeconds() - 3600)})}, {peer_});
+  EXPECT_EQ(gone.failed, 1);
+  EXPECT_EQ(state().lastError(), "文件已过期，无法转发");
 }
 
 TEST_F(ForwardTest, PausesComeBetweenSendsAcrossMessages) {
