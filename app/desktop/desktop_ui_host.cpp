@@ -79,7 +79,7 @@ QCoro::Task<std::optional<int>> DesktopUiHost::menu(QPointF at, QList<MenuEntry>
   co_return result->toInt();
 }
 
-QObject* DesktopUiHost::openMenu(qreal x, qreal y, const QVariantList& entries) {
+MenuModel* DesktopUiHost::openMenu(qreal x, qreal y, const QVariantList& entries) {
   if (entries.isEmpty()) return nullptr;
   auto* menu = new MenuModel(QPointF(x, y), menuEntries(entries), this);
   connect(menu, &DialogModel::closed, menu, &QObject::deleteLater);

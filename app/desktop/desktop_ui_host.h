@@ -9,10 +9,15 @@
 #include "ui/snack_controller.h"
 #include "ui/ui_host.h"
 
+// The meta-object code sees the menu whole.
+Q_MOC_INCLUDE("desktop/menu_model.h")
+
 class QQmlEngine;
 class QJSEngine;
 
 namespace velaro::app {
+
+class MenuModel;
 
 // The desktop's UiHost: the desktop dialogs, the desktop menu, the floating
 // snack bar and the progress overlay, shown by the window's root (QML
@@ -22,8 +27,8 @@ class DesktopUiHost : public QObject, public UiHost {
   Q_OBJECT
   QML_NAMED_ELEMENT(DesktopUi)
   QML_SINGLETON
-  Q_PROPERTY(QObject* dialogs READ dialogs CONSTANT)
-  Q_PROPERTY(QObject* snack READ snack CONSTANT)
+  Q_PROPERTY(DialogListModel* dialogs READ dialogs CONSTANT)
+  Q_PROPERTY(SnackController* snack READ snack CONSTANT)
   Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressChanged)
 
  public:
@@ -44,16 +49,16 @@ class DesktopUiHost : public QObject, public UiHost {
   // The right-click menu of a list row: the entries' labels, icons and
   // destructive flags ("label", "icon", "destructive"); the returned menu
   // signals chosen(index). None for an empty list.
-  Q_INVOKABLE QObject* openMenu(qreal x, qreal y, const QVariantList& entries);
+  Q_INVOKABLE MenuModel* openMenu(qreal x, qreal y, const QVariantList& entries);
 
   // Shows a dialog of another module and gives its result once it closes;
   // the host owns it from here on.
   QCoro::Task<std::optional<QVariant>> show(DialogModel* dialog);
 
   DialogListModel* dialogList() { return &dialogs_; }
-  QObject* dialogs() { return &dialogs_; }
+  DialogListModel* dialogs() { return &dialogs_; }
   SnackController* snackController() { return &snack_; }
-  QObject* snack() { return &snack_; }
+  SnackController* snack() { return &snack_; }
   bool progressVisible() const { return progressDepth_ > 0; }
 
  signals:

@@ -4,6 +4,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "chat/chat_links_list_model.h"
 #include "desktop/broadcast/broadcast_member_list_model.h"
 #include "desktop/broadcast/broadcast_pane_model.h"
 #include "desktop/broadcast/multi_send_detail_list_model.h"
@@ -81,6 +82,13 @@ struct ChatList {
   QML_FOREIGN(velaro::app::ChatListModel)
   QML_NAMED_ELEMENT(ChatListModel)
   QML_UNCREATABLE("made by the application root for the column")
+};
+
+struct ChatLinksList {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::chat::ChatLinksListModel)
+  QML_NAMED_ELEMENT(ChatLinksListModel)
+  QML_UNCREATABLE("made by its pane")
 };
 
 }  // namespace velaro::app::view_model_types

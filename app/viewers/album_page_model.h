@@ -65,7 +65,7 @@ class AlbumPageModel : public DialogModel {
   Q_PROPERTY(int initial READ initial CONSTANT)
   // Each: "id" (forward, save or delete), "label" and "destructive".
   Q_PROPERTY(QVariantList menu READ menu NOTIFY textsChanged)
-  Q_PROPERTY(QObject* items READ items CONSTANT)
+  Q_PROPERTY(AlbumItemListModel* items READ items CONSTANT)
 
  public:
   static constexpr int kGap = 6;
@@ -87,7 +87,7 @@ class AlbumPageModel : public DialogModel {
   QString subtitle() const;
   int initial() const { return initial_; }
   QVariantList menu() const;
-  QObject* items() { return &items_; }
+  AlbumItemListModel* items() { return &items_; }
   AlbumItemListModel& itemList() { return items_; }
   // Decoded pictures kept for the page, least recently used first.
   const QStringList& cachedPictures() const { return cacheOrder_; }

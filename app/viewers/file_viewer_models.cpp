@@ -80,8 +80,8 @@ qreal PdfViewerModel::pageAspect(int page) const {
   return size.height() > 0 ? size.width() / size.height() : 0;
 }
 
-void PdfPageItem::setViewer(QObject* viewer) {
-  viewer_ = qobject_cast<PdfViewerModel*>(viewer);
+void PdfPageItem::setViewer(PdfViewerModel* viewer) {
+  viewer_ = viewer;
   emit pageChanged();
   update();
 }

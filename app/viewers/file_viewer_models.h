@@ -81,13 +81,13 @@ class PdfViewerModel : public FileViewerModel {
 class PdfPageItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(PdfPage)
-  Q_PROPERTY(QObject* viewer READ viewer WRITE setViewer NOTIFY pageChanged)
+  Q_PROPERTY(PdfViewerModel* viewer READ viewer WRITE setViewer NOTIFY pageChanged)
   Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
 
  public:
   explicit PdfPageItem(QQuickItem* parent = nullptr) : QQuickPaintedItem(parent) {}
-  QObject* viewer() const { return viewer_; }
-  void setViewer(QObject* viewer);
+  PdfViewerModel* viewer() const { return viewer_; }
+  void setViewer(PdfViewerModel* viewer);
   int page() const { return page_; }
   void setPage(int page);
   void paint(QPainter* painter) override;

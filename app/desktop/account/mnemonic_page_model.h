@@ -30,8 +30,8 @@ class MnemonicPageModel : public QObject {
   // are kept, nothing before.
   Q_PROPERTY(QStringList gridWords READ gridWords NOTIFY changed)
   // Copy and save: the words' actions once revealed; none otherwise.
-  Q_PROPERTY(QObject* actions READ actions NOTIFY changed)
-  Q_PROPERTY(QObject* hold READ hold CONSTANT)
+  Q_PROPERTY(MnemonicActions* actions READ actions NOTIFY changed)
+  Q_PROPERTY(HoldToReveal* hold READ hold CONSTANT)
 
  public:
   MnemonicPageModel(AccountPageServices services, Clipboard& clipboard, SaveFileDialog& saveDialog,
@@ -44,8 +44,8 @@ class MnemonicPageModel : public QObject {
   bool hasWords() const { return !words_.isEmpty(); }
   bool revealed() const { return revealed_; }
   QStringList gridWords() const;
-  QObject* actions() const { return actions_.get(); }
-  QObject* hold() { return &hold_; }
+  MnemonicActions* actions() const { return actions_.get(); }
+  HoldToReveal* hold() { return &hold_; }
   HoldToReveal& holdToReveal() { return hold_; }
 
   // The "清空数据" action.

@@ -36,10 +36,10 @@ class BroadcastPaneModel : public QObject {
   // "", "members" or "detail".
   Q_PROPERTY(QString panel READ panel NOTIFY changed)
   Q_PROPERTY(QString infoTooltip READ infoTooltip NOTIFY changed)
-  Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
-  Q_PROPERTY(QObject* members READ membersObject CONSTANT)
-  Q_PROPERTY(QObject* detail READ detailObject NOTIFY changed)
-  Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
+  Q_PROPERTY(BubbleRowListModel* messages READ messagesObject CONSTANT)
+  Q_PROPERTY(BroadcastMemberListModel* members READ membersObject CONSTANT)
+  Q_PROPERTY(MultiSendDetailListModel* detail READ detail NOTIFY changed)
+  Q_PROPERTY(ComposerModel* composer READ composerObject CONSTANT)
   Q_PROPERTY(DropAreaModel* dropArea READ dropArea CONSTANT)
 
  public:
@@ -71,13 +71,12 @@ class BroadcastPaneModel : public QObject {
 
   BroadcastChatActions& actions() { return actions_; }
   BubbleRowListModel& messages() { return messages_; }
-  QObject* messagesObject() { return &messages_; }
+  BubbleRowListModel* messagesObject() { return &messages_; }
   BroadcastMemberListModel& members() { return members_; }
-  QObject* membersObject() { return &members_; }
+  BroadcastMemberListModel* membersObject() { return &members_; }
   MultiSendDetailListModel* detail() const { return detail_.get(); }
-  QObject* detailObject() const { return detail_.get(); }
   ComposerModel& composer() { return *composer_; }
-  QObject* composerObject() { return composer_.get(); }
+  ComposerModel* composerObject() { return composer_.get(); }
   DropAreaModel* dropArea() { return &dropArea_; }
 
   // The info button and the header: the members without a panel, else no panel.

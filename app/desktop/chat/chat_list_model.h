@@ -54,7 +54,7 @@ class ChatListModel : public KeyedListModel {
   Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
   Q_PROPERTY(QString title READ title NOTIFY textsChanged)
   // The "（未连接）" mark after the title (see ConnectionTitle).
-  Q_PROPERTY(QObject* connection READ connectionObject CONSTANT)
+  Q_PROPERTY(ConnectionTitle* connection READ connectionObject CONSTANT)
   Q_PROPERTY(QVariantList newChatEntries READ newChatEntries NOTIFY textsChanged)
 
  public:
@@ -93,7 +93,7 @@ class ChatListModel : public KeyedListModel {
   bool empty() const { return rows_.isEmpty(); }
   QString title() const;
   ConnectionTitle& connection() { return connection_; }
-  QObject* connectionObject() { return &connection_; }
+  ConnectionTitle* connectionObject() { return &connection_; }
   const QList<ChatListRow>& rows() const { return rows_; }
 
   // Opens the row's conversation in the pane.

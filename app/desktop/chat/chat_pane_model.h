@@ -63,12 +63,12 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(bool replying READ replying NOTIFY changed)
   Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
   Q_PROPERTY(QString replySummary READ replySummary NOTIFY changed)
-  Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
-  Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
-  Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
+  Q_PROPERTY(MessageListModel* messages READ messagesObject CONSTANT)
+  Q_PROPERTY(PinnedBarModel* pinned READ pinnedObject CONSTANT)
+  Q_PROPERTY(ComposerModel* composer READ composerObject CONSTANT)
   Q_PROPERTY(DropAreaModel* dropArea READ dropArea CONSTANT)
   Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY changed)
-  Q_PROPERTY(QObject* links READ linksObject CONSTANT)
+  Q_PROPERTY(chat::ChatLinksListModel* links READ linksObject CONSTANT)
 
  public:
   ChatPaneModel(ChatPaneServices services, AccountPtr account, FriendPtr contact, QString noticeId,
@@ -94,12 +94,12 @@ class ChatPaneModel : public QObject {
   QString replyTitle() const;
   QString replySummary() const;
   MessageListModel& messages() { return messages_; }
-  QObject* messagesObject() { return &messages_; }
+  MessageListModel* messagesObject() { return &messages_; }
   PinnedBarModel& pinned() { return pinned_; }
-  QObject* pinnedObject() { return &pinned_; }
+  PinnedBarModel* pinnedObject() { return &pinned_; }
   ChatActions& actions() { return actions_; }
   ComposerModel& composer() { return *composer_; }
-  QObject* composerObject() { return composer_.get(); }
+  ComposerModel* composerObject() { return composer_.get(); }
   DropAreaModel* dropArea() { return &dropArea_; }
   const ConversationPtr& conversation() const { return conversation_; }
   // The first unread message, decided when the pane opened.
@@ -107,7 +107,7 @@ class ChatPaneModel : public QObject {
 
   // The link list button shows while the thread's messages hold a web address.
   bool hasLinks() const;
-  QObject* linksObject() { return links_.listObject(); }
+  chat::ChatLinksListModel* linksObject() { return links_.listObject(); }
   // Before the link list opens.
   Q_INVOKABLE void reloadLinks();
   // The link list's answer: an address opens it, "forward:" forwards it,

@@ -35,7 +35,7 @@ class PaneLinks {
 
   // Whether the pane has a list at all; the pane tells whether it holds links.
   bool available() const { return list_ != nullptr; }
-  QObject* listObject() { return list_.get(); }
+  chat::ChatLinksListModel* listObject() { return list_.get(); }
   // Before the list opens.
   void reload();
   // The list's answer: an address opens it, "forward:" forwards it,

@@ -119,9 +119,9 @@ class ComposerModel : public QObject {
   Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
-  Q_PROPERTY(QObject* emojiPanel READ emojiPanel CONSTANT)
+  Q_PROPERTY(EmojiPanelModel* emojiPanel READ emojiPanel CONSTANT)
   Q_PROPERTY(bool panelOpen READ panelOpen NOTIFY changed)
-  Q_PROPERTY(QObject* holdToTalk READ holdToTalk NOTIFY changed)
+  Q_PROPERTY(HoldToTalk* holdToTalk READ holdToTalk NOTIFY changed)
 
  public:
   ComposerModel(ComposerSends sends, ComposerLooks looks, ChatSheets& sheets, UiHost& ui, TextMeasure measure,

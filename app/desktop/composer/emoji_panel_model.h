@@ -28,7 +28,7 @@ class EmojiPanelModel : public QObject {
   Q_PROPERTY(int page READ page NOTIFY pageChanged)
   Q_PROPERTY(int pageCount READ pageCount CONSTANT)
   Q_PROPERTY(QVariantList tabs READ tabs NOTIFY textsChanged)
-  Q_PROPERTY(QObject* stickers READ stickers CONSTANT)
+  Q_PROPERTY(StickerPageModel* stickers READ stickers CONSTANT)
   Q_PROPERTY(QString backspaceTip READ backspaceTip NOTIFY textsChanged)
 
  public:

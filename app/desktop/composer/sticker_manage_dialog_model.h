@@ -29,7 +29,7 @@ class StickerManageDialogModel : public DialogModel {
   Q_PROPERTY(QString addTip READ addTip NOTIFY textsChanged)
   Q_PROPERTY(QString deleteTip READ deleteTip NOTIFY textsChanged)
   Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
-  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+  Q_PROPERTY(StickerListModel* rows READ rows CONSTANT)
 
  public:
   StickerManageDialogModel(AppState& state, UiHost& ui, AccountPtr account, ChatSheets::StickerAdd add,

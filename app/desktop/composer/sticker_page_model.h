@@ -25,7 +25,7 @@ struct StickerPanel {
 
 class StickerPageModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+  Q_PROPERTY(StickerListModel* rows READ rows CONSTANT)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
   Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)

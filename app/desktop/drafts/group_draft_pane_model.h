@@ -39,7 +39,7 @@ class GroupDraftPaneModel : public QObject {
   // "正在创建群…" while busy, else why the group is not there yet.
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
   Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
-  Q_PROPERTY(QObject* invitees READ invitees CONSTANT)
+  Q_PROPERTY(DraftInviteeListModel* invitees READ invitees CONSTANT)
 
  public:
   GroupDraftPaneModel(DraftPaneServices services, AccountPtr account, models::GroupDraft draft,
@@ -53,7 +53,7 @@ class GroupDraftPaneModel : public QObject {
   bool busy() const;
   QString statusText() const;
   bool canCreate() const;
-  QObject* invitees() { return &invitees_; }
+  DraftInviteeListModel* invitees() { return &invitees_; }
   const models::GroupDraft& draft() const { return draft_; }
 
   // The "创建" button.

@@ -78,12 +78,12 @@ class GroupPaneModel : public QObject {
   Q_PROPERTY(QString sidePage READ sidePage NOTIFY changed)
   Q_PROPERTY(QString sideSid READ sideSid NOTIFY changed)
   Q_PROPERTY(QString gid READ gid CONSTANT)
-  Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
-  Q_PROPERTY(QObject* pinned READ pinnedObject CONSTANT)
-  Q_PROPERTY(QObject* composer READ composerObject CONSTANT)
+  Q_PROPERTY(MessageListModel* messages READ messagesObject CONSTANT)
+  Q_PROPERTY(PinnedBarModel* pinned READ pinnedObject CONSTANT)
+  Q_PROPERTY(ComposerModel* composer READ composerObject CONSTANT)
   Q_PROPERTY(DropAreaModel* dropArea READ dropArea CONSTANT)
   Q_PROPERTY(bool hasLinks READ hasLinks NOTIFY changed)
-  Q_PROPERTY(QObject* links READ linksObject CONSTANT)
+  Q_PROPERTY(chat::ChatLinksListModel* links READ linksObject CONSTANT)
 
  public:
   GroupPaneModel(GroupPaneServices services, AccountPtr account, GroupPtr group, QObject* parent = nullptr);
@@ -120,17 +120,17 @@ class GroupPaneModel : public QObject {
   const std::optional<QString>& firstUnreadId() const { return firstUnread_; }
 
   MessageListModel& messages() { return messages_; }
-  QObject* messagesObject() { return &messages_; }
+  MessageListModel* messagesObject() { return &messages_; }
   PinnedBarModel& pinned() { return pinned_; }
-  QObject* pinnedObject() { return &pinned_; }
+  PinnedBarModel* pinnedObject() { return &pinned_; }
   GroupChatActions& actions() { return actions_; }
   ComposerModel& composer() { return *composer_; }
-  QObject* composerObject() { return composer_.get(); }
+  ComposerModel* composerObject() { return composer_.get(); }
   DropAreaModel* dropArea() { return &dropArea_; }
 
   // The link list button shows while messages of members not blocked hold a web address.
   bool hasLinks() const;
-  QObject* linksObject() { return links_.listObject(); }
+  chat::ChatLinksListModel* linksObject() { return links_.listObject(); }
   Q_INVOKABLE void reloadLinks() { links_.reload(); }
   Q_INVOKABLE void chooseLink(const QString& value) { links_.choose(value, this); }
 

@@ -52,14 +52,14 @@ class AccountSwitcherModel : public QObject {
 // account or "创建成功" on success, the failure's text otherwise.
 class AddAccountModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
+  Q_PROPERTY(AccountFields* fields READ fieldsObject CONSTANT)
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
  public:
   AddAccountModel(AppState& state, UiHost& ui, MasterPtr identity, QObject* parent = nullptr);
 
   AccountFields& fields() { return fields_; }
-  QObject* fieldsObject() { return &fields_; }
+  AccountFields* fieldsObject() { return &fields_; }
   bool busy() const { return busy_; }
 
   Q_INVOKABLE void submit();

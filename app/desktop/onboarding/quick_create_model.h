@@ -14,14 +14,14 @@ namespace velaro::app {
 // (kept in the secret store, not shown) and its first account.
 class QuickCreateModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* fields READ fieldsObject CONSTANT)
+  Q_PROPERTY(AccountFields* fields READ fieldsObject CONSTANT)
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
  public:
   QuickCreateModel(AppState& state, UiHost& ui, QObject* parent = nullptr);
 
   AccountFields& fields() { return fields_; }
-  QObject* fieldsObject() { return &fields_; }
+  AccountFields* fieldsObject() { return &fields_; }
   bool busy() const { return busy_; }
 
   Q_INVOKABLE void submit();

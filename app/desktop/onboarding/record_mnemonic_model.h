@@ -15,7 +15,7 @@ namespace velaro::app {
 // wrote them down.
 class RecordMnemonicModel : public QObject {
   Q_OBJECT
-  Q_PROPERTY(QObject* actions READ actionsObject CONSTANT)
+  Q_PROPERTY(MnemonicActions* actions READ actionsObject CONSTANT)
   Q_PROPERTY(bool recorded READ recorded WRITE setRecorded NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   Q_PROPERTY(bool canFinish READ canFinish NOTIFY changed)
@@ -25,7 +25,7 @@ class RecordMnemonicModel : public QObject {
                       QObject* parent = nullptr);
 
   MnemonicActions& actions() { return actions_; }
-  QObject* actionsObject() { return &actions_; }
+  MnemonicActions* actionsObject() { return &actions_; }
   bool recorded() const { return recorded_; }
   void setRecorded(bool recorded);
   bool busy() const { return busy_; }

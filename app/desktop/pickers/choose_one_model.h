@@ -15,7 +15,7 @@ class ChooseOneModel : public DialogModel {
   QML_UNCREATABLE("opened through showDesktopChooseOne")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
-  Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
+  Q_PROPERTY(PickRowListModel* rows READ rowsObject CONSTANT)
 
  public:
   ChooseOneModel(QList<PickItem> items, QString title, QObject* parent);
@@ -25,7 +25,7 @@ class ChooseOneModel : public DialogModel {
   QString search() const { return search_; }
   void setSearch(const QString& text);
   PickRowListModel* rowsModel() { return &rows_; }
-  QObject* rowsObject() { return &rows_; }
+  PickRowListModel* rowsObject() { return &rows_; }
 
   Q_INVOKABLE void choose(const QString& id);
   // Enter in the search field: the first row listed, if any.

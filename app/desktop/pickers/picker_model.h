@@ -34,7 +34,7 @@ class PickerModel : public DialogModel {
   Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
   Q_PROPERTY(bool showsEmpty READ showsEmpty CONSTANT)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
-  Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
+  Q_PROPERTY(PickRowListModel* rows READ rowsObject CONSTANT)
   Q_PROPERTY(QString counter READ counter NOTIFY changed)
   Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
   Q_PROPERTY(QString tooFewHint READ tooFewHint NOTIFY changed)
@@ -52,7 +52,7 @@ class PickerModel : public DialogModel {
   QString search() const { return search_; }
   void setSearch(const QString& text);
   PickRowListModel* rowsModel() { return &rows_; }
-  QObject* rowsObject() { return &rows_; }
+  PickRowListModel* rowsObject() { return &rows_; }
   // "已选 {p0} 人", then " / " and the limit when there is one.
   QString counter() const;
   bool canConfirm() const { return chosen_.size() >= request_.min; }

@@ -23,7 +23,7 @@ class DisconnectedPageModel : public QObject {
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
   Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
   Q_PROPERTY(QString reapplyLabel READ reapplyLabel NOTIFY textsChanged)
-  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+  Q_PROPERTY(DisconnectedListModel* rows READ rows CONSTANT)
 
  public:
   DisconnectedPageModel(RequestPageServices services, AccountPtr account, QObject* parent = nullptr);
@@ -34,7 +34,7 @@ class DisconnectedPageModel : public QObject {
   static QString emptyText();
   static QString reapplyLabel();
   DisconnectedListModel* rowList() { return &rows_; }
-  QObject* rows() { return &rows_; }
+  DisconnectedListModel* rows() { return &rows_; }
 
   Q_INVOKABLE void reapply(const QString& sid);
 

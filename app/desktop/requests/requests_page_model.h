@@ -30,7 +30,7 @@ class RequestsPageModel : public QObject {
   Q_PROPERTY(QString declineLabel READ declineLabel NOTIFY textsChanged)
   Q_PROPERTY(QString acceptLabel READ acceptLabel NOTIFY textsChanged)
   Q_PROPERTY(QString moreLabel READ moreLabel NOTIFY textsChanged)
-  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+  Q_PROPERTY(RequestListModel* rows READ rows CONSTANT)
 
  public:
   // On the phone the page is "联系人请求", opens on the sent requests when
@@ -46,7 +46,7 @@ class RequestsPageModel : public QObject {
   static QString acceptLabel();
   static QString moreLabel();
   RequestListModel* rowList() { return &rows_; }
-  QObject* rows() { return &rows_; }
+  RequestListModel* rows() { return &rows_; }
 
   Q_INVOKABLE void showSent(bool sent);
   // A click on the row: the request dialog, or where a sent request stands.

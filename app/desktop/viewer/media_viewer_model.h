@@ -77,7 +77,7 @@ class MediaViewerModel : public DialogModel {
   Q_PROPERTY(ViewerVideoPage* videoPage READ videoPage NOTIFY contentChanged)
   Q_PROPERTY(qreal zoom READ zoom NOTIFY zoomChanged)
   Q_PROPERTY(qreal maxZoom READ maxZoom CONSTANT)
-  Q_PROPERTY(QObject* strip READ strip CONSTANT)
+  Q_PROPERTY(ViewerStripListModel* strip READ strip CONSTANT)
 
  public:
   static constexpr qreal kMaxZoom = 5;
@@ -113,7 +113,7 @@ class MediaViewerModel : public DialogModel {
   ViewerVideoPage* videoPage() const { return videoPage_.get(); }
   qreal zoom() const { return zoom_; }
   qreal maxZoom() const { return kMaxZoom; }
-  QObject* strip() { return &strip_; }
+  ViewerStripListModel* strip() { return &strip_; }
 
   // Moves by one item; nothing past either end.
   Q_INVOKABLE void go(int step);

@@ -15,7 +15,7 @@ namespace velaro::app {
 // filling the window above the chat; it closes with the ids chosen.
 class FavoritePickDialog : public DialogModel {
   Q_OBJECT
-  Q_PROPERTY(QObject* screen READ screen CONSTANT)
+  Q_PROPERTY(FavoritesScreenModel* screen READ screen CONSTANT)
 
  public:
   FavoritePickDialog(FavoritesScreenServices services, AccountPtr account, QObject* parent = nullptr);

@@ -74,8 +74,8 @@ class MobileMediaViewerModel : public DialogModel {
   Q_PROPERTY(int index READ index NOTIFY changed)
   Q_PROPERTY(QString sender READ sender NOTIFY changed)
   Q_PROPERTY(QString time READ time NOTIFY changed)
-  Q_PROPERTY(QObject* pages READ pages CONSTANT)
-  Q_PROPERTY(QObject* strip READ strip CONSTANT)
+  Q_PROPERTY(ViewerPageListModel* pages READ pages CONSTANT)
+  Q_PROPERTY(ViewerStripListModel* strip READ strip CONSTANT)
   Q_PROPERTY(bool barsVisible READ barsVisible NOTIFY changed)
   Q_PROPERTY(bool zoomed READ zoomed NOTIFY changed)
   Q_PROPERTY(QString caption READ caption NOTIFY changed)
@@ -122,9 +122,9 @@ class MobileMediaViewerModel : public DialogModel {
   const models::Message& message() const { return request_.entries[page_].message; }
   QString sender() const;
   QString time() const;
-  QObject* pages() { return &pages_; }
+  ViewerPageListModel* pages() { return &pages_; }
   ViewerPageListModel& pageList() { return pages_; }
-  QObject* strip() { return &strip_; }
+  ViewerStripListModel* strip() { return &strip_; }
   bool barsVisible() const { return (barsShown_ && !dragging_) || composing_; }
   bool barsShown() const { return barsShown_; }
   bool zoomed() const { return zoomed_; }

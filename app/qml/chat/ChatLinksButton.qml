@@ -10,7 +10,7 @@ import Sorvani.App
 Item {
     id: button
     objectName: "chat-links-button"
-    property var links
+    property ChatLinksListModel links
     property alias menuOpen: menu.visible
     signal aboutToOpen()
     signal chosen(string value)
