@@ -1,7 +1,9 @@
 #include "models/message_records.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "models/json_error.h"
 #include "models/message_json.h"
@@ -12,16 +14,15 @@ namespace {
 // Keys that a record holds only when it is a notice or burns. A quote inside a
 // JSON string is always escaped, so a key's name with its quotes is found only
 // where it is a key (or a whole string value, which costs a needless read).
-constexpr std::array<QByteArrayView, 3> keyMessageKeys{QByteArrayView("\"notice\""), QByteArrayView("\"burnTtl\""),
-                                                       QByteArrayView("\"receiptPending\"")};
+constexpr std::array<std::string_view, 3> keyMessageKeys{"\"notice\"", "\"burnTtl\"", "\"receiptPending\""};
 
 bool isKey(const Message& message) { return message.isNotice() || message.burnTtl() > 0 || message.receiptPending(); }
 
+// The standard library's search, as start-up scans every record: Qt's takes
+// several times as long for needles this short.
 bool mayBeKey(QByteArrayView record) {
-  for (QByteArrayView key : keyMessageKeys) {
-    if (record.contains(key)) return true;
-  }
-  return false;
+  const std::string_view text(record.data(), record.size());
+  return std::ranges::any_of(keyMessageKeys, [&](std::string_view key) { return text.find(key) != text.npos; });
 }
 
 std::optional<Message> readRecord(QByteArrayView record, const RecordFault& fault) {
@@ -35,9 +36,20 @@ std::optional<Message> readRecord(QByteArrayView record, const RecordFault& faul
 
 }  // namespace
 
+void MessageRecords::reserveFor(qsizetype logBytes) {
+  // A line is the base64 of more than its record's text, and longer than 64 bytes.
+  text_.reserve(logBytes / 4 * 3);
+  ends_.reserve(logBytes / 64);
+}
+
 void MessageRecords::append(QByteArrayView record) {
   text_.append(record);
   ends_.append(text_.size());
+}
+
+void MessageRecords::squeeze() {
+  text_.squeeze();
+  ends_.squeeze();
 }
 
 QByteArrayView MessageRecords::at(qsizetype index) const {

@@ -15,7 +15,12 @@ namespace velaro::app::models {
 // into them only when the thread is first used.
 class MessageRecords {
  public:
+  // Room for the records of a log of this size, so that the text is never
+  // copied as it grows: at start-up the first touch of memory is dear.
+  void reserveFor(qsizetype logBytes);
   void append(QByteArrayView record);
+  // Gives back the room that the records did not take.
+  void squeeze();
   qsizetype size() const { return ends_.size(); }
   bool isEmpty() const { return ends_.isEmpty(); }
   QByteArrayView at(qsizetype index) const;

@@ -200,9 +200,10 @@ class LocalStore {
 
   QString convName(const QString& account, const QString& conversation) const;
   // Opens each line of a message log and hands its text to keep, which throws
-  // for a record it cannot use; such lines are skipped and counted.
+  // for a record it cannot use; such lines are skipped and counted. Sized
+  // learns the log's size first.
   void openLog(const QString& identity, const QString& account, const QString& conversation, const SecretBytes& key,
-               const std::function<void(const QByteArray&)>& keep);
+               const std::function<void(qsizetype)>& sized, const std::function<void(const QByteArray&)>& keep);
   // The file-name hash of an identity id or a log's name, remembered: every
   // append needs both.
   const QString& remembered(const QString& text) const;

@@ -138,7 +138,8 @@ void LocalStore::writeBatch(const QString& path, LogBatch& batch) {
 }
 
 void LocalStore::openLog(const QString& identity, const QString& account, const QString& conversation,
-                         const SecretBytes& key, const std::function<void(const QByteArray&)>& keep) {
+                         const SecretBytes& key, const std::function<void(qsizetype)>& sized,
+                         const std::function<void(const QByteArray&)>& keep) {
   const QString path = file(identity, convName(account, conversation));
   if (!pathExists(path)) return;
   QByteArray bytes;
@@ -149,6 +150,7 @@ void LocalStore::openLog(const QString& identity, const QString& account, const 
     throw;
   }
   unreadableLogs_.remove(path);
+  sized(bytes.size());
 
   const QString label = logLabel(account, conversation);
   qsizetype kept = 0;
@@ -182,18 +184,21 @@ void LocalStore::openLog(const QString& identity, const QString& account, const 
 QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,
                                                   const SecretBytes& key) {
   QList<Json> kept;
-  openLog(identity, account, conversation, key,
-          [&](const QByteArray& plaintext) { kept.append(objectFromPlaintext(plaintext)); });
+  openLog(
+      identity, account, conversation, key, [](qsizetype) {},
+      [&](const QByteArray& plaintext) { kept.append(objectFromPlaintext(plaintext)); });
   co_return kept;
 }
 
 QCoro::Task<models::MessageRecords> LocalStore::loadMessageRecords(QString identity, QString account,
                                                                    QString conversation, const SecretBytes& key) {
   models::MessageRecords kept;
-  openLog(identity, account, conversation, key, [&](const QByteArray& plaintext) {
+  openLog(identity, account, conversation, key, [&](qsizetype logBytes) { kept.reserveFor(logBytes); },
+          [&](const QByteArray& plaintext) {
     if (!looksLikeObject(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
     kept.append(plaintext);
   });
+  kept.squeeze();
   co_return kept;
 }
 
