@@ -147,7 +147,7 @@ TEST_F(PhoneViewerScreens, AnAlbumPage) {
   QList<models::Message> album;
   for (int n = 1; n <= 5; ++n) album.append(media(n, n == 4 ? "video" : "image"));
   render("mobile-album-page", [&]() -> DialogModel* {
-    AlbumPageRequest request{.messages() = album, .senderName = "周晓雨", .initial = 0};
+    AlbumPageRequest request{.messages = album, .senderName = "周晓雨", .initial = 0};
     request.open = [](MediaInfo) -> QCoro::Task<QByteArray> { co_return landscape(1200, 800); };
     request.forwardAll = [] {};
     request.saveable = album;
