@@ -95,7 +95,7 @@ TEST_F(BackupScreens, TheRecordsAndABackedUpChat) {
     showPage({"backup-thread", id, "S-peer"}, QStringLiteral("home-backup-thread"), dark);
     EXPECT_TRUE(shown("backup-messages"));
     EXPECT_FALSE(shown("backup-thread-loading"));
-    EXPECT_NE(find("message-" + archive_->backups.front().threads.first().messages()->first().id()), nullptr);
+    EXPECT_NE(find("message-" + archive_->backups.front().threads.first().messages->first().id()), nullptr);
   }
 }
 
