@@ -15,7 +15,7 @@ QList<ViewerEntry> ChatActions::viewerEntries() const {
   const QString friendName = contact_->displayName(t(QStringLiteral("未知用户")));
   const QString me = t(QStringLiteral("你"));
   QList<ViewerEntry> entries;
-  for (const models::Message& message : conversation()->messages) {
+  for (const models::Message& message : conversation()->messages()) {
     if (message.notice() != noticeId_ || !chat::viewableMedia(message)) continue;
     entries.append({.message = message, .sender = message.out() ? me : friendName});
   }

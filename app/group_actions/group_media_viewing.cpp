@@ -12,7 +12,7 @@ namespace velaro::app {
 QList<ViewerEntry> GroupChatActions::viewerEntries() const {
   const QString me = t(QStringLiteral("你"));
   QList<ViewerEntry> entries;
-  for (const models::Message& message : group_->messages) {
+  for (const models::Message& message : group_->messages()) {
     if (!chat::viewableMedia(message) || senderBlocked(message)) continue;
     entries.append({.message = message, .sender = message.out() ? me : memberName(message.from())});
   }

@@ -23,6 +23,33 @@ bool storeIfAfter(OrderedMap<QString, Mark>& marks, const QString& key, const Ma
 
 }  // namespace
 
+const QList<Message>& Thread::messages() const {
+  if (held_) readHeld();
+  return messages_;
+}
+
+QList<Message>& Thread::messages() {
+  if (held_) readHeld();
+  return messages_;
+}
+
+void Thread::holdRecords(MessageRecords records, RecordFault fault) {
+  // Messages already here come first; with them, or with records already
+  // held, the records are read at once.
+  if (!messages_.isEmpty() || held_) {
+    messages().append(messagesFromRecords(records, fault));
+    return;
+  }
+  if (records.isEmpty()) return;
+  QList<Message> key = keyMessagesFromRecords(records);
+  held_ = std::make_unique<Held>(Held{.records = std::move(records), .fault = std::move(fault), .key = std::move(key)});
+}
+
+void Thread::readHeld() const {
+  const std::unique_ptr<Held> held = std::move(held_);
+  messages_ = messagesFromRecords(held->records, held->fault);
+}
+
 bool Thread::applyPin(const QString& messageId, const PinMark& mark) {
   return storeIfAfter(pins, messageId, mark);
 }
@@ -56,7 +83,7 @@ QList<Message> Thread::pinned() const {
   std::ranges::stable_sort(on, [](const auto& a, const auto& b) { return a.second.isAfter(b.second); });
   QList<Message> messagesPinned;
   for (const auto& [id, mark] : on.first(std::min(on.size(), maxPinned))) {
-    for (const Message& message : messages) {
+    for (const Message& message : messages()) {
       if (message.id() == id) messagesPinned.append(message);
     }
   }
@@ -69,7 +96,7 @@ bool Thread::isPinned(const QString& messageId) const {
 
 QList<std::pair<QString, Message>> Conversation::notices() const {
   OrderedMap<QString, Message> lastByNotice;
-  for (const Message& message : messages) {
+  for (const Message& message : keyMessages()) {
     if (message.isNotice()) lastByNotice.insertOrAssign(message.notice(), message);
   }
   QList<std::pair<QString, Message>> listed;

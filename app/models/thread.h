@@ -10,6 +10,7 @@
 #include "bindings/secret_bytes.h"
 #include "models/marks.h"
 #include "models/message.h"
+#include "models/message_records.h"
 #include "models/ordered_map.h"
 
 namespace velaro::app::models {
@@ -35,7 +36,19 @@ class Thread {
   Thread& operator=(Thread&&) = default;
   virtual ~Thread() = default;
 
-  QList<Message> messages;  // in display order
+  // In display order. A thread that holds its log's records reads them here
+  // on first use.
+  const QList<Message>& messages() const;
+  QList<Message>& messages();
+  // Keeps the records unread until the messages are first used; the lists and
+  // the burn sweep meanwhile read the key messages.
+  void holdRecords(MessageRecords records, RecordFault fault);
+  bool holdsRecords() const { return held_ != nullptr; }
+  qsizetype messageCount() const { return held_ ? held_->records.size() : messages_.size(); }
+  // The last message, the last one that is not a notice, the notices and the
+  // ones that burn or owe a burn receipt, in order; all messages once read.
+  const QList<Message>& keyMessages() const { return held_ ? held_->key : messages_; }
+
   std::int64_t unread = 0;
   std::optional<SecretBytes> hk;      // seals the thread's message log
   std::optional<SecretBytes> prevHk;  // the key hk replaced, for older log lines
@@ -53,10 +66,22 @@ class Thread {
   // The messages of the 10 newest pin marks that are on.
   QList<Message> pinned() const;
   bool isPinned(const QString& messageId) const;
-  const Message* last() const { return messages.isEmpty() ? nullptr : &messages.last(); }
+  const Message* last() const { return keyMessages().isEmpty() ? nullptr : &keyMessages().last(); }
 
   // The name of the thread's message log in the local store.
   virtual QString storeKey() const = 0;
+
+ private:
+  struct Held {
+    MessageRecords records;
+    RecordFault fault;
+    QList<Message> key;
+  };
+
+  void readHeld() const;
+
+  mutable QList<Message> messages_;
+  mutable std::unique_ptr<Held> held_;
 };
 
 // The one-to-one chat with a friend, who is shared with the sub-account's
@@ -71,10 +96,10 @@ class Conversation : public Thread {
   OrderedMap<QString, std::int64_t> noticeUnread;  // unread counts per broadcast notice
 
   auto privateMessages() const {
-    return messages | std::views::filter([](const Message& message) { return !message.isNotice(); });
+    return messages() | std::views::filter([](const Message& message) { return !message.isNotice(); });
   }
   auto noticeMessages(QString noticeId) const {
-    return messages | std::views::filter([noticeId = std::move(noticeId)](const Message& message) {
+    return messages() | std::views::filter([noticeId = std::move(noticeId)](const Message& message) {
              return message.notice() == noticeId;
            });
   }

@@ -12,12 +12,12 @@ const QString kNotePackMime = QStringLiteral("application/vnd.sorvani.note");
 QList<ReceivedShare> collect(const models::SubAccount& account, const std::function<bool(const models::Message&)>& test) {
   QList<ReceivedShare> out;
   for (const auto& conversation : account.conversations) {
-    for (const models::Message& message : conversation->messages) {
+    for (const models::Message& message : conversation->messages()) {
       if (isReceivedShareable(message) && test(message)) out.push_back({message, conversation->peer, nullptr});
     }
   }
   for (const auto& group : account.groups) {
-    for (const models::Message& message : group->messages) {
+    for (const models::Message& message : group->messages()) {
       if (isReceivedShareable(message) && test(message)) out.push_back({message, nullptr, group});
     }
   }

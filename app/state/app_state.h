@@ -746,7 +746,7 @@ class AppState final : public QObject,
                                  QList<std::int64_t>& positions);
   QCoro::Task<void> loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows);
   // Log records in order; one that does not read is skipped.
-  static void appendRecords(models::Thread& thread, const QList<models::Json>& records);
+  static void holdRecords(models::Thread& thread, models::MessageRecords records);
   QCoro::Task<QList<calls::IceServer>> fetchTurn(AccountPtr account);
   void wireServices();
 

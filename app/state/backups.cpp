@@ -67,7 +67,7 @@ ThreadPtr sourceThread(const models::SubAccount& source, const QString& peer) {
 // Takes the messages with these ids out of the thread, with their pins.
 qsizetype removeMessages(models::Thread& thread, const QSet<QString>& ids) {
   const qsizetype removed =
-      thread.messages.removeIf([&](const models::Message& message) { return ids.contains(message.id()); });
+      thread.messages().removeIf([&](const models::Message& message) { return ids.contains(message.id()); });
   for (const QString& id : ids) thread.pins.remove(id);
   return removed;
 }
@@ -126,7 +126,7 @@ QCoro::Task<std::int64_t> AppState::backupChats(AccountPtr source, AccountPtr ta
 QCoro::Task<void> AppState::backupThread(AccountPtr source, AccountPtr target, QString backupId,
                                          ThreadPtr thread, std::int64_t& total) {
   QList<models::Message> taken;
-  for (const models::Message& message : thread->messages) {
+  for (const models::Message& message : thread->messages()) {
     if (backupable(message)) taken.append(message);
   }
   if (taken.isEmpty()) co_return;

@@ -13,14 +13,14 @@ bool names(const std::optional<MediaInfo>& media, const QString& url) { return m
 
 bool usedIn(const models::SubAccount& account, const QString& url, const QString& exceptId) {
   for (const ConversationPtr& conversation : account.conversations) {
-    for (const models::Message& message : conversation->messages) {
+    for (const models::Message& message : conversation->messages()) {
       if (message.id() != exceptId && !message.recalled() && !message.burned() && names(message.media(), url)) {
         return true;
       }
     }
   }
   for (const GroupPtr& group : account.groups) {
-    for (const models::Message& message : group->messages) {
+    for (const models::Message& message : group->messages()) {
       if (message.id() != exceptId && !message.recalled() && names(message.media(), url)) return true;
     }
   }

@@ -227,7 +227,7 @@ QCoro::Task<void> AppState::multiSendOne(AccountPtr account, QString multiSendId
                                                        .location = content.loc,
                                                        .link = content.link,
                                                        .card = content.card});
-    conversation->messages.append(copy);
+    conversation->messages().append(copy);
     if (content.pin) pinOnSend(*conversation, copy, sentMs, account->sid());
     bringToTop(*account, conversation);
     setTarget(*account, multiSendId, index, MultiSendStatus::sent, {}, id);
@@ -293,7 +293,7 @@ QCoro::Task<void> AppState::deleteNoticeThread(AccountPtr account, ConversationP
   QList<models::Message> removed;
   for (const models::Message& message : conversation->noticeMessages(noticeId)) removed.append(message);
   if (removed.isEmpty()) co_return;
-  conversation->messages.removeIf([&](const models::Message& message) { return message.notice() == noticeId; });
+  conversation->messages().removeIf([&](const models::Message& message) { return message.notice() == noticeId; });
   for (const models::Message& message : removed) {
     conversation->pins.remove(message.id());
     startDetached(deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));

@@ -48,7 +48,7 @@ QCoro::Task<void> AppState::burnDue() {
       const QList<ConversationPtr> conversations = account->conversations;
       for (const ConversationPtr& conversation : conversations) {
         QList<models::Message> burning;
-        for (const models::Message& message : conversation->messages) {
+        for (const models::Message& message : conversation->keyMessages()) {
           if (message.burnTtl() > 0 && !message.burned()) burning.append(message);
         }
         for (const models::Message& message : burning) {
@@ -103,7 +103,7 @@ QCoro::Task<void> AppState::sendBurnReceipts(AccountPtr account, ConversationPtr
   QCoro::Task<void> sending = discardResult(direct().send.sendBurnedReceipt(account, peer, ids));
   if (!co_await logTypeOnFailure(std::move(sending), QStringLiteral("send burned receipt failed: "))) co_return;
   const QSet<QString> delivered(ids.begin(), ids.end());
-  for (models::Message& message : conversation->messages) {
+  for (models::Message& message : conversation->messages()) {
     if (delivered.contains(message.id()) && message.receiptPending() && message.burned()) {
       message = message.toBurned(*message.burned());
     }

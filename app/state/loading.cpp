@@ -227,10 +227,9 @@ QCoro::Task<void> AppState::loadMessages(AccountPtr account) {
     std::exception_ptr failure;
     try {
       if (!thread->hk) throw StateError(QStringLiteral("thread has no history key"));
-      QCoro::Task<QList<models::Json>> reading =
-          store_.loadMessages(identity, uid, thread->storeKey(), *thread->hk);
-      const QList<models::Json> records = co_await std::move(reading);
-      appendRecords(*thread, records);
+      QCoro::Task<models::MessageRecords> reading =
+          store_.loadMessageRecords(identity, uid, thread->storeKey(), *thread->hk);
+      holdRecords(*thread, co_await std::move(reading));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -240,17 +239,12 @@ QCoro::Task<void> AppState::loadMessages(AccountPtr account) {
   }
 }
 
-void AppState::appendRecords(models::Thread& thread, const QList<models::Json>& records) {
-  // Messages are large; growing the list one by one would leave up to half of it unused.
-  thread.messages.reserve(thread.messages.size() + records.size());
-  for (const models::Json& record : records) {
-    try {
-      thread.messages.append(models::messageFromJson(record));
-    } catch (...) {
-      // One record that does not read must not cost the thread its history.
-      relayLog(QStringLiteral("load message failed: ") + logType(std::current_exception()));
-    }
-  }
+void AppState::holdRecords(models::Thread& thread, models::MessageRecords records) {
+  // Start-up reads only what the lists show; the rest when the thread is first used.
+  thread.holdRecords(std::move(records), [](const std::exception_ptr& failure) {
+    // One record that does not read must not cost the thread its history.
+    relayLog(QStringLiteral("load message failed: ") + logType(failure));
+  });
 }
 
 QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows) {
@@ -280,10 +274,9 @@ QCoro::Task<bool> AppState::loadWithPrevHk(AccountPtr account, ThreadPtr thread)
   if (!thread->prevHk) co_return false;
   std::exception_ptr failure;
   try {
-    QCoro::Task<QList<models::Json>> reading =
-        store_.loadMessages(account->master().id, account->keys.uid, thread->storeKey(), *thread->prevHk);
-    const QList<models::Json> records = co_await std::move(reading);
-    appendRecords(*thread, records);
+    QCoro::Task<models::MessageRecords> reading =
+        store_.loadMessageRecords(account->master().id, account->keys.uid, thread->storeKey(), *thread->prevHk);
+    holdRecords(*thread, co_await std::move(reading));
     co_await rewriteLog(account, thread);
     thread->prevHk.reset();
     markDirty();

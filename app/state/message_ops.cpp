@@ -75,7 +75,7 @@ QCoro::Task<void> AppState::deleteMessagesLocal(AccountPtr account, ThreadPtr th
   QSet<QString> ids;
   for (const models::Message& message : messages) ids.insert(message.id());
   QList<models::Message> removed;
-  thread->messages.removeIf([&](const models::Message& message) {
+  thread->messages().removeIf([&](const models::Message& message) {
     if (!ids.contains(message.id())) return false;
     removed.append(message);
     return true;
@@ -95,12 +95,12 @@ QCoro::Task<void> AppState::deleteMessageLocal(AccountPtr account, ThreadPtr thr
 }
 
 QCoro::Task<void> AppState::deletePrivateMessages(AccountPtr account, ConversationPtr conversation) {
-  if (std::ranges::none_of(conversation->messages, &models::Message::isNotice)) {
+  if (std::ranges::none_of(conversation->messages(), &models::Message::isNotice)) {
     removeConversation(account, conversation);
     co_return;
   }
   QList<models::Message> removed;
-  conversation->messages.removeIf([&](const models::Message& message) {
+  conversation->messages().removeIf([&](const models::Message& message) {
     if (message.isNotice()) return false;
     removed.append(message);
     return true;

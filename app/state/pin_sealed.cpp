@@ -45,7 +45,7 @@ QCoro::Task<models::PinResult> AppState::unlockPin(AccountPtr account, ThreadPtr
     startDetached(sendBurnReceipts(account, conversation), QStringLiteral("burn receipt"));
     co_return models::PinResult::deleted;
   }
-  thread->messages.removeIf([&](const models::Message& other) { return other.id() == held.id(); });
+  thread->messages().removeIf([&](const models::Message& other) { return other.id() == held.id(); });
   thread->pins.remove(held.id());
   notifyListeners();
   co_await rewriteLog(account, thread);

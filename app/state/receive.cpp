@@ -53,7 +53,7 @@ QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact
     markDirty();
     if (message.isEditable()) message = message.toEdited(edit);
   }
-  conversation->messages.append(message);
+  conversation->messages().append(message);
   std::exception_ptr failure;
   try {
     co_await persist(account, conversation, message);
@@ -61,7 +61,7 @@ QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact
     failure = std::current_exception();
   }
   if (failure) {
-    conversation->messages.removeIf([&](const models::Message& held) { return held.id() == message.id(); });
+    conversation->messages().removeIf([&](const models::Message& held) { return held.id() == message.id(); });
     throw PersistException(failure);
   }
   if (const models::PinMark* early = conversation->pinsEarly.find(message.id())) {

@@ -54,14 +54,14 @@ models::PinMark AppState::pinMark(const models::Message& message, std::int64_t t
 QCoro::Task<bool> AppState::replaceMessage(AccountPtr account, ThreadPtr thread, models::Message old,
                                      models::Message replacement) {
   const auto at = [&]() -> qsizetype {
-    for (qsizetype i = 0; i < thread->messages.size(); ++i) {
-      if (thread->messages[i].id() == old.id()) return i;
+    for (qsizetype i = 0; i < thread->messages().size(); ++i) {
+      if (thread->messages()[i].id() == old.id()) return i;
     }
     return -1;
   };
   const qsizetype index = at();
   if (index < 0) co_return false;
-  thread->messages[index] = replacement;
+  thread->messages()[index] = replacement;
   notifyListeners();
   std::exception_ptr failure;
   try {
@@ -71,7 +71,7 @@ QCoro::Task<bool> AppState::replaceMessage(AccountPtr account, ThreadPtr thread,
   }
   if (!failure) co_return true;
   // Commands may have run meanwhile: find the message again.
-  if (const qsizetype again = at(); again >= 0) thread->messages[again] = old;
+  if (const qsizetype again = at(); again >= 0) thread->messages()[again] = old;
   notifyListeners();
   std::rethrow_exception(failure);
 }
@@ -81,8 +81,8 @@ QCoro::Task<void> AppState::rewriteLog(AccountPtr account, ThreadPtr thread) {
   if (unsavedThreads_.contains(thread.get())) co_await flush();
   if (!thread->hk) co_return;
   QList<models::Json> records;
-  records.reserve(thread->messages.size());
-  for (const models::Message& message : thread->messages) records.append(models::messageToJson(message));
+  records.reserve(thread->messages().size());
+  for (const models::Message& message : thread->messages()) records.append(models::messageToJson(message));
   QCoro::Task<void> rewriting = store_.rewriteMessages(account->master().id, account->keys.uid,
                                                       thread->storeKey(), *thread->hk, records);
   co_await std::move(rewriting);
@@ -93,7 +93,7 @@ void AppState::addSystemNote(const AccountPtr& account, const FriendPtr& contact
                              QList<QString> mentions) {
   if (!account->friends.contains(contact) || account->isBlocked(contact->sid)) return;
   const ConversationPtr conversation = conversationWith(account, contact);
-  if (id && std::ranges::any_of(conversation->messages,
+  if (id && std::ranges::any_of(conversation->messages(),
                                 [&](const models::Message& message) { return message.id() == *id; })) {
     return;
   }
@@ -105,7 +105,7 @@ void AppState::addSystemNote(const AccountPtr& account, const FriendPtr& contact
       .mentions = std::move(mentions),
       .call = std::move(call),
   });
-  conversation->messages.append(note);
+  conversation->messages().append(note);
   notifyListeners();
   startDetached(persistQuietly(account, conversation, std::move(note)), QStringLiteral("save system note"));
 }
@@ -144,7 +144,7 @@ bool AppState::nudgeThrottled(const QString& key) {
 
 void AppState::relock(const models::Thread& thread) {
   bool removed = false;
-  for (const models::Message& message : thread.messages) removed |= pinOpened_.erase(message.id()) > 0;
+  for (const models::Message& message : thread.messages()) removed |= pinOpened_.erase(message.id()) > 0;
   if (removed) notifyListeners();
 }
 
@@ -152,7 +152,7 @@ void AppState::removeConversation(const AccountPtr& account, const ConversationP
   account->conversations.removeOne(conversation);
   relock(*conversation);
   dropConversation(*account, *conversation);
-  for (const models::Message& message : conversation->messages) {
+  for (const models::Message& message : conversation->messages()) {
     startDetached(deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
   }
   notifyListeners();

@@ -28,7 +28,7 @@ QString transcriptionLocale(Lang lang) {
 }
 
 std::optional<models::Message> byId(const models::Thread& thread, const QString& id) {
-  for (const models::Message& message : thread.messages) {
+  for (const models::Message& message : thread.messages()) {
     if (message.id() == id) return message;
   }
   return std::nullopt;

@@ -18,6 +18,7 @@
 #include "bindings/local_db.h"
 #include "bindings/secret_bytes.h"
 #include "models/json_codec.h"
+#include "models/message_records.h"
 #include "runtime/serial_queue.h"
 #include "store/file_io.h"
 #include "store/local_cipher.h"
@@ -101,6 +102,10 @@ class LocalStore {
   // unreadable file aside instead of replacing it.
   QCoro::Task<QList<Json>> loadMessages(QString identity, QString account, QString conversation,
                                         const SecretBytes& key);
+  // The same records as opened text, for a thread to read when it is first
+  // used; a line whose text is not a JSON object's is skipped as well.
+  QCoro::Task<models::MessageRecords> loadMessageRecords(QString identity, QString account, QString conversation,
+                                                         const SecretBytes& key);
   QCoro::Task<void> rewriteMessages(QString identity, QString account, QString conversation, const SecretBytes& key,
                                     const QList<Json>& records);
   QCoro::Task<void> deleteConversation(QString identity, QString account, QString conversation);
@@ -195,6 +200,11 @@ class LocalStore {
   Json openJsonFile(const QString& path, const SecretBytes& key, const QString& label);
 
   QString convName(const QString& account, const QString& conversation) const;
+  // Reads a message log, opens each line and hands its text to keep, which
+  // throws for a record it cannot use; such lines are skipped and counted.
+  // Sized learns the log's size first.
+  void readLog(const QString& identity, const QString& account, const QString& conversation, const SecretBytes& key,
+               const std::function<void(qsizetype)>& sized, const std::function<void(const QByteArray&)>& keep);
   // The file-name hash of an identity id or a log's name, remembered: every
   // append needs both.
   const QString& remembered(const QString& text) const;

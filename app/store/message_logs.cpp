@@ -113,6 +113,13 @@ Json objectFromPlaintext(const QByteArray& plaintext) {
   return std::move(*parsed);
 }
 
+// Braces at both ends, as the JSON of every record has; read whole only
+// when its thread is first used.
+bool looksLikeObject(QByteArrayView text) {
+  const QByteArrayView trimmed = text.trimmed();
+  return trimmed.startsWith('{') && trimmed.endsWith('}');
+}
+
 }  // namespace
 
 QString LocalStore::convName(const QString& account, const QString& conversation) const {
@@ -196,10 +203,11 @@ void LocalStore::closeLogsIn(const QString& folder) {
   std::erase_if(openLogs_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
 }
 
-QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,
-                                                  const SecretBytes& key) {
+void LocalStore::readLog(const QString& identity, const QString& account, const QString& conversation,
+                         const SecretBytes& key, const std::function<void(qsizetype)>& sized,
+                         const std::function<void(const QByteArray&)>& keep) {
   const QString path = file(identity, convName(account, conversation));
-  if (!pathExists(path)) co_return QList<Json>{};
+  if (!pathExists(path)) return;
   QByteArray bytes;
   try {
     bytes = files_.read(path);
@@ -208,9 +216,10 @@ QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString acco
     throw;
   }
   unreadableLogs_.remove(path);
+  sized(bytes.size());
 
   const QString label = logLabel(account, conversation);
-  QList<Json> kept;
+  qsizetype kept = 0;
   qsizetype complete = 0;
   qsizetype bad = 0;
   std::exception_ptr lastError;
@@ -225,16 +234,37 @@ QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString acco
     try {
       const std::optional<QByteArray> sealed = decodeLine(piece);
       if (!sealed) throw models::JsonError(models::JsonError::Kind::format, "not base64");
-      kept.append(objectFromPlaintext(cipher_.open(key, label, *sealed)));
+      keep(cipher_.open(key, label, *sealed));
+      ++kept;
     } catch (const std::exception&) {
       ++bad;
       lastError = std::current_exception();
     }
   }
   if (bad > 0) {
-    if (kept.isEmpty() && complete > 0) std::rethrow_exception(lastError);
-    relayLog(QStringLiteral("load messages: skipped %1 corrupt record(s), kept %2").arg(bad).arg(kept.size()));
+    if (kept == 0 && complete > 0) std::rethrow_exception(lastError);
+    relayLog(QStringLiteral("load messages: skipped %1 corrupt record(s), kept %2").arg(bad).arg(kept));
   }
+}
+
+QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,
+                                                  const SecretBytes& key) {
+  QList<Json> kept;
+  readLog(
+      identity, account, conversation, key, [](qsizetype) {},
+      [&](const QByteArray& plaintext) { kept.append(objectFromPlaintext(plaintext)); });
+  co_return kept;
+}
+
+QCoro::Task<models::MessageRecords> LocalStore::loadMessageRecords(QString identity, QString account,
+                                                                   QString conversation, const SecretBytes& key) {
+  models::MessageRecords kept;
+  readLog(identity, account, conversation, key, [&](qsizetype logBytes) { kept.reserveFor(logBytes); },
+          [&](const QByteArray& plaintext) {
+    if (!looksLikeObject(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
+    kept.append(plaintext);
+  });
+  kept.squeeze();
   co_return kept;
 }
 

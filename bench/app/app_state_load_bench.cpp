@@ -3,8 +3,11 @@
 // conversations of 1,000 messages each, saved once by an application state:
 // - AppStateLoad: a new LocalStore and AppState over the folder, and
 //   AppState::load until it completes (the state is ready for the first
-//   screen). Counters: resident memory after the load (rss_mb), and before
-//   the first one (rss_before_mb), the saved identity made already.
+//   screen; each thread holds its records until it is first used). Counters:
+//   resident memory after the load (rss_mb), and before the first one
+//   (rss_before_mb), the saved identity made already.
+// - AppStateLoadAndRead: the same load, then every thread's messages read,
+//   as a search through all chats would (rss_mb after both).
 // - CoreOpen: the core calls that the same records need: opening the
 //   database, reading the state row and the friend rows, and opening every
 //   message record of the logs.
@@ -167,26 +170,34 @@ SavedIdentity& saved() {
   return identity;
 }
 
-void AppStateLoad(benchmark::State& state) {
+std::int64_t messageCount(const AppState& loaded, bool read) {
+  std::int64_t messages = 0;
+  for (const AccountPtr& account : loaded.masters().first()->subs) {
+    for (const ConversationPtr& conversation : account->conversations)
+      messages += read ? conversation->messages().size() : conversation->messageCount();
+  }
+  return messages;
+}
+
+void loadState(benchmark::State& state, bool read) {
   SavedIdentity& identity = saved();
   state.counters["rss_before_mb"] = residentMb();
   for (auto _ : state) {
     LocalStore store(identity.folder.path());
     auto loaded = identity.environment.make(identity.secrets, store);
     await(loaded->load());
+    if (read) benchmark::DoNotOptimize(messageCount(*loaded, true));
     state.PauseTiming();
-    std::int64_t messages = 0;
-    for (const AccountPtr& account : loaded->masters().first()->subs) {
-      for (const ConversationPtr& conversation : account->conversations)
-        messages += conversation->messages.size();
-    }
-    expect(messages == kThreads * kMessages, "every message loads");
+    expect(messageCount(*loaded, false) == kThreads * kMessages, "every message loads");
     state.counters["rss_mb"] = residentMb();
     await(loaded->shutdown());
     loaded.reset();
     state.ResumeTiming();
   }
 }
+
+void AppStateLoad(benchmark::State& state) { loadState(state, false); }
+void AppStateLoadAndRead(benchmark::State& state) { loadState(state, true); }
 
 void CoreOpen(benchmark::State& state) {
   SavedIdentity& identity = saved();
@@ -211,8 +222,9 @@ void CoreOpen(benchmark::State& state) {
   }
 }
 
-// The load first, so that its memory figure has none of CoreOpen's.
+// The load first, so that its memory figure has none of the others'.
 BENCHMARK(AppStateLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppStateLoadAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(CoreOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -55,7 +55,7 @@ struct Scene : OfflineAccountScene {
   Scene() : OfflineAccountScene(/*demoPeer=*/true) {  // nothing goes to a relay when the chat opens
     const ConversationPtr conversation = state->conversationWith(account, peer);
     for (int m = 0; m < kMessages; ++m) {
-      conversation->messages.append(models::Message(models::Message::Fields{
+      conversation->messages().append(models::Message(models::Message::Fields{
           .id = QStringLiteral("0190d6c4-8a2b-7c3d-9e4f-%1").arg(100'000'000'000 + m),
           .out = m % 3 == 0,
           .at = models::timeFromMilliseconds(1'750'000'000'000 + m * 1000),
@@ -93,7 +93,7 @@ struct Scene : OfflineAccountScene {
   // The page of the pane, with its first frame drawn.
   std::unique_ptr<QQuickItem> openScreen(ChatPaneModel& pane) {
     auto page = openBenchPage(engine, window, "DesktopChatScreen", "pane", pane);
-    expectInBench(velaro::testing::findItem(page.get(), "message-" + conversation()->messages.last().id()) != nullptr,
+    expectInBench(velaro::testing::findItem(page.get(), "message-" + conversation()->messages().last().id()) != nullptr,
                   "the newest row's delegate exists");
     return page;
   }

@@ -153,7 +153,7 @@ struct Circle {
   // square of the items held.
   bool holds(const testing::DirectClient& client, const QString& id) const {
     const GroupPtr group = groupOf(client);
-    return std::ranges::any_of(group->messages | std::views::reverse | std::views::take(16),
+    return std::ranges::any_of(group->messages() | std::views::reverse | std::views::take(16),
                                [&](const models::Message& message) { return message.id() == id; });
   }
 
@@ -247,7 +247,7 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
     const double engineCpu = processCpuSeconds() - cpuStart;
     away.groupFrameTap = nullptr;
     QSet<QString> held;
-    for (const models::Message& message : group.groupOf(away)->messages) held.insert(message.id());
+    for (const models::Message& message : group.groupOf(away)->messages()) held.insert(message.id());
     const bool caughtUp = lastHeld && std::ranges::all_of(ids, [&](const QString& id) { return held.contains(id); });
     if (!caughtUp) {
       state.SkipWithError("the member did not catch up");

@@ -105,7 +105,7 @@ class AppCallMediaTest : protected TurnServerFirst, public AppChatE2E {
 
   static void expectTalkedNoteAndLog(const Person& person, const QString& peerSid, bool out, bool video) {
     expectNoteAndLog(person, peerSid, models::CallNoteStatus::talked, models::CallResult::talked);
-    const std::optional<models::CallNote> note = chatOf(person, peerSid)->messages.last().call();
+    const std::optional<models::CallNote> note = chatOf(person, peerSid)->messages().last().call();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->out, out);
     EXPECT_EQ(note->video, video);
@@ -116,7 +116,7 @@ class AppCallMediaTest : protected TurnServerFirst, public AppChatE2E {
                                models::CallResult result) {
     const ConversationPtr chat = chatOf(person, peerSid);
     ASSERT_TRUE(chat);
-    const std::optional<models::CallNote> note = chat->messages.last().call();
+    const std::optional<models::CallNote> note = chat->messages().last().call();
     ASSERT_TRUE(note);
     EXPECT_EQ(note->status, status);
     ASSERT_EQ(person.account->callLogs.size(), 1);
@@ -216,14 +216,14 @@ TEST_F(AppCallMediaTest, ACallToAnOfflineFriendRingsOutThereAsAMissedCallWhenThe
   settle(*alice->person.side);
   EXPECT_EQ(callOf(alice->person)->endReason, calls::CallEndReason::timeout);
   expectNoteAndLog(alice->person, bob->person.sid(), models::CallNoteStatus::noAnswer, models::CallResult::noAnswer);
-  EXPECT_EQ(chatOf(alice->person, bob->person.sid())->messages.last().text(), QStringLiteral("语音通话 对方未接通"));
+  EXPECT_EQ(chatOf(alice->person, bob->person.sid())->messages().last().text(), QStringLiteral("语音通话 对方未接通"));
 
   // Back within the offer's freshness, Bob gets the offer and its end together.
   startAgain(bob->person);
   ASSERT_TRUE(waitAdvancing(clock_, [&] { return !bob->person.account->callLogs.isEmpty(); }));
   EXPECT_FALSE(ringing(bob->person));
   expectNoteAndLog(bob->person, alice->person.sid(), models::CallNoteStatus::missed, models::CallResult::missed);
-  EXPECT_EQ(chatOf(bob->person, alice->person.sid())->messages.last().text(), QStringLiteral("语音通话 未接来电"));
+  EXPECT_EQ(chatOf(bob->person, alice->person.sid())->messages().last().text(), QStringLiteral("语音通话 未接来电"));
 }
 
 TEST_F(AppCallMediaTest, ARelayRestartWhileACallRingsLeavesNoRingingCallBehind) {

@@ -55,7 +55,7 @@ TEST_F(AppCallSignalTest, AFriendsOfferRingsOnceAndRingsOutAsAMissedCall) {
   EXPECT_EQ(bob.state().calls()->call()->endReason, calls::CallEndReason::timeout);
   const ConversationPtr chat = chatOf(bob, alice.sid());
   ASSERT_TRUE(chat);
-  const models::Message& note = chat->messages.last();
+  const models::Message& note = chat->messages().last();
   EXPECT_EQ(note.text(), QStringLiteral("语音通话 未接来电"));
   ASSERT_TRUE(note.call());
   EXPECT_EQ(note.call()->status, models::CallNoteStatus::missed);

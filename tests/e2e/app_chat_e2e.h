@@ -71,7 +71,7 @@ class AppChatE2E : public AppStateE2E {
   static const models::Message* find(const Person& person, const QString& sid, const QString& id) {
     const ConversationPtr chat = chatOf(person, sid);
     if (!chat) return nullptr;
-    for (const models::Message& message : chat->messages) {
+    for (const models::Message& message : chat->messages()) {
       if (message.id() == id) return &message;
     }
     return nullptr;
@@ -89,7 +89,7 @@ class AppChatE2E : public AppStateE2E {
   // The id of the last message of the chat; empty without one.
   static QString lastId(const Person& person, const QString& sid) {
     const ConversationPtr chat = chatOf(person, sid);
-    return chat && !chat->messages.isEmpty() ? chat->messages.last().id() : QString();
+    return chat && !chat->messages().isEmpty() ? chat->messages().last().id() : QString();
   }
 
   // Sends a text and gives its id; the send must succeed.

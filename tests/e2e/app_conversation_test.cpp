@@ -94,13 +94,13 @@ TEST_F(AppConversationTest, TwoStatesHoldAConversationThroughTheRelayAndARestart
   // Bob starts again from his data folder and finds every message and mark.
   ASSERT_TRUE(waitFor([&] { return alice.state().messenger()->framesIdle() && bob.state().messenger()->framesIdle(); }));
   settle(*bob.side);
-  const qsizetype count = chatOf(bob, alice.sid())->messages.size();
+  const qsizetype count = chatOf(bob, alice.sid())->messages().size();
   restart(*bob.side);
   ASSERT_EQ(bob.state().masters().size(), 1);
   bob.account = bob.state().masters().first()->subs.first();
   const ConversationPtr again = chatOf(bob, alice.sid());
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->messages.size(), count);
+  EXPECT_EQ(again->messages().size(), count);
   EXPECT_EQ(find(bob, alice.sid(), hello)->text(), "hello, bob");
   EXPECT_TRUE(again->isPinned(hello));
   EXPECT_EQ(again->reactionsOf(hello), thumbs);

@@ -47,11 +47,11 @@ class AppFavoritesTest : public AppGroupE2E {
   // The last message that is no system line, in the chat with the friend or in the group.
   static std::optional<Message> lastIn(const Person& person, const QString& sid) {
     const ConversationPtr chat = chatOf(person, sid);
-    return chat ? lastReal(chat->messages) : std::nullopt;
+    return chat ? lastReal(chat->messages()) : std::nullopt;
   }
   static std::optional<Message> lastInGroup(const Person& person, const QString& gid) {
     const GroupPtr group = groupOf(person, gid);
-    return group ? lastReal(group->messages) : std::nullopt;
+    return group ? lastReal(group->messages()) : std::nullopt;
   }
 
   // Every file of the note with its bytes, through the session.
@@ -122,7 +122,7 @@ TEST_F(AppFavoritesTest, AChatsPictureAndTextOutliveTheirBlobsAndGoToAFriendAndA
   EXPECT_EQ(atCarol.url, fresh.url);
   EXPECT_EQ(await(carol.state().openMedia(carol.account, atCarol)), picture);
   const ConversationPtr carolsChat = chatOf(carol, alice.sid());
-  ASSERT_TRUE(std::ranges::any_of(carolsChat->messages, [](const Message& m) { return m.text() == "周末去爬山吗"; }));
+  ASSERT_TRUE(std::ranges::any_of(carolsChat->messages(), [](const Message& m) { return m.text() == "周末去爬山吗"; }));
 
   ASSERT_TRUE(until([&] {
     const std::optional<Message> last = lastInGroup(bob, gid);
@@ -130,7 +130,7 @@ TEST_F(AppFavoritesTest, AChatsPictureAndTextOutliveTheirBlobsAndGoToAFriendAndA
   }));
   EXPECT_EQ(await(bob.state().openMedia(bob.account, *lastInGroup(bob, gid)->media())), picture);
   const GroupPtr bobsGroup = groupOf(bob, gid);
-  EXPECT_TRUE(std::ranges::any_of(bobsGroup->messages, [](const Message& m) { return m.text() == "周末去爬山吗"; }));
+  EXPECT_TRUE(std::ranges::any_of(bobsGroup->messages(), [](const Message& m) { return m.text() == "周末去爬山吗"; }));
 }
 
 TEST_F(AppFavoritesTest, AWrittenNoteReopensAsItWasAndTheFriendWhoGetsItKeepsIt) {

@@ -114,7 +114,7 @@ TEST_F(AppForwardTest, ReceivedTextAndPictureAreForwardedToFriendsWithTheSameBlo
   const auto forwarded = [&] {
     QList<models::Message> got;
     if (const ConversationPtr chat = chatOf(carol, alice.sid())) {
-      for (const models::Message& message : chat->messages) {
+      for (const models::Message& message : chat->messages()) {
         if (!message.system()) got.append(message);
       }
     }
@@ -195,7 +195,7 @@ TEST_F(AppForwardTest, AnAttachmentIsUploadedOnceAndPinnedForEveryRecipient) {
     ASSERT_TRUE(got.media());
     EXPECT_EQ(got.media()->url, media->url);
     EXPECT_EQ(got.notice(), broadcast.id);
-    EXPECT_TRUE(chatOf(alice, client->sid())->isPinned(chatOf(alice, client->sid())->messages.back().id()));
+    EXPECT_TRUE(chatOf(alice, client->sid())->isPinned(chatOf(alice, client->sid())->messages().back().id()));
   }
 }
 

@@ -23,7 +23,7 @@ class AppGroupTest : public AppGroupE2E {
   static const Message* inGroup(const Person& person, const QString& gid, const QString& id) {
     const GroupPtr group = groupOf(person, gid);
     if (!group) return nullptr;
-    for (const Message& message : group->messages) {
+    for (const Message& message : group->messages()) {
       if (message.id() == id) return &message;
     }
     return nullptr;
@@ -34,7 +34,7 @@ class AppGroupTest : public AppGroupE2E {
     from.state().clearLastError();
     await(from.state().groupState().sendGroupText(from.account, groupOf(from, gid), text, std::move(options)));
     EXPECT_EQ(from.state().lastError(), std::nullopt) << text.toStdString();
-    return groupOf(from, gid)->messages.last().id();
+    return groupOf(from, gid)->messages().last().id();
   }
 
   bool arrives(const std::vector<Person*>& people, const QString& gid, const QString& id) {
@@ -82,7 +82,7 @@ TEST_F(AppGroupTest, ThreeStatesRunAGroupFromInvitationToItsEnd) {
   carol.state().clearLastError();
   await(carol.state().groupState().sendGroupFile(carol.account, groupOf(carol, gid), "the minutes", "text/plain", "minutes.txt"));
   EXPECT_EQ(carol.state().lastError(), std::nullopt);
-  const QString file = groupOf(carol, gid)->messages.last().id();
+  const QString file = groupOf(carol, gid)->messages().last().id();
   ASSERT_TRUE(arrives({&alice, &bob}, gid, file));
   ASSERT_TRUE(inGroup(bob, gid, file)->media().has_value());
   EXPECT_EQ(inGroup(bob, gid, file)->media()->name, "minutes.txt");
@@ -179,7 +179,7 @@ TEST_F(AppGroupTest, AGroupTextAndCommandsGivenWhileTheRelayIsDownArriveOnceAfte
   relay_.stop();
   alice.state().clearLastError();
   await(alice.state().groupState().sendGroupText(alice.account, groupOf(alice, gid), "written while the relay was down"));
-  const QString id = groupOf(alice, gid)->messages.last().id();
+  const QString id = groupOf(alice, gid)->messages().last().id();
   const Message target = *inGroup(alice, gid, pinned);
   await(alice.state().groupState().reactToGroupMessage(alice.account, groupOf(alice, gid), target, "👍", true));
   await(alice.state().groupState().pinGroupMessage(alice.account, groupOf(alice, gid), target, true));
@@ -194,7 +194,7 @@ TEST_F(AppGroupTest, AGroupTextAndCommandsGivenWhileTheRelayIsDownArriveOnceAfte
   ASSERT_TRUE(arrives({&bob, &carol}, gid, id));
   ASSERT_TRUE(until([&] { return alice.state().unsentTexts(*alice.account).isEmpty(); }));
   for (const Person* person : {&alice, &bob, &carol}) {
-    EXPECT_EQ(std::ranges::count(groupOf(*person, gid)->messages, id, &Message::id), 1)
+    EXPECT_EQ(std::ranges::count(groupOf(*person, gid)->messages(), id, &Message::id), 1)
         << person->side->name.toStdString();
     EXPECT_TRUE(until([&] {
       const GroupPtr group = groupOf(*person, gid);
@@ -230,7 +230,7 @@ TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
   const auto forwardedIn = [&](const Person& person) {
     QList<Message> got;
     if (const GroupPtr group = groupOf(person, gid)) {
-      for (const Message& message : group->messages) {
+      for (const Message& message : group->messages()) {
         if (!message.system() && message.from() == alice.sid()) got.append(message);
       }
     }
@@ -244,7 +244,7 @@ TEST_F(AppGroupTest, AForwardReachesAGroupAndAFriendWithTheSameBlob) {
   }
   ASSERT_TRUE(until([&] {
     const ConversationPtr chat = chatOf(carol, alice.sid());
-    return chat && std::ranges::any_of(chat->messages, [&](const Message& message) {
+    return chat && std::ranges::any_of(chat->messages(), [&](const Message& message) {
              return message.media() && message.media()->url == received.media()->url;
            });
   }));

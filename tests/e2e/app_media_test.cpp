@@ -272,7 +272,7 @@ TEST_F(AppMediaTest, AnUploadCutOffByTheShutdownGoesOutOnceAfterTheRestart) {
   EXPECT_EQ(await(bob.state().openMedia(bob.account, report)), document);
   settle(*bob.side);
   const auto withMedia = [](const Person& person, const QString& sid) {
-    return std::ranges::count_if(chatOf(person, sid)->messages, [](const Message& m) { return m.media().has_value(); });
+    return std::ranges::count_if(chatOf(person, sid)->messages(), [](const Message& m) { return m.media().has_value(); });
   };
   EXPECT_EQ(withMedia(alice, bob.sid()), 1);
   EXPECT_EQ(withMedia(bob, alice.sid()), 1) << "delivered once";

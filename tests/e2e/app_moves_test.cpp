@@ -51,7 +51,7 @@ class AppMovesE2E : public AppStateE2E {
     fields.id = app::uuidV7(clock_.nowMs());
     fields.at = models::timeFromMilliseconds(clock_.nowMs());
     models::Message message(std::move(fields));
-    thread->messages.append(message);
+    thread->messages().append(message);
     await(side->persist(account, thread, message));
   }
 
@@ -196,12 +196,12 @@ TEST_F(AppMovesE2E, ImportingBackOntoTheOldDeviceReplacesTheAccountsAndKeepsThei
   EXPECT_FALSE(returned->inUseElsewhere());
   EXPECT_EQ(old->current(), returned);
   ASSERT_TRUE(chatOf(returned, "SFRIEND1"));
-  EXPECT_EQ(textsOf(chatOf(returned, "SFRIEND1")->messages), (QStringList{"one", "two"}));
+  EXPECT_EQ(textsOf(chatOf(returned, "SFRIEND1")->messages()), (QStringList{"one", "two"}));
 
   restart(old);
   const AccountPtr loaded = old->masters().first()->subs.first();
   ASSERT_TRUE(chatOf(loaded, "SFRIEND1"));
-  EXPECT_EQ(textsOf(chatOf(loaded, "SFRIEND1")->messages), (QStringList{"one", "two"}));
+  EXPECT_EQ(textsOf(chatOf(loaded, "SFRIEND1")->messages()), (QStringList{"one", "two"}));
   EXPECT_FALSE(loaded->inUseElsewhere());
 }
 
@@ -238,7 +238,7 @@ TEST_F(AppMovesE2E, ABackupMovesTheChatAndItsDeletionRemovesTheLog) {
   const QStringList logsBefore = logFiles(side, side->master()->id);
 
   EXPECT_EQ(await(side->backupChats(source, target, {chat})), 3);
-  EXPECT_EQ(textsOf(chat->messages), (QStringList{"joined", "gone soon"}));
+  EXPECT_EQ(textsOf(chat->messages()), (QStringList{"joined", "gone soon"}));
   ASSERT_EQ(target->backups.size(), 1u);
   const QString backupId = target->backups.front().id;
   EXPECT_EQ(target->backups.front().threads.first().count, 3);
@@ -249,7 +249,7 @@ TEST_F(AppMovesE2E, ABackupMovesTheChatAndItsDeletionRemovesTheLog) {
   const MasterPtr identity = side->masters().first();
   const AccountPtr loadedSource = identity->subs[0];
   const AccountPtr loadedTarget = identity->subs[1];
-  EXPECT_EQ(textsOf(chatOf(loadedSource, "SFRIEND2")->messages), (QStringList{"joined", "gone soon"}));
+  EXPECT_EQ(textsOf(chatOf(loadedSource, "SFRIEND2")->messages()), (QStringList{"joined", "gone soon"}));
   EXPECT_EQ(textsOf(await(side->backupMessages(loadedTarget, backupId, "SFRIEND2"))),
             (QStringList{"a", "b", "c"}));
 
@@ -278,7 +278,7 @@ TEST_F(AppMovesE2E, ABackupCutShortByAFailedRewriteIsFinishedAtTheNextStart) {
   restart(side);
   MasterPtr identity = side->masters().first();
   const QString backupId = identity->subs[1]->backups.front().id;
-  EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages).isEmpty());
+  EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages()).isEmpty());
   EXPECT_EQ(textsOf(await(side->backupMessages(identity->subs[1], backupId, "SFRIEND3"))),
             (QStringList{"a", "b"}));
 
@@ -289,7 +289,7 @@ TEST_F(AppMovesE2E, ABackupCutShortByAFailedRewriteIsFinishedAtTheNextStart) {
       1);
   restart(side);
   identity = side->masters().first();
-  EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages).isEmpty());
+  EXPECT_TRUE(textsOf(chatOf(identity->subs[0], "SFRIEND3")->messages()).isEmpty());
   ASSERT_EQ(identity->subs[1]->backups.size(), 1u);
   EXPECT_EQ(identity->subs[1]->backups.front().id, backupId);
   EXPECT_EQ(textsOf(await(side->backupMessages(identity->subs[1], backupId, "SFRIEND3"))),

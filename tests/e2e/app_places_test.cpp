@@ -60,9 +60,9 @@ TEST_F(AppPlacesTest, APlacePickedInOneWindowOpensOnTheSamePointInTheOther) {
   ConversationPtr chat;
   ASSERT_TRUE(waitAdvancing(clock_, [&] {
     chat = chatOf(bob, alice.sid());
-    return chat && !chat->messages.isEmpty() && chat->messages.last().location();
+    return chat && !chat->messages().isEmpty() && chat->messages().last().location();
   })) << "the place arrives as a location";
-  const QString id = chat->messages.last().id();
+  const QString id = chat->messages().last().id();
 
   ChatPaneModel* fromAlice = bobWindow.chatWith(alice.sid());
   ASSERT_NE(fromAlice, nullptr);

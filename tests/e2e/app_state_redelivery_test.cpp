@@ -46,7 +46,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   }));
   // The chat exists and is saved, so the message's log line needs no state save.
   const ConversationPtr chat = alice->conversationWith(created.account, bobAtAlice);
-  const qsizetype notes = chat->messages.size();
+  const qsizetype notes = chat->messages().size();
   await(alice->flush());
   settle(alice);
 
@@ -56,7 +56,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   velaro::testing::LogCapture log;
   await(bob.engine.send.sendText(bob.account, bob.friendOf(created.account->sid()),
                                  messaging::TextSend{.text = "kept on the relay"}));
-  ASSERT_TRUE(waitFor([&] { return chat->messages.size() == notes + 1; }));
+  ASSERT_TRUE(waitFor([&] { return chat->messages().size() == notes + 1; }));
   clock_.advance(200);
   ASSERT_TRUE(waitFor([&] { return linesWith(log, "save state before ack failed") == 1; }));
 
@@ -75,7 +75,7 @@ TEST_F(AppStateE2E, ItemsWhoseEffectsCouldNotBeSavedComeAgainAndAreAcknowledgedO
   // A probe item sent after it arrives alone: the first one is gone from the relay.
   await(bob.engine.send.sendText(bob.account, bob.friendOf(created.account->sid()),
                                  messaging::TextSend{.text = "probe"}));
-  ASSERT_TRUE(waitFor([&] { return chat->messages.size() == notes + 2; }));
+  ASSERT_TRUE(waitFor([&] { return chat->messages().size() == notes + 2; }));
   clock_.advance(200);
   settle(alice);
   EXPECT_EQ(linesWith(log, "duplicate, dropped"), 1);

@@ -29,7 +29,7 @@ TEST_F(AppStateE2E, AnIdentitySavedBeforeARestartComesBackWhole) {
   const models::Message hello(models::Message::Fields{.id = "01890000-0000-7000-8000-000000000001",
                                                       .at = models::timeFromSeconds(clock_.nowSeconds()),
                                                       .text = "hello"});
-  chat->messages.append(hello);
+  chat->messages().append(hello);
   await(alice->persist(created.account, chat, hello));
   alice->notifyListeners();
   settle(alice);
@@ -51,8 +51,8 @@ TEST_F(AppStateE2E, AnIdentitySavedBeforeARestartComesBackWhole) {
   ASSERT_EQ(account->friends.size(), 1);
   EXPECT_TRUE(account->friends.first()->demo);
   ASSERT_EQ(account->conversations.size(), 1);
-  ASSERT_EQ(account->conversations.first()->messages.size(), 1);
-  EXPECT_EQ(account->conversations.first()->messages.first().text(), "hello");
+  ASSERT_EQ(account->conversations.first()->messages().size(), 1);
+  EXPECT_EQ(account->conversations.first()->messages().first().text(), "hello");
   EXPECT_TRUE(alice->loadFailures().isEmpty());
   // The loaded state puts the current identity back on line with its keys.
   EXPECT_TRUE(waitFor([&] { return alice->messenger()->isConnected(identityId); }));

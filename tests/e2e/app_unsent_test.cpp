@@ -14,7 +14,7 @@ using AppUnsentTest = AppChatE2E;
 
 qsizetype copiesIn(const ConversationPtr& chat, const QString& id) {
   if (!chat) return 0;
-  return std::ranges::count_if(chat->messages, [&](const models::Message& message) { return message.id() == id; });
+  return std::ranges::count_if(chat->messages(), [&](const models::Message& message) { return message.id() == id; });
 }
 
 // A text written while the relay is down waits in the sender's chat, goes

@@ -127,7 +127,7 @@ class GroupMessagingE2E : public MessagingE2E {
 
   static QSet<QString> receivedIds(const DirectClient& client, const QString& gid) {
     QSet<QString> ids;
-    for (const auto& message : groupAt(client, gid)->messages) ids.insert(message.id());
+    for (const auto& message : groupAt(client, gid)->messages()) ids.insert(message.id());
     return ids;
   }
 

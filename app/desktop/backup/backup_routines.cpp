@@ -13,7 +13,7 @@ namespace {
 
 template <class Chat>
 bool offered(const Chat& chat) {
-  return std::ranges::any_of(chat->messages, [](const models::Message& message) { return chat::canReplyTo(message); });
+  return std::ranges::any_of(chat->messages(), [](const models::Message& message) { return chat::canReplyTo(message); });
 }
 
 // The question of both deletions: "取消" and a destructive "删除".

@@ -136,7 +136,7 @@ void ConversationBubbles::refresh(MessageBubbleModel& bubble, const models::Mess
 
 std::optional<ReplyQuote> ConversationBubbles::quoteOf(const models::Message& message) const {
   if (message.reply().isEmpty()) return std::nullopt;
-  const auto& messages = conversation_->messages;
+  const auto& messages = conversation_->messages();
   const auto found =
       std::ranges::find_if(messages, [&](const models::Message& m) { return m.id() == message.reply(); });
   if (found == messages.end())

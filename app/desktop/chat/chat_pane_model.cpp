@@ -61,11 +61,11 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
   qInfo().noquote() << "chat pane opened:" << friend_->sid << noticeId_;
-  connectPins(this, pinned_, messages_, actions_, conversation_->messages);
+  connectPins(this, pinned_, messages_, actions_, conversation_->messages());
   if (noticeId_.isEmpty()) {
     // Decided once: the divider stays while the pane lives, though the
     // thread is read right after the first frame.
-    const QList<models::Message>& all = conversation_->messages;
+    const QList<models::Message>& all = conversation_->messages();
     if (std::ranges::none_of(all, &models::Message::isNotice)) {
       firstUnread_ = chat::firstUnreadId(all, conversation_->unread);
     } else {
@@ -76,7 +76,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
     messages_.setDividerAnchor(firstUnread_);
   }
   updatePins();
-  burnGuard_.update(conversation_->messages, noticeId_);
+  burnGuard_.update(conversation_->messages(), noticeId_);
   markReadLater();
   if (firstUnread_) messages_.revealLater(*firstUnread_);
 }
@@ -124,7 +124,7 @@ void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
 
 void ChatPaneModel::onStateChanged() {
   updatePins();
-  burnGuard_.update(conversation_->messages, noticeId_);
+  burnGuard_.update(conversation_->messages(), noticeId_);
   markReadLater();
   composer_->refresh();
   emit changed();
@@ -194,7 +194,7 @@ QString ChatPaneModel::replySummary() const { return replySummaryOf(actions_); }
 
 QList<models::Message> ChatPaneModel::threadMessages() const {
   QList<models::Message> shown;
-  for (const models::Message& message : conversation_->messages) {
+  for (const models::Message& message : conversation_->messages()) {
     if (message.notice() == noticeId_) shown.append(message);
   }
   return shown;
@@ -202,7 +202,7 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
 
 bool ChatPaneModel::hasLinks() const {
   // Read at every change: the thread is looked at in place, not copied.
-  return links_.available() && std::ranges::any_of(conversation_->messages, [this](const models::Message& message) {
+  return links_.available() && std::ranges::any_of(conversation_->messages(), [this](const models::Message& message) {
            return message.notice() == noticeId_ && listsLink(message);
          });
 }

@@ -17,7 +17,7 @@ QSet<QString> ownNoticeIds(const models::SubAccount& account) {
 }
 
 const models::Message* lastPrivate(const models::Conversation& conversation) {
-  for (auto it = conversation.messages.crbegin(); it != conversation.messages.crend(); ++it) {
+  for (auto it = conversation.keyMessages().crbegin(); it != conversation.keyMessages().crend(); ++it) {
     if (!it->isNotice()) return &*it;
   }
   return nullptr;

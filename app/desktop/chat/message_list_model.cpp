@@ -89,7 +89,7 @@ void MessageListModel::fetchMore(const QModelIndex& parent) {
 
 QList<const models::Message*> MessageListModel::shownMessages() const {
   QList<const models::Message*> shown;
-  const QList<models::Message>& messages = thread_->messages;
+  const QList<models::Message>& messages = thread_->messages();
   shown.reserve(messages.size());
   for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
     if (it->notice() == noticeId_) shown.append(&*it);

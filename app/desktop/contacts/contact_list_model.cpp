@@ -54,7 +54,7 @@ QCoro::Task<void> acceptRecovery(AppState& state, AccountPtr account, models::Fr
 QHash<const models::Friend*, const models::Message*> lastPrivateMessages(const models::SubAccount& account) {
   QHash<const models::Friend*, const models::Message*> last;
   for (const ConversationPtr& conversation : account.conversations) {
-    for (const models::Message& message : conversation->messages | std::views::reverse) {
+    for (const models::Message& message : conversation->keyMessages() | std::views::reverse) {
       if (message.isNotice()) continue;
       last.insert(conversation->peer.get(), &message);
       break;

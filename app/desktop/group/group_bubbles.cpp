@@ -10,7 +10,7 @@ namespace {
 
 std::optional<ReplyQuote> quoteIn(const GroupChatActions& actions, const models::Message& message) {
   if (message.reply().isEmpty()) return std::nullopt;
-  const QList<models::Message>& messages = actions.group()->messages;
+  const QList<models::Message>& messages = actions.group()->messages();
   const auto found =
       std::ranges::find_if(messages, [&](const models::Message& m) { return m.id() == message.reply(); });
   if (found == messages.end()) return ReplyQuote{actions.replySender(nullptr), std::nullopt, std::nullopt, false};

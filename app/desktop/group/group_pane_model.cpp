@@ -84,11 +84,11 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   voice_.setUpComposer(*composer_, services.pane, account_, groupDraftKey(group_->gid), dropArea_);
   offerPlaces(*composer_, services.pane, actions_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
-  connectPins(this, pinned_, messages_, actions_, group_->messages);
+  connectPins(this, pinned_, messages_, actions_, group_->messages());
   // Decided once: the divider stays while the pane lives, though the group
   // is read right after the first frame.
   const AccountPtr& me = account_;
-  firstUnread_ = chat::firstUnreadId(group_->messages, group_->unread, [me](const models::Message& message) {
+  firstUnread_ = chat::firstUnreadId(group_->messages(), group_->unread, [me](const models::Message& message) {
     return !message.out() && !message.system() && !me->isBlocked(message.from());
   });
   messages_.setDividerAnchor(firstUnread_);
@@ -158,7 +158,7 @@ void GroupPaneModel::updatePins() {
 
 QList<models::Message> GroupPaneModel::linkMessages() const {
   QList<models::Message> shown;
-  for (const models::Message& message : group_->messages) {
+  for (const models::Message& message : group_->messages()) {
     if (!blockedInGroup(*account_, message)) shown.append(message);
   }
   return shown;
@@ -166,7 +166,7 @@ QList<models::Message> GroupPaneModel::linkMessages() const {
 
 bool GroupPaneModel::hasLinks() const {
   // Read at every change: the group is looked at in place, not copied.
-  return links_.available() && std::ranges::any_of(group_->messages, [this](const models::Message& message) {
+  return links_.available() && std::ranges::any_of(group_->messages(), [this](const models::Message& message) {
            return !blockedInGroup(*account_, message) && listsLink(message);
          });
 }

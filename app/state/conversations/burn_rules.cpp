@@ -24,7 +24,7 @@ std::optional<qint64> burnDelayMs(const models::Message& message, models::Time n
 
 QList<QString> pendingBurnReceipts(const models::Thread& thread) {
   QList<QString> ids;
-  for (const models::Message& message : thread.messages) {
+  for (const models::Message& message : thread.keyMessages()) {
     if (ids.size() == maxBurnReceiptIds) break;
     if (message.receiptPending()) ids.append(message.id());
   }

@@ -73,7 +73,7 @@ QList<BroadcastItem> broadcastTimeline(const models::SubAccount& account, const 
   }
   for (const auto& conversation : account.conversations) {
     if (!conversation->peer || !broadcast.sids.contains(conversation->peer->sid)) continue;
-    for (const models::Message& message : conversation->messages) {
+    for (const models::Message& message : conversation->keyMessages()) {
       if (message.notice() != broadcast.id || message.system() || delivered.contains(message.id())) continue;
       items.append(BroadcastItem{.at = message.at(), .contact = conversation->peer, .message = message});
     }

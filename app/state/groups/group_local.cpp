@@ -33,10 +33,10 @@ QCoro::Task<void> GroupState::saveGroup(AccountPtr account, GroupPtr group, QByt
 }
 
 QCoro::Task<void> GroupState::clearGroupMessages(AccountPtr account, GroupPtr group) {
-  const QList<models::Message> cleared = group->messages;
+  const QList<models::Message> cleared = group->messages();
   // Opened PIN messages lock again; the list still names them here.
   state_.relock(*group);
-  group->messages.clear();
+  group->messages().clear();
   group->pins.clear();
   group->pinsEarly.clear();
   group->unread = 0;
@@ -54,7 +54,7 @@ QCoro::Task<void> GroupState::removeGroupConversation(AccountPtr account, GroupP
                                                       QStringLiteral(" failed: "));
   }
   dropGroup(account, group);
-  for (const models::Message& message : group->messages) {
+  for (const models::Message& message : group->messages()) {
     startDetached(state_.deleteCachedBlob(account, message.media()), QStringLiteral("delete cached blob"));
   }
 }

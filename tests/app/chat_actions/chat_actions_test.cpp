@@ -29,7 +29,7 @@ class ChatActionsTest : public DemoChatTest {
 
 TEST_F(ChatActionsTest, AFailedReplyKeepsTheReplyAndTheNextSendEndsIt) {
   await(state().sendText(account_, peer_, "question"));
-  const models::Message quoted = chat()->messages[0];
+  const models::Message quoted = chat()->messages()[0];
   int replyChanges = 0;
   QObject::connect(actions_.get(), &ChatActions::replyingChanged, [&] { ++replyChanges; });
   actions_->setReplying(quoted);
@@ -37,15 +37,15 @@ TEST_F(ChatActionsTest, AFailedReplyKeepsTheReplyAndTheNextSendEndsIt) {
   withoutKeys();
   EXPECT_EQ(await(actions_->sendText("answer")), "对方的密钥还没到");
   ASSERT_TRUE(actions_->replying());
-  EXPECT_EQ(chat()->messages.size(), 1);
+  EXPECT_EQ(chat()->messages().size(), 1);
 
   peer_->demo = true;
   EXPECT_EQ(await(actions_->sendText("answer", {.pin = true})), std::nullopt);
   EXPECT_FALSE(actions_->replying());
   EXPECT_EQ(replyChanges, 2);
-  ASSERT_EQ(chat()->messages.size(), 2);
-  EXPECT_EQ(chat()->messages[1].reply(), quoted.id());
-  EXPECT_TRUE(chat()->isPinned(chat()->messages[1].id()));
+  ASSERT_EQ(chat()->messages().size(), 2);
+  EXPECT_EQ(chat()->messages()[1].reply(), quoted.id());
+  EXPECT_TRUE(chat()->isPinned(chat()->messages()[1].id()));
 }
 
 TEST_F(ChatActionsTest, ANoticeThreadSendsWithoutTheChatsBurnTime) {
@@ -55,10 +55,10 @@ TEST_F(ChatActionsTest, ANoticeThreadSendsWithoutTheChatsBurnTime) {
   EXPECT_EQ(notice->burnTtl(), 0);
   EXPECT_EQ(await(notice->sendText("to the notice")), std::nullopt);
   EXPECT_EQ(await(actions_->sendText("private")), std::nullopt);
-  ASSERT_EQ(chat()->messages.size(), 2);
-  EXPECT_EQ(chat()->messages[0].notice(), "b1");
-  EXPECT_EQ(chat()->messages[0].burnTtl(), 0);
-  EXPECT_EQ(chat()->messages[1].burnTtl(), 30);
+  ASSERT_EQ(chat()->messages().size(), 2);
+  EXPECT_EQ(chat()->messages()[0].notice(), "b1");
+  EXPECT_EQ(chat()->messages()[0].burnTtl(), 0);
+  EXPECT_EQ(chat()->messages()[1].burnTtl(), 30);
 }
 
 TEST_F(ChatActionsTest, OnlyImagesPassWhileTheChatBurns) {
@@ -82,7 +82,7 @@ TEST_F(ChatActionsTest, OnlyImagesPassWhileTheChatBurns) {
 
 TEST_F(ChatActionsTest, FilesFailOfflineAndKeepTheReply) {
   await(state().sendText(account_, peer_, "question"));
-  actions_->setReplying(chat()->messages[0]);
+  actions_->setReplying(chat()->messages()[0]);
   // A demo friend stands for the offline mode: no file goes out.
   EXPECT_EQ(await(actions_->sendFile("bytes", "image/png", "a.png")), "离线模式不能发送文件");
   EXPECT_EQ(await(actions_->sendSticker("bytes", "image/gif")), "离线模式不能发送文件");
@@ -99,7 +99,7 @@ TEST_F(ChatActionsTest, StickersAreNamedByTheirExactType) {
 
 TEST_F(ChatActionsTest, PickedMediaEndTheReplyAtOnce) {
   await(state().sendText(account_, peer_, "question"));
-  actions_->setReplying(chat()->messages[0]);
+  actions_->setReplying(chat()->messages()[0]);
   media::PickedMedia picked{.name = "a.png", .mime = "image/png", .size = 5, .path = {}, .read = {}};
   await(actions_->sendFiles({picked}));
   EXPECT_FALSE(actions_->replying());
@@ -108,14 +108,14 @@ TEST_F(ChatActionsTest, PickedMediaEndTheReplyAtOnce) {
 TEST_F(ChatActionsTest, ASendWhoseLogLineFailedStillCountsAsSent) {
   files_.failWrite(1);
   EXPECT_EQ(await(actions_->sendText("kept")), std::nullopt);
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].text(), "kept");
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].text(), "kept");
 }
 
 TEST_F(ChatActionsTest, ContactCardsShareOneReplyAndStopAtTheFirstFailure) {
   await(state().sendText(account_, peer_, "question"));
-  const QString quoted = chat()->messages[0].id();
-  actions_->setReplying(chat()->messages[0]);
+  const QString quoted = chat()->messages()[0].id();
+  actions_->setReplying(chat()->messages()[0]);
   const auto cardOf = [](const QString& name) {
     CardInfo card;
     card.sid = "S-" + name;
@@ -126,14 +126,14 @@ TEST_F(ChatActionsTest, ContactCardsShareOneReplyAndStopAtTheFirstFailure) {
 
   withoutKeys();
   EXPECT_EQ(await(actions_->shareContacts()), "对方的密钥还没到");
-  EXPECT_EQ(chat()->messages.size(), 1);
+  EXPECT_EQ(chat()->messages().size(), 1);
   EXPECT_TRUE(actions_->replying());
 
   peer_->demo = true;
   EXPECT_EQ(await(actions_->shareContacts()), std::nullopt);
   EXPECT_EQ(sheets_.cardRecipients, (QList<QString>{"S-peer", "S-peer"}));
   QList<QString> sent;
-  for (const models::Message& message : chat()->messages) {
+  for (const models::Message& message : chat()->messages()) {
     if (!message.out() || !message.card()) continue;
     EXPECT_EQ(message.reply(), quoted);
     sent.append(message.card()->username);

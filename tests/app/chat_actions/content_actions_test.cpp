@@ -18,7 +18,7 @@ class ContentActionsTest : public DemoChatTest {
   }
   models::Message sentText(const QString& text) {
     await(state().sendText(account_, peer_, text));
-    return chat()->messages.last();
+    return chat()->messages().last();
   }
   models::Message withMedia(const QString& kind, const QString& name) {
     auto fields = incoming(7).fields();
@@ -89,12 +89,12 @@ TEST_F(ContentActionsTest, FavoritesCarryTheReplyOnlyOnTheFirstAndStopAtAFailure
   const models::FavItem link{.id = "f2", .kind = models::FavKind::link, .text = "https://example.org"};
   sheets_.favoritesAnswer = {first, link};
   await(actions_->sendFavorite());
-  ASSERT_EQ(chat()->messages.size(), 3);
-  EXPECT_EQ(chat()->messages[1].text(), "one");
-  EXPECT_EQ(chat()->messages[1].reply(), quoted.id());
-  EXPECT_EQ(chat()->messages[2].reply(), "");
-  EXPECT_TRUE(chat()->messages[2].link());
-  EXPECT_EQ(chat()->messages[2].burnTtl(), 0);
+  ASSERT_EQ(chat()->messages().size(), 3);
+  EXPECT_EQ(chat()->messages()[1].text(), "one");
+  EXPECT_EQ(chat()->messages()[1].reply(), quoted.id());
+  EXPECT_EQ(chat()->messages()[2].reply(), "");
+  EXPECT_TRUE(chat()->messages()[2].link());
+  EXPECT_EQ(chat()->messages()[2].burnTtl(), 0);
   EXPECT_FALSE(actions_->replying());
 
   // A picture cannot go out in the offline mode: what follows is not sent.
@@ -103,7 +103,7 @@ TEST_F(ContentActionsTest, FavoritesCarryTheReplyOnlyOnTheFirstAndStopAtAFailure
       .id = "f3", .kind = models::FavKind::image, .media = {{.info = *withMedia("image", "a.png").media(), .file = "c"}}};
   sheets_.favoritesAnswer = {picture, first};
   await(actions_->sendFavorite());
-  EXPECT_EQ(chat()->messages.size(), 3);
+  EXPECT_EQ(chat()->messages().size(), 3);
   EXPECT_TRUE(actions_->replying());
   EXPECT_EQ(ui_.snackTexts(), QList<QString>{"发送失败：离线模式不能发送文件"});
 }

@@ -17,7 +17,7 @@ class FavoriteActionsTest : public DemoChatTest {
  protected:
   models::Message received(int n, const QString& text = QStringLiteral("hi")) {
     const models::Message message = incoming(n, text);
-    chat()->messages.append(message);
+    chat()->messages().append(message);
     return message;
   }
   // A picture whose ciphertext is in the blob cache already.

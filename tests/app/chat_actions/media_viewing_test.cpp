@@ -32,11 +32,11 @@ class MediaViewingTest : public DemoChatTest {
   models::Message add(int n, models::Message::Fields fields) {
     fields.id = idOf(n);
     fields.at = models::timeFromMilliseconds(clock_.nowMs());
-    chat()->messages.append(models::Message(fields));
-    return chat()->messages.last();
+    chat()->messages().append(models::Message(fields));
+    return chat()->messages().last();
   }
   const models::Message& message(int n) {
-    return *std::ranges::find_if(chat()->messages, [&](const models::Message& m) { return m.id() == idOf(n); });
+    return *std::ranges::find_if(chat()->messages(), [&](const models::Message& m) { return m.id() == idOf(n); });
   }
 
   ScriptedUiHost ui_;
@@ -133,7 +133,7 @@ TEST_F(MediaViewingTest, APictureOfMineOlderThanADayCanOnlyBeDeleted) {
   ASSERT_EQ(ui_.menus.size(), 1);
   ASSERT_EQ(ui_.menus[0].second.size(), 1);
   EXPECT_EQ(ui_.menus[0].second[0].label, "删除（仅本机）");
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
 }
 
 struct DeleteCase {
@@ -157,7 +157,7 @@ TEST_P(ViewerDelete, AsksWhetherToRecallOrDeleteAndActs) {
   QList<QString> offered;
   for (const MenuEntry& entry : ui_.menus[0].second) offered.append(entry.label);
   EXPECT_EQ(offered, c.offered);
-  const bool present = std::ranges::any_of(chat()->messages, [&](const models::Message& m) { return m.id() == idOf(1); });
+  const bool present = std::ranges::any_of(chat()->messages(), [&](const models::Message& m) { return m.id() == idOf(1); });
   EXPECT_EQ(!present, c.deleted);
   EXPECT_EQ(present && message(1).recalled(), c.recalled);
 }

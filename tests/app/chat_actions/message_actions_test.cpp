@@ -16,7 +16,7 @@ class MessageActionsTest : public DemoChatTest {
   }
   models::Message sentText(const QString& text) {
     await(state().sendText(account_, peer_, text));
-    return chat()->messages.last();
+    return chat()->messages().last();
   }
   void withoutKeys() {
     peer_->demo = false;
@@ -36,7 +36,7 @@ class MessageActionsTest : public DemoChatTest {
     fields.pinFails = fails;
     fields.burnTtl = burnTtl;
     await(state().receiveMessage(account_, peer_, models::Message(std::move(fields)), false));
-    return chat()->messages.last();
+    return chat()->messages().last();
   }
 
   ScriptedUiHost ui_;
@@ -77,13 +77,13 @@ TEST_F(MessageActionsTest, WrongPinsCountDownAndTheFifthDestroysTheMessage) {
   EXPECT_EQ(sheets_.pinEntries[0].triesLeft, 2);
   EXPECT_FALSE(sheets_.pinEntries[0].mine);
   // A dismissed entry tries nothing.
-  await(actions_->openPin(chat()->messages[0]));
-  EXPECT_EQ(chat()->messages[0].pinFails(), 4);
+  await(actions_->openPin(chat()->messages()[0]));
+  EXPECT_EQ(chat()->messages()[0].pinFails(), 4);
 
   sheets_.pinAnswers = {"9999"};
-  await(actions_->openPin(chat()->messages[0]));
+  await(actions_->openPin(chat()->messages()[0]));
   EXPECT_EQ(snackTexts(), (QList<QString>{"PIN 码不对，还可以试 1 次", "连续输错 5 次，这条消息已删除"}));
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
 }
 
 TEST_F(MessageActionsTest, TheRightPinOpensABurningMessageAndStartsItsCountdown) {
@@ -91,7 +91,7 @@ TEST_F(MessageActionsTest, TheRightPinOpensABurningMessageAndStartsItsCountdown)
   sheets_.pinAnswers = {"1234"};
   await(actions_->openPin(sealed));
   EXPECT_TRUE(state().isUnlocked(sealed));
-  EXPECT_TRUE(chat()->messages[0].openedAt().has_value());
+  EXPECT_TRUE(chat()->messages()[0].openedAt().has_value());
   EXPECT_TRUE(ui_.snacks.isEmpty());
 }
 
@@ -120,8 +120,8 @@ TEST_F(MessageActionsTest, FailedMessageActionsShowTheirOwnTexts) {
   await(actions_->pinMessage(message, true));
   EXPECT_EQ(snackTexts(), (QList<QString>{"撤回失败：对方的密钥还没到", "编辑失败：对方的密钥还没到",
                                           "操作失败：对方的密钥还没到"}));
-  EXPECT_EQ(chat()->messages[0].text(), "m");
-  EXPECT_FALSE(chat()->messages[0].recalled());
+  EXPECT_EQ(chat()->messages()[0].text(), "m");
+  EXPECT_FALSE(chat()->messages()[0].recalled());
 }
 
 TEST_F(MessageActionsTest, EditRecallPinAndDeleteChangeTheChat) {
@@ -129,21 +129,21 @@ TEST_F(MessageActionsTest, EditRecallPinAndDeleteChangeTheChat) {
   const models::Message second = sentText("second");
   ui_.textAnswers = {std::nullopt, "edited"};
   await(actions_->edit(first));  // cancelled
-  EXPECT_EQ(chat()->messages[0].text(), "first");
+  EXPECT_EQ(chat()->messages()[0].text(), "first");
   await(actions_->edit(first));
   ASSERT_EQ(ui_.texts.size(), 2);
   EXPECT_EQ(ui_.texts[0].title, "编辑消息");
   EXPECT_TRUE(ui_.texts[0].mustChange);
   EXPECT_EQ(ui_.texts[0].initial, "first");
-  EXPECT_EQ(chat()->messages[0].text(), "edited");
+  EXPECT_EQ(chat()->messages()[0].text(), "edited");
 
   await(actions_->pinMessage(second, true));
   EXPECT_TRUE(chat()->isPinned(second.id()));
   await(actions_->recall(second));
-  EXPECT_TRUE(chat()->messages[1].recalled());
-  await(actions_->deleteLocal(chat()->messages[0]));
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].id(), second.id());
+  EXPECT_TRUE(chat()->messages()[1].recalled());
+  await(actions_->deleteLocal(chat()->messages()[0]));
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].id(), second.id());
   EXPECT_TRUE(ui_.snacks.isEmpty());
 }
 
@@ -170,17 +170,17 @@ TEST_F(MessageActionsTest, MenuKeysRunTheirActionsAndRecallAndDeleteAskFirst) {
   ui_.confirmAnswers = {false, std::nullopt, true};
   await(actions_->runMessageAction(message, "recall"));
   await(actions_->runMessageAction(message, "delete"));
-  EXPECT_FALSE(chat()->messages[0].recalled());
+  EXPECT_FALSE(chat()->messages()[0].recalled());
   await(actions_->runMessageAction(message, "recall"));
-  EXPECT_TRUE(chat()->messages[0].recalled());
+  EXPECT_TRUE(chat()->messages()[0].recalled());
   ASSERT_EQ(ui_.confirms.size(), 3);
   EXPECT_EQ(ui_.confirms[0].content, "撤回这条消息？");
   EXPECT_EQ(ui_.confirms[1].title, "删除这条消息？");
   EXPECT_TRUE(ui_.confirms[1].destructive);
 
   ui_.confirmAnswers = {true};
-  await(actions_->runMessageAction(chat()->messages[0], "delete"));
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  await(actions_->runMessageAction(chat()->messages()[0], "delete"));
+  EXPECT_TRUE(chat()->messages().isEmpty());
   EXPECT_EQ(snackTexts(), QList<QString>{"已复制"});
 }
 

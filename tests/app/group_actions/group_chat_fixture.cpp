@@ -75,13 +75,13 @@ models::Message GroupChatTest::receive(const QString& from, const QString& text,
       .from = from};
   if (change) change(fields);
   await(state().groupState().receiveGroupMessage(account_, group_, models::Message(std::move(fields))));
-  return group_->messages.last();
+  return group_->messages().last();
 }
 
 models::Message GroupChatTest::sent(const QString& text) {
   relayAccepts();
   EXPECT_EQ(await(actions_->sendText(text)), std::nullopt);
-  return group_->messages.last();
+  return group_->messages().last();
 }
 
 void GroupChatTest::makeAdmin(const QString& sid, bool admin) {

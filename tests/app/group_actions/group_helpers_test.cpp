@@ -46,8 +46,8 @@ TEST_F(GroupHelpersTest, ThePreviewNamesTheSenderOfAMembersMessageOnly) {
   receive(bob_, "again");
   state().block(account_, bob_, "Bob");
   EXPECT_EQ(groupPreview(state(), account_, group_), "已屏蔽的消息");
-  EXPECT_TRUE(blockedInGroup(*account_, group_->messages.last()));
-  EXPECT_FALSE(blockedInGroup(*account_, group_->messages[2])) << "my own message";
+  EXPECT_TRUE(blockedInGroup(*account_, group_->messages().last()));
+  EXPECT_FALSE(blockedInGroup(*account_, group_->messages()[2])) << "my own message";
 }
 
 TEST_F(GroupHelpersTest, ThePreviewShowsMentionsAsTheMembersNamesAsTheBubbleDoes) {

@@ -173,9 +173,9 @@ TEST_F(GroupMenuTest, ReplyQuotesAndFocusesAndDeleteAsksFirst) {
 
   ui_.confirmAnswers = {false, true};
   await(actions_->runMessageAction(message, "delete"));
-  EXPECT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages().size(), 1);
   await(actions_->runMessageAction(message, "delete"));
-  EXPECT_TRUE(group_->messages.isEmpty());
+  EXPECT_TRUE(group_->messages().isEmpty());
   ASSERT_EQ(ui_.confirms.size(), 2);
   EXPECT_EQ(ui_.confirms[0].title, "删除这条消息？");
   EXPECT_EQ(ui_.confirms[0].content, "是否删除本条消息");
@@ -202,9 +202,9 @@ TEST_F(GroupMenuTest, AlbumActionsWorkOnTheFirstOrAllOfItsMessages) {
 
   ui_.confirmAnswers = {std::nullopt, true};
   await(actions_->runAlbumAction(album, "delete"));
-  EXPECT_EQ(group_->messages.size(), 2) << "a dismissed question deletes nothing";
+  EXPECT_EQ(group_->messages().size(), 2) << "a dismissed question deletes nothing";
   await(actions_->runAlbumAction(album, "delete"));
-  EXPECT_TRUE(group_->messages.isEmpty());
+  EXPECT_TRUE(group_->messages().isEmpty());
   EXPECT_EQ(ui_.confirms[0].title, "删除这 2 项？");
   EXPECT_EQ(ui_.confirms[0].content, "只删除本机的记录，对方那边不受影响");
 }

@@ -44,11 +44,11 @@ class GroupMessageActionsTest : public GroupChatTest {
     });
   }
   models::Message myPicture(int n) {
-    group_->messages.append(models::Message(Fields{.id = QStringLiteral("mine-%1").arg(n),
+    group_->messages().append(models::Message(Fields{.id = QStringLiteral("mine-%1").arg(n),
                                                    .out = true,
                                                    .at = models::timeFromMilliseconds(clock_.nowMs()),
                                                    .media = picture(n)}));
-    return group_->messages.last();
+    return group_->messages().last();
   }
   void localAccountFor(const QString& sid) {
     identity_->subs.append(std::make_shared<models::SubAccount>(
@@ -96,11 +96,11 @@ TEST_F(GroupMessageActionsTest, ARecallIsConfirmedFirstAndAFailureShowsItsReason
   await(actions_->runMessageAction(mine, "recall"));
   ASSERT_EQ(ui_.snacks.size(), 1);
   EXPECT_TRUE(ui_.snackTexts()[0].startsWith("撤回失败："));
-  EXPECT_FALSE(group_->messages.last().recalled());
+  EXPECT_FALSE(group_->messages().last().recalled());
 
   relayAccepts();
   await(actions_->runMessageAction(mine, "recall"));
-  EXPECT_TRUE(group_->messages.last().recalled());
+  EXPECT_TRUE(group_->messages().last().recalled());
   EXPECT_EQ(ui_.snacks.size(), 1);
 }
 
@@ -112,13 +112,13 @@ TEST_F(GroupMessageActionsTest, WrongPinsCountDownAndTheFifthDeletesTheMessage) 
   EXPECT_EQ(sheets_.pinEntries[0].hint, "hint");
   EXPECT_EQ(sheets_.pinEntries[0].triesLeft, 2);
   EXPECT_FALSE(sheets_.pinEntries[0].mine);
-  await(actions_->openPin(group_->messages.last()));  // dismissed: nothing tried
-  ASSERT_EQ(group_->messages.last().pinFails(), 4);
+  await(actions_->openPin(group_->messages().last()));  // dismissed: nothing tried
+  ASSERT_EQ(group_->messages().last().pinFails(), 4);
   EXPECT_EQ(sheets_.pinEntries[1].triesLeft, 1);
 
-  await(actions_->openPin(group_->messages.last()));
+  await(actions_->openPin(group_->messages().last()));
   EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"PIN 码不对，还可以试 1 次", "连续输错 5 次，这条消息已删除"}));
-  EXPECT_TRUE(group_->messages.isEmpty());
+  EXPECT_TRUE(group_->messages().isEmpty());
 }
 
 TEST_F(GroupMessageActionsTest, TheRightPinOpensTheMessageForCopying) {
@@ -182,7 +182,7 @@ TEST_F(GroupMessageActionsTest, TheViewersDeleteOffersRecallOnlyWhileAllowed) {
     for (const MenuEntry& entry : ui_.menus[0].second) offered.append(entry.label);
     EXPECT_EQ(offered, c.offered);
     EXPECT_FALSE(
-        std::ranges::any_of(group_->messages, [&](const models::Message& m) { return m.id() == mine.id(); }));
+        std::ranges::any_of(group_->messages(), [&](const models::Message& m) { return m.id() == mine.id(); }));
   }
   EXPECT_EQ(posts(), 0);
 }

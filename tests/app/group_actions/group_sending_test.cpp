@@ -127,7 +127,7 @@ TEST_F(GroupSendingTest, AFailedSendKeepsTheQuoteAndThePicksAndTheNextOneEndsBot
   const std::optional<QString> error = await(actions_->sendText("@Bob answer"));
   ASSERT_TRUE(error.has_value());
   EXPECT_FALSE(error->isEmpty());
-  EXPECT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages().size(), 1);
   ASSERT_TRUE(actions_->replying());
   EXPECT_EQ(actions_->mentionPicks().size(), 1);
 
@@ -158,7 +158,7 @@ TEST_F(GroupSendingTest, SendAndPinPinsMyLastMessageOnlyForAdmins) {
     const qsizetype before = posts();
     relayAccepts(c.posts);
     EXPECT_EQ(await(actions_->sendText("mine", c.pin)), std::nullopt);
-    const models::Message& mine = group_->messages.last();
+    const models::Message& mine = group_->messages().last();
     EXPECT_TRUE(mine.out());
     EXPECT_EQ(posts() - before, c.posts);
     EXPECT_EQ(group_->isPinned(mine.id()), c.pinned);
@@ -172,8 +172,8 @@ TEST_F(GroupSendingTest, APinThatFailsAfterTheSendIsShownAndTheSendCountsAsDone)
   relayAccepts();
   http_.scripted.push_back(refused());
   EXPECT_EQ(await(actions_->sendText("answer", true)), std::nullopt);
-  EXPECT_EQ(group_->messages.last().text(), "answer");
-  EXPECT_FALSE(group_->isPinned(group_->messages.last().id()));
+  EXPECT_EQ(group_->messages().last().text(), "answer");
+  EXPECT_FALSE(group_->isPinned(group_->messages().last().id()));
   EXPECT_FALSE(actions_->replying());
   ASSERT_EQ(ui_.snacks.size(), 1);
   EXPECT_TRUE(ui_.snackTexts()[0].startsWith("操作失败：")) << ui_.snackTexts()[0].toStdString();
@@ -202,7 +202,7 @@ TEST_F(GroupSendingTest, SendsThatEndAfterTheViewWentAwayGoNoFurther) {
     EXPECT_EQ(await(sending.result()), std::nullopt);
     EXPECT_EQ(posts(), before + 1) << "nothing more after the view went away";
   }
-  EXPECT_EQ(group_->messages.size(), 2);
+  EXPECT_EQ(group_->messages().size(), 2);
 }
 
 TEST_F(GroupSendingTest, AGroupThatCannotBeUsedRefusesEverySendBeforeTheRelay) {
@@ -235,7 +235,7 @@ TEST_F(GroupSendingTest, AGroupThatCannotBeUsedRefusesEverySendBeforeTheRelay) {
   }
   EXPECT_EQ(posts(), 0);
   EXPECT_TRUE(sheets_.cardRecipients.isEmpty()) << "no picker opens";
-  EXPECT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages().size(), 1);
 }
 
 TEST_F(GroupSendingTest, ContactCardsGoOneByOneAndTheFirstFailureStopsThem) {
@@ -250,10 +250,10 @@ TEST_F(GroupSendingTest, ContactCardsGoOneByOneAndTheFirstFailureStopsThem) {
   EXPECT_TRUE(error.has_value());
   EXPECT_EQ(sheets_.cardRecipients, QList<QString>{QString()}) << "a group names no recipient";
   EXPECT_EQ(posts(), 2);
-  ASSERT_EQ(group_->messages.size(), 2);
-  ASSERT_TRUE(group_->messages.last().card());
-  EXPECT_EQ(group_->messages.last().card()->sid, bob_);
-  EXPECT_EQ(group_->messages.last().reply(), quoted.id());
+  ASSERT_EQ(group_->messages().size(), 2);
+  ASSERT_TRUE(group_->messages().last().card());
+  EXPECT_EQ(group_->messages().last().card()->sid, bob_);
+  EXPECT_EQ(group_->messages().last().reply(), quoted.id());
   EXPECT_TRUE(actions_->replying());
 }
 
@@ -262,13 +262,13 @@ TEST_F(GroupSendingTest, PickedFavoritesAreForwardedHereAndAFailureShows) {
   sheets_.favoritesAnswer = QList<models::FavItem>{text};
   relayAccepts();
   await(actions_->sendFavorite());
-  ASSERT_EQ(group_->messages.size(), 1);
-  EXPECT_EQ(group_->messages[0].text(), "saved");
+  ASSERT_EQ(group_->messages().size(), 1);
+  EXPECT_EQ(group_->messages()[0].text(), "saved");
   EXPECT_TRUE(ui_.snacks.isEmpty());
 
   http_.scripted.push_back(refused());
   await(actions_->sendFavorite());
-  EXPECT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages().size(), 1);
   ASSERT_EQ(ui_.snacks.size(), 1);
   EXPECT_TRUE(ui_.snackTexts()[0].startsWith("发送失败")) << ui_.snackTexts()[0].toStdString();
 }

@@ -142,7 +142,7 @@ TEST_F(MobileScreens, ARowOpensTheConversationWhoseComposerSendsAndBackReturnsHo
     EXPECT_TRUE(field->property("text").toString().startsWith("see you")) << "return adds a line, it does not send";
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("composer-send")->mapToScene({10, 10}).toPoint());
     EXPECT_TRUE(until([&] { return field->property("text").toString().isEmpty(); })) << "the send empties the field";
-    EXPECT_TRUE(until([&] { return !chat()->messages.isEmpty() && chat()->messages.last().text() == "see you"; }))
+    EXPECT_TRUE(until([&] { return !chat()->messages().isEmpty() && chat()->messages().last().text() == "see you"; }))
         << "the text went out without the new line around it";
 
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("mobile-back")->mapToScene({10, 10}).toPoint());
@@ -247,7 +247,7 @@ TEST_F(MobileScreens, ThePhonesForwardHooksOpenTheFullWindowForwardPage) {
   receive(amy_, 2, "Amy 的消息");
   for (const bool dark : {false, true}) {
     ASSERT_NE(showMobile(dark, true), nullptr);
-    forwardPageHooks(state(), ui).open(nullptr, account_, chat()->messages.first());
+    forwardPageHooks(state(), ui).open(nullptr, account_, chat()->messages().first());
     ASSERT_TRUE(until([&] { return find("forward-page") != nullptr; }));
     EXPECT_NE(find("forward-row-S-amy"), nullptr);
     tap("forward-row-S-amy");

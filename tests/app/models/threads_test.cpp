@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "models/friends.h"
+#include "models/message_json.h"
 #include "models/thread.h"
 
 namespace velaro::app::models {
@@ -57,7 +58,7 @@ TEST(ThreadMarks, PinnedHoldsTheTenNewestPinsOn) {
   Conversation thread = conversation();
   for (int i = 0; i < 12; ++i) {
     const QString id = QString::number(i);
-    thread.messages.append(message(id));
+    thread.messages().append(message(id));
     thread.applyPin(id, {.on = true, .ts = 100 + i, .op = "p"});
   }
   thread.applyPin("11", {.on = false, .ts = 500, .op = "u"});  // unpinned marks never count
@@ -68,13 +69,13 @@ TEST(ThreadMarks, PinnedHoldsTheTenNewestPinsOn) {
   EXPECT_FALSE(thread.isPinned("1"));  // pinned, but not among the ten newest marks
   EXPECT_FALSE(thread.isPinned("11"));
 
-  thread.messages.append(message("10"));  // an id present twice gives both messages
+  thread.messages().append(message("10"));  // an id present twice gives both messages
   EXPECT_EQ(idsOf(thread.pinned()).count("10"), 2);
 }
 
 TEST(ConversationViews, NoticesAndPrivateMessages) {
   Conversation thread = conversation();
-  thread.messages = {message("p1", 1), message("a1", 2, "A"), message("b1", 3, "B"), message("a2", 4, "A"),
+  thread.messages() = {message("p1", 1), message("a1", 2, "A"), message("b1", 3, "B"), message("a2", 4, "A"),
                      message("p2", 5)};
   EXPECT_EQ(idsOf(thread.privateMessages()), (QList<QString>{"p1", "p2"}));
   EXPECT_EQ(idsOf(thread.noticeMessages("A")), (QList<QString>{"a1", "a2"}));
@@ -88,8 +89,62 @@ TEST(ConversationViews, NoticesAndPrivateMessages) {
 
   // The views follow the thread.
   auto privateView = thread.privateMessages();
-  thread.messages.append(message("p3", 6));
+  thread.messages().append(message("p3", 6));
   EXPECT_EQ(std::ranges::distance(privateView), 3);
+}
+
+// A log's records, the last of which is no message.
+MessageRecords recordsOf(const QList<Message>& messages) {
+  MessageRecords records;
+  for (const Message& m : messages) records.append(jsonBytes(messageToJson(m)));
+  records.append(R"({"id":1})");
+  return records;
+}
+
+TEST(HeldRecords, TheListsReadOnlyKeyMessagesUntilTheThreadIsFirstUsed) {
+  const QList<Message> logged{
+      message("p1", 1),
+      message("a1", 2, "A"),
+      Message({.id = "burns", .at = timeFromSeconds(3), .burnTtl = 10}),
+      Message({.id = "owes", .at = timeFromSeconds(4), .receiptPending = true}),
+      message("p2", 5),
+      Message({.id = "p3", .at = timeFromSeconds(6), .text = "notice"}),  // looks like a key, is none
+      message("p4", 7),
+      message("a2", 8, "A"),
+  };
+  Conversation thread = conversation();
+  int faults = 0;
+  thread.holdRecords(recordsOf(logged), [&](std::exception_ptr) { ++faults; });
+
+  EXPECT_TRUE(thread.holdsRecords());
+  EXPECT_EQ(thread.messageCount(), 9);
+  EXPECT_EQ(idsOf(thread.keyMessages()), (QList<QString>{"a1", "burns", "owes", "p4", "a2"}));
+  EXPECT_EQ(thread.last()->id(), "a2");
+  ASSERT_EQ(thread.notices().size(), 1);
+  EXPECT_EQ(thread.notices().first().second.id(), "a2");
+  EXPECT_EQ(faults, 0);
+
+  // First use reads them all, once, and reports the record that is no message.
+  EXPECT_EQ(idsOf(thread.messages()), idsOf(logged));
+  EXPECT_FALSE(thread.holdsRecords());
+  EXPECT_EQ(faults, 1);
+  EXPECT_EQ(idsOf(thread.keyMessages()), idsOf(logged));
+  thread.messages().append(message("p5", 9));
+  EXPECT_EQ(thread.last()->id(), "p5");
+  EXPECT_EQ(faults, 1);
+}
+
+TEST(HeldRecords, ThreadsThatHoldMessagesAlreadyReadRecordsAtOnceAfterThem) {
+  Conversation thread = conversation();
+  thread.messages().append(message("first"));
+  thread.holdRecords(recordsOf({message("p1"), message("p2")}), [](std::exception_ptr) {});
+  EXPECT_FALSE(thread.holdsRecords());
+  EXPECT_EQ(idsOf(thread.messages()), (QList<QString>{"first", "p1", "p2"}));
+
+  Conversation empty = conversation();
+  empty.holdRecords({}, [](std::exception_ptr) {});
+  EXPECT_FALSE(empty.holdsRecords());
+  EXPECT_EQ(empty.last(), nullptr);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class ReceivedSharesTest : public ::testing::Test {
 };
 
 TEST_F(ReceivedSharesTest, OnlyMessagesOthersSentAndStillShow) {
-  chat->messages = {
+  chat->messages() = {
       note("n1", 10),
       changed(note("own", 50), [](auto& f) { f.out = true; }),
       changed(note("burn", 51), [](auto& f) { f.burnTtl = 10; }),
@@ -81,7 +81,7 @@ TEST_F(ReceivedSharesTest, OnlyMessagesOthersSentAndStillShow) {
       link("words", 57, QStringLiteral("https://example.com/ and more")),
       changed(link("no-flag", 58), [](auto& f) { f.link = false; }),
   };
-  group->messages = {note("n2", 30), link("l2", 5)};
+  group->messages() = {note("n2", 30), link("l2", 5)};
   EXPECT_EQ(ids(receivedNotes(*account)), (QStringList{"n2", "n1"}));
   EXPECT_EQ(ids(receivedLinks(*account, isLink)), (QStringList{"l1", "l2"}));
 }

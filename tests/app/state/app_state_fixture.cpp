@@ -138,7 +138,7 @@ models::Message AppStateTest::addLoggedMessage(const AccountPtr& account, const 
   fields.id = app::uuidV7(clock_.nowMs());
   fields.at = models::timeFromMilliseconds(clock_.nowMs());
   models::Message message(std::move(fields));
-  thread->messages.append(message);
+  thread->messages().append(message);
   await(state_->flush());
   await(state_->persist(account, thread, message));
   return message;

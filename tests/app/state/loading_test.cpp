@@ -43,8 +43,8 @@ class LoadingTest : public AppStateTest {
   // A conversation with one message in its log.
   ConversationPtr loggedConversation(const AccountPtr& account, const QString& sid, int n) {
     const ConversationPtr conversation = state().conversationWith(account, addFriend(*account, sid));
-    conversation->messages.append(text(n, "text " + sid));
-    await(state().persist(account, conversation, conversation->messages.last()));
+    conversation->messages().append(text(n, "text " + sid));
+    await(state().persist(account, conversation, conversation->messages().last()));
     return conversation;
   }
 };
@@ -123,7 +123,7 @@ TEST_F(LoadingTest, ALogSealedWithThePreviousKeyLoadsAndIsRewrittenUnderTheNewOn
 
   restart();
   const ConversationPtr loaded = state().masters().first()->subs.first()->conversations.first();
-  ASSERT_EQ(loaded->messages.size(), 1);
+  ASSERT_EQ(loaded->messages().size(), 1);
   EXPECT_FALSE(loaded->prevHk.has_value());
   EXPECT_TRUE(state().saveScheduled());
   settle();
@@ -134,8 +134,8 @@ TEST_F(LoadingTest, ALogSealedWithThePreviousKeyLoadsAndIsRewrittenUnderTheNewOn
   restart();
   const ConversationPtr again = state().masters().first()->subs.first()->conversations.first();
   EXPECT_FALSE(again->prevHk.has_value());
-  ASSERT_EQ(again->messages.size(), 1);
-  EXPECT_EQ(again->messages.first().text(), "text S-bob");
+  ASSERT_EQ(again->messages().size(), 1);
+  EXPECT_EQ(again->messages().first().text(), "text S-bob");
 }
 
 TEST_F(LoadingTest, ALogThatOpensWithNeitherKeyLeavesOnlyItsThreadWithoutHistory) {
@@ -150,8 +150,8 @@ TEST_F(LoadingTest, ALogThatOpensWithNeitherKeyLeavesOnlyItsThreadWithoutHistory
   restart();
   const auto& conversations = state().masters().first()->subs.first()->conversations;
   ASSERT_EQ(conversations.size(), 2);
-  EXPECT_TRUE(conversations[0]->messages.isEmpty());
-  EXPECT_EQ(conversations[1]->messages.size(), 1);
+  EXPECT_TRUE(conversations[0]->messages().isEmpty());
+  EXPECT_EQ(conversations[1]->messages().size(), 1);
   EXPECT_TRUE(log.lines().filter("[relay] load messages failed: ").size() == 1);
 }
 

@@ -85,8 +85,8 @@ TEST_F(SaveCycleTest, AThreadDroppedWhileASaveIsQueuedLosesItsLogAfterThatSave) 
   const AccountPtr account = addAccount(*identity, "u1");
   const FriendPtr bob = addFriend(*account, "S-bob");
   const ConversationPtr conversation = state().conversationWith(account, bob);
-  conversation->messages.append(text("01890000-0000-7000-8000-000000000001", "hi"));
-  await(state().persist(account, conversation, conversation->messages.last()));
+  conversation->messages().append(text("01890000-0000-7000-8000-000000000001", "hi"));
+  await(state().persist(account, conversation, conversation->messages().last()));
   const QString log = store_->identityDir("m1") + "/msg_" + fileNameHash("u1\nS-bob") + ".log";
   ASSERT_TRUE(QFileInfo::exists(log)) << log.toStdString();
 
@@ -153,8 +153,8 @@ TEST_F(SaveCycleTest, TheFirstLineOfANewThreadWaitsForTheStateThatHoldsItsKey) {
   const MasterPtr identity = addIdentity("m1");
   const AccountPtr account = addAccount(*identity, "u1");
   const ConversationPtr conversation = state().conversationWith(account, addFriend(*account, "S-bob"));
-  conversation->messages.append(text("01890000-0000-7000-8000-000000000002", "first"));
-  await(state().persist(account, conversation, conversation->messages.last()));
+  conversation->messages().append(text("01890000-0000-7000-8000-000000000002", "first"));
+  await(state().persist(account, conversation, conversation->messages().last()));
   const models::Json stored = storedState("m1");
   ASSERT_EQ(stored["subs"].size(), 1u);
   EXPECT_EQ(stored["subs"][0]["conversations"].size(), 1u);
@@ -163,8 +163,8 @@ TEST_F(SaveCycleTest, TheFirstLineOfANewThreadWaitsForTheStateThatHoldsItsKey) {
   restart();
   const auto& loaded = state().masters().first()->subs.first()->conversations;
   ASSERT_EQ(loaded.size(), 1);
-  ASSERT_EQ(loaded.first()->messages.size(), 1);
-  EXPECT_EQ(loaded.first()->messages.first().text(), "first");
+  ASSERT_EQ(loaded.first()->messages().size(), 1);
+  EXPECT_EQ(loaded.first()->messages().first().text(), "first");
 }
 
 TEST_F(SaveCycleTest, AFailedAppendReachesPersistAndIsOnlyLoggedByPersistQuietly) {

@@ -52,21 +52,21 @@ TEST_P(SaveChainFault, CostsOnlyTheStepItHits) {
     failed += ok ? 0 : 1;
     return ok;
   };
-  chat->messages.append(first);
+  chat->messages().append(first);
   if (step(state().persist(account, chat, first))) expected = {"first"};
   const auto replacing = [&]() -> QCoro::Task<void> {
     const bool found = co_await state().replaceMessage(account, chat, first, edited);
     EXPECT_TRUE(found);
   };
   if (step(replacing())) expected = {"edited"};
-  chat->messages.append(second);
+  chat->messages().append(second);
   if (step(state().persist(account, chat, second))) expected << "second";
   files_.heal();
   ASSERT_EQ(failed, 1);
 
   restart();
   QStringList loaded;
-  for (const auto& message : state().masters().first()->subs.first()->conversations.first()->messages) {
+  for (const auto& message : state().masters().first()->subs.first()->conversations.first()->messages()) {
     loaded << message.text();
   }
   EXPECT_EQ(loaded, expected);
@@ -89,7 +89,7 @@ TEST_F(StoreHealthTest, AFullDiskIsNotedOnceUntilAWriteSucceeds) {
   files_.fill();
   for (int n = 1; n <= 2; ++n) {
     const models::Message message = text(QStringLiteral("01890000-0000-7000-8000-00000000000%1").arg(n), "full");
-    chat->messages.append(message);
+    chat->messages().append(message);
     EXPECT_FALSE(succeeds(state().persist(account, chat, message)));
   }
   EXPECT_TRUE(state().storeUnwritable());
@@ -98,7 +98,7 @@ TEST_F(StoreHealthTest, AFullDiskIsNotedOnceUntilAWriteSucceeds) {
 
   files_.heal();
   const models::Message later = text("01890000-0000-7000-8000-000000000003", "space again");
-  chat->messages.append(later);
+  chat->messages().append(later);
   EXPECT_TRUE(succeeds(state().persist(account, chat, later)));
   EXPECT_FALSE(state().storeUnwritable());
   EXPECT_EQ(notifications, whileFull + 1);

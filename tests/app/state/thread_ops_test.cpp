@@ -60,7 +60,7 @@ TEST_F(ThreadOpsTest, ASystemNoteIsAddedOncePerIdAndOnlyForAnUnblockedFriend) {
   state().addSystemNote(account, blocked, "blocked", std::nullopt, std::nullopt);
 
   ASSERT_EQ(account->conversations.size(), 1);
-  const auto& messages = account->conversations.first()->messages;
+  const auto& messages = account->conversations.first()->messages();
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages.first().system());
   EXPECT_EQ(messages.first().text(), "nudged");
@@ -71,7 +71,7 @@ TEST_F(ThreadOpsTest, ASystemNoteIsAddedOncePerIdAndOnlyForAnUnblockedFriend) {
   restart();
   const auto& loaded = state().masters().first()->subs.first()->conversations;
   ASSERT_EQ(loaded.size(), 1);
-  EXPECT_EQ(loaded.first()->messages.size(), 1);
+  EXPECT_EQ(loaded.first()->messages().size(), 1);
 }
 
 TEST_F(ThreadOpsTest, ANudgeToTheSameTargetWithin2sIsDropped) {
@@ -85,30 +85,30 @@ TEST_F(ThreadOpsTest, ANudgeToTheSameTargetWithin2sIsDropped) {
 
 TEST_F(ThreadOpsTest, AReplacementWhoseLogRewriteFailsIsTakenBack) {
   const ConversationPtr conversation = state().conversationWith(account, bob);
-  conversation->messages.append(text(1, "old"));
+  conversation->messages().append(text(1, "old"));
   await(state().rewriteLog(account, conversation));
   EXPECT_FALSE(state().unsavedThreads().contains(conversation.get()));
 
   files_.failWrite(1);
   EXPECT_ANY_THROW(await(state().replaceMessage(account, conversation, text(1, "old"), text(1, "new"))));
-  EXPECT_EQ(conversation->messages.first().text(), "old");
+  EXPECT_EQ(conversation->messages().first().text(), "old");
 
   EXPECT_TRUE(await(state().replaceMessage(account, conversation, text(1, "old"), text(1, "new"))));
   EXPECT_FALSE(await(state().replaceMessage(account, conversation, text(2, "missing"), text(2, "x"))));
   restart();
-  EXPECT_EQ(state().masters().first()->subs.first()->conversations.first()->messages.first().text(), "new");
+  EXPECT_EQ(state().masters().first()->subs.first()->conversations.first()->messages().first().text(), "new");
 }
 
 TEST_F(ThreadOpsTest, RemovingAConversationDeletesItsLogAfterTheQueuedSave) {
   const ConversationPtr conversation = state().conversationWith(account, bob);
-  conversation->messages.append(text(1, "bye"));
-  await(state().persist(account, conversation, conversation->messages.last()));
+  conversation->messages().append(text(1, "bye"));
+  await(state().persist(account, conversation, conversation->messages().last()));
   ASSERT_TRUE(QFileInfo::exists(logOf("S-bob")));
   models::Message::Fields fields = text(2, "").fields();
   const AppArgs<wire::api::SealPin> sealing{.text = "secret", .media = std::nullopt, .pin = "1234", .hint = {}};
   fields.sealed = await(sealPin(sealing));
-  conversation->messages.append(models::Message(fields));
-  const models::Message sealed = conversation->messages.last();
+  conversation->messages().append(models::Message(fields));
+  const models::Message sealed = conversation->messages().last();
   ASSERT_EQ(await(state().unlockPin(account, conversation, sealed, "1234")), models::PinResult::ok);
 
   state().removeConversation(account, conversation);

@@ -56,14 +56,14 @@ QCoro::Task<void> MemoryGroupState::receiveGroupMessage(AccountPtr, GroupPtr gro
   if (std::exchange(failNextGroupReceive, false)) throw PersistException(diskFull());
   QSet<QString>& ids = groupMessageIds_[group->gid];
   if (ids.contains(message.id())) {
-    for (const auto& held : group->messages) {
+    for (const auto& held : group->messages()) {
       if (held.id() != message.id()) continue;
       ++duplicateGroupMessages;
       co_return;
     }
   }
   ids.insert(message.id());
-  group->messages.append(std::move(message));
+  group->messages().append(std::move(message));
   notifyListeners();
 }
 

@@ -133,7 +133,7 @@ TEST_F(BackupCreatePage, ARunAsksThenMovesTheChatAndClosesThePage) {
   EXPECT_EQ(logFiles().size(), logsBefore.size() + 1) << "the backup's own log";
   reloadAll();
   QStringList left;
-  for (const models::Message& message : chat()->messages) left.append(message.text());
+  for (const models::Message& message : chat()->messages()) left.append(message.text());
   EXPECT_EQ(left, QStringList{"gone soon"}) << "the source's log no longer holds what moved";
   ASSERT_EQ(archive_->backups.size(), 1u);
   const QList<models::Message> moved =
@@ -187,7 +187,7 @@ TEST_F(BackupCreatePage, AChatOfPinSealedMessagesIsOfferedButMovesNothing) {
   page->run();
   ASSERT_TRUE(until([&] { return !ui_.snacks.isEmpty(); }));
   EXPECT_EQ(ui_.snackTexts(), QList<QString>{"已备份 0 条记录到 u2"});
-  EXPECT_EQ(chat()->messages.size(), 1);
+  EXPECT_EQ(chat()->messages().size(), 1);
 }
 
 TEST_F(BackupCreatePage, APageClosedDuringTheRunShowsNothing) {
@@ -197,7 +197,7 @@ TEST_F(BackupCreatePage, APageClosedDuringTheRunShowsNothing) {
   ui_.confirmAnswers = {true};
   page->run();
   page.reset();
-  ASSERT_TRUE(until([&] { return !archive_->backups.empty() && chat()->messages.isEmpty(); }));
+  ASSERT_TRUE(until([&] { return !archive_->backups.empty() && chat()->messages().isEmpty(); }));
   settle();
   EXPECT_TRUE(ui_.snacks.isEmpty());
   EXPECT_TRUE(paneKey().isEmpty());

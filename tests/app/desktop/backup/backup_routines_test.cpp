@@ -25,14 +25,14 @@ class BackupRoutines : public AppStateTest {
 
   ConversationPtr chatHolding(const QString& sid, const QList<Fields>& messages) {
     auto chat = std::make_shared<models::Conversation>(addFriend(*account_, sid));
-    for (const Fields& fields : messages) chat->messages.append(message(fields));
+    for (const Fields& fields : messages) chat->messages().append(message(fields));
     account_->conversations.append(chat);
     return chat;
   }
 
   GroupPtr groupHolding(const QString& gid, const QList<Fields>& messages) {
     auto group = std::make_shared<models::Group>(gid, 0, QByteArray());
-    for (const Fields& fields : messages) group->messages.append(message(fields));
+    for (const Fields& fields : messages) group->messages().append(message(fields));
     account_->groups.append(group);
     return group;
   }

@@ -48,7 +48,7 @@ class BroadcastPaneTest : public DesktopChatTest {
     clock_.advance(1000);
     state()
         .conversationWith(account_, contact)
-        ->messages.append(models::Message(models::Message::Fields{
+        ->messages().append(models::Message(models::Message::Fields{
             .id = idOf(n), .out = out, .at = now(), .text = text, .burnTtl = burnTtl, .notice = broadcast_.id}));
     state().notifyListeners();
   }

@@ -235,7 +235,7 @@ TEST_F(BroadcastPaneTest, TheViewerShowsTheTimeLinesPicturesAndDeletesNothing) {
   addRecord("R1", "", {{peer_->sid, MultiSendStatus::sent}}).media = picture;
   const auto answer = [&](const FriendPtr& contact, int n, std::int64_t burnTtl) {
     clock_.advance(1000);
-    state().conversationWith(account_, contact)->messages.append(models::Message(models::Message::Fields{
+    state().conversationWith(account_, contact)->messages().append(models::Message(models::Message::Fields{
         .id = idOf(n), .at = now(), .media = picture, .burnTtl = burnTtl, .notice = "B1"}));
   };
   answer(amy_, 1, 0);

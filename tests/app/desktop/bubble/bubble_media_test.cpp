@@ -54,8 +54,8 @@ class BubbleMediaTest : public MediaTest {
   std::unique_ptr<MessageBubbleModel> bubble(const MediaInfo& media) {
     F fields{.id = idOf(++messages_), .at = models::timeFromMilliseconds(clock_.nowMs())};
     fields.media = media;
-    chat()->messages.append(models::Message(fields));
-    return source_->make(chat()->messages.last());
+    chat()->messages().append(models::Message(fields));
+    return source_->make(chat()->messages().last());
   }
   // Lets work that should not happen have its chance.
   void settle() {

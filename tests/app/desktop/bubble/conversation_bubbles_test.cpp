@@ -29,8 +29,8 @@ class ConversationBubblesTest : public AppStateTest {
     F fields{
         .id = id, .at = models::timeFromMilliseconds(clock_.nowMs()), .text = QStringLiteral("hi ") + id};
     if (edit) edit(fields);
-    conversation->messages.append(models::Message(fields));
-    return conversation->messages.last();
+    conversation->messages().append(models::Message(fields));
+    return conversation->messages().last();
   }
   ConversationBubbles bubbles(QString noticeId = {}, ConversationBubbles::FavoriteTest favorite = {}) {
     return ConversationBubbles(state(), account, conversation, std::move(noticeId), clock_, nullptr,

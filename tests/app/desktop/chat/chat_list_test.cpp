@@ -265,7 +265,7 @@ TEST_F(ChatList, DeletingAsksFirstAndGoesToTheStateOperationOfTheThreadsKind) {
   receive(amy_, 2, "notice", "B-friend");
   auto group = std::make_shared<models::Group>("G1", 0, QByteArray());
   group->name = "Team";
-  group->messages.append(fromFriend(3, "group hello", clock_.nowMs() + 500));
+  group->messages().append(fromFriend(3, "group hello", clock_.nowMs() + 500));
   account_->groups.append(group);
   account_->broadcasts.append(models::Broadcast{.id = "B-mine", .sids = {"S-amy"}});
   ChatListModel list(state(), ui, clock_, home, account_);
@@ -298,7 +298,7 @@ TEST_F(ChatList, DeletingAsksFirstAndGoesToTheStateOperationOfTheThreadsKind) {
     for (const ChatListRow& shown : list.rows()) left << shown.paneKey.mid(0, 2).join(" ");
     EXPECT_EQ(left, test.left) << test.paneKey.join(" ").toStdString();
   }
-  EXPECT_TRUE(group->messages.isEmpty()) << "the group keeps its place with no messages";
+  EXPECT_TRUE(group->messages().isEmpty()) << "the group keeps its place with no messages";
   EXPECT_EQ(account_->groups.size(), 1) << "the user stays in the group";
   EXPECT_TRUE(account_->broadcasts.isEmpty());
 }

@@ -338,11 +338,11 @@ TEST_F(ChatPane, AnAlbumsMenuActsOnEveryPictureOfTheAlbum) {
   ui_.confirmAnswers = {false, true};
   emit album->actionChosen("delete");
   ASSERT_TRUE(until([&] { return ui_.confirms.size() == 1; }));
-  EXPECT_EQ(chat()->messages.size(), 4) << "nothing goes without the yes";
+  EXPECT_EQ(chat()->messages().size(), 4) << "nothing goes without the yes";
   album = pane->messages().bubbleAt(pane->messages().rowOf(idOf(1)));
   ASSERT_NE(album, nullptr);
   emit album->actionChosen("delete");
-  ASSERT_TRUE(until([&] { return chat()->messages.isEmpty(); }));
+  ASSERT_TRUE(until([&] { return chat()->messages().isEmpty(); }));
   EXPECT_EQ(ui_.confirms.last().title, "删除这 4 项？");
 }
 
@@ -372,7 +372,7 @@ TEST_F(ChatPane, BubbleMenuEntriesGoToTheSharedActions) {
   peer_->markChanged();
   receive(peer_, 1, "hello there");
   const auto pane = open(peer_);
-  QString id = chat()->messages.first().id();
+  QString id = chat()->messages().first().id();
   const auto choose = [&](const QString& key) {
     MessageBubbleModel* bubble = pane->messages().bubbleAt(pane->messages().rowOf(id));
     ASSERT_NE(bubble, nullptr);
@@ -448,7 +448,7 @@ TEST_F(ChatPane, TheLinkListOpensForwardsAndDeletesTheThreadsAddresses) {
   EXPECT_TRUE(pane->hasLinks()) << "declined: nothing deleted";
   pane->chooseLink(chat::linkDeleteValue(address));
   EXPECT_FALSE(pane->hasLinks());
-  EXPECT_EQ(chat()->messages.size(), 2) << "the notice thread's copy stays";
+  EXPECT_EQ(chat()->messages().size(), 2) << "the notice thread's copy stays";
 }
 
 TEST_F(ChatPane, ALinkInABubbleShowsItsSiteAndOpensAfterTheQuestion) {
@@ -478,7 +478,7 @@ TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
   for (int i = 1; i <= 20; ++i) {
     models::Message::Fields fields{.id = idOf(i), .out = i % 2 == 0, .at = models::timeFromMilliseconds(clock_.nowMs() + i),
                                    .text = QString("m%1").arg(i)};
-    conversation->messages.append(models::Message(fields));
+    conversation->messages().append(models::Message(fields));
   }
   conversation->unread = 5;
   const auto pane = open(peer_);
@@ -516,7 +516,7 @@ TEST_F(ChatPane, OpenedBurnMessagesKeepTheScreenProtectedWhileShown) {
     await(state().receiveMessage(account_, peer_, models::Message(fields), false));
   };
   const auto messageOf = [&](int n) {
-    for (const models::Message& message : chat()->messages) {
+    for (const models::Message& message : chat()->messages()) {
       if (message.id() == idOf(n)) return message;
     }
     return models::Message();

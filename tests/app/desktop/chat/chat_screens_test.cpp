@@ -143,7 +143,7 @@ TEST_F(ChatScreens, AScreenReaderReadsTheRowsTheMessagesAndTheButtons) {
   const ScreenReaderOn reader;
   models::Message::Fields mine = fromFriend(2, "hi Bob", clock_.nowMs()).fields();
   mine.out = true;
-  chat()->messages.append(models::Message(mine));
+  chat()->messages().append(models::Message(mine));
   QObject* home = homeWithAConversation();
   ASSERT_NE(home, nullptr);
   QQuickItem* bubble = find("bubble-" + idOf(1));
@@ -191,7 +191,7 @@ TEST_F(ChatScreens, AScreenReaderReadsTheEmojiCellsStickersAndAlbumTiles) {
   for (const auto& [n, kind] : {std::pair{2, "image"}, std::pair{3, "image"}, std::pair{4, "image"}, std::pair{5, "video"}}) {
     models::Message::Fields fields = fromFriend(n, {}, clock_.nowMs()).fields();
     fields.media = MediaInfo{.kind = kind, .url = QString("blob-%1").arg(n), .name = "album.bin"};
-    conversation->messages.append(models::Message(fields));
+    conversation->messages().append(models::Message(fields));
   }
   QObject* home = homeWithAConversation();
   ASSERT_NE(home, nullptr);

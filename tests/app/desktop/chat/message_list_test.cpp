@@ -15,7 +15,7 @@ class MessageList : public DesktopChatTest {
   void history(int n, const QString& notice = {}) {
     const ConversationPtr conversation = chat();
     for (int i = 1; i <= n; ++i) {
-      conversation->messages.append(fromFriend(1000 + i, QString("m%1").arg(i), clock_.nowMs() + i, notice));
+      conversation->messages().append(fromFriend(1000 + i, QString("m%1").arg(i), clock_.nowMs() + i, notice));
     }
   }
   static QString idAt(const MessageListModel& model, int row) { return model.rows()[row].key; }
@@ -76,7 +76,7 @@ TEST_F(MessageList, ANoticeThreadShowsOnlyItsOwnMessages) {
 TEST_F(MessageList, AJumpLoadsTheRowsUpToItsTargetAndTintsItForAWhile) {
   history(300);
   MessageListModel model(state(), clock_, outbox_, nullptr, account_, chat(), {});
-  const QString oldest = chat()->messages.first().id();
+  const QString oldest = chat()->messages().first().id();
   EXPECT_EQ(model.rowOf(oldest), 299);
   EXPECT_EQ(model.rowCount(), 300);
   EXPECT_EQ(model.rowOf("no-such-id"), -1);
@@ -102,10 +102,10 @@ TEST_F(MessageList, RunsOfFourPicturesFoldIntoOneAlbumRowThatGrowsInPlace) {
     return models::Message(fields);
   };
   const qint64 start = clock_.nowMs();
-  conversation->messages.append(fromFriend(1, "before", start));
-  for (int n = 2; n <= 4; ++n) conversation->messages.append(picture(n, start + n * 10'000));  // three: no album
-  conversation->messages.append(fromFriend(5, "between", start + 50'000));
-  for (int n = 6; n <= 10; ++n) conversation->messages.append(picture(n, start + n * 10'000));
+  conversation->messages().append(fromFriend(1, "before", start));
+  for (int n = 2; n <= 4; ++n) conversation->messages().append(picture(n, start + n * 10'000));  // three: no album
+  conversation->messages().append(fromFriend(5, "between", start + 50'000));
+  for (int n = 6; n <= 10; ++n) conversation->messages().append(picture(n, start + n * 10'000));
   MessageListModel model(state(), clock_, outbox_, nullptr, account_, conversation, {});
   model.setDividerAnchor(idOf(8));
 
@@ -140,7 +140,7 @@ TEST_F(MessageList, UploadRowsSitBelowTheNewestMessageTheLatestQueuedLowest) {
   EXPECT_EQ(model.rows()[0].key, "outbox-up2");
   EXPECT_EQ(model.rows()[1].key, "outbox-up1");
   EXPECT_EQ(model.total(), 30) << "uploads are not messages";
-  EXPECT_EQ(model.rowOf(chat()->messages.last().id()), 2) << "a jump lands on the message's row past the uploads";
+  EXPECT_EQ(model.rowOf(chat()->messages().last().id()), 2) << "a jump lands on the message's row past the uploads";
 
   outbox_.items.begin()->first().state = media::OutboxState::failed;
   outbox_.changed();

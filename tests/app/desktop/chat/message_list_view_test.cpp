@@ -23,7 +23,7 @@ class MessageListView : public DesktopChatTest, protected HomeScreen {
     clock_.advance(1000);
     models::Message::Fields fields = fromFriend(n, text, clock_.nowMs()).fields();
     fields.out = out;
-    chat()->messages.append(models::Message(fields));
+    chat()->messages().append(models::Message(fields));
   }
 
   // The home with the friend's conversation open; its message list.
@@ -134,7 +134,7 @@ TEST_F(MessageListView, EachBubbleKeepsItsSideAsRowsAreReused) {
       absurd.thumb = QByteArray("not a picture");
       models::Message::Fields fields = fromFriend(n, {}, clock_.nowMs()).fields();
       fields.media = absurd;
-      chat()->messages.append(models::Message(fields));
+      chat()->messages().append(models::Message(fields));
       continue;
     }
     store(n, n % 3 == 0 ? QString("mine %1").arg(n) : QString("theirs %1").arg(n), n % 3 == 0);

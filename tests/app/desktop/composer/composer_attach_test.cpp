@@ -210,7 +210,7 @@ TEST_F(ComposerAttachTest, TheConfirmationsWithPreviewsDecideWhatGoes) {
   await(composer_->pasteImage());
   EXPECT_EQ(confirm.titles.last(), "发送这张图片？");
   EXPECT_EQ(confirm.images, QList<QByteArray>{"PNG"});
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
   EXPECT_TRUE(ui_.confirms.isEmpty());  // no plain question besides
 }
 
@@ -220,16 +220,16 @@ TEST_F(ComposerAttachTest, ASingleFileFromMemoryMeetsTheLimits) {
   await(composer_->sendPicked("big.png", ComposerModel::kMaxFileBytes + 1, read));
   await(composer_->sendPicked("doc.pdf", 1, read));
   EXPECT_EQ(ui_.snackTexts(), (QList<QString>{"文件不能超过 200 MB", "阅后即焚只能发文字、图片和语音"}));
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
 }
 
 TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
   sheets_.linkAnswer = chat::LinkCompose{.url = "https://example.org/a", .auth = std::nullopt, .replaces = std::nullopt};
   composer_->togglePinSend();
   await(composer_->sendLink());
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_TRUE(chat()->messages[0].link());
-  EXPECT_TRUE(chat()->isPinned(chat()->messages[0].id()));
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_TRUE(chat()->messages()[0].link());
+  EXPECT_TRUE(chat()->isPinned(chat()->messages()[0].id()));
   EXPECT_FALSE(composer_->pinSend());
   ASSERT_EQ(account_->linkHistory.size(), 1);
   EXPECT_EQ(account_->linkHistory[0].url, "https://example.org/a");
@@ -243,7 +243,7 @@ TEST_F(ComposerAttachTest, ASentLinkIsRememberedAndAFailedOneIsNot) {
 
   sheets_.linkAnswer.reset();  // dismissed
   await(composer_->sendLink());
-  EXPECT_EQ(chat()->messages.size(), 1);
+  EXPECT_EQ(chat()->messages().size(), 1);
 }
 
 TEST_F(ComposerAttachTest, AChosenPlaceGoesAsALocationMessage) {
@@ -262,14 +262,14 @@ TEST_F(ComposerAttachTest, AChosenPlaceGoesAsALocationMessage) {
   composer_->runAttachEntry("location");
   settleUi();
   EXPECT_EQ(picks, 1);
-  EXPECT_TRUE(chat()->messages.isEmpty()) << "closed without a place: nothing goes";
+  EXPECT_TRUE(chat()->messages().isEmpty()) << "closed without a place: nothing goes";
 
   choice = LocationInfo{.lat = 39.9087, .lng = 116.3975, .accuracy = 0, .name = QString(150, QChar(u'故')),
                         .addr = "景山前街 4 号"};
   composer_->togglePinSend();
   await(composer_->sendLocation());
-  ASSERT_EQ(chat()->messages.size(), 1);
-  const models::Message& sent = chat()->messages[0];
+  ASSERT_EQ(chat()->messages().size(), 1);
+  const models::Message& sent = chat()->messages()[0];
   ASSERT_TRUE(sent.location());
   EXPECT_EQ(sent.location()->name, QString(100, QChar(u'故'))) << "cut as a location message carries it";
   EXPECT_EQ(sent.location()->addr, "景山前街 4 号");

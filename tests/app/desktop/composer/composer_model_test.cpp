@@ -53,15 +53,15 @@ TEST_F(ComposerTest, EnterSendsTheTrimmedTextAndClearsTheField) {
   EXPECT_FALSE(composer_->showSend());
   EXPECT_TRUE(pressEnter());
   settleUi();
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
 
   type("  hello \n");
   EXPECT_TRUE(composer_->showSend());
   await(composer_->sendText());
   EXPECT_EQ(composer_->text(), "");
   EXPECT_EQ(shown, QList<QString>{""});
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].text(), "hello");
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].text(), "hello");
   EXPECT_TRUE(ui_.snacks.isEmpty());
 }
 
@@ -106,8 +106,8 @@ TEST_F(ComposerTest, APinSealCoversOneSuccessfulSendAndAnEmptyPinRemovesIt) {
   peer_->demo = true;
   await(composer_->sendText());
   EXPECT_FALSE(composer_->hasPinChip());
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].pinHint(), "h");
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].pinHint(), "h");
 
   sheets_.pinSetupAnswers = {PinSeal{"1234", ""}, PinSeal{}};
   await(composer_->setPinLockNow());
@@ -120,7 +120,7 @@ TEST_F(ComposerTest, PinnedSendingCoversOneSendAndNeverABurningOne) {
   EXPECT_EQ(composer_->hint(), "置顶发送");
   type("pinned");
   await(composer_->sendText());
-  EXPECT_TRUE(chat()->isPinned(chat()->messages[0].id()));
+  EXPECT_TRUE(chat()->isPinned(chat()->messages()[0].id()));
   EXPECT_FALSE(composer_->pinSend());
   EXPECT_EQ(composer_->hint(), "输入消息");
 
@@ -131,7 +131,7 @@ TEST_F(ComposerTest, PinnedSendingCoversOneSendAndNeverABurningOne) {
   EXPECT_EQ(composer_->burnChipText(), "10秒");
   type("burning");
   await(composer_->sendText());
-  const models::Message burning = chat()->messages.last();
+  const models::Message burning = chat()->messages().last();
   EXPECT_EQ(burning.burnTtl(), 10);
   EXPECT_FALSE(chat()->isPinned(burning.id()));
   EXPECT_FALSE(composer_->pinSend());
@@ -205,13 +205,13 @@ TEST_F(ComposerTest, AReplyChosenElsewhereFocusesTheFieldOfTheChatsComposer) {
   QObject::connect(composer.get(), &ComposerModel::focusRequested, [&] { ++focused; });
   QObject::connect(composer.get(), &ComposerModel::blurRequested, [&] { ++blurred; });
   await(state().sendText(account_, peer_, "question"));
-  actions_.setReplying(chat()->messages[0]);
+  actions_.setReplying(chat()->messages()[0]);
   EXPECT_EQ(focused, 1);
   sheets_.burnAnswers = {std::nullopt};
   await(actions_.toggleBurn());
   EXPECT_EQ(blurred, 1);
   composer.reset();
-  actions_.setReplying(chat()->messages[0]);  // the composer is gone: nothing to focus
+  actions_.setReplying(chat()->messages()[0]);  // the composer is gone: nothing to focus
 }
 
 TEST_F(ComposerTest, ATypedAtAsksForANameAndPastedTextDoesNot) {

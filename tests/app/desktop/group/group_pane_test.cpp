@@ -90,8 +90,8 @@ TEST_F(GroupPaneTest, TypingAnAtPicksAMemberByNameAndTheSendCarriesTheirToken) {
   composer.textEdited("hi @Carol see this");
   relayAccepts();
   composer.send();
-  ASSERT_TRUE(velaro::testing::runUntil([&] { return !group_->messages.isEmpty() && group_->messages.last().out(); }));
-  const models::Message& out = group_->messages.last();
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return !group_->messages().isEmpty() && group_->messages().last().out(); }));
+  const models::Message& out = group_->messages().last();
   EXPECT_EQ(out.text(), "hi " + mentionToken(carol_) + " see this");
   EXPECT_EQ(out.mentions(), QList<QString>{carol_});
   const int row = pane->messages().rowOf(out.id());
@@ -109,8 +109,8 @@ TEST_F(GroupPaneTest, APickedPlaceGoesToTheGroupAsALocationWithItsWebLink) {
   picker.place = LocationInfo{.lat = 39.9087, .lng = 116.3975, .accuracy = 0, .name = "天安门", .addr = {}};
   relayAccepts();
   composer.runAttachEntry("location");
-  ASSERT_TRUE(velaro::testing::runUntil([&] { return !group_->messages.isEmpty() && group_->messages.last().out(); }));
-  const models::Message& out = group_->messages.last();
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return !group_->messages().isEmpty() && group_->messages().last().out(); }));
+  const models::Message& out = group_->messages().last();
   ASSERT_TRUE(out.location());
   EXPECT_EQ(out.location()->name, "天安门");
   EXPECT_EQ(out.text(), locationFallbackUrl(*out.location(), state().periphery().locationSettings()));
@@ -263,7 +263,7 @@ TEST_F(GroupPaneTest, TheLinkListLeavesOutBlockedMembersAndDeletesHere) {
   ui_.confirmAnswers = {true};
   pane->chooseLink(chat::linkDeleteValue(address));
   EXPECT_TRUE(velaro::testing::runUntil([&] { return !pane->hasLinks(); }));
-  EXPECT_EQ(group_->messages.size(), 1) << "only the listed copy goes; the blocked member's stays";
+  EXPECT_EQ(group_->messages().size(), 1) << "only the listed copy goes; the blocked member's stays";
 }
 
 TEST_F(GroupPaneTest, TheUnreadDividerSkipsBlockedSendersAndTheGroupIsReadAfterTheFrame) {

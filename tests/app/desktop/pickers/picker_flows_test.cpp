@@ -76,7 +76,7 @@ class PickerFlows : public MultiSendTest {
   }
   QList<models::Message> sentTo(const FriendPtr& contact) {
     QList<models::Message> sent;
-    for (const models::Message& message : state().conversationWith(account_, contact)->messages) {
+    for (const models::Message& message : state().conversationWith(account_, contact)->messages()) {
       if (message.out()) sent.append(message);
     }
     return sent;
@@ -123,10 +123,10 @@ TEST_F(PickerFlows, TargetsAreNewestChatFirstThenByNameAndOnlyReachableOnes) {
   empty->name = QStringLiteral("book club");
   state().groupState().addGroup(account_, empty);
 
-  state().conversationWith(account_, amy_)->messages.append(made(1, {.at = at(1), .text = "yesterday"}));
-  group_->messages.append(made(2, {.at = at(7), .text = "last week"}));
+  state().conversationWith(account_, amy_)->messages().append(made(1, {.at = at(1), .text = "yesterday"}));
+  group_->messages().append(made(2, {.at = at(7), .text = "last week"}));
   // A notice thread's message does not date the friend.
-  state().conversationWith(account_, peer_)->messages.append(made(3, {.at = at(0), .text = "n", .notice = "B"}));
+  state().conversationWith(account_, peer_)->messages().append(made(3, {.at = at(0), .text = "n", .notice = "B"}));
 
   QStringList keys;
   for (const ForwardTarget& target : forwardTargets(*account_)) keys.append(target.key());
@@ -176,7 +176,7 @@ TEST_F(PickerFlows, AFailingGroupAmongTheTargetsIsCountedInTheSnack) {
   const QList<models::Message> messages{made(1, {.text = "hello"}), made(2, {.media = picture()})};
   pickAndFinish(desktopForwardAll(services(), &context, account_, messages), {"g1", "S-amy"});
   EXPECT_EQ(sentTo(amy_).size(), 2);
-  EXPECT_TRUE(group_->messages.isEmpty());
+  EXPECT_TRUE(group_->messages().isEmpty());
   EXPECT_EQ(ui.snackController()->property("text").toString(), "1 个发送失败");
 
   pickAndFinish(desktopForward(services(), &context, account_, messages[0]), {"g1"});

@@ -73,16 +73,16 @@ TEST_F(BroadcastTest, RecipientsAreServedInTurnWithThePauseAndOneWhoLeftFailsWit
   EXPECT_TRUE(http_.requests.empty());
   for (const FriendPtr& contact : demos_) {
     const ConversationPtr conversation = state().conversationWith(account_, contact);
-    ASSERT_EQ(conversation->messages.size(), 1);
-    EXPECT_EQ(conversation->messages[0].notice(), broadcast.id);
-    EXPECT_EQ(conversation->messages[0].text(), "notice");
+    ASSERT_EQ(conversation->messages().size(), 1);
+    EXPECT_EQ(conversation->messages()[0].notice(), broadcast.id);
+    EXPECT_EQ(conversation->messages()[0].text(), "notice");
   }
   // An answer joins the time line after the job; the delivered copies do not.
   models::Message::Fields answer = incoming(9, "got it").fields();
   answer.notice = broadcast.id;
   clock_.advance(1'000);
   answer.at = models::timeFromMilliseconds(clock_.nowMs());
-  state().conversationWith(account_, demos_[1])->messages.append(models::Message(answer));
+  state().conversationWith(account_, demos_[1])->messages().append(models::Message(answer));
   const QList<BroadcastItem> items = state().broadcastItems(*account_, account_->broadcasts.front());
   ASSERT_EQ(items.size(), 2);
   EXPECT_EQ(items[0].job->id, id);
@@ -144,7 +144,7 @@ TEST_F(BroadcastTest, RetryingOneRecipientSendsOnlyToThem) {
   later->demo = true;
   runToEnd(state().retryMultiSend(account_, id, QStringLiteral("S-later-2")));
   EXPECT_EQ(statuses(id), (QList{MultiSendStatus::failed, MultiSendStatus::sent}));
-  EXPECT_EQ(state().conversationWith(account_, later)->messages.size(), 1);
+  EXPECT_EQ(state().conversationWith(account_, later)->messages().size(), 1);
 }
 
 TEST_F(BroadcastTest, ARunningBroadcastCannotBeDeletedAndAFinishedOneTakesItsNoticeThreads) {
@@ -157,12 +157,12 @@ TEST_F(BroadcastTest, ARunningBroadcastCannotBeDeletedAndAFinishedOneTakesItsNot
   runToEnd(std::move(run));
 
   const ConversationPtr conversation = state().conversationWith(account_, demos_[0]);
-  conversation->messages.append(incoming(7));  // a private message stays
+  conversation->messages().append(incoming(7));  // a private message stays
   state().deleteBroadcast(account_, broadcast.id);
   EXPECT_TRUE(account_->broadcasts.isEmpty());
   EXPECT_TRUE(account_->multiSends.isEmpty());
-  ASSERT_TRUE(until([&] { return conversation->messages.size() == 1; }));
-  EXPECT_EQ(conversation->messages[0].id(), idOf(7));
+  ASSERT_TRUE(until([&] { return conversation->messages().size() == 1; }));
+  EXPECT_EQ(conversation->messages()[0].id(), idOf(7));
 }
 
 TEST_F(BroadcastTest, ReadingWithoutUnreadNoticesChangesNothing) {

@@ -32,18 +32,18 @@ TEST_F(BurnTest, AReceivedBurningMessageBurnsItsTimeAfterItWasFirstOpened) {
   await(state().burnDue());
   clock_.advance(60'000);
   await(state().burnDue());
-  EXPECT_FALSE(chat()->messages[1].burned());
+  EXPECT_FALSE(chat()->messages()[1].burned());
 
-  const models::Message first = chat()->messages[0];
+  const models::Message first = chat()->messages()[0];
   await(state().openBurn(account_, peer_, first));
   clock_.advance(5'000);
   await(state().openBurn(account_, peer_, first));  // opened once, one timer
   EXPECT_EQ(state().burnTimers().size(), 1u);
   clock_.advance(4'999);
-  EXPECT_FALSE(chat()->messages[0].burned());
+  EXPECT_FALSE(chat()->messages()[0].burned());
   clock_.advance(1);
-  ASSERT_TRUE(until([&] { return chat()->messages[0].burned().has_value(); }));
-  const models::Message& stub = chat()->messages[0];
+  ASSERT_TRUE(until([&] { return chat()->messages()[0].burned().has_value(); }));
+  const models::Message& stub = chat()->messages()[0];
   ASSERT_EQ(stub.burned(), BurnEnd::viewed);
   EXPECT_TRUE(stub.text().isEmpty());
   // The friend has no keys here, so the receipt is still owed.
@@ -56,16 +56,17 @@ TEST_F(BurnTest, AfterARestartTheSweepBurnsWhatIsDueAndArmsWhatIsNot) {
   for (int n : {1, 2}) {
     await(state().receiveMessage(account_, peer_, withFields(incoming(n), [](auto& f) { f.burnTtl = 10; }), false));
   }
-  await(state().openBurn(account_, peer_, chat()->messages[0]));
+  await(state().openBurn(account_, peer_, chat()->messages()[0]));
   clock_.advance(5'000);
-  await(state().openBurn(account_, peer_, chat()->messages[1]));
+  await(state().openBurn(account_, peer_, chat()->messages()[1]));
   reload();
+  EXPECT_TRUE(chat()->holdsRecords()) << "the sweep at start-up reads only the burning ones";
   clock_.advance(6'000);  // the first is due, the second has 4 s left
   await(state().burnDue());
-  EXPECT_EQ(chat()->messages[0].burned(), BurnEnd::viewed);
-  EXPECT_FALSE(chat()->messages[1].burned());
+  EXPECT_EQ(chat()->messages()[0].burned(), BurnEnd::viewed);
+  EXPECT_FALSE(chat()->messages()[1].burned());
   clock_.advance(4'000);
-  EXPECT_TRUE(until([&] { return chat()->messages[1].burned() == BurnEnd::viewed; }));
+  EXPECT_TRUE(until([&] { return chat()->messages()[1].burned() == BurnEnd::viewed; }));
 }
 
 TEST_F(BurnTest, ASentBurningMessageExpiresADayAfterItWasSentWithoutAReceipt) {
@@ -74,23 +75,23 @@ TEST_F(BurnTest, ASentBurningMessageExpiresADayAfterItWasSentWithoutAReceipt) {
   await(state().sendText(account_, peer_, "gone tomorrow", {.burnTtl = 30}));
   clock_.advance(86'399'000);
   await(state().burnDue());
-  EXPECT_FALSE(chat()->messages[0].burned());
+  EXPECT_FALSE(chat()->messages()[0].burned());
   clock_.advance(1'000);
   await(state().burnDue());
-  EXPECT_EQ(chat()->messages[0].burned(), BurnEnd::expired);
-  EXPECT_FALSE(chat()->messages[0].receiptPending());
+  EXPECT_EQ(chat()->messages()[0].burned(), BurnEnd::expired);
+  EXPECT_FALSE(chat()->messages()[0].receiptPending());
 }
 
 TEST_F(BurnTest, AFailedBurnIsRetriedEvery30Seconds) {
   await(state().receiveMessage(account_, peer_, withFields(incoming(1), [](auto& f) { f.burnTtl = 1; }), false));
-  await(state().openBurn(account_, peer_, chat()->messages[0]));
+  await(state().openBurn(account_, peer_, chat()->messages()[0]));
   files_.failRename(1);  // the log rewrite of the burn
   velaro::testing::LogCapture log;
   clock_.advance(1'000);
   ASSERT_TRUE(until([&] { return log.lines().contains("[relay] burn failed: FileError"); }));
-  EXPECT_FALSE(chat()->messages[0].burned());
+  EXPECT_FALSE(chat()->messages()[0].burned());
   clock_.advance(30'000);
-  EXPECT_TRUE(until([&] { return chat()->messages[0].burned() == BurnEnd::viewed; }));
+  EXPECT_TRUE(until([&] { return chat()->messages()[0].burned() == BurnEnd::viewed; }));
 }
 
 TEST_F(BurnTest, AReceiptFromAStrangerOrForAnUnknownMessageChangesNothing) {
@@ -98,11 +99,11 @@ TEST_F(BurnTest, AReceiptFromAStrangerOrForAnUnknownMessageChangesNothing) {
   peer_->markChanged();
   await(state().sendText(account_, peer_, "burning", {.burnTtl = 30}));
   const auto stranger = std::make_shared<models::Friend>("S-stranger");
-  const QString id = chat()->messages[0].id();
+  const QString id = chat()->messages()[0].id();
   await(state().receiveBurned(account_, stranger, {id}));
   await(state().receiveBurned(account_, peer_, {id, id, idOf(99)}));
   // The sender's copy stays until its own day is up.
-  EXPECT_FALSE(chat()->messages[0].burned());
+  EXPECT_FALSE(chat()->messages()[0].burned());
 }
 
 TEST_F(BurnTest, AReceiptDeletesTheRelayBlobOnceNothingElseUsesIt) {
@@ -112,7 +113,7 @@ TEST_F(BurnTest, AReceiptDeletesTheRelayBlobOnceNothingElseUsesIt) {
   photo.kind = "image";
   photo.url = "https://relay.invalid/v1/blob/photo1";
   const auto sentWith = [&](int n, std::int64_t burnTtl) {
-    chat()->messages.append(models::Message({.id = idOf(n), .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()),
+    chat()->messages().append(models::Message({.id = idOf(n), .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()),
                                              .media = photo, .burnTtl = burnTtl}));
   };
   sentWith(1, 10);
@@ -122,12 +123,12 @@ TEST_F(BurnTest, AReceiptDeletesTheRelayBlobOnceNothingElseUsesIt) {
   };
   await(state().receiveBurned(account_, peer_, {idOf(1)}));
   EXPECT_EQ(deletes(), 0);
-  chat()->messages.removeLast();
+  chat()->messages().removeLast();
   await(state().receiveBurned(account_, peer_, {idOf(1)}));
   ASSERT_EQ(deletes(), 1);
   EXPECT_TRUE(blobs_.requests.back()->request.url.path().endsWith("/photo1"));
   // The sender's copy stays until its own day is up.
-  EXPECT_FALSE(chat()->messages[0].burned());
+  EXPECT_FALSE(chat()->messages()[0].burned());
 }
 
 TEST_F(PinTest, FiveWrongPinsInARowEndTheMessageAndARightOneResetsTheCount) {
@@ -138,20 +139,20 @@ TEST_F(PinTest, FiveWrongPinsInARowEndTheMessageAndARightOneResetsTheCount) {
                                }),
                                false));
   const ThreadPtr thread = chat();
-  const models::Message sealed = chat()->messages[0];
+  const models::Message sealed = chat()->messages()[0];
   for (int i = 0; i < 3; ++i) EXPECT_EQ(await(state().unlockPin(account_, thread, sealed, "0000")), PinResult::wrong);
-  EXPECT_EQ(chat()->messages[0].pinFails(), 3);
+  EXPECT_EQ(chat()->messages()[0].pinFails(), 3);
   EXPECT_EQ(await(state().unlockPin(account_, thread, sealed, "1234")), PinResult::ok);
-  EXPECT_EQ(chat()->messages[0].pinFails(), 0);
+  EXPECT_EQ(chat()->messages()[0].pinFails(), 0);
   EXPECT_TRUE(state().isUnlocked(sealed));
-  EXPECT_EQ(state().revealed(chat()->messages[0]).text(), "secret");
+  EXPECT_EQ(state().revealed(chat()->messages()[0]).text(), "secret");
   state().relock(*thread);
   EXPECT_FALSE(state().isUnlocked(sealed));
 
   for (int i = 0; i < 4; ++i) EXPECT_EQ(await(state().unlockPin(account_, thread, sealed, "0000")), PinResult::wrong);
   EXPECT_EQ(storedMessages()[0].pinFails(), 4);
-  EXPECT_EQ(await(state().unlockPin(account_, chat(), chat()->messages[0], "0000")), PinResult::deleted);
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_EQ(await(state().unlockPin(account_, chat(), chat()->messages()[0], "0000")), PinResult::deleted);
+  EXPECT_TRUE(chat()->messages().isEmpty());
   EXPECT_TRUE(storedMessages().isEmpty());
 }
 
@@ -164,10 +165,10 @@ TEST_F(PinTest, TheFifthWrongPinOfAReceivedBurningMessageLeavesAViewedStub) {
                                  f.pinFails = 4;
                                }),
                                false));
-  EXPECT_EQ(await(state().unlockPin(account_, chat(), chat()->messages[0], "9999")), PinResult::deleted);
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].burned(), BurnEnd::viewed);
-  EXPECT_TRUE(chat()->messages[0].receiptPending());
+  EXPECT_EQ(await(state().unlockPin(account_, chat(), chat()->messages()[0], "9999")), PinResult::deleted);
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].burned(), BurnEnd::viewed);
+  EXPECT_TRUE(chat()->messages()[0].receiptPending());
 }
 
 TEST_F(PinTest, PlainAndVanishedMessagesNeedNoPin) {

@@ -41,7 +41,7 @@ qsizetype ChatTest::loggedLines() {
 
 QList<models::Message> ChatTest::storedMessages() {
   reload();
-  return chat()->messages;
+  return chat()->messages();
 }
 
 }  // namespace velaro::app::testing

@@ -45,7 +45,7 @@ class ForwardTest : public MultiSendTest {
   // What was sent to the friend, without a demo friend's answers.
   QList<models::Message> chatWith(const FriendPtr& contact) {
     QList<models::Message> sent;
-    for (const models::Message& message : state().conversationWith(account_, contact)->messages) {
+    for (const models::Message& message : state().conversationWith(account_, contact)->messages()) {
       if (message.out()) sent.append(message);
     }
     return sent;

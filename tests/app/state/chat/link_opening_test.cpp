@@ -31,7 +31,7 @@ class LinkOpeningTest : public ChatTest {
         .text = " " + kUrl + " ",
         .link = true,
         .linkAuth = LinkAuthInfo{.token = gen_, .exp = clock_.nowSeconds() + 3600, .callback = kCallback, .ext = "x"}});
-    chat()->messages.append(message);
+    chat()->messages().append(message);
     return message;
   }
 
@@ -63,9 +63,9 @@ TEST_F(LinkOpeningTest, ARenewedAuthorisationIsKeptOnTheMessage) {
   const QString address = await(state().linkToOpen(account_, peer_, link));
   EXPECT_EQ(address, linkSignedUrl(kUrl, QStringLiteral("granted"), clock_.nowSeconds() + 7200, QStringLiteral("x"),
                                    clock_.nowSeconds(), account_->sid()));
-  ASSERT_TRUE(chat()->messages[0].linkAuth());
-  EXPECT_EQ(chat()->messages[0].linkAuth()->token, fresh);
-  EXPECT_EQ(storedMessages().value(0).linkAuth(), chat()->messages[0].linkAuth());
+  ASSERT_TRUE(chat()->messages()[0].linkAuth());
+  EXPECT_EQ(chat()->messages()[0].linkAuth()->token, fresh);
+  EXPECT_EQ(storedMessages().value(0).linkAuth(), chat()->messages()[0].linkAuth());
 }
 
 TEST_F(LinkOpeningTest, TheReceivedLinksListOpensThroughTheState) {
@@ -78,14 +78,14 @@ TEST_F(LinkOpeningTest, TheReceivedLinksListOpensThroughTheState) {
   ASSERT_TRUE(resolve);
   EXPECT_EQ(await(resolve()), kUrl);
   EXPECT_EQ(web_.requests.size(), 1u);
-  EXPECT_FALSE(chat()->messages[0].linkAuth());
+  EXPECT_FALSE(chat()->messages()[0].linkAuth());
 }
 
 TEST_F(LinkOpeningTest, AnExpiredAuthorisationIsDroppedAndThePlainAddressOpens) {
   const models::Message link = receivedLink();
   answerAccess({{"status", "expired"}});
   EXPECT_EQ(await(state().linkToOpen(account_, peer_, link)), kUrl);
-  EXPECT_FALSE(chat()->messages[0].linkAuth());
+  EXPECT_FALSE(chat()->messages()[0].linkAuth());
 }
 
 TEST_F(LinkOpeningTest, WhatIsNotAReceivedAuthorisedLinkOpensAsItsTextWithoutACallback) {
@@ -115,8 +115,8 @@ TEST_F(LinkOpeningTest, ASharedLinkIsReportedToItsCallbackBeforeItIsSentAndAFail
   peer_->demo = true;
   await(state().sendText(account_, peer_, kUrl, {.link = true, .linkAuth = draft}));
   EXPECT_EQ(web_.requests.size(), 1u);
-  EXPECT_TRUE(chat()->messages.back().link());
-  EXPECT_FALSE(chat()->messages.back().linkAuth());
+  EXPECT_TRUE(chat()->messages().back().link());
+  EXPECT_FALSE(chat()->messages().back().linkAuth());
 }
 
 }  // namespace

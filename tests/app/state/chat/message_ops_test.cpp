@@ -11,7 +11,7 @@ class MessageOpsTest : public DemoChatTest {
   models::Message sent(int n, const QString& text, std::chrono::seconds age = {}) {
     models::Message message({.id = idOf(n), .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()) - age,
                              .text = text});
-    chat()->messages.append(message);
+    chat()->messages().append(message);
     return message;
   }
 };
@@ -21,8 +21,8 @@ TEST_F(MessageOpsTest, ARecallWithinTheDayLeavesAStubAndOneADayOldIsRefused) {
   const models::Message old = sent(2, "old", std::chrono::seconds(86'400));
   await(state().recallMessage(account_, peer_, young));
   await(state().recallMessage(account_, peer_, old));
-  EXPECT_TRUE(chat()->messages[0].recalled());
-  EXPECT_FALSE(chat()->messages[1].recalled());
+  EXPECT_TRUE(chat()->messages()[0].recalled());
+  EXPECT_FALSE(chat()->messages()[1].recalled());
   const QList<models::Message> stored = storedMessages();
   EXPECT_TRUE(stored[0].recalled());
 }
@@ -35,15 +35,15 @@ TEST_F(MessageOpsTest, AnEditOfTheSameOrAnEmptyTextOrAnUneditableMessageChangesN
     fields.burnTtl = 10;
     return fields;
   }());
-  chat()->messages[1] = burning;
+  chat()->messages()[1] = burning;
   for (const QString& text : {QString("plain"), QString()}) await(state().editMessage(account_, peer_, plain, text));
   await(state().editMessage(account_, peer_, burning, "changed"));
-  EXPECT_EQ(chat()->messages[0].editTs(), 0);
-  EXPECT_EQ(chat()->messages[1].text(), "burning");
+  EXPECT_EQ(chat()->messages()[0].editTs(), 0);
+  EXPECT_EQ(chat()->messages()[1].text(), "burning");
 
   await(state().editMessage(account_, peer_, plain, "plain "));
-  EXPECT_EQ(chat()->messages[0].text(), "plain ");
-  EXPECT_EQ(chat()->messages[0].editTs(), clock_.nowMs());
+  EXPECT_EQ(chat()->messages()[0].text(), "plain ");
+  EXPECT_EQ(chat()->messages()[0].editTs(), clock_.nowMs());
   EXPECT_EQ(storedMessages()[0].text(), "plain ");
 }
 
@@ -71,8 +71,8 @@ TEST_F(MessageOpsTest, NudgesToTheSameFriendWithinTwoSecondsAreDropped) {
   await(state().nudgeFriend(account_, peer_));
   clock_.advance(1'000);
   await(state().nudgeFriend(account_, peer_));
-  ASSERT_EQ(chat()->messages.size(), 2);
-  for (const models::Message& note : chat()->messages) {
+  ASSERT_EQ(chat()->messages().size(), 2);
+  for (const models::Message& note : chat()->messages()) {
     EXPECT_TRUE(note.system());
     EXPECT_TRUE(note.id().startsWith("nudge-"));
     EXPECT_EQ(note.mentions(), (QList<QString>{account_->sid(), peer_->sid}));
@@ -85,8 +85,8 @@ TEST_F(MessageOpsTest, LocalDeletesTakeThePinAndTheCacheButKeepReactions) {
   media.url = "https://relay/blob/shared";
   models::Message photo({.id = idOf(1), .out = true, .media = media});
   models::Message again({.id = idOf(2), .out = true, .media = media});
-  chat()->messages.append(photo);
-  chat()->messages.append(again);
+  chat()->messages().append(photo);
+  chat()->messages().append(again);
   sent(3, "kept");
   chat()->applyPin(idOf(1), {.on = true, .ts = 1, .op = idOf(1)});
   chat()->applyReaction(idOf(1), "OK", peer_->sid, {.on = true, .ts = 1, .op = idOf(9)});
@@ -110,12 +110,12 @@ TEST_F(MessageOpsTest, DeletingPrivateMessagesKeepsTheNoticeThreads) {
   EXPECT_TRUE(account_->conversations.isEmpty());
 
   sent(2, "private");
-  chat()->messages.append(models::Message({.id = idOf(3), .text = "answer", .notice = "b1"}));
+  chat()->messages().append(models::Message({.id = idOf(3), .text = "answer", .notice = "b1"}));
   chat()->unread = 2;
   chat()->noticeUnread.insertOrAssign("b1", 1);
   await(state().deletePrivateMessages(account_, chat()));
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].id(), idOf(3));
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].id(), idOf(3));
   EXPECT_EQ(chat()->unread, 0);
   EXPECT_EQ(*chat()->noticeUnread.find("b1"), 1);
 }
@@ -140,9 +140,9 @@ TEST_F(MessageOpsTest, AFailedSendChangesNothingAndLeavesItsReason) {
     await(command());
     EXPECT_EQ(state().lastError(), "对方的密钥还没到") << what;
   }
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].text(), "m");
-  EXPECT_FALSE(chat()->messages[0].recalled());
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].text(), "m");
+  EXPECT_FALSE(chat()->messages()[0].recalled());
   EXPECT_TRUE(chat()->pins.isEmpty());
   EXPECT_TRUE(chat()->reactions.isEmpty());
   EXPECT_EQ(sound_.sentTones, 0);

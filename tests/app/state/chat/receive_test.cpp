@@ -15,7 +15,7 @@ using models::ReactionMark;
 TEST_F(ReceiveTest, AMessageDeliveredTwiceIsStoredCountedAndRungOnce) {
   await(state().receiveMessage(account_, peer_, incoming(1), false));
   await(state().receiveMessage(account_, peer_, incoming(1), false));
-  EXPECT_EQ(chat()->messages.size(), 1);
+  EXPECT_EQ(chat()->messages().size(), 1);
   EXPECT_EQ(chat()->unread, 1);
   EXPECT_EQ(sound_.incomings.size(), 1u);
 
@@ -54,7 +54,7 @@ TEST_F(ReceiveTest, AMessageThatCouldNotBeLoggedIsTakenBackAndComesAgain) {
   await(state().flush());
   files_.failWrite(1);
   EXPECT_THROW(await(state().receiveMessage(account_, peer_, incoming(1), false)), PersistException);
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
   EXPECT_EQ(chat()->unread, 0);
   EXPECT_TRUE(sound_.incomings.empty());
 
@@ -96,7 +96,7 @@ TEST_F(ReceiveTest, ARecallThatArrivesFirstSwallowsTheMessageAndItsParkedEdit) {
   // A recall creates no conversation, an edit does and parks in it.
   EXPECT_TRUE(chat()->editsEarly.contains(idOf(1)));
   await(state().receiveMessage(account_, peer_, incoming(1), false));
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
   EXPECT_FALSE(chat()->editsEarly.contains(idOf(1)));
   EXPECT_FALSE(peer_->recalledEarly.contains(idOf(1)));
   // A later edit of it is not parked either while the recall is remembered.
@@ -112,8 +112,8 @@ TEST_F(ReceiveTest, EarlyPinsAndEditsApplyOnArrivalAndOlderOnesAreNotKept) {
   await(state().receiveEdit(account_, peer_, idOf(1), {.text = "second", .ts = now + 2, .op = idOf(7)}));
   await(state().receiveEdit(account_, peer_, idOf(1), {.text = "first", .ts = now + 1, .op = idOf(8)}));
   await(state().receiveMessage(account_, peer_, incoming(1, "original"), false));
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].text(), "second");
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].text(), "second");
   EXPECT_TRUE(chat()->isPinned(idOf(1)));
   EXPECT_TRUE(chat()->pinsEarly.isEmpty());
   EXPECT_TRUE(chat()->editsEarly.isEmpty());
@@ -131,11 +131,11 @@ TEST_F(ReceiveTest, EditsConvergeInEitherOrderAndFutureOnesAreIgnored) {
   const EditMark newer{.text = "newer", .ts = now, .op = idOf(3)};
   await(state().receiveEdit(account_, peer_, idOf(1), newer));
   await(state().receiveEdit(account_, peer_, idOf(1), older));
-  EXPECT_EQ(chat()->messages[0].text(), "newer");
+  EXPECT_EQ(chat()->messages()[0].text(), "newer");
   await(state().receiveEdit(account_, peer_, idOf(1), {.text = "future", .ts = now + 600'001, .op = idOf(4)}));
-  EXPECT_EQ(chat()->messages[0].text(), "newer");
+  EXPECT_EQ(chat()->messages()[0].text(), "newer");
   await(state().receiveEdit(account_, peer_, idOf(1), {.text = "soon", .ts = now + 600'000, .op = idOf(4)}));
-  EXPECT_EQ(chat()->messages[0].text(), "soon");
+  EXPECT_EQ(chat()->messages()[0].text(), "soon");
   EXPECT_EQ(storedMessages()[0].text(), "soon");
 }
 
@@ -155,7 +155,7 @@ TEST_F(ReceiveTest, ARecallLeavesAStubWithItsReactionsButNotItsPin) {
   ASSERT_TRUE(chat()->isPinned(idOf(1)));
 
   await(state().receiveRecall(account_, peer_, idOf(1), clock_.nowMs()));
-  const models::Message& stub = chat()->messages[0];
+  const models::Message& stub = chat()->messages()[0];
   EXPECT_TRUE(stub.recalled());
   EXPECT_TRUE(stub.text().isEmpty());
   EXPECT_FALSE(stub.media());
@@ -169,21 +169,21 @@ TEST_F(ReceiveTest, RecallsOutsideTheWindowOrOfOwnMessagesAreIgnored) {
   const ConversationPtr conversation = chat();
   const auto day = std::chrono::seconds(86'400);
   const models::Time now = models::timeFromMilliseconds(clock_.nowMs());
-  conversation->messages.append(models::Message({.id = idOf(1), .at = now - day - std::chrono::seconds(600), .text = "old"}));
-  conversation->messages.append(models::Message({.id = idOf(2), .out = true, .at = now, .text = "mine"}));
-  conversation->messages.append(models::Message({.id = idOf(3), .at = now - day, .text = "recent"}));
+  conversation->messages().append(models::Message({.id = idOf(1), .at = now - day - std::chrono::seconds(600), .text = "old"}));
+  conversation->messages().append(models::Message({.id = idOf(2), .out = true, .at = now, .text = "mine"}));
+  conversation->messages().append(models::Message({.id = idOf(3), .at = now - day, .text = "recent"}));
   await(state().receiveRecall(account_, peer_, idOf(1), clock_.nowMs()));
   await(state().receiveRecall(account_, peer_, idOf(2), clock_.nowMs()));
   await(state().receiveRecall(account_, peer_, idOf(3), clock_.nowMs()));
-  EXPECT_FALSE(conversation->messages[0].recalled());
-  EXPECT_FALSE(conversation->messages[1].recalled());
-  EXPECT_TRUE(conversation->messages[2].recalled());
+  EXPECT_FALSE(conversation->messages()[0].recalled());
+  EXPECT_FALSE(conversation->messages()[1].recalled());
+  EXPECT_TRUE(conversation->messages()[2].recalled());
 }
 
 TEST_F(ReceiveTest, PinsOfUnpinnableMessagesAreIgnoredAndUnpinsHide) {
   const ConversationPtr conversation = chat();
-  conversation->messages.append(models::Message({.id = idOf(1), .text = "burning", .burnTtl = 10}));
-  conversation->messages.append(models::Message({.id = idOf(2), .text = "plain"}));
+  conversation->messages().append(models::Message({.id = idOf(1), .text = "burning", .burnTtl = 10}));
+  conversation->messages().append(models::Message({.id = idOf(2), .text = "plain"}));
   await(state().receivePin(account_, peer_, idOf(1), {.on = true, .ts = 1, .op = idOf(7)}));
   EXPECT_FALSE(conversation->pins.contains(idOf(1)));
   await(state().receivePin(account_, peer_, idOf(2), {.on = true, .ts = 1, .op = idOf(7)}));
@@ -220,8 +220,8 @@ TEST_F(ReceiveTest, APeerCannotGrowTheEarlyMarksOfAThreadWithoutBound) {
 TEST_F(ReceiveTest, ANudgeLeavesOneNoteAndMovesNothing) {
   await(state().receiveNudge(account_, peer_, idOf(1)));
   await(state().receiveNudge(account_, peer_, idOf(1)));
-  ASSERT_EQ(chat()->messages.size(), 1);
-  const models::Message& note = chat()->messages[0];
+  ASSERT_EQ(chat()->messages().size(), 1);
+  const models::Message& note = chat()->messages()[0];
   EXPECT_TRUE(note.system());
   EXPECT_EQ(note.id(), "nudge-" + idOf(1));
   EXPECT_EQ(note.mentions(), (QList<QString>{"S-peer", account_->sid()}));

@@ -13,18 +13,18 @@ using SendTest = DemoChatTest;
 TEST_F(SendTest, ATextIsPinnedOnSendUnlessItBurnsAndADemoFriendAnswers) {
   await(state().sendText(account_, peer_, "hello", {.pin = true}));
   await(state().sendText(account_, peer_, "burning", {.burnTtl = 10, .pin = true}));
-  ASSERT_EQ(chat()->messages.size(), 2);
-  const models::Message& copy = chat()->messages[0];
+  ASSERT_EQ(chat()->messages().size(), 2);
+  const models::Message& copy = chat()->messages()[0];
   EXPECT_TRUE(copy.out());
   EXPECT_EQ(copy.text(), "hello");
   EXPECT_TRUE(chat()->isPinned(copy.id()));
-  EXPECT_FALSE(chat()->pins.contains(chat()->messages[1].id()));
+  EXPECT_FALSE(chat()->pins.contains(chat()->messages()[1].id()));
   EXPECT_EQ(sound_.sentTones, 2);
 
   clock_.advance(1'000);
-  ASSERT_TRUE(until([&] { return chat()->messages.size() == 4; }));
-  EXPECT_FALSE(chat()->messages[2].out());
-  EXPECT_EQ(chat()->messages[2].text(), "收到：hello");
+  ASSERT_TRUE(until([&] { return chat()->messages().size() == 4; }));
+  EXPECT_FALSE(chat()->messages()[2].out());
+  EXPECT_EQ(chat()->messages()[2].text(), "收到：hello");
   EXPECT_EQ(storedMessages().size(), 4);
 }
 
@@ -33,8 +33,8 @@ TEST_F(SendTest, ASentMessageWhoseLogLineFailedIsWrittenLater) {
   velaro::testing::LogCapture log;
   await(state().sendPinText(account_, peer_, "sealed", 0, " hint ", "1234", {}));
   EXPECT_TRUE(log.lines().contains("[relay] save message failed: FileError"));
-  ASSERT_EQ(chat()->messages.size(), 1);
-  EXPECT_EQ(chat()->messages[0].pinHint(), "hint");
+  ASSERT_EQ(chat()->messages().size(), 1);
+  EXPECT_EQ(chat()->messages()[0].pinHint(), "hint");
   EXPECT_EQ(loggedLines(), 0);
 
   // The retry writes the whole log, with the line that was missing.
@@ -79,7 +79,7 @@ TEST_F(SendTest, FilesToADemoFriendAreRefusedAndOthersGoThroughTheFileTransfer) 
   await(state().sendFile(account_, peer_, "bytes", "image/png", "a.png"));
   // The upload needs the account's device keys, which it has not.
   EXPECT_EQ(state().lastError(), "账号还没有注册到中继");
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
 }
 
 TEST_F(SendTest, ACardOfAFriendTheRecipientCanBeReferredToGetsAnInvite) {

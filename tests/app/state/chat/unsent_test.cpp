@@ -68,7 +68,7 @@ class UnsentTest : public ChatTest {
   }
 
   qsizetype copiesOf(const QString& id) {
-    return std::ranges::count_if(chat()->messages, [&](const models::Message& message) { return message.id() == id; });
+    return std::ranges::count_if(chat()->messages(), [&](const models::Message& message) { return message.id() == id; });
   }
 };
 
@@ -114,13 +114,13 @@ TEST_F(UnsentTest, ARefusedTextLeavesNothingAndGivesItsErrorBack) {
   relayAnswers(400, R"({"error":"bad_request"})");
   await(state().sendText(account_, peer_, "refused"));
   EXPECT_TRUE(state().lastError());
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
   EXPECT_TRUE(state().unsentTexts(*account_).isEmpty());
   EXPECT_EQ(sound_.sentTones, 0);
 
   crashAndStart();
   EXPECT_EQ(posted().size(), 1);
-  EXPECT_TRUE(chat()->messages.isEmpty());
+  EXPECT_TRUE(chat()->messages().isEmpty());
 }
 
 // The relay out of reach: the text is shown, silently, and waits; the next
@@ -131,8 +131,8 @@ TEST_F(UnsentTest, ATextTheRelayDidNotAnswerWaitsAndGoesAtTheNextStart) {
   ASSERT_TRUE(until([&] { return sending.isDone(); }));
   EXPECT_EQ(state().lastError(), std::nullopt);
   EXPECT_EQ(sound_.sentTones, 0);
-  ASSERT_EQ(chat()->messages.size(), 1);
-  const QString id = chat()->messages[0].id();
+  ASSERT_EQ(chat()->messages().size(), 1);
+  const QString id = chat()->messages()[0].id();
   EXPECT_EQ(state().unsentTexts(*account_).size(), 1);
 
   relayAnswers(200);
@@ -194,7 +194,7 @@ TEST_F(UnsentTest, ABroadcastKilledMidSendShowsFailedAndItsRetryDoublesNothing) 
       const models::Message copy(models::Message::Fields{
           .id = id, .out = true, .at = models::timeFromMilliseconds(clock_.nowMs()), .text = "to all",
           .notice = broadcast.id});
-      chat()->messages.append(copy);
+      chat()->messages().append(copy);
       await(state().persist(account_, chat(), copy));
     }
     const models::MultiSend job = account_->multiSends.front();

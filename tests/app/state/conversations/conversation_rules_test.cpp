@@ -53,7 +53,7 @@ TEST(EarlyMarks, APeerCannotGrowThemWithoutBound) {
   EXPECT_EQ(recalls.size(), maxEarlyEntries);
 
   models::Conversation thread = conversation();
-  thread.messages.append(Message({.id = "present"}));
+  thread.messages().append(Message({.id = "present"}));
   thread.applyReaction("present", "OK", "peer", {.on = true, .ts = 1, .op = "a"});
   for (int i = 0; i <= maxEarlyEntries; ++i) {
     thread.applyReaction(QString::number(i), "OK", "peer", {.on = true, .ts = 1, .op = "a"});
@@ -134,9 +134,9 @@ TEST(BurnRules, WhenABurningMessageEnds) {
 
 TEST(BurnRules, OneReceiptCarriesAtMostFiveHundredIdsInThreadOrder) {
   models::Conversation thread = conversation();
-  thread.messages.append(Message({.id = "alive", .burnTtl = 10}));
+  thread.messages().append(Message({.id = "alive", .burnTtl = 10}));
   for (int i = 0; i < 600; ++i) {
-    thread.messages.append(Message({.id = QString::number(i), .burnTtl = 10})
+    thread.messages().append(Message({.id = QString::number(i), .burnTtl = 10})
                                .toBurned(models::BurnEnd::viewed, /*receiptPending=*/i != 3));
   }
   const QList<QString> ids = pendingBurnReceipts(thread);

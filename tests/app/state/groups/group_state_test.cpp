@@ -52,7 +52,7 @@ class GroupStateTest : public AppStateTest {
   void receive(const Message& message) { await(state().groupState().receiveGroupMessage(account_, group_, message)); }
 
   const Message* find(const QString& id) const {
-    for (const Message& message : group_->messages) {
+    for (const Message& message : group_->messages()) {
       if (message.id() == id) return &message;
     }
     return nullptr;
@@ -130,7 +130,7 @@ TEST_F(GroupStateTest, AMessageIsStoredOnceAndABlockedMembersOneIsNeitherCounted
 
   receive(from(kBob, 1));
   receive(from(kBob, 1));
-  EXPECT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages().size(), 1);
   EXPECT_EQ(group_->unread, 1);
   EXPECT_EQ(account_->groups.first(), group_) << "a new message moves the group to the front";
   ASSERT_EQ(sound_.incomings.size(), 1u);
@@ -149,11 +149,11 @@ TEST_F(GroupStateTest, AMessageIsStoredOnceAndABlockedMembersOneIsNeitherCounted
 TEST_F(GroupStateTest, AMessageThatCouldNotBeLoggedIsTakenBackAndComesAgain) {
   files_.failWrite(1);
   EXPECT_THROW(receive(from(kBob, 1)), PersistException);
-  EXPECT_TRUE(group_->messages.isEmpty());
+  EXPECT_TRUE(group_->messages().isEmpty());
   EXPECT_EQ(group_->unread, 0);
 
   receive(from(kBob, 1));
-  EXPECT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages().size(), 1);
 }
 
 TEST_F(GroupStateTest, AnEarlyRecallHidesTheMessageOnlyWhenItsSenderSendsIt) {
@@ -206,11 +206,11 @@ TEST_F(GroupStateTest, NudgesAreNotedOnceAndThoseOfBlockedMembersNotAtAll) {
   state().block(account_, kCarol, "Carol");
   await(state().groupState().receiveGroupNudge(account_, group_, kCarol, kOwn, idOf(3)));
 
-  ASSERT_EQ(group_->messages.size(), 2);
-  EXPECT_EQ(group_->messages[0].id(), "nudge-" + idOf(1));
-  EXPECT_EQ(group_->messages[0].text(), t("{p0}拍了拍我", {{"p0", "Bob"}}));
-  EXPECT_TRUE(group_->messages[0].system());
-  EXPECT_EQ(group_->messages[1].text(), t("{p0}拍了拍{p1}", {{"p0", "Bob"}, {"p1", "Carol"}}));
+  ASSERT_EQ(group_->messages().size(), 2);
+  EXPECT_EQ(group_->messages()[0].id(), "nudge-" + idOf(1));
+  EXPECT_EQ(group_->messages()[0].text(), t("{p0}拍了拍我", {{"p0", "Bob"}}));
+  EXPECT_TRUE(group_->messages()[0].system());
+  EXPECT_EQ(group_->messages()[1].text(), t("{p0}拍了拍{p1}", {{"p0", "Bob"}, {"p1", "Carol"}}));
   EXPECT_EQ(group_->unread, 0) << "notes are not unread";
 }
 
@@ -219,7 +219,7 @@ TEST_F(GroupStateTest, CommandsThatCannotGoOutLeaveNoTrace) {
   state().clearLastError();
   await(state().groupState().sendGroupText(account_, group_, "hello", {.mentions = {kBob}}));
   EXPECT_EQ(state().lastError(), t("账号还没有连上中继"));
-  EXPECT_TRUE(group_->messages.isEmpty());
+  EXPECT_TRUE(group_->messages().isEmpty());
 
   receive(from(kBob, 1));
   group_->members[0].admin = false;
@@ -237,7 +237,7 @@ TEST_F(GroupStateTest, CommandsThatCannotGoOutLeaveNoTrace) {
   group_->status = GroupStatus::left;
   await(state().groupState().nudgeGroupMember(account_, group_, kBob));
   EXPECT_EQ(state().lastError(), std::nullopt);
-  EXPECT_EQ(group_->messages.size(), 1);
+  EXPECT_EQ(group_->messages().size(), 1);
   EXPECT_TRUE(http_.requests.empty());
 }
 
@@ -247,7 +247,7 @@ TEST_F(GroupStateTest, ClearingLeavesAnEmptyGroupThatStillWorks) {
   group_->applyPin(idOf(1), {.on = true, .ts = 1, .op = idOf(3), .by = kOwn});
   group_->pinsEarly.insertOrAssign(idOf(9), {.on = true, .ts = 1, .op = idOf(4), .by = kOwn});
   await(state().groupState().clearGroupMessages(account_, group_));
-  EXPECT_TRUE(group_->messages.isEmpty());
+  EXPECT_TRUE(group_->messages().isEmpty());
   EXPECT_TRUE(group_->pins.isEmpty());
   EXPECT_TRUE(group_->pinsEarly.isEmpty());
   EXPECT_EQ(group_->unread, 0);

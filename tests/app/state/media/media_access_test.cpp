@@ -146,12 +146,12 @@ TEST_F(MediaAccessTest, ACachedBlobGoesOnlyWithItsLastMessage) {
   const auto withImage = [&](int n) {
     return models::Message(models::Message::Fields{.id = idOf(n), .media = image});
   };
-  chat()->messages = {withImage(1), withImage(2)};
+  chat()->messages() = {withImage(1), withImage(2)};
   run(state().deleteCachedBlobAt(account_, image.url));
   EXPECT_TRUE(QFile::exists(cachePath(image))) << "two messages still name it";
 
   models::Message recalled(models::Message::Fields{.id = idOf(1), .media = image, .recalled = true});
-  chat()->messages = {recalled};
+  chat()->messages() = {recalled};
   run(state().deleteCachedBlob(account_, image));
   EXPECT_FALSE(QFile::exists(cachePath(image)));
 }

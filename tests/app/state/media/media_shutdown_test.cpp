@@ -143,7 +143,7 @@ TEST_F(OutboxShutdownTest, AnUploadUnderWayIsAbortedAndItsEntryKeptForTheNextSta
   shutDown(state());
   EXPECT_TRUE(anyAborted(blobs_, "PUT"));
   EXPECT_EQ(media::BackgroundTransfers::instance().running(), 0);
-  EXPECT_TRUE(chat()->messages.isEmpty()) << "nothing was sent";
+  EXPECT_TRUE(chat()->messages().isEmpty()) << "nothing was sent";
   for (const media::OutboxItem& item : items()) EXPECT_NE(item.state, media::OutboxState::uploading) << item.name.toStdString();
   const auto requestsBefore = blobs_.requests.size();
   state().outbox().retry(items()[0].id);

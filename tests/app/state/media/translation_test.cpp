@@ -74,9 +74,9 @@ class TranslationTest : public MediaTest {
   ~TranslationTest() override { setCurrentLang(Lang::hans); }
 
   models::Message add(models::Message::Fields fields) {
-    if (fields.id.isEmpty()) fields.id = idOf(static_cast<int>(chat()->messages.size()) + 1);
+    if (fields.id.isEmpty()) fields.id = idOf(static_cast<int>(chat()->messages().size()) + 1);
     models::Message message(std::move(fields));
-    chat()->messages.append(message);
+    chat()->messages().append(message);
     return message;
   }
   models::Message voice(const QString& transcript = {}) {
@@ -84,7 +84,7 @@ class TranslationTest : public MediaTest {
                 .stt = transcript});
   }
   models::Message now(const QString& id) {
-    for (const models::Message& message : chat()->messages)
+    for (const models::Message& message : chat()->messages())
       if (message.id() == id) return message;
     return {};
   }
@@ -158,7 +158,7 @@ TEST_F(TranslationTest, AMessageEditedWhileItsTranslationRanKeepsItsNewTextOnly)
   TaskOutcome<void> translating(state().translate(account_, chat(), message, message.text()));
   models::Message::Fields edited = message.fields();
   edited.text = QStringLiteral("goodbye");
-  chat()->messages.last() = models::Message(edited);
+  chat()->messages().last() = models::Message(edited);
   runUntil([&] { return translating.done(); });
   translating.take();
   EXPECT_EQ(now(message.id()).text(), "goodbye");

@@ -73,7 +73,7 @@ TEST_F(BackupsTest, AChatWithNothingToTakeIsLeftAsItIs) {
   const QByteArray keyBefore = chat->hk->view().toByteArray();
 
   EXPECT_EQ(await(state().backupChats(source, target, {chat})), 0);
-  EXPECT_EQ(chat->messages.size(), 5);
+  EXPECT_EQ(chat->messages().size(), 5);
   EXPECT_EQ(chat->hk->view().toByteArray(), keyBefore) << "the chat's log was not rewritten";
   ASSERT_EQ(target->backups.size(), 1u);
   EXPECT_TRUE(target->backups.front().threads.isEmpty());
@@ -84,10 +84,10 @@ TEST_F(BackupsTest, ALaterRunAddsOnlyWhatArrivedAndRefreshesTheNames) {
   chat->peer->username = QStringLiteral("fi");
   add(source, chat, {.text = "a"});
   add(source, chat, {.text = "b"});
-  chat->pins.insertOrAssign(chat->messages.first().id(),
+  chat->pins.insertOrAssign(chat->messages().first().id(),
                             models::PinMark{.on = true, .ts = 1, .op = "x", .by = "S-f1"});
   EXPECT_EQ(await(state().backupChats(source, target, {chat})), 2);
-  EXPECT_TRUE(chat->messages.isEmpty());
+  EXPECT_TRUE(chat->messages().isEmpty());
   EXPECT_TRUE(chat->pins.isEmpty());
   const QString backupId = target->backups.front().id;
   EXPECT_EQ(target->backups.front().threads.first().name, "fi");
@@ -108,7 +108,7 @@ TEST_F(BackupsTest, ALaterRunAddsOnlyWhatArrivedAndRefreshesTheNames) {
   restart();
   const AccountPtr loaded = state().masters().first()->subs[1];
   EXPECT_EQ(textsOf(await(state().backupMessages(loaded, backupId, "S-f1"))), (QStringList{"a", "b", "c"}));
-  EXPECT_TRUE(state().masters().first()->subs[0]->conversations.first()->messages.isEmpty());
+  EXPECT_TRUE(state().masters().first()->subs[0]->conversations.first()->messages().isEmpty());
 }
 
 TEST_F(BackupsTest, ChatsAreNamedByFriendOrGroup) {

@@ -20,7 +20,7 @@ class GroupReceiveTest : public GroupEngineTest {
   nlohmann::json textItem(std::int64_t seq, const QString& text) { return appItem(seq, encryptBy(b, textInner(b, text))); }
   QStringList texts() const {
     QStringList out;
-    for (const auto& message : group->messages) out.append(message.text());
+    for (const auto& message : group->messages()) out.append(message.text());
     return out;
   }
   nlohmann::json readyFrame(std::optional<std::int64_t> oldest, std::int64_t epoch) const {
@@ -123,11 +123,11 @@ TEST_F(GroupReceiveTest, EachOutcomeMovesTheSeqOrEndsTheGroupAsTheTableSays) {
   group->joinEpoch = group->epoch;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    const qsizetype before = group->messages.size();
+    const qsizetype before = group->messages().size();
     const std::int64_t seq = group->seq + 1;
     deliver(test.item(seq));
     EXPECT_EQ(group->seq, seq);
-    EXPECT_EQ(group->messages.size(), before + (test.stored ? 1 : 0));
+    EXPECT_EQ(group->messages().size(), before + (test.stored ? 1 : 0));
     EXPECT_EQ(group->status, test.status);
     EXPECT_EQ(state.rows.value(group->gid).status, test.status);
   }
@@ -168,7 +168,7 @@ TEST_F(GroupReceiveTest, AFailedSaveOfAMessageLeavesBlobAndSeqForTheNextDelivery
   deliver(item);
   EXPECT_EQ(group->seq, 0);
   EXPECT_EQ(group->mls, blob);
-  EXPECT_TRUE(group->messages.isEmpty());
+  EXPECT_TRUE(group->messages().isEmpty());
   deliver(item);
   EXPECT_EQ(texts(), QStringList{"kept"});
   EXPECT_EQ(group->seq, 1);
@@ -239,7 +239,7 @@ TEST_F(GroupReceiveTest, ApplicationMessagesAreCheckedAgainstTheMlsSenderAndTheG
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const auto before = state.groupEvents.value(group->gid).size();
-    const qsizetype messages = group->messages.size();
+    const qsizetype messages = group->messages().size();
     deliver(appItem(group->seq + 1, encryptBy(b, test.inner)));
     const auto& events = state.groupEvents.value(group->gid);
     if (test.event.isEmpty()) {
@@ -249,7 +249,7 @@ TEST_F(GroupReceiveTest, ApplicationMessagesAreCheckedAgainstTheMlsSenderAndTheG
       EXPECT_EQ(events.last().kind, test.event);
       EXPECT_EQ(events.last().sender, b.keys.sid);
     }
-    EXPECT_EQ(group->messages.size(), messages);
+    EXPECT_EQ(group->messages().size(), messages);
   }
 
   // Mentions keep only members, in their order; a name sent along is learnt.
@@ -257,9 +257,9 @@ TEST_F(GroupReceiveTest, ApplicationMessagesAreCheckedAgainstTheMlsSenderAndTheG
       {.inner = encodeText({.header = withHeader(b, gid), .text = "hi", .mentions = {c.keys.sid, "outsider", a.keys.sid}}),
        .sender_name = "  Bob  "});
   deliver(appItem(group->seq + 1, encryptBy(b, mentioning)));
-  ASSERT_EQ(group->messages.size(), 1);
-  EXPECT_EQ(group->messages.last().mentions(), (QList<QString>{c.keys.sid, a.keys.sid}));
-  EXPECT_EQ(group->messages.last().from(), b.keys.sid);
+  ASSERT_EQ(group->messages().size(), 1);
+  EXPECT_EQ(group->messages().last().mentions(), (QList<QString>{c.keys.sid, a.keys.sid}));
+  EXPECT_EQ(group->messages().last().from(), b.keys.sid);
   EXPECT_EQ(*group->names.find(b.keys.sid), "Bob");
 
   // The same pin counts once its sender is an admin of the message's epoch.

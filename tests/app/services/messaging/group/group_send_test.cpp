@@ -215,12 +215,12 @@ TEST_F(GroupSendTest, CloseWaitsForTheWorkUnderWayAndTakesNoMoreAfterIt) {
     ran = true;
     co_return;
   });
-  const qsizetype held = group->messages.size();
+  const qsizetype held = group->messages().size();
   engine->handleFrame(account->master().id, appItem(group->seq + 1, encryptBy(b, textInner(b, "too late"))));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   runUntil([&] { return engine->idle(); });
   EXPECT_FALSE(ran);
-  EXPECT_EQ(group->messages.size(), held);
+  EXPECT_EQ(group->messages().size(), held);
 }
 
 }  // namespace

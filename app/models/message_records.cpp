@@ -1,0 +1,95 @@
+#include "models/message_records.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "models/json_error.h"
+#include "models/message_json.h"
+
+namespace velaro::app::models {
+namespace {
+
+// Keys that a record holds only when it is a notice or burns. A quote inside a
+// JSON string is always escaped, so a key's name with its quotes is found only
+// where it is a key (or a whole string value, which costs a needless read).
+constexpr std::array<std::string_view, 3> keyMessageKeys{"\"notice\"", "\"burnTtl\"", "\"receiptPending\""};
+
+bool isKey(const Message& message) { return message.isNotice() || message.burnTtl() > 0 || message.receiptPending(); }
+
+// The standard library's search, as start-up scans every record: Qt's takes
+// several times as long for needles this short.
+bool mayBeKey(QByteArrayView record) {
+  const std::string_view text(record.data(), record.size());
+  return std::ranges::any_of(keyMessageKeys, [&](std::string_view key) { return text.find(key) != text.npos; });
+}
+
+std::optional<Message> readRecord(QByteArrayView record, const RecordFault& fault) {
+  try {
+    return messageFromRecord(record);
+  } catch (...) {
+    if (fault) fault(std::current_exception());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void MessageRecords::reserveFor(qsizetype logBytes) {
+  // A line is the base64 of more than its record's text, and longer than 64 bytes.
+  text_.reserve(logBytes / 4 * 3);
+  ends_.reserve(logBytes / 64);
+}
+
+void MessageRecords::append(QByteArrayView record) {
+  text_.append(record);
+  ends_.append(text_.size());
+}
+
+void MessageRecords::squeeze() {
+  text_.squeeze();
+  ends_.squeeze();
+}
+
+QByteArrayView MessageRecords::at(qsizetype index) const {
+  const qsizetype start = index == 0 ? 0 : ends_[index - 1];
+  return QByteArrayView(text_).sliced(start, ends_[index] - start);
+}
+
+Message messageFromRecord(QByteArrayView record) {
+  const std::optional<Json> json = parseJson(record);
+  if (!json) throw JsonError(JsonError::Kind::format, "not UTF-8 JSON");
+  if (!json->is_object()) throw JsonError(JsonError::Kind::type, "not a JSON object");
+  return messageFromJson(*json);
+}
+
+QList<Message> messagesFromRecords(const MessageRecords& records, const RecordFault& fault) {
+  QList<Message> messages;
+  // Messages are large; growing the list one by one would leave up to half of it unused.
+  messages.reserve(records.size());
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    if (std::optional<Message> message = readRecord(records.at(i), fault)) messages.append(std::move(*message));
+  }
+  return messages;
+}
+
+QList<Message> keyMessagesFromRecords(const MessageRecords& records) {
+  // From the end: the records up to the last one that reads and is not a
+  // notice are all kept; before it, only those that may be key messages.
+  QList<Message> reversed;
+  bool privateSeen = false;
+  for (qsizetype i = records.size() - 1; i >= 0; --i) {
+    const QByteArrayView record = records.at(i);
+    const bool mayBe = mayBeKey(record);
+    if (privateSeen && !mayBe) continue;
+    // A record that does not read is reported when the thread reads them all.
+    std::optional<Message> message = readRecord(record, {});
+    if (!message || (privateSeen && !isKey(*message))) continue;
+    privateSeen = privateSeen || !message->isNotice();
+    reversed.append(std::move(*message));
+  }
+  return QList<Message>(reversed.rbegin(), reversed.rend());
+}
+
+}  // namespace velaro::app::models
