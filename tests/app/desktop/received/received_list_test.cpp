@@ -71,14 +71,14 @@ class ReceivedList : public ReceivedSharesTest {
 
 TEST_F(ReceivedList, LinkRowsShowTheAddressThePageNameAndWhereTheyCameFrom) {
   using models::Message;
-  chat()->messages = {
+  chat()->messages() = {
       linkMessage("plain", 10, "https://www.example.org/a"),
       linkMessage("named", 20, "https://x.example"),
       changed(linkMessage("broadcast", 30, "https://y.example/b "), [](Message::Fields& f) { f.notice = "n1"; }),
       changed(linkMessage("mine", 40, "https://z.example"), [](Message::Fields& f) { f.out = true; }),
       linkMessage("words", 50, "https://z.example and more"),
   };
-  group()->messages = {changed(linkMessage("grouped", 25, "https://w.example/"), [this](Message::Fields& f) {
+  group()->messages() = {changed(linkMessage("grouped", 25, "https://w.example/"), [this](Message::Fields& f) {
     f.from = amy_->sid;
   })};
   state().notifyListeners();
@@ -96,7 +96,7 @@ TEST_F(ReceivedList, LinkRowsShowTheAddressThePageNameAndWhereTheyCameFrom) {
 }
 
 TEST_F(ReceivedList, NoteRowsShowTheTitleAndTheThumbnailAndTheNoteTheRightPaneShows) {
-  chat()->messages = {noteMessage("n1", 10, "周末计划.snote", "jpeg"), noteMessage("n2", 20, "清单", "")};
+  chat()->messages() = {noteMessage("n1", 10, "周末计划.snote", "jpeg"), noteMessage("n2", 20, "清单", "")};
   state().notifyListeners();
   const auto model = notesList();
   ASSERT_EQ(model->rows().size(), 2);
@@ -115,13 +115,13 @@ TEST_F(ReceivedList, NoteRowsShowTheTitleAndTheThumbnailAndTheNoteTheRightPaneSh
 }
 
 TEST_F(ReceivedList, RowsFollowTheStateInPlace) {
-  chat()->messages = {linkMessage("a", 10, "https://a.example")};
+  chat()->messages() = {linkMessage("a", 10, "https://a.example")};
   state().notifyListeners();
   const auto model = links();
   ModelSignals signalLines(*model);
   QSignalSpy emptiness(model.get(), &ReceivedListModel::rowsChanged);
 
-  chat()->messages.append(linkMessage("b", 20, "https://b.example"));
+  chat()->messages().append(linkMessage("b", 20, "https://b.example"));
   state().notifyListeners();
   EXPECT_EQ(signalLines.take(), (QStringList{"insert 0-0"})) << "the new link on top";
 
@@ -136,16 +136,16 @@ TEST_F(ReceivedList, RowsFollowTheStateInPlace) {
       {"burned", [](auto& f) { f.burned = models::BurnEnd::viewed; }},
   };
   for (const Case& test : gone) {
-    chat()->messages[1] = changed(chat()->messages[1], test.change);
+    chat()->messages()[1] = changed(chat()->messages()[1], test.change);
     state().notifyListeners();
     EXPECT_EQ(signalLines.take(), (QStringList{"remove 0-0"})) << test.what;
-    chat()->messages[1] = linkMessage("b", 20, "https://b.example");
+    chat()->messages()[1] = linkMessage("b", 20, "https://b.example");
     state().notifyListeners();
     EXPECT_EQ(signalLines.take(), (QStringList{"insert 0-0"})) << test.what;
   }
   EXPECT_EQ(emptiness.count(), 0) << "never empty on the way";
 
-  chat()->messages.clear();
+  chat()->messages().clear();
   state().notifyListeners();
   EXPECT_TRUE(model->empty());
   EXPECT_EQ(emptiness.count(), 1);
@@ -154,7 +154,7 @@ TEST_F(ReceivedList, RowsFollowTheStateInPlace) {
 }
 
 TEST_F(ReceivedList, ALinkOpensOnceAtATimeInEveryList) {
-  chat()->messages = {linkMessage("a", 10, "https://a.example/x ")};
+  chat()->messages() = {linkMessage("a", 10, "https://a.example/x ")};
   state().notifyListeners();
   const auto column = links();
   const auto page = links();
@@ -175,7 +175,7 @@ TEST_F(ReceivedList, ALinkOpensOnceAtATimeInEveryList) {
 
 TEST_F(ReceivedList, ALinkWithALoginOpensSignedForTheAccount) {
   const qint64 exp = clock_.nowSeconds() + 3600;
-  chat()->messages = {changed(linkMessage("auth", 10, "https://a.example/"), [exp](models::Message::Fields& f) {
+  chat()->messages() = {changed(linkMessage("auth", 10, "https://a.example/"), [exp](models::Message::Fields& f) {
     f.linkAuth = LinkAuthInfo{.token = QByteArray(32, 7), .exp = exp, .callback = {}, .ext = {}};
   })};
   state().notifyListeners();
@@ -189,7 +189,7 @@ TEST_F(ReceivedList, ALinkWithALoginOpensSignedForTheAccount) {
 }
 
 TEST_F(ReceivedList, ANoteOpensOnceAtATimeAndItsSpinnerEndsAlsoOnFailure) {
-  chat()->messages = {noteMessage("n1", 10, "计划.snote", "")};
+  chat()->messages() = {noteMessage("n1", 10, "计划.snote", "")};
   state().notifyListeners();
   const auto model = notesList();
   model->open(0);
@@ -206,7 +206,7 @@ TEST_F(ReceivedList, ANoteOpensOnceAtATimeAndItsSpinnerEndsAlsoOnFailure) {
 }
 
 TEST_F(ReceivedList, TheMenuAndTheLongPressForwardTheMessage) {
-  chat()->messages = {linkMessage("a", 10, "https://a.example"), linkMessage("b", 20, "https://b.example")};
+  chat()->messages() = {linkMessage("a", 10, "https://a.example"), linkMessage("b", 20, "https://b.example")};
   state().notifyListeners();
   const auto model = links();
   ASSERT_EQ(model->menuEntries().size(), 1);
@@ -220,7 +220,7 @@ TEST_F(ReceivedList, TheMenuAndTheLongPressForwardTheMessage) {
   ASSERT_EQ(sheet->options().size(), 1);
   EXPECT_EQ(sheet->options()[0].toMap()["label"], "转发");
   // A new link arrives while the sheet is up: the choice still names the pressed one.
-  chat()->messages.append(linkMessage("c", 30, "https://c.example"));
+  chat()->messages().append(linkMessage("c", 30, "https://c.example"));
   state().notifyListeners();
   sheet->choose("forward");
   ASSERT_TRUE(until([&] { return forwarded.size() == 2; }));

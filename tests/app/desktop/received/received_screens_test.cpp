@@ -20,14 +20,14 @@ class ReceivedScreens : public ReceivedSharesTest, protected HomeScreen {
 
   qint64 ago(qint64 ms) const { return clock_.nowMs() - ms; }
   void stage() {
-    chat()->messages = {
+    chat()->messages() = {
         linkMessage("l1", ago(3 * 86'400'000), "https://www.example.org/articles/2026/hiking-routes-in-autumn"),
         changed(linkMessage("l2", ago(3'600'000), "https://news.example.com/today"),
                 [](models::Message::Fields& f) { f.notice = QStringLiteral("n1"); }),
         noteMessage("n1", ago(2 * 86'400'000), QStringLiteral("周末计划.snote"), imageOf(120, 90, "JPG")),
         noteMessage("n2", ago(600'000), QStringLiteral("露营装备清单.snote"), QByteArray()),
     };
-    group()->messages = {
+    group()->messages() = {
         changed(linkMessage("l3", ago(300'000), "https://maps.example.net/route?id=42"),
                 [this](models::Message::Fields& f) { f.from = amy_->sid; }),
         changed(noteMessage("n3", ago(120'000), QStringLiteral("路线笔记.snote"), imageOf(90, 120, "JPG")),
@@ -60,8 +60,8 @@ class ReceivedScreens : public ReceivedSharesTest, protected HomeScreen {
     return item;
   }
   void clearAll() {
-    chat()->messages.clear();
-    group()->messages.clear();
+    chat()->messages().clear();
+    group()->messages().clear();
     state().notifyListeners();
     QCoreApplication::processEvents();
   }
