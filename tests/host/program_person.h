@@ -131,8 +131,13 @@ inline QString onboard(Person& person, const QString& name, const QString& homeO
 inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   inviter.openContacts();
   inviter.tap(QStringLiteral("contacts-add-friend"));
-  inviter.tap(QStringLiteral("my-qr-copy"));
-  if (inviter.treeOnceShown(QStringLiteral("snack-text"), QStringLiteral("已复制")).isEmpty()) return {};
+  // On a loaded machine the first tap can land while the pane still slides
+  // in, or the short snack can go before the reader sees it: one more try.
+  const auto copied = [&] {
+    inviter.tap(QStringLiteral("my-qr-copy"));
+    return !inviter.treeOnceShown(QStringLiteral("snack-text"), QStringLiteral("已复制")).isEmpty();
+  };
+  if (!copied() && !copied()) return {};
   invitee.openContacts();
   invitee.tap(invitee.mobile ? QStringLiteral("mobile-add-friend") : QStringLiteral("contacts-add-friend"));
   invitee.tap(QStringLiteral("add-friend-paste"));
