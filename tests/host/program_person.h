@@ -131,8 +131,8 @@ inline QString onboard(Person& person, const QString& name, const QString& homeO
 inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   inviter.openContacts();
   inviter.tap(QStringLiteral("contacts-add-friend"));
-  // On a loaded machine the first tap can land while the pane still slides
-  // in, or the short snack can go before the reader sees it: one more try.
+  // On a loaded machine a first tap can land while the page still slides in,
+  // or the short snack can go before the reader sees it: one more try each.
   const auto copied = [&] {
     inviter.tap(QStringLiteral("my-qr-copy"));
     return !inviter.treeOnceShown(QStringLiteral("snack-text"), QStringLiteral("已复制")).isEmpty();
@@ -140,7 +140,11 @@ inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   if (!copied() && !copied()) return {};
   invitee.openContacts();
   invitee.tap(invitee.mobile ? QStringLiteral("mobile-add-friend") : QStringLiteral("contacts-add-friend"));
-  invitee.tap(QStringLiteral("add-friend-paste"));
+  const auto pasted = [&] {
+    invitee.tap(QStringLiteral("add-friend-paste"));
+    return !invitee.treeOnceShown(QStringLiteral("add-friend-send")).isEmpty();
+  };
+  if (!pasted() && !pasted()) return {};
   invitee.tap(QStringLiteral("add-friend-send"));
   inviter.openContacts();
   inviter.tap(kContactRow, QStringLiteral("新的联系人请求"));
