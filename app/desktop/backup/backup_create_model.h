@@ -24,8 +24,8 @@ class BackupCreateModel : public QObject {
   Q_PROPERTY(bool running READ running NOTIFY changed)
   Q_PROPERTY(bool canRun READ canRun NOTIFY changed)
   Q_PROPERTY(QString runLabel READ runLabel NOTIFY changed)
-  Q_PROPERTY(QObject* targets READ targets CONSTANT)
-  Q_PROPERTY(QObject* chats READ chats CONSTANT)
+  Q_PROPERTY(BackupRowListModel* targets READ targets CONSTANT)
+  Q_PROPERTY(BackupRowListModel* chats READ chats CONSTANT)
 
  public:
   BackupCreateModel(BackupPageServices services, AccountPtr source, QObject* parent = nullptr);
@@ -36,8 +36,8 @@ class BackupCreateModel : public QObject {
   bool running() const { return running_; }
   bool canRun() const;
   QString runLabel() const;
-  QObject* targets() { return &targets_; }
-  QObject* chats() { return &chats_; }
+  BackupRowListModel* targets() { return &targets_; }
+  BackupRowListModel* chats() { return &chats_; }
   // The chosen chats in the order they were chosen.
   const QList<ThreadPtr>& selected() const { return selected_; }
 

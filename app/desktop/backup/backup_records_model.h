@@ -15,13 +15,13 @@ namespace velaro::app {
 class BackupRecordsModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
-  Q_PROPERTY(QObject* rows READ rows CONSTANT)
+  Q_PROPERTY(BackupRowListModel* rows READ rows CONSTANT)
 
  public:
   BackupRecordsModel(BackupPageServices services, AccountPtr account, QObject* parent = nullptr);
 
   bool empty() const { return rows_.rows().isEmpty(); }
-  QObject* rows() { return &rows_; }
+  BackupRowListModel* rows() { return &rows_; }
 
   // A chat's row: its page in the pane.
   Q_INVOKABLE void openThread(const QString& backupId, const QString& peer);

@@ -55,7 +55,7 @@ class BackupThreadModel : public QObject {
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
   // Loaded, and the search keeps nothing: "没有找到" shows.
   Q_PROPERTY(bool nothingFound READ nothingFound NOTIFY changed)
-  Q_PROPERTY(QObject* messages READ messages CONSTANT)
+  Q_PROPERTY(BackupMessageListModel* messages READ messages CONSTANT)
 
  public:
   BackupThreadModel(BackupPageServices services, AccountPtr account, QString backupId,
@@ -67,7 +67,7 @@ class BackupThreadModel : public QObject {
   QString search() const { return search_; }
   void setSearch(const QString& search);
   bool nothingFound() const { return loaded_ && messages_.rows().isEmpty(); }
-  QObject* messages() { return &messages_; }
+  BackupMessageListModel* messages() { return &messages_; }
   const BackupMessageListModel& messageList() const { return messages_; }
 
   // The header's delete button: asks first, then back to the records.
