@@ -85,6 +85,16 @@ struct Person {
     ASSERT_FALSE(node.isEmpty()) << object.toStdString() << " " << text.toStdString() << "\n" << seen.toStdString();
     EXPECT_EQ(velaro::testing::tapNode(app, node), "");
   }
+  // Taps the element until the answer (an element as for treeOnceShown)
+  // shows, twice at most: on a loaded machine a first tap can land while its
+  // page still slides in, or a short snack go before the reader sees it.
+  bool tapUntilShown(const QString& object, const QString& answer, const QString& text = {}) {
+    for (int tries = 0; tries < 2; ++tries) {
+      tap(object);
+      if (!treeOnceShown(answer, text).isEmpty()) return true;
+    }
+    return false;
+  }
   void openContacts() { tap(mobile ? kMobileContacts : kRailContacts); }
   // The contacts' row of the friend once it shows.
   QJsonObject contactOnceShown(const QString& friendName) {
@@ -131,20 +141,12 @@ inline QString onboard(Person& person, const QString& name, const QString& homeO
 inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   inviter.openContacts();
   inviter.tap(QStringLiteral("contacts-add-friend"));
-  // On a loaded machine a first tap can land while the page still slides in,
-  // or the short snack can go before the reader sees it: one more try each.
-  const auto copied = [&] {
-    inviter.tap(QStringLiteral("my-qr-copy"));
-    return !inviter.treeOnceShown(QStringLiteral("snack-text"), QStringLiteral("已复制")).isEmpty();
-  };
-  if (!copied() && !copied()) return {};
+  if (!inviter.tapUntilShown(QStringLiteral("my-qr-copy"), QStringLiteral("snack-text"), QStringLiteral("已复制"))) {
+    return {};
+  }
   invitee.openContacts();
   invitee.tap(invitee.mobile ? QStringLiteral("mobile-add-friend") : QStringLiteral("contacts-add-friend"));
-  const auto pasted = [&] {
-    invitee.tap(QStringLiteral("add-friend-paste"));
-    return !invitee.treeOnceShown(QStringLiteral("add-friend-send")).isEmpty();
-  };
-  if (!pasted() && !pasted()) return {};
+  if (!invitee.tapUntilShown(QStringLiteral("add-friend-paste"), QStringLiteral("add-friend-send"))) return {};
   invitee.tap(QStringLiteral("add-friend-send"));
   inviter.openContacts();
   inviter.tap(kContactRow, QStringLiteral("新的联系人请求"));
