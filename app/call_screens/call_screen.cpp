@@ -29,7 +29,7 @@ QString callScreenFailure(const QString& key, const std::exception_ptr& failure)
 }  // namespace
 
 CallScreen::CallScreen(CallScreenServices services, FriendPtr contact, CallStart start, QObject* parent)
-    : QObject(parent), services_(services), contact_(std::move(contact)) {
+    : CallPage(services.clock, services.mediaDevices, parent), services_(services), contact_(std::move(contact)) {
   listener_ = services_.calls.addListener([this] { onChanged(); });
   AppState& state = services_.state;
   deviceSync_.emplace(services_.calls, services_.device,
@@ -124,7 +124,7 @@ void CallScreen::rebuild() {
   view_.showLocal = call && call->cameraOn && ready;
   view_.canMinimize = canMinimizeCall(call);
   view_.canAdd = canAddToCall(call, services_.state.groupCalls() != nullptr);
-  if (speakerButton_) speakerButton_->setSpeaker(speaker());
+  syncSpeakerButton();
   emit changed();
 }
 
@@ -219,17 +219,6 @@ QCoro::Task<void> CallScreen::switchSpeaker(bool on) {
              QStringLiteral("操作失败：{p0}"));
 }
 
-CallSpeakerModel* CallScreen::speakerButton() {
-  if (speakerButton_) return speakerButton_.get();
-  router_ = std::make_unique<PlatformAudioRouter>(services_.mediaDevices);
-  QPointer<CallScreen> self(this);
-  speakerButton_ = std::make_unique<CallSpeakerModel>(*router_, services_.clock, [self](bool on) {
-    return self ? self->switchSpeaker(on) : callScreenStep([] {});
-  });
-  speakerButton_->setSpeaker(speaker());
-  return speakerButton_.get();
-}
-
 void CallScreen::minimize() {
   if (closing_) return;
   if (deviceSync_) deviceSync_->minimize();
@@ -280,10 +269,6 @@ bool CallScreen::back() {
   const std::optional<QString> refusal = callBackRefusal(services_.calls.call(), starting_);
   if (refusal) showSnack(services_.ui, *refusal);
   return !refusal;
-}
-
-void CallScreen::leave() {
-  if (back()) close();
 }
 
 void CallScreen::setAppActive(bool active) {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "call_screens/call_page.h"
 #include "call_screens/call_page_services.h"
-#include "call_screens/call_speaker_model.h"
 #include "call_screens/room_call_pages.h"
 #include "runtime/clock.h"
 #include "services/calls/call_device.h"
@@ -44,14 +44,9 @@ using CallScreenServices = CallPageServices<CallService>;
 // Places the outgoing call, e.g. CallService::startCall for the friend.
 using CallStart = std::function<QCoro::Task<void>()>;
 
-class CallScreen : public QObject {
+// Its phases: "outgoing", "ringing", "connecting", "active", "reconnecting", "ended".
+class CallScreen : public CallPage {
   Q_OBJECT
-  Q_PROPERTY(bool hasCall READ hasCall NOTIFY changed)
-  // "outgoing", "ringing", "connecting", "active", "reconnecting", "ended"
-  Q_PROPERTY(QString phase READ phase NOTIFY changed)
-  Q_PROPERTY(bool video READ video NOTIFY changed)
-  Q_PROPERTY(bool muted READ muted NOTIFY changed)
-  Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
   Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY changed)
   Q_PROPERTY(bool frontCamera READ frontCamera NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
@@ -63,9 +58,6 @@ class CallScreen : public QObject {
   Q_PROPERTY(bool canMinimize READ canMinimize NOTIFY changed)
   Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
   Q_PROPERTY(bool ringing READ ringing NOTIFY changed)
-  Q_PROPERTY(bool speaker READ speaker NOTIFY changed)
-  // Made when a view first asks for it.
-  Q_PROPERTY(CallSpeakerModel* speakerButton READ speakerButton CONSTANT)
 
  public:
   // With a start, the page places the call itself once the microphone may
@@ -76,11 +68,11 @@ class CallScreen : public QObject {
   const CallView& view() const { return view_; }
   bool closing() const { return closing_; }
 
-  bool hasCall() const { return view_.info.has_value(); }
-  QString phase() const;
-  bool video() const { return view_.info && view_.info->video; }
-  bool muted() const { return view_.info && view_.info->muted; }
-  bool cameraOn() const { return view_.info && view_.info->cameraOn; }
+  bool hasCall() const override { return view_.info.has_value(); }
+  QString phase() const override;
+  bool video() const override { return view_.info && view_.info->video; }
+  bool muted() const override { return view_.info && view_.info->muted; }
+  bool cameraOn() const override { return view_.info && view_.info->cameraOn; }
   bool cameraAvailable() const { return view_.info && view_.info->cameraAvailable; }
   bool frontCamera() const { return view_.info && view_.info->frontCamera; }
   QString name() const { return view_.name; }
@@ -92,42 +84,33 @@ class CallScreen : public QObject {
   bool canMinimize() const { return view_.canMinimize; }
   bool canAdd() const { return view_.canAdd; }
   bool ringing() const;
-  bool speaker() const { return view_.info && view_.info->speaker; }
-  CallSpeakerModel* speakerButton();
+  bool speaker() const override { return view_.info && view_.info->speaker; }
 
-  Q_INVOKABLE void accept();
-  Q_INVOKABLE void decline();
-  Q_INVOKABLE void hangup();
-  Q_INVOKABLE void setMuted(bool muted);
-  Q_INVOKABLE void setCamera(bool on);
-  Q_INVOKABLE void switchCamera();
-  Q_INVOKABLE void setSpeaker(bool on);
-  Q_INVOKABLE void minimize();
-  Q_INVOKABLE void addMembers();
-  // Whether the page may be left now; if not, says why.
-  Q_INVOKABLE bool back();
-  // The system back (Escape, the phone's back key): leaves the page when
-  // back() allows it.
-  Q_INVOKABLE void leave();
+  void accept() override;
+  void decline() override;
+  void hangup() override;
+  void setMuted(bool muted) override;
+  void setCamera(bool on) override;
+  void switchCamera() override;
+  void setSpeaker(bool on) override;
+  void minimize() override;
+  void addMembers() override;
+  // If the page may not be left now, says why.
+  bool back() override;
   // The view's video outputs; both set makes the renderers ready.
   Q_INVOKABLE void setVideoSinks(QVideoSink* peer, QVideoSink* own);
   // The window went to the background or came back: a video call's camera
   // pauses with it.
   void setAppActive(bool active);
 
- signals:
-  void changed();
-  // The page is to go; minimised, the call goes on.
-  void closeRequested(bool minimized);
-
  private:
   QCoro::Task<void> startCall(CallStart start);
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> action, QString failure);
   QCoro::Task<void> pickMembers();
-  QCoro::Task<void> switchSpeaker(bool on);
+  QCoro::Task<void> switchSpeaker(bool on) override;
   void onChanged();
   void rebuild();
-  void close(bool minimized = false);
+  void close(bool minimized = false) override;
   void syncVideo();
 
   CallScreenServices services_;
@@ -145,8 +128,6 @@ class CallScreen : public QObject {
   Timer firstChange_;
   Timer ticker_;
   Timer closeTimer_;
-  std::unique_ptr<PlatformAudioRouter> router_;
-  std::unique_ptr<CallSpeakerModel> speakerButton_;
 };
 
 }  // namespace velaro::app::calls

@@ -23,7 +23,7 @@ QCoro::Task<void> groupCallFailing(UiHost& ui, QPointer<QObject> page, QCoro::Ta
 }  // namespace
 
 GroupCallScreen::GroupCallScreen(GroupCallScreenServices services, GroupCallStart start, QObject* parent)
-    : QObject(parent), services_(services), tiles_(this) {
+    : CallPage(services.clock, services.mediaDevices, parent), services_(services), tiles_(this) {
   listener_ = services_.calls.addListener([this] { onChanged(); });
   info_ = services_.calls.call();
   starting_ = static_cast<bool>(start);
@@ -146,10 +146,7 @@ void GroupCallScreen::rebuild() {
     }
   }
   tiles_.setRows(std::move(rows));
-  if (speakerButton_) {
-    speakerButton_->setSpeaker(speaker());
-    speakerButton_->setEnabled(info_ && info_->phase == GroupCallPhase::active);
-  }
+  syncSpeakerButton();
   if (members_ && info_) {
     const AppState& state = services_.state;
     members_->update(*info_, groupCallRoster(*info_, [&state](const QString& sid) { return state.isLocalAccount(sid); }),
@@ -237,18 +234,12 @@ void GroupCallScreen::switchCamera() { services_.calls.switchCamera(); }
 
 void GroupCallScreen::setSpeaker(bool on) { services_.calls.setSpeaker(on); }
 
-CallSpeakerModel* GroupCallScreen::speakerButton() {
-  if (speakerButton_) return speakerButton_.get();
-  router_ = std::make_unique<PlatformAudioRouter>(services_.mediaDevices);
-  QPointer<GroupCallScreen> self(this);
-  speakerButton_ = std::make_unique<CallSpeakerModel>(*router_, services_.clock, [self](bool on) -> QCoro::Task<void> {
-    if (self) self->setSpeaker(on);
-    co_return;
-  });
-  speakerButton_->setSpeaker(speaker());
-  speakerButton_->setEnabled(info_ && info_->phase == GroupCallPhase::active);
-  return speakerButton_.get();
+QCoro::Task<void> GroupCallScreen::switchSpeaker(bool on) {
+  setSpeaker(on);
+  co_return;
 }
+
+bool GroupCallScreen::speakerUsable() const { return info_ && info_->phase == GroupCallPhase::active; }
 
 void GroupCallScreen::minimize() {
   if (closing_ || !info_ || (info_->phase != GroupCallPhase::joining && info_->phase != GroupCallPhase::active)) {
@@ -308,13 +299,7 @@ void GroupCallScreen::closeMembers() {
   emit membersChanged();
 }
 
-bool GroupCallScreen::back() const {
-  return !info_ || info_->phase == GroupCallPhase::ended || closing_;
-}
-
-void GroupCallScreen::leave() {
-  if (back()) close();
-}
+bool GroupCallScreen::back() { return !info_ || info_->phase == GroupCallPhase::ended || closing_; }
 
 }  // namespace velaro::app::calls
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "call_screens/call_page.h"
 #include "call_screens/call_page_services.h"
-#include "call_screens/call_speaker_model.h"
 #include "call_screens/group_call_members.h"
 #include "call_screens/group_call_tile_list_model.h"
 #include "call_screens/room_call_pages.h"
@@ -32,15 +32,10 @@ using GroupCallScreenServices = CallPageServices<GroupCallService>;
 // Starts or joins the call, e.g. GroupCallService::start for the group.
 using GroupCallStart = std::function<QCoro::Task<void>()>;
 
-class GroupCallScreen : public QObject {
+// Its phases: "ringing", "joining", "active", "ended"; its speaker button
+// reacts while the call is active.
+class GroupCallScreen : public CallPage {
   Q_OBJECT
-  Q_PROPERTY(bool hasCall READ hasCall NOTIFY changed)
-  // "ringing", "joining", "active", "ended"
-  Q_PROPERTY(QString phase READ phase NOTIFY changed)
-  Q_PROPERTY(bool video READ video NOTIFY changed)
-  Q_PROPERTY(bool muted READ muted NOTIFY changed)
-  Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
-  Q_PROPERTY(bool speaker READ speaker NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString place READ place NOTIFY changed)
   Q_PROPERTY(QString inviterSid READ inviterSid NOTIFY changed)
@@ -54,8 +49,6 @@ class GroupCallScreen : public QObject {
   Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY changed)
   // The other person's name in a call of two.
   Q_PROPERTY(QString otherName READ otherName NOTIFY changed)
-  // Made when a view first asks for it; it reacts while the call is active.
-  Q_PROPERTY(CallSpeakerModel* speakerButton READ speakerButton CONSTANT)
   // The members sheet while it is open, else none.
   Q_PROPERTY(GroupCallMembers* members READ members NOTIFY membersChanged)
 
@@ -68,12 +61,12 @@ class GroupCallScreen : public QObject {
   const std::optional<GroupCallInfo>& info() const { return info_; }
   bool closing() const { return closing_; }
 
-  bool hasCall() const { return info_.has_value(); }
-  QString phase() const;
-  bool video() const { return info_ && info_->video; }
-  bool muted() const { return info_ && info_->muted; }
-  bool cameraOn() const { return info_ && info_->cameraOn; }
-  bool speaker() const { return info_ && info_->speaker; }
+  bool hasCall() const override { return info_.has_value(); }
+  QString phase() const override;
+  bool video() const override { return info_ && info_->video; }
+  bool muted() const override { return info_ && info_->muted; }
+  bool cameraOn() const override { return info_ && info_->cameraOn; }
+  bool speaker() const override { return info_ && info_->speaker; }
   QString title() const;
   QString place() const;
   QString inviterSid() const { return info_ && info_->inviter ? *info_->inviter : QString(); }
@@ -83,35 +76,27 @@ class GroupCallScreen : public QObject {
   bool twoUp() const { return video() && tiles_.rowCount() == 2; }
   bool fullScreen() const { return twoUp() && info_->phase == GroupCallPhase::active; }
   QString otherName() const { return twoUp() ? tiles_.rows().last().name : QString(); }
-  CallSpeakerModel* speakerButton();
   GroupCallMembers* members() const { return members_; }
 
-  Q_INVOKABLE void accept();
-  Q_INVOKABLE void decline();
-  Q_INVOKABLE void hangup();
-  Q_INVOKABLE void setMuted(bool muted);
-  Q_INVOKABLE void setCamera(bool on);
-  Q_INVOKABLE void switchCamera();
-  Q_INVOKABLE void setSpeaker(bool on);
-  Q_INVOKABLE void minimize();
-  Q_INVOKABLE void addMembers();
+  void accept() override;
+  void decline() override;
+  void hangup() override;
+  void setMuted(bool muted) override;
+  void setCamera(bool on) override;
+  void switchCamera() override;
+  void setSpeaker(bool on) override;
+  void minimize() override;
+  void addMembers() override;
   Q_INVOKABLE void openMembers();
   Q_INVOKABLE void closeMembers();
   Q_INVOKABLE void ringAgain(const QString& sid);
-  // Whether the page may be left now: only without a call, once it ended,
-  // or while it closes.
-  Q_INVOKABLE bool back() const;
-  // The system back (Escape, the phone's back key): leaves the page when
-  // back() allows it, else does nothing.
-  Q_INVOKABLE void leave();
+  // Only without a call, once it ended, or while it closes.
+  bool back() override;
   // A tile's video output (by the tile's key); none when the tile goes.
   Q_INVOKABLE void setTileSink(const QString& key, QVideoSink* sink);
 
  signals:
-  void changed();
   void membersChanged();
-  // The page is to go; minimised, the call goes on.
-  void closeRequested(bool minimized);
 
  private:
   QCoro::Task<void> begin(GroupCallStart start);
@@ -121,7 +106,9 @@ class GroupCallScreen : public QObject {
   void syncDevice();
   void syncVideo();
   void rebuild();
-  void close(bool minimized = false);
+  void close(bool minimized = false) override;
+  QCoro::Task<void> switchSpeaker(bool on) override;
+  bool speakerUsable() const override;
   QString nameOf(const std::optional<QString>& sid) const;
 
   GroupCallScreenServices services_;
@@ -139,8 +126,6 @@ class GroupCallScreen : public QObject {
   // What each tile's output shows: the seat's stream, or "own".
   QHash<QString, QString> shown_;
   Timer firstChange_;
-  std::unique_ptr<PlatformAudioRouter> router_;
-  std::unique_ptr<CallSpeakerModel> speakerButton_;
 };
 
 }  // namespace velaro::app::calls

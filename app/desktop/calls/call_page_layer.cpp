@@ -15,6 +15,15 @@ CallPageLayer::~CallPageLayer() {
   }
 }
 
+void CallPageLayer::show(calls::CallPage* page) {
+  minimized_ = false;
+  bubbleTicker_.cancel();
+  mark_.setOpen(state_, true);
+  page_ = page;
+  connect(page, &calls::CallPage::closeRequested, this, &CallPageLayer::pageClosed);
+  emit changed();
+}
+
 void CallPageLayer::pageClosed(bool minimized) {
   if (!page_) return;
   page_->deleteLater();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "call_screens/call_page.h"
 #include "runtime/clock.h"
 #include "services/calls/call_device.h"
 #include "services/calls/qt_media_devices.h"
@@ -17,6 +18,8 @@ namespace velaro::app {
 
 class CallPageLayer : public QObject {
   Q_OBJECT
+  // The open page, or none.
+  Q_PROPERTY(velaro::app::calls::CallPage* page READ page NOTIFY changed)
   Q_PROPERTY(bool minimized READ minimized NOTIFY changed)
   Q_PROPERTY(bool bubbleVideo READ bubbleVideo NOTIFY changed)
   // Read again every second while the bubble shows.
@@ -25,6 +28,7 @@ class CallPageLayer : public QObject {
  public:
   ~CallPageLayer() override;
 
+  calls::CallPage* page() const { return page_; }
   bool minimized() const { return minimized_; }
   virtual bool bubbleVideo() const = 0;
   virtual QString bubbleLabel() const = 0;
@@ -47,16 +51,7 @@ class CallPageLayer : public QObject {
   // No page of this kind is open or opening.
   bool canOpen() const { return !mark_.isOpen(state_); }
   // Shows the new page until it asks to close; the bubble goes.
-  template <typename Screen>
-  void show(Screen* page) {
-    minimized_ = false;
-    bubbleTicker_.cancel();
-    mark_.setOpen(state_, true);
-    page_ = page;
-    connect(page, &Screen::closeRequested, this, &CallPageLayer::pageClosed);
-    emit changed();
-  }
-  QObject* shown() const { return page_; }
+  void show(calls::CallPage* page);
   // After every change of the service's call.
   void callChanged();
 
@@ -77,7 +72,7 @@ class CallPageLayer : public QObject {
   void pageClosed(bool minimized);
 
   PageMark mark_;
-  QPointer<QObject> page_;
+  QPointer<calls::CallPage> page_;
   bool minimized_ = false;
   Timer opening_;
   Timer bubbleTicker_;

@@ -4,6 +4,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
+#include "call_screens/call_page.h"
 #include "call_screens/call_screen.h"
 #include "call_screens/call_speaker_model.h"
 #include "call_screens/group_call_members.h"
@@ -18,6 +19,13 @@
 // The call layers', the call pages' and the calls pane's view models as
 // types of the module (see view_model_types.h); QML never makes one.
 namespace velaro::app::call_view_types {
+
+struct AnyCall {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::calls::CallPage)
+  QML_NAMED_ELEMENT(CallPage)
+  QML_UNCREATABLE("a 1:1 or group call's page")
+};
 
 struct Call {
   Q_GADGET
@@ -57,7 +65,8 @@ struct GroupCallTiles {
 struct CallPages {
   Q_GADGET
   QML_FOREIGN(velaro::app::CallPageLayer)
-  QML_ANONYMOUS
+  QML_NAMED_ELEMENT(CallPageLayer)
+  QML_UNCREATABLE("the 1:1 or group call layer of the window")
 };
 
 struct DirectCallPages {

@@ -15,8 +15,6 @@ namespace velaro::app {
 
 class DesktopCallPages : public CallPageLayer, public CallLauncher {
   Q_OBJECT
-  // The open call page, or none.
-  Q_PROPERTY(velaro::app::calls::CallScreen* page READ screen NOTIFY changed)
 
  public:
   DesktopCallPages(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
@@ -25,7 +23,7 @@ class DesktopCallPages : public CallPageLayer, public CallLauncher {
 
   void open(calls::CallService& service, AccountPtr account, FriendPtr contact, bool video) override;
 
-  calls::CallScreen* screen() const { return static_cast<calls::CallScreen*>(shown()); }
+  calls::CallScreen* screen() const { return static_cast<calls::CallScreen*>(page()); }
   bool bubbleVideo() const override;
   QString bubbleLabel() const override;
 

@@ -16,8 +16,6 @@ namespace velaro::app {
 
 class DesktopGroupCallLayer : public CallPageLayer, public GroupCallLauncher, public calls::RoomCallPages {
   Q_OBJECT
-  // The open group call page, or none.
-  Q_PROPERTY(velaro::app::calls::GroupCallScreen* page READ screen NOTIFY changed)
 
  public:
   // Whom to invite into a running call: the window's picker.
@@ -36,7 +34,7 @@ class DesktopGroupCallLayer : public CallPageLayer, public GroupCallLauncher, pu
   QCoro::Task<std::optional<QStringList>> pick(QStringList candidates, QStringList joined, NameOf nameOf) override;
   void open(AccountPtr account, QList<FriendPtr> members, bool video, calls::RoomUpgrade upgrade) override;
 
-  calls::GroupCallScreen* screen() const { return static_cast<calls::GroupCallScreen*>(shown()); }
+  calls::GroupCallScreen* screen() const { return static_cast<calls::GroupCallScreen*>(page()); }
   bool bubbleVideo() const override;
   QString bubbleLabel() const override;
 
