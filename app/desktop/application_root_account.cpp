@@ -56,7 +56,9 @@ MoveOutFlow* ApplicationRoot::newMobileMoveOut(QObject* page) {
 
 MoveInModel* ApplicationRoot::newMobileMoveIn(QObject* page) {
   if (!state_ || !state_->master() || !page) return nullptr;
-  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, [] { mobilePages().clear(); }, state_->master()), page);
+  return handTo(new MoveInModel(*moves_, *ui_, clipboard_, [] { mobilePages().clear(); }, state_->master(),
+                                std::make_unique<QrScanSession>(qrScanner(), *clock_)),
+                page);
 }
 
 AccountPtr ApplicationRoot::identityAccount(const QString& uid) const {

@@ -91,6 +91,13 @@ struct MoveIn {
   QML_UNCREATABLE("made by the application root for the page")
 };
 
+struct MoveInScanner {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::QrScanSession)
+  QML_NAMED_ELEMENT(QrScanSession)
+  QML_UNCREATABLE("made by its page's model")
+};
+
 struct Welcome {
   Q_GADGET
   QML_FOREIGN(velaro::app::WelcomeModel)

@@ -6,13 +6,18 @@
 namespace velaro::app {
 
 MoveInModel::MoveInModel(AccountMoves& moves, UiHost& ui, Clipboard& clipboard, std::function<void()> leave,
-                         MasterPtr identity, QObject* parent)
+                         MasterPtr identity, std::unique_ptr<QrScanSession> scanner, QObject* parent)
     : QObject(parent),
       moves_(moves),
       ui_(ui),
       clipboard_(clipboard),
       leave_(std::move(leave)),
-      identity_(std::move(identity)) {}
+      identity_(std::move(identity)),
+      scanner_(scanner.release()) {
+  if (!scanner_) return;
+  scanner_->setParent(this);
+  connect(scanner_, &QrScanSession::detected, this, &MoveInModel::take);
+}
 
 void MoveInModel::setCode(const QString& code) {
   if (code == code_) return;
@@ -21,10 +26,14 @@ void MoveInModel::setCode(const QString& code) {
 }
 
 void MoveInModel::paste() {
-  if (busy_) return;
-  const QString text = clipboard_.text().trimmed();
-  if (text.isEmpty()) return;
-  setCode(text);
+  take(clipboard_.text());
+}
+
+void MoveInModel::take(const QString& text) {
+  const QString code = text.trimmed();
+  if (busy_ || code.isEmpty()) return;
+  if (scanner_) scanner_->close();
+  setCode(code);
   run();
 }
 

@@ -1,7 +1,6 @@
 #include "mobile/add_friend/add_friend_screen_model.h"
 
 #include <QPointer>
-#include <QVideoSink>
 
 #include "invites/contact_copy_code.h"
 #include "runtime/detached.h"
@@ -12,62 +11,34 @@ AddFriendScreenModel::AddFriendScreenModel(AddFriendServices services, QrCameraS
                                            QString initialLink, std::optional<QString> cardUsername,
                                            QObject* parent)
     : QObject(parent),
-      clock_(services.clock),
-      scanner_(scanner),
+      scan_(scanner, services.clock),
       invite_(services, std::move(account), initialLink, std::move(cardUsername), this) {
-  connect(&scanner_, &QrCameraScanner::detected, this, &AddFriendScreenModel::detect);
-  connect(&scanner_, &QrCameraScanner::failed, this, &AddFriendScreenModel::scannerBrokeOff);
+  connect(&scan_, &QrScanSession::changed, this, &AddFriendScreenModel::changed);
+  connect(&scan_, &QrScanSession::detected, this, &AddFriendScreenModel::detect);
   // A recognised invite stops the camera until the next rescan.
   connect(&invite_, &AddFriendPaneModel::changed, this, [this] {
-    if (invite_.resultShown() && cameraOn_) scanner_.stop();
+    if (invite_.resultShown() && scan_.cameraOn()) scan_.pause();
   });
   // After the contact copy's question the camera reads again, the same code too.
   connect(&invite_, &AddFriendPaneModel::contactCopyHandled, this, [this] {
     lastScanned_.clear();
-    if (cameraOn_ && !invite_.resultShown()) startScannerNextFrame();
+    if (!invite_.resultShown()) scan_.resume();
   });
   if (initialLink.isEmpty()) startDetached(openIfAuthorized(), QStringLiteral("add-friend camera"));
 }
 
-AddFriendScreenModel::~AddFriendScreenModel() {
-  scanner_.showPreview(nullptr);
-  if (cameraOn_) scanner_.stop();
-}
-
-void AddFriendScreenModel::showPreview(QObject* videoSink) { scanner_.showPreview(qobject_cast<QVideoSink*>(videoSink)); }
+void AddFriendScreenModel::showPreview(QObject* videoSink) { scan_.showPreview(videoSink); }
 
 QCoro::Task<void> AddFriendScreenModel::openIfAuthorized() {
   const QPointer<AddFriendScreenModel> self(this);
-  QCoro::Task<bool> asking = scanner_.authorized();
+  QCoro::Task<bool> asking = scan_.authorized();
   const bool authorized = co_await std::move(asking);
-  if (self && authorized && !cameraOn_) openCamera();
+  if (self && authorized) openCamera();
 }
 
 void AddFriendScreenModel::openCamera() {
-  if (cameraOn_ || invite_.resultShown()) return;
-  cameraOn_ = true;
-  emit changed();
-  startScannerNextFrame();
-}
-
-// After the frame that shows the preview.
-void AddFriendScreenModel::startScannerNextFrame() {
-  nextFrame_ = clock_.startTimer(0, [this] { startDetached(runScanner(), QStringLiteral("add-friend scanner")); });
-}
-
-QCoro::Task<void> AddFriendScreenModel::runScanner() {
-  const QPointer<AddFriendScreenModel> self(this);
-  QCoro::Task<bool> starting = scanner_.start();
-  const bool started = co_await std::move(starting);
-  if (!self || started == !scannerFailed_) co_return;
-  scannerFailed_ = !started;
-  emit changed();
-}
-
-void AddFriendScreenModel::scannerBrokeOff() {
-  if (!cameraOn_ || scannerFailed_) return;
-  scannerFailed_ = true;
-  emit changed();
+  if (invite_.resultShown()) return;
+  scan_.open();
 }
 
 void AddFriendScreenModel::detect(const QString& raw) {
@@ -75,7 +46,7 @@ void AddFriendScreenModel::detect(const QString& raw) {
   if (text.isEmpty() || text == lastScanned_ || invite_.resultShown()) return;
   lastScanned_ = text;
   // A contact-copy code leads to its question: the camera rests meanwhile.
-  if (invites::parseContactCopyCode(text)) scanner_.stop();
+  if (invites::parseContactCopyCode(text)) scan_.pause();
   invite_.checkFromCamera(text);
 }
 
@@ -83,7 +54,7 @@ void AddFriendScreenModel::rescan() {
   if (rescanBarred() || invite_.busy() || !invite_.resultShown()) return;
   lastScanned_.clear();
   invite_.clearResult();
-  if (cameraOn_) startScannerNextFrame();
+  scan_.resume();
 }
 
 }  // namespace velaro::app

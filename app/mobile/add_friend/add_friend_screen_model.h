@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "desktop/add_friend/add_friend_pane_model.h"
-#include "qr_reading/qr_camera_scanner.h"
+#include "qr_reading/qr_scan_session.h"
 
 namespace velaro::app {
 
@@ -30,11 +30,10 @@ class AddFriendScreenModel : public QObject {
   AddFriendScreenModel(AddFriendServices services, QrCameraScanner& scanner, AccountPtr account,
                        QString initialLink = {}, std::optional<QString> cardUsername = std::nullopt,
                        QObject* parent = nullptr);
-  ~AddFriendScreenModel() override;
 
   AddFriendPaneModel* invite() { return &invite_; }
-  bool cameraOn() const { return cameraOn_; }
-  bool scannerFailed() const { return scannerFailed_; }
+  bool cameraOn() const { return scan_.cameraOn(); }
+  bool scannerFailed() const { return scan_.failed(); }
   bool rescanBarred() const { return !invite_.linkInput(); }
 
   // A tap on the idle square.
@@ -49,18 +48,11 @@ class AddFriendScreenModel : public QObject {
 
  private:
   void detect(const QString& raw);
-  void scannerBrokeOff();
-  void startScannerNextFrame();
   QCoro::Task<void> openIfAuthorized();
-  QCoro::Task<void> runScanner();
 
-  Clock& clock_;
-  QrCameraScanner& scanner_;
+  QrScanSession scan_;
   AddFriendPaneModel invite_;
-  bool cameraOn_ = false;
-  bool scannerFailed_ = false;
   QString lastScanned_;
-  Timer nextFrame_;
 };
 
 }  // namespace velaro::app

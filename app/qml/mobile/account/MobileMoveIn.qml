@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtMultimedia
 import Sorvani.App
 
 // The phone's "从旧设备迁移": the move code pasted from the old device into
-// the square, and its import.
+// the square, or read by the camera off the old device's QR code there, and
+// its import.
 Rectangle {
     id: page
     objectName: "mobile-move-in"
@@ -25,17 +27,21 @@ Rectangle {
             color: AppTheme.onSurfaceVariant
         }
         Rectangle {
+            id: square
             objectName: "move-in-square"
             width: parent.width
             height: width
             radius: 16
-            color: AppTheme.settingsCard
+            color: camera ? "#111214" : AppTheme.settingsCard
             clip: true
+            readonly property QrScanSession scanner: page.model.scanner
+            readonly property bool camera: scanner !== null && scanner.cameraOn && !page.model.busy
+            readonly property bool scanning: camera && !scanner.failed
             TextArea {
                 id: field
                 objectName: "move-in-field"
                 anchors { fill: parent; margins: 8 }
-                visible: !page.model.busy
+                visible: !page.model.busy && !square.camera
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.WrapAnywhere
                 Accessible.name: L10n.t("迁移码")
@@ -47,7 +53,7 @@ Rectangle {
             }
             Column {
                 objectName: "move-in-hint"
-                visible: !page.model.busy && field.length === 0
+                visible: !page.model.busy && !square.camera && field.length === 0
                 anchors.centerIn: parent
                 spacing: 8
                 Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "📋"; font.pixelSize: 40; color: AppTheme.outline }
@@ -71,6 +77,54 @@ Rectangle {
                     font.pixelSize: 15 * AppTheme.textScale
                     color: AppTheme.onSurfaceVariant
                 }
+            }
+            // The camera's pictures, straight from the scanner's video sink.
+            VideoOutput {
+                id: preview
+                objectName: "move-in-preview"
+                visible: square.scanning
+                anchors.fill: parent
+                fillMode: VideoOutput.PreserveAspectCrop
+            }
+            // The scanner's frame: a rounded outline at 65 % of the square.
+            Rectangle {
+                objectName: "move-in-scan-frame"
+                visible: square.scanning
+                anchors.centerIn: parent
+                width: parent.width * 0.65
+                height: width
+                radius: 16
+                color: "transparent"
+                border.width: 3
+                border.color: Qt.rgba(1, 1, 1, 0.9)
+            }
+            Column {
+                objectName: "move-in-no-camera"
+                visible: square.camera && !square.scanning
+                anchors.centerIn: parent
+                spacing: 8
+                Text { anchors.horizontalCenter: parent.horizontalCenter; textFormat: Text.PlainText; text: "⚠"; font.pixelSize: 40; color: "white" }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: L10n.t("没有找到摄像头")
+                    font.pixelSize: 15 * AppTheme.textScale
+                    color: "white"
+                }
+            }
+            // A tap on the camera brings the field back.
+            TapHandler { enabled: square.camera; onTapped: square.scanner.close() }
+        }
+        MobileFilledButton {
+            objectName: "move-in-scan"
+            width: parent.width
+            visible: square.scanner !== null
+            text: L10n.t("扫码迁移")
+            enabled: !page.model.busy && !square.camera
+            opacity: enabled ? 1 : 0.45
+            onClicked: {
+                square.scanner.showPreview(preview.videoSink)
+                square.scanner.open()
             }
         }
         MobileFilledButton {

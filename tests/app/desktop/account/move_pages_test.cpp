@@ -1,7 +1,7 @@
 // The two sides of a device move as their pages drive it, over scripted move
 // steps in virtual time: the old device's phases, countdown, checks and the
-// ends of its move file; the new device's paste, question, import and
-// outcome texts.
+// ends of its move file; the new device's paste or camera, question, import
+// and outcome texts.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +11,7 @@
 #include "desktop/account/move_out_flow.h"
 #include "desktop/home/home_model.h"
 #include "account_page_test.h"
+#include "app/qr_reading/scripted_qr_scanner.h"
 #include "network/transport_errors.h"
 #include "runtime/errors.h"
 #include "scripted_moves.h"
@@ -264,6 +265,82 @@ TEST_F(MoveIn, PastingTrimsAndImportsAtOnceAndAnEmptyClipboardOrFieldDoesNothing
   page->paste();
   EXPECT_EQ(page->code(), QStringLiteral("ZVQ-MOVE-2:https://relay.test/t/3"));
   EXPECT_EQ(moves_.opened, QStringList{"ZVQ-MOVE-2:https://relay.test/t/3"});
+}
+
+// The phone's page, which also reads the code with the camera.
+class MoveInByCamera : public MoveIn {
+ protected:
+  std::unique_ptr<MoveInModel> openPage() {
+    return std::make_unique<MoveInModel>(moves_, ui_, clipboard_, closingPane(home_), identity_,
+                                         std::make_unique<QrScanSession>(camera_, clock_));
+  }
+  // The camera reads from the frame that shows it.
+  void nextFrame() {
+    clock_.advance(0);
+    QCoreApplication::processEvents();
+  }
+  ScriptedQrScanner camera_;
+};
+
+TEST_F(MoveInByCamera, ACodeReadWhileTheCameraShowsClosesItAndIsImportedAsAPastedOne) {
+  const auto page = openPage();
+  QrScanSession& scanner = *page->scanner();
+  camera_.show(QStringLiteral("ZVQ-MOVE-2:https://relay.test/t/1"));
+  EXPECT_TRUE(moves_.opened.isEmpty()) << "a code read for another page is not taken";
+
+  scanner.open();
+  EXPECT_TRUE(scanner.cameraOn());
+  EXPECT_FALSE(camera_.running);
+  nextFrame();
+  ASSERT_TRUE(camera_.running);
+  camera_.show(QStringLiteral(" \n "));
+  EXPECT_TRUE(scanner.cameraOn()) << "an empty read is no code";
+
+  ui_.confirmAnswers = {false};
+  camera_.show(QStringLiteral("\n ZVQ-MOVE-2:https://relay.test/t/5 "));
+  EXPECT_FALSE(scanner.cameraOn());
+  EXPECT_FALSE(camera_.running);
+  EXPECT_EQ(page->code(), QStringLiteral("ZVQ-MOVE-2:https://relay.test/t/5"));
+  EXPECT_EQ(moves_.opened, QStringList{"ZVQ-MOVE-2:https://relay.test/t/5"});
+
+  scanner.open();
+  nextFrame();
+  clipboard_.contents = QStringLiteral("ZVQ-MOVE-2:https://relay.test/t/6");
+  page->paste();
+  EXPECT_FALSE(camera_.running) << "a paste puts the camera away";
+  EXPECT_EQ(moves_.opened.back(), QStringLiteral("ZVQ-MOVE-2:https://relay.test/t/6"));
+}
+
+TEST_F(MoveInByCamera, ACameraThatDoesNotOpenOrBreaksOffShowsTheFailureUntilClosed) {
+  struct Case {
+    const char* what;
+    bool opens;
+    bool breaksOff;
+  };
+  const Case cases[] = {
+      {"no camera", false, false},
+      {"the camera breaks off", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    camera_.opens = c.opens;
+    const auto page = openPage();
+    QrScanSession& scanner = *page->scanner();
+    scanner.open();
+    nextFrame();
+    EXPECT_EQ(scanner.failed(), !c.opens);
+    if (c.breaksOff) camera_.breakOff();
+    EXPECT_TRUE(scanner.failed());
+    EXPECT_TRUE(scanner.cameraOn());
+    scanner.close();
+    EXPECT_FALSE(scanner.cameraOn());
+    EXPECT_FALSE(scanner.failed()) << "the field shows again";
+    camera_.opens = true;
+    scanner.open();
+    nextFrame();
+    EXPECT_FALSE(scanner.failed()) << "a camera there again reads";
+    EXPECT_TRUE(camera_.running);
+  }
 }
 
 TEST(BlurredCode, NoHardEdgeIsLeftAndAreasFarFromEdgesKeepTheirLevel) {

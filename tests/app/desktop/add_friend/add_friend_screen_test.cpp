@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "add_friend_fixture.h"
+#include "app/qr_reading/scripted_qr_scanner.h"
 #include "invites/contact_copy_code.h"
 #include "mobile/add_friend/add_friend_screen_model.h"
 
@@ -8,33 +9,6 @@
 // camera opens, what its codes lead to, and rescanning.
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
-
-// A camera that may be allowed or not, opens or not, and holds codes up.
-class ScriptedScanner final : public QrCameraScanner {
- public:
-  QCoro::Task<bool> authorized() override {
-    ++asked;
-    co_return allowed;
-  }
-  QCoro::Task<bool> start() override {
-    ++starts;
-    running = opens;
-    co_return opens;
-  }
-  void stop() override { running = false; }
-  void showPreview(QVideoSink*) override {}
-  void show(const QString& code) { emit detected(code); }
-  void breakOff() {
-    running = false;
-    emit failed();
-  }
-
-  bool allowed = true;
-  bool opens = true;
-  bool running = false;
-  int asked = 0;
-  int starts = 0;
-};
 
 class AddFriendScreen : public AddFriendTest {
  protected:
@@ -47,7 +21,7 @@ class AddFriendScreen : public AddFriendTest {
     QCoreApplication::processEvents();
     return model;
   }
-  ScriptedScanner scanner;
+  ScriptedQrScanner scanner;
 };
 
 TEST_F(AddFriendScreen, TheCameraOpensOnItsOwnOnlyWhenAllowedAndWithoutACardsLink) {

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "app/qr_reading/scripted_qr_scanner.h"
 #include "chat_fixture.h"
 #include "desktop/chat/chat_page_hooks.h"
 #include "desktop/contacts/avatar_crop_model.h"
@@ -19,7 +20,12 @@
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
 
-class MobileAccountScreens : public ChatTest, protected HomeScreen {
+// Before the screens, so that it outlives the pages that scan with it.
+struct WithScriptedCamera {
+  ScriptedQrScanner camera;
+};
+
+class MobileAccountScreens : protected WithScriptedCamera, public ChatTest, protected HomeScreen {
  protected:
   MobileAccountScreens() : HomeScreen(390, 844) {
     account_->nickname = QStringLiteral("小明");
@@ -33,6 +39,7 @@ class MobileAccountScreens : public ChatTest, protected HomeScreen {
     if (root.state()) return;
     root.attach(state(), ui);
     root.setClock(clock_);
+    root.setQrScanner(camera);
   }
   // The mobile root in the theme, with that key's page pushed when one is given.
   bool showMobile(bool dark, const QStringList& key = {}) {
@@ -241,6 +248,38 @@ TEST_F(MobileAccountScreens, TheNewDevicesSideImportsThePastedCodeAndGoesHome) {
   EXPECT_EQ(moves.opened, QStringList{"ZVQ-MOVE-2:https://relay.test/t/1"});
   EXPECT_EQ(moves.imports, 1);
   EXPECT_EQ(pages_->depth(), 0) << "imported: back to the home";
+}
+
+TEST_F(MobileAccountScreens, TheNewDevicesSideReadsTheCodeWithTheCameraAndSaysWhenThereIsNone) {
+  ScriptedMoves moves(clock_);
+  root.setMoves(moves);
+  camera.opens = false;
+  ASSERT_TRUE(showMobile(false, {"settings", "move-in"}));
+  const auto scan = [this] {
+    tap("move-in-scan");
+    clock_.advance(0);  // the camera reads from the frame that shows it
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();
+  };
+  scan();
+  EXPECT_TRUE(find("move-in-no-camera")->isVisible());
+  EXPECT_FALSE(find("move-in-field")->isVisible());
+  EXPECT_FALSE(find("move-in-scan")->isEnabled()) << "the camera shows already";
+  save("mobile-move-in-no-camera", false);
+  tap("move-in-square");
+  EXPECT_TRUE(find("move-in-field")->isVisible()) << "a tap on the camera brings the field back";
+
+  camera.opens = true;
+  scan();
+  EXPECT_TRUE(find("move-in-scan-frame")->isVisible());
+  EXPECT_FALSE(find("move-in-no-camera")->isVisible());
+  camera.show(QStringLiteral(" ZVQ-MOVE-2:https://relay.test/t/2\n"));
+  QCoreApplication::processEvents();
+  (void)view.grabWindow();
+  EXPECT_EQ(find("move-in-field")->property("text").toString(), "ZVQ-MOVE-2:https://relay.test/t/2");
+  EXPECT_FALSE(find("move-in-scan-frame")->isVisible());
+  EXPECT_EQ(moves.opened, QStringList{"ZVQ-MOVE-2:https://relay.test/t/2"});
+  ASSERT_NE(find("confirm-dialog"), nullptr) << "asked as for a pasted code";
 }
 
 TEST_F(MobileAccountScreens, TheContactCopyProgressInEachPhase) {
