@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "app_state_fixture.h"
@@ -36,6 +37,7 @@ class OnboardingScreens : public AppStateTest {
 
   // Shows "import Sorvani.App; <type> {}" with the given properties, in
   // light and dark; with the popup of that object name opened when one is named.
+  // The view deletes the page with its pictures, before the objects it shows go.
   void shoot(const QString& name, const QString& type, const QVariantMap& properties,
              const QString& popup = {}) {
     QQmlComponent component(&engine);
@@ -43,6 +45,7 @@ class OnboardingScreens : public AppStateTest {
     QObject* item = component.createWithInitialProperties(properties);
     ASSERT_NE(item, nullptr) << component.errorString().toStdString();
     view.setContent(QUrl(), &component, item);
+    const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
     view.show();
     if (!popup.isEmpty()) {
       QObject* opened = item->findChild<QObject*>(popup);
@@ -131,6 +134,8 @@ TEST_F(OnboardingScreens, TheSwitcherTakesEscapeAndTheAddAccountFormFocusesTheUs
   QObject* item = component.createWithInitialProperties({{"appRoot", object(&root)}});
   ASSERT_NE(item, nullptr) << component.errorString().toStdString();
   view.setContent(QUrl(), &component, item);
+  // The view deletes the home before the root it shows goes.
+  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
   view.show();
   view.requestActivate();
   QObject* home = item->property("model").value<QObject*>();
