@@ -125,6 +125,9 @@ Rectangle {
                 EmojiLine {
                     objectName: "row-subtitle"
                     Layout.fillWidth: true
+                    // The room the row leaves, never its own text's width: the
+                    // text is cut to the width, which would feed itself.
+                    Layout.preferredWidth: 0
                     fullText: row.subtitle
                     font.pixelSize: 13.5 * AppTheme.textScale
                     color: row.subtitleColor

@@ -9,6 +9,7 @@
 #include "desktop/chat/chat_page_hooks.h"
 #include "home_screen.h"
 #include "received_test_fixture.h"
+#include "support/log_capture.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -98,6 +99,7 @@ class PhoneReceivedScreens : public ReceivedScreens {
 TEST_F(PhoneReceivedScreens, TheContactsTabOpensThePagesOfLinksAndNotes) {
   stage();
   attach();
+  const velaro::testing::LogCapture log;
   for (const bool dark : {false, true}) {
     QObject* mobile = mobileAt(dark, {});
     ASSERT_NE(mobile, nullptr);
@@ -120,6 +122,9 @@ TEST_F(PhoneReceivedScreens, TheContactsTabOpensThePagesOfLinksAndNotes) {
   clearAll();
   EXPECT_TRUE(find("received-empty")->isVisible());
   save(QStringLiteral("mobile-received-notes-empty"), true);
+  const QStringList loops = log.lines().filter(QStringLiteral("Binding loop"));
+  EXPECT_TRUE(loops.isEmpty()) << "a row cut narrower than its address does not feed its own width: "
+                               << loops.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
