@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtMultimedia
 import Sorvani.App
 
 // The phone's "从旧设备迁移": the move code pasted from the old device into
@@ -78,25 +77,11 @@ Rectangle {
                     color: AppTheme.onSurfaceVariant
                 }
             }
-            // The camera's pictures, straight from the scanner's video sink.
-            VideoOutput {
+            QrScanPreview {
                 id: preview
-                objectName: "move-in-preview"
+                pageName: "move-in"
                 visible: square.scanning
                 anchors.fill: parent
-                fillMode: VideoOutput.PreserveAspectCrop
-            }
-            // The scanner's frame: a rounded outline at 65 % of the square.
-            Rectangle {
-                objectName: "move-in-scan-frame"
-                visible: square.scanning
-                anchors.centerIn: parent
-                width: parent.width * 0.65
-                height: width
-                radius: 16
-                color: "transparent"
-                border.width: 3
-                border.color: Qt.rgba(1, 1, 1, 0.9)
             }
             Column {
                 objectName: "move-in-no-camera"

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtMultimedia
 import Sorvani.App
 
 // The phone's "加好友" page: the camera square (tap to open the camera, the
@@ -80,26 +79,12 @@ Rectangle {
                 readonly property bool scanning: page.model !== null && page.model.cameraOn && !page.model.scannerFailed
                                                  && !resultShown
 
-                // The camera's pictures, straight from the scanner's video sink.
-                VideoOutput {
+                QrScanPreview {
                     id: preview
-                    objectName: "add-friend-preview"
+                    pageName: "add-friend"
                     visible: square.scanning
                     anchors.fill: parent
-                    fillMode: VideoOutput.PreserveAspectCrop
                     Component.onCompleted: if (page.model) page.model.showPreview(preview.videoSink)
-                }
-                // The scanner's frame: a rounded outline at 65 % of the square.
-                Rectangle {
-                    objectName: "add-friend-scan-frame"
-                    visible: square.scanning
-                    anchors.centerIn: parent
-                    width: parent.width * 0.65
-                    height: width
-                    radius: 16
-                    color: "transparent"
-                    border.width: 3
-                    border.color: Qt.rgba(1, 1, 1, 0.9)
                 }
                 Column {
                     visible: !square.scanning
