@@ -1,40 +1,23 @@
 #include "crypto/ed25519.h"
 
-#include <openssl/bn.h>
 #include <sodium.h>
 
 #include <array>
-#include <memory>
 #include <stdexcept>
 
 #include "base/secret_bytes.h"
+#include "crypto/field25519.h"
 #include "crypto/sodium_ready.h"
 
 namespace velaro::crypto {
 
 namespace {
 
+using namespace field25519;
+
 void check_seed(ByteView seed) {
   ensure_sodium();
   if (seed.size() != kEd25519SeedSize) throw std::invalid_argument("Ed25519 seed must be 32 bytes");
-}
-
-struct BnFree {
-  void operator()(BIGNUM* bn) const { BN_free(bn); }
-};
-struct BnCtxFree {
-  void operator()(BN_CTX* ctx) const { BN_CTX_free(ctx); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-
-Bn bn_new() {
-  Bn bn(BN_new());
-  if (!bn) throw std::bad_alloc();
-  return bn;
-}
-
-void bn_check(int ok) {
-  if (ok != 1) throw std::runtime_error("BIGNUM arithmetic failed");
 }
 
 // Decodes y and solves x^2 = (y^2 - 1) / (d y^2 + 1) mod p; the bytes are a
@@ -45,38 +28,35 @@ bool decodes_to_point(ByteView key) {
   const bool sign = (y_bytes[31] & 0x80) != 0;
   y_bytes[31] &= 0x7f;
 
-  std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
-  if (!ctx) throw std::bad_alloc();
-  Bn p = bn_new(), d = bn_new(), y = bn_new(), y2 = bn_new(), u = bn_new(), v = bn_new(),
-     x2 = bn_new(), e = bn_new(), t = bn_new();
+  const BnCtx ctx = ctx_new();
+  const BIGNUM* p = &prime();
+  Bn d = bn_new(), y = bn_new(), y2 = bn_new(), u = bn_new(), v = bn_new(), x2 = bn_new(), e = bn_new(),
+     t = bn_new();
 
-  bn_check(BN_set_word(p.get(), 1));
-  bn_check(BN_lshift(p.get(), p.get(), 255));
-  bn_check(BN_sub_word(p.get(), 19));
   if (BN_lebin2bn(y_bytes.data(), static_cast<int>(y_bytes.size()), y.get()) == nullptr)
     throw std::bad_alloc();
-  if (BN_cmp(y.get(), p.get()) >= 0) return false;
+  if (BN_cmp(y.get(), p) >= 0) return false;
 
   // d = -121665 / 121666 mod p
   bn_check(BN_set_word(t.get(), 121666));
-  if (BN_mod_inverse(d.get(), t.get(), p.get(), ctx.get()) == nullptr) throw std::runtime_error("BN_mod_inverse");
+  if (BN_mod_inverse(d.get(), t.get(), p, ctx.get()) == nullptr) throw std::runtime_error("BN_mod_inverse");
   bn_check(BN_set_word(t.get(), 121665));
-  bn_check(BN_mod_mul(d.get(), d.get(), t.get(), p.get(), ctx.get()));
-  bn_check(BN_mod_sub(d.get(), p.get(), d.get(), p.get(), ctx.get()));
+  bn_check(BN_mod_mul(d.get(), d.get(), t.get(), p, ctx.get()));
+  bn_check(BN_mod_sub(d.get(), p, d.get(), p, ctx.get()));
 
-  bn_check(BN_mod_sqr(y2.get(), y.get(), p.get(), ctx.get()));
+  bn_check(BN_mod_sqr(y2.get(), y.get(), p, ctx.get()));
   bn_check(BN_set_word(t.get(), 1));
-  bn_check(BN_mod_sub(u.get(), y2.get(), t.get(), p.get(), ctx.get()));
-  bn_check(BN_mod_mul(v.get(), d.get(), y2.get(), p.get(), ctx.get()));
-  bn_check(BN_mod_add(v.get(), v.get(), t.get(), p.get(), ctx.get()));
-  if (BN_mod_inverse(v.get(), v.get(), p.get(), ctx.get()) == nullptr) return false;
-  bn_check(BN_mod_mul(x2.get(), u.get(), v.get(), p.get(), ctx.get()));
+  bn_check(BN_mod_sub(u.get(), y2.get(), t.get(), p, ctx.get()));
+  bn_check(BN_mod_mul(v.get(), d.get(), y2.get(), p, ctx.get()));
+  bn_check(BN_mod_add(v.get(), v.get(), t.get(), p, ctx.get()));
+  if (BN_mod_inverse(v.get(), v.get(), p, ctx.get()) == nullptr) return false;
+  bn_check(BN_mod_mul(x2.get(), u.get(), v.get(), p, ctx.get()));
 
   if (BN_is_zero(x2.get())) return !sign;
   // Euler's criterion: x2^((p-1)/2) is 1 exactly for squares.
-  bn_check(BN_sub(e.get(), p.get(), BN_value_one()));
+  bn_check(BN_sub(e.get(), p, BN_value_one()));
   bn_check(BN_rshift1(e.get(), e.get()));
-  bn_check(BN_mod_exp(t.get(), x2.get(), e.get(), p.get(), ctx.get()));
+  bn_check(BN_mod_exp(t.get(), x2.get(), e.get(), p, ctx.get()));
   return BN_is_one(t.get()) != 0;
 }
 

@@ -33,13 +33,10 @@ OwnKeybook new_keybook(ByteView dk_seed, std::string_view owner_sid, std::string
   const SecretBytes seeds = crypto::random_secret(kPubsSize);
   auto seed_at = [&](std::size_t i) { return seeds.view().subspan(i * kKeySize, kKeySize); };
   OwnKeybook book;
-  book.pubs.reserve(kKeybookKeys);
+  book.pubs = crypto::x25519_publics(seeds);
   Bytes pubs;
   pubs.reserve(kPubsSize);
-  for (std::size_t i = 0; i < kKeybookKeys; ++i) {
-    book.pubs.push_back(crypto::x25519_public(seed_at(i)));
-    append(pubs, book.pubs.back());
-  }
+  for (const Bytes& pub : book.pubs) append(pubs, pub);
 
   const std::uint64_t sequence = require_non_negative(seq, "seq");
   const std::uint64_t created = require_non_negative(now, "now");

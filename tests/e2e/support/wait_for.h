@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <functional>
 
 #include "runtime/virtual_clock.h"
@@ -10,12 +11,17 @@
 namespace velaro::app::testing {
 
 // Runs the event loop until the condition holds (true) or the limit passes
-// (false). It waits on events, the network's included; it never sleeps.
+// (false). It blocks on events, the network's included, and never sleeps; a
+// 50 ms tick ends a wait that no event ends, for conditions that change
+// without one (a file another process writes). Qt's processEvents with a time
+// limit would not block at all but spin, and bill the spinning to the process.
 inline bool waitFor(const std::function<bool()>& condition, int limitMs = 20'000) {
   QDeadlineTimer deadline(limitMs);
+  QTimer tick;
+  tick.start(50);
   while (!condition()) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
