@@ -22,6 +22,18 @@ constexpr std::array<bool, 256> plainBytes = [] {
   return plain;
 }();
 
+// Whether all eight bytes are plain, tested at once: none has its top bit
+// set, is below 0x20 or equals '"' or '\'.
+bool eightPlain(const char* bytes) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t tops = ones * 0x80;
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  const auto anyZero = [](std::uint64_t value) { return (value - ones) & ~value & tops; };
+  const std::uint64_t anyBelowSpace = (word - ones * 0x20) & ~word & tops;
+  return ((word & tops) | anyBelowSpace | anyZero(word ^ (ones * '"')) | anyZero(word ^ (ones * '\\'))) == 0;
+}
+
 std::uint8_t byteAt(std::string_view text, std::size_t index) {
   return static_cast<std::uint8_t>(text[index]);
 }
@@ -178,6 +190,10 @@ void Writer::text(std::string_view text) {
   while (next < text.size()) {
     std::size_t end = next;
     for (;;) {
+      if (text.size() - end >= 8 && eightPlain(text.data() + end)) {
+        end += 8;
+        continue;
+      }
       if (end == text.size()) break;
       const std::uint8_t byte = byteAt(text, end);
       if (plainBytes[byte]) {

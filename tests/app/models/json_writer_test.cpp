@@ -88,6 +88,14 @@ TEST(JsonWriter, WritesWhatDumpWritesForTrickyValues) {
       Json(Json::value_t::discarded),
   };
   for (const Json& value : values) EXPECT_EQ(written(value), dumped(value)) << dumped(value);
+  // Texts are read eight bytes at a time: a byte to escape or check at
+  // every place of such a word.
+  for (const char* special : {"\"", "\\", "\x1f", "\x7f", "\x80", "\xc3\xa9", "\xf0\x9f\x98\x80"}) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const Json text(std::string(at, 'a') + special + std::string(17 - at, 'b'));
+      EXPECT_EQ(written(text), dumped(text)) << dumped(text);
+    }
+  }
 }
 
 TEST(JsonWriter, RefusesInvalidUtf8AsDumpDoes) {
