@@ -22,13 +22,11 @@ constexpr std::array<bool, 256> plainBytes = [] {
   return plain;
 }();
 
-// Whether all eight bytes are plain, tested at once: none has its top bit
-// set, is below 0x20 or equals '"' or '\'.
-bool eightPlain(const char* bytes) {
+// Whether all eight bytes of the word are plain, tested at once: none has
+// its top bit set, is below 0x20 or equals '"' or '\'.
+bool eightPlain(std::uint64_t word) {
   constexpr std::uint64_t ones = 0x0101010101010101;
   constexpr std::uint64_t tops = ones * 0x80;
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
   const auto anyZero = [](std::uint64_t value) { return (value - ones) & ~value & tops; };
   const std::uint64_t anyBelowSpace = (word - ones * 0x20) & ~word & tops;
   return ((word & tops) | anyBelowSpace | anyZero(word ^ (ones * '"')) | anyZero(word ^ (ones * '\\'))) == 0;
@@ -186,31 +184,27 @@ void Writer::text(std::string_view text) {
   // for its own length.
   room(text.size() + 2);
   *at_++ = '"';
-  std::size_t next = 0;
-  while (next < text.size()) {
-    std::size_t end = next;
-    for (;;) {
-      if (text.size() - end >= 8 && eightPlain(text.data() + end)) {
-        end += 8;
-        continue;
-      }
-      if (end == text.size()) break;
-      const std::uint8_t byte = byteAt(text, end);
-      if (plainBytes[byte]) {
-        ++end;
-      } else if (byte >= 0x80) {
-        end += sequenceLength(text, end);
-      } else {
-        break;
-      }
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  while (in != end) {
+    std::uint64_t word = 0;
+    if (end - in >= 8 && (std::memcpy(&word, in, 8), eightPlain(word))) {
+      std::memcpy(at_, &word, 8);
+      at_ += 8;
+      in += 8;
+      continue;
     }
-    std::memcpy(at_, text.data() + next, end - next);
-    at_ += end - next;
-    if (end == text.size()) break;
-    // The rest as it is, this byte escaped and the closing quote.
-    room(text.size() - end + 6);
-    escape(byteAt(text, end));
-    next = end + 1;
+    const auto byte = static_cast<std::uint8_t>(*in);
+    if (plainBytes[byte]) {
+      *at_++ = *in++;
+    } else if (byte >= 0x80) {
+      for (std::size_t length = sequenceLength(text, in - text.data()); length > 0; --length) *at_++ = *in++;
+    } else {
+      // The rest as it is, this byte escaped and the closing quote.
+      room(static_cast<std::size_t>(end - in) + 6);
+      escape(byte);
+      ++in;
+    }
   }
   *at_++ = '"';
 }

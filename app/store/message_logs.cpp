@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -97,7 +98,17 @@ void appendEncodedLine(QByteArray& lines, const QByteArray& bytes) {
   const qsizetype whole = bytes.size() / 3 * 3;
   const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
   char* out = lines.data() + start;
-  for (qsizetype i = 0; i < whole; i += 3) {
+  qsizetype i = 0;
+  // Two groups a step, read as one word while eight bytes are left.
+  for (; i + 8 <= bytes.size(); i += 6) {
+    const auto word = qFromBigEndian<std::uint64_t>(in + i);
+    std::memcpy(out, digitPairs[word >> 52].data(), 2);
+    std::memcpy(out + 2, digitPairs[word >> 40 & 0xfff].data(), 2);
+    std::memcpy(out + 4, digitPairs[word >> 28 & 0xfff].data(), 2);
+    std::memcpy(out + 6, digitPairs[word >> 16 & 0xfff].data(), 2);
+    out += 8;
+  }
+  for (; i < whole; i += 3) {
     const std::uint32_t group = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
     std::memcpy(out, digitPairs[group >> 12].data(), 2);
     std::memcpy(out + 2, digitPairs[group & 0xfff].data(), 2);
