@@ -63,8 +63,7 @@ std::optional<E> enumAt(const Json& object, const char* key) {
   return enumFromText<E>(std::string_view(value->get_ref<const std::string&>()));
 }
 
-// UTF-8 JSON text. Parsing gives none for bytes that are not valid UTF-8 JSON;
-// writing gives what dump() gives (json_writer.h) and throws as it does.
+// UTF-8 JSON text. Parsing gives none for bytes that are not valid UTF-8 JSON.
 std::optional<Json> parseJson(QByteArrayView bytes);
 QByteArray jsonBytes(const Json& value);
 

@@ -3,9 +3,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <coroutine>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -133,7 +133,6 @@ struct LaterTurn {
   }
   void await_resume() const noexcept {}
 };
-
 
 Json objectFromPlaintext(const QByteArray& plaintext) {
   std::optional<Json> parsed = models::parseJson(plaintext);
