@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "models/base64url.h"
+#include "models/json_writer.h"
 #include "models/wipe_key.h"
 
 namespace velaro::app::models {
@@ -86,7 +87,7 @@ std::optional<Json> parseJson(QByteArrayView bytes) {
   return parsed;
 }
 
-QByteArray jsonBytes(const Json& value) { return QByteArray::fromStdString(value.dump()); }
+QByteArray jsonBytes(const Json& value) { return writeJson(value); }
 
 void Codec<SecretBytes>::read(const Json& json, SecretBytes& value) {
   QByteArray decoded = bytesFromBase64Url(json);

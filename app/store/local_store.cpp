@@ -53,12 +53,12 @@ QCoro::Task<void> runStep(std::function<void()> step) {
 }  // namespace
 
 QCoro::Task<void> LocalStore::queued(QString key, std::function<QCoro::Task<void>()> step) {
-  openBatches_.remove(key);
+  closeWriter(key);
   return queues_.run(key, std::move(step));
 }
 
 QCoro::Task<void> LocalStore::queuedNow(QString key, std::function<void()> step) {
-  openBatches_.remove(key);
+  closeWriter(key);
   return queues_.run(key, [step = std::move(step)] { return runStep(step); });
 }
 

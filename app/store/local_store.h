@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <map>
@@ -208,22 +209,65 @@ class LocalStore {
   // The file-name hash of an identity id or a log's name, remembered: every
   // append needs both.
   const QString& remembered(const QString& text) const;
-  QByteArray line(const QString& label, const SecretBytes& key, const Json& record) const;
-  // The path and sealing label of a conversation's log, remembered: every
-  // append needs both, and they never change.
-  struct LogPlace {
-    QString path;
-    QString label;
+  // Appends the log line of the record (its JSON sealed, in base64url with
+  // padding, and a line feed) to the lines.
+  void appendLine(QByteArray& lines, const QString& label, const SecretBytes& key, const Json& record) const;
+  struct LogBatch;
+  // An append awaiting its batch; it waits in the append's own frame.
+  struct BatchWaiter {
+    LogBatch& batch;
+    std::coroutine_handle<> append;
+    BatchWaiter* next = nullptr;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting);
+    void await_resume() const noexcept {}
   };
-  const LogPlace& logPlace(const QString& identity, const QString& account, const QString& conversation);
-  // Lines for one log that its write queue appends with one flush to the
-  // device; every append of the batch sees the batch's failure.
+  // Lines for one log appended with one flush to the device; every append of
+  // the batch awaits it, in the order they came, and sees its failure.
   struct LogBatch {
     QByteArray lines;
-    bool written = false;
+    BatchWaiter* first = nullptr;
+    BatchWaiter* last = nullptr;
     std::exception_ptr failure;
   };
+  // The step in a log's write queue that writes its appends: first the batch
+  // of the turn it was queued in, then, without waiting a turn, each batch
+  // that the appends it answered opened.
+  struct LogWriter {
+    // The batch that appends join, written next.
+    std::shared_ptr<LogBatch> next;
+    // Appends go to it until it ends or another step is queued for the log,
+    // so steps keep their order.
+    bool open = true;
+  };
+  struct LogKey {
+    QString identity;
+    QString account;
+    QString conversation;
+    bool operator==(const LogKey&) const = default;
+    friend size_t qHash(const LogKey& key, size_t seed) {
+      return qHashMulti(seed, key.identity, key.account, key.conversation);
+    }
+  };
+  // The path and sealing label of a conversation's log, remembered: every
+  // append needs both, and they never change. Its latest write step beside.
+  struct LogPlace {
+    LogKey key;
+    QString path;
+    QString label;
+    std::shared_ptr<LogWriter> writer;
+  };
+  LogPlace& logPlace(const QString& identity, const QString& account, const QString& conversation);
+  // Whether the log has a write step that appends still go to.
+  static bool writing(const LogPlace& place);
+  // The batch the sealed record's line went into, with a write step queued
+  // for it when the log has none.
+  std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed);
+  QCoro::Task<void> writeLog(QString path, std::shared_ptr<LogWriter> writer);
   void writeBatch(const QString& path, LogBatch& batch);
+  // Later appends of the log go to a new write step, queued behind what is
+  // queued now.
+  void closeWriter(const QString& path);
   // The log's file held open for appending, opened when it is not.
   LineFile& openLog(const QString& path);
   // Closes the log before anything replaces, moves or removes its file.
@@ -255,9 +299,8 @@ class LocalStore {
   KeyedQueue queues_;
   std::map<QString, LocalDb> dbs_;
   QSet<QString> unreadableLogs_;
-  // The batch of each log that later appends may still join: none once any
-  // other step is queued behind it, so steps keep their order.
-  QHash<QString, std::shared_ptr<LogBatch>> openBatches_;
+  // The open write step of each log that has one.
+  QHash<QString, std::shared_ptr<LogWriter>> openWriters_;
   // The logs held open, each with the turn of its last use: the least
   // recently used is closed when more are needed.
   struct OpenLog {
@@ -266,8 +309,12 @@ class LocalStore {
   };
   std::unordered_map<QString, OpenLog> openLogs_;
   quint64 logUses_ = 0;
+  // The log last used of those held open, until any of them is closed.
+  std::pair<const QString, OpenLog>* lastLog_ = nullptr;
   mutable QHash<QString, QString> nameHashes_;
-  QHash<QString, LogPlace> logPlaces_;
+  QHash<LogKey, LogPlace> logPlaces_;
+  // The place last used, until the next is remembered.
+  LogPlace* lastPlace_ = nullptr;
 };
 
 // The application's temporary folder below the platform's cache folder,

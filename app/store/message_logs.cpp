@@ -1,11 +1,14 @@
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <coroutine>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "models/json_error.h"
 #include "runtime/log.h"
@@ -22,6 +25,11 @@ namespace {
 
 // Enough for the conversations in use at once; each costs a descriptor.
 constexpr std::size_t kOpenLogs = 16;
+
+// The batches, each with its own flush, that one write step writes before
+// the event loop gets a turn: appends awaited one after the other follow
+// each other without a turn each, and other events are not held up long.
+constexpr int kBatchesInRow = 8;
 
 QString logLabel(const QString& account, const QString& conversation) {
   return "msg\n" + account + "\n" + conversation;
@@ -72,29 +80,49 @@ std::optional<QByteArray> decodeLine(QByteArrayView text) {
   return bytes;
 }
 
-// The line of sealed bytes: base64url with its padding, then a line feed.
-QByteArray encodeLine(const QByteArray& bytes) {
-  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// The digits of base64url, two for each 12 bits: three bytes are two look-ups.
+constexpr auto digitPairs = [] {
+  constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::array<std::array<char, 2>, 4096> pairs{};
+  for (std::size_t bits = 0; bits < pairs.size(); ++bits) pairs[bits] = {digits[bits >> 6], digits[bits & 63]};
+  return pairs;
+}();
+
+// Appends the line of sealed bytes: base64url with its padding, then a line
+// feed. The lines grow by doubling, as a batch collects many.
+void appendEncodedLine(QByteArray& lines, const QByteArray& bytes) {
+  const qsizetype start = lines.size();
+  const qsizetype length = (bytes.size() + 2) / 3 * 4 + 1;
+  if (lines.capacity() - start < length) lines.reserve(std::max(start + length, 2 * lines.capacity()));
+  lines.resize(start + length);
   const qsizetype whole = bytes.size() / 3 * 3;
-  QByteArray text((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
   const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-  char* out = text.data();
-  for (qsizetype i = 0; i < whole; i += 3) {
+  char* out = lines.data() + start;
+  qsizetype i = 0;
+  // Two groups a step, read as one word while eight bytes are left.
+  for (; i + 8 <= bytes.size(); i += 6) {
+    const auto word = qFromBigEndian<std::uint64_t>(in + i);
+    std::memcpy(out, digitPairs[word >> 52].data(), 2);
+    std::memcpy(out + 2, digitPairs[word >> 40 & 0xfff].data(), 2);
+    std::memcpy(out + 4, digitPairs[word >> 28 & 0xfff].data(), 2);
+    std::memcpy(out + 6, digitPairs[word >> 16 & 0xfff].data(), 2);
+    out += 8;
+  }
+  for (; i < whole; i += 3) {
     const std::uint32_t group = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
-    *out++ = digits[group >> 18];
-    *out++ = digits[group >> 12 & 63];
-    *out++ = digits[group >> 6 & 63];
-    *out++ = digits[group & 63];
+    std::memcpy(out, digitPairs[group >> 12].data(), 2);
+    std::memcpy(out + 2, digitPairs[group & 0xfff].data(), 2);
+    out += 4;
   }
   if (const qsizetype rest = bytes.size() - whole; rest > 0) {
-    const std::uint32_t group = std::uint32_t{in[whole]} << 16 | (rest == 2 ? std::uint32_t{in[whole + 1]} << 8 : 0);
-    *out++ = digits[group >> 18];
-    *out++ = digits[group >> 12 & 63];
-    *out++ = rest == 2 ? digits[group >> 6 & 63] : '=';
-    *out++ = '=';
+    const std::uint32_t group =
+        std::uint32_t{in[whole]} << 16 | (rest == 2 ? std::uint32_t{in[whole + 1]} << 8 : 0);
+    std::memcpy(out, digitPairs[group >> 12].data(), 2);
+    out[2] = rest == 2 ? digitPairs[group & 0xfff][0] : '=';
+    out[3] = '=';
+    out += 4;
   }
   *out = '\n';
-  return text;
 }
 
 // Resumes the awaiting coroutine on a later turn of the event loop.
@@ -126,79 +154,130 @@ QString LocalStore::convName(const QString& account, const QString& conversation
   return "msg_" + remembered(account + "\n" + conversation) + ".log";
 }
 
-QByteArray LocalStore::line(const QString& label, const SecretBytes& key, const Json& record) const {
-  return encodeLine(cipher_.seal(key, label, models::jsonBytes(record)));
+void LocalStore::appendLine(QByteArray& lines, const QString& label, const SecretBytes& key,
+                            const Json& record) const {
+  appendEncodedLine(lines, cipher_.seal(key, label, models::jsonBytes(record)));
 }
 
-const LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
-                                                 const QString& conversation) {
-  const QString key = identity + u'\n' + account + u'\n' + conversation;
-  auto found = logPlaces_.constFind(key);
-  if (found == logPlaces_.cend()) {
-    found = logPlaces_.insert(
-        key, LogPlace{file(identity, convName(account, conversation)), logLabel(account, conversation)});
+LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
+                                           const QString& conversation) {
+  // Appends mostly come in a row for one conversation.
+  if (lastPlace_ && lastPlace_->key.identity == identity && lastPlace_->key.account == account &&
+      lastPlace_->key.conversation == conversation) {
+    return *lastPlace_;
   }
+  LogKey key{identity, account, conversation};
+  auto found = logPlaces_.find(key);
+  if (found == logPlaces_.end()) {
+    LogPlace place{key, file(identity, convName(account, conversation)), logLabel(account, conversation), nullptr};
+    found = logPlaces_.insert(std::move(key), std::move(place));
+  }
+  lastPlace_ = &*found;
   return *found;
 }
 
-// The appends of one log that come before its batch is written join the
-// batch: its first step writes all their lines with one flush, and each
-// append completes only once its own batch is on the device.
+// The appends of one log that come before its write step gets to them join
+// one batch, written with one flush; each append completes only once its own
+// batch is on the device.
 QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
                                             const SecretBytes& key, const Json& record) {
   checkLive(identity);
-  const LogPlace place = logPlace(identity, account, conversation);
-  const QString& path = place.path;
-  std::shared_ptr<LogBatch> batch = openBatches_.value(path);
-  // An open log or a batch waiting for it had the folder made already.
-  if (!batch && !openLogs_.contains(path)) makeFolder(identityDir(identity));
-  const QByteArray bytes = line(place.label, key, record);
-  if (!batch) {
-    batch = std::make_shared<LogBatch>();
-    openBatches_.insert(path, batch);
+  LogPlace& place = logPlace(identity, account, conversation);
+  // An open log or a write step waiting for it had the folder made already.
+  if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
+  // A record that does not seal leaves the batch as it was.
+  const std::shared_ptr<LogBatch> batch =
+      batchWithLine(place, cipher_.seal(key, place.label, models::jsonBytes(record)));
+  co_await BatchWaiter{*batch};
+  if (batch->failure) std::rethrow_exception(batch->failure);
+}
+
+bool LocalStore::writing(const LogPlace& place) { return place.writer && place.writer->open; }
+
+std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place, const QByteArray& sealed) {
+  if (!writing(place)) {
+    place.writer = std::make_shared<LogWriter>();
+    openWriters_.insert(place.path, place.writer);
+    // It runs on its own: each append awaits its batch instead.
+    QCoro::Task<void> step = queues_.run(
+        place.path, [this, path = place.path, writer = place.writer] { return writeLog(path, writer); });
   }
-  batch->lines += bytes;
-  QCoro::Task<void> appending = queues_.run(path, [this, path, batch]() -> QCoro::Task<void> {
-    if (!batch->written) {
-      // The appends of this turn of the event loop join the batch first.
+  std::shared_ptr<LogBatch>& batch = place.writer->next;
+  if (!batch) batch = std::make_shared<LogBatch>();
+  appendEncodedLine(batch->lines, sealed);
+  return batch;
+}
+
+void LocalStore::BatchWaiter::await_suspend(std::coroutine_handle<> waiting) {
+  append = waiting;
+  (batch.last ? batch.last->next : batch.first) = this;
+  batch.last = this;
+}
+
+QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> writer) {
+  // The appends of this turn of the event loop join the first batch.
+  co_await LaterTurn{};
+  for (int inRow = 1; writer->next; ++inRow) {
+    // Each batch costs a flush; the event loop gets its turn now and then.
+    if (inRow > kBatchesInRow) {
       co_await LaterTurn{};
-      writeBatch(path, *batch);
+      inRow = 1;
     }
-    if (batch->failure) std::rethrow_exception(batch->failure);
-    co_return;
-  });
-  co_await std::move(appending);
+    const std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
+    writeBatch(path, *batch);
+    // What those answered append next goes into the next batch of this step.
+    for (BatchWaiter* waiter = batch->first; waiter;) {
+      // Gone with its frame once resumed.
+      BatchWaiter* const next = waiter->next;
+      waiter->append.resume();
+      waiter = next;
+    }
+  }
+  if (writer->open) closeWriter(path);
 }
 
 void LocalStore::writeBatch(const QString& path, LogBatch& batch) {
-  if (openBatches_.value(path).get() == &batch) openBatches_.remove(path);
-  batch.written = true;
   try {
     openLog(path).append(batch.lines);
   } catch (...) {
     closeLog(path);
     batch.failure = std::current_exception();
   }
-  batch.lines.clear();
+  batch.lines = QByteArray();
+}
+
+void LocalStore::closeWriter(const QString& path) {
+  if (openWriters_.isEmpty()) return;
+  if (const std::shared_ptr<LogWriter> writer = openWriters_.take(path)) writer->open = false;
 }
 
 LineFile& LocalStore::openLog(const QString& path) {
-  auto found = openLogs_.find(path);
-  if (found == openLogs_.end()) {
-    if (openLogs_.size() >= kOpenLogs) {
-      openLogs_.erase(std::min_element(openLogs_.begin(), openLogs_.end(), [](const auto& a, const auto& b) {
-        return a.second.lastUse < b.second.lastUse;
-      }));
+  // A batch mostly goes to the log of the one before.
+  if (!lastLog_ || lastLog_->first != path) {
+    auto found = openLogs_.find(path);
+    if (found == openLogs_.end()) {
+      if (openLogs_.size() >= kOpenLogs) {
+        const QString oldest =
+            std::min_element(openLogs_.begin(), openLogs_.end(), [](const auto& a, const auto& b) {
+              return a.second.lastUse < b.second.lastUse;
+            })->first;
+        closeLog(oldest);
+      }
+      found = openLogs_.emplace(path, OpenLog{files_.openLines(path), 0}).first;
     }
-    found = openLogs_.emplace(path, OpenLog{files_.openLines(path), 0}).first;
+    lastLog_ = &*found;
   }
-  found->second.lastUse = ++logUses_;
-  return *found->second.file;
+  lastLog_->second.lastUse = ++logUses_;
+  return *lastLog_->second.file;
 }
 
-void LocalStore::closeLog(const QString& path) { openLogs_.erase(path); }
+void LocalStore::closeLog(const QString& path) {
+  lastLog_ = nullptr;
+  openLogs_.erase(path);
+}
 
 void LocalStore::closeLogsIn(const QString& folder) {
+  lastLog_ = nullptr;
   const QString prefix = folder + u'/';
   std::erase_if(openLogs_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
 }
@@ -273,7 +352,7 @@ QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account,
   const QString path = writeFile(identity, convName(account, conversation));
   const QString label = logLabel(account, conversation);
   QByteArray text;
-  for (const Json& record : records) text += line(label, key, record);
+  for (const Json& record : records) appendLine(text, label, key, record);
   QCoro::Task<void> writing = queuedNow(path, [this, path, text] {
     closeLog(path);
     keepUnreadableAside(path);

@@ -45,6 +45,9 @@ using velaro::testing::await;
 
 constexpr int kRecords = 10'000;
 const QString kIdentity = QStringLiteral("bench-identity");
+// Held, as the application holds its account and conversation ids.
+const QString kAccount = QStringLiteral("u1");
+const QString kConversation = QStringLiteral("S1");
 
 SecretBytes benchKey() { return SecretBytes::copyOf(QByteArray(32, 0x42)); }
 
@@ -107,7 +110,7 @@ void RawOpen(benchmark::State& state) {
 
 QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
   for (const Json& record : records()) {
-    QCoro::Task<void> appending = store.appendMessage(kIdentity, "u1", "S1", key, record);
+    QCoro::Task<void> appending = store.appendMessage(kIdentity, kAccount, kConversation, key, record);
     co_await std::move(appending);
   }
 }
@@ -129,7 +132,9 @@ void LogAppend(benchmark::State& state) {
 QCoro::Task<void> appendTogether(LocalStore& store, const SecretBytes& key) {
   std::vector<QCoro::Task<void>> appending;
   appending.reserve(records().size());
-  for (const Json& record : records()) appending.push_back(store.appendMessage(kIdentity, "u1", "S1", key, record));
+  for (const Json& record : records()) {
+    appending.push_back(store.appendMessage(kIdentity, kAccount, kConversation, key, record));
+  }
   for (QCoro::Task<void>& task : appending) co_await std::move(task);
 }
 
@@ -147,7 +152,8 @@ void LogAppendTogether(benchmark::State& state) {
     state.ResumeTiming();
     appendTogetherWindow(store, key);
     state.PauseTiming();
-    expect(await(store.loadMessages(kIdentity, "u1", "S1", key)).size() == kRecords, "every record is kept");
+    expect(await(store.loadMessages(kIdentity, kAccount, kConversation, key)).size() == kRecords,
+           "every record is kept");
     state.ResumeTiming();
   }
 }
@@ -158,7 +164,7 @@ void LogLoad(benchmark::State& state) {
   LocalStore store(folder.path());
   await(appendAll(store, key));
   for (auto _ : state) {
-    const QList<Json> loaded = await(store.loadMessages(kIdentity, "u1", "S1", key));
+    const QList<Json> loaded = await(store.loadMessages(kIdentity, kAccount, kConversation, key));
     expect(loaded.size() == kRecords, "every record loads");
   }
 }

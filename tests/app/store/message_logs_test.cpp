@@ -61,6 +61,46 @@ TEST_F(MessageLogs, EveryAppendOfABatchThatFailsToWriteFails) {
   EXPECT_EQ(load(), QList<Json>{record(1)});
 }
 
+TEST_F(MessageLogs, ARecordThatCannotBeWrittenFailsAloneAndLeavesItsBatchWhole) {
+  std::vector<QCoro::Task<void>> appends;
+  appends.push_back(store_->appendMessage(identity, "u1", "S1", key_, record(1)));
+  appends.push_back(store_->appendMessage(identity, "u1", "S1", key_, Json{{"text", "cut \xe2\x82"}}));
+  appends.push_back(store_->appendMessage(identity, "u1", "S1", key_, record(2)));
+  EXPECT_NO_THROW(await(std::move(appends[0])));
+  EXPECT_THROW(await(std::move(appends[1])), nlohmann::json::type_error);
+  EXPECT_NO_THROW(await(std::move(appends[2])));
+  EXPECT_EQ(load(), (QList<Json>{record(1), record(2)}));
+}
+
+TEST_F(MessageLogs, AppendsThatJoinedABatchCompleteWhenItsFirstIsNotAwaited) {
+  store_->appendMessage(identity, "u1", "S1", key_, record(1));  // dropped at once
+  await(store_->appendMessage(identity, "u1", "S1", key_, record(2)));
+  EXPECT_EQ(load(), (QList<Json>{record(1), record(2)}));
+}
+
+// Appends awaited one after the other in one coroutine, the log as they
+// left it, then steps handed over while the last of them is being answered.
+QCoro::Task<QList<Json>> appendInARowThenRewrite(LocalStore& store, QString identity, SecretBytes key) {
+  for (int number = 1; number <= 20; ++number) {
+    co_await store.appendMessage(identity, "u1", "S1", key, StoreTest::record(number));
+  }
+  QList<Json> inARow = co_await store.loadMessages(identity, "u1", "S1", key);
+  QCoro::Task<void> before = store.appendMessage(identity, "u1", "S1", key, StoreTest::record(21));
+  QCoro::Task<void> rewrite = store.rewriteMessages(identity, "u1", "S1", key, {StoreTest::record(30)});
+  QCoro::Task<void> after = store.appendMessage(identity, "u1", "S1", key, StoreTest::record(22));
+  co_await std::move(before);
+  co_await std::move(rewrite);
+  co_await std::move(after);
+  co_return inARow;
+}
+
+TEST_F(MessageLogs, AppendsAwaitedInARowKeepTheirOrderAmongOtherSteps) {
+  QList<Json> expected;
+  for (int number = 1; number <= 20; ++number) expected.append(record(number));
+  EXPECT_EQ(await(appendInARowThenRewrite(*store_, identity, SecretBytes::copyOf(key_.view()))), expected);
+  EXPECT_EQ(load(), (QList<Json>{record(30), record(22)}));
+}
+
 TEST_F(MessageLogs, AConversationAndAGroupOfOneAccountKeepSeparateLogs) {
   append(1);
   await(store_->appendMessage(identity, "u1", "g:S1", key_, record(2)));

@@ -1,0 +1,261 @@
+#include "models/json_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace velaro::app::models {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Bytes that a text keeps as they are: printable ASCII but '"' and '\'.
+constexpr std::array<bool, 256> plainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = true;
+  plain['"'] = plain['\\'] = false;
+  return plain;
+}();
+
+// Whether all eight bytes of the word are plain, tested at once: none has
+// its top bit set, is below 0x20 or equals '"' or '\'.
+bool eightPlain(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t tops = ones * 0x80;
+  const auto anyZero = [](std::uint64_t value) { return (value - ones) & ~value & tops; };
+  const std::uint64_t anyBelowSpace = (word - ones * 0x20) & ~word & tops;
+  return ((word & tops) | anyBelowSpace | anyZero(word ^ (ones * '"')) | anyZero(word ^ (ones * '\\'))) == 0;
+}
+
+std::uint8_t byteAt(std::string_view text, std::size_t index) {
+  return static_cast<std::uint8_t>(text[index]);
+}
+
+// In dump's words, so that its callers' handling and messages stay the same.
+std::string upperHex(std::uint8_t byte) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return {digits[byte >> 4], digits[byte & 15]};
+}
+
+[[noreturn]] void invalidByte(std::size_t index, std::uint8_t byte) {
+  throw Json::type_error::create(
+      316, "invalid UTF-8 byte at index " + std::to_string(index) + ": 0x" + upperHex(byte), nullptr);
+}
+
+[[noreturn]] void incompleteText(std::uint8_t last) {
+  throw Json::type_error::create(316, "incomplete UTF-8 string; last byte: 0x" + upperHex(last), nullptr);
+}
+
+// The length of the UTF-8 sequence whose lead byte (0x80 or above) is at the
+// index. Overlong forms, surrogates and code points above U+10FFFF are
+// refused at the first byte that rules them out, as dump refuses them.
+std::size_t sequenceLength(std::string_view text, std::size_t at) {
+  const std::uint8_t lead = byteAt(text, at);
+  std::size_t length = 0;
+  // The range of the byte after the lead; every later one is 80..BF.
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    invalidByte(at, lead);
+  }
+  for (std::size_t i = at + 1; i < at + length; ++i) {
+    if (i == text.size()) incompleteText(byteAt(text, i - 1));
+    const std::uint8_t next = byteAt(text, i);
+    if (next < low || next > high) invalidByte(i, next);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
+
+// Writes into the array's own bytes, growing it by doubling; each step makes
+// room first and then writes without checks.
+class Writer {
+ public:
+  void value(const Json& json);
+  QByteArray finish() {
+    text_.truncate(at_ - text_.data());
+    return std::move(text_);
+  }
+
+ private:
+  void room(std::size_t bytes) {
+    if (static_cast<std::size_t>(end_ - at_) < bytes) grow(bytes);
+  }
+  void grow(std::size_t bytes);
+  void put(char byte) {
+    room(1);
+    *at_++ = byte;
+  }
+  void put(std::string_view bytes) {
+    room(bytes.size());
+    std::memcpy(at_, bytes.data(), bytes.size());
+    at_ += bytes.size();
+  }
+  void text(std::string_view text);
+  void escape(std::uint8_t byte);
+  template <class Integer>
+  void integer(Integer number) {
+    room(24);
+    at_ = std::to_chars(at_, end_, number).ptr;
+  }
+  void real(double number);
+
+  // A record's text mostly fits at once.
+  QByteArray text_{256, Qt::Uninitialized};
+  char* at_ = text_.data();
+  char* end_ = at_ + text_.size();
+};
+
+void Writer::grow(std::size_t bytes) {
+  const qsizetype used = at_ - text_.data();
+  text_.resize(std::max(used + static_cast<qsizetype>(bytes), text_.size() * 2));
+  at_ = text_.data() + used;
+  end_ = text_.data() + text_.size();
+}
+
+void Writer::value(const Json& json) {
+  switch (json.type()) {
+    case Json::value_t::object: {
+      put('{');
+      const auto& members = json.get_ref<const Json::object_t&>();
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        if (member != members.begin()) put(',');
+        text(member->first);
+        put(':');
+        value(member->second);
+      }
+      put('}');
+      return;
+    }
+    case Json::value_t::array: {
+      put('[');
+      const auto& elements = json.get_ref<const Json::array_t&>();
+      for (auto element = elements.begin(); element != elements.end(); ++element) {
+        if (element != elements.begin()) put(',');
+        value(*element);
+      }
+      put(']');
+      return;
+    }
+    case Json::value_t::string:
+      text(json.get_ref<const Json::string_t&>());
+      return;
+    case Json::value_t::boolean:
+      put(json.get_ref<const Json::boolean_t&>() ? "true" : "false");
+      return;
+    case Json::value_t::number_integer:
+      integer(json.get_ref<const Json::number_integer_t&>());
+      return;
+    case Json::value_t::number_unsigned:
+      integer(json.get_ref<const Json::number_unsigned_t&>());
+      return;
+    case Json::value_t::number_float:
+      real(json.get_ref<const Json::number_float_t&>());
+      return;
+    case Json::value_t::null:
+      put("null");
+      return;
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      // Never in a record; nlohmann's own text for them.
+      put(json.dump());
+      return;
+  }
+}
+
+void Writer::text(std::string_view text) {
+  // Enough for every byte as it is and both quotes; each escape makes room
+  // for its own length.
+  room(text.size() + 2);
+  *at_++ = '"';
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  while (in != end) {
+    std::uint64_t word = 0;
+    if (end - in >= 8 && (std::memcpy(&word, in, 8), eightPlain(word))) {
+      std::memcpy(at_, &word, 8);
+      at_ += 8;
+      in += 8;
+      continue;
+    }
+    const auto byte = static_cast<std::uint8_t>(*in);
+    if (plainBytes[byte]) {
+      *at_++ = *in++;
+    } else if (byte >= 0x80) {
+      for (std::size_t length = sequenceLength(text, in - text.data()); length > 0; --length) *at_++ = *in++;
+    } else {
+      // The rest as it is, this byte escaped and the closing quote.
+      room(static_cast<std::size_t>(end - in) + 6);
+      escape(byte);
+      ++in;
+    }
+  }
+  *at_++ = '"';
+}
+
+void Writer::escape(std::uint8_t byte) {
+  static constexpr char hex[] = "0123456789abcdef";
+  *at_++ = '\\';
+  switch (byte) {
+    case '"':
+    case '\\':
+      *at_++ = static_cast<char>(byte);
+      return;
+    case '\b':
+      *at_++ = 'b';
+      return;
+    case '\f':
+      *at_++ = 'f';
+      return;
+    case '\n':
+      *at_++ = 'n';
+      return;
+    case '\r':
+      *at_++ = 'r';
+      return;
+    case '\t':
+      *at_++ = 't';
+      return;
+    default:
+      std::memcpy(at_, "u00", 3);
+      at_[3] = hex[byte >> 4];
+      at_[4] = hex[byte & 15];
+      at_ += 5;
+  }
+}
+
+void Writer::real(double number) {
+  if (!std::isfinite(number)) {
+    put("null");
+    return;
+  }
+  // nlohmann's own shortest form, as dump writes it ("1.0", "1e+16", "-0.0").
+  room(64);
+  at_ = nlohmann::detail::to_chars(at_, end_, number);
+}
+
+}  // namespace
+
+QByteArray writeJson(const nlohmann::ordered_json& value) {
+  Writer writer;
+  writer.value(value);
+  return writer.finish();
+}
+
+}  // namespace velaro::app::models
