@@ -1,7 +1,6 @@
 #include "models/message_records.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -11,25 +10,33 @@
 namespace velaro::app::models {
 namespace {
 
-// Keys that a record holds only when it is a notice or burns, each with its
-// closing quote. A quote inside a JSON string is always escaped, so a key's
-// name between quotes is found only where it is a key (or a whole string
-// value, which costs a needless read).
-constexpr std::array<std::string_view, 3> keyMessageKeys{"notice\"", "burnTtl\"", "receiptPending\""};
+// The key, with its closing quote, that a record holds only when it is a
+// notice or burns, of those that start with this letter; none for others.
+std::string_view keyMessageKeyAt(char letter) {
+  switch (letter) {
+    case 'n':
+      return "notice\"";
+    case 'b':
+      return "burnTtl\"";
+    case 'r':
+      return "receiptPending\"";
+    default:
+      return {};
+  }
+}
 
 bool isKey(const Message& message) { return message.isNotice() || message.burnTtl() > 0 || message.receiptPending(); }
 
-// One pass from quote to quote, as start-up scans every record: a search per
-// key, or Qt's search, takes several times as long.
+// A quote inside a JSON string is always escaped, so such a key's name
+// between quotes is found only where it is a key (or a whole string value,
+// which costs a needless read). One pass from quote to quote, with the
+// letter after the quote first, as start-up scans every record.
 bool mayBeKey(QByteArrayView record) {
   const std::string_view text(record.data(), record.size());
-  for (std::size_t quote = text.find('"'); quote != text.npos; quote = text.find('"', quote + 1)) {
-    const std::string_view rest = text.substr(quote + 1);
-    // The first letter first: memcmp for every quote of every record is dear.
-    if (std::ranges::any_of(keyMessageKeys, [&](std::string_view key) {
-          return !rest.empty() && rest.front() == key.front() && rest.starts_with(key);
-        }))
-      return true;
+  for (std::size_t quote = text.find('"'); quote != text.npos && quote + 1 < text.size();
+       quote = text.find('"', quote + 1)) {
+    const std::string_view key = keyMessageKeyAt(text[quote + 1]);
+    if (!key.empty() && text.substr(quote + 1).starts_with(key)) return true;
   }
   return false;
 }
