@@ -1,7 +1,6 @@
 #include "models/message_records.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -11,18 +10,35 @@
 namespace velaro::app::models {
 namespace {
 
-// Keys that a record holds only when it is a notice or burns. A quote inside a
-// JSON string is always escaped, so a key's name with its quotes is found only
-// where it is a key (or a whole string value, which costs a needless read).
-constexpr std::array<std::string_view, 3> keyMessageKeys{"\"notice\"", "\"burnTtl\"", "\"receiptPending\""};
+// The key, with its closing quote, that a record holds only when it is a
+// notice or burns, of those that start with this letter; none for others.
+std::string_view keyMessageKeyAt(char letter) {
+  switch (letter) {
+    case 'n':
+      return "notice\"";
+    case 'b':
+      return "burnTtl\"";
+    case 'r':
+      return "receiptPending\"";
+    default:
+      return {};
+  }
+}
 
 bool isKey(const Message& message) { return message.isNotice() || message.burnTtl() > 0 || message.receiptPending(); }
 
-// The standard library's search, as start-up scans every record: Qt's takes
-// several times as long for needles this short.
+// A quote inside a JSON string is always escaped, so such a key's name
+// between quotes is found only where it is a key (or a whole string value,
+// which costs a needless read). One pass from quote to quote, with the
+// letter after the quote first, as start-up scans every record.
 bool mayBeKey(QByteArrayView record) {
   const std::string_view text(record.data(), record.size());
-  return std::ranges::any_of(keyMessageKeys, [&](std::string_view key) { return text.find(key) != text.npos; });
+  for (std::size_t quote = text.find('"'); quote != text.npos && quote + 1 < text.size();
+       quote = text.find('"', quote + 1)) {
+    const std::string_view key = keyMessageKeyAt(text[quote + 1]);
+    if (!key.empty() && text.substr(quote + 1).starts_with(key)) return true;
+  }
+  return false;
 }
 
 std::optional<Message> readRecord(QByteArrayView record, const RecordFault& fault) {
@@ -36,18 +52,15 @@ std::optional<Message> readRecord(QByteArrayView record, const RecordFault& faul
 
 }  // namespace
 
-void MessageRecords::reserveFor(qsizetype logBytes) {
-  // A line is the base64 of more than its record's text, and longer than 64 bytes.
-  text_.reserve(logBytes / 4 * 3);
-  ends_.reserve(logBytes / 64);
-}
-
 void MessageRecords::append(QByteArrayView record) {
-  text_.append(record);
-  ends_.append(text_.size());
+  const qsizetype start = used();
+  if (start + record.size() > text_.size()) text_.resize(start + record.size());
+  std::copy(record.begin(), record.end(), text_.data() + start);
+  ends_.append(start + record.size());
 }
 
 void MessageRecords::squeeze() {
+  text_.truncate(used());
   text_.squeeze();
   ends_.squeeze();
 }

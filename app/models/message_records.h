@@ -5,6 +5,7 @@
 #include <QList>
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "models/message.h"
 
@@ -15,9 +16,12 @@ namespace velaro::app::models {
 // into them only when the thread is first used.
 class MessageRecords {
  public:
-  // Room for the records of a log of this size, so that the text is never
-  // copied as it grows: at start-up the first touch of memory is dear.
-  void reserveFor(qsizetype logBytes);
+  MessageRecords() = default;
+  // Records written over the buffer from its start, as the log's bytes that
+  // the caller reads them from: at start-up the first touch of fresh memory
+  // is dear, and the log's bytes were touched by its read. The caller appends
+  // no record that would reach bytes it has still to read.
+  explicit MessageRecords(QByteArray buffer) : text_(std::move(buffer)) {}
   void append(QByteArrayView record);
   // Gives back the room that the records did not take.
   void squeeze();
@@ -26,6 +30,8 @@ class MessageRecords {
   QByteArrayView at(qsizetype index) const;
 
  private:
+  qsizetype used() const { return ends_.isEmpty() ? 0 : ends_.last(); }
+
   QByteArray text_;
   QList<qsizetype> ends_;
 };

@@ -129,6 +129,9 @@ QByteArray DiskFileIo::read(const QString& path) {
   if (::fstat(file.fd(), &status) != 0) file.fail();
   if (S_ISDIR(status.st_mode)) throwFailure("read", path, EISDIR);
   QByteArray bytes;
+  // One allocation for the whole file, not one per doubling: start-up reads
+  // every message log, and fresh memory is dear.
+  bytes.reserve(static_cast<qsizetype>(status.st_size));
   readChunks(file, [&](QByteArrayView chunk) { bytes.append(chunk); });
   return bytes;
 }

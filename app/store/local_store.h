@@ -201,11 +201,11 @@ class LocalStore {
   Json openJsonFile(const QString& path, const SecretBytes& key, const QString& label);
 
   QString convName(const QString& account, const QString& conversation) const;
-  // Reads a message log, opens each line and hands its text to keep, which
-  // throws for a record it cannot use; such lines are skipped and counted.
-  // Sized learns the log's size first.
-  void readLog(const QString& identity, const QString& account, const QString& conversation, const SecretBytes& key,
-               const std::function<void(qsizetype)>& sized, const std::function<void(const QByteArray&)>& keep);
+  // Reads a message log and opens each line into the records, first handing
+  // its text to keep, which throws for a record it cannot use; such lines are
+  // skipped and counted.
+  models::MessageRecords readLog(const QString& identity, const QString& account, const QString& conversation,
+                                 const SecretBytes& key, const std::function<void(QByteArrayView)>& keep);
   // The file-name hash of an identity id or a log's name, remembered: every
   // append needs both.
   const QString& remembered(const QString& text) const;

@@ -49,35 +49,51 @@ constexpr std::array<std::int8_t, 256> base64Digits = [] {
   return digits;
 }();
 
-// Base64 of either alphabet with its padding, as a line holds it; none for
-// anything else. Decoded here, as loading a log decodes every line.
-std::optional<QByteArray> decodeLine(QByteArrayView text) {
-  if (text.isEmpty() || text.size() % 4 != 0) return std::nullopt;
-  const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
-  QByteArray bytes(text.size() / 4 * 3 - padding, Qt::Uninitialized);
-  char* out = bytes.data();
-  const qsizetype digits = text.size() - padding;
-  std::uint32_t group = 0;
-  for (qsizetype i = 0; i < digits; ++i) {
-    const std::int8_t digit = base64Digits[static_cast<std::uint8_t>(text[i])];
-    if (digit < 0) return std::nullopt;
-    group = group << 6 | static_cast<std::uint32_t>(digit);
-    if (i % 4 == 3) {
-      *out++ = static_cast<char>(group >> 16);
-      *out++ = static_cast<char>(group >> 8);
-      *out++ = static_cast<char>(group);
-      group = 0;
+// A digit's bits already at their place in a group of four, for each place,
+// and a bit of its own for a byte that is no digit: a group is four look-ups
+// put together.
+constexpr std::uint32_t kNoDigit = 1U << 31;
+constexpr std::array<std::array<std::uint32_t, 256>, 4> base64Places = [] {
+  std::array<std::array<std::uint32_t, 256>, 4> places{};
+  for (int place = 0; place < 4; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const int digit = base64Digits[static_cast<std::size_t>(byte)];
+      places[place][byte] = digit < 0 ? kNoDigit : static_cast<std::uint32_t>(digit) << (18 - 6 * place);
     }
   }
-  if (padding == 1) {
-    group <<= 6;
-    *out++ = static_cast<char>(group >> 16);
-    *out++ = static_cast<char>(group >> 8);
-  } else if (padding == 2) {
-    group <<= 12;
-    *out++ = static_cast<char>(group >> 16);
+  return places;
+}();
+
+// The three bytes of four base64 digits, of which the last ones may be
+// padding (zero digits); false when a byte is no digit.
+bool decodeGroup(const std::uint8_t* in, int digits, char* out) {
+  std::uint32_t group = base64Places[0][in[0]] | base64Places[1][in[1]];
+  if (digits > 2) group |= base64Places[2][in[2]];
+  if (digits > 3) group |= base64Places[3][in[3]];
+  if ((group & kNoDigit) != 0) return false;
+  out[0] = static_cast<char>(group >> 16);
+  out[1] = static_cast<char>(group >> 8);
+  out[2] = static_cast<char>(group);
+  return true;
+}
+
+// Base64 of either alphabet with its padding, as a line holds it, decoded
+// into the buffer, which every line of a log reuses; false for anything else.
+// Four digits at a time, as loading a log decodes every line.
+bool decodeLine(QByteArrayView text, QByteArray& bytes) {
+  if (text.isEmpty() || text.size() % 4 != 0) return false;
+  const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
+  bytes.resize(text.size() / 4 * 3);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+  char* out = bytes.data();
+  const qsizetype last = text.size() - 4;
+  for (qsizetype i = 0; i < last; i += 4, out += 3) {
+    if (!decodeGroup(in + i, 4, out)) return false;
   }
-  return bytes;
+  // Padding stands for zero digits, in the last group only.
+  if (!decodeGroup(in + last, 4 - static_cast<int>(padding), out)) return false;
+  bytes.chop(padding);
+  return true;
 }
 
 // The digits of base64url, two for each 12 bits: three bytes are two look-ups.
@@ -134,7 +150,7 @@ struct LaterTurn {
   void await_resume() const noexcept {}
 };
 
-Json objectFromPlaintext(const QByteArray& plaintext) {
+Json objectFromPlaintext(QByteArrayView plaintext) {
   std::optional<Json> parsed = models::parseJson(plaintext);
   if (!parsed) throw models::JsonError(models::JsonError::Kind::format, "not UTF-8 JSON");
   if (!parsed->is_object()) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
@@ -282,11 +298,11 @@ void LocalStore::closeLogsIn(const QString& folder) {
   std::erase_if(openLogs_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
 }
 
-void LocalStore::readLog(const QString& identity, const QString& account, const QString& conversation,
-                         const SecretBytes& key, const std::function<void(qsizetype)>& sized,
-                         const std::function<void(const QByteArray&)>& keep) {
+models::MessageRecords LocalStore::readLog(const QString& identity, const QString& account,
+                                          const QString& conversation, const SecretBytes& key,
+                                          const std::function<void(QByteArrayView)>& keep) {
   const QString path = file(identity, convName(account, conversation));
-  if (!pathExists(path)) return;
+  if (!pathExists(path)) return {};
   QByteArray bytes;
   try {
     bytes = files_.read(path);
@@ -295,56 +311,55 @@ void LocalStore::readLog(const QString& identity, const QString& account, const 
     throw;
   }
   unreadableLogs_.remove(path);
-  sized(bytes.size());
 
+  // An opened record is shorter than its line, so the records written over
+  // the log's bytes from their start never reach a line still to be read.
+  const QByteArrayView text = bytes;
+  models::MessageRecords kept(std::move(bytes));
   const QString label = logLabel(account, conversation);
-  qsizetype kept = 0;
+  QByteArray sealed;
   qsizetype complete = 0;
   qsizetype bad = 0;
   std::exception_ptr lastError;
-  for (qsizetype start = 0; start < bytes.size();) {
-    qsizetype end = bytes.indexOf('\n', start);
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = text.indexOf('\n', start);
     const bool ended = end >= 0;
-    if (!ended) end = bytes.size();
-    const QByteArrayView piece = QByteArrayView(bytes).sliced(start, end - start).trimmed();
+    if (!ended) end = text.size();
+    const QByteArrayView piece = text.sliced(start, end - start).trimmed();
     start = end + 1;
     if (piece.isEmpty()) continue;
     if (ended) ++complete;
     try {
-      const std::optional<QByteArray> sealed = decodeLine(piece);
-      if (!sealed) throw models::JsonError(models::JsonError::Kind::format, "not base64");
-      keep(cipher_.open(key, label, *sealed));
-      ++kept;
+      if (!decodeLine(piece, sealed)) throw models::JsonError(models::JsonError::Kind::format, "not base64");
+      const QByteArray record = cipher_.open(key, label, sealed);
+      keep(record);
+      kept.append(record);
     } catch (const std::exception&) {
       ++bad;
       lastError = std::current_exception();
     }
   }
   if (bad > 0) {
-    if (kept == 0 && complete > 0) std::rethrow_exception(lastError);
-    relayLog(QStringLiteral("load messages: skipped %1 corrupt record(s), kept %2").arg(bad).arg(kept));
+    if (kept.isEmpty() && complete > 0) std::rethrow_exception(lastError);
+    relayLog(QStringLiteral("load messages: skipped %1 corrupt record(s), kept %2").arg(bad).arg(kept.size()));
   }
+  kept.squeeze();
+  return kept;
 }
 
 QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString account, QString conversation,
                                                   const SecretBytes& key) {
   QList<Json> kept;
-  readLog(
-      identity, account, conversation, key, [](qsizetype) {},
-      [&](const QByteArray& plaintext) { kept.append(objectFromPlaintext(plaintext)); });
+  readLog(identity, account, conversation, key,
+          [&](QByteArrayView plaintext) { kept.append(objectFromPlaintext(plaintext)); });
   co_return kept;
 }
 
 QCoro::Task<models::MessageRecords> LocalStore::loadMessageRecords(QString identity, QString account,
                                                                    QString conversation, const SecretBytes& key) {
-  models::MessageRecords kept;
-  readLog(identity, account, conversation, key, [&](qsizetype logBytes) { kept.reserveFor(logBytes); },
-          [&](const QByteArray& plaintext) {
+  co_return readLog(identity, account, conversation, key, [](QByteArrayView plaintext) {
     if (!looksLikeObject(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
-    kept.append(plaintext);
   });
-  kept.squeeze();
-  co_return kept;
 }
 
 QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account, QString conversation,

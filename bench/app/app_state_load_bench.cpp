@@ -12,7 +12,8 @@
 //   database, reading the state row and the friend rows, and opening every
 //   message record of the logs.
 //
-// Run with TMPDIR=/dev/shm to leave the disk out.
+// Run with TMPDIR=/dev/shm to leave the disk out. Callgrind counts the same
+// windows: --toggle-collect='*timedLoad*' or '*timedCoreOpen*'.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -179,14 +180,20 @@ std::int64_t messageCount(const AppState& loaded, bool read) {
   return messages;
 }
 
+// What each repetition times, in a function of its own so that callgrind can
+// count it alone (--collect-atstart=no --toggle-collect='*timedLoad*').
+[[gnu::noinline]] void timedLoad(AppState& loaded, bool read) {
+  await(loaded.load());
+  if (read) benchmark::DoNotOptimize(messageCount(loaded, true));
+}
+
 void loadState(benchmark::State& state, bool read) {
   SavedIdentity& identity = saved();
   state.counters["rss_before_mb"] = residentMb();
   for (auto _ : state) {
     LocalStore store(identity.folder.path());
     auto loaded = identity.environment.make(identity.secrets, store);
-    await(loaded->load());
-    if (read) benchmark::DoNotOptimize(messageCount(*loaded, true));
+    timedLoad(*loaded, read);
     state.PauseTiming();
     expect(messageCount(*loaded, false) == kThreads * kMessages, "every message loads");
     state.counters["rss_mb"] = residentMb();
@@ -199,6 +206,21 @@ void loadState(benchmark::State& state, bool read) {
 void AppStateLoad(benchmark::State& state) { loadState(state, false); }
 void AppStateLoadAndRead(benchmark::State& state) { loadState(state, true); }
 
+[[gnu::noinline]] LocalDb timedCoreOpen(const SavedIdentity& identity, const QString& dbPath,
+                                        const QList<QList<QByteArray>>& sealed) {
+  LocalDb db = await(openDb({.seed = SecretBytes::copyOf(seed()), .path = dbPath}));
+  benchmark::DoNotOptimize(await(db.state()));
+  for (const QString& uid : identity.uids) benchmark::DoNotOptimize(await(db.friends({.sub_uid = uid})));
+  for (qsizetype t = 0; t < identity.logs.size(); ++t) {
+    for (const QByteArray& line : sealed[t]) {
+      benchmark::DoNotOptimize(openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk),
+                                          .aad = identity.logs[t].label,
+                                          .ciphertext = line}));
+    }
+  }
+  return db;
+}
+
 void CoreOpen(benchmark::State& state) {
   SavedIdentity& identity = saved();
   const QString dbPath = LocalStore(identity.folder.path()).identityDir(kIdentity) + "/state.db";
@@ -206,16 +228,7 @@ void CoreOpen(benchmark::State& state) {
   QList<QList<QByteArray>> sealed;
   for (const auto& log : identity.logs) sealed.append(SavedIdentity::sealedLines(log.path));
   for (auto _ : state) {
-    LocalDb db = await(openDb({.seed = SecretBytes::copyOf(seed()), .path = dbPath}));
-    benchmark::DoNotOptimize(await(db.state()));
-    for (const QString& uid : identity.uids) benchmark::DoNotOptimize(await(db.friends({.sub_uid = uid})));
-    for (qsizetype t = 0; t < identity.logs.size(); ++t) {
-      for (const QByteArray& line : sealed[t]) {
-        benchmark::DoNotOptimize(openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk),
-                                            .aad = identity.logs[t].label,
-                                            .ciphertext = line}));
-      }
-    }
+    LocalDb db = timedCoreOpen(identity, dbPath, sealed);
     state.PauseTiming();
     db.dispose();
     state.ResumeTiming();

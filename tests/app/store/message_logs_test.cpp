@@ -18,6 +18,13 @@ class MessageLogs : public StoreTest {
   }
   QList<Json> load(const SecretBytes& key) { return await(store_->loadMessages(identity, "u1", "S1", key)); }
   QList<Json> load() { return load(key_); }
+  // The records as a thread holds them, each read back as JSON.
+  QList<Json> loadRecords() {
+    const models::MessageRecords records = await(store_->loadMessageRecords(identity, "u1", "S1", key_));
+    QList<Json> read;
+    for (qsizetype i = 0; i < records.size(); ++i) read.append(*models::parseJson(records.at(i)));
+    return read;
+  }
   void append(int number) { await(store_->appendMessage(identity, "u1", "S1", key_, record(number))); }
   // One line as the store writes it, sealed in the test.
   QByteArray sealedLine(const Json& value, QByteArray::Base64Options options = QByteArray::Base64UrlEncoding) {
@@ -148,6 +155,8 @@ TEST_F(MessageLogs, LinesAreReadOneByOne) {
       {"a JSON array", sealedLine(Json::array({1, 2})), false},
       {"a JSON text", sealedLine(Json("text")), false},
       {"not base64", "!!!!", false},
+      {"padding in the middle", QByteArray(sealedLine(record(7))).replace(8, 1, "="), false},
+      {"padding only", "====", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,8 +168,10 @@ TEST_F(MessageLogs, LinesAreReadOneByOne) {
     } else {
       EXPECT_EQ(loaded, (QList<Json>{record(1), record(2)}));
     }
+    // The records are opened over the log's own bytes: none overwrites a line still to be read.
+    EXPECT_EQ(loadRecords(), loaded);
     const bool counted = !c.kept && QByteArray(c.line).trimmed().size() > 0;
-    EXPECT_EQ(log.lines().size(), counted ? 1 : 0);
+    EXPECT_EQ(log.lines().size(), counted ? 2 : 0);
   }
   // The padding case has padding to lose.
   EXPECT_TRUE(sealedLine(Json{{"i", 1}}).endsWith('='));
