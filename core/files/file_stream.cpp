@@ -1,18 +1,22 @@
 #include "files/file_stream.h"
 
 #include <array>
+#include <memory>
 
 #include "base/error.h"
-#include "base/secret_bytes.h"
 #include "crypto/hash.h"
 #include "crypto/random.h"
 #include "files/chunk_cipher.h"
+#include "files/chunk_decryptor.h"
 #include "files/file_format.h"
 #include "files/posix_file.h"
 
 namespace velaro::files {
 
 namespace {
+
+// Several chunks a read, fewer system calls.
+constexpr std::size_t kReadBlockSize = 4 * kChunkSize;
 
 // Reads that stop short or fail mean the source is not what was sized.
 void read_unchanged(InputFile& source, std::span<std::uint8_t> out) {
@@ -66,34 +70,15 @@ std::uint64_t decrypt_file_to(ByteView key, const std::string& source_path, cons
                               ByteView expected_sha256) {
   require_file_key(key);
   InputFile source(source_path);
-  const std::uint64_t size = source.size();
-  require_ciphertext_size(size);
-  ReplacementFile target(target_path, source);
+  require_ciphertext_size(source.size());
+  auto target = std::make_unique<ReplacementFile>(target_path, source);
 
   std::array<std::uint8_t, kHeaderSize> header;
   source.read_exact(header);
-  crypto::Sha256 digest;
-  digest.update(header);
-  ChunkCipher cipher(key, header);
-
-  Bytes segment_bytes(kChunkSize);
-  Bytes plain(kPieceSize);
-  std::uint64_t written = 0;
-  SegmentWalk walk(size - kHeaderSize);
-  while (const auto segment = walk.next()) {
-    const auto sealed = std::span(segment_bytes).first(segment->size);
-    const auto out = std::span(plain).first(segment->size - crypto::kAeadTagSize);
-    read_unchanged(source, sealed);
-    digest.update(sealed);
-    if (!cipher.open(segment->index, segment->last, sealed, out)) throw Error("文件解密失败");
-    require_plain_size(written + out.size());
-    target.write_all(out);
-    written += out.size();
-  }
-  if (!constant_time_equal(digest.finish(), expected_sha256)) throw Error("文件校验失败，可能已被篡改");
-
-  target.commit();
-  return written;
+  ChunkDecryptor decryptor(key, header, std::move(target));
+  Bytes block(kReadBlockSize);
+  while (const std::size_t got = source.read_some(block)) decryptor.write(std::span(block).first(got));
+  return decryptor.finish(expected_sha256);
 }
 
 }  // namespace velaro::files

@@ -43,8 +43,10 @@ class InputFile {
 // never committed is removed again.
 class ReplacementFile {
  public:
-  // Fails with "写不了文件" when the file cannot be created, or when the
-  // target is a folder or the very file being read.
+  // Fails with "写不了文件" when the file cannot be created or the target is
+  // a folder.
+  explicit ReplacementFile(const std::string& target);
+  // Also fails with "写不了文件" when the target is the very file being read.
   ReplacementFile(const std::string& target, const InputFile& source);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -57,6 +59,8 @@ class ReplacementFile {
   void commit();
 
  private:
+  ReplacementFile(const std::string& target, const InputFile* source);
+
   std::string target_;
   std::string temporary_;
   int fd_ = -1;

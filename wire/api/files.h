@@ -65,7 +65,62 @@ struct EncryptFileToArgs {
 using EncryptFileTo = wire::Row<42, "encrypt_file_to", wire::Mode::async, wire::Module::files,
                                 EncryptFileToArgs, EncryptedFileInfoOf, wire::Failure::can_fail>;
 
-using Sha256 = wire::Row<86, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
+// A decryptor of a ciphertext that arrives in pieces (files::ChunkDecryptor),
+// held by the number that file_decryptor_new gives. A write that fails, and
+// finish, end the decryptor; drop ends one that is no longer wanted.
+template <class V>
+struct FileDecryptorNewArgs {
+  wire::BytesOf<V> key;
+  wire::BytesOf<V> header;
+  wire::StringOf<V> dst_path;
+  static constexpr auto fields() {
+    using R = FileDecryptorNewArgs;
+    return std::tuple{&R::key, &R::header, &R::dst_path};
+  }
+};
+
+using FileDecryptorNew = wire::Row<45, "file_decryptor_new", wire::Mode::sync, wire::Module::files,
+                                   FileDecryptorNewArgs, wire::U64Value, wire::Failure::can_fail>;
+
+template <class V>
+struct FileDecryptorWriteArgs {
+  std::uint64_t decryptor = 0;
+  wire::BytesOf<V> ciphertext;
+  static constexpr auto fields() {
+    using R = FileDecryptorWriteArgs;
+    return std::tuple{&R::decryptor, &R::ciphertext};
+  }
+};
+
+using FileDecryptorWrite = wire::Row<46, "file_decryptor_write", wire::Mode::async, wire::Module::files,
+                                     FileDecryptorWriteArgs, wire::NoValue, wire::Failure::can_fail>;
+
+template <class V>
+struct FileDecryptorFinishArgs {
+  std::uint64_t decryptor = 0;
+  wire::BytesOf<V> ct_sha256;
+  static constexpr auto fields() {
+    using R = FileDecryptorFinishArgs;
+    return std::tuple{&R::decryptor, &R::ct_sha256};
+  }
+};
+
+using FileDecryptorFinish = wire::Row<44, "file_decryptor_finish", wire::Mode::async, wire::Module::files,
+                                      FileDecryptorFinishArgs, wire::U64Value, wire::Failure::can_fail>;
+
+template <class V>
+struct FileDecryptorDropArgs {
+  std::uint64_t decryptor = 0;
+  static constexpr auto fields() {
+    using R = FileDecryptorDropArgs;
+    return std::tuple{&R::decryptor};
+  }
+};
+
+using FileDecryptorDrop = wire::Row<43, "file_decryptor_drop", wire::Mode::sync, wire::Module::files,
+                                    FileDecryptorDropArgs, wire::NoValue, wire::Failure::cannot_fail>;
+
+using Sha256 = wire::Row<90, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
                          wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -77,7 +132,7 @@ struct Sha256FileArgs {
   }
 };
 
-using Sha256File = wire::Row<87, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
+using Sha256File = wire::Row<91, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api
