@@ -57,6 +57,7 @@ class BlobClient {
   using FractionProgress = std::function<void(double fraction)>;
   using ByteProgress = std::function<void(qint64 sent, qint64 total)>;
   using CancelTest = std::function<bool()>;
+  using ChunkSink = std::function<void(const QByteArray& chunk)>;
 
   // relayHost is "name" or "name:port", as in the relay endpoint.
   BlobClient(BlobHttp& http, Clock& clock, RelayClock& relayClock, QString relayHost);
@@ -77,8 +78,9 @@ class BlobClient {
   // an answer over the expected size (plus a little slack).
   QCoro::Task<QByteArray> download(QString url, qint64 expectedCtSize);
   // Streams into target + ".part", then renames it; a failure leaves
-  // neither that file nor a new target.
-  QCoro::Task<void> downloadToFile(QString url, qint64 expectedCtSize, QString targetPath);
+  // neither that file nor a new target. Each piece of a successful answer
+  // also goes to alsoTo, as it arrives.
+  QCoro::Task<void> downloadToFile(QString url, qint64 expectedCtSize, QString targetPath, ChunkSink alsoTo = {});
   QCoro::Task<QByteArray> downloadTransfer(QString url);
 
   // A blob the relay no longer has counts as deleted. The id must be a safe
@@ -113,8 +115,7 @@ class BlobClient {
   QCoro::Task<BlobExchangeReply> signedSend(const Signing& signer, QByteArray method, QString path, QByteArray body);
   QCoro::Task<nlohmann::json> signedPost(const Signing& signer, QString path, nlohmann::ordered_json body);
   QCoro::Task<void> signedDelete(Signing signer, QString path);
-  QCoro::Task<BlobExchangeReply> downloadExchange(QString url, qint64 maxBytes,
-                                                  std::function<void(const QByteArray&)> sink = {});
+  QCoro::Task<BlobExchangeReply> downloadExchange(QString url, qint64 maxBytes, ChunkSink sink = {});
   bool acceptedUrl(const QString& url) const;
 
   BlobHttp& http_;
