@@ -30,7 +30,7 @@ using ApiTable = std::tuple<
     api::EncodeKeybookMsg, api::EncodeLink, api::EncodeLocation, api::EncodeMedia, api::EncodePin,
     api::EncodeReaction, api::EncodeRecall, api::EncodeReceipt, api::EncodeSealed, api::EncodeSystem,
     api::EncodeText, api::EncryptFile, api::EncryptFileTo, api::FileDecryptorDrop,
-    api::FileDecryptorFinish, api::FileDecryptorNew, api::FileDecryptorWrite, api::GenerateMnemonic, api::Greet,
+    api::FileDecryptorFinish, api::FileDecryptorNew, api::FileDecryptorRead, api::GenerateMnemonic, api::Greet,
     api::GroupCheckDissolve, api::GroupCheckVote, api::GroupClearPending, api::GroupCommitLeave,
     api::GroupCommitProposal, api::GroupCreate, api::GroupEncrypt, api::GroupInfo, api::GroupJoin,
     api::GroupKeyPackage, api::GroupKeyPackageSid, api::GroupKeyPackageSupportsSingle,

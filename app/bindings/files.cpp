@@ -1,6 +1,5 @@
 #include "bindings/files.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -9,8 +8,6 @@
 namespace velaro::app {
 namespace {
 
-constexpr qsizetype kHeaderBytes = 16;
-
 QCoro::Task<void> nothing() { co_return; }
 
 }  // namespace
@@ -18,84 +15,75 @@ QCoro::Task<void> nothing() { co_return; }
 struct FileDecryption::State {
   QByteArray key;
   QString targetPath;
-  QByteArray header;
   std::optional<std::uint64_t> decryptor;
-  QByteArray gathered;  // arrived, not handed to the core yet
-  bool writing = false;
+  qint64 stored = 0;  // what the source holds, as last said
+  qint64 read = 0;    // what the core was asked to read
+  bool reading = false;
   std::exception_ptr failure;
 };
 
 FileDecryption::FileDecryption(QByteArray key, QString targetPath)
-    : state_(std::make_shared<State>()), writing_(nothing()) {
+    : state_(std::make_shared<State>()), reading_(nothing()) {
   state_->key = std::move(key);
   state_->targetPath = std::move(targetPath);
 }
 
 FileDecryption::~FileDecryption() {
   state_->key.fill('\0');
-  // A write still running finds no decryptor and stops there.
+  // A read still running finds no decryptor and stops there.
   if (const auto decryptor = std::exchange(state_->decryptor, std::nullopt)) {
     fileDecryptorDrop({.decryptor = *decryptor});
   }
   if (!state_->failure) state_->failure = std::make_exception_ptr(std::runtime_error("decryption dropped"));
 }
 
-void FileDecryption::open() {
-  try {
-    state_->decryptor = fileDecryptorNew(
-        {.key = state_->key, .header = state_->header, .dst_path = state_->targetPath});
-  } catch (...) {
-    state_->failure = std::current_exception();
-  }
-  state_->key.fill('\0');
-}
+bool FileDecryption::started() const { return state_->decryptor || state_->failure; }
 
-void FileDecryption::write(const QByteArray& ciphertext) {
+void FileDecryption::follow(const QString& sourcePath, qint64 stored) {
   if (state_->failure) return;
-  qsizetype used = 0;
   if (!state_->decryptor) {
-    used = std::min(kHeaderBytes - state_->header.size(), ciphertext.size());
-    state_->header += ciphertext.first(used);
-    if (state_->header.size() < kHeaderBytes) return;
-    open();
+    try {
+      state_->decryptor =
+          fileDecryptorNew({.key = state_->key, .src_path = sourcePath, .dst_path = state_->targetPath});
+    } catch (...) {
+      state_->failure = std::current_exception();
+    }
+    state_->key.fill('\0');
     if (state_->failure) return;
   }
-  if (used == 0 && state_->gathered.isEmpty()) {
-    state_->gathered = ciphertext;  // shared, not copied
-  } else {
-    state_->gathered.append(QByteArrayView(ciphertext).sliced(used));
-  }
-  if (!state_->writing && !state_->gathered.isEmpty()) {
-    state_->writing = true;
-    writing_ = writeGathered(state_);
+  state_->stored = stored;
+  if (!state_->reading) {
+    state_->reading = true;
+    reading_ = readStored(state_);
   }
 }
 
-QCoro::Task<void> FileDecryption::writeGathered(std::shared_ptr<State> state) {
-  while (!state->gathered.isEmpty() && !state->failure) {
+QCoro::Task<void> FileDecryption::readStored(std::shared_ptr<State> state) {
+  while (state->read < state->stored && !state->failure) {
+    state->read = state->stored;
     try {
       // Named, not braced inside co_await: GCC 12 destroys such a temporary twice.
-      const AppArgs<wire::api::FileDecryptorWrite> args{.decryptor = *state->decryptor,
-                                                        .ciphertext = std::exchange(state->gathered, {})};
-      co_await fileDecryptorWrite(args);
+      const AppArgs<wire::api::FileDecryptorRead> args{.decryptor = *state->decryptor,
+                                                       .size = static_cast<std::uint64_t>(state->read)};
+      co_await fileDecryptorRead(args);
     } catch (...) {
       // The core ended the decryptor with its failure.
       state->failure = std::current_exception();
       state->decryptor.reset();
     }
   }
-  state->writing = false;
+  state->reading = false;
 }
 
 QCoro::Task<std::uint64_t> FileDecryption::finish(QByteArray ctSha256) {
   const std::shared_ptr<State> state = state_;
-  co_await std::move(writing_);
-  writing_ = nothing();
-  // A ciphertext shorter than its header gets the core's own refusal.
-  if (!state->decryptor && !state->failure) open();
+  co_await std::move(reading_);
+  reading_ = nothing();
   if (state->failure) std::rethrow_exception(state->failure);
-  const std::uint64_t decryptor = *std::exchange(state->decryptor, std::nullopt);
-  const AppArgs<wire::api::FileDecryptorFinish> args{.decryptor = decryptor, .ct_sha256 = std::move(ctSha256)};
+  if (!state->decryptor) throw std::logic_error("a decryption finished before it followed a file");
+  const AppArgs<wire::api::FileDecryptorFinish> args{.decryptor = *std::exchange(state->decryptor, std::nullopt),
+                                                     .size = static_cast<std::uint64_t>(state->stored),
+                                                     .ct_sha256 = std::move(ctSha256)};
   co_return co_await fileDecryptorFinish(args);
 }
 

@@ -21,14 +21,14 @@ inline constexpr CoreFunction<wire::api::EncryptFileTo> encryptFileTo;
 inline constexpr CoreFunction<wire::api::FileDecryptorDrop> fileDecryptorDrop;
 inline constexpr CoreFunction<wire::api::FileDecryptorFinish> fileDecryptorFinish;
 inline constexpr CoreFunction<wire::api::FileDecryptorNew> fileDecryptorNew;
-inline constexpr CoreFunction<wire::api::FileDecryptorWrite> fileDecryptorWrite;
+inline constexpr CoreFunction<wire::api::FileDecryptorRead> fileDecryptorRead;
 inline constexpr CoreFunction<wire::api::Sha256> sha256;
 inline constexpr CoreFunction<wire::api::Sha256File> sha256File;
 
-// A chunk-wise decryption into a file of a ciphertext while it arrives, as a
-// download does. Pieces gather while the core opens the earlier ones, one
-// call at a time and in order, so that the core's work overlaps the
-// arrival. Main thread only.
+// A decryption into a file of a ciphertext file while a download still
+// writes it: the core reads what the file holds so far on its own thread,
+// one read at a time and in order, while the download goes on. Main thread
+// only.
 class FileDecryption {
  public:
   FileDecryption(QByteArray key, QString targetPath);
@@ -37,20 +37,21 @@ class FileDecryption {
   FileDecryption(const FileDecryption&) = delete;
   FileDecryption& operator=(const FileDecryption&) = delete;
 
-  // The next bytes of the ciphertext. Never fails: a failure, the core's
-  // text, comes out of finish().
-  void write(const QByteArray& ciphertext);
-  // After the last write: the number of plaintext bytes, once the target
-  // holds them.
+  // The source holds `stored` bytes by now; the first call names it. Never
+  // fails: a failure, the core's text, comes out of finish().
+  void follow(const QString& sourcePath, qint64 stored);
+  // Whether follow() was called.
+  bool started() const;
+  // After the source is complete: the number of plaintext bytes, once the
+  // target holds them.
   QCoro::Task<std::uint64_t> finish(QByteArray ctSha256);
 
  private:
   struct State;
-  static QCoro::Task<void> writeGathered(std::shared_ptr<State> state);
-  void open();
+  static QCoro::Task<void> readStored(std::shared_ptr<State> state);
 
   std::shared_ptr<State> state_;
-  QCoro::Task<void> writing_;
+  QCoro::Task<void> reading_;
 };
 
 }  // namespace velaro::app

@@ -57,7 +57,7 @@ QCoro::Task<QByteArray> BlobClient::download(QString url, qint64 expectedCtSize)
 }
 
 QCoro::Task<void> BlobClient::downloadToFile(QString url, qint64 expectedCtSize, QString targetPath,
-                                             ChunkSink alsoTo) {
+                                             StoredProgress onStored) {
   if (!acceptedUrl(url)) {
     relayLog(QStringLiteral("blob download rejected: bad url"));
     throw BlobExpired();
@@ -76,12 +76,13 @@ QCoro::Task<void> BlobClient::downloadToFile(QString url, qint64 expectedCtSize,
   }
   std::exception_ptr failure;
   try {
-    ChunkSink sink = [part, alsoTo = std::move(alsoTo)](const QByteArray& chunk) {
-      if (part->write(chunk) != chunk.size()) {
+    ChunkSink sink = [part, onStored = std::move(onStored)](const QByteArray& chunk) {
+      // Flushed for a reader of its own when there is one.
+      if (part->write(chunk) != chunk.size() || (onStored && !part->flush())) {
         throw std::runtime_error("cannot write " + part->fileName().toStdString() + ": " +
                                  part->errorString().toStdString());
       }
-      if (alsoTo) alsoTo(chunk);
+      if (onStored) onStored(part->fileName(), part->pos());
     };
     const BlobExchangeReply reply = co_await downloadExchange(url, capFor(expectedCtSize), std::move(sink));
     if (!part->flush()) throw std::runtime_error("cannot flush " + partPath.toStdString());

@@ -485,9 +485,9 @@ class AppState final : public QObject,
   // The cache file, its ciphertext checked against the media's hash.
   QCoro::Task<QString> cacheMediaFile(AccountPtr account, MediaInfo media);
   // Joins a running download of the blob into its cache file, or starts one
-  // that also hands each piece to alsoTo as it arrives. Whether it started.
+  // that tells onStored of each piece in the file. Whether it started.
   QCoro::Task<bool> fetchBlob(AccountPtr account, MediaInfo media, QString cachePath,
-                              BlobClient::ChunkSink alsoTo = {});
+                              BlobClient::StoredProgress onStored = {});
   QCoro::Task<bool> hasMedia(AccountPtr account, MediaInfo media);
   // An image's bytes, or none; a voice message is only fetched into the cache.
   QCoro::Task<std::optional<QByteArray>> autoOpenMedia(AccountPtr account, MediaInfo media);

@@ -49,9 +49,10 @@ Pending<T> shared(std::map<QString, Pending<T>>& running, const QString& key, St
   return found->second;
 }
 
-QCoro::Task<void> downloadInto(BlobClient& blobs, MediaInfo media, QString cachePath, BlobClient::ChunkSink alsoTo) {
+QCoro::Task<void> downloadInto(BlobClient& blobs, MediaInfo media, QString cachePath,
+                               BlobClient::StoredProgress onStored) {
   QCoro::Task<void> downloading =
-      blobs.downloadToFile(media.url, media.ct_size, std::move(cachePath), std::move(alsoTo));
+      blobs.downloadToFile(media.url, media.ct_size, std::move(cachePath), std::move(onStored));
   co_await media::BackgroundTransfers::instance().run(std::move(downloading));
 }
 
@@ -92,13 +93,15 @@ QCoro::Task<std::optional<QByteArray>> openCached(AppState& state, const QString
 }
 
 // Downloads the blob into its cache file and, unless it joined a download
-// already running, decrypts it into the target on the way; that decryption
-// is what it returns.
+// already running, decrypts that file into the target while it grows; that
+// decryption is what it returns.
 QCoro::Task<std::shared_ptr<FileDecryption>> fetchDecrypting(AppState& state, AccountPtr account, MediaInfo media,
                                                              QString cachePath, QString target) {
   auto decryption = std::make_shared<FileDecryption>(media.file_key, std::move(target));
-  const BlobClient::ChunkSink write = [decryption](const QByteArray& chunk) { decryption->write(chunk); };
-  if (co_await state.fetchBlob(std::move(account), std::move(media), std::move(cachePath), write)) {
+  const BlobClient::StoredProgress follow = [decryption](const QString& partPath, qint64 stored) {
+    decryption->follow(partPath, stored);
+  };
+  if (co_await state.fetchBlob(std::move(account), std::move(media), std::move(cachePath), follow)) {
     co_return decryption;
   }
   co_return std::shared_ptr<FileDecryption>();
@@ -110,7 +113,7 @@ QCoro::Task<void> decryptCacheFile(AppState& state, AccountPtr account, MediaInf
   if (!QFileInfo::exists(cachePath)) downloaded = co_await fetchDecrypting(state, account, media, cachePath, target);
   bool damaged = false;
   try {
-    if (downloaded) {
+    if (downloaded && downloaded->started()) {
       co_await state.fileTransfer().finishOpening(*downloaded, media);
     } else {
       co_await state.fileTransfer().openToFile(media, cachePath, target);
@@ -171,12 +174,12 @@ QCoro::Task<QString> AppState::openMediaFile(AccountPtr account, MediaInfo media
 }
 
 QCoro::Task<bool> AppState::fetchBlob(AccountPtr account, MediaInfo media, QString cachePath,
-                                      BlobClient::ChunkSink alsoTo) {
+                                      BlobClient::StoredProgress onStored) {
   BlobClient& blobs = fileTransfer_->blobs();
   bool started = false;
   const Pending<> fetch = shared(blobFetches_, downloadKey(*account, media), [&] {
     started = true;
-    return downloadInto(blobs, media, cachePath, std::move(alsoTo));
+    return downloadInto(blobs, media, cachePath, std::move(onStored));
   });
   co_await fetch.result();
   co_return started;

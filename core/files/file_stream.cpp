@@ -1,33 +1,16 @@
 #include "files/file_stream.h"
 
 #include <array>
-#include <memory>
 
 #include "base/error.h"
 #include "crypto/hash.h"
 #include "crypto/random.h"
 #include "files/chunk_cipher.h"
-#include "files/chunk_decryptor.h"
 #include "files/file_format.h"
+#include "files/following_decryptor.h"
 #include "files/posix_file.h"
 
 namespace velaro::files {
-
-namespace {
-
-// Several chunks a read, fewer system calls.
-constexpr std::size_t kReadBlockSize = 4 * kChunkSize;
-
-// Reads that stop short or fail mean the source is not what was sized.
-void read_unchanged(InputFile& source, std::span<std::uint8_t> out) {
-  try {
-    source.read_exact(out);
-  } catch (const Error& e) {
-    throw Error("文件在读的时候变了", e);
-  }
-}
-
-}  // namespace
 
 EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path,
                                   const std::string& target_path) {
@@ -68,17 +51,10 @@ EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path,
 
 std::uint64_t decrypt_file_to(ByteView key, const std::string& source_path, const std::string& target_path,
                               ByteView expected_sha256) {
-  require_file_key(key);
-  InputFile source(source_path);
-  require_ciphertext_size(source.size());
-  auto target = std::make_unique<ReplacementFile>(target_path, source);
-
-  std::array<std::uint8_t, kHeaderSize> header;
-  source.read_exact(header);
-  ChunkDecryptor decryptor(key, header, std::move(target));
-  Bytes block(kReadBlockSize);
-  while (const std::size_t got = source.read_some(block)) decryptor.write(std::span(block).first(got));
-  return decryptor.finish(expected_sha256);
+  FollowingDecryptor decryptor(key, source_path, target_path);
+  const std::uint64_t size = decryptor.source_size();
+  require_ciphertext_size(size);
+  return decryptor.finish(size, expected_sha256);
 }
 
 }  // namespace velaro::files

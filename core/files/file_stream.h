@@ -17,8 +17,8 @@ namespace velaro::files {
 EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path,
                                   const std::string& target_path);
 
-// Returns the number of plaintext bytes written. Reads the source to its end,
-// through a ChunkDecryptor. Fails like decrypt_file for a bad chunk and with "文件校验失败，可能已被篡改" unless the ciphertext's SHA-256
+// Returns the number of plaintext bytes written. Fails like decrypt_file for a
+// bad chunk and with "文件校验失败，可能已被篡改" unless the ciphertext's SHA-256
 // equals `expected_sha256`.
 std::uint64_t decrypt_file_to(ByteView key, const std::string& source_path, const std::string& target_path,
                               ByteView expected_sha256);

@@ -76,6 +76,14 @@ void InputFile::read_exact(std::span<std::uint8_t> out) {
   }
 }
 
+void read_unchanged(InputFile& source, std::span<std::uint8_t> out) {
+  try {
+    source.read_exact(out);
+  } catch (const Error& e) {
+    throw Error("文件在读的时候变了", e);
+  }
+}
+
 ReplacementFile::ReplacementFile(const std::string& target) : ReplacementFile(target, nullptr) {}
 
 ReplacementFile::ReplacementFile(const std::string& target, const InputFile& source)

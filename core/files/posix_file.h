@@ -38,6 +38,10 @@ class InputFile {
   int fd_ = -1;
 };
 
+// Exactly `out.size()` bytes of a source that was sized before: a read that
+// stops short or fails is "文件在读的时候变了", caused by what went wrong.
+void read_unchanged(InputFile& source, std::span<std::uint8_t> out);
+
 // A new file in the target's folder that takes the target's place only when
 // it is committed; until then the target stays as it was, and a file that is
 // never committed is removed again.

@@ -65,17 +65,18 @@ struct EncryptFileToArgs {
 using EncryptFileTo = wire::Row<42, "encrypt_file_to", wire::Mode::async, wire::Module::files,
                                 EncryptFileToArgs, EncryptedFileInfoOf, wire::Failure::can_fail>;
 
-// A decryptor of a ciphertext that arrives in pieces (files::ChunkDecryptor),
-// held by the number that file_decryptor_new gives. A write that fails, and
-// finish, end the decryptor; drop ends one that is no longer wanted.
+// A decryptor of a ciphertext file that is still being written
+// (files::FollowingDecryptor), held by the number that file_decryptor_new
+// gives. A read that fails, and finish, end the decryptor; drop ends one that
+// is no longer wanted.
 template <class V>
 struct FileDecryptorNewArgs {
   wire::BytesOf<V> key;
-  wire::BytesOf<V> header;
+  wire::StringOf<V> src_path;
   wire::StringOf<V> dst_path;
   static constexpr auto fields() {
     using R = FileDecryptorNewArgs;
-    return std::tuple{&R::key, &R::header, &R::dst_path};
+    return std::tuple{&R::key, &R::src_path, &R::dst_path};
   }
 };
 
@@ -83,25 +84,26 @@ using FileDecryptorNew = wire::Row<45, "file_decryptor_new", wire::Mode::sync, w
                                    FileDecryptorNewArgs, wire::U64Value, wire::Failure::can_fail>;
 
 template <class V>
-struct FileDecryptorWriteArgs {
+struct FileDecryptorReadArgs {
   std::uint64_t decryptor = 0;
-  wire::BytesOf<V> ciphertext;
+  std::uint64_t size = 0;  // what the source holds by now
   static constexpr auto fields() {
-    using R = FileDecryptorWriteArgs;
-    return std::tuple{&R::decryptor, &R::ciphertext};
+    using R = FileDecryptorReadArgs;
+    return std::tuple{&R::decryptor, &R::size};
   }
 };
 
-using FileDecryptorWrite = wire::Row<46, "file_decryptor_write", wire::Mode::async, wire::Module::files,
-                                     FileDecryptorWriteArgs, wire::NoValue, wire::Failure::can_fail>;
+using FileDecryptorRead = wire::Row<46, "file_decryptor_read", wire::Mode::async, wire::Module::files,
+                                    FileDecryptorReadArgs, wire::NoValue, wire::Failure::can_fail>;
 
 template <class V>
 struct FileDecryptorFinishArgs {
   std::uint64_t decryptor = 0;
+  std::uint64_t size = 0;  // the source's final length
   wire::BytesOf<V> ct_sha256;
   static constexpr auto fields() {
     using R = FileDecryptorFinishArgs;
-    return std::tuple{&R::decryptor, &R::ct_sha256};
+    return std::tuple{&R::decryptor, &R::size, &R::ct_sha256};
   }
 };
 

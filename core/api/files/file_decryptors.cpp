@@ -5,18 +5,17 @@
 #include <unordered_map>
 
 #include "base/error.h"
-#include "files/chunk_decryptor.h"
-#include "files/file_format.h"
+#include "files/following_decryptor.h"
 
 namespace velaro::api::decryptors {
 namespace {
 
 struct Open {
-  Open(ByteView key, ByteView header, std::unique_ptr<files::ReplacementFile> target)
-      : decryptor(key, header, std::move(target)) {}
+  Open(ByteView key, const std::string& source_path, const std::string& target_path)
+      : decryptor(key, source_path, target_path) {}
 
   std::mutex turn;
-  files::ChunkDecryptor decryptor;
+  files::FollowingDecryptor decryptor;
 };
 
 class Registry {
@@ -58,28 +57,26 @@ Registry& registry() {
 
 }  // namespace
 
-std::uint64_t open(ByteView key, ByteView header, const std::string& target_path) {
-  files::require_file_key(key);
-  auto open = std::make_shared<Open>(key, header, std::make_unique<files::ReplacementFile>(target_path));
-  return registry().add(std::move(open));
+std::uint64_t open(ByteView key, const std::string& source_path, const std::string& target_path) {
+  return registry().add(std::make_shared<Open>(key, source_path, target_path));
 }
 
-void write(std::uint64_t decryptor, ByteView ciphertext) {
+void read_to(std::uint64_t decryptor, std::uint64_t size) {
   const std::shared_ptr<Open> open = registry().find(decryptor);
   const std::lock_guard lock(open->turn);
   try {
-    open->decryptor.write(ciphertext);
+    open->decryptor.read_to(size);
   } catch (...) {
     registry().take(decryptor);
     throw;
   }
 }
 
-std::uint64_t finish(std::uint64_t decryptor, ByteView expected_sha256) {
+std::uint64_t finish(std::uint64_t decryptor, std::uint64_t size, ByteView expected_sha256) {
   const std::shared_ptr<Open> open = registry().take(decryptor);
   if (!open) throw Error("没有这个文件解密器");
   const std::lock_guard lock(open->turn);
-  return open->decryptor.finish(expected_sha256);
+  return open->decryptor.finish(size, expected_sha256);
 }
 
 void drop(std::uint64_t decryptor) { registry().take(decryptor); }

@@ -31,13 +31,13 @@ std::uint64_t decrypt_file_to(DecryptFileToArgs args) {
 
 std::uint64_t file_decryptor_new(FileDecryptorNewArgs args) {
   WipeOnExit wipe(args.key);
-  return decryptors::open(args.key, args.header, args.dst_path);
+  return decryptors::open(args.key, args.src_path, args.dst_path);
 }
 
-void file_decryptor_write(FileDecryptorWriteArgs args) { decryptors::write(args.decryptor, args.ciphertext); }
+void file_decryptor_read(FileDecryptorReadArgs args) { decryptors::read_to(args.decryptor, args.size); }
 
 std::uint64_t file_decryptor_finish(FileDecryptorFinishArgs args) {
-  return decryptors::finish(args.decryptor, args.ct_sha256);
+  return decryptors::finish(args.decryptor, args.size, args.ct_sha256);
 }
 
 void file_decryptor_drop(FileDecryptorDropArgs args) { decryptors::drop(args.decryptor); }

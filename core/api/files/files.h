@@ -15,7 +15,7 @@ using DecryptFileArgs = wire::api::DecryptFileArgs<CoreVocabulary>;
 using EncryptFileToArgs = wire::api::EncryptFileToArgs<CoreVocabulary>;
 using DecryptFileToArgs = wire::api::DecryptFileToArgs<CoreVocabulary>;
 using FileDecryptorNewArgs = wire::api::FileDecryptorNewArgs<CoreVocabulary>;
-using FileDecryptorWriteArgs = wire::api::FileDecryptorWriteArgs<CoreVocabulary>;
+using FileDecryptorReadArgs = wire::api::FileDecryptorReadArgs<CoreVocabulary>;
 using FileDecryptorFinishArgs = wire::api::FileDecryptorFinishArgs<CoreVocabulary>;
 using FileDecryptorDropArgs = wire::api::FileDecryptorDropArgs<CoreVocabulary>;
 
@@ -23,9 +23,9 @@ EncryptedFile encrypt_file(EncryptFileArgs args);
 Bytes decrypt_file(DecryptFileArgs args);
 EncryptedFileInfo encrypt_file_to(EncryptFileToArgs args);
 std::uint64_t decrypt_file_to(DecryptFileToArgs args);
-// A chunk-wise decryption into a file, fed as the ciphertext arrives.
+// A decryption into a file of a ciphertext file while it is being written.
 std::uint64_t file_decryptor_new(FileDecryptorNewArgs args);
-void file_decryptor_write(FileDecryptorWriteArgs args);
+void file_decryptor_read(FileDecryptorReadArgs args);
 std::uint64_t file_decryptor_finish(FileDecryptorFinishArgs args);
 void file_decryptor_drop(FileDecryptorDropArgs args);
 Bytes sha256(Bytes data);

@@ -20,7 +20,7 @@ struct Binding<wire::api::FileDecryptorFinish> : Wired<&api::file_decryptor_fini
 template <>
 struct Binding<wire::api::FileDecryptorNew> : Wired<&api::file_decryptor_new> {};
 template <>
-struct Binding<wire::api::FileDecryptorWrite> : Wired<&api::file_decryptor_write> {};
+struct Binding<wire::api::FileDecryptorRead> : Wired<&api::file_decryptor_read> {};
 template <>
 struct Binding<wire::api::Sha256> : Wired<&api::sha256> {};
 template <>

@@ -46,27 +46,32 @@ TEST(FilesBindings, FilesEncryptInMemoryAndOnDisk) {
   }
 }
 
-// The ciphertext in pieces as a download hands them over, the header split
-// among them; the core's refusal comes out of finish and no plaintext stays.
-TEST(FilesBindings, DecryptionWhileTheCiphertextArrives) {
+// A file that grows as a download writes it, followed piece by piece; the
+// core's refusal comes out of finish and no plaintext stays.
+TEST(FilesBindings, DecryptionFollowsAGrowingFile) {
   const QByteArray key = randomKey();
   QByteArray plain(150'000, '\0');
   for (qsizetype i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i % 253);
   const EncryptedFile sealed = await(encryptFile({.key = key, .plaintext = plain}));
   QTemporaryDir folder;
+  const QString source = folder.filePath("part");
   const QString target = folder.filePath("opened");
-  const auto feed = [&](FileDecryption& decryption, QByteArray ct) {
-    for (const qsizetype size : {5, 11, 70'000, 1}) {
-      const qsizetype take = std::min(size, ct.size());
-      decryption.write(ct.first(take));
-      ct.remove(0, take);
+  const auto grow = [&](FileDecryption& decryption, const QByteArray& ct) {
+    QFile part(source);
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const qsizetype size : {5, 11, 70'000, 1, 200'000}) {
+      part.write(ct.sliced(part.pos(), std::min(size, ct.size() - part.pos())));
+      ASSERT_TRUE(part.flush());
+      decryption.follow(source, part.pos());
     }
-    decryption.write(ct);
   };
+  const auto entries = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); };
 
   {
     FileDecryption decryption(key, target);
-    feed(decryption, sealed.ct);
+    EXPECT_FALSE(decryption.started());
+    grow(decryption, sealed.ct);
+    EXPECT_TRUE(decryption.started());
     EXPECT_EQ(await(decryption.finish(sealed.ct_sha256)), static_cast<std::uint64_t>(plain.size()));
   }
   QFile opened(target);
@@ -84,28 +89,27 @@ TEST(FilesBindings, DecryptionWhileTheCiphertextArrives) {
   } cases[] = {
       {"a changed byte", key, damaged, sealed.ct_sha256, "文件解密失败"},
       {"another digest", key, sealed.ct, sha256({.data = damaged}), "文件校验失败，可能已被篡改"},
-      {"a header cut short", key, sealed.ct.first(10), sealed.ct_sha256, "文件密文太短"},
       {"a key of 3 bytes", "abc", sealed.ct, sealed.ct_sha256, "FileKey 长度应为 32 字节，实际 3"},
   };
   for (const auto& c : cases) {
     FileDecryption decryption(c.key, target);
-    feed(decryption, c.ct);
+    grow(decryption, c.ct);
     try {
       await(decryption.finish(c.digest));
       ADD_FAILURE() << c.what;
     } catch (const CoreException& error) {
       EXPECT_EQ(error.message(), c.error) << c.what;
     }
-    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << c.what;
+    EXPECT_EQ(entries(), QStringList{"part"}) << c.what;
   }
 
   {
-    // The header makes the decryptor and its file beside the target.
+    // Following makes the decryptor and its file beside the target.
     FileDecryption unfinished(key, target);
-    unfinished.write(sealed.ct.first(16));
-    EXPECT_FALSE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    unfinished.follow(source, 0);
+    EXPECT_EQ(entries().size(), 2);
   }
-  EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  EXPECT_EQ(entries(), QStringList{"part"});
 }
 
 }  // namespace
