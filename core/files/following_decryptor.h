@@ -13,9 +13,9 @@
 namespace velaro::files {
 
 // Opens a ciphertext file while something else still writes it, as a
-// download does: whoever writes says how long the file is by now, and the
-// decryptor reads up to there, so that the bytes pass through memory once
-// more on this side only. The source is opened at once and read through
+// download does: the writer says how long the file is by now and hands over
+// no bytes, and the decryptor reads up to there on its own thread. The
+// source is opened at once and read through
 // that descriptor, so a rename of the finished file does not disturb it.
 // Fails and cleans up as ChunkDecryptor does.
 class FollowingDecryptor {
