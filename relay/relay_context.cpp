@@ -22,6 +22,7 @@ RelayContext::RelayContext(Settings given)
       groups(db),
       blobs(db),
       blob_files(settings.data_dir / "blobs"),
+      part_digests(blob_files),
       faults(clock),
       post_limits(settings.posts_per_minute),
       login_limits(settings.logins_per_minute),

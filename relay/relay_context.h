@@ -12,6 +12,7 @@
 #include "services/turn_credentials.h"
 #include "settings.h"
 #include "store/blob_files.h"
+#include "store/part_digests.h"
 #include "store/blob_store.h"
 #include "store/bundle_store.h"
 #include "store/database.h"
@@ -51,6 +52,7 @@ struct RelayContext {
   GroupStore groups;
   BlobStore blobs;
   BlobFiles blob_files;
+  PartDigests part_digests;
   Hub hub;
   Faults faults;
   RateLimiter post_limits;

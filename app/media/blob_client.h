@@ -57,6 +57,8 @@ class BlobClient {
   using FractionProgress = std::function<void(double fraction)>;
   using ByteProgress = std::function<void(qint64 sent, qint64 total)>;
   using CancelTest = std::function<bool()>;
+  // The file being written and how many bytes it holds by now.
+  using StoredProgress = std::function<void(const QString& partPath, qint64 stored)>;
 
   // relayHost is "name" or "name:port", as in the relay endpoint.
   BlobClient(BlobHttp& http, Clock& clock, RelayClock& relayClock, QString relayHost);
@@ -77,8 +79,10 @@ class BlobClient {
   // an answer over the expected size (plus a little slack).
   QCoro::Task<QByteArray> download(QString url, qint64 expectedCtSize);
   // Streams into target + ".part", then renames it; a failure leaves
-  // neither that file nor a new target.
-  QCoro::Task<void> downloadToFile(QString url, qint64 expectedCtSize, QString targetPath);
+  // neither that file nor a new target. onStored hears of each piece of a
+  // successful answer once it is in that file.
+  QCoro::Task<void> downloadToFile(QString url, qint64 expectedCtSize, QString targetPath,
+                                   StoredProgress onStored = {});
   QCoro::Task<QByteArray> downloadTransfer(QString url);
 
   // A blob the relay no longer has counts as deleted. The id must be a safe
@@ -96,6 +100,7 @@ class BlobClient {
     SecretBytes dkSeed;
   };
   using SliceReader = std::function<QByteArray(qint64 start, qint64 end)>;
+  using ChunkSink = std::function<void(const QByteArray& chunk)>;
   struct UploadPlan {
     QString path;   // "/v1/blob" or "/v1/transfer"
     std::string idKey;
@@ -113,8 +118,7 @@ class BlobClient {
   QCoro::Task<BlobExchangeReply> signedSend(const Signing& signer, QByteArray method, QString path, QByteArray body);
   QCoro::Task<nlohmann::json> signedPost(const Signing& signer, QString path, nlohmann::ordered_json body);
   QCoro::Task<void> signedDelete(Signing signer, QString path);
-  QCoro::Task<BlobExchangeReply> downloadExchange(QString url, qint64 maxBytes,
-                                                  std::function<void(const QByteArray&)> sink = {});
+  QCoro::Task<BlobExchangeReply> downloadExchange(QString url, qint64 maxBytes, ChunkSink sink = {});
   bool acceptedUrl(const QString& url) const;
 
   BlobHttp& http_;

@@ -33,8 +33,7 @@ void checkDownload(const BlobExchangeReply& reply) {
 
 }  // namespace
 
-QCoro::Task<BlobExchangeReply> BlobClient::downloadExchange(QString url, qint64 maxBytes,
-                                                            std::function<void(const QByteArray&)> sink) {
+QCoro::Task<BlobExchangeReply> BlobClient::downloadExchange(QString url, qint64 maxBytes, ChunkSink sink) {
   BlobExchangeRequest request;
   request.method = QByteArrayLiteral("GET");
   request.url = std::move(url);
@@ -57,7 +56,8 @@ QCoro::Task<QByteArray> BlobClient::download(QString url, qint64 expectedCtSize)
   co_return std::move(reply.body);
 }
 
-QCoro::Task<void> BlobClient::downloadToFile(QString url, qint64 expectedCtSize, QString targetPath) {
+QCoro::Task<void> BlobClient::downloadToFile(QString url, qint64 expectedCtSize, QString targetPath,
+                                             StoredProgress onStored) {
   if (!acceptedUrl(url)) {
     relayLog(QStringLiteral("blob download rejected: bad url"));
     throw BlobExpired();
@@ -76,11 +76,13 @@ QCoro::Task<void> BlobClient::downloadToFile(QString url, qint64 expectedCtSize,
   }
   std::exception_ptr failure;
   try {
-    std::function<void(const QByteArray&)> sink = [part](const QByteArray& chunk) {
-      if (part->write(chunk) != chunk.size()) {
+    ChunkSink sink = [part, onStored = std::move(onStored)](const QByteArray& chunk) {
+      // Flushed for a reader of its own when there is one.
+      if (part->write(chunk) != chunk.size() || (onStored && !part->flush())) {
         throw std::runtime_error("cannot write " + part->fileName().toStdString() + ": " +
                                  part->errorString().toStdString());
       }
+      if (onStored) onStored(part->fileName(), part->pos());
     };
     const BlobExchangeReply reply = co_await downloadExchange(url, capFor(expectedCtSize), std::move(sink));
     if (!part->flush()) throw std::runtime_error("cannot flush " + partPath.toStdString());

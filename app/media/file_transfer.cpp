@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <exception>
+#include <functional>
 
 #include "bindings/files.h"
 #include "bindings/media.h"
@@ -29,6 +30,19 @@ const SecretBytes& deviceSeedOf(const models::SubAccount& account) {
 
 void logSkipped(const char* what, const std::exception_ptr& failure) {
   relayLog(QLatin1String(what) + logErr(failure));
+}
+
+// A decryption's failure, logged, as the tamper text that the user sees.
+QCoro::Task<void> tamperOnFailure(std::function<QCoro::Task<std::uint64_t>()> decrypt) {
+  std::exception_ptr failure;
+  try {
+    co_await decrypt();
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  relayLog(QStringLiteral("decrypt file failed: ") + logErr(failure));
+  throw FileTransferException(tamperText());
 }
 
 }  // namespace
@@ -215,17 +229,17 @@ QCoro::Task<QByteArray> FileTransfer::open(MediaInfo media, std::optional<QByteA
 }
 
 QCoro::Task<void> FileTransfer::openToFile(MediaInfo media, QString ctPath, QString targetPath) {
-  std::exception_ptr failure;
-  try {
-    AppArgs<wire::api::DecryptFileTo> args{
-        .key = media.file_key, .src_path = ctPath, .dst_path = targetPath, .ct_sha256 = media.ct_sha256};
-    co_await decryptFileTo(args);
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  relayLog(QStringLiteral("decrypt file failed: ") + logErr(failure));
-  throw FileTransferException(tamperText());
+  AppArgs<wire::api::DecryptFileTo> args{
+      .key = media.file_key, .src_path = ctPath, .dst_path = targetPath, .ct_sha256 = media.ct_sha256};
+  // Made before the co_await: GCC 12 destroys a temporary inside one twice.
+  QCoro::Task<void> decrypting = tamperOnFailure([args] { return decryptFileTo(args); });
+  co_await std::move(decrypting);
+}
+
+QCoro::Task<void> FileTransfer::finishOpening(FileDecryption& decryption, MediaInfo media) {
+  QCoro::Task<void> finishing =
+      tamperOnFailure([&decryption, digest = media.ct_sha256] { return decryption.finish(digest); });
+  co_await std::move(finishing);
 }
 
 QCoro::Task<bool> FileTransfer::checkCtFile(MediaInfo media, QString ctPath) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bindings/core_exceptions.h"
+#include "bindings/files.h"
 #include "bindings/media_records.h"
 #include "bindings/messaging_records.h"
 #include "media/blob_client.h"
@@ -77,6 +78,9 @@ class FileTransfer {
   // the media's hash; the tamper text otherwise.
   QCoro::Task<QByteArray> open(MediaInfo media, std::optional<QByteArray> cachedCt = {});
   QCoro::Task<void> openToFile(MediaInfo media, QString ctPath, QString targetPath);
+  // The end of a decryption that ran while the ciphertext arrived; fails
+  // like openToFile.
+  QCoro::Task<void> finishOpening(FileDecryption& decryption, MediaInfo media);
   QCoro::Task<bool> checkCtFile(MediaInfo media, QString ctPath);
   QCoro::Task<void> deleteBlob(const models::SubAccount& account, QString downloadUrl);
 

@@ -53,6 +53,10 @@ class SocketBlobExchange final : public BlobHttpExchange {
     };
     QObject::connect(socket_, &QSslSocket::readyRead, socket_, wake);
     const auto feed = [this] { feedBody(); };
+    // A request's last small segment would otherwise wait for the relay's
+    // delayed acknowledgement of the one before, on every request.
+    QObject::connect(socket_, &QSslSocket::connected, socket_,
+                     [this] { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     QObject::connect(socket_, &QSslSocket::connected, socket_, feed);
     QObject::connect(socket_, &QSslSocket::encrypted, socket_, feed);
     QObject::connect(socket_, &QSslSocket::bytesWritten, socket_, feed);

@@ -484,7 +484,10 @@ class AppState final : public QObject,
   QCoro::Task<QString> openMediaFile(AccountPtr account, MediaInfo media);
   // The cache file, its ciphertext checked against the media's hash.
   QCoro::Task<QString> cacheMediaFile(AccountPtr account, MediaInfo media);
-  QCoro::Task<void> fetchBlob(AccountPtr account, MediaInfo media, QString cachePath);
+  // Joins a running download of the blob into its cache file, or starts one
+  // that tells onStored of each piece in the file. Whether it started.
+  QCoro::Task<bool> fetchBlob(AccountPtr account, MediaInfo media, QString cachePath,
+                              BlobClient::StoredProgress onStored = {});
   QCoro::Task<bool> hasMedia(AccountPtr account, MediaInfo media);
   // An image's bytes, or none; a voice message is only fetched into the cache.
   QCoro::Task<std::optional<QByteArray>> autoOpenMedia(AccountPtr account, MediaInfo media);

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <memory>
 
 #include "media/background_transfers.h"
 #include "media/safe_file_name.h"
@@ -48,8 +49,10 @@ Pending<T> shared(std::map<QString, Pending<T>>& running, const QString& key, St
   return found->second;
 }
 
-QCoro::Task<void> downloadInto(BlobClient& blobs, MediaInfo media, QString cachePath) {
-  QCoro::Task<void> downloading = blobs.downloadToFile(media.url, media.ct_size, std::move(cachePath));
+QCoro::Task<void> downloadInto(BlobClient& blobs, MediaInfo media, QString cachePath,
+                               BlobClient::StoredProgress onStored) {
+  QCoro::Task<void> downloading =
+      blobs.downloadToFile(media.url, media.ct_size, std::move(cachePath), std::move(onStored));
   co_await media::BackgroundTransfers::instance().run(std::move(downloading));
 }
 
@@ -89,12 +92,32 @@ QCoro::Task<std::optional<QByteArray>> openCached(AppState& state, const QString
   co_return plain;
 }
 
+// Downloads the blob into its cache file and, unless it joined a download
+// already running, decrypts that file into the target while it grows; that
+// decryption is what it returns.
+QCoro::Task<std::shared_ptr<FileDecryption>> fetchDecrypting(AppState& state, AccountPtr account, MediaInfo media,
+                                                             QString cachePath, QString target) {
+  auto decryption = std::make_shared<FileDecryption>(media.file_key, std::move(target));
+  const BlobClient::StoredProgress follow = [decryption](const QString& partPath, qint64 stored) {
+    decryption->follow(partPath, stored);
+  };
+  if (co_await state.fetchBlob(std::move(account), std::move(media), std::move(cachePath), follow)) {
+    co_return decryption;
+  }
+  co_return std::shared_ptr<FileDecryption>();
+}
+
 QCoro::Task<void> decryptCacheFile(AppState& state, AccountPtr account, MediaInfo media, QString target) {
   const QString cachePath = state.store().blobPath(account->master().id, media.url);
-  if (!QFileInfo::exists(cachePath)) co_await state.fetchBlob(account, media, cachePath);
+  std::shared_ptr<FileDecryption> downloaded;
+  if (!QFileInfo::exists(cachePath)) downloaded = co_await fetchDecrypting(state, account, media, cachePath, target);
   bool damaged = false;
   try {
-    co_await state.fileTransfer().openToFile(media, cachePath, target);
+    if (downloaded && downloaded->started()) {
+      co_await state.fileTransfer().finishOpening(*downloaded, media);
+    } else {
+      co_await state.fileTransfer().openToFile(media, cachePath, target);
+    }
   } catch (const FileTransferException&) {
     damaged = true;
   }
@@ -150,12 +173,16 @@ QCoro::Task<QString> AppState::openMediaFile(AccountPtr account, MediaInfo media
   co_return target;
 }
 
-QCoro::Task<void> AppState::fetchBlob(AccountPtr account, MediaInfo media, QString cachePath) {
+QCoro::Task<bool> AppState::fetchBlob(AccountPtr account, MediaInfo media, QString cachePath,
+                                      BlobClient::StoredProgress onStored) {
   BlobClient& blobs = fileTransfer_->blobs();
-  const Pending<> fetch = shared(blobFetches_, downloadKey(*account, media), [&blobs, &media, &cachePath] {
-    return downloadInto(blobs, media, cachePath);
+  bool started = false;
+  const Pending<> fetch = shared(blobFetches_, downloadKey(*account, media), [&] {
+    started = true;
+    return downloadInto(blobs, media, cachePath, std::move(onStored));
   });
   co_await fetch.result();
+  co_return started;
 }
 
 QCoro::Task<QString> AppState::cacheMediaFile(AccountPtr account, MediaInfo media) {

@@ -2,11 +2,11 @@
 // loopback, the way the app moves a picked file: the sender's core encrypts
 // it from disk into its outbox copy, which is uploaded a slice at a time; the
 // receiving application state downloads the ciphertext into its blob cache
-// and decrypts it file to file (openMediaFile). In the same run the core's
-// own file cipher seals and opens the same bytes file to file, which is the
-// floor the transfer is held to. Resident memory is sampled around the
-// transfer: streaming keeps it flat, a whole-file buffer would show as
-// 200 MiB more at the peak.
+// and decrypts it into the opened file while it downloads (openMediaFile).
+// In the same run the core's own file cipher seals and opens the same bytes
+// file to file, which is the floor the transfer is held to. Resident memory
+// is sampled around the transfer: streaming keeps it flat, a whole-file
+// buffer would show as 200 MiB more at the peak.
 
 #include <benchmark/benchmark.h>
 

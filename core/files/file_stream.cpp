@@ -3,27 +3,14 @@
 #include <array>
 
 #include "base/error.h"
-#include "base/secret_bytes.h"
 #include "crypto/hash.h"
 #include "crypto/random.h"
 #include "files/chunk_cipher.h"
 #include "files/file_format.h"
+#include "files/following_decryptor.h"
 #include "files/posix_file.h"
 
 namespace velaro::files {
-
-namespace {
-
-// Reads that stop short or fail mean the source is not what was sized.
-void read_unchanged(InputFile& source, std::span<std::uint8_t> out) {
-  try {
-    source.read_exact(out);
-  } catch (const Error& e) {
-    throw Error("文件在读的时候变了", e);
-  }
-}
-
-}  // namespace
 
 EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path,
                                   const std::string& target_path) {
@@ -64,36 +51,10 @@ EncryptedFileInfo encrypt_file_to(ByteView key, const std::string& source_path,
 
 std::uint64_t decrypt_file_to(ByteView key, const std::string& source_path, const std::string& target_path,
                               ByteView expected_sha256) {
-  require_file_key(key);
-  InputFile source(source_path);
-  const std::uint64_t size = source.size();
+  FollowingDecryptor decryptor(key, source_path, target_path);
+  const std::uint64_t size = decryptor.source_size();
   require_ciphertext_size(size);
-  ReplacementFile target(target_path, source);
-
-  std::array<std::uint8_t, kHeaderSize> header;
-  source.read_exact(header);
-  crypto::Sha256 digest;
-  digest.update(header);
-  ChunkCipher cipher(key, header);
-
-  Bytes segment_bytes(kChunkSize);
-  Bytes plain(kPieceSize);
-  std::uint64_t written = 0;
-  SegmentWalk walk(size - kHeaderSize);
-  while (const auto segment = walk.next()) {
-    const auto sealed = std::span(segment_bytes).first(segment->size);
-    const auto out = std::span(plain).first(segment->size - crypto::kAeadTagSize);
-    read_unchanged(source, sealed);
-    digest.update(sealed);
-    if (!cipher.open(segment->index, segment->last, sealed, out)) throw Error("文件解密失败");
-    require_plain_size(written + out.size());
-    target.write_all(out);
-    written += out.size();
-  }
-  if (!constant_time_equal(digest.finish(), expected_sha256)) throw Error("文件校验失败，可能已被篡改");
-
-  target.commit();
-  return written;
+  return decryptor.finish(size, expected_sha256);
 }
 
 }  // namespace velaro::files

@@ -76,14 +76,27 @@ void InputFile::read_exact(std::span<std::uint8_t> out) {
   }
 }
 
-ReplacementFile::ReplacementFile(const std::string& target, const InputFile& source) : target_(target) {
+void read_unchanged(InputFile& source, std::span<std::uint8_t> out) {
+  try {
+    source.read_exact(out);
+  } catch (const Error& e) {
+    throw Error("文件在读的时候变了", e);
+  }
+}
+
+ReplacementFile::ReplacementFile(const std::string& target) : ReplacementFile(target, nullptr) {}
+
+ReplacementFile::ReplacementFile(const std::string& target, const InputFile& source)
+    : ReplacementFile(target, &source) {}
+
+ReplacementFile::ReplacementFile(const std::string& target, const InputFile* source) : target_(target) {
   require_whole_path(target, "写不了文件");
   struct stat source_info {};
   struct stat target_info {};
   if (::stat(target.c_str(), &target_info) == 0) {
     // Refused now, not after the whole file has been written beside it.
     if (S_ISDIR(target_info.st_mode)) throw Error("写不了文件", os_error_text(EISDIR));
-    if (::fstat(source.descriptor(), &source_info) == 0 && source_info.st_dev == target_info.st_dev &&
+    if (source && ::fstat(source->descriptor(), &source_info) == 0 && source_info.st_dev == target_info.st_dev &&
         source_info.st_ino == target_info.st_ino)
       throw Error("写不了文件", "the target is the source file");
   }

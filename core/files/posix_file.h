@@ -38,13 +38,19 @@ class InputFile {
   int fd_ = -1;
 };
 
+// Exactly `out.size()` bytes of a source that was sized before: a read that
+// stops short or fails is "文件在读的时候变了", caused by what went wrong.
+void read_unchanged(InputFile& source, std::span<std::uint8_t> out);
+
 // A new file in the target's folder that takes the target's place only when
 // it is committed; until then the target stays as it was, and a file that is
 // never committed is removed again.
 class ReplacementFile {
  public:
-  // Fails with "写不了文件" when the file cannot be created, or when the
-  // target is a folder or the very file being read.
+  // Fails with "写不了文件" when the file cannot be created or the target is
+  // a folder.
+  explicit ReplacementFile(const std::string& target);
+  // Also fails with "写不了文件" when the target is the very file being read.
   ReplacementFile(const std::string& target, const InputFile& source);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -57,6 +63,8 @@ class ReplacementFile {
   void commit();
 
  private:
+  ReplacementFile(const std::string& target, const InputFile* source);
+
   std::string target_;
   std::string temporary_;
   int fd_ = -1;

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "services/blob_layout.h"
 #include "api/routes.h"
 #include "api/signed_caller.h"
@@ -108,7 +110,8 @@ Response complete(RelayContext& ctx, const Kind& kind, const Request& request, c
     }
     seen[static_cast<std::size_t>(number)] = true;
   }
-  if (ctx.blob_files.hash_parts(r.id, count) != r.ct_sha256) {
+  const std::optional<Bytes> joined = ctx.part_digests.take(r.id, count);
+  if ((joined ? *joined : ctx.blob_files.hash_parts(r.id, count)) != r.ct_sha256) {
     ctx.blob_files.remove(r.id, count);
     ctx.blobs.remove(r.id);
     throw ApiError(400, "hash_mismatch", "the joined parts do not have the announced ct_sha256");
@@ -120,6 +123,7 @@ Response complete(RelayContext& ctx, const Kind& kind, const Request& request, c
 Response remove(RelayContext& ctx, const Kind& kind, const Request& request, const PathParams& params) {
   const std::string caller = signed_caller(request, ctx);
   const BlobRecord r = owned_record(ctx, kind, params[0], caller);
+  ctx.part_digests.take(r.id, 0);
   ctx.blobs.remove(r.id);
   ctx.blob_files.remove(r.id, blob_layout::part_count(r.ct_size));
   return Response::ok();

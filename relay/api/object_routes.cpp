@@ -53,6 +53,7 @@ Response put_part(RelayContext& ctx, const Request& request, const PathParams& p
     throw ApiError(400, "size_mismatch", "part " + std::to_string(number) + " has the wrong length");
   }
   ctx.blob_files.write_part(r.id, number, request.body);
+  ctx.part_digests.stored(r.id, number, request.body);
   // Quoted like an object store's ETag; built piecewise because GCC 12
   // misreports a restrict overlap on a literal + string + literal chain.
   std::string etag(1, '"');

@@ -79,6 +79,9 @@ void Server::accept() {
     if (!slot) {
       socket.close(ec);
     } else {
+      // An answer's last small segment would otherwise wait for the
+      // client's delayed acknowledgement of the one before.
+      socket.set_option(tcp::no_delay(true), ec);
       std::make_shared<HttpSession>(std::move(socket), tls_, ctx_, std::move(*slot))->run();
     }
     accept();

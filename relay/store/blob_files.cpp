@@ -63,17 +63,19 @@ void BlobFiles::write_part(const std::string& id, std::int64_t number, std::stri
 
 Bytes BlobFiles::hash_parts(const std::string& id, std::int64_t count) const {
   crypto::Sha256 digest;
-  std::vector<char> buffer(1 << 20);
-  for (std::int64_t n = 1; n <= count; ++n) {
-    std::ifstream in(part_path(id, n), std::ios::binary);
-    if (!in) throw std::runtime_error("part " + std::to_string(n) + " is missing");
-    while (in) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      const auto got = static_cast<std::size_t>(in.gcount());
-      digest.update(ByteView(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
-    }
-  }
+  for (std::int64_t n = 1; n <= count; ++n) hash_part(id, n, digest);
   return digest.finish();
+}
+
+void BlobFiles::hash_part(const std::string& id, std::int64_t number, crypto::Sha256& digest) const {
+  std::ifstream in(part_path(id, number), std::ios::binary);
+  if (!in) throw std::runtime_error("part " + std::to_string(number) + " is missing");
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    digest.update(ByteView(reinterpret_cast<const std::uint8_t*>(buffer.data()), got));
+  }
 }
 
 std::vector<fs::path> BlobFiles::blob_files(const std::string& id, std::int64_t parts) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "crypto/hash.h"
 
 namespace velaro::relay {
 
@@ -26,6 +27,8 @@ class BlobFiles {
 
   // The SHA-256 of the parts 1..count, in order.
   Bytes hash_parts(const std::string& id, std::int64_t count) const;
+  // Adds the bytes of one part to a digest.
+  void hash_part(const std::string& id, std::int64_t number, crypto::Sha256& digest) const;
   // The files whose bytes, in order, are the blob: its own file when there
   // is one (also a multipart blob joined by an earlier relay), else its
   // parts 1..parts.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <vector>
+
 #include "crypto/hash.h"
 #include "crypto/random.h"
 #include "encoding/base64url.h"
@@ -111,6 +115,52 @@ TEST_F(BlobTest, MultipartUploadJoinsThePartsInOrder) {
   ASSERT_EQ(got.status, 200);
   EXPECT_TRUE(got.body == bytes);
   EXPECT_EQ(got.header("content-length"), std::to_string(bytes.size()));
+}
+
+// Parts in any order, and parts stored again, are joined as they are stored
+// last; the announced hash is checked against exactly that.
+TEST_F(BlobTest, MultipartCompletionChecksThePartsAsStored) {
+  const struct {
+    const char* what;
+    std::vector<int> order;  // part numbers as uploaded; negative: altered bytes
+    const char* outcome;
+  } cases[] = {
+      {"in order", {1, 2, 3}, ""},
+      {"last part first", {3, 1, 2}, ""},
+      {"a part again with the same bytes", {1, 2, 1, 3}, ""},
+      {"a part altered after the ones behind it", {1, 2, 3, -1}, "hash_mismatch"},
+      {"an altered part put right", {-2, 1, 2, 3}, ""},
+      {"an early part altered", {-3, 1, 2}, "hash_mismatch"},
+  };
+  const std::string bytes = random_text(2 * 5242880 + 100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HttpReply created = create("blob", bytes);
+    ASSERT_EQ(created.status, 200) << created.body;
+    const Json answer = created.json();
+    const Json& upload = answer["upload"];
+    std::map<std::int64_t, std::string> etags;
+    for (const int signed_number : c.order) {
+      const std::int64_t n = std::abs(signed_number);
+      std::string slice = bytes.substr(static_cast<std::size_t>((n - 1) * 5242880), 5242880);
+      if (signed_number < 0) slice[7] = static_cast<char>(slice[7] ^ 1);
+      const HttpReply reply = put(upload["parts"][static_cast<std::size_t>(n - 1)]["url"], slice);
+      ASSERT_EQ(reply.status, 200) << reply.body;
+      etags[n] = *reply.header("etag");
+    }
+    Json parts = Json::array();
+    for (const auto& [n, etag] : etags) parts.push_back({{"part_number", n}, {"etag", etag}});
+    const std::string path = "/v1/blob/" + answer["blob_id"].get<std::string>() + "/complete";
+    const HttpReply done =
+        signed_request(*owner_, "POST", path, Json({{"upload_id", upload["upload_id"]}, {"parts", parts}}).dump());
+    if (*c.outcome) {
+      EXPECT_EQ(done.error_code(), c.outcome);
+      EXPECT_EQ(http_->request_url("GET", answer["download_url"]).status, 404);
+    } else {
+      ASSERT_EQ(done.status, 200) << done.body;
+      EXPECT_TRUE(http_->request_url("GET", answer["download_url"]).body == bytes);
+    }
+  }
 }
 
 TEST_F(BlobTest, CreateRequestsAreChecked) {

@@ -27,7 +27,7 @@ std::vector<Entry> table() {
 
 TEST(ApiTable, IdsArePositionsOfTheNamesInByteOrder) {
   std::vector<Entry> entries = table();
-  ASSERT_EQ(entries.size(), 105u);
+  ASSERT_EQ(entries.size(), 109u);
   std::vector<std::string_view> names;
   for (const Entry& entry : entries) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
@@ -38,48 +38,48 @@ TEST(ApiTable, IdsArePositionsOfTheNamesInByteOrder) {
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
 
-TEST(ApiTable, ThirtySevenAsynchronousAndSixtyEightSynchronous) {
+TEST(ApiTable, ThirtyNineAsynchronousAndSeventySynchronous) {
   const std::vector<Entry> entries = table();
   const auto async = std::count_if(entries.begin(), entries.end(),
                                    [](const Entry& entry) { return entry.mode == wire::Mode::async; });
-  EXPECT_EQ(async, 37);
-  EXPECT_EQ(static_cast<long>(entries.size()) - async, 68);
+  EXPECT_EQ(async, 39);
+  EXPECT_EQ(static_cast<long>(entries.size()) - async, 70);
   for (const Entry& entry : entries) {
     if (entry.id <= 8) {
       EXPECT_EQ(entry.mode, wire::Mode::async) << entry.name;
     }
-    if (entry.id >= 99) {
+    if (entry.id >= 103) {
       EXPECT_EQ(entry.mode, wire::Mode::sync) << entry.name;
     }
   }
 }
 
-TEST(EntryPoints, ContentHash) { EXPECT_EQ(core_content_hash(), 977663999); }
+TEST(EntryPoints, ContentHash) { EXPECT_EQ(core_content_hash(), 817142459); }
 
 TEST(EntryPoints, GreetRunsOnTheCallingThread) {
   for (const std::string name : {"Ana", ""}) {
     const ArgumentBytes args = arguments(name);
-    EXPECT_EQ(take(core_dispatch_sync(44, args.data, args.capacity, args.length)),
+    EXPECT_EQ(take(core_dispatch_sync(48, args.data, args.capacity, args.length)),
               text_message(0, "Hello, " + name + "!"));
   }
 }
 
 TEST(EntryPoints, InitAppRunsOnThePoolAndPostsOneZeroByte) {
   PostBox::instance().open();
-  core_dispatch_primary(64, 42, core_buffer_new(8), 8, 0);
+  core_dispatch_primary(68, 42, core_buffer_new(8), 8, 0);
   EXPECT_EQ(PostBox::instance().wait_for(42), Bytes{0});
 
   // A non-empty argument buffer is refused.
   std::uint8_t* buffer = core_buffer_new(8);
-  core_dispatch_primary(64, 43, buffer, 8, 1);
+  core_dispatch_primary(68, 43, buffer, 8, 1);
   EXPECT_EQ(PostBox::instance().wait_for(43)[0], 3);
 }
 
 TEST(EntryPoints, APanicTextEndsWithATraceOnceInitAppHasRun) {
   PostBox::instance().open();
-  core_dispatch_primary(64, 1, core_buffer_new(0), 0, 0);
+  core_dispatch_primary(68, 1, core_buffer_new(0), 0, 0);
   PostBox::instance().wait_for(1);
-  const Bytes result = take(core_dispatch_sync(44, core_buffer_new(0), 0, 0));
+  const Bytes result = take(core_dispatch_sync(48, core_buffer_new(0), 0, 0));
   wire::Reader reader(ByteView(result).subspan(1));
   const std::string text = wire::decode<std::string>(reader);
   EXPECT_TRUE(text.starts_with("failed to fill whole buffer: 4 bytes needed")) << text;
@@ -108,9 +108,9 @@ TEST(EntryPoints, EngineTableOfAnotherMajorVersionIsRefused) {
 }
 
 TEST(EntryPointsDeathTest, AnIdOfTheOtherModeEndsTheProcess) {
-  EXPECT_DEATH(core_dispatch_sync(64, core_buffer_new(0), 0, 0), "entered unreachable code");
-  EXPECT_DEATH(core_dispatch_primary(44, 1, core_buffer_new(0), 0, 0), "entered unreachable code");
-  EXPECT_DEATH(core_dispatch_sync(106, core_buffer_new(0), 0, 0), "entered unreachable code");
+  EXPECT_DEATH(core_dispatch_sync(68, core_buffer_new(0), 0, 0), "entered unreachable code");
+  EXPECT_DEATH(core_dispatch_primary(48, 1, core_buffer_new(0), 0, 0), "entered unreachable code");
+  EXPECT_DEATH(core_dispatch_sync(110, core_buffer_new(0), 0, 0), "entered unreachable code");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "media/auto_download.h"
 #include "media/blob_errors.h"
@@ -103,6 +104,56 @@ TEST_F(MediaAccessTest, AnOpenedFileLiesInAPrivateFolderUnderASafeName) {
   EXPECT_FALSE(opened.fileName().contains(u'/'));
   EXPECT_EQ(QFileInfo(opened.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
   EXPECT_EQ(readFile(cachePath(file)), relayBlobs_[file.url]);
+}
+
+// A download decrypts into the opened file while it arrives; an open that
+// joins it decrypts the cached copy afterwards.
+TEST_F(MediaAccessTest, FilesOpenWhileTheyDownloadInPieces) {
+  QByteArray plain(200'000, '\0');
+  for (qsizetype i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 + i / 251);
+  const MediaInfo file = served(plain, QStringLiteral("file"), QStringLiteral("data.bin"));
+  answerChunkBytes_ = 7'001;
+  TaskOutcome<QString> first(state().openMediaFile(account_, file));
+  TaskOutcome<QString> second(state().openMediaFile(account_, file));
+  runUntil([&] { return first.done() && second.done(); });
+  const QString firstPath = first.take();
+  const QString secondPath = second.take();
+  EXPECT_NE(firstPath, secondPath);
+  EXPECT_EQ(readFile(firstPath), plain);
+  EXPECT_EQ(readFile(secondPath), plain);
+  EXPECT_EQ(downloadsOf(file.url), 1);
+  EXPECT_EQ(readFile(cachePath(file)), relayBlobs_[file.url]);
+  EXPECT_EQ(QDir(QFileInfo(firstPath).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// What the relay serves goes through the same checks: a changed byte, a cut
+// or an extra byte is the tamper text after a second download, and leaves
+// neither a cached copy nor a temporary folder.
+TEST_F(MediaAccessTest, ADamagedDownloadOpensNothing) {
+  const struct {
+    const char* what;
+    std::function<void(QByteArray&)> damage;
+  } cases[] = {
+      {"a changed byte", [](QByteArray& ct) { ct[70'000] = static_cast<char>(ct[70'000] ^ 1); }},
+      {"cut after a whole chunk", [](QByteArray& ct) { ct.truncate(16 + 65'552); }},
+      {"a byte after the end", [](QByteArray& ct) { ct.append('\0'); }},
+  };
+  answerChunkBytes_ = 30'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaInfo file = served(QByteArray(100'000, 'd'), QStringLiteral("file"), QStringLiteral("data.bin"));
+    c.damage(relayBlobs_[file.url]);
+    file.ct_size = relayBlobs_[file.url].size();
+    try {
+      run(state().openMediaFile(account_, file));
+      ADD_FAILURE() << "a damaged blob opened";
+    } catch (const FileTransferException& refusal) {
+      EXPECT_EQ(refusal.message(), "文件校验失败，可能已被篡改");
+    }
+    EXPECT_EQ(downloadsOf(file.url), 2);
+    EXPECT_FALSE(QFile::exists(cachePath(file)));
+    EXPECT_TRUE(QDir(store_->mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+  }
 }
 
 TEST_F(MediaAccessTest, AutomaticDownloadsFollowTheKindSizeAndConnection) {

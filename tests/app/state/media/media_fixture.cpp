@@ -17,6 +17,8 @@ MediaTest::MediaTest() {
     }
     answer.body = found->second;
     answer.headDelayMs = answerDelayMs_;
+    answer.chunkBytes = answerChunkBytes_;
+    answer.chunkDelayMs = answerChunkBytes_ > 0 ? 1 : 0;
     return answer;
   };
 }

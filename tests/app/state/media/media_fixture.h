@@ -33,6 +33,8 @@ class MediaTest : public ChatTest {
   std::map<QString, QByteArray> relayBlobs_;
   // Before each download's answer, in virtual time.
   qint64 answerDelayMs_ = 0;
+  // The size of the pieces in which a download's body arrives; 0: whole.
+  qsizetype answerChunkBytes_ = 0;
 
  private:
   int nextBlob_ = 0;
