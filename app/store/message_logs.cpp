@@ -387,12 +387,16 @@ void LocalStore::keepUnreadableAside(const QString& path) {
   unreadableLogs_.remove(path);
 }
 
+// Queued behind the log's pending appends, so that none of them writes the
+// log again after it is gone.
 QCoro::Task<void> LocalStore::deleteConversation(QString identity, QString account, QString conversation) {
   const QString path = file(identity, convName(account, conversation));
-  closeLog(path);
-  removeFile(path);
-  unreadableLogs_.remove(path);
-  co_return;
+  QCoro::Task<void> deleting = queuedNow(path, [this, path] {
+    closeLog(path);
+    removeFile(path);
+    unreadableLogs_.remove(path);
+  });
+  co_await std::move(deleting);
 }
 
 }  // namespace velaro::app

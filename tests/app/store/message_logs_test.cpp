@@ -255,6 +255,18 @@ TEST_F(MessageLogs, AnAppendAfterARewriteOrADeleteGoesToTheNewFile) {
   EXPECT_EQ(await(restarted()->loadMessages(identity, "u1", "S1", key_)), QList<Json>{record(5)});
 }
 
+TEST_F(MessageLogs, ADeleteHandedOverAfterAppendsLeavesNoLog) {
+  append(1);
+  std::vector<QCoro::Task<void>> steps;
+  for (int number = 2; number <= 3; ++number)
+    steps.push_back(store_->appendMessage(identity, "u1", "S1", key_, record(number)));
+  steps.push_back(store_->deleteConversation(identity, "u1", "S1"));
+  for (QCoro::Task<void>& step : steps) await(std::move(step));
+  EXPECT_FALSE(QFileInfo::exists(logPath()));
+  append(4);
+  EXPECT_EQ(load(), QList<Json>{record(4)});
+}
+
 TEST_F(MessageLogs, MoreConversationsThanLogsHeldOpenKeepEveryRecord) {
   const auto conversation = [](int number) { return "S" + QString::number(number); };
   for (int round = 0; round < 2; ++round) {
