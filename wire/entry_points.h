@@ -38,7 +38,7 @@ typedef void (*CoreShutdownCallback)();
 namespace velaro::wire {
 
 // The generation of the API (ids, modes, layouts) both sides were built from.
-inline constexpr std::int32_t kContentHash = 977663999;
+inline constexpr std::int32_t kContentHash = 977664000;
 inline constexpr std::int32_t kEngineApiMajor = 2;
 
 // The number of bytes that one registered database handle keeps alive.

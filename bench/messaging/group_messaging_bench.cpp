@@ -10,7 +10,9 @@
 // core's group_process calls for those queue items (decryption with the MLS
 // layer and its checks, the state carried from one to the next) are timed on
 // their own from the member's state before the catch-up: the floor the
-// engine is held to.
+// engine is held to. The engine itself takes the application messages that
+// arrive together as runs of up to 64, each one group_process_run call that
+// loads and saves the state once, and saves the group's row once per run.
 
 #include <benchmark/benchmark.h>
 

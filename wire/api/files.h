@@ -65,7 +65,7 @@ struct EncryptFileToArgs {
 using EncryptFileTo = wire::Row<42, "encrypt_file_to", wire::Mode::async, wire::Module::files,
                                 EncryptFileToArgs, EncryptedFileInfoOf, wire::Failure::can_fail>;
 
-using Sha256 = wire::Row<86, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
+using Sha256 = wire::Row<87, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
                          wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -77,7 +77,7 @@ struct Sha256FileArgs {
   }
 };
 
-using Sha256File = wire::Row<87, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
+using Sha256File = wire::Row<88, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

@@ -21,7 +21,7 @@ struct GreetArgs {
 using Greet = wire::Row<44, "greet", wire::Mode::sync, wire::Module::simple, GreetArgs, wire::StringValue,
                         wire::Failure::cannot_fail>;
 
-using InitApp = wire::Row<64, "init_app", wire::Mode::async, wire::Module::simple, wire::NoArgs,
+using InitApp = wire::Row<65, "init_app", wire::Mode::async, wire::Module::simple, wire::NoArgs,
                           wire::NoValue, wire::Failure::cannot_fail>;
 
 }  // namespace velaro::wire::api

@@ -27,7 +27,7 @@ std::vector<Entry> table() {
 
 TEST(ApiTable, IdsArePositionsOfTheNamesInByteOrder) {
   std::vector<Entry> entries = table();
-  ASSERT_EQ(entries.size(), 105u);
+  ASSERT_EQ(entries.size(), 106u);
   std::vector<std::string_view> names;
   for (const Entry& entry : entries) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
@@ -38,23 +38,23 @@ TEST(ApiTable, IdsArePositionsOfTheNamesInByteOrder) {
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
 
-TEST(ApiTable, ThirtySevenAsynchronousAndSixtyEightSynchronous) {
+TEST(ApiTable, ThirtyEightAsynchronousAndSixtyEightSynchronous) {
   const std::vector<Entry> entries = table();
   const auto async = std::count_if(entries.begin(), entries.end(),
                                    [](const Entry& entry) { return entry.mode == wire::Mode::async; });
-  EXPECT_EQ(async, 37);
+  EXPECT_EQ(async, 38);
   EXPECT_EQ(static_cast<long>(entries.size()) - async, 68);
   for (const Entry& entry : entries) {
     if (entry.id <= 8) {
       EXPECT_EQ(entry.mode, wire::Mode::async) << entry.name;
     }
-    if (entry.id >= 99) {
+    if (entry.id >= 100) {
       EXPECT_EQ(entry.mode, wire::Mode::sync) << entry.name;
     }
   }
 }
 
-TEST(EntryPoints, ContentHash) { EXPECT_EQ(core_content_hash(), 977663999); }
+TEST(EntryPoints, ContentHash) { EXPECT_EQ(core_content_hash(), 977664000); }
 
 TEST(EntryPoints, GreetRunsOnTheCallingThread) {
   for (const std::string name : {"Ana", ""}) {
@@ -66,18 +66,18 @@ TEST(EntryPoints, GreetRunsOnTheCallingThread) {
 
 TEST(EntryPoints, InitAppRunsOnThePoolAndPostsOneZeroByte) {
   PostBox::instance().open();
-  core_dispatch_primary(64, 42, core_buffer_new(8), 8, 0);
+  core_dispatch_primary(65, 42, core_buffer_new(8), 8, 0);
   EXPECT_EQ(PostBox::instance().wait_for(42), Bytes{0});
 
   // A non-empty argument buffer is refused.
   std::uint8_t* buffer = core_buffer_new(8);
-  core_dispatch_primary(64, 43, buffer, 8, 1);
+  core_dispatch_primary(65, 43, buffer, 8, 1);
   EXPECT_EQ(PostBox::instance().wait_for(43)[0], 3);
 }
 
 TEST(EntryPoints, APanicTextEndsWithATraceOnceInitAppHasRun) {
   PostBox::instance().open();
-  core_dispatch_primary(64, 1, core_buffer_new(0), 0, 0);
+  core_dispatch_primary(65, 1, core_buffer_new(0), 0, 0);
   PostBox::instance().wait_for(1);
   const Bytes result = take(core_dispatch_sync(44, core_buffer_new(0), 0, 0));
   wire::Reader reader(ByteView(result).subspan(1));
@@ -108,9 +108,9 @@ TEST(EntryPoints, EngineTableOfAnotherMajorVersionIsRefused) {
 }
 
 TEST(EntryPointsDeathTest, AnIdOfTheOtherModeEndsTheProcess) {
-  EXPECT_DEATH(core_dispatch_sync(64, core_buffer_new(0), 0, 0), "entered unreachable code");
+  EXPECT_DEATH(core_dispatch_sync(65, core_buffer_new(0), 0, 0), "entered unreachable code");
   EXPECT_DEATH(core_dispatch_primary(44, 1, core_buffer_new(0), 0, 0), "entered unreachable code");
-  EXPECT_DEATH(core_dispatch_sync(106, core_buffer_new(0), 0, 0), "entered unreachable code");
+  EXPECT_DEATH(core_dispatch_sync(107, core_buffer_new(0), 0, 0), "entered unreachable code");
 }
 
 }  // namespace
