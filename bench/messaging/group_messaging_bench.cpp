@@ -128,6 +128,14 @@ struct Circle {
                                [](const auto& member) { return member->chainIdle() && member->groups.idle(); });
   }
 
+  // Every member has taken the queue up to the same item. (The last to join
+  // gets the queue's earlier items only after its welcome; closing its
+  // socket before then put them into the catch-up.)
+  bool settled() const {
+    const std::int64_t seq = groupOf(*members.front())->seq;
+    return std::ranges::all_of(members, [&](const auto& member) { return groupOf(*member)->seq == seq; });
+  }
+
   // Waits for the condition, moving the virtual clock while nothing is under
   // way (for the timers that wait for quiet).
   bool quiet(const std::function<bool()>& condition) {
@@ -210,7 +218,8 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
   testing::DirectClient& away = *group.members.back();
   testing::DirectClient& sender = *group.members[1];
   for (auto _ : state) {
-    group.quiet([&] { return true; });
+    // Without moving the clock: the timers due by then would send more.
+    testing::waitFor([&] { return group.settled(); }, 60'000);
     await(away.disconnect());
     const QByteArray stateBefore = group.groupOf(away)->mls;
     QList<QString> ids;
