@@ -188,7 +188,7 @@ TEST_F(Processing, ARunTakesApplicationMessagesUpToTheFirstOtherOneAndLeavesTheS
   };
   const auto tampered = [&](std::size_t sender) {
     Bytes message = text(sender, "tampered");
-    message.back() ^= 0x01;  // the ciphertext's tag: found out once the sender's key is used
+    message.back() ^= 0x01;  // the ciphertext's tag
     return message;
   };
   struct Case {
@@ -203,7 +203,7 @@ TEST_F(Processing, ARunTakesApplicationMessagesUpToTheFirstOtherOneAndLeavesTheS
       {"a commit first", {group_self_update(person(1).state, person(1).seed(), kNow).commit, text(1, "a")}, 0},
       {"bytes that are no message", {text(2, "a"), {0x00, 0x01}, text(2, "b")}, 1},
       {"an own message", {text(1, "a"), text(receiver, "me"), text(1, "b")}, 1},
-      {"a message whose key was spent on the failed attempt", {text(1, "a"), tampered(2), text(2, "b")}, 1},
+      {"a message that does not decrypt", {text(1, "a"), tampered(2), text(2, "b")}, 1},
       {"a late message of the kept epoch",
        {text(1, "a"), group_encrypt(earlier[3], person(3).seed(), as_bytes("late")).message}, 2},
       {"nothing", {}, 0},
