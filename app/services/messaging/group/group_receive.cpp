@@ -2,8 +2,9 @@
 #include "runtime/log.h"
 #include "services/messaging/group/group_messenger.h"
 
-// The group frames of the sockets, one at a time in arrival order, and the
-// strict seq order of each group's queue items.
+// The group frames of the sockets in arrival order, a group's queue items
+// that came together as one list, and the strict seq order of each group's
+// queue items.
 namespace velaro::app::messaging {
 
 namespace {
