@@ -35,14 +35,15 @@ using ApiTable = std::tuple<
     api::GroupCommitProposal, api::GroupCreate, api::GroupEncrypt, api::GroupInfo, api::GroupJoin,
     api::GroupKeyPackage, api::GroupKeyPackageSid, api::GroupKeyPackageSupportsSingle,
     api::GroupKeyPackageWithoutSingle, api::GroupLeave, api::GroupLinkAuth, api::GroupMergePending,
-    api::GroupProcess, api::GroupSelfUpdate, api::GroupVoteSign, api::InitApp, api::KeyIdOf, api::LocalDbKey,
-    api::MakeThumbnail, api::NewDeviceKeys, api::NewEk, api::NewFk, api::NewKeybook, api::NormalizeUsername,
-    api::OpenDb, api::OpenExport, api::OpenLocal, api::OpenMsg, api::OpenPin, api::OpenStatic, api::PinHint,
-    api::RandomKey, api::SealExport, api::SealLocal, api::SealMsg, api::SealPin, api::SealStatic, api::Sha256,
-    api::Sha256File, api::SignInvite, api::SignRequest, api::SignWsAuth, api::ValidateMnemonic,
-    api::VerifyBundle, api::VerifyFk, api::VerifyIntro, api::VerifyInvite, api::VerifyKeybook,
-    api::VoiceChange, api::VoiceDownsample, api::VoicePresets, api::WithBurn, api::WithGid, api::WithNotice,
-    api::WithPin, api::WithReply, api::WithSenderName>;
+    api::GroupProcess, api::GroupProcessRun, api::GroupSelfUpdate, api::GroupVoteSign, api::InitApp,
+    api::KeyIdOf, api::LocalDbKey, api::MakeThumbnail, api::NewDeviceKeys, api::NewEk, api::NewFk,
+    api::NewKeybook, api::NormalizeUsername, api::OpenDb, api::OpenExport, api::OpenLocal, api::OpenMsg,
+    api::OpenPin, api::OpenStatic, api::PinHint, api::RandomKey, api::SealExport, api::SealLocal,
+    api::SealMsg, api::SealPin, api::SealStatic, api::Sha256, api::Sha256File, api::SignInvite,
+    api::SignRequest, api::SignWsAuth, api::ValidateMnemonic, api::VerifyBundle, api::VerifyFk,
+    api::VerifyIntro, api::VerifyInvite, api::VerifyKeybook, api::VoiceChange, api::VoiceDownsample,
+    api::VoicePresets, api::WithBurn, api::WithGid, api::WithNotice, api::WithPin, api::WithReply,
+    api::WithSenderName>;
 
 inline constexpr std::size_t kApiSize = std::tuple_size_v<ApiTable>;
 

@@ -116,6 +116,19 @@ struct GroupProcessedOf {
   }
 };
 
+// Result of group_process_run: the outcomes of the messages taken, in order
+// (without state and info), and the state after the last of them.
+template <class V>
+struct GroupRunOf {
+  wire::BytesOf<V> state;
+  wire::ListOf<V, GroupProcessedOf<V>> processed;
+  bool operator==(const GroupRunOf&) const = default;
+  static constexpr auto fields() {
+    using R = GroupRunOf;
+    return std::tuple{&R::state, &R::processed};
+  }
+};
+
 template <class V>
 struct GroupApprovalOf {
   wire::StringOf<V> sid;
@@ -166,6 +179,7 @@ using GroupSent = GroupSentOf<CoreVocabulary>;
 using GroupMember = GroupMemberOf<CoreVocabulary>;
 using GroupInfo = GroupInfoOf<CoreVocabulary>;
 using GroupProcessed = GroupProcessedOf<CoreVocabulary>;
+using GroupRun = GroupRunOf<CoreVocabulary>;
 using GroupApproval = GroupApprovalOf<CoreVocabulary>;
 using GroupPayload = GroupPayloadOf<CoreVocabulary>;
 

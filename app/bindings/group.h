@@ -25,6 +25,7 @@ inline constexpr CoreFunction<wire::api::GroupKeyPackageWithoutSingle> groupKeyP
 inline constexpr CoreFunction<wire::api::GroupLeave> groupLeave;
 inline constexpr CoreFunction<wire::api::GroupMergePending> groupMergePending;
 inline constexpr CoreFunction<wire::api::GroupProcess> groupProcess;
+inline constexpr CoreFunction<wire::api::GroupProcessRun> groupProcessRun;
 inline constexpr CoreFunction<wire::api::GroupSelfUpdate> groupSelfUpdate;
 inline constexpr CoreFunction<wire::api::GroupVoteSign> groupVoteSign;
 

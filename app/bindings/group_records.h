@@ -13,6 +13,7 @@ using GroupMember = GroupMemberOf<QtVocabulary>;
 using GroupOut = GroupOutOf<QtVocabulary>;
 using GroupPayload = GroupPayloadOf<QtVocabulary>;
 using GroupProcessed = GroupProcessedOf<QtVocabulary>;
+using GroupRun = GroupRunOf<QtVocabulary>;
 using GroupSent = GroupSentOf<QtVocabulary>;
 using KeyPackageOut = KeyPackageOutOf<QtVocabulary>;
 using MlsIdentity = MlsIdentityOf<QtVocabulary>;

@@ -10,7 +10,9 @@
 // core's group_process calls for those queue items (decryption with the MLS
 // layer and its checks, the state carried from one to the next) are timed on
 // their own from the member's state before the catch-up: the floor the
-// engine is held to.
+// engine is held to. The engine itself takes the application messages that
+// arrive together as runs of up to 64, each one group_process_run call that
+// loads and saves the state once, and saves the group's row once per run.
 
 #include <benchmark/benchmark.h>
 
@@ -126,6 +128,14 @@ struct Circle {
                                [](const auto& member) { return member->chainIdle() && member->groups.idle(); });
   }
 
+  // Every member has taken the queue up to the same item. (The last to join
+  // gets the queue's earlier items only after its welcome; closing its
+  // socket before then put them into the catch-up.)
+  bool settled() const {
+    const std::int64_t seq = groupOf(*members.front())->seq;
+    return std::ranges::all_of(members, [&](const auto& member) { return groupOf(*member)->seq == seq; });
+  }
+
   // Waits for the condition, moving the virtual clock while nothing is under
   // way (for the timers that wait for quiet).
   bool quiet(const std::function<bool()>& condition) {
@@ -208,7 +218,8 @@ void BM_CatchUpOfQueuedMessages(benchmark::State& state) {
   testing::DirectClient& away = *group.members.back();
   testing::DirectClient& sender = *group.members[1];
   for (auto _ : state) {
-    group.quiet([&] { return true; });
+    // Without moving the clock: the timers due by then would send more.
+    testing::waitFor([&] { return group.settled(); }, 60'000);
     await(away.disconnect());
     const QByteArray stateBefore = group.groupOf(away)->mls;
     QList<QString> ids;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "group/extension_list.h"
@@ -81,10 +82,8 @@ GroupProcessed process_commit(mls::Group& group, std::string sender, ByteView au
   return out;
 }
 
-}  // namespace
-
-GroupProcessed process_message_core(mls::Group& group, ByteView bytes) {
-  const mls::MlsMessage message = decode_mls<mls::MlsMessage>(bytes, "群消息格式错误");
+// process_message_core once the message is decoded.
+GroupProcessed process_decoded(mls::Group& group, const mls::MlsMessage& message) {
   if (message.as<mls::PublicMessage>() == nullptr && message.as<mls::PrivateMessage>() == nullptr)
     throw Error("不是群消息");
   if (is_stale_handshake(message, group.epoch())) return outcome(kStale);
@@ -110,6 +109,36 @@ GroupProcessed process_message_core(mls::Group& group, ByteView bytes) {
                         std::get<mls::StagedCommit>(std::move(processed->content)));
 }
 
+// An encrypted application message, or nothing for anything else.
+std::optional<mls::MlsMessage> application_message(ByteView bytes) {
+  std::optional<mls::MlsMessage> message;
+  try {
+    message = decode_mls<mls::MlsMessage>(bytes, "群消息格式错误");
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  const auto* sealed = message->as<mls::PrivateMessage>();
+  if (sealed == nullptr || sealed->content_type != mls::ContentType::Application) return std::nullopt;
+  return message;
+}
+
+// The outcome of an application message, or nothing when a run stops at it.
+std::optional<GroupProcessed> app_outcome(mls::Group& group, const mls::MlsMessage& message) {
+  try {
+    GroupProcessed out = process_decoded(group, message);
+    if (out.kind == kApp) return out;
+  } catch (const std::exception&) {
+    // The message goes to group_process on its own, which reports the failure.
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+GroupProcessed process_message_core(mls::Group& group, ByteView bytes) {
+  return process_decoded(group, decode_mls<mls::MlsMessage>(bytes, "群消息格式错误"));
+}
+
 GroupProcessed group_process(ByteView state, ByteView message) {
   mls::Group group = load_group(state);
   GroupProcessed out = process_message_core(group, message);
@@ -120,6 +149,35 @@ GroupProcessed group_process(ByteView state, ByteView message) {
     out.info = build_group_info(load_group(state));
     out.state = to_bytes(state);
   }
+  return out;
+}
+
+GroupRun group_process_run(ByteView state, std::span<const Bytes> messages) {
+  mls::Group group = load_group(state);
+  std::vector<mls::MlsMessage> taken;
+  GroupRun out;
+  bool stopped_inside = false;  // a failed attempt may have moved the group's secrets
+  for (const Bytes& bytes : messages) {
+    std::optional<mls::MlsMessage> message = application_message(bytes);
+    if (!message) break;
+    std::optional<GroupProcessed> processed = app_outcome(group, *message);
+    if (!processed) {
+      stopped_inside = true;
+      break;
+    }
+    out.processed.push_back(std::move(*processed));
+    taken.push_back(std::move(*message));
+  }
+  if (taken.empty()) {
+    out.state = to_bytes(state);
+    return out;
+  }
+  if (stopped_inside) {
+    // The same messages again from the input: processing them is deterministic.
+    group = load_group(state);
+    for (const mls::MlsMessage& message : taken) process_decoded(group, message);
+  }
+  out.state = save_group(group);
   return out;
 }
 

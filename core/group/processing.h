@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "base/bytes.h"
 #include "mls/group.h"
 #include "wire/group_records.h"
@@ -18,5 +20,12 @@ GroupProcessed process_message_core(mls::Group& group, ByteView message);
 // For "own", "stale" and "invalid" the state is the input blob itself and
 // the info is read from it.
 GroupProcessed group_process(ByteView state, ByteView message);
+
+// A run of application messages with one load and one save of the state.
+// It stops before the first message that is not an encrypted application
+// message, that fails or whose outcome is not "app"; the record holds the
+// outcomes of those before it (without state and info) and the state
+// group_process would have left after them, the input when none was taken.
+GroupRun group_process_run(ByteView state, std::span<const Bytes> messages);
 
 }  // namespace velaro::group

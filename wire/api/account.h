@@ -48,7 +48,7 @@ struct NormalizeUsernameArgs {
   }
 };
 
-using NormalizeUsername = wire::Row<76, "normalize_username", wire::Mode::sync, wire::Module::account,
+using NormalizeUsername = wire::Row<77, "normalize_username", wire::Mode::sync, wire::Module::account,
                                     NormalizeUsernameArgs, wire::StringValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -60,7 +60,7 @@ struct ValidateMnemonicArgs {
   }
 };
 
-using ValidateMnemonic = wire::Row<95, "validate_mnemonic", wire::Mode::sync, wire::Module::account,
+using ValidateMnemonic = wire::Row<96, "validate_mnemonic", wire::Mode::sync, wire::Module::account,
                                    ValidateMnemonicArgs, wire::StringListValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

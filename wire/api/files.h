@@ -122,7 +122,7 @@ struct FileDecryptorDropArgs {
 using FileDecryptorDrop = wire::Row<43, "file_decryptor_drop", wire::Mode::sync, wire::Module::files,
                                     FileDecryptorDropArgs, wire::NoValue, wire::Failure::cannot_fail>;
 
-using Sha256 = wire::Row<90, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
+using Sha256 = wire::Row<91, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
                          wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -134,7 +134,7 @@ struct Sha256FileArgs {
   }
 };
 
-using Sha256File = wire::Row<91, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
+using Sha256File = wire::Row<92, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

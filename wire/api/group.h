@@ -251,6 +251,19 @@ using GroupProcess = wire::Row<65, "group_process", wire::Mode::async, wire::Mod
                                GroupProcessedOf, wire::Failure::can_fail>;
 
 template <class V>
+struct GroupProcessRunArgs {
+  wire::BytesOf<V> state;
+  wire::ListOf<V, wire::BytesOf<V>> messages;
+  static constexpr auto fields() {
+    using R = GroupProcessRunArgs;
+    return std::tuple{&R::state, &R::messages};
+  }
+};
+
+using GroupProcessRun = wire::Row<66, "group_process_run", wire::Mode::async, wire::Module::group,
+                                  GroupProcessRunArgs, GroupRunOf, wire::Failure::can_fail>;
+
+template <class V>
 struct GroupSelfUpdateArgs {
   wire::BytesOf<V> state;
   wire::SecretOf<V> dk_seed;
@@ -260,7 +273,7 @@ struct GroupSelfUpdateArgs {
   }
 };
 
-using GroupSelfUpdate = wire::Row<66, "group_self_update", wire::Mode::async, wire::Module::group,
+using GroupSelfUpdate = wire::Row<67, "group_self_update", wire::Mode::async, wire::Module::group,
                                   GroupSelfUpdateArgs, GroupOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -274,7 +287,7 @@ struct GroupVoteSignArgs {
   }
 };
 
-using GroupVoteSign = wire::Row<67, "group_vote_sign", wire::Mode::sync, wire::Module::group,
+using GroupVoteSign = wire::Row<68, "group_vote_sign", wire::Mode::sync, wire::Module::group,
                                 GroupVoteSignArgs, wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

@@ -21,6 +21,11 @@ GroupProcessed group_process(GroupProcessArgs args) {
   return group::group_process(args.state, args.message);
 }
 
+GroupRun group_process_run(GroupProcessRunArgs args) {
+  WipeOnExit wipe(args.state);
+  return group::group_process_run(args.state, args.messages);
+}
+
 GroupInfo group_info(Bytes state) {
   WipeOnExit wipe(state);
   return group::group_info(state);

@@ -45,6 +45,8 @@ struct Binding<wire::api::GroupMergePending> : Wired<&api::group_merge_pending> 
 template <>
 struct Binding<wire::api::GroupProcess> : Wired<&api::group_process> {};
 template <>
+struct Binding<wire::api::GroupProcessRun> : Wired<&api::group_process_run> {};
+template <>
 struct Binding<wire::api::GroupSelfUpdate> : Wired<&api::group_self_update> {};
 template <>
 struct Binding<wire::api::GroupVoteSign> : Wired<&api::group_vote_sign> {};

@@ -27,7 +27,7 @@ std::vector<Entry> table() {
 
 TEST(ApiTable, IdsArePositionsOfTheNamesInByteOrder) {
   std::vector<Entry> entries = table();
-  ASSERT_EQ(entries.size(), 109u);
+  ASSERT_EQ(entries.size(), 110u);
   std::vector<std::string_view> names;
   for (const Entry& entry : entries) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
@@ -38,23 +38,23 @@ TEST(ApiTable, IdsArePositionsOfTheNamesInByteOrder) {
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
 
-TEST(ApiTable, ThirtyNineAsynchronousAndSeventySynchronous) {
+TEST(ApiTable, FortyAsynchronousAndSeventySynchronous) {
   const std::vector<Entry> entries = table();
   const auto async = std::count_if(entries.begin(), entries.end(),
                                    [](const Entry& entry) { return entry.mode == wire::Mode::async; });
-  EXPECT_EQ(async, 39);
+  EXPECT_EQ(async, 40);
   EXPECT_EQ(static_cast<long>(entries.size()) - async, 70);
   for (const Entry& entry : entries) {
     if (entry.id <= 8) {
       EXPECT_EQ(entry.mode, wire::Mode::async) << entry.name;
     }
-    if (entry.id >= 103) {
+    if (entry.id >= 104) {
       EXPECT_EQ(entry.mode, wire::Mode::sync) << entry.name;
     }
   }
 }
 
-TEST(EntryPoints, ContentHash) { EXPECT_EQ(core_content_hash(), 817142459); }
+TEST(EntryPoints, ContentHash) { EXPECT_EQ(core_content_hash(), 817142460); }
 
 TEST(EntryPoints, GreetRunsOnTheCallingThread) {
   for (const std::string name : {"Ana", ""}) {
@@ -66,18 +66,18 @@ TEST(EntryPoints, GreetRunsOnTheCallingThread) {
 
 TEST(EntryPoints, InitAppRunsOnThePoolAndPostsOneZeroByte) {
   PostBox::instance().open();
-  core_dispatch_primary(68, 42, core_buffer_new(8), 8, 0);
+  core_dispatch_primary(69, 42, core_buffer_new(8), 8, 0);
   EXPECT_EQ(PostBox::instance().wait_for(42), Bytes{0});
 
   // A non-empty argument buffer is refused.
   std::uint8_t* buffer = core_buffer_new(8);
-  core_dispatch_primary(68, 43, buffer, 8, 1);
+  core_dispatch_primary(69, 43, buffer, 8, 1);
   EXPECT_EQ(PostBox::instance().wait_for(43)[0], 3);
 }
 
 TEST(EntryPoints, APanicTextEndsWithATraceOnceInitAppHasRun) {
   PostBox::instance().open();
-  core_dispatch_primary(68, 1, core_buffer_new(0), 0, 0);
+  core_dispatch_primary(69, 1, core_buffer_new(0), 0, 0);
   PostBox::instance().wait_for(1);
   const Bytes result = take(core_dispatch_sync(48, core_buffer_new(0), 0, 0));
   wire::Reader reader(ByteView(result).subspan(1));
@@ -108,9 +108,9 @@ TEST(EntryPoints, EngineTableOfAnotherMajorVersionIsRefused) {
 }
 
 TEST(EntryPointsDeathTest, AnIdOfTheOtherModeEndsTheProcess) {
-  EXPECT_DEATH(core_dispatch_sync(68, core_buffer_new(0), 0, 0), "entered unreachable code");
+  EXPECT_DEATH(core_dispatch_sync(69, core_buffer_new(0), 0, 0), "entered unreachable code");
   EXPECT_DEATH(core_dispatch_primary(48, 1, core_buffer_new(0), 0, 0), "entered unreachable code");
-  EXPECT_DEATH(core_dispatch_sync(110, core_buffer_new(0), 0, 0), "entered unreachable code");
+  EXPECT_DEATH(core_dispatch_sync(111, core_buffer_new(0), 0, 0), "entered unreachable code");
 }
 
 }  // namespace

@@ -179,6 +179,56 @@ TEST_F(Processing, MessagesThatCannotBeHandled) {
   EXPECT_EQ(failure_of([&] { group_process(Bytes{0xff}, future); }), "群状态格式错误");
 }
 
+TEST_F(Processing, ARunTakesApplicationMessagesUpToTheFirstOtherOneAndLeavesTheStateOfOneByOne) {
+  const std::size_t receiver = 4;
+  const auto text = [&](std::size_t sender, const char* plain) {
+    const GroupSent sent = group_encrypt(person(sender).state, person(sender).seed(), as_bytes(plain));
+    person(sender).state = sent.state;
+    return sent.message;
+  };
+  const auto tampered = [&](std::size_t sender) {
+    Bytes message = text(sender, "tampered");
+    message.back() ^= 0x01;  // the ciphertext's tag
+    return message;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Bytes> messages;
+    std::size_t taken;
+  };
+  const std::vector<Case> cases = {
+      {"texts of several members", {text(1, "a"), text(2, "b"), text(1, "c"), text(3, "")}, 4},
+      {"a request to leave ends the run",
+       {text(1, "a"), text(2, "b"), group_leave(person(3).state, person(3).seed()).message, text(1, "c")}, 2},
+      {"a commit first", {group_self_update(person(1).state, person(1).seed(), kNow).commit, text(1, "a")}, 0},
+      {"bytes that are no message", {text(2, "a"), {0x00, 0x01}, text(2, "b")}, 1},
+      {"an own message", {text(1, "a"), text(receiver, "me"), text(1, "b")}, 1},
+      {"a message that does not decrypt", {text(1, "a"), tampered(2), text(2, "b")}, 1},
+      {"a late message of the kept epoch",
+       {text(1, "a"), group_encrypt(earlier[3], person(3).seed(), as_bytes("late")).message}, 2},
+      {"nothing", {}, 0},
+  };
+
+  const Bytes& state = person(receiver).state;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const GroupRun run = group_process_run(state, test.messages);
+    ASSERT_EQ(run.processed.size(), test.taken);
+    Bytes one_by_one = state;
+    for (std::size_t i = 0; i < test.taken; ++i) {
+      const GroupProcessed alone = group_process(one_by_one, test.messages[i]);
+      one_by_one = alone.state;
+      EXPECT_EQ(run.processed[i].kind, "app");
+      EXPECT_EQ(run.processed[i].sender, alone.sender);
+      EXPECT_EQ(run.processed[i].data, alone.data);
+      EXPECT_EQ(run.processed[i].epoch, alone.epoch);
+      EXPECT_TRUE(run.processed[i].state.empty());
+    }
+    EXPECT_EQ(run.state, one_by_one);
+  }
+  EXPECT_EQ(failure_of([&] { group_process_run(Bytes{0xff}, {}); }), "群状态格式错误");
+}
+
 TEST_F(Processing, DeparturesAreStoredThenCommittedByAnotherMember) {
   EXPECT_EQ(failure_of([&] { group_commit_leave(person(1).state, person(1).seed(), kNow); }),
             "没有待提交的退群提案");

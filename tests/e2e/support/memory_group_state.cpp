@@ -11,6 +11,16 @@ QCoro::Task<void> MemoryGroupState::requireNetwork() {
   co_return;
 }
 
+bool MemoryGroupState::receiveFails() {
+  if (!failNextGroupReceive) return false;
+  if (groupReceivesBeforeFailure > 0) {
+    --groupReceivesBeforeFailure;
+    return false;
+  }
+  failNextGroupReceive = false;
+  return true;
+}
+
 QCoro::Task<void> MemoryGroupState::saveGroup(AccountPtr, GroupPtr group, QByteArray mls, std::int64_t seq,
                                               messaging::GroupRowChange change) {
   if (std::exchange(failNextGroupSave, false)) throw PersistException(diskFull());
@@ -53,7 +63,7 @@ QString MemoryGroupState::memberName(AccountPtr account, GroupPtr group, QString
 }
 
 QCoro::Task<void> MemoryGroupState::receiveGroupMessage(AccountPtr, GroupPtr group, models::Message message) {
-  if (std::exchange(failNextGroupReceive, false)) throw PersistException(diskFull());
+  if (receiveFails()) throw PersistException(diskFull());
   QSet<QString>& ids = groupMessageIds_[group->gid];
   if (ids.contains(message.id())) {
     for (const auto& held : group->messages()) {
@@ -68,7 +78,7 @@ QCoro::Task<void> MemoryGroupState::receiveGroupMessage(AccountPtr, GroupPtr gro
 }
 
 QCoro::Task<void> MemoryGroupState::recordGroup(GroupPtr group, GroupEvent event) {
-  if (std::exchange(failNextGroupReceive, false)) throw PersistException(diskFull());
+  if (receiveFails()) throw PersistException(diskFull());
   groupEvents[group->gid].append(std::move(event));
   notifyListeners();
   co_return;

@@ -60,10 +60,12 @@ class MemoryGroupState final : public MemoryMessagingState, public messaging::Gr
   int duplicateGroupMessages = 0;  // received again under a known id
   bool failNextGroupSave = false;
   bool failNextGroupReceive = false;
+  int groupReceivesBeforeFailure = 0;  // that go through before the failing one
   bool online = true;
 
  private:
   QCoro::Task<void> recordGroup(GroupPtr group, GroupEvent event);
+  bool receiveFails();
   QHash<QString, QList<QString>> groupNoteIds_;
   // Every id this state appended to a group's messages, by gid: an id not in
   // it is new without a scan of the group's messages.

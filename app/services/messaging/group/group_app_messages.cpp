@@ -51,8 +51,13 @@ models::OrderedSet<QString> GroupMessenger::_adminsAt(const models::Group& group
   return adminsAt(group, epoch);
 }
 
-QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, GroupProcessed processed) {
-  const Inbound inner = decodeMessage({.inner = processed.data});
+bool GroupMessenger::_threadOnly(const QString& kind) {
+  return chatKinds.contains(kind) || targetedKinds.contains(kind) || callKinds.contains(kind) ||
+         kind == QStringLiteral("nudge");
+}
+
+QCoro::Task<bool> GroupMessenger::_app(AccountPtr account, GroupPtr group, GroupProcessed processed,
+                                       Inbound inner) {
   const QString& sender = processed.sender;
   const QString& kind = inner.op;
   if (inner.from != sender) co_return _ignore(QStringLiteral("inner from is not the MLS sender"));

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +91,8 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   // Items held ahead of a gap, per group; beyond it the farthest are dropped
   // and come again with the next subscription.
   static constexpr qsizetype maxHeldItems = 512;
+  // Queue items of one group taken together at most (well below maxHeldItems).
+  static constexpr qsizetype maxRunItems = 64;
 
   // blobs may be null: then nothing big can be sent or fetched.
   GroupMessenger(GroupAppState& state, Clock& clock, GroupLinks& links, GroupBlobs* blobs);
@@ -270,10 +273,18 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   QCoro::Task<GroupCommitResult> _commit(AccountPtr account, GroupPtr group, CommitBuilder build,
                                          std::optional<models::GroupProposal> executes);
   // Receiving
-  QCoro::Task<void> _onFrame(QString identityId, Frame frame);
+  QCoro::Task<void> _takeArrived();
+  // One frame, or queue items of one group that arrived together.
+  QCoro::Task<void> _onFrames(QString identityId, QList<Frame> frames);
   QCoro::Task<void> _ready(AccountPtr account, GroupPtr group, Frame frame);
-  QCoro::Task<void> _receive(AccountPtr account, GroupPtr group, Frame item);
+  QCoro::Task<void> _receive(AccountPtr account, GroupPtr group, QList<Frame> items);
+  QCoro::Task<void> _takeHeld(AccountPtr account, GroupPtr group);
   QCoro::Task<void> _process(AccountPtr account, GroupPtr group, Frame item);
+  // Whether the item may go in a run: an application message at hand that is not skipped.
+  static bool _runnable(const models::Group& group, const Frame& item);
+  // Takes the leading items of the run whose messages only touch the group's
+  // thread, with one core call and one row save; how many it took.
+  QCoro::Task<qsizetype> _processRun(AccountPtr account, GroupPtr group, QList<Frame> run);
   QCoro::Task<std::optional<std::pair<QByteArray, GroupInfo>>> _mergeOwn(QByteArray state, std::int64_t epoch);
   QCoro::Task<void> _noteCommitter(AccountPtr account, GroupPtr group, QByteArray proposal, QString committer);
   void _onLeaveProposal(const AccountPtr& account, const GroupPtr& group, const QString& leaver);
@@ -282,7 +293,10 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   void recoverGapLater(const AccountPtr& account, const GroupPtr& group);
   void armResubscribe(const AccountPtr& account, const GroupPtr& group, bool whileHeld);
   // Application messages
-  QCoro::Task<bool> _app(AccountPtr account, GroupPtr group, GroupProcessed processed);
+  QCoro::Task<bool> _app(AccountPtr account, GroupPtr group, GroupProcessed processed, Inbound inner);
+  // Whether a message of the inner kind only files something in the group's
+  // thread, leaving its state blob, proposals and status alone.
+  static bool _threadOnly(const QString& kind);
   // Creation
   QCoro::Task<void> _sendInvitesLater(AccountPtr account, QString draftId, QList<FriendPtr> remaining,
                                       QByteArray payload);
@@ -320,6 +334,12 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   std::map<const QByteArray*, std::pair<std::weak_ptr<const QByteArray>, QByteArray>> bigRefs_;
   // Receiving
   QHash<QString, std::map<std::int64_t, Frame>> heldItems_;
+  struct Arrived {
+    QString identityId;
+    Frame frame;
+  };
+  std::deque<Arrived> arrived_;  // frames not taken yet, in arrival order
+  bool takingArrived_ = false;
   QHash<QString, QString> subscribed_;  // gid to the identity whose socket carries it
   SerialQueue frames_;
   std::map<QString, Timer> resubscribeTimers_;
@@ -349,6 +369,11 @@ class GroupMessenger final : public GroupEngine, public GroupSystemInbox {
   QSet<QString> deleting_;
   QSet<QString> forwarding_;
 };
+
+// Whether the group still takes queue items.
+inline bool receivingGroup(const models::Group& group) {
+  return !group.dropped && group.status == models::GroupStatus::active;
+}
 
 // The group lock's text for a deleted group.
 QString groupDeletedText();

@@ -1,3 +1,4 @@
+#include "models/base64url.h"
 #include "runtime/log.h"
 #include "services/messaging/group/group_messenger.h"
 #include "services/messaging/group/process_outcome.h"
@@ -39,12 +40,22 @@ bool keepsItem(const std::exception_ptr& failure) {
   }
 }
 
+QString itemAt(const QString& gid, std::int64_t seq) {
+  return QStringLiteral("group %1 seq=%2").arg(logSid(gid)).arg(seq);
+}
+
+// The line of an application message whose handing failed for good; the item counts as done.
+void logDropped(const std::exception_ptr& failure, const QString& at, std::int64_t msgEpoch, std::int64_t myEpoch) {
+  relayLog(at + QStringLiteral(" app message dropped: msgEpoch=%1 myEpoch=%2 ").arg(msgEpoch).arg(myEpoch) +
+           logErr(failure));
+}
+
 }  // namespace
 
 QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, Frame item) {
   const std::int64_t seq = integerOf(item, "seq");
   const QueueItemFacts facts = factsOf(item);
-  const QString at = QStringLiteral("group %1 seq=%2").arg(logSid(group->gid)).arg(seq);
+  const auto at = [&] { return itemAt(group->gid, seq); };
   QByteArray newState = group->mls;
   std::optional<GroupInfo> info;
   bool removed = false;
@@ -59,7 +70,7 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
         auto processing = groupProcess({.state = group->mls, .message = *data});
         processed = co_await std::move(processing);
       } catch (const std::exception& failure) {
-        relayLog(at + QStringLiteral(" not processed: kind=%1 msgEpoch=%2 myEpoch=%3 ")
+        relayLog(at() + QStringLiteral(" not processed: kind=%1 msgEpoch=%2 myEpoch=%3 ")
                           .arg(facts.kind)
                           .arg(facts.epoch)
                           .arg(group->epoch) +
@@ -71,16 +82,13 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
       case ProcessAction::handApp: {
         std::exception_ptr failure;
         try {
-          auto handing = _app(account, group, *processed);
+          auto handing = _app(account, group, *processed, decodeMessage({.inner = processed->data}));
           co_await std::move(handing);
         } catch (...) {
           failure = std::current_exception();
         }
         if (failure && keepsItem(failure)) std::rethrow_exception(failure);
-        if (failure) {
-          relayLog(at + QStringLiteral(" app message dropped: msgEpoch=%1 myEpoch=%2 ").arg(facts.epoch).arg(group->epoch) +
-                   logErr(failure));
-        }
+        if (failure) logDropped(failure, at(), facts.epoch, group->epoch);
         newState = processed->state;
         break;
       }
@@ -100,7 +108,7 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
         auto merging = _mergeOwn(group->mls, facts.epoch);
         const auto merged = co_await std::move(merging);
         if (!merged) {
-          relayLog(at + QStringLiteral(" own commit is not pending"));
+          relayLog(at() + QStringLiteral(" own commit is not pending"));
           EndOptions atSeq{.seq = seq};
           co_await _end(account, group, models::GroupStatus::abnormal, std::move(atSeq));
           co_return;
@@ -112,7 +120,7 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
         break;
       }
       case ProcessAction::endAbnormal: {
-        relayLog(at + QStringLiteral(" invalid commit"));
+        relayLog(at() + QStringLiteral(" invalid commit"));
         EndOptions atSeq{.seq = seq};
         co_await _end(account, group, models::GroupStatus::abnormal, std::move(atSeq));
         co_return;
@@ -151,6 +159,83 @@ QCoro::Task<void> GroupMessenger::_process(AccountPtr account, GroupPtr group, F
   }
   co_await _proposeLate(account, group);
   if (group->members.size() < minMembersToProcess) co_await _underMin(account, group);
+}
+
+bool GroupMessenger::_runnable(const models::Group& group, const Frame& item) {
+  const auto kind = item.find("kind");
+  const auto data = item.find("data");
+  const auto epoch = item.find("epoch");
+  if (kind == item.end() || *kind != "app" || data == item.end() || !data->is_string() || epoch == item.end() ||
+      !epoch->is_number_integer()) {
+    return false;
+  }
+  return !skippedUnprocessed(factsOf(item), group.joinEpoch);
+}
+
+QCoro::Task<qsizetype> GroupMessenger::_processRun(AccountPtr account, GroupPtr group, QList<Frame> run) {
+  QList<QByteArray> messages;
+  messages.reserve(run.size());
+  for (const Frame& item : run) {
+    const QByteArray text = QByteArray::fromStdString(item.at("data").get_ref<const std::string&>());
+    messages.append(models::fromBase64Url(text).value_or(QByteArray()));
+  }
+  const QByteArray start = group->mls;
+  std::optional<GroupRun> result;
+  try {
+    auto processing = groupProcessRun({.state = start, .messages = messages});
+    result = co_await std::move(processing);
+  } catch (const std::exception&) {
+    co_return 0;  // the first item goes on its own and reports the failure
+  }
+
+  qsizetype taken = 0;
+  std::exception_ptr kept;  // a failure that keeps its item unprocessed
+  for (GroupProcessed& processed : result->processed) {
+    std::optional<Inbound> inner;
+    std::exception_ptr failure;
+    try {
+      inner = decodeMessage({.inner = processed.data});
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (inner && !_threadOnly(inner->op)) break;
+    if (inner) {
+      try {
+        auto handing = _app(account, group, std::move(processed), std::move(*inner));
+        co_await std::move(handing);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    if (failure && keepsItem(failure)) {
+      kept = failure;
+      break;
+    }
+    if (failure) {
+      const Frame& item = run[taken];
+      logDropped(failure, itemAt(group->gid, integerOf(item, "seq")), integerOf(item, "epoch"), group->epoch);
+    }
+    ++taken;
+    if (!receivingGroup(*group)) break;
+  }
+
+  if (taken > 0) {
+    QByteArray state = result->state;
+    if (taken < result->processed.size()) {
+      // The state after the items taken: the same messages again, fewer of them.
+      auto again = groupProcessRun({.state = start, .messages = messages.first(taken)});
+      const GroupRun shorter = co_await std::move(again);
+      if (shorter.processed.size() != taken) throw StateError(QStringLiteral("a group run came out otherwise again"));
+      state = shorter.state;
+    }
+    const std::int64_t seq = integerOf(run[taken - 1], "seq");
+    GroupRowChange withAdmins{.prevAdmins = group->prevAdmins};
+    co_await state_.saveGroup(account, group, state, seq, std::move(withAdmins));
+    group->mls = state;
+    group->seq = seq;
+  }
+  if (kept) std::rethrow_exception(kept);
+  co_return taken;
 }
 
 QCoro::Task<std::optional<std::pair<QByteArray, GroupInfo>>> GroupMessenger::_mergeOwn(QByteArray state,

@@ -2,13 +2,12 @@
 #include "runtime/log.h"
 #include "services/messaging/group/group_messenger.h"
 
-// The group frames of the sockets, one at a time in arrival order, and the
-// strict seq order of each group's queue items.
+// The group frames of the sockets in arrival order, a group's queue items
+// that came together as one list, and the strict seq order of each group's
+// queue items.
 namespace velaro::app::messaging {
 
 namespace {
-
-bool receivingGroup(const models::Group& group) { return !group.dropped && group.status == models::GroupStatus::active; }
 
 std::optional<std::int64_t> integerAt(const Frame& frame, const char* key) {
   const auto found = frame.find(key);
@@ -20,6 +19,11 @@ QString textAt(const Frame& frame, const char* key) {
   const auto found = frame.find(key);
   if (found == frame.end() || !found->is_string()) return {};
   return QString::fromStdString(found->get<std::string>());
+}
+
+bool queueItem(const Frame& frame) {
+  const auto gid = frame.find("gid");
+  return textAt(frame, "type") == QStringLiteral("group_msg") && gid != frame.end() && gid->is_string();
 }
 
 }  // namespace
@@ -36,11 +40,41 @@ void GroupMessenger::handleFrame(const QString& identityId, const Frame& frame) 
     // Seen before the frame waits its turn, so a waiting commit holds back.
     if (position) _heard(QString::fromStdString(gid->get<std::string>()), *position);
   }
-  std::function<QCoro::Task<void>()> turn = [this, identityId, frame]() { return _onFrame(identityId, frame); };
-  startDetached(frames_.run(std::move(turn)), QStringLiteral("group frame"));
+  arrived_.push_back({identityId, frame});
+  // One turn takes every frame that arrives until it ends.
+  if (std::exchange(takingArrived_, true)) return;
+  std::function<QCoro::Task<void>()> turn = [this]() { return _takeArrived(); };
+  startDetached(frames_.run(std::move(turn)), QStringLiteral("group frames"));
 }
 
-QCoro::Task<void> GroupMessenger::_onFrame(QString identityId, Frame frame) {
+QCoro::Task<void> GroupMessenger::_takeArrived() {
+  while (!arrived_.empty()) {
+    const QString identityId = arrived_.front().identityId;
+    QList<Frame> frames;
+    frames.append(std::move(arrived_.front().frame));
+    arrived_.pop_front();
+    // The queue items of one group that came together go on as one run.
+    const auto sameQueue = [&](const Arrived& next) {
+      return next.identityId == identityId && queueItem(next.frame) &&
+             next.frame.at("gid") == frames.front().at("gid");
+    };
+    if (queueItem(frames.front())) {
+      while (!arrived_.empty() && frames.size() < maxRunItems && sameQueue(arrived_.front())) {
+        frames.append(std::move(arrived_.front().frame));
+        arrived_.pop_front();
+      }
+    }
+    try {
+      co_await _onFrames(identityId, std::move(frames));
+    } catch (...) {
+      relayLog(QStringLiteral("group frame failed: ") + logErr(std::current_exception()));
+    }
+  }
+  takingArrived_ = false;
+}
+
+QCoro::Task<void> GroupMessenger::_onFrames(QString identityId, QList<Frame> frames) {
+  const Frame& frame = frames.front();
   const auto found = _find(identityId, textAt(frame, "gid"));
   if (!found) co_return;
   const auto [account, group] = *found;
@@ -55,7 +89,7 @@ QCoro::Task<void> GroupMessenger::_onFrame(QString identityId, Frame frame) {
   }
   std::function<QCoro::Task<void>()> step;
   if (type == QStringLiteral("group_msg")) {
-    step = [this, account, group, frame]() { return _receive(account, group, frame); };
+    step = [this, account, group, frames]() { return _receive(account, group, frames); };
   } else if (type == QStringLiteral("group_ready")) {
     step = [this, account, group, frame]() { return _ready(account, group, frame); };
   } else {
@@ -94,31 +128,63 @@ QCoro::Task<void> GroupMessenger::_ready(AccountPtr account, GroupPtr group, Fra
   group->seq = seq;
 }
 
-QCoro::Task<void> GroupMessenger::_receive(AccountPtr account, GroupPtr group, Frame item) {
-  const auto s = integerAt(item, "seq");
-  if (!s) throw StateError(QStringLiteral("group_msg without an integer seq"));
-  if (!receivingGroup(*group) || *s <= group->seq) co_return;
-  if (*s > group->seq + 1) {
-    holdItem(*group, *s, std::move(item));
-    recoverGapLater(account, group);
-    co_return;
+QCoro::Task<void> GroupMessenger::_receive(AccountPtr account, GroupPtr group, QList<Frame> items) {
+  if (!receivingGroup(*group)) co_return;
+  for (Frame& item : items) {
+    const auto s = integerAt(item, "seq");
+    if (!s) {
+      relayLog(QStringLiteral("group %1 item without an integer seq").arg(logSid(group->gid)));
+    } else if (*s > group->seq) {
+      holdItem(*group, *s, std::move(item));
+    }
   }
-  co_await _process(account, group, item);
+  std::exception_ptr failure;
+  try {
+    co_await _takeHeld(account, group);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // What waits behind a gap, or behind an item that could not be taken now, comes again.
+  if (heldItems_.contains(group->gid)) recoverGapLater(account, group);
+  _changed(*group);
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The held items go through in seq order from the next one on: runs of
+// plain application messages together, the others one at a time.
+QCoro::Task<void> GroupMessenger::_takeHeld(AccountPtr account, GroupPtr group) {
+  bool nextAlone = false;  // the item a run stopped at goes on its own
   while (receivingGroup(*group)) {
     auto held = heldItems_.find(group->gid);
-    if (held == heldItems_.end()) break;
+    if (held == heldItems_.end()) co_return;
     auto& items = held.value();
     std::erase_if(items, [&](const auto& entry) { return entry.first <= group->seq; });
-    const auto next = items.find(group->seq + 1);
-    if (next == items.end()) {
-      if (items.empty()) heldItems_.erase(held);
-      break;
+    if (items.empty()) {
+      heldItems_.erase(held);
+      co_return;
     }
+    QList<Frame> run;
+    for (auto it = items.begin(); it != items.end() && run.size() < maxRunItems; ++it) {
+      if (it->first != group->seq + 1 + run.size() || !_runnable(*group, it->second)) break;
+      run.append(it->second);
+    }
+    if (!std::exchange(nextAlone, false) && run.size() > 1) {
+      const qsizetype size = run.size();
+      const qsizetype taken = co_await _processRun(account, group, std::move(run));
+      if (taken > 0) {
+        nextAlone = taken < size;
+        continue;
+      }
+    }
+    // Found again: the map may have changed while the run was under way.
+    held = heldItems_.find(group->gid);
+    if (held == heldItems_.end()) co_return;
+    const auto next = held->find(group->seq + 1);
+    if (next == held->end()) co_return;
     const Frame nextItem = std::move(next->second);
-    items.erase(next);
+    held->erase(next);
     co_await _process(account, group, nextItem);
   }
-  _changed(*group);
 }
 
 void GroupMessenger::holdItem(const models::Group& group, std::int64_t seq, Frame item) {

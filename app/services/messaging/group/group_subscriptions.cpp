@@ -4,14 +4,8 @@
 // Which group queues an identity's socket carries.
 namespace velaro::app::messaging {
 
-namespace {
-
-bool running(const models::Group& group) { return !group.dropped && group.status == models::GroupStatus::active; }
-
-}  // namespace
-
 void GroupMessenger::subscribe(const AccountPtr& account, const GroupPtr& group) {
-  if (!running(*group)) return;
+  if (!receivingGroup(*group)) return;
   RelaySocket* socket = links_.groupLinkOf(account->master().id);
   if (!socket) return;
   socket->subscribeGroup(group->gid, group->token, group->seq);
@@ -45,7 +39,7 @@ void GroupMessenger::armResubscribe(const AccountPtr& account, const GroupPtr& g
     const GroupPtr again = group;
     const bool onlyForGap = whileHeld;
     resubscribeTimers_.erase(again->gid);
-    if (!running(*again) || !subscribed_.contains(again->gid)) return;
+    if (!receivingGroup(*again) || !subscribed_.contains(again->gid)) return;
     if (onlyForGap && !heldItems_.contains(again->gid)) return;
     unsubscribe(forAccount, again);
     subscribe(forAccount, again);
@@ -75,7 +69,7 @@ QCoro::Task<void> GroupMessenger::resume(AccountPtr account) {
   for (const GroupPtr& group : groups) {
     subscribe(account, group);
     co_await _sendWelcomes(account, group);
-    if (running(*group)) co_await _sendAdded(account, group);
+    if (receivingGroup(*group)) co_await _sendAdded(account, group);
   }
 }
 

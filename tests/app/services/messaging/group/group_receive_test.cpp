@@ -29,6 +29,31 @@ class GroupReceiveTest : public GroupEngineTest {
     if (oldest) frame["oldest_seq"] = *oldest;
     return frame;
   }
+  // Hands the frames to A's engine at once, as one read of the socket does,
+  // and waits until they were handled.
+  void deliverTogether(const QList<nlohmann::json>& frames) {
+    for (const auto& frame : frames) engine->handleFrame(QStringLiteral("identity-a"), frame);
+    runUntil([this] { return engine->idle(); });
+  }
+  // B's texts "t<seq>" as the app items from..to.
+  QList<nlohmann::json> textItems(std::int64_t from, std::int64_t to) {
+    QList<nlohmann::json> items;
+    for (std::int64_t seq = from; seq <= to; ++seq) items.append(textItem(seq, QStringLiteral("t%1").arg(seq)));
+    return items;
+  }
+  // The state that the items leave, each through group_process on its own:
+  // app messages and commits move it, anything else keeps it.
+  QByteArray oneByOne(QByteArray mls, const QList<nlohmann::json>& items) const {
+    for (const auto& item : items) {
+      try {
+        const QByteArray message = models::fromBase64Url(QByteArray::fromStdString(item["data"].get<std::string>())).value_or("");
+        const GroupProcessed processed = await(groupProcess({.state = mls, .message = message}));
+        if (processed.kind == "app" || processed.kind == "commit") mls = processed.state;
+      } catch (const std::exception&) {
+      }
+    }
+    return mls;
+  }
   models::Message::Fields header(const MlsMember& sender) const {
     models::Message::Fields fields;
     fields.id = app::uuidV7(clock.nowMs());
@@ -172,6 +197,99 @@ TEST_F(GroupReceiveTest, AFailedSaveOfAMessageLeavesBlobAndSeqForTheNextDelivery
   deliver(item);
   EXPECT_EQ(texts(), QStringList{"kept"});
   EXPECT_EQ(group->seq, 1);
+}
+
+TEST_F(GroupReceiveTest, ItemsThatArriveTogetherAreTakenWithOneSaveAndLeaveTheStateOfOneByOne) {
+  const QList<nlohmann::json> items = textItems(1, 5);
+  const QByteArray expected = oneByOne(group->mls, items);
+  const int saves = state.groupSaves;
+  deliverTogether(items);
+  EXPECT_EQ(texts(), (QStringList{"t1", "t2", "t3", "t4", "t5"}));
+  EXPECT_EQ(group->seq, 5);
+  EXPECT_EQ(state.groupSaves, saves + 2) << "the first as it came, the four behind it together";
+  EXPECT_EQ(group->mls, expected);
+  EXPECT_EQ(state.rows.value(group->gid).mls, group->mls);
+  EXPECT_EQ(state.rows.value(group->gid).seq, 5);
+}
+
+TEST_F(GroupReceiveTest, AnItemThatIsNoPlainTextEndsARunAndGoesOnItsOwn) {
+  struct Case {
+    const char* name;
+    std::function<nlohmann::json(std::int64_t seq)> item;
+  };
+  const auto byB = [&] {
+    return HeaderWithoutGidOf<QtVocabulary>{.id = app::uuidV7(clock.nowMs()), .from = b.keys.sid, .fk_hash = {},
+                                            .ts = clock.nowMs()};
+  };
+  const std::vector<Case> cases{
+      {"an undecryptable text", [&](std::int64_t seq) { return appItem(seq, "garbage"); }},
+      {"an own text", [&](std::int64_t seq) { return appItem(seq, encryptBy(a, textInner(a, "mine"))); }},
+      {"a vote, which is not filed in the thread alone",
+       [&](std::int64_t seq) {
+         const QByteArray vote = encodeSystem({.kind = "admin_vote", .header = byB(), .payload = "x"});
+         return appItem(seq, encryptBy(b, withGid({.inner = vote, .gid = group->gidHash()})));
+       }},
+      {"B's key update",
+       [&](std::int64_t seq) {
+         const GroupOut update = await(groupSelfUpdate({.state = b.state, .dk_seed = b.seed()}));
+         b.state = await(groupMergePending({.state = update.state}));
+         auto item = appItem(seq, update.commit);
+         item["kind"] = "commit";
+         return item;
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    group->messages().clear();
+    const std::int64_t seq = group->seq;
+    QList<nlohmann::json> items = textItems(seq + 1, seq + 2);
+    items.append(test.item(seq + 3));
+    const std::int64_t epoch = items.last()["kind"] == "commit" ? group->epoch + 1 : group->epoch;
+    for (auto& item : textItems(seq + 4, seq + 5)) {
+      item["epoch"] = epoch;
+      items.append(item);
+    }
+    const QByteArray expected = oneByOne(group->mls, items);
+    deliverTogether(items);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("t%1").arg(seq + 1), QStringLiteral("t%1").arg(seq + 2),
+                                    QStringLiteral("t%1").arg(seq + 4), QStringLiteral("t%1").arg(seq + 5)}));
+    EXPECT_EQ(group->seq, seq + 5);
+    EXPECT_EQ(group->epoch, epoch);
+    EXPECT_EQ(group->mls, expected);
+    EXPECT_EQ(state.rows.value(group->gid).mls, group->mls);
+  }
+}
+
+TEST_F(GroupReceiveTest, AFailedSaveInsideARunKeepsTheItemsBeforeItAndTheRestComesAgain) {
+  const QList<nlohmann::json> items = textItems(1, 5);
+  state.failNextGroupReceive = true;
+  state.groupReceivesBeforeFailure = 2;
+  deliverTogether(items);
+  EXPECT_EQ(texts(), (QStringList{"t1", "t2"}));
+  EXPECT_EQ(group->seq, 2);
+  EXPECT_EQ(state.rows.value(group->gid).seq, 2);
+  EXPECT_EQ(state.rows.value(group->gid).mls, group->mls) << "the blob of the first two alone";
+  EXPECT_TRUE(GroupMessengerProbe::resubscribing(*engine, group->gid));
+
+  deliverTogether(items);
+  EXPECT_EQ(texts(), (QStringList{"t1", "t2", "t3", "t4", "t5"}));
+  EXPECT_EQ(group->seq, 5);
+  EXPECT_EQ(state.duplicateGroupMessages, 0);
+}
+
+TEST_F(GroupReceiveTest, ARunWhoseRowIsNotSavedComesAgainWithoutDoubles) {
+  const QByteArray blob = group->mls;
+  const QList<nlohmann::json> items = textItems(1, 4);
+  state.failNextGroupSave = true;
+  deliverTogether(items);
+  EXPECT_EQ(group->seq, 0);
+  EXPECT_EQ(group->mls, blob);
+  EXPECT_FALSE(state.rows.contains(group->gid));
+
+  deliverTogether(items);
+  EXPECT_EQ(texts(), (QStringList{"t1", "t2", "t3", "t4"}));
+  EXPECT_EQ(group->seq, 4);
+  EXPECT_EQ(state.rows.value(group->gid).mls, group->mls);
 }
 
 TEST_F(GroupReceiveTest, ReadyMovesANewMemberToTheOldestItemAndDropsACommitTheRelayDidNotTake) {
