@@ -29,17 +29,8 @@ QProcessEnvironment testDevices() {
 
 // The size of the picture the element's video output shows, once it shows one.
 QString pictureShown(Person& person, const QString& object) {
-  person.command(QStringLiteral("picture ") + object);
-  return person.awaitCapture(QStringLiteral("tree reader: picture ") + object + QStringLiteral(" (\\d+x\\d+)"));
-}
-
-// Taps the element once it has come to rest: a call page slides in.
-void tapOnceStill(Person& person, const QString& object) {
-  person.command(QStringLiteral("still ") + object);
-  ASSERT_FALSE(person.awaitCapture(QStringLiteral("tree reader: (still) ") + object).isEmpty())
-      << object.toStdString() << "\n"
-      << person.seen.toStdString();
-  person.tap(object);
+  return person.ask(QStringLiteral("picture ") + object,
+                    QStringLiteral("tree reader: picture ") + object + QStringLiteral(" (\\d+x\\d+)"));
 }
 
 TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
@@ -57,8 +48,8 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
   ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
 
   alice.openConversationWith(QStringLiteral("bob"));
-  tapOnceStill(alice, QStringLiteral("chat-video-call"));
-  tapOnceStill(bob, QStringLiteral("call-accept"));
+  alice.tap(QStringLiteral("chat-video-call"));
+  bob.tap(QStringLiteral("call-accept"));
 
   for (Person* person : {&alice, &bob}) {
     EXPECT_FALSE(nodeOf(person->treeOnceShown(QStringLiteral("call-bar-hangup")), QStringLiteral("call-bar-hangup"))
@@ -69,10 +60,12 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
         << person->seen.toStdString();
   }
 
-  tapOnceStill(alice, QStringLiteral("call-bar-hangup"));
+  alice.tap(QStringLiteral("call-bar-hangup"));
   for (auto [person, friendName] : {std::pair{&alice, "bob"}, std::pair{&bob, "alice"}}) {
-    person->command(QStringLiteral("gone desktop-call-view"));
-    ASSERT_FALSE(person->awaitCapture(QStringLiteral("tree reader: (gone) desktop-call-view")).isEmpty())
+    ASSERT_FALSE(person
+                     ->ask(QStringLiteral("gone desktop-call-view"),
+                           QStringLiteral("tree reader: (gone) desktop-call-view"))
+                     .isEmpty())
         << "the call page closes after the hang-up\n"
         << person->seen.toStdString();
     person->tap(QStringLiteral("rail-calls"));
