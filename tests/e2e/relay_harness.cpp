@@ -42,6 +42,14 @@ QCoro::Task<void> AckingInbox::handle(Frame frame) {
   co_return;
 }
 
+std::unique_ptr<WsLink> PongCountingConnector::create(WsLinkEvents events) {
+  events.text = [this, text = std::move(events.text)](const QString& frame) {
+    if (nlohmann::json::parse(frame.toStdString(), nullptr, false).value("type", "") == "pong") ++pongs_;
+    text(frame);
+  };
+  return real_.create(std::move(events));
+}
+
 void RelayConnectionTest::SetUp() {
   relay = std::make_unique<relay_client::RelayProcess>(velaro::testing::relayBinary(),
                                                        relay_client::RelayProcess::Options{relayArgs()});
@@ -49,9 +57,10 @@ void RelayConnectionTest::SetUp() {
                                QString::fromStdString(relay->ca_file().string())};
   clock = std::make_unique<VirtualClock>(QDateTime::currentMSecsSinceEpoch());
   http = std::make_unique<QtHttpTransport>(endpoint);
-  sockets = std::make_unique<QtWsConnector>(endpoint);
-  messenger = std::make_unique<Messenger>(state, *clock, *http, *sockets, endpoint.host,
-                                          EngineParts{inbox, bundles, maintenance, groups}, [] { return 0.5; });
+  sockets = std::make_unique<PongCountingConnector>(endpoint);
+  messenger =
+      std::make_unique<Messenger>(state, *clock, *http, *sockets, endpoint.host,
+                                  EngineParts{inbox, bundles, maintenance, groups}, [] { return 0.5; });
   inbox.messenger = messenger.get();
   inbox.identityId = identityId;
 }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/support/no_engine_parts.h"
 #include "relay_client/qt_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
 #include "services/messaging/messenger.h"
-#include "app/support/no_engine_parts.h"
 
 // The messaging engine's connections against a real sorvani-relay on
 // loopback, with the real core. Timers run on a virtual clock that starts at
@@ -40,6 +40,19 @@ class AckingInbox final : public InboxHandler {
   std::vector<std::string> received;  // in arrival order, repeats kept
 };
 
+// The real connector, counting the pongs its links receive: a pong answers
+// a ping sent after every frame before it, so the relay has read those.
+class PongCountingConnector final : public WsConnector {
+ public:
+  explicit PongCountingConnector(const RelayEndpoint& endpoint) : real_(endpoint) {}
+  std::unique_ptr<WsLink> create(WsLinkEvents events) override;
+  int pongs() const { return pongs_; }
+
+ private:
+  QtWsConnector real_;
+  int pongs_ = 0;
+};
+
 class RelayConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -60,7 +73,7 @@ class RelayConnectionTest : public ::testing::Test {
   std::unique_ptr<relay_client::RelayProcess> relay;
   std::unique_ptr<VirtualClock> clock;
   std::unique_ptr<QtHttpTransport> http;
-  std::unique_ptr<QtWsConnector> sockets;
+  std::unique_ptr<PongCountingConnector> sockets;
   Identities state;
   AckingInbox inbox;
   NoBundleKeeper bundles;
