@@ -1,4 +1,4 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
 #include <QGuiApplication>
 #include <QHostAddress>
@@ -8,20 +8,20 @@
 #include "chat/emoji_catalog.h"
 #include "chat/emoji_sheet.h"
 #include "chat/emoji_sheet_item.h"
-#include "desktop/bubble/desktop_message_menu.h"
-#include "desktop/composer/emoji_panel_model.h"
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/home/load_failure_notice.h"
-#include "desktop/onboarding/import_model.h"
-#include "desktop/onboarding/quick_create_model.h"
-#include "desktop/onboarding/record_mnemonic_model.h"
-#include "desktop/onboarding/welcome_model.h"
-#include "desktop/settings/help_links.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
+#include "screens/bubble/window_message_menu.h"
+#include "screens/composer/emoji_panel_model.h"
+#include "screens/composer/window_chat_sheets.h"
+#include "screens/home/load_failure_notice.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/onboarding/import_model.h"
+#include "screens/onboarding/quick_create_model.h"
+#include "screens/onboarding/record_mnemonic_model.h"
+#include "screens/onboarding/welcome_model.h"
+#include "screens/settings/help_links.h"
 #include "state/my_card.h"
 #include "state/start_up.h"
 #include "ui/host_handover.h"
@@ -110,8 +110,8 @@ QCoro::Task<void> ApplicationRoot::start() {
   if (const std::optional<Lang> chosen = application_->language.chosenLang()) setCurrentLang(*chosen);
   qtTranslations_ = std::make_unique<QtTranslations>(application_->language.langChanged());
   setPreferences({application_->language, application_->display, application_->secureScreen});
-  attach(*application_->state, DesktopUiHost::of(*engine));
-  showLoadFailureNotice(*application_->state, DesktopUiHost::of(*engine));
+  attach(*application_->state, WindowUiHost::of(*engine));
+  showLoadFailureNotice(*application_->state, WindowUiHost::of(*engine));
 
   // The window closing ends the process only after the final save.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -150,15 +150,15 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
     const std::optional<bool> answer = co_await std::move(asking);
     co_return answer.value_or(false);
   };
-  auto* desktop = dynamic_cast<DesktopUiHost*>(&ui);
-  messageMenu_ = desktop ? std::make_unique<DesktopMessageMenu>(*desktop) : nullptr;
+  auto* desktop = dynamic_cast<WindowUiHost*>(&ui);
+  messageMenu_ = desktop ? std::make_unique<WindowMessageMenu>(*desktop) : nullptr;
   mobileMessageMenu_ =
-      desktop ? std::make_unique<DesktopMessageMenu>(*desktop, DesktopMessageMenu::Form::sheets) : nullptr;
-  const DesktopChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
-  chatSheets_ = desktop ? std::make_unique<DesktopChatSheets>(*desktop, ownCard) : nullptr;
+      desktop ? std::make_unique<WindowMessageMenu>(*desktop, WindowMessageMenu::Form::sheets) : nullptr;
+  const WindowChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
+  chatSheets_ = desktop ? std::make_unique<WindowChatSheets>(*desktop, ownCard) : nullptr;
   if (desktop) {
     // The phone picks favourites on its favorites page, not in the dialog.
-    auto sheets = std::make_unique<DesktopChatSheets>(*desktop, ownCard, DesktopChatSheets::Form::sheets);
+    auto sheets = std::make_unique<WindowChatSheets>(*desktop, ownCard, WindowChatSheets::Form::sheets);
     sheets->pickFavoritesWith([this, desktop, dialog = sheets.get()](AccountPtr account) {
       return home_ ? pickFavoritesOnPhone(*desktop, favoritesScreenServices(*home_), std::move(account))
                    : dialog->pickFavoritesInDialog(std::move(account));
@@ -186,7 +186,7 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                    .clipboard = clipboard_,
                                    .sources = {.location = state.periphery().location, .places = state.periphery().places},
                                    .clock = clock_};
-    locations_ = std::make_unique<DesktopLocations>(places);
+    locations_ = std::make_unique<WindowLocations>(places);
     mobileLocations_ = std::make_unique<MobileLocations>(places);
   }
   auto openAdd = [this](AccountPtr account, invites::InviteLink link) {
@@ -195,17 +195,17 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   callPages_.reset();
   groupCallLayer_.reset();
   callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
-  DesktopGroupCallLayer::Picker invitePicker = [desktop](QStringList sids, QStringList joined,
+  WindowGroupCallLayer::Picker invitePicker = [desktop](QStringList sids, QStringList joined,
                                                          calls::RoomCallPages::NameOf nameOf)
       -> QCoro::Task<std::optional<QStringList>> {
     // Only a window has the picker; without one nobody is invited.
     if (!desktop) co_return std::nullopt;
     co_return co_await showCallPicker(*desktop, std::move(sids), std::move(nameOf), std::move(joined));
   };
-  groupCallLayer_ = std::make_unique<DesktopGroupCallLayer>(state, ui, *clock_, *callDevice_, std::move(invitePicker));
-  groupCallPages_ = desktop ? std::make_unique<DesktopGroupCallPages>(state, *desktop, *groupCallLayer_) : nullptr;
+  groupCallLayer_ = std::make_unique<WindowGroupCallLayer>(state, ui, *clock_, *callDevice_, std::move(invitePicker));
+  groupCallPages_ = desktop ? std::make_unique<WindowGroupCallPages>(state, *desktop, *groupCallLayer_) : nullptr;
   groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
-  cardDialogs_ = desktop ? std::make_unique<DesktopCardDialogs>(*desktop, state, *clock_, std::move(openAdd),
+  cardDialogs_ = desktop ? std::make_unique<WindowCardDialogs>(*desktop, state, *clock_, std::move(openAdd),
                                                                [this] { return presentation_ == Mobile; })
                           : nullptr;
   receivedNotes_ = std::make_unique<ReceivedNoteViewer>(state, ui, openedFeedNote_, [this] { return home_.data(); });
@@ -224,8 +224,8 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                       state, *desktop, [this] { return presentation_ == Mobile; })
                                 : nullptr;
   myAvatarEditor_ =
-      desktop ? std::make_unique<DesktopMyAvatarEditor>(state, *desktop, filePicker_, presentation_ == Mobile) : nullptr;
-  callPages_ = std::make_unique<DesktopCallPages>(state, ui, *clock_, *callDevice_, *groupCallLayer_);
+      desktop ? std::make_unique<MyAvatarEditor>(state, *desktop, filePicker_, presentation_ == Mobile) : nullptr;
+  callPages_ = std::make_unique<WindowCallPages>(state, ui, *clock_, *callDevice_, *groupCallLayer_);
   emit callPagesChanged();
   stateMoves_ = std::make_unique<StateAccountMoves>(state);
   noteDrafts_ = std::make_unique<notes::NoteDrafts>(state.store());

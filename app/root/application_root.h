@@ -7,90 +7,90 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
+#include "call_screens/group_call_launcher.h"
 #include "call_screens/room_call_pages.h"
 #include "chat_actions/call_launcher.h"
-#include "desktop/calls/desktop_call_pages.h"
-#include "desktop/calls/desktop_group_call_layer.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/message_menu.h"
-#include "desktop/account/account_moves.h"
-#include "desktop/composer/composer_devices.h"
-#include "places/location_links.h"
-#include "media/media_outbox.h"
-#include "ui/clipboard.h"
-#include "ui/save_file_dialog.h"
-#include "desktop/location/desktop_locations.h"
-#include "desktop/location/map_environment.h"
-#include "desktop/add_friend/card_add_friend.h"
-#include "qr_reading/zxing_qr_image_reader.h"
-#include "qr_reading/qr_camera_scanner.h"
-#include "desktop/cards/desktop_card_dialogs.h"
-#include "desktop/requests/request_page_services.h"
-#include "desktop/contacts/friend_info_model.h"
-#include "desktop/contacts/friend_page_seams.h"
-#include "desktop/contacts/avatar_picker_model.h"
-#include "desktop/contacts/report_dialog_model.h"
-#include "desktop/favorites/favorite_detail_model.h"
-#include "desktop/favorites/received_note_viewer.h"
-#include "desktop/received/opening_set.h"
-#include "mobile/favorites/favorite_pick_dialog.h"
-#include "desktop/moments/moment_page_services.h"
-#include "group_info/group_info_actions.h"
-#include "call_screens/group_call_launcher.h"
-#include "desktop/calls/group_call_notices.h"
-#include "desktop/calls/group_call_pickers.h"
 #include "desktop/viewer/desktop_media_viewers.h"
-#include "mobile/location/mobile_locations.h"
-#include "mobile/viewer/mobile_media_viewers.h"
-#include "viewers/window_album_pages.h"
-#include "viewers/window_file_viewers.h"
-#include "desktop/settings/settings_preferences.h"
+#include "group_info/friend_page_seams.h"
+#include "group_info/group_info_actions.h"
 #include "host_channels/host_channels.h"
 #include "l10n/qt_translations.h"
+#include "media/media_outbox.h"
+#include "mobile/favorites/favorite_pick_dialog.h"
 #include "mobile/home_push.h"
+#include "mobile/location/mobile_locations.h"
+#include "mobile/viewer/mobile_media_viewers.h"
 #include "notes/note_drafts.h"
 #include "notes/open_notes.h"
+#include "places/location_links.h"
+#include "qr_reading/qr_camera_scanner.h"
+#include "qr_reading/zxing_qr_image_reader.h"
 #include "reports/mail_reporter.h"
+#include "screens/account/account_moves.h"
+#include "screens/add_friend/card_add_friend.h"
+#include "screens/calls/group_call_notices.h"
+#include "screens/calls/group_call_pickers.h"
+#include "screens/calls/window_call_pages.h"
+#include "screens/calls/window_group_call_layer.h"
+#include "screens/cards/window_card_dialogs.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/contacts/avatar_picker_model.h"
+#include "screens/contacts/friend_info_model.h"
+#include "screens/contacts/report_dialog_model.h"
+#include "screens/favorites/favorite_detail_model.h"
+#include "screens/favorites/received_note_viewer.h"
+#include "screens/location/map_environment.h"
+#include "screens/location/window_locations.h"
+#include "screens/moments/moment_page_services.h"
+#include "screens/received/opening_set.h"
+#include "screens/requests/request_page_services.h"
+#include "screens/settings/settings_preferences.h"
 #include "state/app_state.h"
+#include "ui/clipboard.h"
+#include "ui/save_file_dialog.h"
 #include "ui/ui_host.h"
+#include "viewers/window_album_pages.h"
+#include "viewers/window_file_viewers.h"
 
 // The meta-object code sees the factories' models whole.
-Q_MOC_INCLUDE("desktop/account/account_info_model.h")
-Q_MOC_INCLUDE("desktop/account/blacklist_list_model.h")
-Q_MOC_INCLUDE("desktop/account/contact_copy_code_model.h")
-Q_MOC_INCLUDE("desktop/account/contact_copy_progress_model.h")
-Q_MOC_INCLUDE("desktop/account/mnemonic_page_model.h")
-Q_MOC_INCLUDE("desktop/account/move_in_model.h")
-Q_MOC_INCLUDE("desktop/account/move_out_flow.h")
-Q_MOC_INCLUDE("desktop/add_friend/add_friend_pane_model.h")
-Q_MOC_INCLUDE("desktop/add_friend/my_qr_model.h")
-Q_MOC_INCLUDE("desktop/broadcast/broadcast_pane_model.h")
-Q_MOC_INCLUDE("desktop/calls/calls_pane_list_model.h")
-Q_MOC_INCLUDE("desktop/chat/chat_list_model.h")
-Q_MOC_INCLUDE("desktop/chat/chat_pane_model.h")
-Q_MOC_INCLUDE("desktop/contacts/contact_list_model.h")
-Q_MOC_INCLUDE("desktop/drafts/group_draft_pane_model.h")
-Q_MOC_INCLUDE("desktop/favorites/favorite_list_model.h")
-Q_MOC_INCLUDE("desktop/favorites/note_editor_model.h")
-Q_MOC_INCLUDE("desktop/group/group_pane_model.h")
-Q_MOC_INCLUDE("desktop/group_info/group_info_model.h")
-Q_MOC_INCLUDE("desktop/group_info/group_invite_model.h")
-Q_MOC_INCLUDE("desktop/group_info/member_info_model.h")
-Q_MOC_INCLUDE("desktop/group_proposals/group_proposals_model.h")
-Q_MOC_INCLUDE("desktop/group_proposals/proposal_toast_model.h")
-Q_MOC_INCLUDE("desktop/home/account_switcher_model.h")
-Q_MOC_INCLUDE("desktop/home/home_model.h")
-Q_MOC_INCLUDE("desktop/moments/friend_feed_model.h")
-Q_MOC_INCLUDE("desktop/moments/moment_composer_model.h")
-Q_MOC_INCLUDE("desktop/moments/moments_pane_model.h")
-Q_MOC_INCLUDE("desktop/received/received_list_model.h")
-Q_MOC_INCLUDE("desktop/onboarding/import_model.h")
-Q_MOC_INCLUDE("desktop/onboarding/quick_create_model.h")
-Q_MOC_INCLUDE("desktop/onboarding/record_mnemonic_model.h")
-Q_MOC_INCLUDE("desktop/onboarding/welcome_model.h")
-Q_MOC_INCLUDE("desktop/requests/disconnected_page_model.h")
-Q_MOC_INCLUDE("desktop/requests/requests_page_model.h")
-Q_MOC_INCLUDE("desktop/settings/settings_list_model.h")
+Q_MOC_INCLUDE("screens/account/account_info_model.h")
+Q_MOC_INCLUDE("screens/account/blacklist_list_model.h")
+Q_MOC_INCLUDE("screens/account/contact_copy_code_model.h")
+Q_MOC_INCLUDE("screens/account/contact_copy_progress_model.h")
+Q_MOC_INCLUDE("screens/account/mnemonic_page_model.h")
+Q_MOC_INCLUDE("screens/account/move_in_model.h")
+Q_MOC_INCLUDE("screens/account/move_out_flow.h")
+Q_MOC_INCLUDE("screens/add_friend/add_friend_pane_model.h")
+Q_MOC_INCLUDE("screens/add_friend/my_qr_model.h")
+Q_MOC_INCLUDE("screens/broadcast/broadcast_pane_model.h")
+Q_MOC_INCLUDE("screens/calls/calls_pane_list_model.h")
+Q_MOC_INCLUDE("screens/chat/chat_list_model.h")
+Q_MOC_INCLUDE("screens/chat/chat_pane_model.h")
+Q_MOC_INCLUDE("screens/contacts/contact_list_model.h")
+Q_MOC_INCLUDE("screens/drafts/group_draft_pane_model.h")
+Q_MOC_INCLUDE("screens/favorites/favorite_list_model.h")
+Q_MOC_INCLUDE("screens/favorites/note_editor_model.h")
+Q_MOC_INCLUDE("screens/group/group_pane_model.h")
+Q_MOC_INCLUDE("screens/group_info/group_info_model.h")
+Q_MOC_INCLUDE("screens/group_info/group_invite_model.h")
+Q_MOC_INCLUDE("screens/group_info/member_info_model.h")
+Q_MOC_INCLUDE("screens/group_proposals/group_proposals_model.h")
+Q_MOC_INCLUDE("screens/group_proposals/proposal_toast_model.h")
+Q_MOC_INCLUDE("screens/home/account_switcher_model.h")
+Q_MOC_INCLUDE("screens/home/home_model.h")
+Q_MOC_INCLUDE("screens/moments/friend_feed_model.h")
+Q_MOC_INCLUDE("screens/moments/moment_composer_model.h")
+Q_MOC_INCLUDE("screens/moments/moments_pane_model.h")
+Q_MOC_INCLUDE("screens/received/received_list_model.h")
+Q_MOC_INCLUDE("screens/onboarding/import_model.h")
+Q_MOC_INCLUDE("screens/onboarding/quick_create_model.h")
+Q_MOC_INCLUDE("screens/onboarding/record_mnemonic_model.h")
+Q_MOC_INCLUDE("screens/onboarding/welcome_model.h")
+Q_MOC_INCLUDE("screens/requests/disconnected_page_model.h")
+Q_MOC_INCLUDE("screens/requests/requests_page_model.h")
+Q_MOC_INCLUDE("screens/settings/settings_list_model.h")
 Q_MOC_INCLUDE("mobile/add_friend/add_friend_screen_model.h")
 Q_MOC_INCLUDE("mobile/calls/new_call_page_model.h")
 Q_MOC_INCLUDE("mobile/favorites/favorites_screen_model.h")
@@ -166,8 +166,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_PROPERTY(int themeMode READ themeMode NOTIFY displayChanged)
   Q_PROPERTY(int textSize READ textSize NOTIFY displayChanged)
   // The window's call layer, once a state is attached.
-  Q_PROPERTY(DesktopCallPages* callPages READ callPages NOTIFY callPagesChanged)
-  Q_PROPERTY(DesktopGroupCallLayer* groupCallPages READ groupCallPages NOTIFY callPagesChanged)
+  Q_PROPERTY(WindowCallPages* callPages READ callPages NOTIFY callPagesChanged)
+  Q_PROPERTY(WindowGroupCallLayer* groupCallPages READ groupCallPages NOTIFY callPagesChanged)
   // The desktop's window with its rail and panes, or the phone's pages.
   Q_PROPERTY(Presentation presentation READ presentation NOTIFY pageChanged)
 
@@ -198,8 +198,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   void setPreferences(SettingsPreferences preferences);
   int themeMode() const;
   int textSize() const;
-  DesktopCallPages* callPages() const { return callPages_.get(); }
-  DesktopGroupCallLayer* groupCallPages() const { return groupCallLayer_.get(); }
+  WindowCallPages* callPages() const { return callPages_.get(); }
+  WindowGroupCallLayer* groupCallPages() const { return groupCallLayer_.get(); }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -428,10 +428,10 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<ReceivedNoteViewer> receivedNotes_;
   // The received links being opened, in every list that shows them.
   OpeningSet receivedLinksOpening_;
-  std::unique_ptr<DesktopLocations> locations_;
+  std::unique_ptr<WindowLocations> locations_;
   std::unique_ptr<MobileLocations> mobileLocations_;
   std::unique_ptr<MapEnvironment> mapEnvironment_;
-  std::unique_ptr<DesktopCardDialogs> cardDialogs_;
+  std::unique_ptr<WindowCardDialogs> cardDialogs_;
   // The home shown now, where a card's invite opens the add-friend pane.
   QPointer<HomeModel> home_;
   CardAddFriend cardAddFriend_;
@@ -442,11 +442,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
   // The group panes' call pickers, on the desktop's UI host.
-  std::unique_ptr<DesktopGroupCallPages> groupCallPages_;
+  std::unique_ptr<WindowGroupCallPages> groupCallPages_;
   std::unique_ptr<GroupCallNotices> groupCallNotices_;
   std::unique_ptr<calls::PlatformCallDevice> callDevice_;
-  std::unique_ptr<DesktopGroupCallLayer> groupCallLayer_;
-  std::unique_ptr<DesktopCallPages> callPages_;
+  std::unique_ptr<WindowGroupCallLayer> groupCallLayer_;
+  std::unique_ptr<WindowCallPages> callPages_;
   std::unique_ptr<HomePush> homePush_;
   std::unique_ptr<StateAccountMoves> stateMoves_;
   // Notes whose last save failed, until a favorites column saves them.
@@ -457,7 +457,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<WindowReportQuestions> reportQuestions_;
   std::unique_ptr<MailReporter> reporter_;
   std::unique_ptr<WindowFriendAvatarEditor> avatarEditor_;
-  std::unique_ptr<DesktopMyAvatarEditor> myAvatarEditor_;
+  std::unique_ptr<MyAvatarEditor> myAvatarEditor_;
   media::MediaOutbox* outbox_ = nullptr;
   std::unique_ptr<camera::Camera> machineCamera_;
   camera::Camera* camera_ = nullptr;
@@ -466,7 +466,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Timer emojiPreparation_;
   SystemClipboard clipboard_;
   SystemSaveFileDialog saveDialog_;
-  DesktopFilePicker filePicker_;
+  WindowFilePicker filePicker_;
   DesktopUrlLauncher browser_;
 };
 

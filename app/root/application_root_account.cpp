@@ -1,15 +1,15 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
-#include "desktop/account/account_info_model.h"
-#include "desktop/account/blacklist_list_model.h"
-#include "desktop/account/contact_copy_code_model.h"
-#include "desktop/account/contact_copy_progress_model.h"
-#include "desktop/account/mnemonic_page_model.h"
-#include "desktop/account/move_in_model.h"
-#include "desktop/account/move_out_flow.h"
-#include "desktop/backup/backup_pages.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/home/home_model.h"
+#include "screens/account/account_info_model.h"
+#include "screens/account/blacklist_list_model.h"
+#include "screens/account/contact_copy_code_model.h"
+#include "screens/account/contact_copy_progress_model.h"
+#include "screens/account/mnemonic_page_model.h"
+#include "screens/account/move_in_model.h"
+#include "screens/account/move_out_flow.h"
+#include "screens/backup/backup_pages.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/home/home_model.h"
 
 namespace velaro::app {
 
@@ -17,7 +17,7 @@ AccountInfoModel* ApplicationRoot::newAccountInfo(QObject* home, const QString& 
   auto* homeModel = qobject_cast<HomeModel*>(home);
   const AccountPtr account = identityAccount(uid);
   if (!account || !homeModel || !page) return nullptr;
-  DesktopMyAvatarEditor* avatars = myAvatarEditor_.get();
+  MyAvatarEditor* avatars = myAvatarEditor_.get();
   AccountPageServices services{.state = *state_, .ui = *ui_, .clock = *clock_, .home = *homeModel};
   if (avatars) services.editAvatar = [avatars](AccountPtr edited) { avatars->editAvatar(std::move(edited)); };
   return handTo(new AccountInfoModel(services, account), page);

@@ -1,8 +1,8 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
-#include "desktop/calls/calls_pane_list_model.h"
-#include "desktop/home/home_model.h"
 #include "mobile/calls/new_call_page_model.h"
+#include "screens/calls/calls_pane_list_model.h"
+#include "screens/home/home_model.h"
 
 namespace velaro::app {
 

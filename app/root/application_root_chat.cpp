@@ -1,16 +1,16 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
 #include <QPointer>
 
-#include "desktop/broadcast/broadcast_pane_model.h"
-#include "desktop/chat/chat_list_model.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "desktop/composer/desktop_send_confirm.h"
-#include "desktop/composer/desktop_voice_changer.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/drafts/group_draft_pane_model.h"
-#include "desktop/home/home_model.h"
+#include "screens/broadcast/broadcast_pane_model.h"
+#include "screens/chat/chat_list_model.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/chat/chat_pane_model.h"
+#include "screens/composer/window_send_confirm.h"
+#include "screens/composer/window_voice_changer.h"
+#include "screens/drafts/group_draft_pane_model.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "state/start_up.h"
 
 namespace velaro::app {
@@ -28,9 +28,9 @@ camera::Camera& ApplicationRoot::camera() {
 }
 
 ComposerDevices ApplicationRoot::composerDevices() {
-  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
-  if (!voiceChanger_ && desktop) voiceChanger_ = DesktopVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
-  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<DesktopSendConfirm>(*desktop);
+  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
+  if (!voiceChanger_ && desktop) voiceChanger_ = WindowVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
+  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<WindowSendConfirm>(*desktop);
   return ComposerDevices{.picker = filePicker_,
                          .clipboard = clipboard_,
                          .clock = *clock_,

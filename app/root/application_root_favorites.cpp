@@ -1,10 +1,10 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/favorites/favorite_list_model.h"
-#include "desktop/favorites/favorite_detail_model.h"
-#include "desktop/favorites/note_editor_model.h"
-#include "desktop/home/home_model.h"
+#include "screens/favorites/favorite_detail_model.h"
+#include "screens/favorites/favorite_list_model.h"
+#include "screens/favorites/note_editor_model.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 namespace {

@@ -1,17 +1,17 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
 #include <QPointer>
 
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/group/group_pane_model.h"
-#include "desktop/group_info/group_info_model.h"
-#include "desktop/group_info/group_invite_model.h"
-#include "desktop/group_info/member_info_model.h"
-#include "desktop/group_proposals/group_proposals_model.h"
-#include "desktop/group_proposals/proposal_toast_model.h"
-#include "desktop/home/home_model.h"
-#include "desktop/pickers/desktop_pickers.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/group/group_pane_model.h"
+#include "screens/group_info/group_info_model.h"
+#include "screens/group_info/group_invite_model.h"
+#include "screens/group_info/member_info_model.h"
+#include "screens/group_proposals/group_proposals_model.h"
+#include "screens/group_proposals/proposal_toast_model.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/window_pickers.h"
 
 namespace velaro::app {
 
@@ -19,9 +19,9 @@ namespace {
 
 // Not a capturing coroutine lambda: the pane that holds the lambda may go
 // while the dialog is open.
-QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<DesktopUiHost> pickers, QList<PickItem> items, QString title) {
+QCoro::Task<std::optional<QString>> chooseOneIn(QPointer<WindowUiHost> pickers, QList<PickItem> items, QString title) {
   if (!pickers) co_return std::nullopt;
-  co_return co_await showDesktopChooseOne(*pickers, std::move(items), std::move(title));
+  co_return co_await showChooseOne(*pickers, std::move(items), std::move(title));
 }
 
 // The phone's pages of a deleted conversation go, back to the home.
@@ -31,9 +31,9 @@ void backToMobileHome() { mobilePages().clear(); }
 
 GroupPaneModel* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
   if (!state_ || !state_->current() || !page || !chatSheets() || !groupCallPages_) return nullptr;
-  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
-  QPointer<DesktopUiHost> pickers(desktop);
+  QPointer<WindowUiHost> pickers(desktop);
   GroupPaneServices services{.pane = paneServices(&devices),
                              .chooseOne =
                                  [pickers](QList<PickItem> items, QString title) {

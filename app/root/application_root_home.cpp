@@ -1,27 +1,27 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
 #include <QPointer>
 
-#include "desktop/add_friend/add_friend_pane_model.h"
-#include "desktop/add_friend/my_qr_model.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "desktop/contacts/contact_list_model.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/group/group_pane_model.h"
 #include "mobile/add_friend/add_friend_screen_model.h"
-#include "qr_reading/gst_qr_frame_source.h"
-#include "mobile/forward/forward_page_model.h"
-#include "mobile/pickers/contact_pick_model.h"
-#include "desktop/home/account_switcher_model.h"
-#include "desktop/home/home_model.h"
 #include "mobile/calls/new_call_page_model.h"
+#include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
-#include "desktop/chat/new_chat_flows.h"
+#include "mobile/pickers/contact_pick_model.h"
+#include "qr_reading/gst_qr_frame_source.h"
 #include "runtime/detached.h"
-#include "desktop/pickers/home_picker_flows.h"
-#include "desktop/requests/disconnected_page_model.h"
-#include "desktop/requests/requests_page_model.h"
+#include "screens/add_friend/add_friend_pane_model.h"
+#include "screens/add_friend/my_qr_model.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/chat/chat_pane_model.h"
+#include "screens/chat/new_chat_flows.h"
+#include "screens/contacts/contact_list_model.h"
+#include "screens/group/group_pane_model.h"
+#include "screens/home/account_switcher_model.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/home_picker_flows.h"
+#include "screens/requests/disconnected_page_model.h"
+#include "screens/requests/requests_page_model.h"
 
 namespace velaro::app {
 HomeModel* ApplicationRoot::newHome() {
@@ -29,7 +29,7 @@ HomeModel* ApplicationRoot::newHome() {
   auto* home = new HomeModel(*state_);
   home_ = home;
   new HomeChatPages(*home);
-  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, *callPages_, *groupCallLayer_);
+  if (auto* desktop = dynamic_cast<WindowUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, *callPages_, *groupCallLayer_);
   return handOut(home);
 }
 
@@ -43,7 +43,7 @@ MobileHomeModel* ApplicationRoot::newMobileHome(QObject* page) {
                                       .push = homePush_.get(),
                                       .display = preferences_ ? &preferences_->display : nullptr});
   home_ = &mobile->home();
-  if (auto* desktop = dynamic_cast<DesktopUiHost*>(ui_)) {
+  if (auto* desktop = dynamic_cast<WindowUiHost*>(ui_)) {
     new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, *groupCallLayer_,
                         [desktop](ContactPickRequest request) { return pickContacts(*desktop, std::move(request)); });
     forwardHooks() = forwardPageHooks(*state_, *desktop);  // the flows put them back when the home goes

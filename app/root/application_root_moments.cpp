@@ -1,18 +1,18 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
 #include <QPointer>
 
-#include "desktop/favorites/note_editor_model.h"
-#include "desktop/home/home_model.h"
-#include "desktop/moments/friend_feed_model.h"
-#include "desktop/moments/moment_composer_model.h"
-#include "desktop/moments/moment_detail_model.h"
-#include "desktop/moments/moment_notices_model.h"
-#include "desktop/moments/moments_pane_model.h"
 #include "favorites/favorite_actions.h"
 #include "mobile/moments/moment_tiles_model.h"
 #include "mobile/pickers/contact_pick_model.h"
 #include "runtime/errors.h"
+#include "screens/favorites/note_editor_model.h"
+#include "screens/home/home_model.h"
+#include "screens/moments/friend_feed_model.h"
+#include "screens/moments/moment_composer_model.h"
+#include "screens/moments/moment_detail_model.h"
+#include "screens/moments/moment_notices_model.h"
+#include "screens/moments/moments_pane_model.h"
 #include "services/favorites/note_pack.h"
 #include "services/moments/moment_service.h"
 
@@ -37,7 +37,7 @@ const models::Moment* aliveMoment(const models::SubAccount& account, const QStri
 
 std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* home) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
   if (!state_ || !state_->current() || !homeModel || !desktop) return std::nullopt;
   return MomentPageServices{.state = *state_,
                             .ui = *desktop,
@@ -134,7 +134,7 @@ MomentTilesModel* ApplicationRoot::newMomentTiles(QObject* home, const QStringLi
 MomentComposerModel* ApplicationRoot::newMobileMomentComposer(QObject* home, QObject* page) {
   const std::optional<MomentPageServices> services = momentPageServices(home);
   if (!services || !page) return nullptr;
-  DesktopUiHost& ui = services->ui;
+  WindowUiHost& ui = services->ui;
   ContactPicker phonePicker = [&ui](ContactPickRequest request) { return pickContacts(ui, std::move(request)); };
   return handTo(new MomentComposerModel(*services, state_->current(), MomentComposerModel::Form::mobilePage,
                                         std::move(phonePicker)),

@@ -1,13 +1,13 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
-#include "desktop/home/home_model.h"
-#include "desktop/received/received_list_model.h"
+#include "screens/home/home_model.h"
+#include "screens/received/received_list_model.h"
 
 namespace velaro::app {
 
 ReceivedListModel* ApplicationRoot::newReceivedList(QObject* home, bool notes, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
   if (!state_ || !state_->current() || !homeModel || !desktop || !page) return nullptr;
   const ReceivedListServices services{.state = *state_,
                                       .ui = *desktop,

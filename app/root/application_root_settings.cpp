@@ -1,14 +1,14 @@
-#include "desktop/application_root.h"
+#include "root/application_root.h"
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/home/home_model.h"
-#include "desktop/settings/settings_list_model.h"
-#include "desktop/settings/settings_pages.h"
-#include "desktop/settings/text_size_dialog_model.h"
 #include "l10n/localisation.h"
 #include "mobile/settings/mobile_settings_rows.h"
 #include "mobile/settings/note_edit_model.h"
 #include "runtime/detached.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/settings/settings_list_model.h"
+#include "screens/settings/settings_pages.h"
+#include "screens/settings/text_size_dialog_model.h"
 
 namespace velaro::app {
 
@@ -33,7 +33,7 @@ NoteEditModel* ApplicationRoot::newIdentityNoteEdit(QObject* page) {
 SettingsListModel* ApplicationRoot::settingsList(QObject* home, QObject* page, bool mobile) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !preferences_ || !homeModel || !page) return nullptr;
-  auto* desktop = dynamic_cast<DesktopUiHost*>(ui_);
+  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
   DisplayPreferences& display = preferences_->display;
   SettingsServices services{.state = *state_,
                             .ui = *ui_,

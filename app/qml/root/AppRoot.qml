@@ -25,14 +25,14 @@ Rectangle {
         value: true
     }
 
-    DesktopEmpty {
+    EmptyState {
         objectName: "placeholder"
         visible: application.page === ApplicationRoot.Starting
         anchors.centerIn: parent
         icon: "💬"
         text: "Sorvani Chat"
     }
-    DesktopEmpty {
+    EmptyState {
         objectName: "start-up-failed"
         visible: application.page === ApplicationRoot.Failed
         anchors.centerIn: parent

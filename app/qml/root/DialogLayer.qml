@@ -32,7 +32,7 @@ Item {
 
     Repeater {
         id: dialogs
-        model: DesktopUi.dialogs
+        model: WindowUi.dialogs
         onItemRemoved: Qt.callLater(dialogLayer.giveKeysToTop)
         delegate: Loader {
             required property DialogModel dialog
@@ -67,7 +67,7 @@ Item {
             Component { id: confirmDialog; ConfirmDialog { model: dialog } }
             Component { id: stickerManageDialog; StickerManageDialog { model: dialog } }
             Component { id: textDialog; TextDialog { model: dialog } }
-            Component { id: desktopMenu; DesktopMenu { model: dialog } }
+            Component { id: desktopMenu; ContextMenu { model: dialog } }
             Component { id: messageMenu; MessageMenu { model: dialog } }
             Component { id: burnDialog; BurnDialog { model: dialog } }
             Component { id: burnSheet; BurnSheet { model: dialog } }
@@ -97,8 +97,8 @@ Item {
             Component { id: contactPick; ContactPickScreen { model: dialog } }
             Component { id: favoritePick; FavoritesScreen { model: dialog.screen; onBack: dialog.back() } }
             Component { id: forwardPage; MobileForwardPage { model: dialog } }
-            Component { id: desktopPicker; DesktopPicker { model: dialog } }
-            Component { id: chooseOneDialog; DesktopChooseOne { model: dialog } }
+            Component { id: desktopPicker; Picker { model: dialog } }
+            Component { id: chooseOneDialog; ChooseOne { model: dialog } }
             Component { id: locationDialog; LocationDialog { model: dialog } }
             Component { id: locationPickerDialog; LocationPickerDialog { model: dialog } }
             Component { id: mobileLocation; MobileLocationPage { model: dialog } }

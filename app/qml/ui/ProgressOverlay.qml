@@ -5,7 +5,7 @@ import Sorvani.App
 // The blocking progress: takes every press and key, shows only a ring.
 Rectangle {
     objectName: "progress"
-    visible: DesktopUi.progressVisible
+    visible: WindowUi.progressVisible
     color: "#52000000"
     z: 20
 

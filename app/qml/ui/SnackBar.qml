@@ -4,7 +4,7 @@ import Sorvani.App
 // The floating snack bar at the bottom of the window.
 Rectangle {
     objectName: "snack"
-    readonly property var snack: DesktopUi.snack
+    readonly property var snack: WindowUi.snack
     visible: snack.visible
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom

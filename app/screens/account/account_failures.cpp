@@ -1,4 +1,4 @@
-#include "desktop/account/account_failures.h"
+#include "screens/account/account_failures.h"
 
 #include "runtime/errors.h"
 

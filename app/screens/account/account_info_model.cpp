@@ -1,13 +1,13 @@
-#include "desktop/account/account_info_model.h"
+#include "screens/account/account_info_model.h"
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/account/account_note.h"
-#include "desktop/account/account_questions.h"
-#include "desktop/account/account_failures.h"
-#include "desktop/backup/backup_pane_keys.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/account/account_failures.h"
+#include "screens/account/account_note.h"
+#include "screens/account/account_questions.h"
+#include "screens/backup/backup_pane_keys.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "desktop/account/account_pages.h"
+#include "screens/account/account_pages.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {

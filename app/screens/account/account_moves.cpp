@@ -1,4 +1,4 @@
-#include "desktop/account/account_moves.h"
+#include "screens/account/account_moves.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/account/account_note.h"
+#include "screens/account/account_note.h"
 
 namespace velaro::app {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "desktop/home/home_model.h"
 #include "runtime/clock.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 

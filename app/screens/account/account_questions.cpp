@@ -1,4 +1,4 @@
-#include "desktop/account/account_questions.h"
+#include "screens/account/account_questions.h"
 
 #include "l10n/localisation.h"
 

@@ -4,17 +4,17 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/account/account_info_model.h"
-#include "desktop/account/blacklist_list_model.h"
-#include "desktop/account/contact_copy_code_model.h"
-#include "desktop/account/contact_copy_progress_model.h"
-#include "desktop/account/hold_to_reveal.h"
-#include "desktop/account/mnemonic_page_model.h"
-#include "desktop/account/move_in_model.h"
-#include "desktop/account/move_out_flow.h"
-#include "desktop/add_friend/my_qr_model.h"
-#include "desktop/home/account_switcher_model.h"
-#include "desktop/onboarding/welcome_model.h"
+#include "screens/account/account_info_model.h"
+#include "screens/account/blacklist_list_model.h"
+#include "screens/account/contact_copy_code_model.h"
+#include "screens/account/contact_copy_progress_model.h"
+#include "screens/account/hold_to_reveal.h"
+#include "screens/account/mnemonic_page_model.h"
+#include "screens/account/move_in_model.h"
+#include "screens/account/move_out_flow.h"
+#include "screens/add_friend/my_qr_model.h"
+#include "screens/home/account_switcher_model.h"
+#include "screens/onboarding/welcome_model.h"
 
 // The account and onboarding view models as types of the module, for the
 // pages that declare their inputs by them (see view_model_types.h); QML

@@ -1,6 +1,6 @@
-#include "desktop/account/blacklist_list_model.h"
+#include "screens/account/blacklist_list_model.h"
 
-#include "desktop/chat/avatar_map.h"
+#include "chat/avatar_map.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

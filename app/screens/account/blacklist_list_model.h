@@ -4,9 +4,9 @@
 #include <QString>
 
 #include "chat/avatars.h"
-#include "desktop/account/account_pages.h"
-#include "ui/keyed_list_model.h"
+#include "screens/account/account_pages.h"
 #include "state/state_subscription.h"
+#include "ui/keyed_list_model.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/account/blurred_qr_code_item.h"
+#include "screens/account/blurred_qr_code_item.h"
 
 #include <QImage>
 #include <QPainter>

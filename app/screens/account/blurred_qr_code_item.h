@@ -2,7 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/cards/qr_code_item.h"
+#include "screens/cards/qr_code_item.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/account/contact_copy_code_model.h"
+#include "screens/account/contact_copy_code_model.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "desktop/account/contact_copy_progress_model.h"
+#include "screens/account/contact_copy_progress_model.h"
 
 #include "l10n/localisation.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/account/hold_to_reveal.h"
+#include "screens/account/hold_to_reveal.h"
 
 #include <algorithm>
 

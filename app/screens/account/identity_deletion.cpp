@@ -1,7 +1,7 @@
-#include "desktop/account/identity_deletion.h"
+#include "screens/account/identity_deletion.h"
 
-#include "desktop/account/account_failures.h"
 #include "l10n/localisation.h"
+#include "screens/account/account_failures.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

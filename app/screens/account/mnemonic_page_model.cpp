@@ -1,10 +1,10 @@
-#include "desktop/account/mnemonic_page_model.h"
+#include "screens/account/mnemonic_page_model.h"
 
 #include <cstring>
 
-#include "desktop/account/identity_deletion.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/account/identity_deletion.h"
 
 namespace velaro::app {
 

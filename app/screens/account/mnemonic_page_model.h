@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "desktop/account/account_pages.h"
-#include "desktop/account/hold_to_reveal.h"
-#include "desktop/onboarding/mnemonic_actions.h"
+#include "screens/account/account_pages.h"
+#include "screens/account/hold_to_reveal.h"
+#include "screens/onboarding/mnemonic_actions.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {

@@ -1,7 +1,7 @@
-#include "desktop/account/move_in_model.h"
+#include "screens/account/move_in_model.h"
 
-#include "desktop/account/run_move_in.h"
 #include "runtime/detached.h"
+#include "screens/account/run_move_in.h"
 
 namespace velaro::app {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/account/account_moves.h"
-#include "desktop/home/home_model.h"
 #include "qr_reading/qr_scan_session.h"
+#include "screens/account/account_moves.h"
+#include "screens/home/home_model.h"
 #include "ui/clipboard.h"
 #include "ui/ui_host.h"
 

@@ -1,13 +1,13 @@
-#include "desktop/account/move_out_flow.h"
+#include "screens/account/move_out_flow.h"
 
 #include <QPointer>
 #include <algorithm>
 
-#include "desktop/account/account_failures.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
+#include "screens/account/account_failures.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/account/account_moves.h"
-#include "ui/clipboard.h"
 #include "runtime/clock.h"
+#include "screens/account/account_moves.h"
+#include "ui/clipboard.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

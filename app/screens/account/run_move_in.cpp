@@ -1,4 +1,4 @@
-#include "desktop/account/run_move_in.h"
+#include "screens/account/run_move_in.h"
 
 #include "l10n/localisation.h"
 #include "moves/account_export.h"

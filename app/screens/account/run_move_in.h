@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "desktop/account/account_moves.h"
+#include "screens/account/account_moves.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

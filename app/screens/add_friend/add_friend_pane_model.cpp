@@ -1,8 +1,8 @@
-#include "desktop/add_friend/add_friend_pane_model.h"
+#include "screens/add_friend/add_friend_pane_model.h"
 
-#include "desktop/add_friend/contact_copy_offer.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/add_friend/contact_copy_offer.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -7,13 +7,13 @@
 #include <QString>
 #include <optional>
 
-#include "desktop/add_friend/invite_checks.h"
 #include "qr_reading/qr_image_reader.h"
-#include "desktop/composer/composer_devices.h"
-#include "desktop/home/home_model.h"
-#include "ui/clipboard.h"
 #include "runtime/clock.h"
+#include "screens/add_friend/invite_checks.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
+#include "ui/clipboard.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

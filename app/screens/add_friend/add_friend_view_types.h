@@ -4,7 +4,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/add_friend/add_friend_pane_model.h"
+#include "screens/add_friend/add_friend_pane_model.h"
 
 // The add friend pane's model as a type of the module (see
 // view_model_types.h); QML never makes one.

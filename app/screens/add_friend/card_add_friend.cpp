@@ -1,4 +1,4 @@
-#include "desktop/add_friend/card_add_friend.h"
+#include "screens/add_friend/card_add_friend.h"
 
 namespace velaro::app {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <optional>
 
-#include "desktop/home/home_model.h"
 #include "invites/invite_link.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 
 namespace velaro::app {

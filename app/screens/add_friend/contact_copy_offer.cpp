@@ -1,4 +1,4 @@
-#include "desktop/add_friend/contact_copy_offer.h"
+#include "screens/add_friend/contact_copy_offer.h"
 
 #include "invites/contact_copy_code.h"
 #include "l10n/localisation.h"

@@ -1,4 +1,4 @@
-#include "desktop/add_friend/invite_checks.h"
+#include "screens/add_friend/invite_checks.h"
 
 #include <QDateTime>
 

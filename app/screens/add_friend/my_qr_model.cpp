@@ -1,15 +1,15 @@
-#include "desktop/add_friend/my_qr_model.h"
+#include "screens/add_friend/my_qr_model.h"
 
 #include <QSaveFile>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/add_friend/qr_png.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "models/account_name.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
+#include "screens/add_friend/qr_png.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

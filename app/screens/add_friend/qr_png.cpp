@@ -1,4 +1,4 @@
-#include "desktop/add_friend/qr_png.h"
+#include "screens/add_friend/qr_png.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "desktop/cards/qr_matrix.h"
 #include "runtime/errors.h"
+#include "screens/cards/qr_matrix.h"
 
 namespace velaro::app {
 

@@ -1,14 +1,14 @@
-#include "desktop/backup/backup_create_model.h"
+#include "screens/backup/backup_create_model.h"
 
 #include <algorithm>
 
 #include "backups/backup_rules.h"
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/backup/backup_pane_keys.h"
-#include "desktop/backup/backup_routines.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/backup/backup_pane_keys.h"
+#include "screens/backup/backup_routines.h"
 
 namespace velaro::app {
 namespace {

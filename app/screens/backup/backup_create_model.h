@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-#include "desktop/backup/backup_page_services.h"
-#include "desktop/backup/backup_row_list_model.h"
+#include "screens/backup/backup_page_services.h"
+#include "screens/backup/backup_row_list_model.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {

@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <functional>
 
-#include "desktop/home/home_model.h"
-#include "ui/clipboard.h"
 #include "runtime/clock.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
+#include "ui/clipboard.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

@@ -1,9 +1,9 @@
-#include "desktop/backup/backup_pages.h"
+#include "screens/backup/backup_pages.h"
 
-#include "desktop/backup/backup_create_model.h"
-#include "desktop/backup/backup_pane_keys.h"
-#include "desktop/backup/backup_records_model.h"
-#include "desktop/backup/backup_thread_model.h"
+#include "screens/backup/backup_create_model.h"
+#include "screens/backup/backup_pane_keys.h"
+#include "screens/backup/backup_records_model.h"
+#include "screens/backup/backup_thread_model.h"
 
 namespace velaro::app {
 namespace {

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "desktop/backup/backup_page_services.h"
+#include "screens/backup/backup_page_services.h"
 
 namespace velaro::app {
 

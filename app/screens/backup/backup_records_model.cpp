@@ -1,9 +1,9 @@
-#include "desktop/backup/backup_records_model.h"
+#include "screens/backup/backup_records_model.h"
 
-#include "desktop/backup/backup_pane_keys.h"
-#include "desktop/backup/backup_routines.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/backup/backup_pane_keys.h"
+#include "screens/backup/backup_routines.h"
 
 namespace velaro::app {
 namespace {

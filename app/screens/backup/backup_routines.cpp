@@ -1,4 +1,4 @@
-#include "desktop/backup/backup_routines.h"
+#include "screens/backup/backup_routines.h"
 
 #include <algorithm>
 

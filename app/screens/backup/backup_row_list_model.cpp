@@ -1,4 +1,4 @@
-#include "desktop/backup/backup_row_list_model.h"
+#include "screens/backup/backup_row_list_model.h"
 
 namespace velaro::app {
 

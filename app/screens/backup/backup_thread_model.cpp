@@ -1,10 +1,10 @@
-#include "desktop/backup/backup_thread_model.h"
+#include "screens/backup/backup_thread_model.h"
 
-#include "desktop/backup/backup_pane_keys.h"
-#include "desktop/backup/backup_routines.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/backup/backup_pane_keys.h"
+#include "screens/backup/backup_routines.h"
 #include "state/conversations/failure_scopes.h"
 #include "ui/feedback.h"
 

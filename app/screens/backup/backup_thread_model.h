@@ -5,8 +5,8 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-#include "desktop/backup/backup_page_services.h"
-#include "desktop/bubble/message_bubble_model.h"
+#include "screens/backup/backup_page_services.h"
+#include "screens/bubble/message_bubble_model.h"
 #include "ui/keyed_list_model.h"
 #include <map>
 

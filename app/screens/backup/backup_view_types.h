@@ -4,9 +4,9 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/backup/backup_create_model.h"
-#include "desktop/backup/backup_records_model.h"
-#include "desktop/backup/backup_thread_model.h"
+#include "screens/backup/backup_create_model.h"
+#include "screens/backup/backup_records_model.h"
+#include "screens/backup/backup_thread_model.h"
 
 // The backup pages' view models as types of the module (see
 // view_model_types.h); QML never makes one.

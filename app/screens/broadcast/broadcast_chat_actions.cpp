@@ -1,14 +1,14 @@
-#include "desktop/broadcast/broadcast_chat_actions.h"
+#include "screens/broadcast/broadcast_chat_actions.h"
 
 #include <QPointer>
 #include <algorithm>
 
 #include "chat/message_tests.h"
-#include "desktop/chat/broadcast_lines.h"
 #include "favorites/favorite_actions.h"
 #include "l10n/localisation.h"
 #include "media/outbox_target.h"
 #include "runtime/detached.h"
+#include "screens/chat/broadcast_lines.h"
 
 namespace velaro::app {
 

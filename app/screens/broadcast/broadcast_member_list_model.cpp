@@ -1,11 +1,11 @@
-#include "desktop/broadcast/broadcast_member_list_model.h"
+#include "screens/broadcast/broadcast_member_list_model.h"
 
 #include <algorithm>
 
-#include "desktop/chat/avatar_map.h"
-#include "desktop/chat/chat_page_hooks.h"
+#include "chat/avatar_map.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
+#include "screens/chat/chat_page_hooks.h"
 
 namespace velaro::app {
 

@@ -1,20 +1,20 @@
-#include "desktop/broadcast/broadcast_pane_model.h"
+#include "screens/broadcast/broadcast_pane_model.h"
 
 #include <QPointer>
 #include <algorithm>
 
 #include "chat/open_link.h"
 #include "chat_actions/message_menu.h"
-#include "desktop/bubble/conversation_bubbles.h"
-#include "desktop/broadcast/multi_send_lines.h"
-#include "desktop/chat/broadcast_lines.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/chat/pane_parts.h"
-#include "desktop/chat/store_banner.h"
 #include "forwarding/forward_hooks.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/broadcast/multi_send_lines.h"
+#include "screens/bubble/conversation_bubbles.h"
+#include "screens/chat/broadcast_lines.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/chat/pane_parts.h"
+#include "screens/chat/store_banner.h"
 
 namespace velaro::app {
 namespace {

@@ -6,11 +6,11 @@
 #include <map>
 #include <memory>
 
-#include "desktop/broadcast/broadcast_chat_actions.h"
-#include "desktop/broadcast/broadcast_member_list_model.h"
-#include "desktop/broadcast/bubble_row_list_model.h"
-#include "desktop/broadcast/multi_send_detail_list_model.h"
-#include "desktop/chat/chat_pane_model.h"
+#include "screens/broadcast/broadcast_chat_actions.h"
+#include "screens/broadcast/broadcast_member_list_model.h"
+#include "screens/broadcast/bubble_row_list_model.h"
+#include "screens/broadcast/multi_send_detail_list_model.h"
+#include "screens/chat/chat_pane_model.h"
 #include "state/conversations/multi_send_rules.h"
 
 namespace velaro::app {

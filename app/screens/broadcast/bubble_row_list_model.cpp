@@ -1,10 +1,10 @@
-#include "desktop/broadcast/bubble_row_list_model.h"
+#include "screens/broadcast/bubble_row_list_model.h"
 
 #include <QHash>
 #include <QVariantMap>
 
-#include "desktop/chat/outbox_row_layout.h"
 #include "models/message_json.h"
+#include "screens/chat/outbox_row_layout.h"
 
 namespace velaro::app {
 namespace {

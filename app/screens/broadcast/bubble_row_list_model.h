@@ -9,10 +9,10 @@
 #include <string>
 
 #include "chat/outbox_rows.h"
-#include "desktop/bubble/message_bubble_model.h"
-#include "ui/keyed_list_model.h"
-#include "runtime/clock.h"
 #include "media/media_outbox.h"
+#include "runtime/clock.h"
+#include "screens/bubble/message_bubble_model.h"
+#include "ui/keyed_list_model.h"
 
 namespace velaro::app {
 

@@ -1,9 +1,9 @@
-#include "desktop/broadcast/multi_send_detail_list_model.h"
+#include "screens/broadcast/multi_send_detail_list_model.h"
 
 #include <QPointer>
 
+#include "chat/avatar_map.h"
 #include "chat_format/time_labels.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 #include "state/conversations/multi_send_rules.h"

@@ -5,14 +5,14 @@
 #include <QString>
 #include <functional>
 
-#include "desktop/broadcast/broadcast_member_list_model.h"
-#include "desktop/broadcast/multi_send_lines.h"
-#include "ui/keyed_list_model.h"
 #include "models/multi_send.h"
-#include "runtime/detached.h"
 #include "runtime/clock.h"
+#include "runtime/detached.h"
+#include "screens/broadcast/broadcast_member_list_model.h"
+#include "screens/broadcast/multi_send_lines.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
+#include "ui/keyed_list_model.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

@@ -1,8 +1,8 @@
-#include "desktop/broadcast/multi_send_lines.h"
+#include "screens/broadcast/multi_send_lines.h"
 
 #include "chat/message_summaries.h"
-#include "desktop/chat/broadcast_lines.h"
 #include "l10n/localisation.h"
+#include "screens/chat/broadcast_lines.h"
 
 namespace velaro::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/bubble/bubble_content.h"
+#include "screens/bubble/bubble_content.h"
 
 #include "links/link_rules.h"
 #include "models/sticker.h"

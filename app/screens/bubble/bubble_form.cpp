@@ -1,4 +1,4 @@
-#include "desktop/bubble/bubble_form.h"
+#include "screens/bubble/bubble_form.h"
 
 #include "chat/message_summaries.h"
 #include "chat/message_tests.h"

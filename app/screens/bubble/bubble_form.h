@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "desktop/bubble/message_bubble_model.h"
 #include "models/message.h"
+#include "screens/bubble/message_bubble_model.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/bubble/bubble_look.h"
+#include "screens/bubble/bubble_look.h"
 
 #include <QCryptographicHash>
 #include <algorithm>

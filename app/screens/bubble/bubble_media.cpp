@@ -1,4 +1,4 @@
-#include "desktop/bubble/bubble_media.h"
+#include "screens/bubble/bubble_media.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "bindings/messaging_records.h"
-#include "desktop/bubble/picture_cache.h"
 #include "media/chat_file_opener.h"
 #include "media/chat_file_saving.h"
 #include "media/in_app_viewers.h"
 #include "media/video_thumb_cache.h"
+#include "screens/bubble/picture_cache.h"
 #include "voice/voice_playback.h"
 
 namespace velaro::app {

@@ -1,4 +1,4 @@
-#include "desktop/bubble/bubble_picture_item.h"
+#include "screens/bubble/bubble_picture_item.h"
 
 #include <QQuickWindow>
 

@@ -1,4 +1,4 @@
-#include "desktop/bubble/bubble_text.h"
+#include "screens/bubble/bubble_text.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "desktop/bubble/conversation_bubbles.h"
+#include "screens/bubble/conversation_bubbles.h"
 
 #include <QGuiApplication>
 #include <algorithm>

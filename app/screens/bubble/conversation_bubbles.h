@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/bubble/message_bubble_model.h"
+#include "screens/bubble/message_bubble_model.h"
 #include "state/app_state.h"
 
 namespace velaro::app {

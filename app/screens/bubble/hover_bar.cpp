@@ -1,4 +1,4 @@
-#include "desktop/bubble/hover_bar.h"
+#include "screens/bubble/hover_bar.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/bubble/media_text.h"
+#include "screens/bubble/media_text.h"
 
 #include <algorithm>
 

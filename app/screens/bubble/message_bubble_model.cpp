@@ -1,22 +1,22 @@
-#include "desktop/bubble/message_bubble_model.h"
+#include "screens/bubble/message_bubble_model.h"
 
 #include <QImage>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
 
-#include "links/link_rules.h"
 #include "chat/message_summaries.h"
 #include "chat/message_tests.h"
+#include "chat_actions/message_menu.h"
 #include "chat_format/album_grid.h"
 #include "chat_format/time_labels.h"
-#include "desktop/bubble/bubble_form.h"
-#include "desktop/bubble/bubble_look.h"
-#include "desktop/bubble/media_text.h"
-#include "chat_actions/message_menu.h"
 #include "l10n/localisation.h"
 #include "links/link_meta_cache.h"
+#include "links/link_rules.h"
 #include "runtime/detached.h"
+#include "screens/bubble/bubble_form.h"
+#include "screens/bubble/bubble_look.h"
+#include "screens/bubble/media_text.h"
 #include "services/calls/call_notes.h"
 #include "services/favorites/note_pack.h"
 #include "voice/voice_files.h"

@@ -7,14 +7,14 @@
 #include <optional>
 
 #include "chat/nudge_note.h"
-#include "desktop/bubble/bubble_content.h"
-#include "desktop/bubble/bubble_media.h"
-#include "desktop/bubble/hover_bar.h"
 #include "chat_actions/message_options.h"
-#include "desktop/bubble/reply_quote.h"
-#include "desktop/bubble/time_line.h"
 #include "models/thread.h"
 #include "runtime/clock.h"
+#include "screens/bubble/bubble_content.h"
+#include "screens/bubble/bubble_media.h"
+#include "screens/bubble/hover_bar.h"
+#include "screens/bubble/reply_quote.h"
+#include "screens/bubble/time_line.h"
 #include "voice/voice_playback.h"
 
 namespace velaro::app {

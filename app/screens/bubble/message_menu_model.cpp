@@ -1,4 +1,4 @@
-#include "desktop/bubble/message_menu_model.h"
+#include "screens/bubble/message_menu_model.h"
 
 namespace velaro::app {
 

@@ -4,7 +4,7 @@
 #include <QVariantList>
 
 #include "chat_actions/message_options.h"
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

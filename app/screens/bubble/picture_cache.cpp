@@ -1,4 +1,4 @@
-#include "desktop/bubble/picture_cache.h"
+#include "screens/bubble/picture_cache.h"
 
 #include <QBuffer>
 #include <QImageReader>

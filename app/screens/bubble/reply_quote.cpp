@@ -1,4 +1,4 @@
-#include "desktop/bubble/reply_quote.h"
+#include "screens/bubble/reply_quote.h"
 
 #include "chat/message_tests.h"
 #include "l10n/localisation.h"

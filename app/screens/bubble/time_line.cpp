@@ -1,7 +1,7 @@
-#include "desktop/bubble/time_line.h"
+#include "screens/bubble/time_line.h"
 
 #include "chat/message_summaries.h"
-#include "desktop/bubble/bubble_content.h"
+#include "screens/bubble/bubble_content.h"
 
 namespace velaro::app {
 

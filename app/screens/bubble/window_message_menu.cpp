@@ -1,11 +1,11 @@
-#include "desktop/bubble/desktop_message_menu.h"
+#include "screens/bubble/window_message_menu.h"
 
-#include "desktop/bubble/message_menu_model.h"
-#include "desktop/desktop_ui_host.h"
+#include "screens/bubble/message_menu_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
-QCoro::Task<std::optional<QString>> DesktopMessageMenu::messageMenu(QPointF at, MessageOptions options) {
+QCoro::Task<std::optional<QString>> WindowMessageMenu::messageMenu(QPointF at, MessageOptions options) {
   if (options.actions.isEmpty()) co_return std::nullopt;
   if (options.reactions.isEmpty() && form_ == Form::popups) co_return co_await actionMenu(at, std::move(options.actions));
   auto* menu = new MessageMenuModel(at, std::move(options), &ui_);
@@ -15,7 +15,7 @@ QCoro::Task<std::optional<QString>> DesktopMessageMenu::messageMenu(QPointF at, 
   co_return result->toString();
 }
 
-QCoro::Task<std::optional<QString>> DesktopMessageMenu::actionMenu(QPointF at, QList<MessageAction> actions) {
+QCoro::Task<std::optional<QString>> WindowMessageMenu::actionMenu(QPointF at, QList<MessageAction> actions) {
   if (form_ == Form::sheets) co_return co_await messageMenu(at, MessageOptions{.actions = std::move(actions), .reactions = {}, .mine = {}});
   QList<MenuEntry> entries;
   for (const MessageAction& action : actions) entries.append({action.label, action.icon, action.destructive});

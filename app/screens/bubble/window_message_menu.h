@@ -4,21 +4,21 @@
 
 namespace velaro::app {
 
-class DesktopUiHost;
+class WindowUiHost;
 
 // The message menus in the window's dialog layer: as desktop pop-ups (the
 // plain desktop menu when there are no reactions to offer, else the menu
 // with the reaction row), or as the phone's actions sheet.
-class DesktopMessageMenu final : public MessageMenuHost {
+class WindowMessageMenu final : public MessageMenuHost {
  public:
   enum class Form { popups, sheets };
-  explicit DesktopMessageMenu(DesktopUiHost& ui, Form form = Form::popups) : ui_(ui), form_(form) {}
+  explicit WindowMessageMenu(WindowUiHost& ui, Form form = Form::popups) : ui_(ui), form_(form) {}
 
   QCoro::Task<std::optional<QString>> messageMenu(QPointF at, MessageOptions options) override;
   QCoro::Task<std::optional<QString>> actionMenu(QPointF at, QList<MessageAction> actions) override;
 
  private:
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   Form form_;
 };
 

@@ -1,4 +1,4 @@
-#include "desktop/calls/call_layout_kit.h"
+#include "screens/calls/call_layout_kit.h"
 
 #include <QGuiApplication>
 

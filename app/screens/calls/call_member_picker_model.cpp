@@ -1,4 +1,4 @@
-#include "desktop/calls/call_member_picker_model.h"
+#include "screens/calls/call_member_picker_model.h"
 
 #include <QVariantMap>
 

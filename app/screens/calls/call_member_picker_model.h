@@ -4,7 +4,7 @@
 #include <QVariantList>
 
 #include "call_screens/call_member_picker.h"
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

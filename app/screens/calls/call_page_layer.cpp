@@ -1,4 +1,4 @@
-#include "desktop/calls/call_page_layer.h"
+#include "screens/calls/call_page_layer.h"
 
 #include "runtime/detached.h"
 

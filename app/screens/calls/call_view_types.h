@@ -10,11 +10,11 @@
 #include "call_screens/group_call_members.h"
 #include "call_screens/group_call_screen.h"
 #include "call_screens/group_call_tile_list_model.h"
-#include "desktop/calls/call_member_picker_model.h"
-#include "desktop/calls/call_page_layer.h"
-#include "desktop/calls/calls_pane_list_model.h"
-#include "desktop/calls/desktop_call_pages.h"
-#include "desktop/calls/desktop_group_call_layer.h"
+#include "screens/calls/call_member_picker_model.h"
+#include "screens/calls/call_page_layer.h"
+#include "screens/calls/calls_pane_list_model.h"
+#include "screens/calls/window_call_pages.h"
+#include "screens/calls/window_group_call_layer.h"
 
 // The call layers', the call pages' and the calls pane's view models as
 // types of the module (see view_model_types.h); QML never makes one.
@@ -71,15 +71,15 @@ struct CallPages {
 
 struct DirectCallPages {
   Q_GADGET
-  QML_FOREIGN(velaro::app::DesktopCallPages)
-  QML_NAMED_ELEMENT(DesktopCallPages)
+  QML_FOREIGN(velaro::app::WindowCallPages)
+  QML_NAMED_ELEMENT(WindowCallPages)
   QML_UNCREATABLE("made by the application root for the window")
 };
 
 struct GroupCallPages {
   Q_GADGET
-  QML_FOREIGN(velaro::app::DesktopGroupCallLayer)
-  QML_NAMED_ELEMENT(DesktopGroupCallLayer)
+  QML_FOREIGN(velaro::app::WindowGroupCallLayer)
+  QML_NAMED_ELEMENT(WindowGroupCallLayer)
   QML_UNCREATABLE("made by the application root for the window")
 };
 

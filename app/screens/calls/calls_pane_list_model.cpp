@@ -1,14 +1,14 @@
-#include "desktop/calls/calls_pane_list_model.h"
+#include "screens/calls/calls_pane_list_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
+#include "chat/avatar_map.h"
 #include "chat_format/time_labels.h"
-#include "desktop/chat/avatar_map.h"
-#include "desktop/chat/new_chat_flows.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/chat/new_chat_flows.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -8,8 +8,8 @@
 
 #include "call_screens/call_log.h"
 #include "chat/avatars.h"
-#include "desktop/home/home_model.h"
 #include "runtime/clock.h"
+#include "screens/home/home_model.h"
 #include "state/state_subscription.h"
 #include "ui/keyed_list_model.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/calls/group_call_notices.h"
+#include "screens/calls/group_call_notices.h"
 
 #include "runtime/detached.h"
 

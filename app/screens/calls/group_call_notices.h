@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/group/ongoing_group_calls.h"
+#include "screens/group/ongoing_group_calls.h"
 
 namespace velaro::app {
 

@@ -1,13 +1,13 @@
-#include "desktop/calls/group_call_pickers.h"
+#include "screens/calls/group_call_pickers.h"
 
 #include "call_screens/new_call.h"
-#include "desktop/calls/call_member_picker_model.h"
-#include "desktop/pickers/desktop_pickers.h"
 #include "l10n/localisation.h"
+#include "screens/calls/call_member_picker_model.h"
+#include "screens/pickers/window_pickers.h"
 
 namespace velaro::app {
 
-QCoro::Task<std::optional<QStringList>> showCallPicker(DesktopUiHost& ui, QStringList sids, CallPickNameOf nameOf,
+QCoro::Task<std::optional<QStringList>> showCallPicker(WindowUiHost& ui, QStringList sids, CallPickNameOf nameOf,
                                                        QStringList joined) {
   auto* dialog = new CallMemberPickerModel(std::move(sids), std::move(nameOf), std::move(joined), &ui);
   const std::optional<QVariant> result = co_await ui.show(dialog);
@@ -15,12 +15,12 @@ QCoro::Task<std::optional<QStringList>> showCallPicker(DesktopUiHost& ui, QStrin
   co_return result->toStringList();
 }
 
-QCoro::Task<bool> DesktopGroupCallPages::checkNetwork(AppState& state, AccountPtr account) {
+QCoro::Task<bool> WindowGroupCallPages::checkNetwork(AppState& state, AccountPtr account) {
   auto checking = checkCallNetwork(state, ui_, std::move(account));
   co_return co_await checking;
 }
 
-QCoro::Task<std::optional<QList<QString>>> DesktopGroupCallPages::pickMembers(QList<QString> candidates,
+QCoro::Task<std::optional<QList<QString>>> WindowGroupCallPages::pickMembers(QList<QString> candidates,
                                                                               NameOf nameOf, bool video) {
   QList<PickItem> items;
   for (const QString& sid : candidates) {
@@ -34,17 +34,17 @@ QCoro::Task<std::optional<QList<QString>>> DesktopGroupCallPages::pickMembers(QL
                         .empty = t(QStringLiteral("群里没有其他成员")),
                         .min = 1,
                         .max = (video ? kVideoRoomPeople : kVoiceRoomPeople) - 1};
-  auto picking = showDesktopPicker(ui_, std::move(request));
+  auto picking = showPicker(ui_, std::move(request));
   const std::optional<QStringList> picked = co_await picking;
   if (!picked || picked->isEmpty()) co_return std::nullopt;
   co_return QList<QString>(*picked);
 }
 
-void DesktopGroupCallPages::start(AccountPtr account, GroupPtr group, QList<QString> picked, bool video) {
+void WindowGroupCallPages::start(AccountPtr account, GroupPtr group, QList<QString> picked, bool video) {
   if (state_.groupCalls()) pages_.openGroup(*state_.groupCalls(), std::move(account), std::move(group), picked, video);
 }
 
-void DesktopGroupCallPages::join(AccountPtr account, GroupPtr group) {
+void WindowGroupCallPages::join(AccountPtr account, GroupPtr group) {
   if (state_.groupCalls()) pages_.joinGroup(*state_.groupCalls(), std::move(account), std::move(group));
 }
 

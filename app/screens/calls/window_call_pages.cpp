@@ -1,15 +1,15 @@
-#include "desktop/calls/desktop_call_pages.h"
+#include "screens/calls/window_call_pages.h"
 
 #include <QGuiApplication>
 
 #include "call_screens/call_guards.h"
 #include "call_screens/call_texts.h"
-#include "desktop/pickers/picker_flows.h"
 #include "runtime/detached.h"
+#include "screens/pickers/picker_flows.h"
 
 namespace velaro::app {
 
-DesktopCallPages::DesktopCallPages(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
+WindowCallPages::WindowCallPages(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
                                    calls::RoomCallPages& rooms, QObject* parent)
     : CallPageLayer(state, ui, clock, device, {.isOpen = callScreenOpen, .setOpen = setCallScreenOpen}, parent),
       rooms_(rooms) {
@@ -26,16 +26,16 @@ DesktopCallPages::DesktopCallPages(AppState& state, UiHost& ui, Clock& clock, ca
   callChanged();
 }
 
-DesktopCallPages::~DesktopCallPages() {
+WindowCallPages::~WindowCallPages() {
   if (listener_ >= 0) state_.calls()->removeListener(listener_);
 }
 
-void DesktopCallPages::open(calls::CallService&, AccountPtr account, FriendPtr contact, bool video) {
+void WindowCallPages::open(calls::CallService&, AccountPtr account, FriendPtr contact, bool video) {
   startDetached(placeCall(std::move(account), std::move(contact), video), QStringLiteral("call page"));
 }
 
-QCoro::Task<void> DesktopCallPages::placeCall(AccountPtr account, FriendPtr contact, bool video) {
-  QPointer<DesktopCallPages> self(this);
+QCoro::Task<void> WindowCallPages::placeCall(AccountPtr account, FriendPtr contact, bool video) {
+  QPointer<WindowCallPages> self(this);
   auto checking = checkCallNetwork(state_, ui_, account);
   const bool online = co_await checking;
   if (!self || !online || !state_.calls()) co_return;
@@ -43,7 +43,7 @@ QCoro::Task<void> DesktopCallPages::placeCall(AccountPtr account, FriendPtr cont
   openPage(contact, [&service, account, contact, video] { return service.startCall(account, contact, video); });
 }
 
-void DesktopCallPages::openPage(FriendPtr contact, calls::CallStart start) {
+void WindowCallPages::openPage(FriendPtr contact, calls::CallStart start) {
   if (!canOpen() || !state_.calls()) return;
   show(new calls::CallScreen({.state = state_,
                               .calls = *state_.calls(),
@@ -55,21 +55,21 @@ void DesktopCallPages::openPage(FriendPtr contact, calls::CallStart start) {
                              std::move(contact), std::move(start), this));
 }
 
-bool DesktopCallPages::callLive() const {
+bool WindowCallPages::callLive() const {
   const std::optional<calls::CallInfo> call = state_.calls() ? state_.calls()->call() : std::nullopt;
   return call && call->phase != calls::CallPhase::ended;
 }
 
-bool DesktopCallPages::bubbleVideo() const {
+bool WindowCallPages::bubbleVideo() const {
   const std::optional<calls::CallInfo> call = state_.calls() ? state_.calls()->call() : std::nullopt;
   return call && call->video;
 }
 
-QString DesktopCallPages::bubbleLabel() const {
+QString WindowCallPages::bubbleLabel() const {
   const std::optional<calls::CallInfo> call = state_.calls() ? state_.calls()->call() : std::nullopt;
   return call ? calls::callBubbleLabel(*call, clock_.nowMs()) : QString();
 }
 
 }  // namespace velaro::app
 
-#include "moc_desktop_call_pages.cpp"
+#include "moc_window_call_pages.cpp"

@@ -5,7 +5,7 @@
 #include "call_screens/call_screen.h"
 #include "call_screens/room_call_pages.h"
 #include "chat_actions/call_launcher.h"
-#include "desktop/calls/call_page_layer.h"
+#include "screens/calls/call_page_layer.h"
 
 // The window's call layer: it opens the 1:1 call page when the user calls
 // a friend, and by itself when the service holds a live call without a
@@ -13,13 +13,13 @@
 // shows the bubble that brings the page back.
 namespace velaro::app {
 
-class DesktopCallPages : public CallPageLayer, public CallLauncher {
+class WindowCallPages : public CallPageLayer, public CallLauncher {
   Q_OBJECT
 
  public:
-  DesktopCallPages(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
+  WindowCallPages(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
                    calls::RoomCallPages& rooms, QObject* parent = nullptr);
-  ~DesktopCallPages() override;
+  ~WindowCallPages() override;
 
   void open(calls::CallService& service, AccountPtr account, FriendPtr contact, bool video) override;
 

@@ -1,4 +1,4 @@
-#include "desktop/calls/desktop_group_call_layer.h"
+#include "screens/calls/window_group_call_layer.h"
 
 #include "call_screens/call_guards.h"
 #include "call_screens/call_texts.h"
@@ -7,7 +7,7 @@
 
 namespace velaro::app {
 
-DesktopGroupCallLayer::DesktopGroupCallLayer(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
+WindowGroupCallLayer::WindowGroupCallLayer(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device,
                                              Picker picker, QObject* parent)
     : CallPageLayer(state, ui, clock, device, {.isOpen = groupCallScreenOpen, .setOpen = setGroupCallScreenOpen},
                     parent),
@@ -16,39 +16,39 @@ DesktopGroupCallLayer::DesktopGroupCallLayer(AppState& state, UiHost& ui, Clock&
   onChanged();
 }
 
-DesktopGroupCallLayer::~DesktopGroupCallLayer() {
+WindowGroupCallLayer::~WindowGroupCallLayer() {
   if (listener_ >= 0) state_.groupCalls()->removeListener(listener_);
 }
 
 // The callers checked the network, the running call and the room's size.
-void DesktopGroupCallLayer::openGroup(calls::GroupCallService& service, AccountPtr account, GroupPtr group,
+void WindowGroupCallLayer::openGroup(calls::GroupCallService& service, AccountPtr account, GroupPtr group,
                                       QStringList ring, bool video) {
   openPage([&service, account, group, ring, video] { return service.start(account, group, ring, video); });
 }
 
-void DesktopGroupCallLayer::joinGroup(calls::GroupCallService& service, AccountPtr account, GroupPtr group) {
+void WindowGroupCallLayer::joinGroup(calls::GroupCallService& service, AccountPtr account, GroupPtr group) {
   openPage([&service, account, group] { return service.join(account, group); });
 }
 
-void DesktopGroupCallLayer::openRoom(calls::GroupCallService& service, AccountPtr account, QList<FriendPtr> friends,
+void WindowGroupCallLayer::openRoom(calls::GroupCallService& service, AccountPtr account, QList<FriendPtr> friends,
                                      bool video) {
   openPage([&service, account, friends, video] { return service.startRoom(account, friends, video); });
 }
 
-QCoro::Task<std::optional<QStringList>> DesktopGroupCallLayer::pick(QStringList candidates, QStringList joined,
+QCoro::Task<std::optional<QStringList>> WindowGroupCallLayer::pick(QStringList candidates, QStringList joined,
                                                                    NameOf nameOf) {
   auto picking = picker_(std::move(candidates), std::move(joined), std::move(nameOf));
   co_return co_await picking;
 }
 
-void DesktopGroupCallLayer::open(AccountPtr account, QList<FriendPtr> members, bool video,
+void WindowGroupCallLayer::open(AccountPtr account, QList<FriendPtr> members, bool video,
                                  calls::RoomUpgrade upgrade) {
   calls::GroupCallService* service = state_.groupCalls();
   if (!service) return;
   openPage([service, account, members, video, upgrade] { return service->startRoom(account, members, video, upgrade); });
 }
 
-void DesktopGroupCallLayer::openPage(calls::GroupCallStart start) {
+void WindowGroupCallLayer::openPage(calls::GroupCallStart start) {
   if (!canOpen() || !state_.groupCalls()) return;
   show(new calls::GroupCallScreen({.state = state_,
                                    .calls = *state_.groupCalls(),
@@ -60,11 +60,11 @@ void DesktopGroupCallLayer::openPage(calls::GroupCallStart start) {
                                   std::move(start), this));
 }
 
-std::optional<calls::GroupCallInfo> DesktopGroupCallLayer::call() const {
+std::optional<calls::GroupCallInfo> WindowGroupCallLayer::call() const {
   return state_.groupCalls() ? state_.groupCalls()->call() : std::nullopt;
 }
 
-void DesktopGroupCallLayer::onChanged() {
+void WindowGroupCallLayer::onChanged() {
   const std::optional<calls::GroupCallInfo> now = call();
   if (now && now->phase == calls::GroupCallPhase::active && now->callId != activeCall_) {
     activeCall_ = now->callId;
@@ -73,22 +73,22 @@ void DesktopGroupCallLayer::onChanged() {
   callChanged();
 }
 
-bool DesktopGroupCallLayer::callLive() const {
+bool WindowGroupCallLayer::callLive() const {
   const std::optional<calls::GroupCallInfo> now = call();
   return now && now->phase != calls::GroupCallPhase::ended;
 }
 
-bool DesktopGroupCallLayer::callWantsPage() const {
+bool WindowGroupCallLayer::callWantsPage() const {
   const std::optional<calls::GroupCallInfo> now = call();
   return now && now->needsScreen();
 }
 
-bool DesktopGroupCallLayer::bubbleVideo() const {
+bool WindowGroupCallLayer::bubbleVideo() const {
   const std::optional<calls::GroupCallInfo> now = call();
   return now && now->video;
 }
 
-QString DesktopGroupCallLayer::bubbleLabel() const {
+QString WindowGroupCallLayer::bubbleLabel() const {
   const std::optional<calls::GroupCallInfo> now = call();
   if (now && now->phase == calls::GroupCallPhase::active && now->callId == activeCall_) {
     return calls::formatCallTimer((clock_.nowMs() - activeSinceMs_) / 1000);
@@ -98,4 +98,4 @@ QString DesktopGroupCallLayer::bubbleLabel() const {
 
 }  // namespace velaro::app
 
-#include "moc_desktop_group_call_layer.cpp"
+#include "moc_window_group_call_layer.cpp"

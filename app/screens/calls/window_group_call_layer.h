@@ -5,7 +5,7 @@
 #include "call_screens/group_call_launcher.h"
 #include "call_screens/group_call_screen.h"
 #include "call_screens/room_call_pages.h"
-#include "desktop/calls/call_page_layer.h"
+#include "screens/calls/call_page_layer.h"
 
 // The window's group call layer: it opens the group or room call page that
 // starts or joins a call, and by itself when the service holds a call that
@@ -14,16 +14,16 @@
 // grows a 1:1 call into a room call: the invite picker, then the room page.
 namespace velaro::app {
 
-class DesktopGroupCallLayer : public CallPageLayer, public GroupCallLauncher, public calls::RoomCallPages {
+class WindowGroupCallLayer : public CallPageLayer, public GroupCallLauncher, public calls::RoomCallPages {
   Q_OBJECT
 
  public:
   // Whom to invite into a running call: the window's picker.
   using Picker = std::function<QCoro::Task<std::optional<QStringList>>(QStringList candidates, QStringList joined,
                                                                       NameOf nameOf)>;
-  DesktopGroupCallLayer(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device, Picker picker,
+  WindowGroupCallLayer(AppState& state, UiHost& ui, Clock& clock, calls::CallDevice& device, Picker picker,
                         QObject* parent = nullptr);
-  ~DesktopGroupCallLayer() override;
+  ~WindowGroupCallLayer() override;
 
   void openGroup(calls::GroupCallService& service, AccountPtr account, GroupPtr group, QStringList ring,
                  bool video) override;

@@ -1,6 +1,6 @@
-#include "desktop/cards/card_dialog_model.h"
+#include "screens/cards/card_dialog_model.h"
 
-#include "desktop/chat/avatar_map.h"
+#include "chat/avatar_map.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {

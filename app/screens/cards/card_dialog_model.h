@@ -2,8 +2,8 @@
 
 #include <QVariantMap>
 
-#include "desktop/cards/card_page.h"
-#include "desktop/dialog_model.h"
+#include "screens/cards/card_page.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

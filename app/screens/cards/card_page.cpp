@@ -1,4 +1,4 @@
-#include "desktop/cards/card_page.h"
+#include "screens/cards/card_page.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "desktop/cards/qr_code_item.h"
+#include "screens/cards/qr_code_item.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/cards/qr_matrix.h"
+#include "screens/cards/qr_matrix.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/cards/qr_matrix.h"
+#include "screens/cards/qr_matrix.h"
 
 #include <qrencode.h>
 

@@ -1,12 +1,12 @@
-#include "desktop/cards/reapply_dialog_model.h"
+#include "screens/cards/reapply_dialog_model.h"
 
 #include <QTextBoundaryFinder>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/cards/request_times.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "models/friends.h"
+#include "screens/cards/request_times.h"
 
 namespace velaro::app {
 

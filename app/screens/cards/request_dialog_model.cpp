@@ -1,8 +1,8 @@
-#include "desktop/cards/request_dialog_model.h"
+#include "screens/cards/request_dialog_model.h"
 
-#include "desktop/cards/request_times.h"
-#include "desktop/chat/avatar_map.h"
+#include "chat/avatar_map.h"
 #include "l10n/localisation.h"
+#include "screens/cards/request_times.h"
 
 namespace velaro::app {
 

@@ -2,8 +2,8 @@
 
 #include <QVariantMap>
 
-#include "desktop/dialog_model.h"
 #include "models/requests.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

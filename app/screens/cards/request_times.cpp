@@ -1,4 +1,4 @@
-#include "desktop/cards/request_times.h"
+#include "screens/cards/request_times.h"
 
 #include "l10n/localisation.h"
 

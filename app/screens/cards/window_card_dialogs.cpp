@@ -1,11 +1,11 @@
-#include "desktop/cards/desktop_card_dialogs.h"
+#include "screens/cards/window_card_dialogs.h"
 
-#include "desktop/cards/card_dialog_model.h"
-#include "desktop/cards/reapply_dialog_model.h"
-#include "desktop/cards/request_dialog_model.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
+#include "screens/cards/card_dialog_model.h"
+#include "screens/cards/reapply_dialog_model.h"
+#include "screens/cards/request_dialog_model.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
@@ -18,7 +18,7 @@ QString failedText(const QString& key, const QString& reason) {
 
 }  // namespace
 
-QCoro::Task<void> DesktopCardDialogs::showCard(AccountPtr account, CardInfo card, bool referable) {
+QCoro::Task<void> WindowCardDialogs::showCard(AccountPtr account, CardInfo card, bool referable) {
   CardPage page = cardPage(*account, card, referable, now());
   const CardAction action = page.action;
   const std::optional<invites::InviteLink> link = page.status.link;
@@ -33,7 +33,7 @@ QCoro::Task<void> DesktopCardDialogs::showCard(AccountPtr account, CardInfo card
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::requestReferred(AccountPtr account, CardInfo card) {
+QCoro::Task<void> WindowCardDialogs::requestReferred(AccountPtr account, CardInfo card) {
   const std::optional<QString> greeting =
       co_await promptText(ui_, t(QStringLiteral("加为好友")), t(QStringLiteral("打个招呼（可选）")));
   if (!greeting) co_return;
@@ -46,7 +46,7 @@ QCoro::Task<void> DesktopCardDialogs::requestReferred(AccountPtr account, CardIn
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::FriendRequest request,
+QCoro::Task<void> WindowCardDialogs::showRequest(AccountPtr account, models::FriendRequest request,
                                                   const QObject* page) {
   const PageGuard guard(page);
   auto* dialog = new RequestDialogModel(request, now(), &ui_);
@@ -59,13 +59,13 @@ QCoro::Task<void> DesktopCardDialogs::showRequest(AccountPtr account, models::Fr
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::accept(AccountPtr account, models::FriendRequest request,
+QCoro::Task<void> WindowCardDialogs::accept(AccountPtr account, models::FriendRequest request,
                                              const QObject* page) {
   const PageGuard guard(page);
   co_await acceptFrom(std::move(account), std::move(request), guard);
 }
 
-QCoro::Task<void> DesktopCardDialogs::acceptFrom(AccountPtr account, models::FriendRequest request,
+QCoro::Task<void> WindowCardDialogs::acceptFrom(AccountPtr account, models::FriendRequest request,
                                                  PageGuard guard) {
   std::exception_ptr failure;
   FriendPtr contact;
@@ -83,7 +83,7 @@ QCoro::Task<void> DesktopCardDialogs::acceptFrom(AccountPtr account, models::Fri
   }
 }
 
-QCoro::Task<void> DesktopCardDialogs::reapply(AccountPtr account, FriendPtr contact, const QObject* page) {
+QCoro::Task<void> WindowCardDialogs::reapply(AccountPtr account, FriendPtr contact, const QObject* page) {
   const PageGuard guard(page);
   auto* dialog = new ReapplyDialogModel(*account, *contact, now(), &ui_);
   const std::optional<QVariant> result = co_await ui_.show(dialog);

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "desktop/cards/contact_card_viewer.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/page_guard.h"
 #include "invites/invite_link.h"
 #include "runtime/clock.h"
+#include "screens/cards/contact_card_viewer.h"
+#include "screens/kit/page_guard.h"
+#include "screens/kit/window_ui_host.h"
 #include "state/app_state.h"
 
 namespace velaro::app {
@@ -15,13 +15,13 @@ namespace velaro::app {
 // dialog layer, and what their buttons start once they have closed: the
 // referred request, accepting or declining, the new request. UI thread
 // only; all it is given outlives it.
-class DesktopCardDialogs final : public ContactCardViewer {
+class WindowCardDialogs final : public ContactCardViewer {
  public:
   // Opens the add-friend page with a card's invitation.
   using AddFriendOpener = std::function<void(AccountPtr, invites::InviteLink)>;
 
   // A card shows as the phone's page while onPhone says so.
-  DesktopCardDialogs(DesktopUiHost& ui, AppState& state, Clock& clock, AddFriendOpener openAdd,
+  WindowCardDialogs(WindowUiHost& ui, AppState& state, Clock& clock, AddFriendOpener openAdd,
                      std::function<bool()> onPhone = {})
       : ui_(ui), state_(state), clock_(&clock), openAdd_(std::move(openAdd)), onPhone_(std::move(onPhone)) {}
 
@@ -44,7 +44,7 @@ class DesktopCardDialogs final : public ContactCardViewer {
   QCoro::Task<void> requestReferred(AccountPtr account, CardInfo card);
   QCoro::Task<void> acceptFrom(AccountPtr account, models::FriendRequest request, PageGuard guard);
 
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   AppState& state_;
   Clock* clock_;
   AddFriendOpener openAdd_;

@@ -1,4 +1,4 @@
-#include "desktop/chat/broadcast_lines.h"
+#include "screens/chat/broadcast_lines.h"
 
 #include <QStringList>
 

@@ -1,18 +1,18 @@
-#include "desktop/chat/chat_list_model.h"
+#include "screens/chat/chat_list_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 #include <tuple>
 
+#include "chat/avatar_map.h"
 #include "chat/message_summaries.h"
 #include "chat_format/time_labels.h"
-#include "desktop/chat/avatar_map.h"
-#include "desktop/chat/new_chat_flows.h"
 #include "group_actions/group_helpers.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/chat/new_chat_flows.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

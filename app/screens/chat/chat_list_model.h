@@ -9,13 +9,13 @@
 #include <QVariantList>
 
 #include "chat/avatars.h"
-#include "desktop/chat/chat_threads.h"
-#include "ui/keyed_list_model.h"
-#include "desktop/home/home_model.h"
 #include "runtime/clock.h"
+#include "screens/chat/chat_threads.h"
+#include "screens/chat/connection_title.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
-#include "desktop/chat/connection_title.h"
 #include "state/state_subscription.h"
+#include "ui/keyed_list_model.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

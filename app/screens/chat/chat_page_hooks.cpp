@@ -1,4 +1,4 @@
-#include "desktop/chat/chat_page_hooks.h"
+#include "screens/chat/chat_page_hooks.h"
 
 #include <QPointer>
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/home/home_model.h"
 #include "models/broadcast.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 
 namespace velaro::app {

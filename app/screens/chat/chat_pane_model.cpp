@@ -1,22 +1,22 @@
-#include "desktop/chat/chat_pane_model.h"
+#include "screens/chat/chat_pane_model.h"
 
 #include <QPointer>
 #include <algorithm>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
 #include "chat/chat_links.h"
-#include "links/link_rules.h"
-#include "chat/open_link.h"
 #include "chat/message_summaries.h"
-#include "desktop/chat/avatar_map.h"
-#include "desktop/chat/pane_parts.h"
-#include "desktop/chat/store_banner.h"
-#include "forwarding/forward_targets.h"
 #include "chat/message_tests.h"
+#include "chat/open_link.h"
 #include "chat/unread_divider.h"
+#include "forwarding/forward_targets.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
+#include "links/link_rules.h"
 #include "runtime/detached.h"
+#include "screens/chat/pane_parts.h"
+#include "screens/chat/store_banner.h"
 
 namespace velaro::app {
 namespace {

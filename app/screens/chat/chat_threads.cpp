@@ -1,4 +1,4 @@
-#include "desktop/chat/chat_threads.h"
+#include "screens/chat/chat_threads.h"
 
 #include <QSet>
 #include <algorithm>

@@ -6,10 +6,10 @@
 #include <optional>
 #include <variant>
 
-#include "desktop/chat/broadcast_lines.h"
 #include "models/accounts.h"
 #include "models/groups.h"
 #include "models/thread.h"
+#include "screens/chat/broadcast_lines.h"
 
 namespace velaro::app {
 

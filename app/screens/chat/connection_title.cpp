@@ -1,4 +1,4 @@
-#include "desktop/chat/connection_title.h"
+#include "screens/chat/connection_title.h"
 
 #include "l10n/localisation.h"
 #include "network/network_status.h"

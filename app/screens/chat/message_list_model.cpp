@@ -1,12 +1,12 @@
-#include "desktop/chat/message_list_model.h"
+#include "screens/chat/message_list_model.h"
 
 #include <QVariantMap>
 #include <algorithm>
 
-#include "desktop/chat/outbox_row_layout.h"
 #include "chat_format/album_grouping.h"
 #include "media/outbox_target.h"
 #include "models/message_json.h"
+#include "screens/chat/outbox_row_layout.h"
 
 namespace velaro::app {
 

@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "chat/outbox_rows.h"
-#include "desktop/bubble/conversation_bubbles.h"
-#include "ui/keyed_list_model.h"
-#include "runtime/clock.h"
 #include "media/media_outbox.h"
+#include "runtime/clock.h"
+#include "screens/bubble/conversation_bubbles.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
+#include "ui/keyed_list_model.h"
 
 namespace velaro::app {
 

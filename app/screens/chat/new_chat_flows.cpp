@@ -1,4 +1,4 @@
-#include "desktop/chat/new_chat_flows.h"
+#include "screens/chat/new_chat_flows.h"
 
 #include <QDebug>
 

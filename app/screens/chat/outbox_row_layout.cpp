@@ -1,11 +1,11 @@
-#include "desktop/chat/outbox_row_layout.h"
+#include "screens/chat/outbox_row_layout.h"
 
 #include <QVariantList>
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/bubble/media_text.h"
 #include "l10n/localisation.h"
+#include "screens/bubble/media_text.h"
 
 namespace velaro::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/chat/pane_links.h"
+#include "screens/chat/pane_links.h"
 
 #include <QPointer>
 

@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "chat/message_tests.h"
-#include "desktop/chat/message_list_model.h"
-#include "desktop/chat/pane_services.h"
-#include "desktop/chat/pane_taps.h"
-#include "desktop/chat/pane_voice.h"
-#include "desktop/chat/pinned_bar_model.h"
 #include "forwarding/forward_hooks.h"
 #include "l10n/localisation.h"
+#include "screens/chat/message_list_model.h"
+#include "screens/chat/pane_services.h"
+#include "screens/chat/pane_taps.h"
+#include "screens/chat/pane_voice.h"
+#include "screens/chat/pinned_bar_model.h"
 
 // What the conversation panes set up alike over their own actions (a 1:1
 // chat's, a group's, or a broadcast's chat with one member, which share

@@ -1,4 +1,4 @@
-#include "desktop/chat/pane_services.h"
+#include "screens/chat/pane_services.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/chat/pane_taps.h"
+#include "screens/chat/pane_taps.h"
 
 #include <QPointer>
 

@@ -5,12 +5,12 @@
 #include <functional>
 
 #include "chat/open_link.h"
-#include "desktop/bubble/message_bubble_model.h"
-#include "desktop/cards/contact_card_viewer.h"
-#include "desktop/location/location_viewer.h"
-#include "desktop/chat/message_list_model.h"
-#include "desktop/chat/pane_services.h"
+#include "places/location_viewer.h"
 #include "runtime/detached.h"
+#include "screens/bubble/message_bubble_model.h"
+#include "screens/cards/contact_card_viewer.h"
+#include "screens/chat/message_list_model.h"
+#include "screens/chat/pane_services.h"
 
 // What every conversation pane does alike with its bubbles and pins, over
 // its own actions (a 1:1 chat's or a group's, which share these names).

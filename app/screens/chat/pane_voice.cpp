@@ -1,4 +1,4 @@
-#include "desktop/chat/pane_voice.h"
+#include "screens/chat/pane_voice.h"
 
 #include "voice/plugin_voice_player.h"
 #include "voice/voice_files.h"

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "desktop/chat/pane_services.h"
-#include "desktop/composer/composer_model.h"
-#include "desktop/composer/drop_area_model.h"
+#include "screens/chat/pane_services.h"
+#include "screens/composer/composer_model.h"
+#include "screens/composer/drop_area_model.h"
 #include "voice/plugin_voice_recorder.h"
 #include "voice/voice_playback.h"
 

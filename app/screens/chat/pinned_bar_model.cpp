@@ -1,4 +1,4 @@
-#include "desktop/chat/pinned_bar_model.h"
+#include "screens/chat/pinned_bar_model.h"
 
 #include <QVariantMap>
 #include <algorithm>

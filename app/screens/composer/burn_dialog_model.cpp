@@ -1,4 +1,4 @@
-#include "desktop/composer/burn_dialog_model.h"
+#include "screens/composer/burn_dialog_model.h"
 
 #include <QVariantMap>
 

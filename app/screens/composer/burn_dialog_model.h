@@ -3,7 +3,7 @@
 #include <QVariantList>
 #include <cstdint>
 
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

@@ -3,11 +3,11 @@
 #include <QVariantMap>
 #include <exception>
 
-#include "desktop/composer/composer_model.h"
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/composer/composer_model.h"
 #include "ui/feedback.h"
 
 // The attach menu behind the add button, picking files, the clipboard, links,

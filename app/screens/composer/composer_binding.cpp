@@ -1,8 +1,8 @@
 #include "chat/message_summaries.h"
 #include "chat_actions/burn_time.h"
 #include "chat_actions/chat_actions.h"
-#include "desktop/composer/composer_model.h"
 #include "l10n/localisation.h"
+#include "screens/composer/composer_model.h"
 
 // The composer of a 1:1 conversation or one of its notice threads.
 namespace velaro::app {

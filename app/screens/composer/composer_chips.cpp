@@ -1,4 +1,4 @@
-#include "desktop/composer/composer_chips.h"
+#include "screens/composer/composer_chips.h"
 
 #include "chat_actions/burn_time.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/composer/composer_devices.h"
+#include "screens/composer/composer_devices.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ media::PickedMedia pickedFile(const QString& path) {
           .read = [path] { return readWholeFile(path); }};
 }
 
-QCoro::Task<QList<media::PickedMedia>> DesktopFilePicker::pick(PickKind kind, bool multiple) {
+QCoro::Task<QList<media::PickedMedia>> WindowFilePicker::pick(PickKind kind, bool multiple) {
   const QString pictures = QStringLiteral("*.png *.jpg *.jpeg *.gif *.webp *.heic *.bmp");
   QString filter;
   if (kind == PickKind::media) {

@@ -8,9 +8,9 @@
 #include "camera/camera.h"
 #include "media/outbox_entry.h"
 #include "runtime/clock.h"
+#include "screens/composer/send_confirm_sheet.h"
+#include "screens/composer/voice_changer_sheet.h"
 #include "ui/clipboard.h"
-#include "desktop/composer/send_confirm_sheet.h"
-#include "desktop/composer/voice_changer_sheet.h"
 
 // What the composer takes from the desktop besides the conversation: the
 // file picker, the clipboard, the clock, the voice changer, the send
@@ -28,7 +28,7 @@ class FilePicker {
 };
 
 // The system's open dialog; needs a widget application.
-class DesktopFilePicker final : public FilePicker {
+class WindowFilePicker final : public FilePicker {
  public:
   QCoro::Task<QList<media::PickedMedia>> pick(PickKind kind, bool multiple) override;
 };

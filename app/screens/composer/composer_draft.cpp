@@ -1,8 +1,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-#include "desktop/composer/composer_model.h"
 #include "runtime/detached.h"
+#include "screens/composer/composer_model.h"
 #include "state/app_state.h"
 
 // The composer's unsent text outlives the pane and the program: it is kept

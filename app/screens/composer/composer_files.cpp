@@ -1,10 +1,10 @@
 #include <QFileInfo>
 
-#include "desktop/bubble/media_text.h"
-#include "desktop/composer/composer_model.h"
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
 #include "runtime/errors.h"
+#include "screens/bubble/media_text.h"
+#include "screens/composer/composer_model.h"
 #include "ui/feedback.h"
 
 // Files that the composer sends: given by path (dropped or pasted), checked

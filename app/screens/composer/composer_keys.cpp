@@ -1,4 +1,4 @@
-#include "desktop/composer/composer_keys.h"
+#include "screens/composer/composer_keys.h"
 
 namespace velaro::app {
 

@@ -1,13 +1,13 @@
-#include "desktop/composer/composer_model.h"
+#include "screens/composer/composer_model.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 
-#include "desktop/composer/composer_keys.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/composer/composer_keys.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -1,9 +1,9 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
-#include "desktop/composer/composer_model.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/composer/composer_model.h"
 
 // The phone's attachment panel: the attach menu's actions as tiles, in the
 // phone's order, with the gallery split from files and the burn time and

@@ -4,9 +4,9 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/composer/composer_model.h"
-#include "desktop/composer/emoji_panel_model.h"
-#include "desktop/composer/sticker_page_model.h"
+#include "screens/composer/composer_model.h"
+#include "screens/composer/emoji_panel_model.h"
+#include "screens/composer/sticker_page_model.h"
 
 // The composer's view models as types of the module (see
 // view_model_types.h); QML never makes one.

@@ -1,7 +1,7 @@
-#include "desktop/composer/composer_model.h"
-#include "desktop/composer/recording_steps.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/composer/composer_model.h"
+#include "screens/composer/recording_steps.h"
 #include "ui/feedback.h"
 #include "voice/voice_files.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/composer/drop_area_model.h"
+#include "screens/composer/drop_area_model.h"
 
 #include "runtime/detached.h"
 

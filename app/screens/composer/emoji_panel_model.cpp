@@ -1,4 +1,4 @@
-#include "desktop/composer/emoji_panel_model.h"
+#include "screens/composer/emoji_panel_model.h"
 
 #include <QVariantMap>
 

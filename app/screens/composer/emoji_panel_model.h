@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/composer/sticker_page_model.h"
 #include "runtime/clock.h"
+#include "screens/composer/sticker_page_model.h"
 
 // The panel under the composer that stands in for the keyboard: my sticker
 // page first, then the eight pages of built-in emoji, a tab per page and a

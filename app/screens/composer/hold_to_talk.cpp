@@ -1,10 +1,10 @@
-#include "desktop/composer/hold_to_talk.h"
+#include "screens/composer/hold_to_talk.h"
 
 #include <QPointer>
 
-#include "desktop/composer/composer_model.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/composer/composer_model.h"
 
 namespace velaro::app {
 

@@ -1,14 +1,14 @@
-#include "desktop/composer/link_auth_dialog_model.h"
+#include "screens/composer/link_auth_dialog_model.h"
 
 #include <QVariantMap>
 #include <chrono>
 
-#include "links/link_rules.h"
-#include "desktop/composer/composer_devices.h"
-#include "desktop/composer/field_limit.h"
-#include "desktop/composer/link_history_dialog_model.h"
 #include "l10n/localisation.h"
+#include "links/link_rules.h"
 #include "links/link_tokens.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/composer/field_limit.h"
+#include "screens/composer/link_history_dialog_model.h"
 
 namespace velaro::app {
 namespace {

@@ -4,8 +4,8 @@
 #include <QVariantList>
 #include <optional>
 
-#include "desktop/dialog_model.h"
 #include "models/link_preset.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

@@ -1,13 +1,13 @@
-#include "desktop/composer/link_dialog_model.h"
+#include "screens/composer/link_dialog_model.h"
 
 #include <QPointer>
 
 #include "chat/link_paste.h"
-#include "links/link_rules.h"
-#include "desktop/composer/composer_devices.h"
-#include "desktop/desktop_ui_host.h"
 #include "l10n/localisation.h"
+#include "links/link_rules.h"
 #include "runtime/detached.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/kit/window_ui_host.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
@@ -16,7 +16,7 @@ namespace {
 const QString kDefaultStart = QStringLiteral("https://");
 }
 
-LinkDialogModel::LinkDialogModel(DesktopUiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
+LinkDialogModel::LinkDialogModel(WindowUiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
                                  std::optional<LinkAuthDialogModel::RootTokens> rootTokens,
                                  QList<models::LinkPreset> used, QObject* parent)
     : DialogModel(parent),

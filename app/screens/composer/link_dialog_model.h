@@ -6,13 +6,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "chat/link_compose.h"
-#include "desktop/composer/link_auth_dialog_model.h"
-#include "desktop/dialog_model.h"
+#include "screens/composer/link_auth_dialog_model.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 
 class Clipboard;
-class DesktopUiHost;
+class WindowUiHost;
 
 // The web address to send: the address field with its site name and format
 // error, a plain paste and, where logins are offered, pasting whole link
@@ -39,7 +39,7 @@ class LinkDialogModel : public DialogModel {
  public:
   // Editing a history entry starts from its address and login. Without
   // root tokens no login is offered; used: the history entries with a login.
-  LinkDialogModel(DesktopUiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
+  LinkDialogModel(WindowUiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
                   std::optional<LinkAuthDialogModel::RootTokens> rootTokens, QList<models::LinkPreset> used,
                   QObject* parent);
 
@@ -86,7 +86,7 @@ class LinkDialogModel : public DialogModel {
   std::optional<QString> normalized() const;
   std::optional<QString> clipboardText() const;
 
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   const Clipboard* clipboard_;
   std::optional<models::LinkPreset> edited_;
   std::optional<LinkAuthDialogModel::RootTokens> rootTokens_;

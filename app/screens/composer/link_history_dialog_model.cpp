@@ -1,10 +1,10 @@
-#include "desktop/composer/link_history_dialog_model.h"
+#include "screens/composer/link_history_dialog_model.h"
 
 #include <QUrl>
 #include <QVariantMap>
 
-#include "links/link_rules.h"
 #include "l10n/localisation.h"
+#include "links/link_rules.h"
 
 namespace velaro::app {
 

@@ -1,8 +1,8 @@
-#include "desktop/composer/pin_entry_dialog_model.h"
+#include "screens/composer/pin_entry_dialog_model.h"
 
 #include "chat_actions/chat_actions.h"
-#include "desktop/composer/field_limit.h"
 #include "l10n/localisation.h"
+#include "screens/composer/field_limit.h"
 
 namespace velaro::app {
 

@@ -1,10 +1,10 @@
-#include "desktop/composer/pin_setup_dialog_model.h"
+#include "screens/composer/pin_setup_dialog_model.h"
 
 #include <QRegularExpression>
 #include <QVariantMap>
 
-#include "desktop/composer/field_limit.h"
 #include "l10n/localisation.h"
+#include "screens/composer/field_limit.h"
 
 namespace velaro::app {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

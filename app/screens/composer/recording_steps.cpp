@@ -1,4 +1,4 @@
-#include "desktop/composer/recording_steps.h"
+#include "screens/composer/recording_steps.h"
 
 #include "l10n/localisation.h"
 #include "network/error_text.h"

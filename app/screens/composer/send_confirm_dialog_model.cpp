@@ -1,13 +1,13 @@
-#include "desktop/composer/send_confirm_dialog_model.h"
+#include "screens/composer/send_confirm_dialog_model.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QUrl>
 #include <QVariantMap>
 
-#include "desktop/bubble/media_text.h"
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
+#include "screens/bubble/media_text.h"
 
 namespace velaro::app {
 namespace {

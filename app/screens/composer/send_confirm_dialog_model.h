@@ -4,8 +4,8 @@
 #include <QSize>
 #include <QVariantList>
 
-#include "desktop/composer/send_confirm_sheet.h"
-#include "desktop/dialog_model.h"
+#include "screens/composer/send_confirm_sheet.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

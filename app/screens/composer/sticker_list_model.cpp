@@ -1,4 +1,4 @@
-#include "desktop/composer/sticker_list_model.h"
+#include "screens/composer/sticker_list_model.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "desktop/composer/sticker_manage_dialog_model.h"
+#include "screens/composer/sticker_manage_dialog_model.h"
 
 #include <QPointer>
 #include <exception>

@@ -6,8 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "chat_actions/chat_sheets.h"
-#include "desktop/composer/sticker_list_model.h"
-#include "desktop/dialog_model.h"
+#include "screens/composer/sticker_list_model.h"
+#include "screens/kit/dialog_model.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 #include "ui/ui_host.h"

@@ -1,4 +1,4 @@
-#include "desktop/composer/sticker_page_model.h"
+#include "screens/composer/sticker_page_model.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "desktop/composer/sticker_list_model.h"
+#include "screens/composer/sticker_list_model.h"
 #include "ui/ui_host.h"
 
 // The sticker page of the emoji panel: an add cell, then my stickers. A tap

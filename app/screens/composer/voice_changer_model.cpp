@@ -1,4 +1,4 @@
-#include "desktop/composer/voice_changer_model.h"
+#include "screens/composer/voice_changer_model.h"
 
 #include <QFile>
 #include <QPointer>
@@ -8,11 +8,11 @@
 #include <cmath>
 #include <exception>
 
-#include "desktop/composer/recording_steps.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
+#include "screens/composer/recording_steps.h"
 #include "ui/feedback.h"
 #include "voice/voice_files.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "desktop/composer/voice_changer_sheet.h"
-#include "desktop/dialog_model.h"
 #include "runtime/clock.h"
+#include "screens/composer/voice_changer_sheet.h"
+#include "screens/kit/dialog_model.h"
 #include "ui/ui_host.h"
 #include "voice/voice_player.h"
 #include "voice/voice_recording.h"

@@ -1,20 +1,20 @@
-#include "desktop/composer/desktop_chat_sheets.h"
+#include "screens/composer/window_chat_sheets.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
 
-#include "desktop/composer/burn_dialog_model.h"
-#include "desktop/composer/link_dialog_model.h"
-#include "desktop/composer/link_history_dialog_model.h"
-#include "desktop/composer/pin_entry_dialog_model.h"
-#include "desktop/composer/pin_setup_dialog_model.h"
-#include "desktop/composer/sticker_manage_dialog_model.h"
-#include "desktop/pickers/desktop_pickers.h"
-#include "desktop/pickers/option_sheet_model.h"
-#include "desktop/pickers/picker_flows.h"
 #include "l10n/localisation.h"
-#include "mobile/share/share_contacts_model.h"
 #include "models/accounts.h"
+#include "screens/composer/burn_dialog_model.h"
+#include "screens/composer/link_dialog_model.h"
+#include "screens/composer/link_history_dialog_model.h"
+#include "screens/composer/pin_entry_dialog_model.h"
+#include "screens/composer/pin_setup_dialog_model.h"
+#include "screens/composer/sticker_manage_dialog_model.h"
+#include "screens/pickers/option_sheet_model.h"
+#include "screens/pickers/picker_flows.h"
+#include "screens/pickers/window_pickers.h"
+#include "screens/share/share_contacts_model.h"
 
 namespace velaro::app {
 namespace {
@@ -26,13 +26,13 @@ QList<SheetOption> cameraModes() {
 
 }  // namespace
 
-QCoro::Task<std::optional<std::int64_t>> DesktopChatSheets::chooseBurnTime(std::int64_t current) {
+QCoro::Task<std::optional<std::int64_t>> WindowChatSheets::chooseBurnTime(std::int64_t current) {
   const std::optional<QVariant> result = co_await ui_.show(formed(new BurnDialogModel(current, &ui_)));
   if (!result) co_return std::nullopt;
   co_return result->toLongLong();
 }
 
-QCoro::Task<std::optional<PinSeal>> DesktopChatSheets::setUpPin(PinSeal current, bool editing) {
+QCoro::Task<std::optional<PinSeal>> WindowChatSheets::setUpPin(PinSeal current, bool editing) {
   auto* dialog = formed(new PinSetupDialogModel(current.pin, current.hint, editing, &ui_));
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return std::nullopt;
@@ -42,25 +42,25 @@ QCoro::Task<std::optional<PinSeal>> DesktopChatSheets::setUpPin(PinSeal current,
   co_return chosen;
 }
 
-QCoro::Task<void> DesktopChatSheets::manageStickers(AppState& state, AccountPtr account, StickerAdd add) {
+QCoro::Task<void> WindowChatSheets::manageStickers(AppState& state, AccountPtr account, StickerAdd add) {
   co_await ui_.show(new StickerManageDialogModel(state, ui_, std::move(account), std::move(add), &ui_));
 }
 
-QCoro::Task<std::optional<QString>> DesktopChatSheets::enterPin(QString hint, int triesLeft, bool mine) {
+QCoro::Task<std::optional<QString>> WindowChatSheets::enterPin(QString hint, int triesLeft, bool mine) {
   const std::optional<QVariant> result =
       co_await ui_.show(formed(new PinEntryDialogModel(std::move(hint), triesLeft, mine, &ui_)));
   if (!result) co_return std::nullopt;
   co_return result->toString();
 }
 
-QCoro::Task<std::optional<bool>> DesktopChatSheets::chooseCameraMode() {
+QCoro::Task<std::optional<bool>> WindowChatSheets::chooseCameraMode() {
   QCoro::Task<std::optional<QString>> asking = chooseOption(ui_, cameraModes(), form_ == Form::sheets);
   const std::optional<QString> chosen = co_await std::move(asking);
   if (!chosen) co_return std::nullopt;
   co_return *chosen == QLatin1String("video");
 }
 
-QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(AccountPtr account, QString recipient) {
+QCoro::Task<std::optional<QList<CardInfo>>> WindowChatSheets::pickContactCards(AccountPtr account, QString recipient) {
   QList<FriendPtr> others;
   for (const FriendPtr& contact : account->connectedFriends()) {
     if (contact->sid != recipient) others.append(contact);
@@ -81,7 +81,7 @@ QCoro::Task<std::optional<QList<CardInfo>>> DesktopChatSheets::pickContactCards(
   co_return cards;
 }
 
-QCoro::Task<std::optional<DesktopChatSheets::ContactPick>> DesktopChatSheets::pickContactsInDialog(
+QCoro::Task<std::optional<WindowChatSheets::ContactPick>> WindowChatSheets::pickContactsInDialog(
     AccountPtr account, QList<FriendPtr> others) {
   const QList<FriendPtr> candidates = friendsByName(std::move(others));
   const QString own;  // the own card's id: no friend has an empty SID
@@ -99,12 +99,12 @@ QCoro::Task<std::optional<DesktopChatSheets::ContactPick>> DesktopChatSheets::pi
                         .empty = {},
                         .min = 1,
                         .max = PickerRequest::kNoLimit};
-  const std::optional<QStringList> picked = co_await showDesktopPicker(ui_, std::move(request));
+  const std::optional<QStringList> picked = co_await showPicker(ui_, std::move(request));
   if (!picked) co_return std::nullopt;
   co_return ContactPick{.me = picked->contains(own), .friends = pickedFriends(candidates, *picked)};
 }
 
-QCoro::Task<std::optional<DesktopChatSheets::ContactPick>> DesktopChatSheets::pickContactsOnPage(
+QCoro::Task<std::optional<WindowChatSheets::ContactPick>> WindowChatSheets::pickContactsOnPage(
     AccountPtr account, QList<FriendPtr> others) {
   auto* page = new ShareContactsModel(std::move(account), others, &ui_);
   const std::optional<QVariant> result = co_await ui_.show(page);
@@ -129,7 +129,7 @@ LinkAuthDialogModel::RootTokens rootTokensOf(const models::SubAccount& account) 
 
 }  // namespace
 
-QCoro::Task<std::optional<chat::LinkCompose>> DesktopChatSheets::composeLink(AccountPtr account, LinkForget forget) {
+QCoro::Task<std::optional<chat::LinkCompose>> WindowChatSheets::composeLink(AccountPtr account, LinkForget forget) {
   std::optional<models::LinkPreset> edited;
   // A working copy: what the history dialog deletes is gone from the used logins too.
   auto history = std::make_shared<QList<models::LinkPreset>>(account ? account->linkHistory : QList<models::LinkPreset>());

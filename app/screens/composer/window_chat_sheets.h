@@ -3,20 +3,20 @@
 #include <functional>
 
 #include "chat_actions/chat_sheets.h"
-#include "desktop/composer/composer_devices.h"
-#include "desktop/desktop_ui_host.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
 // The chat's questions in the window's dialog layer: desktop dialogs, or the
 // phone's sheets from the bottom for the burn time, the PIN and links.
-class DesktopChatSheets final : public ChatSheets {
+class WindowChatSheets final : public ChatSheets {
  public:
   // The account's own card, made when the user shares it.
   using OwnCard = std::function<CardInfo(const AccountPtr&)>;
   enum class Form { dialogs, sheets };
 
-  DesktopChatSheets(DesktopUiHost& ui, OwnCard ownCard, Form form = Form::dialogs)
+  WindowChatSheets(WindowUiHost& ui, OwnCard ownCard, Form form = Form::dialogs)
       : ui_(ui), ownCard_(std::move(ownCard)), form_(form) {}
 
   QCoro::Task<std::optional<std::int64_t>> chooseBurnTime(std::int64_t current) override;
@@ -52,7 +52,7 @@ class DesktopChatSheets final : public ChatSheets {
     return dialog;
   }
 
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   OwnCard ownCard_;
   Form form_;
   FavoritePick favoritePick_;

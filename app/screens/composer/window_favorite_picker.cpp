@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/pickers/desktop_pickers.h"
 #include "favorites/favorite_texts.h"
 #include "l10n/localisation.h"
+#include "screens/composer/window_chat_sheets.h"
+#include "screens/pickers/window_pickers.h"
 #include "ui/feedback.h"
 
 // The chats' favourites picker: the account's favorites, the most recently
@@ -22,12 +22,12 @@ PickItem favoritePickItem(const models::FavItem& item) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavorites(AccountPtr account) {
+QCoro::Task<std::optional<QList<models::FavItem>>> WindowChatSheets::pickFavorites(AccountPtr account) {
   if (favoritePick_) co_return co_await favoritePick_(std::move(account));
   co_return co_await pickFavoritesInDialog(std::move(account));
 }
 
-QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavoritesInDialog(AccountPtr account) {
+QCoro::Task<std::optional<QList<models::FavItem>>> WindowChatSheets::pickFavoritesInDialog(AccountPtr account) {
   QList<models::FavItem> listed = account->favorites;
   std::ranges::stable_sort(listed, std::greater{}, &models::FavItem::updatedAt);
   QList<PickItem> items;
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QList<models::FavItem>>> DesktopChatSheets::pickFavori
                         .empty = t(QStringLiteral("还没有收藏")),
                         .min = 1,
                         .max = kMostFavoritesPicked};
-  const std::optional<QStringList> picked = co_await showDesktopPicker(ui_, std::move(request));
+  const std::optional<QStringList> picked = co_await showPicker(ui_, std::move(request));
   if (!picked || picked->isEmpty()) co_return std::nullopt;
   const QString title = picked->size() == 1
                             ? t(QStringLiteral("发送这条收藏？"))

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "desktop/composer/send_confirm_sheet.h"
-#include "desktop/desktop_ui_host.h"
+#include "screens/composer/send_confirm_sheet.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
 // The send confirmations as dialogs of the window's dialog layer.
-class DesktopSendConfirm final : public SendConfirmSheet {
+class WindowSendConfirm final : public SendConfirmSheet {
  public:
-  explicit DesktopSendConfirm(DesktopUiHost& ui) : ui_(ui) {}
+  explicit WindowSendConfirm(WindowUiHost& ui) : ui_(ui) {}
 
   QCoro::Task<bool> confirmFiles(QString title, QList<media::PickedMedia> files) override;
   QCoro::Task<bool> confirmImage(QString title, QByteArray image) override;
 
  private:
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
 };
 
 }  // namespace velaro::app

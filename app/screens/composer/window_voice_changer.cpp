@@ -1,12 +1,12 @@
-#include "desktop/composer/desktop_voice_changer.h"
+#include "screens/composer/window_voice_changer.h"
 
 #include "bindings/voice_fx.h"
-#include "voice/plugin_voice_player.h"
 #include "voice/platform_voice_fx.h"
+#include "voice/plugin_voice_player.h"
 
 namespace velaro::app {
 
-struct DesktopVoiceChanger::Platform {
+struct WindowVoiceChanger::Platform {
   Platform(HostChannels& channels, Clock& clock) : recorder(true, clock), fx(channels, clock) {}
   voice::PluginVoiceRecorder recorder;
   voice::PlatformVoiceFx fx;
@@ -22,12 +22,12 @@ QCoro::Task<QByteArray> coreVoiceChange(QByteArray wav, QString preset) {
 
 }  // namespace
 
-DesktopVoiceChanger::DesktopVoiceChanger(DesktopUiHost& ui, VoiceChangerDevices devices)
+WindowVoiceChanger::WindowVoiceChanger(WindowUiHost& ui, VoiceChangerDevices devices)
     : ui_(ui), devices_(std::move(devices)) {}
 
-DesktopVoiceChanger::~DesktopVoiceChanger() = default;
+WindowVoiceChanger::~WindowVoiceChanger() = default;
 
-std::unique_ptr<DesktopVoiceChanger> DesktopVoiceChanger::onPlatform(DesktopUiHost& ui, HostChannels& channels,
+std::unique_ptr<WindowVoiceChanger> WindowVoiceChanger::onPlatform(WindowUiHost& ui, HostChannels& channels,
                                                                      Clock& clock) {
   auto platform = std::make_unique<Platform>(channels, clock);
   VoiceChangerDevices devices{
@@ -39,12 +39,12 @@ std::unique_ptr<DesktopVoiceChanger> DesktopVoiceChanger::onPlatform(DesktopUiHo
       .effect = coreVoiceChange,
       .clock = clock,
       .folder = {}};
-  auto changer = std::make_unique<DesktopVoiceChanger>(ui, std::move(devices));
+  auto changer = std::make_unique<WindowVoiceChanger>(ui, std::move(devices));
   changer->platform_ = std::move(platform);
   return changer;
 }
 
-QCoro::Task<std::optional<ChangedVoiceToSend>> DesktopVoiceChanger::open(std::function<QCoro::Task<void>()> stopPlayback) {
+QCoro::Task<std::optional<ChangedVoiceToSend>> WindowVoiceChanger::open(std::function<QCoro::Task<void>()> stopPlayback) {
   auto* sheet = new VoiceChangerModel(devices_, std::move(stopPlayback), ui_, &ui_);
   const std::optional<QVariant> result = co_await ui_.show(sheet);
   if (!result) co_return std::nullopt;

@@ -1,4 +1,4 @@
-#include "desktop/contacts/avatar_crop_model.h"
+#include "screens/contacts/avatar_crop_model.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -86,7 +86,7 @@ QCoro::Task<void> AvatarCropModel::crop(media::AvatarCrop square) {
   ui_.showSnack(failedText(), kSnackDefaultMs);
 }
 
-QCoro::Task<std::optional<QByteArray>> showAvatarCrop(DesktopUiHost& ui, QByteArray bytes, bool asPage) {
+QCoro::Task<std::optional<QByteArray>> showAvatarCrop(WindowUiHost& ui, QByteArray bytes, bool asPage) {
   auto* crop = new AvatarCropModel(std::move(bytes), ui);
   if (asPage) crop->showAsSheet();
   QCoro::Task<std::optional<QVariant>> showing = ui.show(crop);

@@ -6,9 +6,9 @@
 #include <QSizeF>
 #include <optional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
 #include "media/avatar_crop.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -75,6 +75,6 @@ class AvatarCropModel : public DialogModel {
 
 // Shows the crop dialog, or on the phone the crop page; the JPEG bytes, or
 // none when it was left.
-QCoro::Task<std::optional<QByteArray>> showAvatarCrop(DesktopUiHost& ui, QByteArray bytes, bool asPage = false);
+QCoro::Task<std::optional<QByteArray>> showAvatarCrop(WindowUiHost& ui, QByteArray bytes, bool asPage = false);
 
 }  // namespace velaro::app

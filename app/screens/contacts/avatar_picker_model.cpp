@@ -1,25 +1,25 @@
-#include "desktop/contacts/avatar_picker_model.h"
+#include "screens/contacts/avatar_picker_model.h"
 
 #include <QPointer>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/contacts/avatar_crop_model.h"
-#include "ui/feedback.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/contacts/avatar_crop_model.h"
+#include "ui/feedback.h"
 #include "ui/preset_avatars.h"
 
 namespace velaro::app {
 namespace {
 
-QCoro::Task<void> showAvatarPicker(DesktopUiHost& ui, AvatarPickerModel* dialog) {
+QCoro::Task<void> showAvatarPicker(WindowUiHost& ui, AvatarPickerModel* dialog) {
   QCoro::Task<std::optional<QVariant>> showing = ui.show(dialog);
   co_await std::move(showing);
 }
 
 // Only the first picture chosen is used; a picker or a file that fails says so.
-QCoro::Task<void> pickAndCropAvatar(QPointer<AvatarPickerModel> dialog, DesktopUiHost& ui, FilePicker& picker) {
+QCoro::Task<void> pickAndCropAvatar(QPointer<AvatarPickerModel> dialog, WindowUiHost& ui, FilePicker& picker) {
   QByteArray bytes;
   try {
     QCoro::Task<QList<media::PickedMedia>> picking = picker.pick(PickKind::images, false);
@@ -131,7 +131,7 @@ void WindowFriendAvatarEditor::editAvatar(AccountPtr, FriendPtr contact) {
   startDetached(showAvatarPicker(ui_, dialog), QStringLiteral("the avatar picker"));
 }
 
-void DesktopMyAvatarEditor::editAvatar(AccountPtr account) {
+void MyAvatarEditor::editAvatar(AccountPtr account) {
   auto* dialog = new AvatarPickerModel(state_, std::move(account));
   if (phone_) dialog->showAsSheet();
   QObject::connect(dialog, &AvatarPickerModel::pictureWanted, dialog,

@@ -5,10 +5,10 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/composer/composer_devices.h"
-#include "desktop/contacts/friend_page_seams.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
+#include "group_info/friend_page_seams.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "state/app_state.h"
 
 namespace velaro::app {
@@ -75,28 +75,28 @@ class AvatarPickerModel : public DialogModel {
 // page while onPhone says so.
 class WindowFriendAvatarEditor final : public FriendAvatarEditor {
  public:
-  WindowFriendAvatarEditor(AppState& state, DesktopUiHost& ui, std::function<bool()> onPhone = {})
+  WindowFriendAvatarEditor(AppState& state, WindowUiHost& ui, std::function<bool()> onPhone = {})
       : state_(state), ui_(ui), onPhone_(std::move(onPhone)) {}
   void editAvatar(AccountPtr account, FriendPtr contact) override;
 
  private:
   AppState& state_;
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   std::function<bool()> onPhone_;
 };
 
 // Opens the dialog for the own account; its picture tile picks a picture
 // file and crops it.
-class DesktopMyAvatarEditor {
+class MyAvatarEditor {
  public:
   // On the phone the crop is a page of its own.
-  DesktopMyAvatarEditor(AppState& state, DesktopUiHost& ui, FilePicker& picker, bool phone = false)
+  MyAvatarEditor(AppState& state, WindowUiHost& ui, FilePicker& picker, bool phone = false)
       : state_(state), ui_(ui), picker_(picker), phone_(phone) {}
   void editAvatar(AccountPtr account);
 
  private:
   AppState& state_;
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   FilePicker& picker_;
   bool phone_;
 };

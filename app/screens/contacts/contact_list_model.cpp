@@ -1,22 +1,22 @@
-#include "desktop/contacts/contact_list_model.h"
+#include "screens/contacts/contact_list_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 #include <ranges>
 
+#include "chat/avatar_map.h"
 #include "chat/message_summaries.h"
 #include "chat_format/time_labels.h"
-#include "desktop/cards/request_times.h"
-#include "desktop/chat/avatar_map.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/contacts/contact_search.h"
-#include "desktop/contacts/request_summary.h"
-#include "desktop/requests/disconnected_status.h"
-#include "desktop/requests/request_items.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/cards/request_times.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/contacts/contact_search.h"
+#include "screens/contacts/request_summary.h"
+#include "screens/requests/disconnected_status.h"
+#include "screens/requests/request_items.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -8,11 +8,11 @@
 #include <QVariantList>
 
 #include "chat/avatars.h"
-#include "ui/keyed_list_model.h"
-#include "desktop/home/home_model.h"
 #include "runtime/clock.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
+#include "ui/keyed_list_model.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

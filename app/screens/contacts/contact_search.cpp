@@ -1,4 +1,4 @@
-#include "desktop/contacts/contact_search.h"
+#include "screens/contacts/contact_search.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/contacts/contact_list_model.h"
-#include "desktop/contacts/friend_info_model.h"
+#include "screens/contacts/contact_list_model.h"
+#include "screens/contacts/friend_info_model.h"
 
 // The contact list's and the friend page's view models as types of the
 // module (see view_model_types.h); QML never makes one.

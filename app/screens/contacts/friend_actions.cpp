@@ -1,10 +1,10 @@
-#include "desktop/contacts/friend_actions.h"
+#include "screens/contacts/friend_actions.h"
 
 #include <QPointer>
 
 #include "call_screens/call_guards.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "l10n/localisation.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "chat_actions/call_launcher.h"
-#include "desktop/contacts/friend_page_seams.h"
+#include "group_info/friend_page_seams.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 

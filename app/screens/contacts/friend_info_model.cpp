@@ -1,7 +1,7 @@
-#include "desktop/contacts/friend_info_model.h"
+#include "screens/contacts/friend_info_model.h"
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 

@@ -6,9 +6,9 @@
 #include <QVariantMap>
 #include <functional>
 
-#include "desktop/contacts/friend_actions.h"
-#include "desktop/contacts/friend_page_seams.h"
-#include "desktop/home/home_model.h"
+#include "group_info/friend_page_seams.h"
+#include "screens/contacts/friend_actions.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/contacts/report_dialog_model.h"
+#include "screens/contacts/report_dialog_model.h"
 
 #include "l10n/localisation.h"
 

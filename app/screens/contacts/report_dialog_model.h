@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
 #include "reports/reporters.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -52,12 +52,12 @@ class ReportDialogModel : public DialogModel {
 // while onPhone says so.
 class WindowReportQuestions final : public ReportQuestions {
  public:
-  explicit WindowReportQuestions(DesktopUiHost& ui, std::function<bool()> onPhone = {})
+  explicit WindowReportQuestions(WindowUiHost& ui, std::function<bool()> onPhone = {})
       : ui_(ui), onPhone_(std::move(onPhone)) {}
   QCoro::Task<std::optional<bool>> ask(ReportQuestion question) override;
 
  private:
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   std::function<bool()> onPhone_;
 };
 

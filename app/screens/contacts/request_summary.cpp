@@ -1,4 +1,4 @@
-#include "desktop/contacts/request_summary.h"
+#include "screens/contacts/request_summary.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "desktop/drafts/draft_invitee_list_model.h"
+#include "screens/drafts/draft_invitee_list_model.h"
 
-#include "desktop/chat/avatar_map.h"
+#include "chat/avatar_map.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {

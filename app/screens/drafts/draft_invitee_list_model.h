@@ -4,8 +4,8 @@
 #include <QVariantMap>
 
 #include "chat/avatars.h"
+#include "screens/drafts/draft_rules.h"
 #include "ui/keyed_list_model.h"
-#include "desktop/drafts/draft_rules.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/drafts/draft_rules.h"
+#include "screens/drafts/draft_rules.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/drafts/group_draft_pane_model.h"
+#include "screens/drafts/group_draft_pane_model.h"
 
 // The group draft pane's view model as a type of the module (see
 // view_model_types.h); QML never makes one.

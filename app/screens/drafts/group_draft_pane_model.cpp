@@ -1,9 +1,9 @@
-#include "desktop/drafts/group_draft_pane_model.h"
+#include "screens/drafts/group_draft_pane_model.h"
 
-#include "desktop/chat/chat_page_hooks.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "state/conversations/failure_scopes.h"
 #include "ui/feedback.h"
 

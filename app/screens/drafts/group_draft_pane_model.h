@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-#include "desktop/drafts/draft_invitee_list_model.h"
-#include "desktop/home/home_model.h"
 #include "runtime/clock.h"
+#include "screens/drafts/draft_invitee_list_model.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 #include "ui/ui_host.h"

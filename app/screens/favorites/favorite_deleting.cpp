@@ -1,4 +1,4 @@
-#include "desktop/favorites/favorite_deleting.h"
+#include "screens/favorites/favorite_deleting.h"
 
 #include <QPointer>
 

@@ -2,9 +2,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "desktop/home/home_model.h"
-#include "ui/ui_host.h"
 #include "favorites/favorite_actions.h"
+#include "screens/home/home_model.h"
+#include "ui/ui_host.h"
 
 namespace velaro::app {
 

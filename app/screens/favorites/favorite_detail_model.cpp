@@ -1,4 +1,4 @@
-#include "desktop/favorites/favorite_detail_model.h"
+#include "screens/favorites/favorite_detail_model.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -7,18 +7,18 @@
 #include <algorithm>
 #include <exception>
 
-#include "desktop/bubble/media_text.h"
-#include "desktop/favorites/favorite_deleting.h"
+#include "chat/open_link.h"
 #include "favorites/clip_playing.h"
 #include "favorites/favorite_opening.h"
 #include "favorites/favorite_texts.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "links/link_rules.h"
-#include "chat/open_link.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
+#include "screens/bubble/media_text.h"
+#include "screens/favorites/favorite_deleting.h"
 #include "store/store_folders.h"
 #include "ui/feedback.h"
 

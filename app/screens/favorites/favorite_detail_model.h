@@ -7,11 +7,11 @@
 #include <QVariantList>
 
 #include "chat_actions/viewer_actions.h"
-#include "desktop/chat/pane_voice.h"
-#include "desktop/home/home_model.h"
 #include "media/chat_file_saving.h"
 #include "places/location_links.h"
 #include "runtime/clock.h"
+#include "screens/chat/pane_voice.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "ui/clipboard.h"
 #include "ui/ui_host.h"

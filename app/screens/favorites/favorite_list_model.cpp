@@ -1,15 +1,15 @@
-#include "desktop/favorites/favorite_list_model.h"
+#include "screens/favorites/favorite_list_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 #include <exception>
 
-#include "desktop/bubble/media_text.h"
-#include "desktop/favorites/favorite_deleting.h"
 #include "favorites/favorite_opening.h"
 #include "favorites/favorite_texts.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/bubble/media_text.h"
+#include "screens/favorites/favorite_deleting.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -8,9 +8,9 @@
 #include <QVariantList>
 #include <optional>
 
-#include "desktop/home/home_model.h"
 #include "notes/note_drafts.h"
 #include "runtime/clock.h"
+#include "screens/home/home_model.h"
 #include "services/favorites/favorite_service.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"

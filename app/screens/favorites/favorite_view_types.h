@@ -4,9 +4,9 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/favorites/favorite_detail_model.h"
-#include "desktop/favorites/favorite_list_model.h"
-#include "desktop/favorites/note_editor_model.h"
+#include "screens/favorites/favorite_detail_model.h"
+#include "screens/favorites/favorite_list_model.h"
+#include "screens/favorites/note_editor_model.h"
 
 // The favorites' view models as types of the module (see
 // view_model_types.h); QML never makes one.

@@ -1,4 +1,4 @@
-#include "desktop/favorites/note_bold_highlighter.h"
+#include "screens/favorites/note_bold_highlighter.h"
 
 #include <QTextDocument>
 #include <algorithm>

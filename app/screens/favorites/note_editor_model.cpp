@@ -1,4 +1,4 @@
-#include "desktop/favorites/note_editor_model.h"
+#include "screens/favorites/note_editor_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -7,12 +7,12 @@
 #include <exception>
 
 #include "bindings/media.h"
-#include "desktop/bubble/media_text.h"
-#include "desktop/favorites/favorite_deleting.h"
 #include "favorites/favorite_opening.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/bubble/media_text.h"
+#include "screens/favorites/favorite_deleting.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -6,11 +6,11 @@
 #include <QVariantList>
 #include <memory>
 
-#include "desktop/chat/pane_voice.h"
-#include "desktop/composer/composer_devices.h"
-#include "desktop/favorites/favorite_detail_model.h"
 #include "notes/note_editor_session.h"
 #include "runtime/clock.h"
+#include "screens/chat/pane_voice.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/favorites/favorite_detail_model.h"
 #include "ui/keyed_list_model.h"
 #include "voice/voice_recording.h"
 

@@ -1,12 +1,12 @@
 #include <QPointer>
 #include <exception>
 
-#include "desktop/composer/recording_steps.h"
-#include "desktop/favorites/note_editor_model.h"
 #include "favorites/clip_playing.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/composer/recording_steps.h"
+#include "screens/favorites/note_editor_model.h"
 #include "ui/feedback.h"
 #include "voice/voice_files.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/favorites/received_note_viewer.h"
+#include "screens/favorites/received_note_viewer.h"
 
 #include "notes/received_note_opening.h"
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "desktop/home/home_model.h"
-#include "desktop/moments/opened_feed_note.h"
 #include "notes/note_viewer.h"
+#include "screens/home/home_model.h"
+#include "screens/moments/opened_feed_note.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 

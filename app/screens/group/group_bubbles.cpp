@@ -1,4 +1,4 @@
-#include "desktop/group/group_bubbles.h"
+#include "screens/group/group_bubbles.h"
 
 #include <algorithm>
 

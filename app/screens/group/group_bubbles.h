@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/bubble/conversation_bubbles.h"
 #include "group_actions/group_chat_actions.h"
+#include "screens/bubble/conversation_bubbles.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/group/group_composer.h"
+#include "screens/group/group_composer.h"
 
 namespace velaro::app {
 namespace {

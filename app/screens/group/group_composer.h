@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "desktop/composer/composer_model.h"
 #include "group_actions/group_chat_actions.h"
+#include "screens/composer/composer_model.h"
 
 namespace velaro::app {
 

@@ -1,22 +1,22 @@
-#include "desktop/group/group_pane_model.h"
+#include "screens/group/group_pane_model.h"
 
 #include <algorithm>
 
-#include "links/link_rules.h"
+#include "chat/avatar_map.h"
 #include "chat/message_tests.h"
 #include "chat/unread_divider.h"
-#include "desktop/chat/avatar_map.h"
-#include "desktop/chat/pane_parts.h"
-#include "desktop/chat/store_banner.h"
-#include "desktop/drafts/draft_rules.h"
-#include "desktop/group/group_bubbles.h"
-#include "desktop/group/group_composer.h"
 #include "forwarding/forward_hooks.h"
 #include "group_actions/group_helpers.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
+#include "links/link_rules.h"
 #include "media/outbox_target.h"
 #include "runtime/detached.h"
+#include "screens/chat/pane_parts.h"
+#include "screens/chat/store_banner.h"
+#include "screens/drafts/draft_rules.h"
+#include "screens/group/group_bubbles.h"
+#include "screens/group/group_composer.h"
 
 namespace velaro::app {
 namespace {

@@ -1,13 +1,13 @@
-#include "desktop/group_info/group_info_model.h"
+#include "screens/group_info/group_info_model.h"
 
 #include <QJSEngine>
 
-#include "desktop/chat/avatar_map.h"
-#include "desktop/drafts/draft_rules.h"
-#include "desktop/group_info/group_invite_model.h"
+#include "chat/avatar_map.h"
 #include "group_actions/group_helpers.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/drafts/draft_rules.h"
+#include "screens/group_info/group_invite_model.h"
 
 namespace velaro::app {
 namespace {

@@ -4,9 +4,9 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/group_info/group_info_model.h"
-#include "desktop/group_info/group_invite_model.h"
-#include "desktop/group_info/member_info_model.h"
+#include "screens/group_info/group_info_model.h"
+#include "screens/group_info/group_invite_model.h"
+#include "screens/group_info/member_info_model.h"
 
 // The group and member info panels' view models as types of the module (see
 // view_model_types.h); QML never makes one.

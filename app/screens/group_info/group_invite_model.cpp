@@ -1,8 +1,8 @@
-#include "desktop/group_info/group_invite_model.h"
+#include "screens/group_info/group_invite_model.h"
 
 #include <QPointer>
 
-#include "desktop/chat/avatar_map.h"
+#include "chat/avatar_map.h"
 #include "group_actions/group_helpers.h"
 #include "group_actions/proposal_texts.h"
 #include "group_info/invite_progress.h"

@@ -1,6 +1,6 @@
-#include "desktop/group_info/member_info_model.h"
+#include "screens/group_info/member_info_model.h"
 
-#include "desktop/chat/avatar_map.h"
+#include "chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 

@@ -1,12 +1,12 @@
-#include "desktop/group_proposals/group_proposals_model.h"
+#include "screens/group_proposals/group_proposals_model.h"
 
 #include <QPointer>
 
-#include "desktop/group_proposals/proposal_cards.h"
-#include "desktop/group_proposals/vote_proposal.h"
 #include "group_actions/proposal_texts.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/group_proposals/proposal_cards.h"
+#include "screens/group_proposals/vote_proposal.h"
 
 namespace velaro::app {
 namespace {

@@ -4,8 +4,8 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/group_proposals/group_proposals_model.h"
-#include "desktop/group_proposals/proposal_toast_model.h"
+#include "screens/group_proposals/group_proposals_model.h"
+#include "screens/group_proposals/proposal_toast_model.h"
 
 // The group proposals' view models as types of the module (see
 // view_model_types.h); QML never makes one.

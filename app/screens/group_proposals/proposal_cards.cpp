@@ -1,4 +1,4 @@
-#include "desktop/group_proposals/proposal_cards.h"
+#include "screens/group_proposals/proposal_cards.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "desktop/group_proposals/proposal_toast_model.h"
+#include "screens/group_proposals/proposal_toast_model.h"
 
 #include "group_actions/proposal_texts.h"
 #include "l10n/localisation.h"

@@ -1,4 +1,4 @@
-#include "desktop/group_proposals/vote_proposal.h"
+#include "screens/group_proposals/vote_proposal.h"
 
 #include <exception>
 

@@ -1,15 +1,15 @@
-#include "desktop/home/account_switcher_model.h"
+#include "screens/home/account_switcher_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/chat/avatar_map.h"
-#include "desktop/onboarding/onboarding_failure.h"
 #include "l10n/localisation.h"
 #include "models/friends.h"
 #include "runtime/detached.h"
+#include "screens/onboarding/onboarding_failure.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QVariantList>
 
-#include "desktop/onboarding/account_fields.h"
+#include "screens/onboarding/account_fields.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 #include "ui/ui_host.h"

@@ -1,4 +1,4 @@
-#include "desktop/home/home_model.h"
+#include "screens/home/home_model.h"
 
 #include <QVariantMap>
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "desktop/home/pane_key.h"
+#include "screens/home/pane_key.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 

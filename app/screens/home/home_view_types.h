@@ -4,7 +4,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/home/home_model.h"
+#include "screens/home/home_model.h"
 
 // The home's model as a type of the module, for the pages that are handed
 // it (see view_model_types.h); QML never makes one.

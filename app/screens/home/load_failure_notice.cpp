@@ -1,4 +1,4 @@
-#include "desktop/home/load_failure_notice.h"
+#include "screens/home/load_failure_notice.h"
 
 #include "l10n/localisation.h"
 #include "ui/feedback.h"

@@ -1,4 +1,4 @@
-#include "desktop/home/pane_key.h"
+#include "screens/home/pane_key.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/confirm_dialog_model.h"
+#include "screens/kit/confirm_dialog_model.h"
 
 #include "l10n/localisation.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/dialog_model.h"
-#include "desktop/icon_glyphs.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/icon_glyphs.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

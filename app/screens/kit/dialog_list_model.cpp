@@ -1,4 +1,4 @@
-#include "desktop/dialog_list_model.h"
+#include "screens/kit/dialog_list_model.h"
 
 namespace velaro::app {
 

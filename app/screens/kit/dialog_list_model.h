@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 
 #include "l10n/language_follower.h"
 

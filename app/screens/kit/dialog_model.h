@@ -9,7 +9,7 @@ namespace velaro::app {
 
 // One open dialog or menu as QML shows it: its kind picks the component, and
 // it closes exactly once, with a result or with none (dismissed by Escape or
-// a click outside). Made and owned by DesktopUiHost.
+// a click outside). Made and owned by WindowUiHost.
 class DialogModel : public QObject {
   Q_OBJECT
   QML_ELEMENT

@@ -1,4 +1,4 @@
-#include "desktop/icon_glyphs.h"
+#include "screens/kit/icon_glyphs.h"
 
 #include <algorithm>
 #include <array>

@@ -1,18 +1,18 @@
-#include "desktop/desktop_kit.h"
+#include "screens/kit/kit.h"
 
 namespace velaro::app {
 
-QString DesktopKit::badgeText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
+QString Kit::badgeText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
 
-DesktopKit::RowLook DesktopKit::rowLook(bool selected, bool hovered) {
+Kit::RowLook Kit::rowLook(bool selected, bool hovered) {
   if (selected) return Selected;
   return hovered ? Hovered : Plain;
 }
 
-bool DesktopKit::rowHasSecondLine(bool hasSubtitle, int unread, bool hasSecondLineElement) {
+bool Kit::rowHasSecondLine(bool hasSubtitle, int unread, bool hasSecondLineElement) {
   return hasSubtitle || unread > 0 || hasSecondLineElement;
 }
 
 }  // namespace velaro::app
 
-#include "moc_desktop_kit.cpp"
+#include "moc_kit.cpp"

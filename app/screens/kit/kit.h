@@ -6,8 +6,8 @@
 
 namespace velaro::app {
 
-// The rules of the desktop kit's elements (QML singleton "DesktopKit").
-class DesktopKit : public QObject {
+// The rules of the kit's elements (QML singleton "Kit").
+class Kit : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON

@@ -1,6 +1,6 @@
-#include "desktop/menu_model.h"
+#include "screens/kit/menu_model.h"
 
-#include "desktop/icon_glyphs.h"
+#include "screens/kit/icon_glyphs.h"
 
 namespace velaro::app {
 

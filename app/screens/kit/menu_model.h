@@ -3,7 +3,7 @@
 #include <QPointF>
 #include <QVariantList>
 
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

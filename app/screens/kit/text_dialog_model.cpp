@@ -1,4 +1,4 @@
-#include "desktop/text_dialog_model.h"
+#include "screens/kit/text_dialog_model.h"
 
 #include "l10n/localisation.h"
 

@@ -5,15 +5,15 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "chat/chat_links_list_model.h"
-#include "desktop/broadcast/broadcast_member_list_model.h"
-#include "desktop/broadcast/broadcast_pane_model.h"
-#include "desktop/broadcast/multi_send_detail_list_model.h"
-#include "desktop/bubble/message_bubble_model.h"
-#include "desktop/chat/chat_list_model.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "desktop/chat/pinned_bar_model.h"
-#include "desktop/composer/drop_area_model.h"
-#include "desktop/group/group_pane_model.h"
+#include "screens/broadcast/broadcast_member_list_model.h"
+#include "screens/broadcast/broadcast_pane_model.h"
+#include "screens/broadcast/multi_send_detail_list_model.h"
+#include "screens/bubble/message_bubble_model.h"
+#include "screens/chat/chat_list_model.h"
+#include "screens/chat/chat_pane_model.h"
+#include "screens/chat/pinned_bar_model.h"
+#include "screens/composer/drop_area_model.h"
+#include "screens/group/group_pane_model.h"
 
 // The view models that C++ makes and hands to QML, as types of the module:
 // QML files declare their inputs by these names and the bubble picks its

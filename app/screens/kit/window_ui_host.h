@@ -4,13 +4,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-#include "desktop/dialog_list_model.h"
 #include "runtime/clock.h"
+#include "screens/kit/dialog_list_model.h"
 #include "ui/snack_controller.h"
 #include "ui/ui_host.h"
 
 // The meta-object code sees the menu whole.
-Q_MOC_INCLUDE("desktop/menu_model.h")
+Q_MOC_INCLUDE("screens/kit/menu_model.h")
 
 class QQmlEngine;
 class QJSEngine;
@@ -19,25 +19,25 @@ namespace velaro::app {
 
 class MenuModel;
 
-// The desktop's UiHost: the desktop dialogs, the desktop menu, the floating
+// The window's UiHost: the dialogs and sheets, the context menu, the floating
 // snack bar and the progress overlay, shown by the window's root (QML
-// singleton "DesktopUi", one per engine). UI thread only; a dialog still
+// singleton "WindowUi", one per engine). UI thread only; a dialog still
 // open when it is destroyed never answers.
-class DesktopUiHost : public QObject, public UiHost {
+class WindowUiHost : public QObject, public UiHost {
   Q_OBJECT
-  QML_NAMED_ELEMENT(DesktopUi)
+  QML_NAMED_ELEMENT(WindowUi)
   QML_SINGLETON
   Q_PROPERTY(DialogListModel* dialogs READ dialogs CONSTANT)
   Q_PROPERTY(SnackController* snack READ snack CONSTANT)
   Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressChanged)
 
  public:
-  explicit DesktopUiHost(Clock& clock, QObject* parent = nullptr);
-  static DesktopUiHost* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+  explicit WindowUiHost(Clock& clock, QObject* parent = nullptr);
+  static WindowUiHost* create(QQmlEngine* engine, QJSEngine* scriptEngine);
   // The engine's UI host: the one installed, else one on the system clock.
-  static DesktopUiHost& of(QQmlEngine& engine);
+  static WindowUiHost& of(QQmlEngine& engine);
   // Makes host the engine's UI host; before any QML uses it.
-  static void install(QQmlEngine& engine, DesktopUiHost& host);
+  static void install(QQmlEngine& engine, WindowUiHost& host);
 
   QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override;
   QCoro::Task<std::optional<QString>> textDialog(TextDialogRequest request) override;

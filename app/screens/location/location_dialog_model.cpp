@@ -1,8 +1,8 @@
-#include "desktop/location/location_dialog_model.h"
+#include "screens/location/location_dialog_model.h"
 
-#include "desktop/location/place_opener_launch.h"
 #include "l10n/localisation.h"
 #include "places/location_view.h"
+#include "screens/location/place_opener_launch.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

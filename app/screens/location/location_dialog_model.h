@@ -3,10 +3,10 @@
 #include <QList>
 #include <QStringList>
 
-#include "desktop/dialog_model.h"
-#include "ui/clipboard.h"
 #include "places/location_links.h"
 #include "places/location_view.h"
+#include "screens/kit/dialog_model.h"
+#include "ui/clipboard.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

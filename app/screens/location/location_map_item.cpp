@@ -1,4 +1,4 @@
-#include "desktop/location/location_map_item.h"
+#include "screens/location/location_map_item.h"
 
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -6,8 +6,8 @@
 #include <QQmlEngine>
 #include <cmath>
 
-#include "desktop/location/map_environment.h"
-#include "desktop/location/map_pin_item.h"
+#include "screens/location/map_environment.h"
+#include "screens/location/map_pin_item.h"
 
 namespace velaro::app {
 namespace {
@@ -309,5 +309,5 @@ void LocationMapItem::paintAttribution(QPainter& painter) {
 
 }  // namespace velaro::app
 
-#include "moc_location_map_item.cpp"
 #include "moc_location_map_controller.cpp"
+#include "moc_location_map_item.cpp"

@@ -6,9 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-#include "desktop/location/location_map_controller.h"
 #include "places/map_motion.h"
 #include "places/map_tiles.h"
+#include "screens/location/location_map_controller.h"
 
 namespace velaro::app {
 

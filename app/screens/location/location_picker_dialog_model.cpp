@@ -1,4 +1,4 @@
-#include "desktop/location/location_picker_dialog_model.h"
+#include "screens/location/location_picker_dialog_model.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>

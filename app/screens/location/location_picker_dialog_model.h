@@ -2,9 +2,9 @@
 
 #include <QVariantList>
 
-#include "desktop/dialog_model.h"
-#include "desktop/location/location_map_controller.h"
 #include "places/location_picker.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/location/location_map_controller.h"
 
 namespace velaro::app {
 

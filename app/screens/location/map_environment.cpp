@@ -1,4 +1,4 @@
-#include "desktop/location/map_environment.h"
+#include "screens/location/map_environment.h"
 
 #include <QQmlEngine>
 

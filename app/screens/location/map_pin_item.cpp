@@ -1,4 +1,4 @@
-#include "desktop/location/map_pin_item.h"
+#include "screens/location/map_pin_item.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "desktop/location/place_opener_launch.h"
+#include "screens/location/place_opener_launch.h"
 
 #include "runtime/detached.h"
 #include "ui/feedback.h"

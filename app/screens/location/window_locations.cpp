@@ -1,6 +1,6 @@
-#include "desktop/location/desktop_locations.h"
+#include "screens/location/window_locations.h"
 
-#include "desktop/location/location_dialog_model.h"
+#include "screens/location/location_dialog_model.h"
 
 namespace velaro::app {
 
@@ -13,14 +13,14 @@ QCoro::Task<std::optional<LocationInfo>> pickLocationIn(PlacePageServices servic
   co_return chosen->value<LocationInfo>();
 }
 
-QCoro::Task<void> DesktopLocations::showLocation(LocationInfo location) {
+QCoro::Task<void> WindowLocations::showLocation(LocationInfo location) {
   QList<MapOpener> openers = mapOpeners(location, services_.settings, services_.launcher);
   auto* dialog = new LocationDialogModel(std::move(location), std::move(openers), services_.clipboard, services_.ui,
                                          &services_.ui);
   co_await services_.ui.show(dialog);
 }
 
-QCoro::Task<std::optional<LocationInfo>> DesktopLocations::pickLocation() {
+QCoro::Task<std::optional<LocationInfo>> WindowLocations::pickLocation() {
   return pickLocationIn(services_, LocationPickerDialogModel::Form::dialog);
 }
 

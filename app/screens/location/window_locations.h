@@ -1,14 +1,14 @@
 #pragma once
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/location/location_chooser.h"
-#include "desktop/location/location_picker_dialog_model.h"
-#include "desktop/location/location_viewer.h"
-#include "ui/clipboard.h"
 #include "places/location_links.h"
 #include "places/location_settings.h"
 #include "places/location_source.h"
+#include "places/location_viewer.h"
 #include "places/places.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/location/location_chooser.h"
+#include "screens/location/location_picker_dialog_model.h"
+#include "ui/clipboard.h"
 
 namespace velaro::app {
 
@@ -22,7 +22,7 @@ struct PlaceSources {
 // What the window's place dialogs and pages work with. The settings,
 // launcher, clipboard, sources and clock outlive them; UI thread only.
 struct PlacePageServices {
-  DesktopUiHost& ui;
+  WindowUiHost& ui;
   const LocationSettings& settings;
   UrlLauncher& launcher;
   Clipboard& clipboard;
@@ -36,9 +36,9 @@ QCoro::Task<std::optional<LocationInfo>> pickLocationIn(PlacePageServices servic
                                                         LocationPickerDialogModel::Form form);
 
 // The window's place dialog and place picker, in the dialog layer.
-class DesktopLocations final : public LocationViewer, public LocationChooser {
+class WindowLocations final : public LocationViewer, public LocationChooser {
  public:
-  explicit DesktopLocations(PlacePageServices services) : services_(services) {}
+  explicit WindowLocations(PlacePageServices services) : services_(services) {}
 
   QCoro::Task<void> showLocation(LocationInfo location) override;
   QCoro::Task<std::optional<LocationInfo>> pickLocation() override;

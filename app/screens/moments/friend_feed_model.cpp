@@ -1,13 +1,13 @@
-#include "desktop/moments/friend_feed_model.h"
+#include "screens/moments/friend_feed_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
 #include "chat_format/time_labels.h"
-#include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/moments/moment_rows.h"
 #include "services/moments/feed_service.h"
 #include "services/moments/friend_feed_view.h"
 #include "ui/feedback.h"

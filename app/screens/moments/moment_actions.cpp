@@ -1,9 +1,9 @@
-#include "desktop/moments/moment_actions.h"
+#include "screens/moments/moment_actions.h"
 
-#include "desktop/chat/chat_page_hooks.h"
 #include "forwarding/forward_hooks.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
 #include "ui/feedback.h"

@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "chat_actions/viewer_actions.h"
-#include "desktop/home/home_model.h"
 #include "reports/reporters.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/moments/moment_audience_model.h"
+#include "screens/moments/moment_audience_model.h"
 
 #include <QVariantMap>
 
@@ -35,7 +35,7 @@ void MomentAudienceModel::choose(const QString& key) {
   if (key == kAudiencePick) finish(false);
 }
 
-QCoro::Task<std::optional<bool>> chooseMomentAudience(DesktopUiHost& ui, bool sheet) {
+QCoro::Task<std::optional<bool>> chooseMomentAudience(WindowUiHost& ui, bool sheet) {
   const std::optional<QVariant> result = co_await ui.show(new MomentAudienceModel(sheet, &ui));
   if (!result) co_return std::nullopt;
   co_return result->toBool();

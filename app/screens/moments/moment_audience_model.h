@@ -5,8 +5,8 @@
 #include <QVariantList>
 #include <optional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -38,6 +38,6 @@ class MomentAudienceModel : public DialogModel {
 };
 
 // True: all friends; false: pick them; none: dismissed.
-QCoro::Task<std::optional<bool>> chooseMomentAudience(DesktopUiHost& ui, bool sheet = false);
+QCoro::Task<std::optional<bool>> chooseMomentAudience(WindowUiHost& ui, bool sheet = false);
 
 }  // namespace velaro::app

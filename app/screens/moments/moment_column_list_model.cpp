@@ -1,6 +1,6 @@
-#include "desktop/moments/moment_column_list_model.h"
+#include "screens/moments/moment_column_list_model.h"
 
-#include "desktop/moments/moment_rows.h"
+#include "screens/moments/moment_rows.h"
 #include "services/moments/moment_service.h"
 
 namespace velaro::app {

@@ -1,19 +1,19 @@
-#include "desktop/moments/moment_composer_model.h"
+#include "screens/moments/moment_composer_model.h"
 
 #include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 
-#include "desktop/moments/moment_actions.h"
-#include "desktop/moments/moment_audience_model.h"
-#include "desktop/pickers/desktop_pickers.h"
-#include "desktop/pickers/option_sheet_model.h"
-#include "desktop/pickers/picker_flows.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/moments/moment_actions.h"
+#include "screens/moments/moment_audience_model.h"
+#include "screens/pickers/option_sheet_model.h"
+#include "screens/pickers/picker_flows.h"
+#include "screens/pickers/window_pickers.h"
 #include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
 #include "ui/feedback.h"
@@ -80,7 +80,7 @@ void MomentComposerModel::publish() {
 
 QCoro::Task<std::optional<QList<media::PickedMedia>>> MomentComposerModel::picking() {
   QPointer<MomentComposerModel> alive(this);
-  DesktopUiHost& ui = services_.ui;
+  WindowUiHost& ui = services_.ui;
   bool camera = false;
   if (services_.camera) {
     QCoro::Task<std::optional<QString>> asking = chooseOption(ui, sourceOptions(), form_ == Form::mobilePage);
@@ -140,14 +140,14 @@ QCoro::Task<std::optional<QList<FriendPtr>>> MomentComposerModel::pickViewers(QL
                         .empty = t(QStringLiteral("还没有好友")),
                         .min = 1,
                         .max = static_cast<int>(MomentService::kMaxViewers)};
-  const std::optional<QStringList> chosen = co_await showDesktopPicker(services_.ui, std::move(request));
+  const std::optional<QStringList> chosen = co_await showPicker(services_.ui, std::move(request));
   if (!chosen) co_return std::nullopt;
   co_return pickedFriends(friends, *chosen);
 }
 
 QCoro::Task<void> MomentComposerModel::publishing() {
   QPointer<MomentComposerModel> alive(this);
-  DesktopUiHost& ui = services_.ui;
+  WindowUiHost& ui = services_.ui;
   const std::optional<bool> everyone = co_await chooseMomentAudience(ui, form_ == Form::mobilePage);
   if (!everyone || !alive) co_return;
   QList<FriendPtr> viewers;

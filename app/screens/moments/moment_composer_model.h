@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QVariantList>
 
-#include "desktop/moments/moment_page_services.h"
-#include "desktop/pickers/contact_picking.h"
 #include "media/outbox_entry.h"
+#include "screens/moments/moment_page_services.h"
+#include "screens/pickers/contact_picking.h"
 
 namespace velaro::app {
 

@@ -1,15 +1,15 @@
-#include "desktop/moments/moment_detail_model.h"
+#include "screens/moments/moment_detail_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
 #include "chat/open_link.h"
 #include "chat_format/time_labels.h"
-#include "desktop/moments/moment_actions.h"
-#include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/moments/moment_actions.h"
+#include "screens/moments/moment_rows.h"
 #include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
 #include "ui/feedback.h"

@@ -7,8 +7,8 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "desktop/contacts/friend_page_seams.h"
-#include "desktop/moments/moment_page_services.h"
+#include "group_info/friend_page_seams.h"
+#include "screens/moments/moment_page_services.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {

@@ -1,11 +1,11 @@
-#include "desktop/moments/moment_notices_model.h"
+#include "screens/moments/moment_notices_model.h"
 
 #include <QVariantMap>
 
 #include "chat_format/time_labels.h"
-#include "desktop/moments/moment_actions.h"
-#include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
+#include "screens/moments/moment_actions.h"
+#include "screens/moments/moment_rows.h"
 #include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QVariantList>
 
-#include "desktop/moments/moment_page_services.h"
+#include "screens/moments/moment_page_services.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {

@@ -2,12 +2,12 @@
 
 #include "camera/camera.h"
 #include "chat_actions/viewer_actions.h"
-#include "desktop/composer/composer_devices.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/home/home_model.h"
-#include "desktop/moments/opened_feed_note.h"
 #include "places/location_links.h"
 #include "runtime/clock.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/moments/opened_feed_note.h"
 #include "state/app_state.h"
 
 namespace velaro::app {
@@ -15,7 +15,7 @@ namespace velaro::app {
 // What the moments column and its pane pages work with; all outlive them.
 struct MomentPageServices {
   AppState& state;
-  DesktopUiHost& ui;
+  WindowUiHost& ui;
   Clock& clock;
   HomeModel& home;
   FilePicker& picker;

@@ -1,12 +1,12 @@
-#include "desktop/moments/moment_rows.h"
+#include "screens/moments/moment_rows.h"
 
 #include <algorithm>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
 #include "chat_format/time_labels.h"
-#include "desktop/bubble/media_text.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
+#include "screens/bubble/media_text.h"
 #include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
 

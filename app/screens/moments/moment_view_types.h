@@ -4,12 +4,12 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/moments/friend_feed_model.h"
-#include "desktop/moments/moment_column_list_model.h"
-#include "desktop/moments/moment_detail_model.h"
-#include "desktop/moments/moment_composer_model.h"
-#include "desktop/moments/moment_notices_model.h"
-#include "desktop/moments/moments_pane_model.h"
+#include "screens/moments/friend_feed_model.h"
+#include "screens/moments/moment_column_list_model.h"
+#include "screens/moments/moment_composer_model.h"
+#include "screens/moments/moment_detail_model.h"
+#include "screens/moments/moment_notices_model.h"
+#include "screens/moments/moments_pane_model.h"
 
 // The moment view models as types of the module, for the pages that declare
 // their inputs by them (see view_model_types.h); QML never makes one.

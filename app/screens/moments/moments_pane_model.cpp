@@ -1,11 +1,11 @@
-#include "desktop/moments/moments_pane_model.h"
+#include "screens/moments/moments_pane_model.h"
 
 #include <QVariantMap>
 
-#include "desktop/moments/moment_actions.h"
-#include "desktop/moments/moment_rows.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/moments/moment_actions.h"
+#include "screens/moments/moment_rows.h"
 #include "services/moments/moment_presentation.h"
 #include "services/moments/moment_service.h"
 

@@ -6,9 +6,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "desktop/contacts/friend_page_seams.h"
-#include "desktop/moments/moment_column_list_model.h"
-#include "desktop/moments/moment_page_services.h"
+#include "group_info/friend_page_seams.h"
+#include "screens/moments/moment_column_list_model.h"
+#include "screens/moments/moment_page_services.h"
 #include "state/state_subscription.h"
 
 // The desktop moments column of one sub-account: its timeline newest first,

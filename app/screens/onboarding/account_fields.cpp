@@ -1,4 +1,4 @@
-#include "desktop/onboarding/account_fields.h"
+#include "screens/onboarding/account_fields.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>

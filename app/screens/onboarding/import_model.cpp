@@ -1,11 +1,11 @@
-#include "desktop/onboarding/import_model.h"
+#include "screens/onboarding/import_model.h"
 
 #include <QPointer>
 #include <algorithm>
 
-#include "desktop/onboarding/mnemonic_words.h"
-#include "desktop/onboarding/onboarding_failure.h"
 #include "runtime/detached.h"
+#include "screens/onboarding/mnemonic_words.h"
+#include "screens/onboarding/onboarding_failure.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -1,13 +1,13 @@
-#include "desktop/onboarding/mnemonic_actions.h"
+#include "screens/onboarding/mnemonic_actions.h"
 
 #include <QPointer>
 #include <QSaveFile>
 
-#include "desktop/onboarding/mnemonic_image.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
+#include "screens/onboarding/mnemonic_image.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -1,4 +1,4 @@
-#include "desktop/onboarding/mnemonic_image.h"
+#include "screens/onboarding/mnemonic_image.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "desktop/onboarding/mnemonic_words.h"
+#include "screens/onboarding/mnemonic_words.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "desktop/onboarding/onboarding_failure.h"
+#include "screens/onboarding/onboarding_failure.h"
 
 #include "bindings/core_exceptions.h"
 #include "network/error_text.h"

@@ -4,11 +4,11 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/onboarding/account_fields.h"
-#include "desktop/onboarding/import_model.h"
-#include "desktop/onboarding/mnemonic_actions.h"
-#include "desktop/onboarding/quick_create_model.h"
-#include "desktop/onboarding/record_mnemonic_model.h"
+#include "screens/onboarding/account_fields.h"
+#include "screens/onboarding/import_model.h"
+#include "screens/onboarding/mnemonic_actions.h"
+#include "screens/onboarding/quick_create_model.h"
+#include "screens/onboarding/record_mnemonic_model.h"
 
 // The onboarding steps' view models and their parts as types of the module
 // (see view_model_types.h); QML never makes one.

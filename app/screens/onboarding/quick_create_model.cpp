@@ -1,11 +1,11 @@
-#include "desktop/onboarding/quick_create_model.h"
+#include "screens/onboarding/quick_create_model.h"
 
 #include <QPointer>
 
 #include "bindings/account.h"
-#include "desktop/onboarding/onboarding_failure.h"
 #include "models/friends.h"
 #include "runtime/detached.h"
+#include "screens/onboarding/onboarding_failure.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

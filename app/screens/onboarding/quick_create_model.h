@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "desktop/onboarding/account_fields.h"
+#include "screens/onboarding/account_fields.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 

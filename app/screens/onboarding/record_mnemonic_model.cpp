@@ -1,10 +1,10 @@
-#include "desktop/onboarding/record_mnemonic_model.h"
+#include "screens/onboarding/record_mnemonic_model.h"
 
 #include <QPointer>
 
 #include "bindings/account.h"
-#include "desktop/onboarding/onboarding_failure.h"
 #include "runtime/detached.h"
+#include "screens/onboarding/onboarding_failure.h"
 
 namespace velaro::app {
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "desktop/onboarding/mnemonic_actions.h"
+#include "screens/onboarding/mnemonic_actions.h"
 #include "state/app_state.h"
 
 namespace velaro::app {

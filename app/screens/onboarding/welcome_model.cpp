@@ -1,4 +1,4 @@
-#include "desktop/onboarding/welcome_model.h"
+#include "screens/onboarding/welcome_model.h"
 
 #include <QPointer>
 

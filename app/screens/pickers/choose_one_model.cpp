@@ -1,4 +1,4 @@
-#include "desktop/pickers/choose_one_model.h"
+#include "screens/pickers/choose_one_model.h"
 
 namespace velaro::app {
 

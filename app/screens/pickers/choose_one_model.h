@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/dialog_model.h"
-#include "desktop/pickers/pick_item.h"
-#include "desktop/pickers/pick_row_list_model.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/pickers/pick_item.h"
+#include "screens/pickers/pick_row_list_model.h"
 
 namespace velaro::app {
 
@@ -12,7 +12,7 @@ namespace velaro::app {
 class ChooseOneModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("opened through showDesktopChooseOne")
+  QML_UNCREATABLE("opened through showChooseOne")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
   Q_PROPERTY(PickRowListModel* rows READ rowsObject CONSTANT)

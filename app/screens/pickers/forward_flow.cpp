@@ -1,8 +1,8 @@
-#include "desktop/pickers/desktop_pickers.h"
-#include "desktop/pickers/picker_flows.h"
 #include "forwarding/forward_targets.h"
 #include "forwarding/forward_to.h"
 #include "l10n/localisation.h"
+#include "screens/pickers/picker_flows.h"
+#include "screens/pickers/window_pickers.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
@@ -27,7 +27,7 @@ QCoro::Task<void> desktopForwardAll(PickerFlowServices services, QPointer<QObjec
                         .empty = t(QStringLiteral("没有可以转发的会话")),
                         .min = 1,
                         .max = PickerRequest::kNoLimit};
-  const std::optional<QStringList> picked = co_await showDesktopPicker(services.ui, std::move(request));
+  const std::optional<QStringList> picked = co_await showPicker(services.ui, std::move(request));
   if (!picked || !context) co_return;
   const QList<ForwardTarget> chosen =
       pickedFrom(targets, *picked, [](const ForwardTarget& target) { return target.key(); });

@@ -1,8 +1,8 @@
-#include "desktop/pickers/home_picker_flows.h"
+#include "screens/pickers/home_picker_flows.h"
 
-#include "desktop/chat/new_chat_flows.h"
 #include "forwarding/forward_hooks.h"
 #include "runtime/detached.h"
+#include "screens/chat/new_chat_flows.h"
 
 namespace velaro::app {
 namespace {
@@ -13,7 +13,7 @@ const HomePickerFlows* installedFlows = nullptr;
 
 }  // namespace
 
-HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls,
+HomePickerFlows::HomePickerFlows(HomeModel& home, AppState& state, WindowUiHost& ui, CallLauncher& calls,
                                  GroupCallLauncher& groupCalls, ContactPicker pickContacts)
     : QObject(&home) {
   installedFlows = this;

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "desktop/pickers/picker_flows.h"
+#include "screens/pickers/picker_flows.h"
 
 namespace velaro::app {
 
@@ -12,7 +12,7 @@ namespace velaro::app {
 class HomePickerFlows : public QObject {
  public:
   // pickContacts: the page a new group's invitees are picked on; none: the desktop picker.
-  HomePickerFlows(HomeModel& home, AppState& state, DesktopUiHost& ui, CallLauncher& calls,
+  HomePickerFlows(HomeModel& home, AppState& state, WindowUiHost& ui, CallLauncher& calls,
                   GroupCallLauncher& groupCalls, ContactPicker pickContacts = {});
   ~HomePickerFlows() override;
 };

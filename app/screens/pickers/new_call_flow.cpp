@@ -1,7 +1,7 @@
-#include "desktop/desktop_ui_host.h"
-#include "desktop/pickers/desktop_pickers.h"
-#include "desktop/pickers/picker_flows.h"
 #include "l10n/localisation.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/picker_flows.h"
+#include "screens/pickers/window_pickers.h"
 
 namespace velaro::app {
 
@@ -19,7 +19,7 @@ QCoro::Task<void> desktopNewCall(PickerFlowServices services, QPointer<QObject> 
                         .empty = t(QStringLiteral("还没有联系人，点右上角加好友")),
                         .min = 1,
                         .max = most - 1};
-  const std::optional<QStringList> picked = co_await showDesktopPicker(services.ui, std::move(request));
+  const std::optional<QStringList> picked = co_await showPicker(services.ui, std::move(request));
   if (!picked || !context) co_return;
   auto starting = startNewCall(state, services.ui, {.direct = services.calls, .group = services.groupCalls}, account,
                                pickedFriends(candidates, *picked), video);

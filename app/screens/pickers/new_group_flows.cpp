@@ -1,8 +1,8 @@
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/pickers/desktop_pickers.h"
-#include "desktop/pickers/picker_flows.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/pickers/picker_flows.h"
+#include "screens/pickers/window_pickers.h"
 #include "state/conversations/failure_scopes.h"
 #include "ui/feedback.h"
 
@@ -42,7 +42,7 @@ QCoro::Task<void> desktopNewBroadcast(PickerFlowServices services, QPointer<QObj
                         .empty = noContactsText(),
                         .min = 1,
                         .max = kNoticeRecipients};
-  const std::optional<QStringList> picked = co_await showDesktopPicker(services.ui, std::move(request));
+  const std::optional<QStringList> picked = co_await showPicker(services.ui, std::move(request));
   if (!picked || !context) co_return;
   const models::Broadcast broadcast = services.state.newBroadcast(pickedFriends(candidates, *picked));
   chatPageHooks().showBroadcastPage(account, broadcast, false);
@@ -83,7 +83,7 @@ QCoro::Task<void> desktopNewGroup(PickerFlowServices services, QPointer<QObject>
                         .tooFew = t(QStringLiteral("要邀请 {p0}–{p1} 位好友"),
                                     {{QStringLiteral("p0"), QString::number(kGroupLeastInvitees)},
                                      {QStringLiteral("p1"), QString::number(kGroupInvitees)}})};
-  const std::optional<QStringList> picked = co_await showDesktopPicker(services.ui, std::move(request));
+  const std::optional<QStringList> picked = co_await showPicker(services.ui, std::move(request));
   if (!picked || !context) co_return;
   QCoro::Task<void> starting = startDraft(services, context, account, pickedFriends(candidates, *picked), single);
   co_await std::move(starting);

@@ -1,4 +1,4 @@
-#include "desktop/pickers/option_sheet_model.h"
+#include "screens/pickers/option_sheet_model.h"
 
 #include <QVariantMap>
 
@@ -26,7 +26,7 @@ void OptionSheetModel::choose(const QString& key) {
   }
 }
 
-QCoro::Task<std::optional<QString>> chooseOption(DesktopUiHost& ui, QList<SheetOption> options, bool sheet) {
+QCoro::Task<std::optional<QString>> chooseOption(WindowUiHost& ui, QList<SheetOption> options, bool sheet) {
   auto* model = new OptionSheetModel(std::move(options), &ui);
   if (sheet) model->showAsSheet();
   const std::optional<QVariant> chosen = co_await ui.show(model);

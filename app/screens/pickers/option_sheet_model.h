@@ -7,8 +7,8 @@
 #include <QVariantList>
 #include <optional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -41,6 +41,6 @@ class OptionSheetModel : public DialogModel {
 };
 
 // The chosen key; none when dismissed.
-QCoro::Task<std::optional<QString>> chooseOption(DesktopUiHost& ui, QList<SheetOption> options, bool sheet);
+QCoro::Task<std::optional<QString>> chooseOption(WindowUiHost& ui, QList<SheetOption> options, bool sheet);
 
 }  // namespace velaro::app

@@ -1,4 +1,4 @@
-#include "desktop/pickers/pick_item.h"
+#include "screens/pickers/pick_item.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "desktop/pickers/pick_row_list_model.h"
+#include "screens/pickers/pick_row_list_model.h"
 
-#include "desktop/chat/avatar_map.h"
+#include "chat/avatar_map.h"
 
 namespace velaro::app {
 

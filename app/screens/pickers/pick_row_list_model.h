@@ -1,7 +1,7 @@
 #pragma once
 
+#include "screens/pickers/pick_item.h"
 #include "ui/keyed_list_model.h"
-#include "desktop/pickers/pick_item.h"
 
 namespace velaro::app {
 

@@ -8,12 +8,12 @@
 #include <QStringList>
 
 #include "call_screens/new_call.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/home/home_model.h"
-#include "desktop/pickers/contact_picking.h"
 #include "models/groups.h"
 #include "models/message.h"
-#include "desktop/pickers/pick_item.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/contact_picking.h"
+#include "screens/pickers/pick_item.h"
 #include "state/app_state.h"
 
 // The desktop flows that start by picking people or chats: a new call, a
@@ -24,7 +24,7 @@ namespace velaro::app {
 
 struct PickerFlowServices {
   AppState& state;
-  DesktopUiHost& ui;
+  WindowUiHost& ui;
   CallLauncher& calls;
   GroupCallLauncher& groupCalls;
   QPointer<HomeModel> home;  // where a new group draft opens; none: it does not open

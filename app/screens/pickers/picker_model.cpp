@@ -1,4 +1,4 @@
-#include "desktop/pickers/picker_model.h"
+#include "screens/pickers/picker_model.h"
 
 #include "l10n/localisation.h"
 

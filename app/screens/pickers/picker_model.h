@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-#include "desktop/dialog_model.h"
-#include "desktop/pickers/pick_item.h"
-#include "desktop/pickers/pick_row_list_model.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/pickers/pick_item.h"
+#include "screens/pickers/pick_row_list_model.h"
 
 namespace velaro::app {
 
@@ -27,7 +27,7 @@ struct PickerRequest {
 class PickerModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("opened through showDesktopPicker")
+  QML_UNCREATABLE("opened through showPicker")
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)

@@ -1,16 +1,16 @@
-#include "desktop/pickers/desktop_pickers.h"
+#include "screens/pickers/window_pickers.h"
 
-#include "desktop/pickers/choose_one_model.h"
+#include "screens/pickers/choose_one_model.h"
 
 namespace velaro::app {
 
-QCoro::Task<std::optional<QStringList>> showDesktopPicker(DesktopUiHost& ui, PickerRequest request) {
+QCoro::Task<std::optional<QStringList>> showPicker(WindowUiHost& ui, PickerRequest request) {
   const std::optional<QVariant> result = co_await ui.show(new PickerModel(std::move(request), &ui));
   if (!result) co_return std::nullopt;
   co_return result->toStringList();
 }
 
-QCoro::Task<std::optional<QString>> showDesktopChooseOne(DesktopUiHost& ui, QList<PickItem> items, QString title) {
+QCoro::Task<std::optional<QString>> showChooseOne(WindowUiHost& ui, QList<PickItem> items, QString title) {
   const std::optional<QVariant> result =
       co_await ui.show(new ChooseOneModel(std::move(items), std::move(title), &ui));
   if (!result) co_return std::nullopt;

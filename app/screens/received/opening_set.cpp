@@ -1,4 +1,4 @@
-#include "desktop/received/opening_set.h"
+#include "screens/received/opening_set.h"
 
 #include <exception>
 

@@ -1,16 +1,16 @@
-#include "desktop/received/received_list_model.h"
+#include "screens/received/received_list_model.h"
 
 #include <QPointer>
 #include <QVariantMap>
 
 #include "chat/open_link.h"
 #include "chat_format/time_labels.h"
-#include "desktop/pickers/option_sheet_model.h"
 #include "forwarding/forward_hooks.h"
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"
 #include "links/link_rules.h"
 #include "runtime/detached.h"
+#include "screens/pickers/option_sheet_model.h"
 #include "services/favorites/note_pack.h"
 
 namespace velaro::app {

@@ -8,13 +8,13 @@
 #include <QVariantList>
 #include <optional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/home/home_model.h"
-#include "desktop/received/opening_set.h"
 #include "links/link_meta_cache.h"
 #include "notes/note_viewer.h"
 #include "places/location_links.h"
 #include "runtime/clock.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/received/opening_set.h"
 #include "shares/received_shares.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
@@ -38,7 +38,7 @@ struct ReceivedRow {
 
 struct ReceivedListServices {
   AppState& state;
-  DesktopUiHost& ui;
+  WindowUiHost& ui;
   Clock& clock;
   HomeModel& home;
   UrlLauncher& browser;

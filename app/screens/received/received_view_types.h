@@ -4,7 +4,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/received/received_list_model.h"
+#include "screens/received/received_list_model.h"
 
 // The received links' and notes' view model as a type of the module (see
 // view_model_types.h); QML never makes one.

@@ -1,8 +1,8 @@
-#include "desktop/requests/disconnected_list_model.h"
+#include "screens/requests/disconnected_list_model.h"
 
-#include "desktop/chat/avatar_map.h"
-#include "desktop/requests/disconnected_status.h"
+#include "chat/avatar_map.h"
 #include "l10n/localisation.h"
+#include "screens/requests/disconnected_status.h"
 
 namespace velaro::app {
 

@@ -1,4 +1,4 @@
-#include "desktop/requests/disconnected_page_model.h"
+#include "screens/requests/disconnected_page_model.h"
 
 #include "l10n/language_follower.h"
 #include "l10n/localisation.h"

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/requests/disconnected_list_model.h"
-#include "desktop/requests/request_page_services.h"
+#include "screens/requests/disconnected_list_model.h"
+#include "screens/requests/request_page_services.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {
@@ -47,7 +47,7 @@ class DisconnectedPageModel : public QObject {
 
   AppState& state_;
   Clock& clock_;
-  DesktopCardDialogs& dialogs_;
+  WindowCardDialogs& dialogs_;
   AccountPtr account_;
   DisconnectedListModel rows_;
   // Last: it calls back into the members above.

@@ -1,4 +1,4 @@
-#include "desktop/requests/disconnected_status.h"
+#include "screens/requests/disconnected_status.h"
 
 #include "l10n/localisation.h"
 

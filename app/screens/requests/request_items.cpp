@@ -1,4 +1,4 @@
-#include "desktop/requests/request_items.h"
+#include "screens/requests/request_items.h"
 
 #include <algorithm>
 

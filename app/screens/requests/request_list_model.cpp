@@ -1,7 +1,7 @@
-#include "desktop/requests/request_list_model.h"
+#include "screens/requests/request_list_model.h"
 
-#include "desktop/cards/request_times.h"
 #include "l10n/localisation.h"
+#include "screens/cards/request_times.h"
 
 namespace velaro::app {
 namespace {

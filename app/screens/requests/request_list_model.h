@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include "screens/requests/request_items.h"
 #include "ui/keyed_list_model.h"
-#include "desktop/requests/request_items.h"
 
 namespace velaro::app {
 

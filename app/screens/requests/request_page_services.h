@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/cards/desktop_card_dialogs.h"
-#include "desktop/contacts/friend_page_seams.h"
+#include "group_info/friend_page_seams.h"
 #include "runtime/clock.h"
+#include "screens/cards/window_card_dialogs.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"
 
@@ -13,7 +13,7 @@ struct RequestPageServices {
   AppState& state;
   UiHost& ui;
   Clock& clock;
-  DesktopCardDialogs& dialogs;
+  WindowCardDialogs& dialogs;
   UserReporter& reports;
 };
 

@@ -1,4 +1,4 @@
-#include "desktop/requests/requests_page_model.h"
+#include "screens/requests/requests_page_model.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -6,8 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-#include "desktop/requests/request_list_model.h"
-#include "desktop/requests/request_page_services.h"
+#include "screens/requests/request_list_model.h"
+#include "screens/requests/request_page_services.h"
 #include "state/state_subscription.h"
 
 namespace velaro::app {
@@ -69,7 +69,7 @@ class RequestsPageModel : public QObject {
   AppState& state_;
   UiHost& ui_;
   Clock& clock_;
-  DesktopCardDialogs& dialogs_;
+  WindowCardDialogs& dialogs_;
   UserReporter& reports_;
   AccountPtr account_;
   bool phone_;

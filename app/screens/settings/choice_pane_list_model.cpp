@@ -1,4 +1,4 @@
-#include "desktop/settings/choice_pane_list_model.h"
+#include "screens/settings/choice_pane_list_model.h"
 
 #include "l10n/localisation.h"
 

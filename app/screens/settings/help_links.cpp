@@ -1,4 +1,4 @@
-#include "desktop/settings/help_links.h"
+#include "screens/settings/help_links.h"
 
 #include <QUrl>
 #include <array>

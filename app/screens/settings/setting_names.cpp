@@ -1,4 +1,4 @@
-#include "desktop/settings/setting_names.h"
+#include "screens/settings/setting_names.h"
 
 #include "l10n/localisation.h"
 

@@ -1,14 +1,14 @@
-#include "desktop/settings/settings_list_model.h"
+#include "screens/settings/settings_list_model.h"
 
 #include <QPointer>
 #include <algorithm>
 
-#include "desktop/bubble/media_text.h"
-#include "desktop/settings/setting_names.h"
 #include "l10n/localisation.h"
 #include "preferences/app_version.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
+#include "screens/bubble/media_text.h"
+#include "screens/settings/setting_names.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -6,14 +6,14 @@
 #include <functional>
 #include <optional>
 
-#include "ui/keyed_list_model.h"
-#include "desktop/home/home_model.h"
-#include "ui/clipboard.h"
-#include "desktop/settings/help_links.h"
-#include "desktop/settings/settings_preferences.h"
-#include "desktop/settings/settings_rows.h"
+#include "screens/home/home_model.h"
+#include "screens/settings/help_links.h"
+#include "screens/settings/settings_preferences.h"
+#include "screens/settings/settings_rows.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
+#include "ui/clipboard.h"
+#include "ui/keyed_list_model.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

@@ -1,8 +1,8 @@
-#include "desktop/settings/settings_pages.h"
+#include "screens/settings/settings_pages.h"
 
-#include "desktop/settings/setting_names.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/settings/setting_names.h"
 
 namespace velaro::app {
 namespace {

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include "desktop/settings/choice_pane_list_model.h"
-#include "desktop/settings/settings_preferences.h"
-#include "desktop/settings/switch_pane_list_model.h"
+#include "screens/settings/choice_pane_list_model.h"
+#include "screens/settings/settings_preferences.h"
+#include "screens/settings/switch_pane_list_model.h"
 #include "state/app_state.h"
 
 namespace velaro::app {

@@ -1,4 +1,4 @@
-#include "desktop/settings/settings_preferences.h"
+#include "screens/settings/settings_preferences.h"
 
 #include "l10n/localisation.h"
 

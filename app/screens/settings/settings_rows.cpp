@@ -1,10 +1,10 @@
-#include "desktop/settings/settings_rows.h"
+#include "screens/settings/settings_rows.h"
 
-#include "desktop/bubble/media_text.h"
-#include "desktop/chat/avatar_map.h"
-#include "desktop/settings/setting_names.h"
-#include "models/account_name.h"
+#include "chat/avatar_map.h"
 #include "l10n/localisation.h"
+#include "models/account_name.h"
+#include "screens/bubble/media_text.h"
+#include "screens/settings/setting_names.h"
 
 namespace velaro::app {
 namespace {

@@ -5,9 +5,9 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "desktop/home/pane_key.h"
 #include "models/accounts.h"
 #include "preferences/display_preferences.h"
+#include "screens/home/pane_key.h"
 
 namespace velaro::app {
 

@@ -4,9 +4,9 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/settings/choice_pane_list_model.h"
-#include "desktop/settings/settings_list_model.h"
-#include "desktop/settings/switch_pane_list_model.h"
+#include "screens/settings/choice_pane_list_model.h"
+#include "screens/settings/settings_list_model.h"
+#include "screens/settings/switch_pane_list_model.h"
 
 // The settings list and pages' view models as types of the module (see
 // view_model_types.h); QML never makes one.

@@ -1,4 +1,4 @@
-#include "desktop/settings/switch_pane_list_model.h"
+#include "screens/settings/switch_pane_list_model.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "desktop/settings/text_size_dialog_model.h"
+#include "screens/settings/text_size_dialog_model.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/bubble/bubble_look.h"
-#include "desktop/settings/setting_names.h"
 #include "l10n/localisation.h"
+#include "screens/bubble/bubble_look.h"
+#include "screens/settings/setting_names.h"
 
 namespace velaro::app {
 
@@ -57,7 +57,7 @@ void TextSizeDialogModel::done() {
   finish(QVariant::fromValue(static_cast<int>(value_)));
 }
 
-QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences& display, bool asSheet) {
+QCoro::Task<void> showTextSizeDialog(WindowUiHost& dialogs, DisplayPreferences& display, bool asSheet) {
   auto* dialog = new TextSizeDialogModel(display);
   if (asSheet) dialog->showAsSheet();
   co_await dialogs.show(dialog);

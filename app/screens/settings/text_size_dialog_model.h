@@ -5,9 +5,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
 #include "preferences/display_preferences.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -70,6 +70,6 @@ class TextSizeDialogModel : public DialogModel {
 
 // Shows the dialog over the current text size; completes when it closes.
 // On the phone as a sheet from the bottom.
-QCoro::Task<void> showTextSizeDialog(DesktopUiHost& dialogs, DisplayPreferences& display, bool asSheet = false);
+QCoro::Task<void> showTextSizeDialog(WindowUiHost& dialogs, DisplayPreferences& display, bool asSheet = false);
 
 }  // namespace velaro::app

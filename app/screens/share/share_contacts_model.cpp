@@ -1,11 +1,11 @@
-#include "mobile/share/share_contacts_model.h"
+#include "screens/share/share_contacts_model.h"
 
 #include <QTextBoundaryFinder>
 #include <QVariantMap>
 #include <algorithm>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {

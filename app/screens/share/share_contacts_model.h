@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
 #include "state/app_state.h"
 
 namespace velaro::app {

@@ -1,4 +1,4 @@
-#include "desktop/viewer/viewer_strip_list_model.h"
+#include "screens/viewer/viewer_strip_list_model.h"
 
 #include <QImage>
 

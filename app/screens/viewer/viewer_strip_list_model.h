@@ -4,7 +4,7 @@
 #include <QList>
 
 #include "chat_actions/viewer_actions.h"
-#include "desktop/bubble/picture_cache.h"
+#include "screens/bubble/picture_cache.h"
 
 namespace velaro::app {
 

@@ -2,13 +2,13 @@
 
 #include <QSignalSpy>
 
-#include "desktop/confirm_dialog_model.h"
-#include "desktop/desktop_kit.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/icon_glyphs.h"
-#include "desktop/menu_model.h"
-#include "desktop/text_dialog_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/kit/confirm_dialog_model.h"
+#include "screens/kit/icon_glyphs.h"
+#include "screens/kit/kit.h"
+#include "screens/kit/menu_model.h"
+#include "screens/kit/text_dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/qt_await.h"
 
 namespace velaro::app {
@@ -81,7 +81,7 @@ TEST(TextDialogModel, EnterSubmitsUnlessShiftOrComposing) {
   EXPECT_EQ(model.result(), QVariant(QStringLiteral("你好")));
 }
 
-class DesktopUi : public ::testing::Test {
+class WindowUi : public ::testing::Test {
  protected:
   // The newest open dialog, as QML would see it.
   template <class Model>
@@ -89,10 +89,10 @@ class DesktopUi : public ::testing::Test {
     return qobject_cast<Model*>(ui.dialogList()->at(ui.dialogList()->rowCount() - 1));
   }
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
 };
 
-TEST_F(DesktopUi, ConfirmGivesTrueFalseOrNone) {
+TEST_F(WindowUi, ConfirmGivesTrueFalseOrNone) {
   const std::function<void(ConfirmDialogModel&)> closes[] = {
       [](ConfirmDialogModel& m) { m.confirm(); },
       [](ConfirmDialogModel& m) { m.cancel(); },
@@ -111,7 +111,7 @@ TEST_F(DesktopUi, ConfirmGivesTrueFalseOrNone) {
   }
 }
 
-TEST_F(DesktopUi, TextDialogGivesTheTrimmedTextOrNone) {
+TEST_F(WindowUi, TextDialogGivesTheTrimmedTextOrNone) {
   auto saved = ui.textDialog({QStringLiteral("备注"), QStringLiteral("保存"), QStringLiteral("旧")});
   auto* model = top<TextDialogModel>();
   model->setText(QStringLiteral(" 新的 "));
@@ -123,7 +123,7 @@ TEST_F(DesktopUi, TextDialogGivesTheTrimmedTextOrNone) {
   EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
 }
 
-TEST_F(DesktopUi, MenusGiveTheChosenIndexAndAnEmptyMenuNothing) {
+TEST_F(WindowUi, MenusGiveTheChosenIndexAndAnEmptyMenuNothing) {
   EXPECT_EQ(await(ui.menu({10, 10}, {})), std::nullopt);
   EXPECT_EQ(ui.dialogList()->rowCount(), 0);
   auto task = ui.menu({10, 10}, {{"回复", "", false}, {"删除", "", true}});
@@ -148,7 +148,7 @@ TEST(IconGlyphs, NamedIconsDrawAGlyphAndNeverTheirName) {
   }
 }
 
-TEST_F(DesktopUi, MenuEntriesAndQuestionsShowTheGlyphOfANamedIcon) {
+TEST_F(WindowUi, MenuEntriesAndQuestionsShowTheGlyphOfANamedIcon) {
   auto menu = ui.menu({0, 0}, {{"删除", "delete", true}});
   EXPECT_EQ(top<MenuModel>()->entries()[0].toMap()["icon"].toString(), "🗑");
   top<MenuModel>()->dismiss();
@@ -159,7 +159,7 @@ TEST_F(DesktopUi, MenuEntriesAndQuestionsShowTheGlyphOfANamedIcon) {
   await(std::move(question));
 }
 
-TEST_F(DesktopUi, ANewSnackReplacesTheShownOneForItsOwnDuration) {
+TEST_F(WindowUi, ANewSnackReplacesTheShownOneForItsOwnDuration) {
   SnackController& snack = *ui.snackController();
   ui.showSnack(QStringLiteral("第一条"), 3000);
   clock.advance(2000);
@@ -171,13 +171,13 @@ TEST_F(DesktopUi, ANewSnackReplacesTheShownOneForItsOwnDuration) {
   EXPECT_FALSE(snack.visible());
 }
 
-TEST(DesktopKit, BadgesAndRows) {
-  EXPECT_EQ(DesktopKit::badgeText(99), QStringLiteral("99"));
-  EXPECT_EQ(DesktopKit::badgeText(100), QStringLiteral("99+"));
-  EXPECT_EQ(DesktopKit::rowLook(true, true), DesktopKit::Selected);
-  EXPECT_EQ(DesktopKit::rowLook(false, true), DesktopKit::Hovered);
-  EXPECT_FALSE(DesktopKit::rowHasSecondLine(false, 0, false));
-  EXPECT_TRUE(DesktopKit::rowHasSecondLine(false, 3, false));
+TEST(Kit, BadgesAndRows) {
+  EXPECT_EQ(Kit::badgeText(99), QStringLiteral("99"));
+  EXPECT_EQ(Kit::badgeText(100), QStringLiteral("99+"));
+  EXPECT_EQ(Kit::rowLook(true, true), Kit::Selected);
+  EXPECT_EQ(Kit::rowLook(false, true), Kit::Hovered);
+  EXPECT_FALSE(Kit::rowHasSecondLine(false, 0, false));
+  EXPECT_TRUE(Kit::rowHasSecondLine(false, 3, false));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 
-#include "desktop/application_root.h"
-#include "desktop/desktop_ui_host.h"
+#include "root/application_root.h"
 #include "runtime/virtual_clock.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -24,7 +24,7 @@ class HomeScreen {
  protected:
   explicit HomeScreen(int width = 1100, int height = 720) {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(width, height);
     QDir().mkpath(velaro::testing::screensDir());
@@ -79,7 +79,7 @@ class HomeScreen {
   }
 
   VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
+  WindowUiHost ui{uiClock};
   // Outlives the view's items, whose bindings read it until they go.
   ApplicationRoot root;
   QQmlEngine engine;

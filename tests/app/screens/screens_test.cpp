@@ -12,12 +12,12 @@
 #include <QTextLayout>
 
 #include "app/media/test_image.h"
-#include "desktop/composer/desktop_send_confirm.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/pickers/choose_one_model.h"
-#include "desktop/pickers/desktop_pickers.h"
-#include "desktop/text_dialog_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/composer/window_send_confirm.h"
+#include "screens/kit/text_dialog_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/choose_one_model.h"
+#include "screens/pickers/window_pickers.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "ui/app_theme.h"
@@ -29,7 +29,7 @@ class Screens : public ::testing::Test {
  protected:
   void SetUp() override {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     QQmlComponent root(&engine);
     root.setData("import Sorvani.App\nAppRoot {}\n", QUrl());
     QObject* item = root.create();
@@ -64,7 +64,7 @@ class Screens : public ::testing::Test {
   }
 
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
@@ -117,7 +117,7 @@ TEST_F(Screens, ThePickersLightAndDark) {
   for (const bool dark : {false, true}) {
     AppTheme::of(engine).setDark(dark);
     const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-    auto picking = showDesktopPicker(ui, {.action = QStringLiteral("视频通话"),
+    auto picking = showPicker(ui, {.action = QStringLiteral("视频通话"),
                                           .items = items,
                                           .title = QStringLiteral("拨打视频"),
                                           .empty = QStringLiteral("还没有联系人，点右上角加好友"),
@@ -135,7 +135,7 @@ TEST_F(Screens, ThePickersLightAndDark) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("picker-confirm")->mapToScene({10, 10}).toPoint());
     EXPECT_EQ(velaro::testing::await(std::move(picking)), QStringList{"s-2"});
 
-    auto empty = showDesktopPicker(ui, {.action = QStringLiteral("发送"),
+    auto empty = showPicker(ui, {.action = QStringLiteral("发送"),
                                         .items = {},
                                         .title = QStringLiteral("转发"),
                                         .empty = QStringLiteral("没有可以转发的会话")});
@@ -144,7 +144,7 @@ TEST_F(Screens, ThePickersLightAndDark) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("picker-cancel")->mapToScene({10, 10}).toPoint());
     EXPECT_FALSE(velaro::testing::await(std::move(empty)));
 
-    auto group = showDesktopPicker(ui, {.action = QStringLiteral("下一步"),
+    auto group = showPicker(ui, {.action = QStringLiteral("下一步"),
                                         .items = items,
                                         .title = QStringLiteral("新增群组"),
                                         .min = 2,
@@ -157,7 +157,7 @@ TEST_F(Screens, ThePickersLightAndDark) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("picker-cancel")->mapToScene({10, 10}).toPoint());
     EXPECT_FALSE(velaro::testing::await(std::move(group)));
 
-    auto choosing = showDesktopChooseOne(ui, items, QStringLiteral("选择成员"));
+    auto choosing = showChooseOne(ui, items, QStringLiteral("选择成员"));
     save(QStringLiteral("choose-one") + suffix);
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("pick-row-s-3")->mapToScene({20, 20}).toPoint());
     EXPECT_EQ(velaro::testing::await(std::move(choosing)), "s-3");
@@ -211,7 +211,7 @@ TEST_F(Screens, TheTextDialogEditsAtTheEndAndEnterSendsThePicture) {
   qobject_cast<TextDialogModel*>(ui.dialogList()->at(0))->cancel();
   velaro::testing::await(std::move(text));
 
-  DesktopSendConfirm confirm(ui);
+  WindowSendConfirm confirm(ui);
   auto sending = confirm.confirmImage(QStringLiteral("发送这张图片？"), testing::pngOf(4, 4));
   ASSERT_NE(find("send-confirm-dialog"), nullptr);
   QTest::keyClick(&view, Qt::Key_Return);

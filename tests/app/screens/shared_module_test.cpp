@@ -7,8 +7,8 @@
 #include <QQmlEngine>
 #include <memory>
 
-#include "desktop/confirm_dialog_model.h"
 #include "l10n/localisation.h"
+#include "screens/kit/confirm_dialog_model.h"
 #include "support/build_paths.h"
 
 namespace velaro::app {

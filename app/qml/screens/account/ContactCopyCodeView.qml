@@ -69,7 +69,7 @@ Column {
             font.pixelSize: 15 * AppTheme.textScale
             color: AppTheme.error
         }
-        MobileFilledButton {
+        FilledButton {
             objectName: "contact-copy-regenerate"
             anchors.horizontalCenter: parent.horizontalCenter
             implicitHeight: 46

@@ -24,7 +24,7 @@ Item {
             font.pixelSize: 12.5 * AppTheme.textScale
             color: AppTheme.outline
         }
-        DesktopSearchField {
+        SearchBox {
             objectName: "backup-search"
             width: Math.min(480, parent.width)
             hint: L10n.t("搜索")
@@ -42,7 +42,7 @@ Item {
             visible: body.model.phase === "loading"
             running: visible
         }
-        DesktopEmpty {
+        EmptyState {
             objectName: "backup-thread-empty"
             wrapWidth: parent.width - 104
             anchors.centerIn: parent

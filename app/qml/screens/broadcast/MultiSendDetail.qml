@@ -14,7 +14,7 @@ Rectangle {
         return tone === "primary" ? AppTheme.primary : tone === "error" ? AppTheme.error : AppTheme.outline
     }
 
-    DesktopPanelHeader {
+    PanelHeader {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
         title: L10n.t("发送详情")
@@ -86,7 +86,7 @@ Rectangle {
         clip: true
         model: page.detail
         ScrollBar.vertical: ScrollBar {}
-        delegate: DesktopRow {
+        delegate: ListRow {
             required property string sid
             required property string name
             required property var avatar
@@ -106,7 +106,7 @@ Rectangle {
                 picked: avatar.picked
                 picture: avatar.picture
             }
-            trailing: DesktopTextButton {
+            trailing: TextButton {
                 objectName: "delivery-retry-" + sid
                 visible: canRetry
                 text: L10n.t("重试")

@@ -15,7 +15,7 @@ PickerFrame {
     maxHeight: 640
     onDismissed: model.dismiss()
 
-    DesktopSearchField {
+    SearchBox {
         objectName: "call-picker-search"
         Layout.fillWidth: true
         hint: L10n.t("搜索")
@@ -24,7 +24,7 @@ PickerFrame {
     Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        DesktopEmpty {
+        EmptyState {
             objectName: "call-picker-empty"
             visible: dialog.model.rows.length === 0
             anchors.centerIn: parent
@@ -170,13 +170,13 @@ PickerFrame {
         Layout.margins: 12
         spacing: 0
         Item { Layout.fillWidth: true }
-        DesktopTextButton {
+        TextButton {
             objectName: "call-picker-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()
         }
         Item { Layout.preferredWidth: 8 }
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "call-picker-next"
             text: dialog.model.nextLabel
             enabled: dialog.model.canConfirm

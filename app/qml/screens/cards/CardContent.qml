@@ -88,7 +88,7 @@ Column {
         }
     }
     Item { width: 1; height: 64; visible: pageAction.visible }
-    DesktopConfirmButton {
+    ConfirmButton {
         id: pageAction
         objectName: "card-page-action"
         visible: card.model.actionLabel !== ""

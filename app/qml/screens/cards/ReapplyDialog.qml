@@ -4,7 +4,7 @@ import Sorvani.App
 
 // A new friend request to a disconnected friend: where it stands and the
 // greeting to send with it.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property ReapplyDialogModel model
     objectName: "reapply-dialog"
@@ -102,13 +102,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "reapply-confirm"
             text: dialog.model.confirmLabel
             enabled: dialog.model.valid
             onClicked: dialog.model.confirm()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "reapply-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

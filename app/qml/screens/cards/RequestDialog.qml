@@ -4,7 +4,7 @@ import Sorvani.App
 
 // A received friend request: when it came, how long it holds, the greeting;
 // accept, decline or later.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property RequestDialogModel model
     objectName: "request-dialog"
@@ -64,7 +64,7 @@ DesktopDialog {
 
     // The row lays out right to left: accept ends up on the right.
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "request-accept"
             text: dialog.model.acceptLabel
             onClicked: dialog.model.accept()
@@ -92,7 +92,7 @@ DesktopDialog {
                 border.color: AppTheme.outline
             }
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "request-later"
             text: dialog.model.laterLabel
             onClicked: dialog.model.later()

@@ -96,7 +96,7 @@ ListView {
             id: uploads
             active: row.kind === "outbox"
             width: parent.width
-            sourceComponent: DesktopOutboxRow {
+            sourceComponent: OutboxRow {
                 layout: row.outbox
                 rowKey: row.messageId
                 colors: list.model.bubbleColors(AppTheme.dark)
@@ -104,7 +104,7 @@ ListView {
                 onRetry: list.model.chooseOutboxMenu(row.index, 0)
                 onRemove: list.model.chooseOutboxMenu(row.index, 1)
                 onMenuAsked: (x, y) => {
-                    const menu = DesktopUi.openMenu(x, y, list.model.outboxMenu(row.index))
+                    const menu = WindowUi.openMenu(x, y, list.model.outboxMenu(row.index))
                     if (menu) menu.chosen.connect(entry => list.model.chooseOutboxMenu(row.index, entry))
                 }
             }

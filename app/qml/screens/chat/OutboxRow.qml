@@ -141,8 +141,8 @@ Item {
             Row {
                 visible: outboxRow.layout.failed
                 spacing: 4
-                DesktopTextButton { text: L10n.t("重试"); onClicked: outboxRow.retry() }
-                DesktopTextButton {
+                TextButton { text: L10n.t("重试"); onClicked: outboxRow.retry() }
+                TextButton {
                     text: L10n.t("删除")
                     contentItem: Text { text: parent.text; font: parent.font; color: AppTheme.error
                                         textFormat: Text.PlainText

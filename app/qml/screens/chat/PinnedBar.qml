@@ -83,7 +83,7 @@ Rectangle {
             tip: L10n.t("全部")
             onClicked: {
                 const at = all.mapToItem(null, 0, all.height)
-                const menu = DesktopUi.openMenu(at.x, at.y, bar.model.menuEntries)
+                const menu = WindowUi.openMenu(at.x, at.y, bar.model.menuEntries)
                 if (menu) menu.chosen.connect(bar.model.choose)
             }
         }

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The login settings of a link: the configurations used before, the root
 // token, the lifetime and, behind "扩展", the callback and extra data.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property LinkAuthDialogModel model
     asSheet: model.sheet
@@ -84,7 +84,7 @@ DesktopDialog {
                                 color: AppTheme.onSurfaceVariant
                             }
                         }
-                        DesktopTextButton {
+                        TextButton {
                             id: share
                             objectName: "link-preset-share-" + preset.index
                             anchors.right: parent.right
@@ -183,7 +183,7 @@ DesktopDialog {
                         }
                         onAccepted: dialog.model.done()
                     }
-                    DesktopTextButton {
+                    TextButton {
                         id: clear
                         objectName: "link-callback-clear"
                         anchors.verticalCenter: callback.verticalCenter
@@ -192,7 +192,7 @@ DesktopDialog {
                         text: dialog.model.clearLabel
                         onClicked: dialog.model.clearCallback()
                     }
-                    DesktopTextButton {
+                    TextButton {
                         id: paste
                         objectName: "link-callback-paste"
                         anchors.verticalCenter: callback.verticalCenter
@@ -233,13 +233,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "link-auth-done"
             text: dialog.model.doneLabel
             enabled: dialog.model.canFinish
             onClicked: dialog.model.done()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "link-auth-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

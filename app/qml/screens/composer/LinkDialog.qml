@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The web address to send, with its site, a paste and, where logins are
 // offered, whole pasted link settings and the login dialog.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property LinkDialogModel model
     asSheet: model.sheet
@@ -30,12 +30,12 @@ DesktopDialog {
             Row {
                 id: loginButtons
                 visible: dialog.model.offersLogin
-                DesktopTextButton {
+                TextButton {
                     objectName: "link-paste-all"
                     text: dialog.model.pasteAllLabel
                     onClicked: dialog.model.pasteAll()
                 }
-                DesktopTextButton {
+                TextButton {
                     objectName: "link-advanced"
                     text: "⚙ " + dialog.model.advancedLabel
                     contentItem: Text {
@@ -67,7 +67,7 @@ DesktopDialog {
                 onAccepted: dialog.model.send()
                 Component.onCompleted: forceActiveFocus()
             }
-            DesktopTextButton {
+            TextButton {
                 id: paste
                 objectName: "link-paste"
                 anchors.verticalCenter: address.verticalCenter
@@ -97,13 +97,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "link-send"
             text: dialog.model.sendLabel
             enabled: dialog.model.canSend
             onClicked: dialog.model.send()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "link-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The addresses sent before: send one again, edit or delete it, or start a
 // new address.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property LinkHistoryDialogModel model
     asSheet: model.sheet
@@ -13,7 +13,7 @@ DesktopDialog {
     icon: "🔗"
     maxWidth: 520
     onDismissed: model.dismiss()
-    trailing: DesktopTextButton {
+    trailing: TextButton {
         objectName: "link-history-new"
         text: dialog.model.newLabel
         onClicked: dialog.model.newAddress()
@@ -60,9 +60,9 @@ DesktopDialog {
                 id: buttons
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                DesktopTextButton { text: dialog.model.editLabel; onClicked: dialog.model.edit(row.index) }
-                DesktopTextButton { text: dialog.model.deleteLabel; onClicked: dialog.model.remove(row.index) }
-                DesktopTextButton {
+                TextButton { text: dialog.model.editLabel; onClicked: dialog.model.edit(row.index) }
+                TextButton { text: dialog.model.deleteLabel; onClicked: dialog.model.remove(row.index) }
+                TextButton {
                     objectName: "link-history-send-" + row.modelData.url
                     text: dialog.model.shareLabel
                     onClicked: dialog.model.share(row.index)
@@ -72,7 +72,7 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopTextButton {
+        TextButton {
             objectName: "link-history-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

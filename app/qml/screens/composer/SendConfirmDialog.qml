@@ -4,7 +4,7 @@ import Sorvani.App
 
 // Files or a pasted picture about to be sent: one with its preview, name
 // and size, several as a list with small pictures.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property SendConfirmDialogModel model
     objectName: "send-confirm-dialog"
@@ -132,12 +132,12 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "send-confirm-send"
             text: dialog.model.sendLabel
             onClicked: dialog.model.send()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "send-confirm-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The management of my stickers: the add button in the title row, then one
 // row per sticker with its picture, its kind, delete and a drag handle.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property StickerManageDialogModel model
     objectName: "sticker-manage-dialog"

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The voice changer: the six voices, the status line and the controls of
 // the phase (record and stop, then re-record, play and send).
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property VoiceChangerModel model
     objectName: "voice-changer-dialog"
@@ -166,7 +166,7 @@ DesktopDialog {
                     color: play.enabled ? AppTheme.primary : AppTheme.outlineVariant
                 }
             }
-            DesktopConfirmButton {
+            ConfirmButton {
                 objectName: "voice-changer-send"
                 width: controls.textButtonWidth
                 anchors.verticalCenter: parent.verticalCenter

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // A favorite's page in the right pane: forward and delete, where it came
 // from, and its content with the actions of its kind.
-DesktopPage {
+PanePage {
     id: page
     objectName: "favorite-detail"
     required property FavoriteDetailModel model
@@ -59,14 +59,14 @@ DesktopPage {
         width: parent.width - 40
         spacing: 8
         topPadding: 12
-        DesktopTextButton {
+        TextButton {
             objectName: "favorite-detail-copy"
             text: L10n.t("复制")
             onClicked: page.model.copyText()
         }
         Repeater {
             model: page.model.links
-            delegate: DesktopTextButton {
+            delegate: TextButton {
                 required property int index
                 objectName: "favorite-detail-link-" + index
                 text: L10n.t("打开链接")
@@ -165,8 +165,8 @@ DesktopPage {
         }
         Row {
             spacing: 8
-            DesktopTextButton { objectName: "favorite-detail-open"; text: L10n.t("打开"); onClicked: page.model.openFile() }
-            DesktopTextButton { objectName: "favorite-detail-save"; text: L10n.t("保存"); onClicked: page.model.saveFile() }
+            TextButton { objectName: "favorite-detail-open"; text: L10n.t("打开"); onClicked: page.model.openFile() }
+            TextButton { objectName: "favorite-detail-save"; text: L10n.t("保存"); onClicked: page.model.saveFile() }
         }
     }
     Rectangle {
@@ -236,14 +236,14 @@ DesktopPage {
             spacing: 8
             Repeater {
                 model: page.model.mapOpeners
-                delegate: DesktopTextButton {
+                delegate: TextButton {
                     required property int index
                     required property string modelData
                     text: modelData
                     onClicked: page.model.openWith(index)
                 }
             }
-            DesktopTextButton { objectName: "favorite-detail-copy-place"; text: L10n.t("复制"); onClicked: page.model.copyPlace() }
+            TextButton { objectName: "favorite-detail-copy-place"; text: L10n.t("复制"); onClicked: page.model.copyPlace() }
         }
     }
 }

@@ -23,7 +23,7 @@ Rectangle {
         page.model.bold(field ? field.selectionStart : 0, field ? field.selectionEnd : 0)
     }
 
-    DesktopPanelHeader {
+    PanelHeader {
         id: header
         width: parent.width
         implicitHeight: 56
@@ -53,11 +53,11 @@ Rectangle {
                 tip: L10n.t("更多")
                 onClicked: {
                     const at = more.mapToItem(null, 0, more.height)
-                    const menu = DesktopUi.openMenu(at.x, at.y, page.model.moreEntries())
+                    const menu = WindowUi.openMenu(at.x, at.y, page.model.moreEntries())
                     if (menu) menu.chosen.connect(page.model.chooseMore)
                 }
             }
-            DesktopTextButton {
+            TextButton {
                 objectName: "note-favorite"
                 visible: page.model.canFavorite
                 text: L10n.t("收藏")
@@ -173,7 +173,7 @@ Rectangle {
                     source: cell.model.thumb
                     fillMode: Image.PreserveAspectCrop
                 }
-                DesktopTextButton {
+                TextButton {
                     objectName: "note-remove-picture-" + cell.index
                     visible: !page.model.readOnly
                     anchors { right: parent.right; top: parent.top; margins: 6 }
@@ -207,7 +207,7 @@ Rectangle {
                     Accessible.name: L10n.t("语音") + " " + cell.model.length
                     Accessible.onPressAction: page.model.toggleVoice(cell.index)
                 }
-                DesktopTextButton {
+                TextButton {
                     objectName: "note-remove-voice-" + cell.index
                     visible: !page.model.readOnly
                     anchors.verticalCenter: parent.verticalCenter

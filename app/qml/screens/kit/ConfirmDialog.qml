@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// showDesktopConfirm: "取消" gives false, the confirm button true.
-DesktopDialog {
+// showConfirm: "取消" gives false, the confirm button true.
+DialogFrame {
     id: dialog
     required property ConfirmDialogModel model
     objectName: "confirm-dialog"
@@ -31,13 +31,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "confirm-ok"
             text: dialog.model.confirmLabel
             destructive: dialog.model.destructive
             onClicked: dialog.model.confirm()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "confirm-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

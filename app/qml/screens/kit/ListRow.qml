@@ -39,9 +39,9 @@ Rectangle {
     Accessible.selected: row.selected
     Accessible.onPressAction: row.tapped()
     color: {
-        const look = DesktopKit.rowLook(selected, hover.hovered)
-        return look === DesktopKit.Selected ? AppTheme.desktopSelectedRow
-             : look === DesktopKit.Hovered ? AppTheme.desktopHover : "transparent"
+        const look = Kit.rowLook(selected, hover.hovered)
+        return look === Kit.Selected ? AppTheme.desktopSelectedRow
+             : look === Kit.Hovered ? AppTheme.desktopHover : "transparent"
     }
 
     HoverHandler { id: hover }
@@ -50,7 +50,7 @@ Rectangle {
         acceptedButtons: Qt.RightButton
         onTapped: (point) => {
             const at = row.mapToItem(null, point.position.x, point.position.y)
-            const menu = DesktopUi.openMenu(at.x, at.y, row.menuEntries)
+            const menu = WindowUi.openMenu(at.x, at.y, row.menuEntries)
             if (menu) menu.chosen.connect(row.menuChosen)
         }
     }
@@ -119,7 +119,7 @@ Rectangle {
                 color: AppTheme.outline
             }
             RowLayout {
-                visible: DesktopKit.rowHasSecondLine(row.hasSubtitle, row.unread, row.hasSecondLineMark)
+                visible: Kit.rowHasSecondLine(row.hasSubtitle, row.unread, row.hasSecondLineMark)
                 Layout.fillWidth: true
                 spacing: 8
                 EmojiLine {

@@ -20,7 +20,7 @@ Rectangle {
     color: AppTheme.desktopPanel
     Behavior on color { ColorAnimation { duration: 200 } }
 
-    DesktopPanelHeader {
+    PanelHeader {
         id: header
         width: parent.width
         title: page.title

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// showDesktopTextDialog: the field, its counter and error, the action
+// showTextDialog: the field, its counter and error, the action
 // enabled only while the text is ready.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property TextDialogModel model
     objectName: "text-dialog"
@@ -93,13 +93,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "text-dialog-action"
             text: dialog.model.actionLabel
             enabled: dialog.model.ready
             onClicked: dialog.model.submit()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "text-dialog-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -13,7 +13,7 @@ Rectangle {
         textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
-        text: parent.capped ? DesktopKit.badgeText(parent.count) : String(parent.count)
+        text: parent.capped ? Kit.badgeText(parent.count) : String(parent.count)
         font.pixelSize: 11.5 * AppTheme.textScale
         font.weight: Font.DemiBold
         color: AppTheme.onPrimary

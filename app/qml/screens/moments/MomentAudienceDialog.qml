@@ -62,7 +62,7 @@ Item {
     }
     Component {
         id: dialog
-        DesktopDialog {
+        DialogFrame {
             title: chooser.model.title
             maxWidth: 400
             onDismissed: chooser.model.dismiss()

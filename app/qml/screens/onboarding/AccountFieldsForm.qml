@@ -38,7 +38,7 @@ Column {
                 border.width: field.error !== "" ? 1 : 0
                 border.color: AppTheme.error
             }
-            DesktopTextButton {
+            TextButton {
                 objectName: field.key + "-eye"
                 visible: field.revealable
                 focusPolicy: Qt.NoFocus

@@ -14,7 +14,7 @@ OnboardingStep {
     Item {
         width: parent.width
         height: paste.height
-        DesktopTextButton {
+        TextButton {
             id: paste
             objectName: "import-paste"
             anchors.right: parent.right

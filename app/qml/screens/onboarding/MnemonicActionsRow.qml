@@ -7,14 +7,14 @@ Row {
     id: row
     required property MnemonicActions actions  // or null
     spacing: 10
-    DesktopActionButton {
+    ActionButton {
         objectName: "mnemonic-copy"
         icon: "📋"; label: L10n.t("复制")
         enabled: row.actions !== null
         opacity: enabled ? 1 : 0.4
         onTapped: row.actions.copy()
     }
-    DesktopActionButton {
+    ActionButton {
         objectName: "mnemonic-save"
         icon: "🖼"; label: L10n.t("另存为图片")
         enabled: row.actions !== null && !row.actions.saving

@@ -59,7 +59,7 @@ Rectangle {
         }
     }
 
-    DesktopTextButton {
+    TextButton {
         objectName: "step-back"
         visible: step.stack !== null && step.StackView.index > 0
         anchors.left: parent.left; anchors.leftMargin: 16; y: 16

@@ -11,7 +11,7 @@ OnboardingStep {
     title: L10n.t("创建账号")
     maxContentWidth: 440
 
-    topRight: DesktopTextButton {
+    topRight: TextButton {
         objectName: "advanced-create"
         text: L10n.t("高级创建")
         enabled: !quick.model.busy

@@ -13,7 +13,7 @@ PickerFrame {
     maxHeight: 520
     onDismissed: model.dismiss()
 
-    DesktopSearchField {
+    SearchBox {
         objectName: "choose-one-search"
         Layout.fillWidth: true
         onTextChanged: dialog.model.search = text

@@ -13,7 +13,7 @@ PickerFrame {
     maxHeight: 640
     onDismissed: model.dismiss()
 
-    DesktopSearchField {
+    SearchBox {
         objectName: "picker-search"
         Layout.fillWidth: true
         onTextChanged: dialog.model.search = text
@@ -21,7 +21,7 @@ PickerFrame {
     Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
-        DesktopEmpty {
+        EmptyState {
             objectName: "picker-empty"
             visible: dialog.model.showsEmpty
             anchors.centerIn: parent
@@ -63,13 +63,13 @@ PickerFrame {
                 color: AppTheme.outline
             }
         }
-        DesktopTextButton {
+        TextButton {
             objectName: "picker-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()
         }
         Item { Layout.preferredWidth: 8 }
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "picker-confirm"
             text: dialog.model.actionLabel
             enabled: dialog.model.canConfirm

@@ -36,7 +36,7 @@ Item {
         ColumnLayout {
             anchors.fill: parent
             spacing: 0
-            DesktopPanelHeader {
+            PanelHeader {
                 Layout.fillWidth: true
                 title: frame.title
                 canClose: true

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "account_page_test.h"
-#include "desktop/account/account_info_model.h"
-#include "desktop/account/blacklist_list_model.h"
 #include "model_signals.h"
 #include "runtime/pending.h"
+#include "screens/account/account_info_model.h"
+#include "screens/account/blacklist_list_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "chat_fixture.h"
-#include "desktop/account/account_pages.h"
-#include "desktop/home/home_model.h"
 #include "app/support/scripted_files.h"
+#include "chat_fixture.h"
+#include "screens/account/account_pages.h"
+#include "screens/home/home_model.h"
 #include "scripted_ui_host.h"
 
 // One identity with one sub-account and a friend, seen by the account

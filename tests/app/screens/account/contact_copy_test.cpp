@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "account_page_test.h"
-#include "desktop/account/contact_copy_code_model.h"
-#include "desktop/account/contact_copy_progress_model.h"
 #include "invites/contact_copy_code.h"
+#include "screens/account/contact_copy_code_model.h"
+#include "screens/account/contact_copy_progress_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "account_page_test.h"
-#include "desktop/account/mnemonic_page_model.h"
 #include "app/support/scripted_files.h"
+#include "screens/account/mnemonic_page_model.h"
 #include "secret_store/secret_entries.h"
 
 namespace velaro::app::testing {

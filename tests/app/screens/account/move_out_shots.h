@@ -7,8 +7,8 @@
 #include <QString>
 #include <functional>
 
-#include "desktop/account/move_out_flow.h"
 #include "runtime/virtual_clock.h"
+#include "screens/account/move_out_flow.h"
 #include "scripted_moves.h"
 
 namespace velaro::app::testing {

@@ -6,14 +6,14 @@
 
 #include <QImage>
 
-#include "desktop/account/blurred_qr_code_item.h"
-#include "desktop/account/move_in_model.h"
-#include "desktop/account/move_out_flow.h"
-#include "desktop/home/home_model.h"
 #include "account_page_test.h"
 #include "app/qr_reading/scripted_qr_scanner.h"
 #include "network/transport_errors.h"
 #include "runtime/errors.h"
+#include "screens/account/blurred_qr_code_item.h"
+#include "screens/account/move_in_model.h"
+#include "screens/account/move_out_flow.h"
+#include "screens/home/home_model.h"
 #include "scripted_moves.h"
 
 namespace velaro::app::testing {

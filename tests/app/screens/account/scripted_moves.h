@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-#include "desktop/account/account_moves.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
+#include "screens/account/account_moves.h"
 
 namespace velaro::app::testing {
 

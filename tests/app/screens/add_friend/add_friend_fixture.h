@@ -4,12 +4,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/support/scripted_files.h"
 #include "../scripted_ui_host.h"
+#include "app/support/scripted_files.h"
 #include "chat_fixture.h"
-#include "desktop/add_friend/add_friend_pane_model.h"
-#include "desktop/home/home_model.h"
 #include "invites/invite_link.h"
+#include "screens/add_friend/add_friend_pane_model.h"
+#include "screens/home/home_model.h"
 
 // One account with a friend, the add-friend pane's devices scripted, and
 // invites of other people made at the clock's present.

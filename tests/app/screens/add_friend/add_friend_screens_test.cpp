@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "add_friend_fixture.h"
-#include "desktop/dialog_list_model.h"
 #include "home_screen.h"
+#include "screens/kit/dialog_list_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "add_friend_fixture.h"
-#include "desktop/add_friend/invite_checks.h"
+#include "screens/add_friend/invite_checks.h"
 
 // The checks on an invite that was read or pasted, the request it leads to
 // and its validity line, over a real application state.

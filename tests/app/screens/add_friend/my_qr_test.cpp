@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "add_friend_fixture.h"
-#include "desktop/add_friend/card_add_friend.h"
-#include "desktop/add_friend/my_qr_model.h"
+#include "screens/add_friend/card_add_friend.h"
+#include "screens/add_friend/my_qr_model.h"
 
 // The account's own invite QR code: its texts, the validity choices, the
 // replacement of an expired invite, copying and saving; and how a card's

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
-#include "desktop/add_friend/qr_png.h"
 #include "qr_reading/zxing_qr_image_reader.h"
-#include "desktop/cards/qr_matrix.h"
+#include "screens/add_friend/qr_png.h"
+#include "screens/cards/qr_matrix.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

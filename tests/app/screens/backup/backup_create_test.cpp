@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "backup_fixture.h"
-#include "desktop/backup/backup_create_model.h"
 #include "model_signals.h"
+#include "screens/backup/backup_create_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

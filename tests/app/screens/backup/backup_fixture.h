@@ -4,9 +4,9 @@
 #include <QDir>
 #include <memory>
 
-#include "chat_fixture.h"
-#include "desktop/backup/backup_page_services.h"
 #include "app/support/scripted_files.h"
+#include "chat_fixture.h"
+#include "screens/backup/backup_page_services.h"
 #include "scripted_ui_host.h"
 
 // One identity with the current account u1 (a friend, S-peer) and a second

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "backup_fixture.h"
-#include "desktop/backup/backup_records_model.h"
-#include "desktop/backup/backup_thread_model.h"
 #include "model_signals.h"
+#include "screens/backup/backup_records_model.h"
+#include "screens/backup/backup_thread_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

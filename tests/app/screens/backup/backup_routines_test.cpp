@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_state_fixture.h"
-#include "desktop/backup/backup_routines.h"
+#include "screens/backup/backup_routines.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

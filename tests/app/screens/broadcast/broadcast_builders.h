@@ -4,7 +4,7 @@
 
 #include "../bubble/scripted_menus.h"
 #include "chat_builders.h"
-#include "desktop/broadcast/broadcast_pane_model.h"
+#include "screens/broadcast/broadcast_pane_model.h"
 
 // A broadcast of the fixture's friends Bob and Amy with records and answers
 // put straight into the account, for the broadcast pane's tests.

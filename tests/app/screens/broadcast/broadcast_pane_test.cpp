@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "broadcast_builders.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "places/location_links.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "support/run_until.h"
 
 namespace velaro::app::testing {

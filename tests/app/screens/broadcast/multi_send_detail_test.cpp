@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "broadcast_builders.h"
-#include "desktop/broadcast/multi_send_lines.h"
+#include "screens/broadcast/multi_send_lines.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -11,11 +11,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "app/desktop/scripted_ui_host.h"
-#include "desktop/bubble/conversation_bubbles.h"
+#include "app/screens/scripted_ui_host.h"
 #include "media/in_app_viewers.h"
 #include "media_fixture.h"
 #include "quiet_player.h"
+#include "screens/bubble/conversation_bubbles.h"
 #include "test_video.h"
 
 namespace velaro::app::testing {

@@ -5,15 +5,15 @@
 #include <QDateTime>
 #include <QSet>
 
-#include "desktop/bubble/bubble_content.h"
-#include "desktop/bubble/bubble_form.h"
-#include "desktop/bubble/bubble_look.h"
-#include "desktop/bubble/hover_bar.h"
-#include "desktop/bubble/media_text.h"
-#include "desktop/bubble/reply_quote.h"
-#include "desktop/bubble/time_line.h"
-#include "l10n/localisation.h"
 #include "app/support/message_factory.h"
+#include "l10n/localisation.h"
+#include "screens/bubble/bubble_content.h"
+#include "screens/bubble/bubble_form.h"
+#include "screens/bubble/bubble_look.h"
+#include "screens/bubble/hover_bar.h"
+#include "screens/bubble/media_text.h"
+#include "screens/bubble/reply_quote.h"
+#include "screens/bubble/time_line.h"
 #include "services/calls/call_notes.h"
 
 namespace velaro::app::testing {

@@ -18,16 +18,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "desktop/bubble/bubble_media.h"
-#include "desktop/bubble/desktop_message_menu.h"
-#include "desktop/bubble/message_bubble_model.h"
-#include "desktop/desktop_ui_host.h"
+#include "app/support/message_factory.h"
 #include "media/blob_errors.h"
 #include "media/ffmpeg_video_prober.h"
 #include "media/video_thumb_cache.h"
-#include "app/support/message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "screens/bubble/bubble_media.h"
+#include "screens/bubble/message_bubble_model.h"
+#include "screens/bubble/window_message_menu.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
@@ -110,7 +110,7 @@ class BubbleScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     QQmlComponent component(&engine);
     component.setData(kList, QUrl());
     root = component.create();
@@ -173,8 +173,8 @@ class BubbleScreens : public ::testing::Test {
   }
 
   VirtualClock clock;
-  DesktopUiHost ui{clock};
-  DesktopMessageMenu menus{ui};
+  WindowUiHost ui{clock};
+  WindowMessageMenu menus{ui};
   QuietPlayback quiet{clock};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};

@@ -1,6 +1,6 @@
 // The bubbles of a conversation built from a real state: the opened form,
 // quotes, reaction chips and what the menu offers.
-#include "desktop/bubble/conversation_bubbles.h"
+#include "screens/bubble/conversation_bubbles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The bubble's view model: taps, hover, the menus and what leaves it as a
 // key; the desktop message menu over the UI host.
-#include "desktop/bubble/message_bubble_model.h"
+#include "screens/bubble/message_bubble_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "app/desktop/scripted_ui_host.h"
-#include "desktop/bubble/desktop_message_menu.h"
-#include "desktop/bubble/message_menu_model.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/menu_model.h"
+#include "app/screens/scripted_ui_host.h"
 #include "app/support/message_factory.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "screens/bubble/message_menu_model.h"
+#include "screens/bubble/window_message_menu.h"
+#include "screens/kit/menu_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "scripted_menus.h"
 #include "support/qt_await.h"
 #include "support/spin_until.h"
@@ -537,8 +537,8 @@ TEST(MessageMenu, ChoosingAnEntryOrAReaction) {
 
 TEST(MessageMenu, PlainMenuWithoutReactionsAndNothingForNoEntries) {
   VirtualClock clock;
-  DesktopUiHost ui(clock);
-  DesktopMessageMenu menus(ui);
+  WindowUiHost ui(clock);
+  WindowMessageMenu menus(ui);
 
   EXPECT_EQ(velaro::testing::await(menus.messageMenu({1, 1}, {})), std::nullopt);
   EXPECT_EQ(ui.dialogList()->rowCount(), 0) << "an empty list shows nothing";

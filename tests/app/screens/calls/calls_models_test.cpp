@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "call_screens/new_call.h"
 #include "app/support/scripted_call_service.h"
+#include "call_screens/new_call.h"
 #include "chat_fixture.h"
-#include "desktop/calls/call_member_picker_model.h"
-#include "desktop/calls/calls_pane_list_model.h"
-#include "desktop/calls/group_call_notices.h"
-#include "desktop/calls/group_call_pickers.h"
-#include "desktop/confirm_dialog_model.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/pickers/picker_model.h"
 #include "mobile/calls/new_call_page_model.h"
 #include "runtime/pending.h"
+#include "screens/calls/call_member_picker_model.h"
+#include "screens/calls/calls_pane_list_model.h"
+#include "screens/calls/group_call_notices.h"
+#include "screens/calls/group_call_pickers.h"
+#include "screens/kit/confirm_dialog_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/picker_model.h"
 #include "scripted_ui_host.h"
 
 // The calls column, new calls and the group call pickers over a real
@@ -75,7 +75,7 @@ class CallScreens : public ChatTest {
 
   ScriptedCalls oneToOne;
   ScriptedGroupCalls groupCall;
-  DesktopUiHost ui{clock_};
+  WindowUiHost ui{clock_};
   ScriptedUiHost scripted;  // where the steps without a dialog show their snacks
   RecordingCallPages pages;
   HomeModel home{state()};
@@ -213,7 +213,7 @@ TEST_F(CallScreens, NewCallContactsAreConnectedRealFriendsOfOtherDevicesByName) 
 }
 
 TEST_F(CallScreens, TheGroupPickerRingsAtMostOneFewerThanTheCallHolds) {
-  DesktopGroupCallPages groupPages(state(), ui, pages);
+  WindowGroupCallPages groupPages(state(), ui, pages);
   const GroupCallPages::NameOf nameOf = [](const QString& sid) { return "name of " + sid; };
   QList<QString> many;
   for (int i = 0; i < 12; ++i) many.append(QStringLiteral("S-%1").arg(i));

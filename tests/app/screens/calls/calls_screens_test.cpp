@@ -5,12 +5,12 @@
 
 #include <QTest>
 
-#include "app/desktop/dialog_layer_view.h"
+#include "app/screens/dialog_layer_view.h"
 #include "chat_fixture.h"
-#include "desktop/calls/call_member_picker_model.h"
-#include "desktop/pickers/picker_model.h"
 #include "home_screen.h"
 #include "runtime/pending.h"
+#include "screens/calls/call_member_picker_model.h"
+#include "screens/pickers/picker_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

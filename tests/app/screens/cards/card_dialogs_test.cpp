@@ -3,11 +3,11 @@
 #include <QDateTime>
 
 #include "chat_fixture.h"
-#include "desktop/cards/card_dialog_model.h"
-#include "desktop/cards/desktop_card_dialogs.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/text_dialog_model.h"
 #include "invites/invite_link.h"
+#include "screens/cards/card_dialog_model.h"
+#include "screens/cards/window_card_dialogs.h"
+#include "screens/kit/text_dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 // The contact card dialog over a real application state: what it shows for
 // each kind of card and what its button starts once it has closed.
@@ -44,10 +44,10 @@ class CardDialogs : public ChatTest {
     return rows == 0 ? nullptr : qobject_cast<TextDialogModel*>(ui.dialogList()->at(rows - 1));
   }
 
-  DesktopUiHost ui{clock_};
+  WindowUiHost ui{clock_};
   QList<invites::InviteLink> addsOpened;
   bool phone = false;
-  DesktopCardDialogs dialogs{ui, state(), clock_,
+  WindowCardDialogs dialogs{ui, state(), clock_,
                              [this](AccountPtr, invites::InviteLink link) { addsOpened.append(link); },
                              [this] { return phone; }};
 };

@@ -7,14 +7,14 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include "app/screens/dialog_layer_view.h"
 #include "chat_fixture.h"
-#include "app/desktop/dialog_layer_view.h"
-#include "quick_find.h"
-#include "desktop/cards/card_dialog_model.h"
-#include "desktop/cards/reapply_dialog_model.h"
-#include "desktop/cards/request_dialog_model.h"
-#include "desktop/desktop_ui_host.h"
 #include "invites/invite_link.h"
+#include "quick_find.h"
+#include "screens/cards/card_dialog_model.h"
+#include "screens/cards/reapply_dialog_model.h"
+#include "screens/cards/request_dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
 
 namespace velaro::app::testing {
@@ -27,7 +27,7 @@ class CardScreens : public ChatTest {
   CardScreens() {
     clock_.advance(100 * kDayMs);
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(900, 760);
     QDir().mkpath(velaro::testing::screensDir());
@@ -68,7 +68,7 @@ class CardScreens : public ChatTest {
     }
   }
 
-  DesktopUiHost ui{clock_};
+  WindowUiHost ui{clock_};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };

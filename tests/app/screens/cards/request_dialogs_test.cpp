@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
-#include "desktop/cards/desktop_card_dialogs.h"
-#include "desktop/cards/reapply_dialog_model.h"
-#include "desktop/cards/request_dialog_model.h"
-#include "desktop/desktop_ui_host.h"
+#include "screens/cards/reapply_dialog_model.h"
+#include "screens/cards/request_dialog_model.h"
+#include "screens/cards/window_card_dialogs.h"
+#include "screens/kit/window_ui_host.h"
 
 // The friend request and re-apply dialogs over a real application state.
 namespace velaro::app::testing {
@@ -26,8 +26,8 @@ class RequestDialogs : public ChatTest {
     return rows == 0 ? nullptr : qobject_cast<T*>(ui.dialogList()->at(rows - 1));
   }
 
-  DesktopUiHost ui{clock_};
-  DesktopCardDialogs dialogs{ui, state(), clock_, [](AccountPtr, invites::InviteLink) {}};
+  WindowUiHost ui{clock_};
+  WindowCardDialogs dialogs{ui, state(), clock_, [](AccountPtr, invites::InviteLink) {}};
 };
 
 TEST_F(RequestDialogs, ARequestTellsItsAgeAndTheWholeDaysItStillHolds) {

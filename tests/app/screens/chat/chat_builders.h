@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/support/scripted_files.h"
 #include "chat_actions/call_launcher.h"
 #include "chat_fixture.h"
-#include "desktop/chat/chat_pane_model.h"
 #include "fake_media_outbox.h"
 #include "links/link_fetcher.h"
 #include "links/link_meta_cache.h"
 #include "recording_viewer.h"
-#include "app/support/scripted_files.h"
+#include "screens/chat/chat_pane_model.h"
 #include "scripted_sheets.h"
 #include "scripted_ui_host.h"
 

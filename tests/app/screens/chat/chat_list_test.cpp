@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "chat_builders.h"
-#include "desktop/chat/chat_list_model.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/chat/new_chat_flows.h"
-#include "network/network_status.h"
 #include "chat_format/time_labels.h"
 #include "model_signals.h"
+#include "network/network_status.h"
+#include "screens/chat/chat_list_model.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/chat/new_chat_flows.h"
 #include "scripted_ui_host.h"
 
 namespace velaro::app::testing {

@@ -7,12 +7,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "chat_builders.h"
 #include "chat/chat_links.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "invites/invite_link.h"
+#include "chat_builders.h"
 #include "forwarding/forward_hooks.h"
+#include "invites/invite_link.h"
 #include "model_signals.h"
+#include "screens/chat/chat_pane_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -7,13 +7,13 @@
 #include <QTest>
 
 #include "chat_builders.h"
+#include "home_screen.h"
+#include "root/application_root.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
 #include "support/spin_until.h"
-#include "desktop/application_root.h"
-#include "desktop/desktop_ui_host.h"
 #include "ui/app_theme.h"
-#include "home_screen.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

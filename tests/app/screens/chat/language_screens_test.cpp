@@ -9,12 +9,12 @@
 #include <QTemporaryDir>
 
 #include "chat_builders.h"
-#include "desktop/settings/settings_preferences.h"
-#include "desktop/settings/text_size_dialog_model.h"
 #include "home_screen.h"
 #include "host_channels/host_channels.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/settings/settings_preferences.h"
+#include "screens/settings/text_size_dialog_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

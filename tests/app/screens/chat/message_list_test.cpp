@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "chat_builders.h"
-#include "desktop/chat/message_list_model.h"
 #include "model_signals.h"
+#include "screens/chat/message_list_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

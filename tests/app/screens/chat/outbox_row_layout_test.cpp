@@ -1,7 +1,7 @@
 // The rows of uploads still pending: their size, cells, status line and menu.
 #include <gtest/gtest.h>
 
-#include "desktop/chat/outbox_row_layout.h"
+#include "screens/chat/outbox_row_layout.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

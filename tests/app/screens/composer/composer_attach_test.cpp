@@ -7,13 +7,13 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "app/support/scripted_camera.h"
 #include "app/support/scripted_files.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
-#include "desktop/composer/composer_model.h"
 #include "places/location_links.h"
+#include "screens/composer/composer_model.h"
 #include "scripted_sheets.h"
 
 // The attach menu, picking and pasting, links and contacts of the composer

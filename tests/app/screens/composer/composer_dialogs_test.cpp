@@ -2,17 +2,17 @@
 
 #include <QCoreApplication>
 
-#include "desktop/composer/burn_dialog_model.h"
-#include "desktop/composer/link_dialog_model.h"
-#include "desktop/composer/link_history_dialog_model.h"
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/composer/pin_entry_dialog_model.h"
-#include "desktop/composer/pin_setup_dialog_model.h"
-#include "desktop/pickers/picker_model.h"
+#include "app/support/scripted_files.h"
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
+#include "screens/composer/burn_dialog_model.h"
+#include "screens/composer/link_dialog_model.h"
+#include "screens/composer/link_history_dialog_model.h"
+#include "screens/composer/pin_entry_dialog_model.h"
+#include "screens/composer/pin_setup_dialog_model.h"
+#include "screens/composer/window_chat_sheets.h"
+#include "screens/pickers/picker_model.h"
 #include "support/qt_await.h"
-#include "app/support/scripted_files.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -28,8 +28,8 @@ class ComposerDialogs : public ::testing::Test {
     return rows == 0 ? nullptr : qobject_cast<Model*>(ui.dialogList()->at(rows - 1));
   }
   VirtualClock clock;
-  DesktopUiHost ui{clock};
-  DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{.sid = "s-me", .username = "me"}; }};
+  WindowUiHost ui{clock};
+  WindowChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{.sid = "s-me", .username = "me"}; }};
 };
 
 TEST_F(ComposerDialogs, TheBurnDialogGivesTheSelectionAndDismissingGivesNone) {

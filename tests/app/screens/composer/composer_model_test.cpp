@@ -1,4 +1,4 @@
-#include "desktop/composer/composer_model.h"
+#include "screens/composer/composer_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
 #include "scripted_sheets.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "desktop/composer/composer_chips.h"
-#include "desktop/composer/composer_keys.h"
+#include "screens/composer/composer_chips.h"
+#include "screens/composer/composer_keys.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {

@@ -17,28 +17,28 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "desktop/composer/composer_model.h"
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/composer/desktop_send_confirm.h"
-#include "desktop/composer/desktop_voice_changer.h"
-#include "desktop/composer/link_auth_dialog_model.h"
-#include "desktop/pickers/picker_model.h"
-#include "desktop/composer/link_dialog_model.h"
-#include "desktop/composer/link_history_dialog_model.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/menu_model.h"
+#include "app/voice/scripted_recorder.h"
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
-#include "app/voice/scripted_recorder.h"
+#include "screens/composer/composer_model.h"
+#include "screens/composer/link_auth_dialog_model.h"
+#include "screens/composer/link_dialog_model.h"
+#include "screens/composer/link_history_dialog_model.h"
+#include "screens/composer/window_chat_sheets.h"
+#include "screens/composer/window_send_confirm.h"
+#include "screens/composer/window_voice_changer.h"
+#include "screens/kit/menu_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/picker_model.h"
 #include "scripted_sheets.h"
+#include "support/build_paths.h"
 #include "support/colourful_pixels.h"
 #include "support/glyph_fonts.h"
 #include "support/pcm_wav.h"
-#include "support/spin_until.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
+#include "support/spin_until.h"
 #include "ui/app_theme.h"
-#include "support/build_paths.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -103,7 +103,7 @@ class ComposerScreens : public ::testing::Test {
     composer->attachTo(&drop);
 
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     engine.rootContext()->setContextProperty("composerModel", composer.get());
     engine.rootContext()->setContextProperty("dropModel", &drop);
     QQmlComponent scene(&engine);
@@ -188,8 +188,8 @@ class ComposerScreens : public ::testing::Test {
   }
 
   VirtualClock clock;
-  DesktopUiHost ui{clock};
-  DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};
+  WindowUiHost ui{clock};
+  WindowChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};
   testing::ScriptedSheets scripted;
   DropAreaModel drop;
   std::unique_ptr<ComposerModel> composer;
@@ -365,7 +365,7 @@ TEST_F(ComposerScreens, TheVoiceChangerLightAndDarkSendsTheChangedClip) {
   QTemporaryDir folder;
   voice::ScriptedRecorder recorder;
   WavAsItIs fx;
-  DesktopVoiceChanger changer(
+  WindowVoiceChanger changer(
       ui, {.recorder = recorder,
            .newPlayer = []() -> std::unique_ptr<voice::VoicePlayer> { return std::make_unique<SilentPlayer>(); },
            .fx = fx,
@@ -374,7 +374,7 @@ TEST_F(ComposerScreens, TheVoiceChangerLightAndDarkSendsTheChangedClip) {
            },
            .clock = clock,
            .folder = [&]() -> QCoro::Task<QString> { co_return folder.path(); }});
-  DesktopFilePicker picker;
+  WindowFilePicker picker;
   SystemClipboard clipboard;
   composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock, .voiceChanger = &changer});
   const auto tap = [this](const QString& objectName) {
@@ -432,8 +432,8 @@ TEST_F(ComposerScreens, TheSendConfirmationsShowWhatGoesLightAndDark) {
   const QString clip = write("clip.mp4", QByteArray("not a video"));
 
   view.resize(760, 560);  // the picture's preview with the title and the buttons
-  DesktopSendConfirm confirm(ui);
-  DesktopFilePicker picker;
+  WindowSendConfirm confirm(ui);
+  WindowFilePicker picker;
   SystemClipboard clipboard;
   composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock, .sendConfirm = &confirm});
   const auto shows = [this](const QStringList& paths, const QString& shot, const char* part) {
@@ -608,7 +608,7 @@ TEST_F(ComposerScreens, EnterInTheFieldSendsAndShiftEnterBreaksTheLine) {
 }
 
 TEST_F(ComposerScreens, TheAttachMenuLightAndDarkRunsItsEntries) {
-  DesktopFilePicker picker;
+  WindowFilePicker picker;
   SystemClipboard clipboard;
   composer->useDevices({.picker = picker, .clipboard = clipboard, .clock = clock});
   const auto openMenu = [this]() -> MenuModel* {

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "app/voice/scripted_recorder.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
-#include "desktop/composer/composer_model.h"
+#include "screens/composer/composer_model.h"
 #include "scripted_sheets.h"
 
 // Voice messages recorded in the composer, in virtual time, over a real state.

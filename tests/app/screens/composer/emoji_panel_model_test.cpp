@@ -1,14 +1,14 @@
-#include "desktop/composer/emoji_panel_model.h"
+#include "screens/composer/emoji_panel_model.h"
 
 #include <gtest/gtest.h>
 
 #include <QTextBoundaryFinder>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "chat/emoji_catalog.h"
 #include "chat/emoji_text.h"
-#include "desktop/composer/composer_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/composer/composer_model.h"
 #include "scripted_sheets.h"
 
 // The emoji panel: its built-in emoji, its pages and tabs, the held

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "desktop/composer/link_auth_dialog_model.h"
 #include "app/support/scripted_files.h"
+#include "screens/composer/link_auth_dialog_model.h"
 
 // The login settings form of a link, on its own.
 namespace velaro::app {

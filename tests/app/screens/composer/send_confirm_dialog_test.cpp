@@ -4,10 +4,10 @@
 #include <QTemporaryDir>
 
 #include "app/media/test_image.h"
-#include "desktop/composer/composer_devices.h"
-#include "desktop/composer/desktop_send_confirm.h"
-#include "desktop/composer/send_confirm_dialog_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/composer/composer_devices.h"
+#include "screens/composer/send_confirm_dialog_model.h"
+#include "screens/composer/window_send_confirm.h"
 #include "support/qt_await.h"
 
 // The confirmation before files or a pasted picture are sent.
@@ -29,7 +29,7 @@ class SendConfirm : public ::testing::Test {
   }
   QTemporaryDir folder;
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
 };
 
 TEST_F(SendConfirm, TheKindComesFromTheNamesType) {
@@ -76,7 +76,7 @@ TEST_F(SendConfirm, SeveralFilesAreRowsWithNameSizeAndKind) {
 }
 
 TEST_F(SendConfirm, OnlyAnExplicitSendConfirms) {
-  DesktopSendConfirm confirm(ui);
+  WindowSendConfirm confirm(ui);
   const auto top = [this] {
     return qobject_cast<SendConfirmDialogModel*>(ui.dialogList()->at(ui.dialogList()->rowCount() - 1));
   };

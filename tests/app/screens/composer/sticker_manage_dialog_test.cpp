@@ -1,4 +1,4 @@
-#include "desktop/composer/sticker_manage_dialog_model.h"
+#include "screens/composer/sticker_manage_dialog_model.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <QQuickView>
 #include <QTest>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "chat_fixture.h"
-#include "desktop/composer/sticker_page_model.h"
-#include "desktop/desktop_ui_host.h"
+#include "screens/composer/sticker_page_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -153,10 +153,10 @@ TEST_F(StickerManageTest, AFailedSaveSaysSo) {
 TEST_F(StickerManageTest, TheDialogLightAndDark) {
   add(qRgb(0xF4, 0x43, 0x36));
   add(qRgb(0x21, 0x96, 0xF3), "image/gif");
-  DesktopUiHost ui(clock_);
+  WindowUiHost ui(clock_);
   QQmlEngine engine;
   engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-  DesktopUiHost::install(engine, ui);
+  WindowUiHost::install(engine, ui);
   QQmlComponent scene(&engine);
   scene.setData(R"(
 import QtQuick

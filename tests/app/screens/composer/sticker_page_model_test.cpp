@@ -1,11 +1,11 @@
-#include "desktop/composer/sticker_page_model.h"
+#include "screens/composer/sticker_page_model.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <memory>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "app/voice/scripted_recorder.h"
-#include "desktop/composer/desktop_voice_changer.h"
-#include "desktop/composer/voice_changer_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/composer/voice_changer_model.h"
+#include "screens/composer/window_voice_changer.h"
 #include "support/pcm_wav.h"
 #include "support/qt_await.h"
 #include "voice/platform_wait.h"
@@ -122,7 +122,7 @@ class VoiceChanger : public ::testing::Test {
 
   QTemporaryDir folder;
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   voice::ScriptedRecorder recorder;
   PlayerLog player;
   ScriptedFx fx;
@@ -302,7 +302,7 @@ TEST_F(VoiceChanger, ClosingLeavesNothingBehind) {
 }
 
 TEST_F(VoiceChanger, TheDesktopDialogAnswersWithTheClipToSend) {
-  DesktopVoiceChanger changer(ui, devices());
+  WindowVoiceChanger changer(ui, devices());
   auto opening = changer.open(stopPlayback);
   auto* shown = qobject_cast<VoiceChangerModel*>(ui.dialogList()->at(ui.dialogList()->rowCount() - 1));
   ASSERT_NE(shown, nullptr);

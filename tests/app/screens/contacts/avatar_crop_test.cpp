@@ -11,11 +11,11 @@
 #include <QPainter>
 #include <QQuickView>
 
-#include "app/desktop/dialog_layer_view.h"
+#include "app/screens/dialog_layer_view.h"
 #include "contacts_fixture.h"
-#include "desktop/contacts/avatar_crop_model.h"
-#include "desktop/contacts/avatar_picker_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/contacts/avatar_crop_model.h"
+#include "screens/contacts/avatar_picker_model.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
@@ -62,7 +62,7 @@ TEST(AvatarCropSquare, IsTheSquareTheFrameCoversInThePicturesPixels) {
 class AvatarCrop : public ::testing::Test {
  protected:
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   AvatarCropModel* shown() {
     QCoreApplication::processEvents();
     const int rows = ui.dialogList()->rowCount();
@@ -130,9 +130,9 @@ using OwnAvatar = ContactsTest;
 
 TEST_F(OwnAvatar, ThePictureTilePicksCropsAndSavesThePicture) {
   VirtualClock clock;
-  DesktopUiHost ui(clock);
+  WindowUiHost ui(clock);
   OnePicture picker(pictureBytes(600, 600));
-  DesktopMyAvatarEditor editor(state(), ui, picker);
+  MyAvatarEditor editor(state(), ui, picker);
   editor.editAvatar(account_);
   QCoreApplication::processEvents();
   auto* picking = qobject_cast<AvatarPickerModel*>(ui.dialogList()->at(0));
@@ -157,7 +157,7 @@ TEST_F(OwnAvatar, ThePictureTilePicksCropsAndSavesThePicture) {
 TEST_F(AvatarCrop, ThePageIsDrawnLightAndDark) {
   QQmlEngine engine;
   engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-  DesktopUiHost::install(engine, ui);
+  WindowUiHost::install(engine, ui);
   QQuickView view(&engine, nullptr);
   view.setResizeMode(QQuickView::SizeRootObjectToView);
   view.resize(900, 700);

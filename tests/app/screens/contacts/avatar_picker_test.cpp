@@ -6,10 +6,10 @@
 #include <QQuickView>
 #include <QSignalSpy>
 
-#include "app/desktop/dialog_layer_view.h"
+#include "app/screens/dialog_layer_view.h"
 #include "contacts_fixture.h"
-#include "desktop/contacts/avatar_picker_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/contacts/avatar_picker_model.h"
 #include "support/build_paths.h"
 #include "support/quick_find.h"
 
@@ -101,10 +101,10 @@ TEST_F(AvatarPicker, TheOwnEditorSavesACroppedPicture) {
 
 TEST_F(AvatarPicker, TheDialogIsDrawnLightAndDark) {
   VirtualClock clock;
-  DesktopUiHost ui(clock);
+  WindowUiHost ui(clock);
   QQmlEngine engine;
   engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-  DesktopUiHost::install(engine, ui);
+  WindowUiHost::install(engine, ui);
   QQuickView view(&engine, nullptr);
   view.setResizeMode(QQuickView::SizeRootObjectToView);
   view.resize(900, 700);

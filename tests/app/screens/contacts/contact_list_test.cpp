@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "contacts_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/contacts/contact_list_model.h"
 #include "model_signals.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/contacts/contact_list_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "chat_fixture.h"
-#include "desktop/home/home_model.h"
+#include "screens/home/home_model.h"
 #include "scripted_ui_host.h"
 
 // A sub-account with friends, requests and recoveries for the tests of the

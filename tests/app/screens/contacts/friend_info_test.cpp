@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "contacts_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/contacts/friend_info_model.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/contacts/friend_info_model.h"
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {

@@ -5,16 +5,16 @@
 #include <QDir>
 #include <QQuickView>
 
-#include "app/desktop/dialog_layer_view.h"
+#include "app/screens/dialog_layer_view.h"
 #include "app/support/scripted_files.h"
 #include "contacts_fixture.h"
-#include "desktop/contacts/report_dialog_model.h"
-#include "support/quick_find.h"
 #include "reports/mail_reporter.h"
 #include "reports/report_mail.h"
 #include "runtime/detached.h"
 #include "runtime/virtual_clock.h"
+#include "screens/contacts/report_dialog_model.h"
 #include "support/build_paths.h"
+#include "support/quick_find.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -167,7 +167,7 @@ class ReportDialog : public ::testing::Test {
   }
 
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   bool phone = false;
   WindowReportQuestions questions{ui, [this] { return phone; }};
 };
@@ -221,7 +221,7 @@ TEST_F(ReportDialog, OnThePhoneTheQuestionIsItsSheet) {
 TEST_F(ReportDialog, IsDrawnLightAndDark) {
   QQmlEngine engine;
   engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-  DesktopUiHost::install(engine, ui);
+  WindowUiHost::install(engine, ui);
   QQuickView view(&engine, nullptr);
   view.setResizeMode(QQuickView::SizeRootObjectToView);
   view.resize(900, 600);

@@ -5,9 +5,9 @@
 #include <QDateTime>
 
 #include "chat_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/drafts/group_draft_pane_model.h"
 #include "model_signals.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/drafts/group_draft_pane_model.h"
 #include "scripted_ui_host.h"
 
 namespace velaro::app::testing {

@@ -3,11 +3,11 @@
 // and the tools do.
 #include <gtest/gtest.h>
 
-#include "desktop/favorites/favorite_detail_model.h"
-#include "desktop/favorites/favorite_list_model.h"
-#include "desktop/favorites/note_editor_model.h"
 #include "app/support/scripted_files.h"
 #include "favorites_fixture.h"
+#include "screens/favorites/favorite_detail_model.h"
+#include "screens/favorites/favorite_list_model.h"
+#include "screens/favorites/note_editor_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "dialog_layer_view.h"
-#include "desktop/composer/desktop_chat_sheets.h"
 #include "favorites_fixture.h"
 #include "home_screen.h"
+#include "screens/composer/window_chat_sheets.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -83,7 +83,7 @@ TEST_F(FavoriteScreens, TheNoteEditorWithEveryBlockKind) {
 
 TEST_F(FavoriteScreens, TheFavouritesPickerOfAChat) {
   addEveryKind();
-  DesktopChatSheets sheets(ui, [](const AccountPtr&) { return CardInfo{}; });
+  WindowChatSheets sheets(ui, [](const AccountPtr&) { return CardInfo{}; });
   for (const bool dark : {false, true}) {
     QQuickItem* layer = showDialogLayer(engine, view, dark);
     ASSERT_NE(layer, nullptr);

@@ -4,7 +4,7 @@
 #include <QBuffer>
 
 #include "chat_fixture.h"
-#include "desktop/home/home_model.h"
+#include "screens/home/home_model.h"
 #include "scripted_ui_host.h"
 
 // A sub-account holding one favorite of every kind, for the tests of the

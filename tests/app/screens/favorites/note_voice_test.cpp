@@ -4,12 +4,12 @@
 
 #include <QTemporaryDir>
 
-#include "app/desktop/bubble/quiet_player.h"
-#include "app/voice/scripted_recorder.h"
-#include "desktop/favorites/favorite_detail_model.h"
-#include "desktop/favorites/note_editor_model.h"
+#include "app/screens/bubble/quiet_player.h"
 #include "app/support/scripted_files.h"
+#include "app/voice/scripted_recorder.h"
 #include "favorites_fixture.h"
+#include "screens/favorites/favorite_detail_model.h"
+#include "screens/favorites/note_editor_model.h"
 #include "support/spin_until.h"
 
 namespace velaro::app::testing {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "desktop/group/group_pane_model.h"
+#include "app/support/scripted_call_service.h"
+#include "app/support/scripted_files.h"
 #include "chat_builders.h"
 #include "fake_media_outbox.h"
 #include "group_chat_fixture.h"
-#include "app/support/scripted_call_service.h"
-#include "app/support/scripted_files.h"
+#include "screens/group/group_pane_model.h"
 #include "services/calls/call_services.h"
 
 // A group pane over the group of three of the group actions' fixture, with

@@ -4,16 +4,16 @@
 
 #include <QSignalSpy>
 
-#include "desktop/group_info/group_info_model.h"
-#include "desktop/group_info/group_invite_model.h"
-#include "desktop/group_info/member_info_model.h"
-#include "desktop/home/home_model.h"
-#include "desktop/menu_model.h"
 #include "group_actions/group_helpers.h"
 #include "group_actions/proposal_texts.h"
 #include "group_info/invite_progress.h"
 #include "group_info_fixture.h"
 #include "l10n/localisation.h"
+#include "screens/group_info/group_info_model.h"
+#include "screens/group_info/group_invite_model.h"
+#include "screens/group_info/member_info_model.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/menu_model.h"
 #include "support/spin_until.h"
 
 namespace velaro::app::testing {
@@ -117,7 +117,7 @@ TEST_F(GroupInfoPage, DeletingTheConversationEmptiesTheRightPane) {
   EXPECT_TRUE(home_.paneKeyParts().isEmpty());
 }
 
-TEST(DesktopMenu, ADisabledEntryCannotBeChosen) {
+TEST(ContextMenu, ADisabledEntryCannotBeChosen) {
   MenuModel menu(QPointF(), {{.label = "a"}, {.label = "b", .disabled = QStringLiteral("why")}}, nullptr);
   QSignalSpy chosen(&menu, &MenuModel::chosen);
   EXPECT_EQ(menu.entries()[1].toMap().value("reason").toString(), "why");

@@ -3,10 +3,10 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "desktop/group_proposals/group_proposals_model.h"
 #include "group_actions/group_helpers.h"
 #include "group_chat_fixture.h"
 #include "l10n/localisation.h"
+#include "screens/group_proposals/group_proposals_model.h"
 #include "support/qt_await.h"
 #include "support/run_until.h"
 

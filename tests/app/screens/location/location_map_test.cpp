@@ -7,8 +7,8 @@
 #include <QQuickView>
 #include <QTest>
 
-#include "desktop/location/location_map_item.h"
 #include "map_fixture.h"
+#include "screens/location/location_map_item.h"
 #include "support/build_paths.h"
 
 namespace velaro::app::testing {

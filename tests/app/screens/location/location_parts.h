@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/location/desktop_locations.h"
+#include "app/support/scripted_files.h"
 #include "mobile/location/mobile_locations.h"
 #include "runtime/virtual_clock.h"
-#include "app/support/scripted_files.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/location/window_locations.h"
 
 namespace velaro::app::testing {
 
@@ -66,7 +66,7 @@ class ScriptedPlaces final : public PlacesService {
 // no web map is set.
 struct LocationParts {
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   LocationSettings settings;
   RecordingLauncher launcher;
   MemoryClipboard clipboard;
@@ -78,7 +78,7 @@ struct LocationParts {
                              .clipboard = clipboard,
                              .sources = {.location = source, .places = places},
                              .clock = &clock};
-  DesktopLocations locations{services};
+  WindowLocations locations{services};
   MobileLocations phone{services};
 };
 

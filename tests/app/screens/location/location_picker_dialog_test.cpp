@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 
-#include "desktop/location/location_picker_dialog_model.h"
 #include "location_parts.h"
 #include "qt_await.h"
+#include "screens/location/location_picker_dialog_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

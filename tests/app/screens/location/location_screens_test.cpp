@@ -13,14 +13,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/desktop/dialog_layer_view.h"
-#include "desktop/location/location_map_item.h"
-#include "ui/app_theme.h"
+#include "app/screens/dialog_layer_view.h"
 #include "location_parts.h"
 #include "map_fixture.h"
 #include "qt_await.h"
 #include "quick_find.h"
+#include "screens/location/location_map_item.h"
 #include "support/build_paths.h"
+#include "ui/app_theme.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -29,7 +29,7 @@ class LocationScreens : public ::testing::Test, protected LocationParts {
  protected:
   LocationScreens() {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     maps.install(engine);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 760);

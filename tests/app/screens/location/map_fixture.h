@@ -3,9 +3,9 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 
-#include "desktop/location/map_environment.h"
 #include "media/qt_blob_http.h"
 #include "runtime/virtual_clock.h"
+#include "screens/location/map_environment.h"
 #include "support/spin_until.h"
 #include "tile_server/generated_tiles.h"
 #include "web/fake_resolver.h"

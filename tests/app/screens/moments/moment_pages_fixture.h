@@ -3,11 +3,11 @@
 #include <QVariantMap>
 #include <stdexcept>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_list_model.h"
-#include "desktop/home/home_model.h"
-#include "desktop/moments/moment_page_services.h"
 #include "moment_fixture.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/dialog_list_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/moments/moment_page_services.h"
 
 // The moment pages of A (and B's, for its view of A's moments) over the
 // real state and the played relay; dialogs open in a real desktop UI host
@@ -75,7 +75,7 @@ class MomentPagesTest : public MomentTest {
             }};
   }
 
-  DesktopUiHost ui_{clock_};
+  WindowUiHost ui_{clock_};
   HomeModel home_{state()};
   ScriptedMomentPicker picker_;
   NoBrowser browser_;

@@ -2,20 +2,20 @@
 // state with the played relay.
 #include <gtest/gtest.h>
 
-#include "desktop/confirm_dialog_model.h"
-#include "desktop/moments/friend_feed_model.h"
-#include "desktop/moments/moment_audience_model.h"
-#include "desktop/moments/moment_composer_model.h"
-#include "desktop/moments/moment_detail_model.h"
-#include "desktop/moments/moment_notices_model.h"
-#include "desktop/moments/moments_pane_model.h"
-#include "desktop/pickers/option_sheet_model.h"
-#include "desktop/pickers/picker_model.h"
 #include "app/support/scripted_camera.h"
 #include "l10n/localisation.h"
 #include "moment_pages_fixture.h"
 #include "network/error_text.h"
 #include "runtime/errors.h"
+#include "screens/kit/confirm_dialog_model.h"
+#include "screens/moments/friend_feed_model.h"
+#include "screens/moments/moment_audience_model.h"
+#include "screens/moments/moment_composer_model.h"
+#include "screens/moments/moment_detail_model.h"
+#include "screens/moments/moment_notices_model.h"
+#include "screens/moments/moments_pane_model.h"
+#include "screens/pickers/option_sheet_model.h"
+#include "screens/pickers/picker_model.h"
 #include "services/moments/moment_service.h"
 
 namespace velaro::app::testing {

@@ -4,13 +4,13 @@
 #include <QSignalSpy>
 
 #include "chat_fixture.h"
-#include "desktop/confirm_dialog_model.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_list_model.h"
-#include "desktop/menu_model.h"
-#include "desktop/moments/moments_pane_model.h"
 #include "l10n/localisation.h"
 #include "moment_pages_fixture.h"
+#include "screens/kit/confirm_dialog_model.h"
+#include "screens/kit/dialog_list_model.h"
+#include "screens/kit/menu_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/moments/moments_pane_model.h"
 #include "staged_moments.h"
 
 namespace velaro::app::testing {
@@ -43,7 +43,7 @@ class MomentsPane : public ChatTest {
     }));
     return qobject_cast<Model*>(dialogs->at(dialogs->rowCount() - 1));
   }
-  DesktopUiHost ui_{clock_};
+  WindowUiHost ui_{clock_};
   HomeModel home_{state()};
   ScriptedMomentPicker picker_;
   NoBrowser browser_;

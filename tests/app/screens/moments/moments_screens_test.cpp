@@ -6,8 +6,8 @@
 
 #include "app/media/test_image.h"
 #include "chat_fixture.h"
-#include "desktop/dialog_list_model.h"
 #include "home_screen.h"
+#include "screens/kit/dialog_list_model.h"
 #include "staged_moments.h"
 
 namespace velaro::app::testing {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app_state_fixture.h"
+#include "screens/home/account_switcher_model.h"
+#include "screens/home/home_model.h"
 #include "scripted_ui_host.h"
-#include "desktop/home/account_switcher_model.h"
-#include "desktop/home/home_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "desktop/onboarding/mnemonic_image.h"
+#include "screens/onboarding/mnemonic_image.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

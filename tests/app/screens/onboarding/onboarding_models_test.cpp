@@ -5,16 +5,16 @@
 #include <QFile>
 #include <QImage>
 
-#include "bindings/account.h"
-#include "desktop/home/load_failure_notice.h"
-#include "desktop/onboarding/account_fields.h"
-#include "desktop/onboarding/import_model.h"
-#include "desktop/onboarding/mnemonic_words.h"
-#include "desktop/onboarding/quick_create_model.h"
-#include "desktop/onboarding/record_mnemonic_model.h"
-#include "desktop/onboarding/welcome_model.h"
-#include "identity_fixture.h"
 #include "app/support/scripted_files.h"
+#include "bindings/account.h"
+#include "identity_fixture.h"
+#include "screens/home/load_failure_notice.h"
+#include "screens/onboarding/account_fields.h"
+#include "screens/onboarding/import_model.h"
+#include "screens/onboarding/mnemonic_words.h"
+#include "screens/onboarding/quick_create_model.h"
+#include "screens/onboarding/record_mnemonic_model.h"
+#include "screens/onboarding/welcome_model.h"
 #include "scripted_ui_host.h"
 #include "secret_store/secret_entries.h"
 

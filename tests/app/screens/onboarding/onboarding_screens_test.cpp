@@ -10,14 +10,14 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include "app/support/scripted_files.h"
 #include "app_state_fixture.h"
 #include "bindings/account.h"
-#include "desktop/application_root.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/onboarding/import_model.h"
-#include "desktop/onboarding/quick_create_model.h"
-#include "desktop/onboarding/record_mnemonic_model.h"
-#include "app/support/scripted_files.h"
+#include "root/application_root.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/onboarding/import_model.h"
+#include "screens/onboarding/quick_create_model.h"
+#include "screens/onboarding/record_mnemonic_model.h"
 #include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -29,7 +29,7 @@ class OnboardingScreens : public AppStateTest {
  protected:
   OnboardingScreens() {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1100, 720);
     QDir().mkpath(velaro::testing::screensDir());
@@ -65,7 +65,7 @@ class OnboardingScreens : public AppStateTest {
   static QVariant object(QObject* value) { return QVariant::fromValue(value); }
 
   VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
+  WindowUiHost ui{uiClock};
   MemoryClipboard clipboard;
   ScriptedSaveDialog saveDialog;
   QQmlEngine engine;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/pickers/picker_model.h"
-#include "desktop/pickers/picker_flows.h"
 #include "forwarding/forward_targets.h"
 #include "forwarding/forward_to.h"
 #include "mobile/forward/forward_page_model.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/pickers/picker_flows.h"
+#include "screens/pickers/picker_model.h"
 
 // The picker flows over a real application state. Demo friends take every
 // send locally; the account has no relay keys, so a group refuses sends.
@@ -98,7 +98,7 @@ class PickerFlows : public MultiSendTest {
     return media;
   }
 
-  DesktopUiHost ui{clock_};
+  WindowUiHost ui{clock_};
   RecordingCalls calls;
   IgnoredGroupCalls groupCalls;
   HomeModel home{state()};

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "desktop/pickers/choose_one_model.h"
-#include "desktop/pickers/desktop_pickers.h"
 #include "models/accounts.h"
 #include "runtime/virtual_clock.h"
+#include "screens/pickers/choose_one_model.h"
+#include "screens/pickers/window_pickers.h"
 #include "support/qt_await.h"
 
 // The multi-select picker and the single-choice dialog, driven headless
@@ -37,13 +37,13 @@ class Pickers : public ::testing::Test {
   }
 
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   const QList<PickItem> people{item("s-1", "Zoë"), item("s-2", "anna"), item("s-3", "Hannah"),
                                item("s-4", "Bob", "正在和对方交换密钥")};
 };
 
 TEST_F(Pickers, TheSearchKeepsTheItemsOrderAndTicksSurviveIt) {
-  auto picking = showDesktopPicker(ui, {.action = "发送", .items = people, .title = "转发"});
+  auto picking = showPicker(ui, {.action = "发送", .items = people, .title = "转发"});
   PickerModel* picker = top<PickerModel>();
   ASSERT_NE(picker, nullptr);
   PickRowListModel& rows = *picker->rowsModel();
@@ -62,7 +62,7 @@ TEST_F(Pickers, TheSearchKeepsTheItemsOrderAndTicksSurviveIt) {
 }
 
 TEST_F(Pickers, ARowWithANoteCannotBeTickedAndTheLimitDisablesOnlyUntickedRows) {
-  auto picking = showDesktopPicker(ui, {.action = "视频通话", .items = people, .title = "拨打视频", .max = 2});
+  auto picking = showPicker(ui, {.action = "视频通话", .items = people, .title = "拨打视频", .max = 2});
   PickerModel* picker = top<PickerModel>();
   PickRowListModel& rows = *picker->rowsModel();
   EXPECT_EQ(row(rows, "s-4").note, "正在和对方交换密钥");
@@ -86,7 +86,7 @@ TEST_F(Pickers, ARowWithANoteCannotBeTickedAndTheLimitDisablesOnlyUntickedRows) 
 }
 
 TEST_F(Pickers, ConfirmWaitsForTheLeastNumberAndTheCounterHidesNoLimit) {
-  auto picking = showDesktopPicker(
+  auto picking = showPicker(
       ui, {.action = "下一步", .items = people, .title = "新增群组", .min = 2, .tooFew = "要邀请 2–999 位好友"});
   PickerModel* picker = top<PickerModel>();
   EXPECT_EQ(picker->counter(), "已选 0 人");
@@ -103,7 +103,7 @@ TEST_F(Pickers, ConfirmWaitsForTheLeastNumberAndTheCounterHidesNoLimit) {
 }
 
 TEST_F(Pickers, WithoutItemsTheEmptyTextStandsAndNothingCanBeConfirmed) {
-  auto picking = showDesktopPicker(ui, {.action = "发送", .items = {}, .title = "转发", .empty = "没有可以转发的会话"});
+  auto picking = showPicker(ui, {.action = "发送", .items = {}, .title = "转发", .empty = "没有可以转发的会话"});
   PickerModel* picker = top<PickerModel>();
   EXPECT_TRUE(picker->showsEmpty());
   EXPECT_EQ(picker->emptyText(), "没有可以转发的会话");
@@ -127,7 +127,7 @@ TEST_F(Pickers, ChooseOneTakesAClickOrTheFirstListedRowOnEnter) {
       {"closed", "", [](ChooseOneModel& m) { m.dismiss(); }, std::nullopt},
   };
   for (const auto& c : cases) {
-    auto choosing = showDesktopChooseOne(ui, people, "选择");
+    auto choosing = showChooseOne(ui, people, "选择");
     ChooseOneModel* dialog = top<ChooseOneModel>();
     ASSERT_NE(dialog, nullptr) << c.what;
     dialog->setSearch(c.search);
@@ -135,7 +135,7 @@ TEST_F(Pickers, ChooseOneTakesAClickOrTheFirstListedRowOnEnter) {
     EXPECT_EQ(await(std::move(choosing)), c.result) << c.what;
   }
 
-  auto choosing = showDesktopChooseOne(ui, people, "选择");
+  auto choosing = showChooseOne(ui, people, "选择");
   ChooseOneModel* dialog = top<ChooseOneModel>();
   dialog->setSearch("nobody");
   dialog->submit();

@@ -8,14 +8,14 @@
 #include <QSignalSpy>
 
 #include "chat_fixture.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_list_model.h"
-#include "desktop/pickers/option_sheet_model.h"
-#include "desktop/received/received_list_model.h"
 #include "forwarding/forward_hooks.h"
 #include "l10n/localisation.h"
 #include "model_signals.h"
 #include "received_test_fixture.h"
+#include "screens/kit/dialog_list_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/option_sheet_model.h"
+#include "screens/received/received_list_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -62,7 +62,7 @@ class ReceivedList : public ReceivedSharesTest {
     return lines;
   }
 
-  DesktopUiHost ui{clock_};
+  WindowUiHost ui{clock_};
   HomeModel home{state()};
   GatedBrowser browser;
   OpeningSet linksOpening;

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/media/test_image.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "home_screen.h"
 #include "received_test_fixture.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {

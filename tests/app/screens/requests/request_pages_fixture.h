@@ -3,10 +3,10 @@
 #include <QList>
 #include <QString>
 
-#include "desktop/cards/desktop_card_dialogs.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/requests/request_page_services.h"
 #include "identity_fixture.h"
+#include "screens/cards/window_card_dialogs.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/requests/request_page_services.h"
 
 // An identity with one current sub-account a hundred days into the virtual
 // clock, the real desktop dialogs over a desktop UI host, and reports that
@@ -58,8 +58,8 @@ class RequestPagesTest : public IdentityStateTest {
 
   MasterPtr identity_;
   AccountPtr account_;
-  DesktopUiHost ui_{clock_};
-  DesktopCardDialogs dialogs_{ui_, state(), clock_, [](AccountPtr, invites::InviteLink) {}};
+  WindowUiHost ui_{clock_};
+  WindowCardDialogs dialogs_{ui_, state(), clock_, [](AccountPtr, invites::InviteLink) {}};
   RecordingReports reports_;
 };
 

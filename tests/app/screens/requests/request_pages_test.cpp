@@ -3,14 +3,14 @@
 // what happens once a page has gone while its work still runs.
 #include <gtest/gtest.h>
 
-#include "desktop/application_root.h"
-#include "desktop/cards/reapply_dialog_model.h"
-#include "desktop/cards/request_dialog_model.h"
-#include "desktop/menu_model.h"
-#include "desktop/requests/disconnected_page_model.h"
-#include "desktop/requests/requests_page_model.h"
 #include "model_signals.h"
 #include "request_pages_fixture.h"
+#include "root/application_root.h"
+#include "screens/cards/reapply_dialog_model.h"
+#include "screens/cards/request_dialog_model.h"
+#include "screens/kit/menu_model.h"
+#include "screens/requests/disconnected_page_model.h"
+#include "screens/requests/requests_page_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

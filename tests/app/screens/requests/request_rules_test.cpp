@@ -2,9 +2,9 @@
 // sub-account's records.
 #include <gtest/gtest.h>
 
-#include "desktop/requests/disconnected_status.h"
-#include "desktop/requests/request_items.h"
 #include "request_pages_fixture.h"
+#include "screens/requests/disconnected_status.h"
+#include "screens/requests/request_items.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

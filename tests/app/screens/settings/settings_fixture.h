@@ -7,12 +7,12 @@
 #include <deque>
 #include <memory>
 
+#include "app/support/scripted_files.h"
 #include "app_state_fixture.h"
-#include "desktop/home/home_model.h"
-#include "desktop/settings/settings_list_model.h"
 #include "host_channels/host_channels.h"
 #include "l10n/localisation.h"
-#include "app/support/scripted_files.h"
+#include "screens/home/home_model.h"
+#include "screens/settings/settings_list_model.h"
 #include "scripted_ui_host.h"
 
 // The settings over a real application state: preferences in a temporary

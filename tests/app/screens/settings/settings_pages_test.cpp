@@ -2,9 +2,9 @@
 // and privacy switches, and the text size dialog.
 #include <gtest/gtest.h>
 
-#include "desktop/settings/settings_pages.h"
-#include "desktop/settings/text_size_dialog_model.h"
 #include "model_signals.h"
+#include "screens/settings/settings_pages.h"
+#include "screens/settings/text_size_dialog_model.h"
 #include "settings_fixture.h"
 
 namespace velaro::app::testing {

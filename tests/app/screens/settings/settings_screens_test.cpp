@@ -7,11 +7,11 @@
 #include "chat/emoji_catalog.h"
 #include "chat/emoji_sheet.h"
 #include "chat/emoji_sheet_item.h"
-#include "desktop/composer/emoji_panel_model.h"
-#include "desktop/settings/text_size_dialog_model.h"
 #include "dialog_layer_view.h"
 #include "home_screen.h"
 #include "runtime/detached.h"
+#include "screens/composer/emoji_panel_model.h"
+#include "screens/settings/text_size_dialog_model.h"
 #include "settings_fixture.h"
 #include "support/spin_until.h"
 
@@ -139,7 +139,7 @@ TEST_F(SettingsScreens, TheTextSizeDialogLightAndDark) {
   for (const bool dark : {false, true}) {
     ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
     auto* dialog = new TextSizeDialogModel(display_);
-    startDetached([](DesktopUiHost& host, TextSizeDialogModel* shown) -> QCoro::Task<void> {
+    startDetached([](WindowUiHost& host, TextSizeDialogModel* shown) -> QCoro::Task<void> {
       co_await host.show(shown);
     }(ui, dialog), QStringLiteral("the text size dialog"));
     QCoreApplication::processEvents();

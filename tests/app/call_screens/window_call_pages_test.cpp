@@ -1,4 +1,4 @@
-#include "desktop/calls/desktop_call_pages.h"
+#include "screens/calls/window_call_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ using calls::CallPhase;
 
 class CallPages : public CallScreenTest {
  protected:
-  std::unique_ptr<DesktopCallPages> makePages() {
-    auto made = std::make_unique<DesktopCallPages>(state(), ui, clock_, device, rooms);
-    QObject::connect(made.get(), &DesktopCallPages::changed, [this, pages = made.get()] {
+  std::unique_ptr<WindowCallPages> makePages() {
+    auto made = std::make_unique<WindowCallPages>(state(), ui, clock_, device, rooms);
+    QObject::connect(made.get(), &WindowCallPages::changed, [this, pages = made.get()] {
       if (pages->screen() && !screens.contains(pages->screen())) screens << pages->screen();
     });
     return made;
@@ -56,7 +56,7 @@ TEST_F(CallPages, AMinimisedCallShowsItsBubbleUntilRestoredOrEnded) {
   active.connectedAt = models::timeFromMilliseconds(clock_.nowMs());
   calls_->show(active);
   int ticks = 0;
-  QObject::connect(pages.get(), &DesktopCallPages::changed, [&ticks] { ++ticks; });
+  QObject::connect(pages.get(), &WindowCallPages::changed, [&ticks] { ++ticks; });
   clock_.advance(3725'000);
   EXPECT_EQ(pages->bubbleLabel(), "1:02:05");
   EXPECT_GE(ticks, 3725) << "the label is read again every second";

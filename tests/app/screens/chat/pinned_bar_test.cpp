@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "desktop/chat/pinned_bar_model.h"
+#include "screens/chat/pinned_bar_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -29,7 +29,7 @@ int markedTick(const PinnedBarModel& bar) {
   return -1;
 }
 
-TEST(DesktopPinnedBar, TicksFillTheirHeightForUpToFourPins) {
+TEST(PinnedBar, TicksFillTheirHeightForUpToFourPins) {
   struct Case {
     int pins;
     QList<double> heights;
@@ -43,7 +43,7 @@ TEST(DesktopPinnedBar, TicksFillTheirHeightForUpToFourPins) {
   }
 }
 
-TEST(DesktopPinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
+TEST(PinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
   PinnedBarModel bar;
   bar.setEntries(pins(3));
   QSignalSpy jumps(&bar, &PinnedBarModel::jump);
@@ -64,7 +64,7 @@ TEST(DesktopPinnedBar, ClicksJumpToTheShownPinAndMoveOn) {
   EXPECT_EQ(jumps.last()[0].toString(), "p3");
 }
 
-TEST(DesktopPinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) {
+TEST(PinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) {
   PinnedBarModel bar;
   bar.setEntries(pins(7));
   bar.choose(5);
@@ -77,7 +77,7 @@ TEST(DesktopPinnedBar, PositionsFromTheFourthMarkTheLastTickAndSurviveNewLists) 
   EXPECT_EQ(bar.line(), "pin 1");
 }
 
-TEST(DesktopPinnedBar, ThePinnerFollowsTheTextOnlyWhenRecordedAndUnpinOnlyWhereAllowed) {
+TEST(PinnedBar, ThePinnerFollowsTheTextOnlyWhenRecordedAndUnpinOnlyWhereAllowed) {
   PinnedBarModel bar;
   bar.setEntries({{.id = "a", .text = "hello", .pinnedBy = "Bob", .canUnpin = true}, {.id = "b", .text = "bye"}});
   QSignalSpy unpins(&bar, &PinnedBarModel::unpin);
