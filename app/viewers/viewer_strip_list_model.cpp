@@ -1,4 +1,4 @@
-#include "screens/viewer/viewer_strip_list_model.h"
+#include "viewers/viewer_strip_list_model.h"
 
 #include <QImage>
 

@@ -14,8 +14,8 @@
 #include "chat_actions/viewer_actions.h"
 #include "runtime/clock.h"
 #include "screens/kit/dialog_model.h"
-#include "screens/viewer/viewer_strip_list_model.h"
 #include "ui/ui_host.h"
+#include "viewers/viewer_strip_list_model.h"
 #include "viewers/viewer_video_page.h"
 
 namespace velaro::app {
