@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "call_screens/call_page.h"
+#include "call_screens/call_page_services.h"
 #include "runtime/clock.h"
 #include "services/calls/call_device.h"
 #include "services/calls/qt_media_devices.h"
@@ -54,6 +55,17 @@ class CallPageLayer : public QObject {
   void show(calls::CallPage* page);
   // After every change of the service's call.
   void callChanged();
+  // What this layer's page works with, over its kind of call service.
+  template <typename Service>
+  calls::CallPageServices<Service> pageServices(Service& calls, calls::RoomCallPages& rooms) {
+    return {.state = state_,
+            .calls = calls,
+            .device = device_,
+            .ui = ui_,
+            .clock = clock_,
+            .rooms = rooms,
+            .mediaDevices = mediaDevices_};
+  }
 
   // The call has not ended: the bubble stays.
   virtual bool callLive() const = 0;

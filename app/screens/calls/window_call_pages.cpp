@@ -45,14 +45,7 @@ QCoro::Task<void> WindowCallPages::placeCall(AccountPtr account, FriendPtr conta
 
 void WindowCallPages::openPage(FriendPtr contact, calls::CallStart start) {
   if (!canOpen() || !state_.calls()) return;
-  show(new calls::CallScreen({.state = state_,
-                              .calls = *state_.calls(),
-                              .device = device_,
-                              .ui = ui_,
-                              .clock = clock_,
-                              .rooms = rooms_,
-                              .mediaDevices = mediaDevices_},
-                             std::move(contact), std::move(start), this));
+  show(new calls::CallScreen(pageServices(*state_.calls(), rooms_), std::move(contact), std::move(start), this));
 }
 
 bool WindowCallPages::callLive() const {

@@ -50,14 +50,7 @@ void WindowGroupCallLayer::open(AccountPtr account, QList<FriendPtr> members, bo
 
 void WindowGroupCallLayer::openPage(calls::GroupCallStart start) {
   if (!canOpen() || !state_.groupCalls()) return;
-  show(new calls::GroupCallScreen({.state = state_,
-                                   .calls = *state_.groupCalls(),
-                                   .device = device_,
-                                   .ui = ui_,
-                                   .clock = clock_,
-                                   .rooms = *this,
-                                   .mediaDevices = mediaDevices_},
-                                  std::move(start), this));
+  show(new calls::GroupCallScreen(pageServices(*state_.groupCalls(), *this), std::move(start), this));
 }
 
 std::optional<calls::GroupCallInfo> WindowGroupCallLayer::call() const {
