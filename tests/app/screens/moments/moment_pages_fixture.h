@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "moment_fixture.h"
+#include "reports/reporters.h"
 #include "screens/home/home_model.h"
 #include "screens/kit/dialog_list_model.h"
 #include "screens/kit/window_ui_host.h"
