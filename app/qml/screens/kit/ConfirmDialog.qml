@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// showConfirm: "取消" gives false, the confirm button true.
+// The UI host's confirm: "取消" gives false, the confirm button true.
 DialogFrame {
     id: dialog
     required property ConfirmDialogModel model

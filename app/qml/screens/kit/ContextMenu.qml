@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// showMenu: opens at the pointer, kept inside the window; a click
+// The UI host's menu: opens at the pointer, kept inside the window; a click
 // outside or Escape closes it without a choice.
 Item {
     id: menuLayer

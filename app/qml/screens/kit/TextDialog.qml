@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// showTextDialog: the field, its counter and error, the action
+// The UI host's text dialog: the field, its counter and error, the action
 // enabled only while the text is ready.
 DialogFrame {
     id: dialog
