@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "call_screens/call_speaker_model.h"
+#include "call_screens/call_texts.h"
 #include "runtime/clock.h"
 #include "services/calls/audio_routes.h"
 
@@ -23,6 +25,10 @@ class CallPage : public QObject {
   Q_PROPERTY(bool video READ video NOTIFY changed)
   Q_PROPERTY(bool muted READ muted NOTIFY changed)
   Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
+  // False for a video call that goes on without a camera.
+  Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY changed)
+  // Set while the call goes on without our microphone, naming why.
+  Q_PROPERTY(QString microphoneNotice READ microphoneNotice NOTIFY changed)
   Q_PROPERTY(bool speaker READ speaker NOTIFY changed)
   // Made when a view first asks for it.
   Q_PROPERTY(CallSpeakerModel* speakerButton READ speakerButton CONSTANT)
@@ -35,6 +41,8 @@ class CallPage : public QObject {
   virtual bool video() const = 0;
   virtual bool muted() const = 0;
   virtual bool cameraOn() const = 0;
+  virtual bool cameraAvailable() const = 0;
+  QString microphoneNotice() const { return calls::microphoneNotice(microphoneProblem()); }
   virtual bool speaker() const = 0;
   CallSpeakerModel* speakerButton();
 
@@ -62,6 +70,7 @@ class CallPage : public QObject {
   CallPage(Clock& clock, MediaDevices& mediaDevices, QObject* parent);
 
   virtual void close(bool minimized) = 0;
+  virtual std::optional<CaptureProblem> microphoneProblem() const = 0;
   // What the speaker button's loudspeaker switch does.
   virtual QCoro::Task<void> switchSpeaker(bool on) = 0;
   // Whether the speaker button may be used now.

@@ -209,17 +209,23 @@ QCoro::Task<void> WebRtcGroupCallMedia::enableEncryption(const SecretBytes& call
   return guard(encryptionSteps(callKey));
 }
 
-QCoro::Task<RtcStream> WebRtcGroupCallMedia::captureMicrophone() {
+// A microphone that is missing or does not start leaves the seat to listen;
+// any other failure to capture fails it.
+QCoro::Task<void> WebRtcGroupCallMedia::captureMicrophone() {
   RtcStream mic;
   try {
     QCoro::Task<RtcStream> opening = backend_->getUserMedia(microphoneConstraints());
     mic = co_await std::move(opening);
+  } catch (const CaptureUnavailable& unavailable) {
+    relayLog(QStringLiteral("gcall microphone unavailable: ") + unavailable.message());
+    microphone_ = unavailable.problem();
+    co_return;
   } catch (...) {
     relayLog(QStringLiteral("gcall getUserMedia failed: ") + logType(std::current_exception()));
     throw CallMediaException(QStringLiteral("无法使用麦克风"));
   }
   if (!mic.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  co_return mic;
+  mic_ = std::move(mic);
 }
 
 QCoro::Task<void> WebRtcGroupCallMedia::captureCamera() {
@@ -235,9 +241,10 @@ QCoro::Task<GroupCallPublished> WebRtcGroupCallMedia::publishSteps(QList<IceServ
   check();
   if (pipeline_ || mic_.audio) throw StateError(QStringLiteral("already published"));
   QCoro::Task<bool> asking = backend_->micPermission();
-  if (!co_await std::move(asking)) throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
-  QCoro::Task<RtcStream> capturing = captureMicrophone();
-  mic_ = co_await std::move(capturing);
+  if (!co_await std::move(asking))
+    throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
+  QCoro::Task<void> capturing = captureMicrophone();
+  co_await std::move(capturing);
   if (video) {
     QCoro::Task<void> camera = captureCamera();
     co_await std::move(camera);
@@ -245,8 +252,10 @@ QCoro::Task<GroupCallPublished> WebRtcGroupCallMedia::publishSteps(QList<IceServ
   check();
   if (!startRtcFacility()) throw StateError(QStringLiteral("GStreamer unavailable"));
   openConnection(servers);
-  linkSender(mic_.audio->bin(), false);
+  if (mic_.audio) linkSender(mic_.audio->bin(), false);
   if (camera_.video) linkSender(camera_.video->bin(), true);
+  // A seat that sends nothing still needs a line to receive on.
+  if (sentKinds_.isEmpty()) addReceiveOnlyLine(webrtc_, kReceivedAudioCaps);
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 
   QCoro::Task<WebRtcDescription> creating = createWebRtcLocal(pcOrThrow(), "create-offer", "create offer", "offer");
@@ -276,10 +285,11 @@ void WebRtcGroupCallMedia::openConnection(const QList<IceServer>& servers) {
     }
   }
   gst_bin_add(GST_BIN(pipeline_), webrtc_);
-  handlers_.append(g_signal_connect_data(webrtc_, "notify::connection-state", G_CALLBACK(onGroupWebRtcConnection),
-                                         groupSharedRef(shared_), dropGroupSharedRef, GConnectFlags{}));
-  handlers_.append(g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onGroupWebRtcPad), groupSharedRef(shared_),
+  handlers_.append(g_signal_connect_data(webrtc_, "notify::connection-state",
+                                         G_CALLBACK(onGroupWebRtcConnection), groupSharedRef(shared_),
                                          dropGroupSharedRef, GConnectFlags{}));
+  handlers_.append(g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onGroupWebRtcPad),
+                                         groupSharedRef(shared_), dropGroupSharedRef, GConnectFlags{}));
 }
 
 // capture ! encoder ! (encrypting probe) ! packetiser ! webrtcbin

@@ -248,6 +248,15 @@ GstElement* splitWebRtcPreview(GstElement* pipeline, GstElement* camera, std::sh
   return toEncoder;
 }
 
+void addReceiveOnlyLine(GstElement* webrtc, const char* caps) {
+  GstCaps* wanted = gst_caps_from_string(caps);
+  GstWebRTCRTPTransceiver* transceiver = nullptr;
+  g_signal_emit_by_name(webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, wanted,
+                        &transceiver);
+  gst_caps_unref(wanted);
+  if (transceiver) gst_object_unref(transceiver);
+}
+
 void forceWebRtcKeyFrame(GstElement* encoder) {
   gst_element_send_event(encoder, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
 }

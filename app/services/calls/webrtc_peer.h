@@ -89,6 +89,14 @@ int transformWebRtcFrame(GstPadProbeInfo* info, const std::shared_ptr<FrameCrypt
 // state. Gives the encoder, whose "src" carries whole encoded frames.
 GstElement* linkWebRtcEncoder(GstElement* pipeline, GstElement* webrtc, GstElement* feed, bool video);
 
+// The caps of a receive-only line for the peer's sound or picture.
+inline constexpr const char* kReceivedAudioCaps =
+    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
+inline constexpr const char* kReceivedVideoCaps =
+    "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
+// A line that receives only, for what this side does not send.
+void addReceiveOnlyLine(GstElement* webrtc, const char* caps);
+
 // Asks the encoder for a key frame now.
 void forceWebRtcKeyFrame(GstElement* encoder);
 

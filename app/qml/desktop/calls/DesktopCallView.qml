@@ -164,6 +164,16 @@ Rectangle {
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.pixelSize: 13
             }
+            Text {
+                objectName: "call-microphone-notice"
+                visible: view.phase !== "ringing" && text !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 12
+                text: view.screen.microphoneNotice
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: 13
+            }
             Button {
                 objectName: "call-camera-settings"
                 visible: view.screen.video && view.phase !== "ringing" && !view.screen.cameraAvailable
@@ -243,7 +253,7 @@ Rectangle {
             }
             CallRoundButton {
                 objectName: "call-flip"
-                visible: view.screen.video
+                visible: view.screen.video && view.screen.cameraAvailable
                 glyph: "⟲"
                 label: L10n.t("切换")
                 enabled: view.screen.cameraAvailable && view.screen.cameraOn
