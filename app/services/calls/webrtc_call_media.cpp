@@ -248,9 +248,14 @@ QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
   if (!co_await std::move(asking))
     throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
   checkClosing();
-  QCoro::Task<void> microphone = openMicrophone();
-  co_await std::move(microphone);
-  checkClosing();
+  QCoro::Task<CallMicrophone> opening = openCallMicrophone(*settings_.backend, "call");
+  CallMicrophone microphone = co_await std::move(opening);
+  checkClosing();  // the stream is released with the local
+  microphone_ = microphone.problem;
+  if (microphone.stream.audio) {
+    mic_ = std::move(microphone.stream);
+    mic_.audio->setEnabled(!muted_);
+  }
   video_ = video;
   if (video_) {
     QCoro::Task<void> camera = openCamera();
@@ -283,27 +288,6 @@ QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
   relayLog(QStringLiteral("call media opened (") + QString::number(relays.size()) +
            QStringLiteral(" relay servers)"));
-}
-
-// A microphone that is missing or does not start leaves the call to listen;
-// any other failure to capture fails it.
-QCoro::Task<void> WebRtcCallMedia::openMicrophone() {
-  RtcStream mic;
-  try {
-    QCoro::Task<RtcStream> opening = settings_.backend->getUserMedia(microphoneConstraints());
-    mic = co_await std::move(opening);
-  } catch (const CaptureUnavailable& unavailable) {
-    relayLog(QStringLiteral("call microphone unavailable: ") + unavailable.message());
-    microphone_ = unavailable.problem();
-    co_return;
-  } catch (...) {
-    relayLog(QStringLiteral("call getUserMedia failed: ") + logType(std::current_exception()));
-    throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  }
-  checkClosing();  // the stream is released with the local
-  if (!mic.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  mic_ = std::move(mic);
-  mic_.audio->setEnabled(!muted_);
 }
 
 QCoro::Task<void> WebRtcCallMedia::openCamera() {

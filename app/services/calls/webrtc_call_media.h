@@ -74,7 +74,6 @@ class WebRtcCallMedia final : public CallMedia {
   QCoro::Task<void> applySteps(QString answerSdp);
   QCoro::Task<void> encryptionSteps(bool outgoing, const FrameKeys& keys);
   QCoro::Task<void> open(QList<IceServer> servers, bool video);
-  QCoro::Task<void> openMicrophone();
   QCoro::Task<void> openCamera();
   void addVideo(bool offerer);
   QCoro::Task<void> setRemote(int type, QString sdp);

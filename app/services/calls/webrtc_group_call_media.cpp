@@ -209,25 +209,6 @@ QCoro::Task<void> WebRtcGroupCallMedia::enableEncryption(const SecretBytes& call
   return guard(encryptionSteps(callKey));
 }
 
-// A microphone that is missing or does not start leaves the seat to listen;
-// any other failure to capture fails it.
-QCoro::Task<void> WebRtcGroupCallMedia::captureMicrophone() {
-  RtcStream mic;
-  try {
-    QCoro::Task<RtcStream> opening = backend_->getUserMedia(microphoneConstraints());
-    mic = co_await std::move(opening);
-  } catch (const CaptureUnavailable& unavailable) {
-    relayLog(QStringLiteral("gcall microphone unavailable: ") + unavailable.message());
-    microphone_ = unavailable.problem();
-    co_return;
-  } catch (...) {
-    relayLog(QStringLiteral("gcall getUserMedia failed: ") + logType(std::current_exception()));
-    throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  }
-  if (!mic.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  mic_ = std::move(mic);
-}
-
 QCoro::Task<void> WebRtcGroupCallMedia::captureCamera() {
   try {
     QCoro::Task<RtcStream> opening = backend_->getUserMedia(cameraConstraints());
@@ -243,8 +224,10 @@ QCoro::Task<GroupCallPublished> WebRtcGroupCallMedia::publishSteps(QList<IceServ
   QCoro::Task<bool> asking = backend_->micPermission();
   if (!co_await std::move(asking))
     throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
-  QCoro::Task<void> capturing = captureMicrophone();
-  co_await std::move(capturing);
+  QCoro::Task<CallMicrophone> capturing = openCallMicrophone(*backend_, "gcall");
+  CallMicrophone microphone = co_await std::move(capturing);
+  microphone_ = microphone.problem;
+  mic_ = std::move(microphone.stream);
   if (video) {
     QCoro::Task<void> camera = captureCamera();
     co_await std::move(camera);

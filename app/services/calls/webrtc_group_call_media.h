@@ -66,7 +66,6 @@ class WebRtcGroupCallMedia final : public GroupCallMedia {
   QCoro::Task<void> applySteps(QString answerSdp);
   QCoro::Task<QString> answerSteps(QString offerSdp);
   QCoro::Task<void> encryptionSteps(const SecretBytes& callKey);
-  QCoro::Task<void> captureMicrophone();
   QCoro::Task<void> captureCamera();
   void openConnection(const QList<IceServer>& servers);
   void linkSender(GstElement* source, bool video);

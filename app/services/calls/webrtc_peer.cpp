@@ -12,6 +12,8 @@
 #include <QUrl>
 
 #include "runtime/errors.h"
+#include "runtime/log.h"
+#include "services/calls/call_media.h"
 #include "services/calls/rtc_backend.h"
 #include "services/calls/video_frame_slot.h"
 
@@ -176,6 +178,23 @@ QJsonObject microphoneConstraints() {
                                                QJsonObject{{"noiseSuppression", yes}},
                                                QJsonObject{{"autoGainControl", yes}}}}}},
           {"video", false}};
+}
+
+QCoro::Task<CallMicrophone> openCallMicrophone(RtcBackend& backend, const char* logPrefix) {
+  CallMicrophone microphone;
+  try {
+    QCoro::Task<RtcStream> opening = backend.getUserMedia(microphoneConstraints());
+    microphone.stream = co_await std::move(opening);
+  } catch (const CaptureUnavailable& unavailable) {
+    relayLog(QLatin1String(logPrefix) + QStringLiteral(" microphone unavailable: ") + unavailable.message());
+    microphone.problem = unavailable.problem();
+    co_return microphone;
+  } catch (...) {
+    relayLog(QLatin1String(logPrefix) + QStringLiteral(" getUserMedia failed: ") + logType(std::current_exception()));
+    throw CallMediaException(QStringLiteral("无法使用麦克风"));
+  }
+  if (!microphone.stream.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
+  co_return microphone;
 }
 
 QJsonObject cameraConstraints() {

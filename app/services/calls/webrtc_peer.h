@@ -11,6 +11,7 @@
 
 #include "services/calls/call_types.h"
 #include "services/calls/frame_cryptor.h"
+#include "services/calls/rtc_backend.h"
 
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
@@ -80,6 +81,16 @@ std::optional<MediaState> mediaStateOf(int connectionState);
 
 QJsonObject microphoneConstraints();
 QJsonObject cameraConstraints();
+
+// The microphone as a call opens it: its stream, or none with the reason
+// when the machine has none that starts (the call then listens). Any other
+// failure to capture fails with "无法使用麦克风". Logged under the prefix
+// ("call", "gcall").
+struct CallMicrophone {
+  RtcStream stream;
+  std::optional<CaptureProblem> problem;
+};
+QCoro::Task<CallMicrophone> openCallMicrophone(RtcBackend& backend, const char* logPrefix);
 
 // The frame through the cryptor in a buffer probe; none drops it.
 int transformWebRtcFrame(GstPadProbeInfo* info, const std::shared_ptr<FrameCryptor>& cryptor);
