@@ -156,6 +156,8 @@ Rectangle {
             }
             Text {
                 objectName: "call-camera-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: view.screen.video && view.phase !== "ringing" && !view.screen.cameraAvailable
                 anchors.horizontalCenter: parent.horizontalCenter
                 topPadding: 12
@@ -166,6 +168,8 @@ Rectangle {
             }
             Text {
                 objectName: "call-microphone-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: view.phase !== "ringing" && text !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 topPadding: 12

@@ -184,6 +184,8 @@ Rectangle {
             }
             Text {
                 objectName: "call-microphone-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: view.screen.phase !== "ringing" && text !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: view.screen.microphoneNotice

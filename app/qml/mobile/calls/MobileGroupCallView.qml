@@ -240,6 +240,8 @@ Rectangle {
         }
         Text {
             objectName: "group-call-microphone-notice"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             visible: text !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             text: view.screen.microphoneNotice
