@@ -33,6 +33,14 @@ inline const QString kMobileContacts = QStringLiteral("mobile-tab-0");
 inline const QString kContactRow = QStringLiteral("contact-row-body");
 inline const QString kMobileContactRow = QStringLiteral("mobile-contact-row");
 
+// Generated sources in place of the machine's microphone and camera.
+inline QProcessEnvironment generatedDevices() {
+  QProcessEnvironment devices;
+  devices.insert(QStringLiteral("SORVANI_AUDIO_SOURCE"), QStringLiteral("audiotestsrc"));
+  devices.insert(QStringLiteral("SORVANI_VIDEO_SOURCE"), QStringLiteral("videotestsrc"));
+  return devices;
+}
+
 // One running program with the output it wrote so far.
 struct Person {
   QTemporaryDir runtime;

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -61,7 +62,8 @@ class TreeReader : public QObject {
  private:
   void readCommands();
   void writeTreeOnceShown(const QString& arguments, bool focused);
-  // Says what the check returns, at once or after the first frame it returns something.
+  // Says what the check returns, at once or after the first frame, or the
+  // first tenth of a second without one, it returns something.
   void tellOnce(std::function<std::optional<QString>()> check);
   void tellOnceReady(const QString& arguments);
   void checkReady();
@@ -81,6 +83,7 @@ class TreeReader : public QObject {
   };
   std::optional<ReadyWait> readyWait_;
   AnimationSteps steps_;
+  QTimer tellTimer_;
 };
 
 }  // namespace velaro::app
