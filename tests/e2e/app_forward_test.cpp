@@ -31,8 +31,10 @@ class AppForwardTest : public AppChatE2E {
   }
 
   // A light client of its own that asks the person for friendship with the
-  // person's invite; the person's identity accepts by itself.
+  // person's invite; the person's identity accepts by itself. Tests make
+  // many in a row, with the virtual clock kept up with the relay's.
   DirectClient& befriendedClient(Person& person, const QString& name) {
+    catchUpWithRealTime();
     clients_.push_back(std::make_unique<DirectClient>(endpoint_, clock_, name));
     DirectClient& client = *clients_.back();
     await(client.createIdentity());
