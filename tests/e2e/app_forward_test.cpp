@@ -68,7 +68,9 @@ class AppForwardTest : public AppChatE2E {
     int moved = 0;
     int stalls = 0;
     while (!running.isDone()) {
-      const bool moving = waitFor([&] { return watch() || running.isDone() || pauses > moved; }, 2000);
+      // Long enough for a send on a loaded machine: a wait taken for a stall
+      // moves the clock 10 s between two targets.
+      const bool moving = waitFor([&] { return watch() || running.isDone() || pauses > moved; }, 10'000);
       if (pauses > moved) {
         moved = pauses;
         clock_.advance(kPauseMs);
