@@ -54,9 +54,9 @@ LocationSettings placeSettingsOfLaunch(const LaunchSettings& launch) {
 
 ApplicationRoot::ApplicationRoot(QObject* parent)
     : QObject(parent),
-      screenPages_(std::make_unique<RootScreenPages>(*this)),
-      desktopPages_(std::make_unique<RootDesktopPages>(*this)),
-      mobilePages_(std::make_unique<RootMobilePages>(*this)) {}
+      screenPageFactory_(std::make_unique<RootScreenPages>(*this)),
+      desktopPageFactory_(std::make_unique<RootDesktopPages>(*this)),
+      mobilePageFactory_(std::make_unique<RootMobilePages>(*this)) {}
 
 ApplicationRoot::~ApplicationRoot() {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);

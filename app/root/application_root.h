@@ -85,9 +85,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_PROPERTY(Presentation presentation READ presentation NOTIFY pageChanged)
   // The factories below as the pages see them: those both presentations
   // use, and those of the desktop alone and of the phone alone.
-  Q_PROPERTY(ScreenPages* screenPages READ screenPages CONSTANT)
-  Q_PROPERTY(DesktopPages* desktopPages READ desktopPages CONSTANT)
-  Q_PROPERTY(MobilePages* mobilePages READ mobilePages CONSTANT)
+  Q_PROPERTY(ScreenPages* screenPages READ screenPageFactory CONSTANT)
+  Q_PROPERTY(DesktopPages* desktopPages READ desktopPageFactory CONSTANT)
+  Q_PROPERTY(MobilePages* mobilePages READ mobilePageFactory CONSTANT)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
@@ -118,9 +118,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   int textSize() const;
   WindowCallPages* callPages() const { return callPages_.get(); }
   WindowGroupCallLayer* groupCallPages() const { return groupCallLayer_.get(); }
-  ScreenPages* screenPages() const { return screenPages_.get(); }
-  DesktopPages* desktopPages() const { return desktopPages_.get(); }
-  MobilePages* mobilePages() const { return mobilePages_.get(); }
+  ScreenPages* screenPageFactory() const { return screenPageFactory_.get(); }
+  DesktopPages* desktopPageFactory() const { return desktopPageFactory_.get(); }
+  MobilePages* mobilePageFactory() const { return mobilePageFactory_.get(); }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -333,9 +333,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Presentation presentation_ = Desktop;
   QString failure_;
   std::unique_ptr<Application> application_;
-  std::unique_ptr<ScreenPages> screenPages_;
-  std::unique_ptr<DesktopPages> desktopPages_;
-  std::unique_ptr<MobilePages> mobilePages_;
+  std::unique_ptr<ScreenPages> screenPageFactory_;
+  std::unique_ptr<DesktopPages> desktopPageFactory_;
+  std::unique_ptr<MobilePages> mobilePageFactory_;
   std::unique_ptr<QtTranslations> qtTranslations_;
   std::optional<SettingsPreferences> preferences_;
   NoHostChannels noHost_;

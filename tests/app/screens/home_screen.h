@@ -41,12 +41,12 @@ class HomeScreen {
   }
   // What the application root hands the desktop's home and the phone's pages.
   QVariantMap rootForDesktop() {
-    return {{"screenPages", QVariant::fromValue<QObject*>(root.screenPages())},
-            {"desktopPages", QVariant::fromValue<QObject*>(root.desktopPages())}};
+    return {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())},
+            {"desktopPages", QVariant::fromValue<QObject*>(root.desktopPageFactory())}};
   }
   QVariantMap rootForPhone() {
-    return {{"screenPages", QVariant::fromValue<QObject*>(root.screenPages())},
-            {"mobilePages", QVariant::fromValue<QObject*>(root.mobilePages())}};
+    return {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())},
+            {"mobilePages", QVariant::fromValue<QObject*>(root.mobilePageFactory())}};
   }
   // The root item of this QML, given these of the application root's pages,
   // in the theme.

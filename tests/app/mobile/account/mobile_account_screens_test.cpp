@@ -88,7 +88,7 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
                          "  required property ScreenPages screenPages\n"
                          "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
                          "  DialogLayer { anchors.fill: parent }\n}\n",
-                         dark, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPages())}}));
+                         dark, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
     ASSERT_NE(find("mobile-welcome"), nullptr);
     save(QStringLiteral("mobile-welcome"), dark);
   }
@@ -116,7 +116,7 @@ TEST_F(MobileAccountScreens, TheWelcomeAndTheQuickCreationTakeTheKeyboard) {
                        "  required property ScreenPages screenPages\n"
                        "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
                        "  DialogLayer { anchors.fill: parent }\n}\n",
-                       false, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPages())}}));
+                       false, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
   view.requestActivate();
   QCoreApplication::processEvents();
   const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

@@ -65,7 +65,7 @@ class OnboardingScreens : public AppStateTest {
   static QVariant object(QObject* value) { return QVariant::fromValue(value); }
   // What the application root hands the desktop's home.
   static QVariantMap homePages(ApplicationRoot& root) {
-    return {{"screenPages", object(root.screenPages())}, {"desktopPages", object(root.desktopPages())}};
+    return {{"screenPages", object(root.screenPageFactory())}, {"desktopPages", object(root.desktopPageFactory())}};
   }
 
   VirtualClock uiClock;
@@ -80,14 +80,14 @@ TEST_F(OnboardingScreens, EachStepLightAndDark) {
   ApplicationRoot root;
   root.attach(state(), ui);
   shoot(QStringLiteral("onboarding-welcome"), QStringLiteral("OnboardingFrame"),
-        {{"screenPages", object(root.screenPages())}});
+        {{"screenPages", object(root.screenPageFactory())}});
 
   QuickCreateModel quick(state(), ui);
   quick.fields().setUsername(QStringLiteral("al"));
   quick.fields().setPassword(QStringLiteral("short"));
   quick.fields().validate();
   shoot(QStringLiteral("onboarding-quick-create"), QStringLiteral("QuickCreateStep"),
-        {{"screenPages", object(root.screenPages())}, {"model", object(&quick)}});
+        {{"screenPages", object(root.screenPageFactory())}, {"model", object(&quick)}});
 
   RecordMnemonicModel record(state(), ui, clipboard, saveDialog, QStringLiteral("laptop"));
   shoot(QStringLiteral("onboarding-record"), QStringLiteral("RecordMnemonicStep"),
