@@ -39,7 +39,7 @@ struct Person {
   QProcess app;
   QString seen;
   bool mobile = false;
-  QString name;  // the user name it was made with
+  QString name;  // the name friends see: its nickname, else its user name
 
   // With the environment's variables added to the program's.
   void start(const velaro::relay_client::RelayProcess& relay, const QStringList& options = {},
@@ -49,12 +49,15 @@ struct Person {
                                        relay.port(), QString::fromStdString(relay.ca_file().string()), options,
                                        environment);
   }
-  void command(const QString& line) { velaro::testing::readerCommand(app, line); }
-  // The first capture of the pattern in a line of the output, waiting for it.
-  QString awaitCapture(const QString& pattern) {
+  // Gives the tree reader the command; the first capture of the pattern in
+  // what the program writes after it, waiting for it; empty after 30 s of
+  // silence.
+  QString ask(const QString& command, const QString& pattern) {
+    const qsizetype from = seen.size();
+    velaro::testing::readerCommand(app, command);
     const QRegularExpression expression(pattern);
     for (;;) {
-      const QRegularExpressionMatch match = expression.match(seen);
+      const QRegularExpressionMatch match = expression.match(seen, from);
       if (match.hasMatch()) return match.captured(1);
       if (!app.waitForReadyRead(30000)) return {};
       seen += QString::fromUtf8(app.readAll());
@@ -71,6 +74,14 @@ struct Person {
   QJsonObject send(const QString& text) {
     EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("type"), text}), "");
+    EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")}), "");
+    return bubbleOnceShown(text);
+  }
+  // The same with the text pasted into the composer: text with emoji,
+  // which xdotool cannot type reliably.
+  QJsonObject sendPasted(const QString& text) {
+    EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
+    EXPECT_EQ(velaro::testing::pasteText(text), "");
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")}), "");
     return bubbleOnceShown(text);
   }
@@ -125,11 +136,13 @@ struct Person {
 };
 
 // Creates the identity through the window until the home (its element
-// homeObject) shows; the failure, or "".
-inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings")) {
-  person.name = name;
+// homeObject) shows; the failure, or "". With a nickname, friends see that
+// name rather than the user name.
+inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings"),
+                       const QString& nickname = {}) {
+  person.name = nickname.isEmpty() ? name : nickname;
   return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
-                                                      homeObject);
+                                                      homeObject, nickname);
 }
 
 // Through the windows: the inviter copies the link under its own QR code (its

@@ -42,6 +42,14 @@ QQuickItem* shownItem(QQuickItem* item, const QString& object) {
   return nullptr;
 }
 
+// A stack view drops the presses on its pages while it changes them.
+bool onChangingPage(QQuickItem& item) {
+  for (QQuickItem* up = &item; up; up = up->parentItem()) {
+    if (up->inherits("QQuickStackView") && up->property("busy").toBool()) return true;
+  }
+  return false;
+}
+
 QQuickItem* shownItem(const QString& object) {
   QQuickWindow* window = readWindow();
   return window ? shownItem(window->contentItem(), object) : nullptr;
@@ -51,6 +59,8 @@ QQuickItem* shownItem(const QString& object) {
 
 TreeReader::TreeReader(QObject* parent) : QObject(parent), input_(STDIN_FILENO, QSocketNotifier::Read) {
   connect(&input_, &QSocketNotifier::activated, this, &TreeReader::readCommands);
+  checks_.start(50);
+  steps_.start();
 }
 
 void TreeReader::readCommands() {
@@ -78,14 +88,24 @@ void TreeReader::readCommands() {
       });
     } else if (line.startsWith(QLatin1String("still "))) {
       // By its middle, which stays put while a pulsing button grows and shrinks.
-      tellOnce([argument, before = std::optional<QPoint>()]() mutable -> std::optional<QString> {
+      // Still means left in place by a step of the animations: two checks
+      // between which no animation stepped say nothing.
+      struct Seen {
+        QPoint middle;
+        quint64 step = 0;
+      };
+      tellOnce([this, argument, before = std::optional<Seen>()]() mutable -> std::optional<QString> {
         QQuickItem* item = shownItem(argument);
-        if (!item) return std::nullopt;
-        const QPoint now = item->mapRectToScene(item->boundingRect()).center().toPoint();
-        if (before != now) {
+        if (!item || !item->isEnabled() || onChangingPage(*item)) {
+          before.reset();
+          return std::nullopt;
+        }
+        const Seen now{item->mapRectToScene(item->boundingRect()).center().toPoint(), steps_.count()};
+        if (!before || before->middle != now.middle) {
           before = now;
           return std::nullopt;
         }
+        if (now.step == before->step) return std::nullopt;
         return QStringLiteral("still ") + argument;
       });
     } else if (line.startsWith(QLatin1String("gone "))) {
@@ -121,7 +141,7 @@ void TreeReader::writeTreeOnceShown(const QString& arguments, bool focused) {
   };
   disconnect(treeWatch_);
   if (written()) return;
-  treeWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, written] {
+  treeWatch_ = connect(&checks_, &QTimer::timeout, this, [this, written] {
     if (written()) disconnect(treeWatch_);
   });
 }
@@ -139,7 +159,7 @@ void TreeReader::tellOnce(std::function<std::optional<QString>()> check) {
   };
   disconnect(tellWatch_);
   if (told()) return;
-  tellWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, told] {
+  tellWatch_ = connect(&checks_, &QTimer::timeout, this, [this, told] {
     if (told()) disconnect(tellWatch_);
   });
 }
