@@ -12,6 +12,8 @@
 //   show the other's picture; both call logs list both calls.
 // - Three friends: one starts a new call with the other two from the calls
 //   pane, both answer, each shows the other two, and all hang up.
+#include <algorithm>
+
 #include "program_person.h"
 #include "support/build_paths.h"
 #include "support/secret_service/private_secret_service.h"
@@ -32,19 +34,11 @@ const QString kAliceName = QStringLiteral("Alice Wang 🌸");
 const QString kBobName = QStringLiteral("李雷 👍🏽 🇨🇳");
 const QString kCarolName = QStringLiteral("كارول 👨‍👩‍👧");
 
-// Generated sources in place of the machine's microphone and camera.
-QProcessEnvironment testDevices() {
-  QProcessEnvironment devices;
-  devices.insert(QStringLiteral("SORVANI_AUDIO_SOURCE"), QStringLiteral("audiotestsrc"));
-  devices.insert(QStringLiteral("SORVANI_VIDEO_SOURCE"), QStringLiteral("videotestsrc"));
-  return devices;
-}
-
 // Starts the program (on the phone's presentation when mobile) and makes its
 // identity with the nickname; the failure, or "".
 QString startNamed(Person& person, const velaro::relay_client::RelayProcess& relay, const QString& username,
                    const QString& nickname, bool mobile = false) {
-  person.start(relay, mobile ? QStringList{QStringLiteral("--mobile")} : QStringList{}, testDevices());
+  person.start(relay, mobile ? QStringList{QStringLiteral("--mobile")} : QStringList{}, velaro::testing::generatedDevices());
   return onboard(person, username, mobile ? QStringLiteral("mobile-tab-2") : QStringLiteral("rail-settings"),
                  nickname);
 }
@@ -66,14 +60,6 @@ QString pictureShown(Person& person, const QString& object) {
                     QStringLiteral("tree reader: picture ") + object + QStringLiteral(" (\\d+x\\d+)"));
 }
 
-// Taps the element once it has come to rest: a call page slides in.
-void tapOnceStill(Person& person, const QString& object, const QString& text = {}) {
-  ASSERT_FALSE(person.ask(QStringLiteral("still ") + object, QStringLiteral("tree reader: (still) ") + object).isEmpty())
-      << object.toStdString() << "\n"
-      << person.seen.toStdString();
-  person.tap(object, text);
-}
-
 // Until no element of the object name shows; false after 30 s of silence.
 bool goneFrom(Person& person, const QString& object) {
   return !person.ask(QStringLiteral("gone ") + object, QStringLiteral("tree reader: (gone) ") + object).isEmpty();
@@ -83,8 +69,8 @@ bool goneFrom(Person& person, const QString& object) {
 // show the live call (a video call the other's picture), the caller hangs
 // up and both pages close.
 void callAndHangUp(Person& caller, Person& callee, bool video) {
-  tapOnceStill(caller, video ? QStringLiteral("chat-video-call") : QStringLiteral("chat-voice-call"));
-  tapOnceStill(callee, QStringLiteral("call-accept"));
+  caller.tapOnceStill(video ? QStringLiteral("chat-video-call") : QStringLiteral("chat-voice-call"));
+  callee.tapOnceStill(QStringLiteral("call-accept"));
   for (Person* person : {&caller, &callee}) {
     EXPECT_FALSE(nodeOf(person->treeOnceShown(QStringLiteral("call-bar-hangup")), QStringLiteral("call-bar-hangup"))
                      .isEmpty())
@@ -95,7 +81,7 @@ void callAndHangUp(Person& caller, Person& callee, bool video) {
           << person->seen.toStdString();
     }
   }
-  tapOnceStill(caller, QStringLiteral("call-bar-hangup"));
+  caller.tapOnceStill(QStringLiteral("call-bar-hangup"));
   for (Person* person : {&caller, &callee}) {
     EXPECT_TRUE(goneFrom(*person, callPageOf(*person)))
         << "the call page closes after the hang-up\n"
@@ -103,16 +89,30 @@ void callAndHangUp(Person& caller, Person& callee, bool video) {
   }
 }
 
-// The entries of the home's call log with the friend, newest first, as a
-// screen reader says them: "<name>, <kind and state>, <time>".
+// The entries of the home's call log with the friend from the top, newest
+// first, as a screen reader says them: "<name>, <kind and state>, <time>"
+// on the phone, "<name>, <kind and state>" on the desktop, whose rows say
+// the kind after the name.
 QStringList callLogOf(Person& person, const QString& friendName) {
   person.tap(callsOf(person));
   const QString said = friendName + QStringLiteral(", ");
-  QStringList entries;
-  for (const QJsonValue& node : person.treeOnceShown({}, said)) {
-    if (nameOf(node.toObject()).startsWith(said)) entries.append(nameOf(node.toObject()));
+  QList<std::pair<int, QString>> entries;
+  const QJsonArray tree = person.mobile ? person.treeOnceShown({}, said)
+                                        : person.treeOnceShown(QStringLiteral("call-log-row-"), friendName);
+  for (const QJsonValue& value : tree) {
+    const QJsonObject node = value.toObject();
+    const QString name = nameOf(node);
+    const int y = node[QStringLiteral("y")].toInt();
+    if (person.mobile && name.startsWith(said)) entries.append({y, name});
+    if (!person.mobile && node[QStringLiteral("object")].toString().startsWith(QStringLiteral("call-log-row-")) &&
+        name == friendName) {
+      entries.append({y, name + QStringLiteral(", ") + node[QStringLiteral("description")].toString()});
+    }
   }
-  return entries;
+  std::sort(entries.begin(), entries.end());
+  QStringList log;
+  for (const auto& [y, entry] : entries) log.append(entry);
+  return log;
 }
 
 TEST(CallBinary, FriendsNamedWithEmojiCallByVoiceThenVideoAndBothLogTheCalls) {
@@ -172,7 +172,7 @@ TEST(CallBinary, OneStartsACallWithTwoFriendsWhoBothAnswerAndEachSeesTheOthers) 
   alice.tap(QStringLiteral("calls-new-call"));
   for (const QString& name : {kBobName, kCarolName}) alice.tap(QStringLiteral("pick-row-"), name);
   alice.tap(QStringLiteral("picker-confirm"));
-  for (Person* callee : {&bob, &carol}) tapOnceStill(*callee, QStringLiteral("group-call-accept"));
+  for (Person* callee : {&bob, &carol}) callee->tapOnceStill(QStringLiteral("group-call-accept"));
 
   const QList<Person*> everyone = {&alice, &bob, &carol};
   for (Person* person : everyone) {
@@ -186,9 +186,54 @@ TEST(CallBinary, OneStartsACallWithTwoFriendsWhoBothAnswerAndEachSeesTheOthers) 
     }
   }
   for (Person* person : everyone) {
-    tapOnceStill(*person, QStringLiteral("group-call-hangup"));
+    person->tapOnceStill(QStringLiteral("group-call-hangup"));
     EXPECT_TRUE(goneFrom(*person, QStringLiteral("desktop-group-call-view"))) << person->seen.toStdString();
   }
+}
+
+// A machine with no capture device at all: GStreamer's own ranks set the
+// machine's device providers aside, so the monitor lists nothing here
+// whatever the machine has, and no source is named.
+QProcessEnvironment noDevices() {
+  QProcessEnvironment none;
+  none.insert(QStringLiteral("GST_PLUGIN_FEATURE_RANK"),
+              QStringLiteral("pulsedeviceprovider:NONE,alsadeviceprovider:NONE,v4l2deviceprovider:NONE,"
+                             "pipewiredeviceprovider:NONE,libcameraprovider:NONE"));
+  return none;
+}
+
+// The callee has neither microphone nor camera: it still answers, the call
+// connects, and its page says why the caller hears nothing; the caller's
+// page says nothing of the kind.
+TEST(CallBinary, AVoiceCallToAMachineWithoutDevicesConnectsAndItsPageSaysWhy) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+  velaro::relay_client::TurnServerProcess turn;
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {.extra_args = turn.relay_args()});
+  Person alice;
+  Person bob;
+  alice.start(relay, {}, velaro::testing::generatedDevices());
+  bob.start(relay, {}, noDevices());
+  ASSERT_EQ(onboard(alice, QStringLiteral("alice")), "") << alice.seen.toStdString();
+  ASSERT_EQ(onboard(bob, QStringLiteral("bob")), "") << bob.seen.toStdString();
+  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
+  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
+
+  alice.openConversationWith(QStringLiteral("bob"));
+  alice.tapOnceStill(QStringLiteral("chat-voice-call"));
+  bob.tapOnceStill(QStringLiteral("call-accept"));
+  const QString notice = QStringLiteral("call-microphone-notice");
+  EXPECT_FALSE(nodeOf(bob.treeOnceShown(notice, QStringLiteral("没有找到麦克风")), notice).isEmpty())
+      << bob.seen.toStdString();
+  for (Person* person : {&alice, &bob}) {
+    // The talk time runs once the media connected.
+    const QString status = QStringLiteral("call-status");
+    EXPECT_FALSE(nodeOf(person->treeOnceShown(status, QStringLiteral("0:0")), status).isEmpty())
+        << person->seen.toStdString();
+  }
+  EXPECT_TRUE(nodeOf(alice.treeOnceShown(QStringLiteral("call-bar-hangup")), notice).isEmpty());
+
+  alice.tapOnceStill(QStringLiteral("call-bar-hangup"));
+  EXPECT_TRUE(goneFrom(bob, QStringLiteral("desktop-call-view"))) << bob.seen.toStdString();
 }
 
 }  // namespace VELARO_FILE_SCOPE

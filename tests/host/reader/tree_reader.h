@@ -3,8 +3,8 @@
 #include <QAbstractAnimation>
 #include <QObject>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 

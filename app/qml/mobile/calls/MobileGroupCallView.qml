@@ -221,6 +221,32 @@ Rectangle {
         }
     }
 
+    // What the others cannot see or hear of us.
+    Column {
+        visible: view.live && !view.hidden
+        anchors { horizontalCenter: parent.horizontalCenter; top: topBar.bottom; topMargin: 36 }
+        z: 4
+        spacing: 4
+        ShadowedText {
+            objectName: "group-call-camera-notice"
+            visible: view.screen.video && !view.screen.cameraAvailable
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.t("摄像头不可用")
+            color: "white"
+            font.pixelSize: 13
+        }
+        ShadowedText {
+            objectName: "group-call-microphone-notice"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            visible: text !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: view.screen.microphoneNotice
+            color: "white"
+            font.pixelSize: 13
+        }
+    }
+
     ShadowedText {
         objectName: "group-call-other"
         visible: view.full && !view.hidden
@@ -293,7 +319,7 @@ Rectangle {
                     activeLook: view.screen.cameraOn
                     ink: view.glyphInk(activeLook)
                     tint: view.ground(activeLook)
-                    enabled: view.active
+                    enabled: view.active && view.screen.cameraAvailable
                     onClicked: view.screen.setCamera(!view.screen.cameraOn)
                 }
             }
