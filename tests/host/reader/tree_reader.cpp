@@ -60,7 +60,6 @@ QQuickItem* shownItem(const QString& object) {
 TreeReader::TreeReader(QObject* parent) : QObject(parent), input_(STDIN_FILENO, QSocketNotifier::Read) {
   connect(&input_, &QSocketNotifier::activated, this, &TreeReader::readCommands);
   checks_.start(50);
-  steps_.start();
 }
 
 void TreeReader::readCommands() {
@@ -107,7 +106,7 @@ void TreeReader::readCommands() {
         }
         if (now.step == before->step) return std::nullopt;
         return QStringLiteral("still ") + argument;
-      });
+      }, /*countSteps=*/true);
     } else if (line.startsWith(QLatin1String("gone "))) {
       tellOnce([argument]() -> std::optional<QString> {
         if (shownItem(argument)) return std::nullopt;
@@ -146,18 +145,23 @@ void TreeReader::writeTreeOnceShown(const QString& arguments, bool focused) {
   });
 }
 
-void TreeReader::tellOnce(std::function<std::optional<QString>()> check) {
+void TreeReader::tellOnce(std::function<std::optional<QString>()> check, bool countSteps) {
   QQuickWindow* window = readWindow();
   if (!window) {
     qWarning().noquote() << "tree reader: no window";
     return;
   }
-  const auto told = [check] {
+  const auto told = [this, check] {
     const std::optional<QString> said = check();
-    if (said) qInfo().noquote() << "tree reader:" << *said;
-    return said.has_value();
+    if (!said) return false;
+    steps_.stop();
+    qInfo().noquote() << "tree reader:" << *said;
+    return true;
   };
   disconnect(tellWatch_);
+  // A running animation keeps the window drawing: only while a check needs it.
+  steps_.stop();
+  if (countSteps) steps_.start();
   if (told()) return;
   tellWatch_ = connect(&checks_, &QTimer::timeout, this, [this, told] {
     if (told()) disconnect(tellWatch_);

@@ -61,8 +61,10 @@ class TreeReader : public QObject {
  private:
   void readCommands();
   void writeTreeOnceShown(const QString& arguments, bool focused);
-  // Says what the check returns, at once or at the first later check it returns something.
-  void tellOnce(std::function<std::optional<QString>()> check);
+  // Says what the check returns, at once or at the first later check it
+  // returns something; with countSteps the animations' steps are counted
+  // until then.
+  void tellOnce(std::function<std::optional<QString>()> check, bool countSteps = false);
 
   QSocketNotifier input_;
   QByteArray pending_;
