@@ -146,14 +146,35 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
   return !windowTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
 }
 
+// Puts the text on the X clipboard, where xclip serves it until another
+// program takes the clipboard; the error text, or "" when it worked.
+inline QString putOnClipboard(const QString& text) {
+  QProcess tool;
+  tool.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+  tool.write(text.toUtf8());
+  tool.closeWriteChannel();
+  // It forks to serve the clipboard and the first process ends.
+  if (!tool.waitForFinished(10000)) return QStringLiteral("xclip did not finish");
+  return tool.exitCode() == 0 ? QString() : QString::fromUtf8(tool.readAllStandardError());
+}
+
+// Pastes the text into the focused field with Ctrl+V: names with emoji,
+// which xdotool cannot type reliably; the error text, or "".
+inline QString pasteText(const QString& text) {
+  if (const QString failure = putOnClipboard(text); !failure.isEmpty()) return failure;
+  return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+}
+
 // From the welcome step to the home of the test build, read from its
 // accessibility tree: agrees, then creates an identity quickly with the
-// user name and note, all by the keyboard, on the desktop's welcome and the
-// phone's alike. The failure, or "" once the home is shown; the program's
-// output collects in seen.
+// user name, the nickname (pasted; none when empty) and the note, all by
+// the keyboard, on the desktop's welcome and the phone's alike. The
+// failure, or "" once the home is shown; the program's output collects in
+// seen.
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
                                            QString& seen,
-                                           const QString& homeObject = QStringLiteral("rail-settings")) {
+                                           const QString& homeObject = QStringLiteral("rail-settings"),
+                                           const QString& nickname = {}) {
   // Keys go to the page once it has come to rest.
   if (!readyMiddle(app, seen, QStringLiteral("welcome-create"))) return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
@@ -166,12 +187,18 @@ inline QString createIdentityThroughWindow(QProcess& app, const QString& usernam
   if (windowTree(app, seen, QStringLiteral("focused"), QStringLiteral("account-username")).isEmpty()) {
     return QStringLiteral("no quick creation");
   }
-  // The note is four fields on, and Enter there submits.
-  const QList<QStringList> typing = {{QStringLiteral("type"), username},
-                                     {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                                      QStringLiteral("Tab"), QStringLiteral("Tab")},
-                                     {QStringLiteral("type"), note},
-                                     {QStringLiteral("key"), QStringLiteral("Return")}};
+  if (const QString failure = xdotool({QStringLiteral("type"), username}); !failure.isEmpty()) return failure;
+  // The nickname is the next field, the note three further, and Enter there submits.
+  if (const QString failure = xdotool({QStringLiteral("key"), QStringLiteral("Tab")}); !failure.isEmpty()) {
+    return failure;
+  }
+  if (!nickname.isEmpty()) {
+    if (const QString failure = pasteText(nickname); !failure.isEmpty()) return failure;
+  }
+  const QList<QStringList> typing = {
+      {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")},
+      {QStringLiteral("type"), note},
+      {QStringLiteral("key"), QStringLiteral("Return")}};
   for (const QStringList& step : typing) {
     if (const QString failure = xdotool(step); !failure.isEmpty()) return failure;
   }

@@ -48,7 +48,7 @@ struct Person {
   QProcess app;
   QString seen;
   bool mobile = false;
-  QString name;  // the user name it was made with
+  QString name;  // the name friends see: its nickname, else its user name
 
   // With the environment's variables added to the program's.
   void start(const velaro::relay_client::RelayProcess& relay, const QStringList& options = {},
@@ -85,6 +85,15 @@ struct Person {
     return !velaro::testing::windowTree(app, seen, QStringLiteral("focused"),
                                         QStringLiteral("composer-field"))
                 .isEmpty();
+  }
+  // The same with the text pasted into the composer: text with emoji,
+  // which xdotool cannot type reliably.
+  QJsonObject sendPasted(const QString& text) {
+    EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
+    EXPECT_TRUE(composerFocused()) << seen.toStdString();
+    EXPECT_EQ(velaro::testing::pasteText(text), "");
+    EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")}), "");
+    return bubbleOnceShown(text);
   }
   QJsonObject bubbleOnceShown(const QString& text) {
     return nodeOf(treeOnceShown(kBubble, text), kBubble, text);
@@ -137,11 +146,13 @@ struct Person {
 };
 
 // Creates the identity through the window until the home (its element
-// homeObject) shows; the failure, or "".
-inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings")) {
-  person.name = name;
+// homeObject) shows; the failure, or "". With a nickname, friends see that
+// name rather than the user name.
+inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings"),
+                       const QString& nickname = {}) {
+  person.name = nickname.isEmpty() ? name : nickname;
   return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
-                                                      homeObject);
+                                                      homeObject, nickname);
 }
 
 // Through the windows: the inviter copies the link under its own QR code (its

@@ -57,23 +57,21 @@ Rectangle {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: view.mainVideo
-            Text {
+            ShadowedText {
                 text: view.screen.name
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 16
                 font.bold: true
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.5)
+                shadowColor: Qt.rgba(0, 0, 0, 0.5)
             }
-            Text {
+            ShadowedText {
                 objectName: "call-top-status"
                 text: view.screen.status
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.85)
                 font.pixelSize: 13
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.5)
+                shadowColor: Qt.rgba(0, 0, 0, 0.5)
             }
         }
         Row {

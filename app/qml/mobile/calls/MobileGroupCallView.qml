@@ -71,7 +71,7 @@ Rectangle {
             label: L10n.t("最小化")
             onClicked: view.screen.minimize()
         }
-        Text {
+        ShadowedText {
             objectName: "group-call-title"
             anchors { left: parent.left; right: parent.right; leftMargin: 56; rightMargin: 56; verticalCenter: parent.verticalCenter }
             text: view.screen.title
@@ -81,8 +81,8 @@ Rectangle {
             font.pixelSize: 17
             font.bold: true
             elide: Text.ElideRight
-            style: view.onDark ? Text.Raised : Text.Normal
-            styleColor: Qt.rgba(0, 0, 0, 0.5)
+            shadowed: view.onDark
+            shadowColor: Qt.rgba(0, 0, 0, 0.5)
         }
         CallRoundButton {
             size: 44
@@ -227,33 +227,27 @@ Rectangle {
         anchors { horizontalCenter: parent.horizontalCenter; top: topBar.bottom; topMargin: 36 }
         z: 4
         spacing: 4
-        Text {
+        ShadowedText {
             objectName: "group-call-camera-notice"
             visible: view.screen.video && !view.screen.cameraAvailable
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.t("摄像头不可用")
-            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 13
-            style: Text.Raised
-            styleColor: Qt.rgba(0, 0, 0, 0.5)
         }
-        Text {
+        ShadowedText {
             objectName: "group-call-microphone-notice"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             visible: text !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             text: view.screen.microphoneNotice
-            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 13
-            style: Text.Raised
-            styleColor: Qt.rgba(0, 0, 0, 0.5)
         }
     }
 
-    Text {
+    ShadowedText {
         objectName: "group-call-other"
         visible: view.full && !view.hidden
         anchors { left: parent.left; right: parent.right; top: topBar.bottom; leftMargin: 24; rightMargin: 24 }
@@ -265,8 +259,7 @@ Rectangle {
         font.pixelSize: 20
         font.bold: true
         elide: Text.ElideRight
-        style: Text.Raised
-        styleColor: Qt.rgba(0, 0, 0, 0.5)
+        shadowColor: Qt.rgba(0, 0, 0, 0.5)
     }
 
     // The buttons of the phase; an empty band once the call ended.
