@@ -18,7 +18,7 @@ namespace {
 // gap is waited for this long before it is given up.
 constexpr guint kJitterLatencyMs = 20;
 constexpr auto kGatheringTimeout = std::chrono::seconds(5);
-// A live seat's connection is never quiet this long: its microphone's
+// A live seat that sends media is never quiet this long: its microphone's
 // packets (silence while muted) and its reports on what it receives keep
 // coming. A seat whose program died sends nothing, and says nothing either.
 constexpr std::int64_t kSilenceLimitMs = 20'000;
@@ -46,12 +46,20 @@ void element_added(GstBin*, GstElement* element, gpointer) {
   const GstElementFactory* factory = gst_element_get_factory(element);
   if (factory && g_str_equal(GST_OBJECT_NAME(factory), "clocksync")) g_object_set(element, "sync", FALSE, nullptr);
 }
-GstPadProbeReturn packet_arrived(GstPad*, GstPadProbeInfo*, gpointer data) {
-  connection_of(data).on_packet();
+// RTP and RTCP start with 128 to 191 (RFC 7983); DTLS records below.
+bool is_rtp_or_rtcp(GstBuffer* buffer) {
+  guint8 first = 0;
+  return buffer && gst_buffer_extract(buffer, 0, &first, 1) == 1 && first >= 128 && first <= 191;
+}
+GstPadProbeReturn packet_arrived(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  GstBuffer* buffer = (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST)
+                          ? gst_buffer_list_get(GST_PAD_PROBE_INFO_BUFFER_LIST(info), 0)
+                          : GST_PAD_PROBE_INFO_BUFFER(info);
+  if (is_rtp_or_rtcp(buffer)) connection_of(data).on_packet();
   return GST_PAD_PROBE_OK;
 }
-// Whatever comes in over the connection (media, reports, DTLS) passes the
-// nicesrc of webrtcbin's receiving transport.
+// Whatever comes in over the connection passes the nicesrc of webrtcbin's
+// receiving transport.
 void deep_element_added(GstBin*, GstBin*, GstElement* element, gpointer data) {
   const GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "nicesrc")) return;
@@ -225,11 +233,12 @@ void SeatConnection::on_gathering_changed() {
 
 void SeatConnection::on_packet() { last_packet_ms_.store(steady_ms(), std::memory_order_relaxed); }
 
+// A seat that never sent media or reports (no devices, nobody to hear) is
+// left to the seat timeout.
 SeatMedia SeatConnection::media_state() const {
   const SeatMedia media = media_;
-  if (media == SeatMedia::connected && steady_ms() - last_packet_ms_.load(std::memory_order_relaxed) > kSilenceLimitMs) {
-    return SeatMedia::lost;
-  }
+  const std::int64_t last = last_packet_ms_.load(std::memory_order_relaxed);
+  if (media == SeatMedia::connected && last != 0 && steady_ms() - last > kSilenceLimitMs) return SeatMedia::lost;
   return media;
 }
 
@@ -239,7 +248,6 @@ void SeatConnection::on_connection_changed() {
   GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
   g_object_get(webrtc_, "connection-state", &state, nullptr);
   if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
-    on_packet();
     media_ = SeatMedia::connected;
   } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED && media_ == SeatMedia::connected) {
     media_ = SeatMedia::lost;

@@ -52,7 +52,7 @@ class SeatConnection {
   // The seat's own offer, as answer() took it.
   const std::string& seat_offer() const { return seat_offer_; }
   // Whether the seat's peer connection came up, and whether it stayed: one
-  // that fell silent is lost, as is one that failed.
+  // whose media and reports stopped is lost, as is one that failed.
   SeatMedia media_state() const;
 
   // From webrtcbin's threads.
@@ -76,7 +76,7 @@ class SeatConnection {
   std::condition_variable gathered_;
   bool gathering_done_ = false;
   std::atomic<SeatMedia> media_{SeatMedia::waiting};
-  std::atomic<std::int64_t> last_packet_ms_{0};  // by the steady clock
+  std::atomic<std::int64_t> last_packet_ms_{0};  // of RTP or RTCP, by the steady clock; 0 before any
   std::vector<std::string> candidates_;  // of the first media line, as "a=candidate:..."
 };
 
