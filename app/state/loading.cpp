@@ -206,6 +206,7 @@ QCoro::Task<void> AppState::loadAccountData(AccountPtr account) {
   co_await favorites().load(account);
   co_await stickers().load(account);
   co_await loadAvatars(account);
+  if (groupCalls_) co_await groupCalls_->load(account);
 }
 
 QCoro::Task<void> AppState::loadMessages(AccountPtr account) {

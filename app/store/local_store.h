@@ -61,7 +61,7 @@ struct TrackedGroup {
 };
 
 // The sealed JSON files of a sub-account, one of each.
-enum class SideFile { moments, feeds, favorites, avatars, stickers, unsentTexts, composerDrafts, noteDrafts };
+enum class SideFile { moments, feeds, favorites, avatars, stickers, unsentTexts, composerDrafts, noteDrafts, groupCalls };
 
 // The folders of a sub-account that hold one file per item, named by their
 // owner (the favorite, sticker and outbox services).

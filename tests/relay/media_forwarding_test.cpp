@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <map>
 #include <memory>
@@ -105,6 +107,10 @@ class SilentPullerTest : public MediaForwardingTest {};
 class KeyframeRequestTest : public MediaForwardingTest {};
 class LeavingSeatTest : public MediaForwardingTest {};
 class TwoVideoLinesTest : public MediaForwardingTest {};
+// Seats never time out here: only their media can take them out.
+class DeadSeatTest : public MediaForwardingTest {
+  std::vector<std::string> relay_args() const override { return {"--call-seat-timeout-ms", "600000"}; }
+};
 
 TEST_F(ForwardedPayloadTest, EveryPulledTrackArrivesWithItsPayloadAsThePublisherSentIt) {
   Member first = seat(true);
@@ -188,6 +194,34 @@ TEST_F(LeavingSeatTest, ASeatThatLeavesTakesOnlyItsOwnTracksAway) {
   const std::string video = puller.pulled.at(staying.pid).at("video");
   const std::size_t before = puller.peer->packets(video);
   EXPECT_GE(puller.peer->wait_for_packets(video, before + kVideoPackets / 2), before + kVideoPackets / 2);
+}
+
+// A seat whose program dies says nothing: its connection stops answering.
+// The relay finds it gone by its media, well before a seat timeout, and the
+// roster of the next ping no longer lists it. The pings are paced by the
+// media of the seat that stays, about two seconds apart.
+TEST_F(DeadSeatTest, ASeatWhoseProgramDiedLeavesTheRosterWithinHalfAMinute) {
+  Member publisher = seat(false);
+  Member dying = seat(false);
+  Member puller = seat(false);
+  pull(puller, {&publisher, &dying});
+  expect_flowing(puller, publisher);
+  expect_flowing(puller, dying);
+  dying.peer.reset();
+  const auto died = std::chrono::steady_clock::now();
+
+  const std::string audio = puller.pulled.at(publisher.pid).at("audio");
+  bool listed = true;
+  while (listed && std::chrono::steady_clock::now() - died < std::chrono::seconds(60)) {
+    const std::size_t next = puller.peer->packets(audio) + 100;
+    ASSERT_GE(puller.peer->wait_for_packets(audio, next), next);
+    const HttpReply pinged = http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(puller).dump());
+    ASSERT_EQ(pinged.status, 200) << pinged.body;
+    listed = std::ranges::any_of(pinged.json()["roster"], [&](const Json& seat) { return seat["pid"] == dying.pid; });
+  }
+  EXPECT_FALSE(listed);
+  EXPECT_LT(std::chrono::steady_clock::now() - died, std::chrono::seconds(35));
+  EXPECT_EQ(http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(publisher).dump()).status, 200);
 }
 
 TEST_F(TwoVideoLinesTest, APullerOfTwoCamerasGetsEachOnItsOwnLine) {

@@ -44,6 +44,7 @@ QCoro::Task<void> GroupCallEngine::connect(CallPtr call, Opener opener) {
   const GroupCallJoined joined = co_await opening;
 
   call->seat = joined.seat;
+  keepSeat(call);
   const std::optional<GroupCallSeat> old = call->oldSeat;
   leaveOldSeat(call);
   QList<GroupCallPeer> others;
@@ -300,6 +301,7 @@ QCoro::Task<void> GroupCallEngine::leave(CallPtr call) {
   leaveOldSeat(call);
   const std::optional<GroupCallSeat> seat = std::exchange(call->seat, std::nullopt);
   if (!seat) co_return;
+  keepSeat(call);
   const bool nobodyElse = call->pulled.empty();
   auto leaving = logTypeOnFailure(rooms_.leave(call->scope(), call->id(), *seat), QStringLiteral("gcall leave failed: "));
   co_await leaving;

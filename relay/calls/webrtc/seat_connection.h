@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -50,8 +51,9 @@ class SeatConnection {
 
   // The seat's own offer, as answer() took it.
   const std::string& seat_offer() const { return seat_offer_; }
-  // Whether the seat's peer connection came up, and whether it stayed.
-  SeatMedia media_state() const { return media_; }
+  // Whether the seat's peer connection came up, and whether it stayed: one
+  // whose media and reports stopped is lost, as is one that failed.
+  SeatMedia media_state() const;
 
   // From webrtcbin's threads.
   void on_pad_added(GstPad* pad);
@@ -59,6 +61,7 @@ class SeatConnection {
   void on_candidate(unsigned mline, const char* candidate);
   void on_gathering_changed();
   void on_connection_changed();
+  void on_packet();
 
  private:
   std::string with_candidates(std::string sdp);
@@ -73,6 +76,7 @@ class SeatConnection {
   std::condition_variable gathered_;
   bool gathering_done_ = false;
   std::atomic<SeatMedia> media_{SeatMedia::waiting};
+  std::atomic<std::int64_t> last_packet_ms_{0};  // of RTP or RTCP, by the steady clock; 0 before any
   std::vector<std::string> candidates_;  // of the first media line, as "a=candidate:..."
 };
 

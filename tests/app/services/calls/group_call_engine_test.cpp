@@ -64,6 +64,13 @@ class GroupCallEngineTest : public ::testing::Test {
     master.subs = {account};
     for (const char* sid : {"S-a", "S-b", "S-c"}) account->friends.append(std::make_shared<models::Friend>(sid));
     group->token = QByteArray(32, '\x05');
+    account->groups = {group};
+    startEngine();
+  }
+
+  // A new engine over the same far sides, as a program started again finds them.
+  void startEngine() {
+    engine.reset();
     engine = std::make_unique<GroupCallEngine>(
         host, rooms, clock, [](AccountPtr) -> QCoro::Task<QList<IceServer>> { co_return QList<IceServer>{}; },
         [this] {
@@ -343,6 +350,70 @@ TEST_F(GroupCallEngineTest, BadStartSignalsChangeNothing) {
   for (const QByteArray& payload : bad) groupSignal("S-a", "gcall_start", payload);
   EXPECT_EQ(engine->ongoing("G1"), std::nullopt);
   EXPECT_EQ(engine->call(), std::nullopt);
+}
+
+// A program killed during a group call kept what joining it again needs: the
+// next one leaves the seat it held, so that the others see it go at once,
+// knows the group's call and joins it with its members named.
+TEST_F(GroupCallEngineTest, AProgramKilledInACallLeavesItsOldSeatWhenItStartsAgainAndCanJoinOnce) {
+  groupSignal("S-a", "gcall_start", startSignal("c-kept", "pa", {"S-b"}, true));
+  groupSignal("S-b", "gcall_join", callIdSignal("c-kept", "pb"));
+  const QList<GroupCallPeer> others{{"pa", {"audio"}}, {"pb", {"audio"}}};
+  rooms.onJoin = [this, others] { return rooms.newSeat(others); };
+  rooms.onPing = [others] { return others; };
+  await(engine->join(account, group));
+  ASSERT_EQ(info().phase, GroupCallPhase::active);
+
+  startEngine();
+  EXPECT_EQ(engine->ongoing("G1"), std::nullopt);
+  host.sent.clear();
+  await(engine->load(account));
+  settle();
+  ASSERT_EQ(rooms.of("leave").size(), 1);
+  EXPECT_EQ(rooms.of("leave")[0].seat, (GroupCallSeat{"pid1", "pt1"}));
+  ASSERT_EQ(host.kinds(), QStringList({"gcall_leave"}));
+  EXPECT_EQ(parsed(host.sent[0].payload)["pid"], "pid1");
+  EXPECT_EQ(engine->ongoing("G1"), (GroupCallNotice{"c-kept", true, "S-a"}));
+
+  await(engine->join(account, group));
+  mediaState(MediaState::connected);
+  ASSERT_EQ(info().phase, GroupCallPhase::active);
+  EXPECT_EQ(rooms.of("join")[1].callId, "c-kept");
+  EXPECT_EQ(media.back()->key, kKey);
+  ASSERT_EQ(info().members.size(), 2);
+  EXPECT_EQ(info().members[0].sid, std::optional<QString>("S-a"));
+  EXPECT_EQ(info().members[1].sid, std::optional<QString>("S-b"));
+
+  // Its end is kept as well: the program after that knows no call.
+  await(engine->close());
+  groupSignal("S-a", "gcall_end", callIdSignal("c-kept"));
+  startEngine();
+  await(engine->load(account));
+  EXPECT_EQ(engine->ongoing("G1"), std::nullopt);
+}
+
+TEST_F(GroupCallEngineTest, KeptNoticesThatDoNotReadWholeAreLeftOutAndNewerOnesWin) {
+  const std::string key = models::toBase64Url(kKey).toStdString();
+  const std::string shortKey = models::toBase64Url(QByteArray(31, '\x07')).toStdString();
+  const auto entry = [](const char* gid, const std::string& keyText) {
+    return models::Json{{"gid", gid}, {"call_id", std::string("c-") + gid}, {"video", false}, {"key", keyText},
+                        {"starter", "S-a"}, {"seats", models::Json::object()}};
+  };
+  models::Json noStarter = entry("G4", key);
+  noStarter.erase("starter");
+  models::Json textVideo = entry("G5", key);
+  textVideo["video"] = "no";
+  for (const char* gid : {"G2", "G3", "G4", "G5"}) {
+    account->groups.append(std::make_shared<models::Group>(gid, 0, QByteArray()));
+  }
+  // G1's call was told again before the file was read; G6 is no group of the account's.
+  groupSignal("S-b", "gcall_start", startSignal("c-new", "pb", {}));
+  host.kept[kMe] = {{"calls", {entry("G1", key), entry("G2", key), entry("G3", shortKey), noStarter, textVideo, 7,
+                                entry("G6", key)}}};
+  await(engine->load(account));
+  EXPECT_EQ(engine->ongoing("G1"), (GroupCallNotice{"c-new", false, "S-b"}));
+  EXPECT_EQ(engine->ongoing("G2"), (GroupCallNotice{"c-G2", false, "S-a"}));
+  for (const char* gid : {"G3", "G4", "G5", "G6"}) EXPECT_EQ(engine->ongoing(gid), std::nullopt) << gid;
 }
 
 TEST_F(GroupCallEngineTest, CrossedStartsTurnTheRefusedCreateIntoAJoinWithoutAnEndedSnapshot) {

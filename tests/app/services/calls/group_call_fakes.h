@@ -130,6 +130,13 @@ class FakeGroupCallHost final : public GroupCallHost {
     groupHandler = std::move(group);
     roomHandler = std::move(room);
   }
+  // The files outlive the engine, as they outlive a program.
+  void keepNotices(const QString& accountSid, models::Json json) override { kept[accountSid] = std::move(json); }
+  QCoro::Task<std::optional<models::Json>> keptNotices(AccountPtr account) override {
+    const auto found = kept.find(account->sid());
+    if (found == kept.end()) co_return std::nullopt;
+    co_return found->second;
+  }
 
   QStringList kinds() const {
     QStringList out;
@@ -142,6 +149,7 @@ class FakeGroupCallHost final : public GroupCallHost {
   int stateNotices = 0;
   int buzzes = 0;
   std::vector<SentGroupSignal> sent;
+  std::map<QString, models::Json> kept;
   GroupSignalHandler groupHandler;
   RoomSignalHandler roomHandler;
 };
