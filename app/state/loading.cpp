@@ -71,6 +71,7 @@ QCoro::Task<void> AppState::load() {
     burnSweepTimer_ = clock_.startRepeating(
         burnSweepIntervalMs, [this] { startDetached(burnSweep(), QStringLiteral("burn sweep")); });
   }
+  // Plaintext an earlier version left below the data folder.
   logTypeOnFailure(store_.clearMediaTemp(), QStringLiteral("clear media temp failed: "));
   for (const MasterPtr& identity : masters_) {
     if (identity != master_)

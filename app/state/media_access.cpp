@@ -10,6 +10,7 @@
 #include "runtime/log.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
+#include "store/private_temp.h"
 
 // Opening attachments for the screens and services. Only ciphertext is
 // cached, one file per URL in the identity's blob folder; plaintext lives in
@@ -218,13 +219,14 @@ QCoro::Task<std::optional<QByteArray>> AppState::autoOpenMedia(AccountPtr accoun
 }
 
 QCoro::Task<QString> AppState::newMediaTempDir() {
+  // Plaintext goes in here: for the user's eyes only.
+  QCoro::Task<QString> making = appTempFolder(QStringLiteral("media"));
+  const QString media = co_await std::move(making);
   const QString folder = QStringLiteral("%1/%2_%3")
-                             .arg(store_.mediaTempDir())
+                             .arg(media)
                              .arg(clock_.nowMs() * 1000)
                              .arg(QRandomGenerator::system()->generate());
-  if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
-  // Plaintext goes in here: for the user's eyes only.
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  makePrivateFolder(folder);
   co_return folder;
 }
 

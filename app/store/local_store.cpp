@@ -106,27 +106,4 @@ QCoro::Task<void> LocalStore::clearOutboxTemp() {
   co_return;
 }
 
-QCoro::Task<QString> appTempDirectory() {
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (cache.isEmpty()) throw StateError("the application cache folder is unknown");
-  const QString folder = QDir::toNativeSeparators(QDir(cache).filePath("tmp"));
-  makeFolder(folder);
-  co_return folder;
-}
-
-QCoro::Task<QString> appTempFolder(QString name) {
-  const QString folder = co_await appTempDirectory() + QLatin1Char('/') + name;
-  QDir().mkpath(folder);
-  co_return folder;
-}
-
-QCoro::Task<void> clearAppTempFolder(QString name) {
-  try {
-    const QString folder = co_await appTempDirectory() + QLatin1Char('/') + name;
-    QDir(folder).removeRecursively();
-  } catch (...) {
-    // Emptied on the next try.
-  }
-}
-
 }  // namespace velaro::app

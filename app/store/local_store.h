@@ -87,6 +87,8 @@ class LocalStore {
   void reopenIdentity(const QString& identity);
 
   // Scratch folders below the root (not created); the clear calls delete them.
+  // Opened media no longer goes below the root (see store/private_temp.h):
+  // the media one is where earlier versions left plaintext.
   QString mediaTempDir() const;
   QString outboxTempDir() const;
   QCoro::Task<void> clearMediaTemp();
@@ -316,14 +318,5 @@ class LocalStore {
   // The place last used, until the next is remembered.
   LogPlace* lastPlace_ = nullptr;
 };
-
-// The application's temporary folder below the platform's cache folder,
-// created on every call.
-QCoro::Task<QString> appTempDirectory();
-// A folder of that name below it, created when missing.
-QCoro::Task<QString> appTempFolder(QString name);
-// Deletes that folder with everything in it; every error is ignored (a
-// folder left behind is emptied on the next try).
-QCoro::Task<void> clearAppTempFolder(QString name);
 
 }  // namespace velaro::app

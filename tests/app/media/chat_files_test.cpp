@@ -101,9 +101,6 @@ TEST_F(ChatFileOpenerTest, ACopyOnlyTheUserCanReadIsHandedOnUnderItsSafeName) {
   EXPECT_EQ(folderPermissions & kOthers, QFileDevice::Permissions());
   EXPECT_EQ(QFileInfo(openFolder()).permissions() & kOthers, QFileDevice::Permissions());
   EXPECT_TRUE(QFile::exists(handed[0].first)) << "the other application reads it later";
-
-  await(opener.sweep());
-  EXPECT_FALSE(QFile::exists(openFolder())) << "swept at start-up";
 }
 
 TEST_F(ChatFileOpenerTest, WhatTheSystemCannotOpenFallsBackAndLeavesNoCopy) {

@@ -74,7 +74,6 @@ class ScriptedPlayer final : public voice::VoicePlayer {
   }
   void pause() override { ++log_.pauses; }
   void resume() override {}
-  void rewind() override {}
   void dispose() override { log_.disposed = true; }
 
  private:

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include "bindings/account.h"
@@ -208,6 +209,8 @@ TEST_F(Onboarding, CopyAndSaveTheWords) {
   EXPECT_EQ(snackTexts(ui).last(), QStringLiteral("已保存"));
   QImage saved(*saveDialog.answer);
   EXPECT_FALSE(saved.isNull());
+  EXPECT_EQ(QFileInfo(*saveDialog.answer).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+      << "the words are the user's alone";
   EXPECT_FALSE(actions.saving());
 
   saveDialog.answer = QDir(folder.path()).filePath(QStringLiteral("missing/words.png"));
