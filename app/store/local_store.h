@@ -85,6 +85,11 @@ class LocalStore {
   // "identity deleted" until it is reopened; the mark lives in memory only.
   QCoro::Task<void> deleteIdentity(QString identity);
   void reopenIdentity(const QString& identity);
+  // Moves the identity's folder, as it is and with its database closed, to
+  // a folder of its own below "kept_aside", so that a new one can start in
+  // its place; returns where it went, or "" when there was no folder. A
+  // failure leaves it where it was.
+  QCoro::Task<QString> keepIdentityAside(QString identity);
 
   // Scratch folders below the root (not created); the clear calls delete them.
   // Opened media no longer goes below the root (see store/private_temp.h):
