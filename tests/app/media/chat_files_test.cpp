@@ -222,6 +222,33 @@ TEST(SaveProposal, AReceivedNameNamesAFileInTheDialogsFolderOfItsOwnType) {
   }
 }
 
+TEST(SaveStartFolder, PicturesStartInPicturesTheRestInDocumentsElseHomeNeverTheWorkingFolder) {
+  QTemporaryDir root;
+  const QString pictures = root.filePath("Pictures");
+  const QString documents = root.filePath("Documents");
+  const QString home = root.path();
+  ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(documents));
+  const QString missing = root.filePath("missing");
+  struct Case {
+    QString name;
+    UserFolders folders;
+    QString start;
+  };
+  const Case cases[] = {
+      {"sorvani-qr.png", {pictures, documents, home}, pictures},
+      {"sorvani-mnemonic.png", {missing, documents, home}, documents},
+      {"photo.JPG", {missing, missing, home}, home},
+      {"report.pdf", {pictures, documents, home}, documents},
+      {"notes", {pictures, missing, home}, home},
+      // What the platform names relative is never taken.
+      {"report.pdf", {"Pictures", "Documents", home}, home},
+      {"report.pdf", {"", "", ""}, QDir::rootPath()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(saveStartFolder(c.name, c.folders), c.start) << c.name.toStdString();
+  }
+}
+
 TEST(FolderMediaSaver, KeepsWhatIsThereAndNamesByContent) {
   QTemporaryDir root;
   FolderMediaSaver saver(root.filePath("Pictures"), root.filePath("Videos"));
