@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "call_screens/call_speaker_model.h"
@@ -37,6 +38,8 @@ class CallPage : public QObject {
   virtual bool cameraOn() const = 0;
   virtual bool speaker() const = 0;
   CallSpeakerModel* speakerButton();
+  // The page asked to close; it reads the service no more.
+  bool closing() const { return closing_; }
 
   Q_INVOKABLE virtual void accept() = 0;
   Q_INVOKABLE virtual void decline() = 0;
@@ -61,6 +64,10 @@ class CallPage : public QObject {
  protected:
   CallPage(Clock& clock, MediaDevices& mediaDevices, QObject* parent);
 
+  // Runs first once the page is shown: what it reports from then on
+  // reaches its owner.
+  void whenShown(std::function<void()> first);
+
   virtual void close(bool minimized) = 0;
   // What the speaker button's loudspeaker switch does.
   virtual QCoro::Task<void> switchSpeaker(bool on) = 0;
@@ -69,11 +76,18 @@ class CallPage : public QObject {
   // The speaker button, once made, follows the call.
   void syncSpeakerButton();
 
+  // The page places or joins its call itself and is not done yet.
+  bool starting_ = false;
+  // Hung up while starting: the call ends once it is placed.
+  bool startCancelled_ = false;
+  bool closing_ = false;
+
  private:
   Clock& clock_;
   MediaDevices& mediaDevices_;
   std::unique_ptr<PlatformAudioRouter> router_;
   std::unique_ptr<CallSpeakerModel> speakerButton_;
+  Timer firstChange_;
 };
 
 }  // namespace velaro::app::calls

@@ -66,7 +66,6 @@ class CallScreen : public CallPage {
   ~CallScreen() override;
 
   const CallView& view() const { return view_; }
-  bool closing() const { return closing_; }
 
   bool hasCall() const override { return view_.info.has_value(); }
   QString phase() const override;
@@ -116,16 +115,12 @@ class CallScreen : public CallPage {
   CallScreenServices services_;
   FriendPtr contact_;
   CallView view_;
-  bool starting_ = false;
-  bool startCancelled_ = false;
-  bool closing_ = false;
   bool cameraPaused_ = false;
   int listener_ = -1;
   std::optional<CallDeviceSync> deviceSync_;
   QPointer<QVideoSink> peerSink_;
   QPointer<QVideoSink> ownSink_;
   bool showingVideo_ = false;
-  Timer firstChange_;
   Timer ticker_;
   Timer closeTimer_;
 };

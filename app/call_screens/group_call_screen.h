@@ -59,7 +59,6 @@ class GroupCallScreen : public CallPage {
   ~GroupCallScreen() override;
 
   const std::optional<GroupCallInfo>& info() const { return info_; }
-  bool closing() const { return closing_; }
 
   bool hasCall() const override { return info_.has_value(); }
   QString phase() const override;
@@ -115,9 +114,6 @@ class GroupCallScreen : public CallPage {
   std::optional<GroupCallInfo> info_;
   GroupCallTileListModel tiles_;
   QPointer<GroupCallMembers> members_;
-  bool starting_ = false;
-  bool startCancelled_ = false;
-  bool closing_ = false;
   bool ringing_ = false;
   bool inCall_ = false;
   bool minimized_ = false;
@@ -125,7 +121,6 @@ class GroupCallScreen : public CallPage {
   QHash<QString, QPointer<QVideoSink>> sinks_;
   // What each tile's output shows: the seat's stream, or "own".
   QHash<QString, QString> shown_;
-  Timer firstChange_;
 };
 
 }  // namespace velaro::app::calls
