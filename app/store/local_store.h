@@ -92,8 +92,8 @@ class LocalStore {
   QCoro::Task<QString> keepIdentityAside(QString identity);
 
   // Scratch folders below the root (not created); the clear calls delete them.
-  // Opened media no longer goes below the root (see store/private_temp.h):
-  // the media one is where earlier versions left plaintext.
+  // Plaintext no longer goes below the root (see store/private_temp.h):
+  // these are where earlier versions left it.
   QString mediaTempDir() const;
   QString outboxTempDir() const;
   QCoro::Task<void> clearMediaTemp();
