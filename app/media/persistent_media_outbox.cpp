@@ -253,6 +253,7 @@ QCoro::Task<MediaInfo> PersistentMediaOutbox::uploadEncrypted(Entry entry) {
       AppArgs<wire::api::DecryptFileTo> args{
           .key = *entry->fileKey, .src_path = copyPath(*entry), .dst_path = source, .ct_sha256 = *entry->ctSha256};
       co_await decryptFileTo(args);
+      keepPrivate(source);
     }
     EncryptedUpload file{.ctPath = copyPath(*entry),
                          .ctSha256 = entry->ctSha256.value_or(QByteArray()),

@@ -164,6 +164,7 @@ QCoro::Task<QString> AppState::openMediaFile(AccountPtr account, MediaInfo media
   std::exception_ptr failure;
   try {
     co_await decryptCacheFile(*this, std::move(account), std::move(media), target);
+    keepPrivate(target);
   } catch (...) {
     failure = std::current_exception();
   }

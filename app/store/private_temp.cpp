@@ -72,4 +72,10 @@ void writePrivateFile(const QString& path, QByteArrayView bytes) {
   }
 }
 
+void keepPrivate(const QString& path) {
+  if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    throw FileError(QStringLiteral("protect file"), path, QStringLiteral("its mode cannot be set"));
+  }
+}
+
 }  // namespace velaro::app

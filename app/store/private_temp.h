@@ -30,5 +30,8 @@ void makePrivateFolder(const QString& path);
 // Writes a new file of mode 0600 (an existing one is a failure, never
 // replaced); a FileError, with nothing left behind, when that fails.
 void writePrivateFile(const QString& path, QByteArrayView bytes);
+// Makes a file that another part wrote there (the core's decryption, say)
+// the user's own, mode 0600; a FileError when that fails.
+void keepPrivate(const QString& path);
 
 }  // namespace velaro::app

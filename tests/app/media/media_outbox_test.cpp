@@ -224,6 +224,8 @@ TEST_F(OutboxTest, AFileOnDiskIsUploadedFromItsEncryptedCopyAndTheCopyBecomesThe
                 (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
             QFile::Permissions())
       << "plaintext lies only in a folder of the user's own";
+  EXPECT_EQ(QFileInfo(call.sourcePath).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
   EXPECT_EQ(outbox_->itemsFor(convOf(target)).front().progress, 0.25);
 
   host_.finish(0);

@@ -102,6 +102,7 @@ TEST_F(MediaAccessTest, AnOpenedFileLiesInAPrivateFolderUnderASafeName) {
   const QFileInfo opened(path);
   EXPECT_TRUE(opened.absolutePath().startsWith(mediaTempDir() + u'/'));
   EXPECT_FALSE(opened.fileName().contains(u'/'));
+  EXPECT_EQ(opened.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
   // The folder and every one above it up to the runtime folder are the user's own.
   const QString top = appTempDirectoryPath();
   for (QString folder = opened.absolutePath(); folder.startsWith(top); folder = QFileInfo(folder).path()) {
