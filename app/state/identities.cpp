@@ -49,9 +49,8 @@ QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, b
   store_.reopenIdentity(derived.id);
   const MasterPtr identity =
       co_await adoptStored(derived.id, std::move(derived.key), std::move(localKey), std::move(note));
-  switchMaster(identity);
-  current_ = nullptr;
-  notifyListeners();
+  // An adopted identity opens on its first open account.
+  enterMaster(identity);
   co_return identity;
 }
 

@@ -96,6 +96,7 @@ TEST_F(ReimportTest, TheWordsAdoptWhatIsStoredWhenTheSecretEntryIsGoneOrUnreadab
     const MasterPtr again = await(second->state->addMaster(words_, {}));
     EXPECT_EQ(again->id, id);
     EXPECT_TRUE(holdsWhatWasStored(*again)) << "adopted, not started empty";
+    EXPECT_EQ(second->state->current(), again->subs.value(0)) << "opened on its account";
     EXPECT_TRUE(second->state->keptAside().isEmpty());
     await(second->close());
 
