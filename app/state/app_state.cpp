@@ -8,6 +8,7 @@
 #include "media/local_sticker_service.h"
 #include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
+#include "store/private_temp.h"
 #include "services/calls/capture_devices.h"
 #include "services/calls/turn_client.h"
 #include "media/network_check.h"

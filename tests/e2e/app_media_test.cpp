@@ -11,6 +11,7 @@
 #include "media/blob_urls.h"
 #include "media/outbox_target.h"
 #include "media/media_outbox.h"
+#include "store/private_temp.h"
 #include "test_image.h"
 #include "test_video.h"
 
@@ -189,7 +190,7 @@ TEST_F(AppMediaTest, AChangedRelayCopyIsRefusedAndAnExpiredOneIsGone) {
     }
     EXPECT_FALSE(cached(bob, changed)) << "a refused download is not kept";
   }
-  EXPECT_TRUE(QDir(bob.state().store().mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+  EXPECT_TRUE(QDir(appTempDirectoryPath() + "/media").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
       << "no plaintext is left behind";
 
   await(alice.state().fileTransfer().deleteBlob(*alice.account, expired.url));

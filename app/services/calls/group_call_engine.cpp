@@ -8,6 +8,7 @@
 #include "l10n/localisation.h"
 #include "models/base64url.h"
 #include "models/wipe_key.h"
+#include "relay_client/path_ids.h"
 #include "relay_client/relay_exception.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
@@ -40,6 +41,13 @@ std::optional<QString> signalText(const nlohmann::json& object, const char* key)
   const auto found = object.find(key);
   if (found == object.end() || !found->is_string()) return std::nullopt;
   return QString::fromStdString(found->get<std::string>());
+}
+
+// A peer's id that will go into a relay request path: none unless it has the form of one.
+std::optional<QString> signalId(const nlohmann::json& object, const char* key) {
+  std::optional<QString> text = signalText(object, key);
+  if (text && !isPathId(*text)) return std::nullopt;
+  return text;
 }
 
 std::optional<bool> signalFlag(const nlohmann::json& object, const char* key) {
@@ -547,7 +555,7 @@ bool GroupCallEngine::forUs(const CallPtr& call, const AccountPtr& account, cons
 void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString& sender, const QString& kind,
                                const QByteArray& payload, std::int64_t tsMs) {
   const nlohmann::json json = signalObject(kind, payload);
-  const auto callId = signalText(json, "call_id");
+  const auto callId = signalId(json, "call_id");
   if (!callId) return;
   const QString& gid = group->gid;
   const CallPtr ours = forUs(current_, account, *callId, true) && current_->group->gid == gid ? current_ : nullptr;
@@ -615,7 +623,7 @@ void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString
 void GroupCallEngine::onRoomSignal(AccountPtr account, FriendPtr contact, const QString& kind,
                                    const QByteArray& payload, std::int64_t tsMs) {
   const nlohmann::json json = signalObject(kind, payload);
-  const auto callId = signalText(json, "call_id");
+  const auto callId = signalId(json, "call_id");
   if (!callId) return;
   const CallPtr ours = forUs(current_, account, *callId, false) ? current_ : nullptr;
   const auto pid = signalText(json, "pid");
@@ -632,7 +640,7 @@ void GroupCallEngine::onRoomSignal(AccountPtr account, FriendPtr contact, const 
                       cam,
                       signalTexts(json, "ring"),
                       signalTexts(json, "sids"),
-                      signalText(json, "upgrade")};
+                      signalId(json, "upgrade")};
     start.sids.removeAll(account->sid());
     if (ours) {
       ours->pidSids.insert(*pid, contact->sid);

@@ -5,12 +5,12 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include "camera/camera.h"
 #include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
 #include "services/calls/capture_devices.h"
+#include "store/private_temp.h"
 #include "support/qt_await.h"
 #include "support/test_capture_devices.h"
 #include "support/test_source_backend.h"
@@ -62,10 +62,6 @@ TEST(StillCapture, ACameraThatIsMissingBrokenOrSilentIsToldNotWaitedFor) {
 
 class DeviceCameraTest : public ::testing::Test {
  protected:
-  DeviceCameraTest() { qputenv("XDG_CACHE_HOME", cache_.path().toUtf8()); }
-  ~DeviceCameraTest() override { qunsetenv("XDG_CACHE_HOME"); }
-
-  QTemporaryDir cache_;
   VirtualClock clock_{1'766'000'000'000};
   DeviceCamera camera_{std::make_shared<GstStillCapture>(std::make_shared<testing::TestSourceBackend>()), clock_};
 };
@@ -83,9 +79,10 @@ TEST_F(DeviceCameraTest, APhotoIsAJpegFilePickedLikeAGalleryPicture) {
   const media::PickedMedia second = await(camera_.takePhoto());
   EXPECT_NE(second.path, first.path) << "a second photo in the same second keeps the first";
   EXPECT_TRUE(QFileInfo::exists(first.path));
-
-  await(clearCameraTemp());
-  EXPECT_FALSE(QFileInfo::exists(first.path));
+  // A photo is plaintext: the user's own, in the private temporary folder.
+  EXPECT_EQ(QFileInfo(first.path).absolutePath(), appTempDirectoryPath() + QStringLiteral("/camera"));
+  EXPECT_EQ(QFileInfo(first.path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(DeviceCameraTest, ThisCameraRecordsNoVideoAndSaysSo) {

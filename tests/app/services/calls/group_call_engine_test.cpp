@@ -346,7 +346,10 @@ TEST_F(GroupCallEngineTest, BadStartSignalsChangeNothing) {
   const QList<QByteArray> bad = {startSignal("c1", "pa", {kMe}, false, QByteArray(31, 1)),
                                  startSignal("c1", "pa", {kMe}, false, QByteArray(33, 1)),
                                  R"({"call_id":"c1","media":"voice","key":"BwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwc","ring":["S-me"]})",
-                                 "not json", R"({"call_id":5})"};
+                                 "not json", R"({"call_id":5})",
+                                 // Ids that would name another relay route.
+                                 startSignal("../../turn", "pa", {kMe}), startSignal("c1/leave", "pa", {kMe}),
+                                 startSignal("c1?x=1", "pa", {kMe})};
   for (const QByteArray& payload : bad) groupSignal("S-a", "gcall_start", payload);
   EXPECT_EQ(engine->ongoing("G1"), std::nullopt);
   EXPECT_EQ(engine->call(), std::nullopt);

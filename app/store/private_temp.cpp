@@ -1,0 +1,81 @@
+#include "store/private_temp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "runtime/errors.h"
+#include "store/file_error.h"
+#include "store/store_folders.h"
+
+namespace velaro::app {
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+void ownerOnly(const QString& folder) {
+  if (!QFile::setPermissions(folder, kOwnerOnlyFolder)) {
+    throw FileError(QStringLiteral("protect folder"), folder, QStringLiteral("its mode cannot be set"));
+  }
+}
+
+QString appTempPath() {
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) throw StateError("the runtime folder is unknown");
+  return QDir(runtime).filePath(QCoreApplication::applicationName());
+}
+
+}  // namespace
+
+QString appTempDirectoryPath() {
+  const QString folder = appTempPath();
+  makeFolder(folder);
+  ownerOnly(folder);
+  return folder;
+}
+
+QCoro::Task<QString> appTempDirectory() { co_return appTempDirectoryPath(); }
+
+QCoro::Task<QString> appTempFolder(QString name) {
+  const QString folder = co_await appTempDirectory() + QLatin1Char('/') + name;
+  makePrivateFolder(folder);
+  co_return folder;
+}
+
+QCoro::Task<void> sweepAppTemp() {
+  try {
+    removeFolder(appTempPath());
+  } catch (...) {
+    // Swept at the next start.
+  }
+  co_return;
+}
+
+void makePrivateFolder(const QString& path) {
+  makeFolder(path);
+  // Missing parents got the umask's mode.
+  ownerOnly(QFileInfo(path).absolutePath());
+  ownerOnly(path);
+}
+
+void writePrivateFile(const QString& path, QByteArrayView bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+    const QString reason = file.errorString();
+    if (file.isOpen()) file.remove();
+    throw FileError(QStringLiteral("write"), path, reason);
+  }
+}
+
+void keepPrivate(const QString& path) {
+  if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    throw FileError(QStringLiteral("protect file"), path, QStringLiteral("its mode cannot be set"));
+  }
+}
+
+}  // namespace velaro::app
