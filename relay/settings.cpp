@@ -56,7 +56,7 @@ Network:
   --public-host NAME      host name put into object-store URLs (default
                           localhost; the certificate must name it)
   --threads N             network threads (default 2)
-  --max-connections N     open connections at most (default 1024)
+  --max-connections N     open connections at most (default 16384)
   --max-connections-per-address N
                           open connections from one client address at most
                           (default 256)
