@@ -59,7 +59,9 @@ Network:
   --max-connections N     open connections at most (default 16384)
   --max-connections-per-address N
                           open connections from one client address at most
-                          (default 256)
+                          (default 256); behind a proxy or a NAT, whose one
+                          address all its clients share, raise it to
+                          --max-connections
 
 Limits per client address (0 for none):
   --login-deadline-ms MS  a socket that has not logged in a SID or subscribed
