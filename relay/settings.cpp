@@ -56,10 +56,12 @@ Network:
   --public-host NAME      host name put into object-store URLs (default
                           localhost; the certificate must name it)
   --threads N             network threads (default 2)
-  --max-connections N     open connections at most (default 1024)
+  --max-connections N     open connections at most (default 16384)
   --max-connections-per-address N
                           open connections from one client address at most
-                          (default 256)
+                          (default 256); behind a proxy or a NAT, whose one
+                          address all its clients share, raise it to
+                          --max-connections
 
 Limits per client address (0 for none):
   --login-deadline-ms MS  a socket that has not logged in a SID or subscribed

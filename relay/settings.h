@@ -20,7 +20,7 @@ struct Settings {
   std::filesystem::path key_file;
   std::string public_host = "localhost";
   unsigned threads = 2;
-  std::size_t max_connections = 1024;
+  std::size_t max_connections = 16384;
   std::size_t max_connections_per_address = 256;
 
   // A socket must log in (a SID accepted or a group subscribed) this soon.
