@@ -43,6 +43,8 @@ LocationSettings placeSettingsOfLaunch(const LaunchSettings& launch) {
   places.tileUrlTemplate = launch.mapTiles;
   places.searchServiceBaseUrl = launch.placeSearch;
   places.reverseGeocoderBaseUrl = launch.reverseGeocoder;
+  places.webMapPageOrigin = launch.webMapPage;
+  places.webMapSearchOrigin = launch.webMapSearch;
   places.applicationId = kApplicationId;
   places.allowLoopback = namesLoopbackHost(launch.mapTiles) || namesLoopbackHost(launch.placeSearch) ||
                          namesLoopbackHost(launch.reverseGeocoder);
