@@ -14,15 +14,15 @@
 #include <QQuickWindow>
 #include <memory>
 
-#include "desktop/bubble/desktop_message_menu.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/desktop_ui_host.h"
+#include "offline_bench_scene.h"
+#include "screen_open_bench.h"
+#include "screens/bubble/window_message_menu.h"
+#include "screens/chat/chat_pane_model.h"
+#include "screens/composer/window_chat_sheets.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
-#include "offline_bench_scene.h"
-#include "screen_open_bench.h"
 
 namespace velaro::app {
 namespace {
@@ -41,9 +41,9 @@ class BenchCallLauncher final : public CallLauncher {
 // One account with one friend and a conversation of kMessages, in memory.
 struct Scene : OfflineAccountScene {
   VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
-  DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};  // nothing is shared here
-  DesktopMessageMenu menus{ui};
+  WindowUiHost ui{uiClock};
+  WindowChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};  // nothing is shared here
+  WindowMessageMenu menus{ui};
   BenchCallLauncher calls;
   SystemClipboard clipboard;
   NoHostChannels channels;
@@ -62,7 +62,7 @@ struct Scene : OfflineAccountScene {
           .text = "a message of about the length people type in a chat, number " + QString::number(m)}));
     }
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     window.resize(800, 720);
     window.show();
   }

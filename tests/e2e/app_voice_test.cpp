@@ -10,14 +10,14 @@
 #include "app_chat_e2e.h"
 #include "channels/channel_set.h"
 #include "channels/speech_channel.h"
-#include "desktop/application_root.h"
-#include "desktop/bubble/message_menu_model.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "desktop/desktop_ui_host.h"
 #include "host/spoken_clip.h"
 #include "l10n/localisation.h"
 #include "media/platform_speech_to_text.h"
 #include "platform/pocketsphinx_recognizer.h"
+#include "root/application_root.h"
+#include "screens/bubble/message_menu_model.h"
+#include "screens/chat/chat_pane_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/wait_for.h"
 
 namespace velaro::app::testing {
@@ -72,7 +72,7 @@ TEST_F(AppVoiceTest, AReceivedEnglishClipShowsItsWordsAfterTranscribe) {
   const QString id = lastId(alice, bob.sid());
   ASSERT_TRUE(arrives(bob, alice.sid(), id, [](const models::Message& m) { return m.isVoice(); }));
 
-  DesktopUiHost ui(clock_);
+  WindowUiHost ui(clock_);
   ApplicationRoot root;
   root.setClock(clock_);
   root.attach(bob.state(), ui);
