@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 
+#include "map_server_environment.h"
+#include "places/location_links.h"
+#include "root/launch_places.h"
 #include "settings_file.h"
 #include "support/log_capture.h"
 
@@ -31,10 +35,19 @@ const Services kPublic{"https://tile.openstreetmap.org/{z}/{x}/{y}.png", "https:
 
 class LaunchOptionsTest : public ::testing::Test {
  protected:
+  app::LaunchSettings launchSettings(const QStringList& options) {
+    return parseLaunchOptions(QStringList{QStringLiteral("SorvaniChat"), QStringLiteral("--data-dir"), data_.path()} +
+                              options);
+  }
   Services launch(const QStringList& options) {
-    const app::LaunchSettings s = parseLaunchOptions(
-        QStringList{QStringLiteral("SorvaniChat"), QStringLiteral("--data-dir"), data_.path()} + options);
+    const app::LaunchSettings s = launchSettings(options);
     return {s.mapTiles, s.placeSearch, s.reverseGeocoder, s.webMapPage, s.webMapSearch};
+  }
+  // The places' settings as the app takes them from the window's engine.
+  app::LocationSettings placesOf(const QStringList& options) {
+    QQmlEngine engine;
+    app::handOverLaunchSettings(engine, launchSettings(options));
+    return app::placeSettingsOfLaunch(*app::handedOverLaunchSettings(engine));
   }
   void writeSettings(const QByteArray& text) {
     QFile file(QDir(data_.path()).filePath(kSettingsFileName));
@@ -45,6 +58,23 @@ class LaunchOptionsTest : public ::testing::Test {
 };
 
 TEST_F(LaunchOptionsTest, AFreshInstallUsesThePublicOpenStreetMapServices) { EXPECT_EQ(launch({}), kPublic); }
+
+// What a sent place carries as its text: a link that opens the public
+// map there; the tests' map server changes the services, not the link.
+TEST_F(LaunchOptionsTest, AFreshInstallSendsAPlaceAsAnOpenStreetMapLink) {
+  const app::LocationInfo place{48.858370, 2.294481, 0, QStringLiteral("Tour Eiffel"), {}};
+  const QString link = QStringLiteral("https://www.openstreetmap.org/search?query=48.858370,2.294481");
+  const app::LocationSettings fresh = placesOf({});
+  EXPECT_EQ(app::locationFallbackUrl(place, fresh), link);
+  EXPECT_EQ(fresh.webMapPageOrigin, kPublic.webMapPage) << "在浏览器中打开 opens the public map";
+  EXPECT_EQ(fresh.tileUrlTemplate, kPublic.mapTiles);
+  EXPECT_FALSE(fresh.allowLoopback);
+
+  const app::LocationSettings tested = placesOf(velaro::testing::MapServerEnvironment::options());
+  EXPECT_EQ(app::locationFallbackUrl(place, tested), link);
+  EXPECT_TRUE(tested.tileUrlTemplate.startsWith(u"http://127.0.0.1:")) << tested.tileUrlTemplate.toStdString();
+  EXPECT_TRUE(tested.allowLoopback);
+}
 
 TEST_F(LaunchOptionsTest, TheTestsLoopbackServersReplaceOnlyWhatTheyName) {
   const QString local = QStringLiteral("http://127.0.0.1:4711");
