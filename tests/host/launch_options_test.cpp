@@ -36,8 +36,8 @@ const Services kPublic{"https://tile.openstreetmap.org/{z}/{x}/{y}.png", "https:
 class LaunchOptionsTest : public ::testing::Test {
  protected:
   app::LaunchSettings launchSettings(const QStringList& options) {
-    return parseLaunchOptions(QStringList{QStringLiteral("SorvaniChat"), QStringLiteral("--data-dir"), data_.path()} +
-                              options);
+    return parseLaunchOptions(
+        QStringList{QStringLiteral("SorvaniChat"), QStringLiteral("--data-dir"), data_.path()} + options);
   }
   Services launch(const QStringList& options) {
     const app::LaunchSettings s = launchSettings(options);
@@ -72,7 +72,8 @@ TEST_F(LaunchOptionsTest, AFreshInstallSendsAPlaceAsAnOpenStreetMapLink) {
 
   const app::LocationSettings tested = placesOf(velaro::testing::MapServerEnvironment::options());
   EXPECT_EQ(app::locationFallbackUrl(place, tested), link);
-  EXPECT_TRUE(tested.tileUrlTemplate.startsWith(u"http://127.0.0.1:")) << tested.tileUrlTemplate.toStdString();
+  EXPECT_TRUE(tested.tileUrlTemplate.startsWith(u"http://127.0.0.1:"))
+      << tested.tileUrlTemplate.toStdString();
   EXPECT_TRUE(tested.allowLoopback);
 }
 
