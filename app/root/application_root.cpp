@@ -1,7 +1,6 @@
 #include "root/application_root.h"
 
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -10,6 +9,7 @@
 #include "chat/emoji_sheet_item.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
+#include "root/launch_places.h"
 #include "root/root_pages.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
@@ -28,29 +28,6 @@
 #include "ui/host_handover.h"
 
 namespace velaro::app {
-namespace {
-
-const QString kApplicationId = QStringLiteral("chat.sorvani.desktop");
-
-bool namesLoopbackHost(const QString& url) {
-  const QString host = QUrl(url).host();
-  return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
-// The map and place services named at launch. A service the user put on
-// this machine may be reached there.
-LocationSettings placeSettingsOfLaunch(const LaunchSettings& launch) {
-  LocationSettings places;
-  places.tileUrlTemplate = launch.mapTiles;
-  places.searchServiceBaseUrl = launch.placeSearch;
-  places.reverseGeocoderBaseUrl = launch.reverseGeocoder;
-  places.applicationId = kApplicationId;
-  places.allowLoopback = namesLoopbackHost(launch.mapTiles) || namesLoopbackHost(launch.placeSearch) ||
-                         namesLoopbackHost(launch.reverseGeocoder);
-  return places;
-}
-
-}  // namespace
 
 ApplicationRoot::ApplicationRoot(QObject* parent)
     : QObject(parent),

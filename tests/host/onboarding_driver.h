@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "map_server_environment.h"
 #include "program_output.h"
 
 // Drives the test build of SorvaniChat through its window with the keyboard
@@ -20,8 +21,8 @@
 namespace velaro::testing {
 
 // Starts the program kept inside the runtime folder (see keepInside), with
-// its data folder, the relay's address and CA, and any further options and
-// environment variables.
+// its data folder, the relay's address and CA, the loopback map server, and
+// any further options and environment variables.
 inline void startAgainstRelay(QProcess& app, const QString& binary, const QString& runtime,
                               const QString& data, int relayPort, const QString& relayCa,
                               const QStringList& options = {}, const QProcessEnvironment& extra = {}) {
@@ -30,8 +31,9 @@ inline void startAgainstRelay(QProcess& app, const QString& binary, const QStrin
   environment.insert(extra);
   app.setProcessEnvironment(environment);
   app.start(binary, QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("--relay"),
-                                QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"), relayCa} +
-                        options);
+                                QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"),
+                                relayCa} +
+                        MapServerEnvironment::options() + options);
 }
 
 // Runs xdotool with the arguments; the error text, or "" when it worked.
