@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "relay_client/qt_http_transport.h"
+#include "media/socket_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
@@ -59,7 +59,7 @@ class RelayConnectionTest : public ::testing::Test {
 
   std::unique_ptr<relay_client::RelayProcess> relay;
   std::unique_ptr<VirtualClock> clock;
-  std::unique_ptr<QtHttpTransport> http;
+  std::unique_ptr<SocketHttpTransport> http;
   std::unique_ptr<QtWsConnector> sockets;
   Identities state;
   AckingInbox inbox;
