@@ -14,6 +14,8 @@ CallPage::CallPage(Clock& clock, MediaDevices& mediaDevices, QObject* parent)
 
 CallPage::~CallPage() = default;
 
+void CallPage::whenShown(std::function<void()> first) { firstChange_ = clock_.startTimer(0, std::move(first)); }
+
 CallSpeakerModel* CallPage::speakerButton() {
   if (speakerButton_) return speakerButton_.get();
   router_ = std::make_unique<PlatformAudioRouter>(mediaDevices_);

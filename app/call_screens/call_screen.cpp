@@ -4,8 +4,8 @@
 #include "call_screens/call_parties.h"
 #include "call_screens/call_rules.h"
 #include "call_screens/call_texts.h"
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
@@ -37,8 +37,7 @@ CallScreen::CallScreen(CallScreenServices services, FriendPtr contact, CallStart
   view_.info = services_.calls.call();
   starting_ = static_cast<bool>(start);
   rebuild();
-  // Once the page is shown: what it reports from now on reaches its owner.
-  firstChange_ = services_.clock.startTimer(0, [this, start = std::move(start)] {
+  whenShown([this, start = std::move(start)] {
     if (start) startDetached(startCall(start), QStringLiteral("call start"));
     onChanged();
   });

@@ -47,7 +47,6 @@ using CallStart = std::function<QCoro::Task<void>()>;
 // Its phases: "outgoing", "ringing", "connecting", "active", "reconnecting", "ended".
 class CallScreen : public CallPage {
   Q_OBJECT
-  Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY changed)
   Q_PROPERTY(bool frontCamera READ frontCamera NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QString status READ status NOTIFY changed)
@@ -66,14 +65,13 @@ class CallScreen : public CallPage {
   ~CallScreen() override;
 
   const CallView& view() const { return view_; }
-  bool closing() const { return closing_; }
 
   bool hasCall() const override { return view_.info.has_value(); }
   QString phase() const override;
   bool video() const override { return view_.info && view_.info->video; }
   bool muted() const override { return view_.info && view_.info->muted; }
   bool cameraOn() const override { return view_.info && view_.info->cameraOn; }
-  bool cameraAvailable() const { return view_.info && view_.info->cameraAvailable; }
+  bool cameraAvailable() const override { return view_.info && view_.info->cameraAvailable; }
   bool frontCamera() const { return view_.info && view_.info->frontCamera; }
   QString name() const { return view_.name; }
   QString status() const { return view_.status; }
@@ -111,21 +109,20 @@ class CallScreen : public CallPage {
   void onChanged();
   void rebuild();
   void close(bool minimized = false) override;
+  std::optional<CaptureProblem> microphoneProblem() const override {
+    return view_.info ? view_.info->microphone : std::nullopt;
+  }
   void syncVideo();
 
   CallScreenServices services_;
   FriendPtr contact_;
   CallView view_;
-  bool starting_ = false;
-  bool startCancelled_ = false;
-  bool closing_ = false;
   bool cameraPaused_ = false;
   int listener_ = -1;
   std::optional<CallDeviceSync> deviceSync_;
   QPointer<QVideoSink> peerSink_;
   QPointer<QVideoSink> ownSink_;
   bool showingVideo_ = false;
-  Timer firstChange_;
   Timer ticker_;
   Timer closeTimer_;
 };

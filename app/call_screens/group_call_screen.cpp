@@ -28,8 +28,7 @@ GroupCallScreen::GroupCallScreen(GroupCallScreenServices services, GroupCallStar
   info_ = services_.calls.call();
   starting_ = static_cast<bool>(start);
   rebuild();
-  // Once the page is shown: what it reports from now on reaches its owner.
-  firstChange_ = services_.clock.startTimer(0, [this, start = std::move(start)] {
+  whenShown([this, start = std::move(start)] {
     if (start) startDetached(begin(start), QStringLiteral("gcall start"));
     onChanged();
   });

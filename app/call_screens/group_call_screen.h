@@ -59,13 +59,13 @@ class GroupCallScreen : public CallPage {
   ~GroupCallScreen() override;
 
   const std::optional<GroupCallInfo>& info() const { return info_; }
-  bool closing() const { return closing_; }
 
   bool hasCall() const override { return info_.has_value(); }
   QString phase() const override;
   bool video() const override { return info_ && info_->video; }
   bool muted() const override { return info_ && info_->muted; }
   bool cameraOn() const override { return info_ && info_->cameraOn; }
+  bool cameraAvailable() const override { return info_ && info_->cameraAvailable; }
   bool speaker() const override { return info_ && info_->speaker; }
   QString title() const;
   QString place() const;
@@ -107,6 +107,9 @@ class GroupCallScreen : public CallPage {
   void syncVideo();
   void rebuild();
   void close(bool minimized = false) override;
+  std::optional<CaptureProblem> microphoneProblem() const override {
+    return info_ ? info_->microphone : std::nullopt;
+  }
   QCoro::Task<void> switchSpeaker(bool on) override;
   bool speakerUsable() const override;
   QString nameOf(const std::optional<QString>& sid) const;
@@ -115,9 +118,6 @@ class GroupCallScreen : public CallPage {
   std::optional<GroupCallInfo> info_;
   GroupCallTileListModel tiles_;
   QPointer<GroupCallMembers> members_;
-  bool starting_ = false;
-  bool startCancelled_ = false;
-  bool closing_ = false;
   bool ringing_ = false;
   bool inCall_ = false;
   bool minimized_ = false;
@@ -125,7 +125,6 @@ class GroupCallScreen : public CallPage {
   QHash<QString, QPointer<QVideoSink>> sinks_;
   // What each tile's output shows: the seat's stream, or "own".
   QHash<QString, QString> shown_;
-  Timer firstChange_;
 };
 
 }  // namespace velaro::app::calls

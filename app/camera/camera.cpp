@@ -50,7 +50,7 @@ QCoro::Task<media::PickedMedia> DeviceCamera::recordVideo() {
 }
 
 std::unique_ptr<Camera> machineCamera(Clock& clock) {
-  auto devices = std::make_shared<calls::DeviceRtcBackend>(&calls::microphonePresent);
+  auto devices = std::make_shared<calls::DeviceRtcBackend>(&calls::desktopMicPermission);
   return std::make_unique<DeviceCamera>(std::make_shared<GstStillCapture>(std::move(devices)), clock);
 }
 

@@ -9,10 +9,10 @@
 
 #include "chat_actions/album_pages.h"
 #include "chat_actions/viewer_actions.h"
-#include "desktop/location/location_viewer.h"
 #include "favorites/favorite_actions.h"
 #include "models/favorites.h"
 #include "models/message.h"
+#include "places/location_viewer.h"
 
 // Opening and forwarding one favorite, shared by the favorites screens and
 // the note editor.

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/contacts/friend_page_seams.h"
+#include "group_info/friend_page_seams.h"
 #include "reports/reporters.h"
 #include "state/app_state.h"
 #include "ui/ui_host.h"

@@ -6,11 +6,11 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/home/home_model.h"
 #include "mobile/home_push.h"
 #include "preferences/display_preferences.h"
 #include "runtime/clock.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 

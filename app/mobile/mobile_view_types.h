@@ -4,10 +4,10 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/composer/hold_to_talk.h"
 #include "mobile/favorites/favorites_screen_model.h"
 #include "mobile/settings/note_edit_model.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/composer/hold_to_talk.h"
 
 // The phone pages' view models from the area libraries as types of the module
 // (see view_model_types.h); QML never makes one.

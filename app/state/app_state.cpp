@@ -66,7 +66,7 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
       secrets_(secretStore),
       underTest_(options.underTest),
       micPermission_(options.micPermission ? std::move(options.micPermission)
-                                           : calls::MicPermission(calls::microphonePresent)),
+                                           : calls::MicPermission(calls::desktopMicPermission)),
       multiSendGap_(multiSendGap),
       clock_(options.clock),
       services_(std::move(options.services)),

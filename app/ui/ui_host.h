@@ -43,7 +43,7 @@ struct MenuEntry {
 
 // What screens ask of the window: dialogs, menus, snack bars and the blocking
 // progress. Screens and services get it by reference; the desktop installs
-// its dialogs (DesktopUiHost), tests a scripted fake. Results: nullopt means
+// its dialogs (WindowUiHost), tests a scripted fake. Results: nullopt means
 // dismissed (Escape, a click outside) without a choice.
 class UiHost {
  public:

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "chat_format/time_labels.h"
-#include "desktop/bubble/media_text.h"
-#include "desktop/bubble/picture_cache.h"
 #include "l10n/localisation.h"
 #include "media/blob_errors.h"
 #include "runtime/detached.h"
+#include "screens/bubble/media_text.h"
+#include "screens/bubble/picture_cache.h"
 
 namespace velaro::app {
 namespace {

@@ -15,8 +15,8 @@
 #include "chat_actions/album_pages.h"
 #include "chat_actions/media_saving.h"
 #include "chat_actions/viewer_actions.h"
-#include "desktop/dialog_model.h"
 #include "media/video_thumb_cache.h"
+#include "screens/kit/dialog_model.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

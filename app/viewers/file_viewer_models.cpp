@@ -6,10 +6,10 @@
 #include <QStringDecoder>
 #include <cmath>
 
-#include "desktop/bubble/picture_cache.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/bubble/picture_cache.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "bindings/messaging_records.h"
-#include "desktop/dialog_model.h"
 #include "media/chat_file_saving.h"
 #include "media/in_app_viewers.h"
+#include "screens/kit/dialog_model.h"
 #include "ui/ui_host.h"
 
 namespace velaro::app {

@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "chat_actions/album_pages.h"
-#include "desktop/desktop_ui_host.h"
 #include "media/gallery_saver.h"
 #include "media/video_thumb_cache.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -13,12 +13,12 @@ namespace velaro::app {
 // and Videos folders here). UI thread only.
 class WindowAlbumPages final : public AlbumPages {
  public:
-  WindowAlbumPages(DesktopUiHost& ui, VideoThumbCache* thumbs) : ui_(ui), thumbs_(thumbs) {}
+  WindowAlbumPages(WindowUiHost& ui, VideoThumbCache* thumbs) : ui_(ui), thumbs_(thumbs) {}
 
   QCoro::Task<void> showAlbumPage(AlbumPageRequest request) override;
 
  private:
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   QPointer<VideoThumbCache> thumbs_;
   media::FolderMediaSaver gallery_;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/desktop_ui_host.h"
 #include "media/chat_file_saving.h"
 #include "media/in_app_viewers.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -10,14 +10,14 @@ namespace velaro::app {
 // platform's save dialog. UI thread only.
 class WindowFileViewers final : public media::InAppFileViewers {
  public:
-  WindowFileViewers(DesktopUiHost& ui, media::SaveTargetPicker pick) : ui_(ui), pick_(std::move(pick)) {}
+  WindowFileViewers(WindowUiHost& ui, media::SaveTargetPicker pick) : ui_(ui), pick_(std::move(pick)) {}
 
   QCoro::Task<void> showPdf(QByteArray bytes, MediaInfo media) override;
   QCoro::Task<void> showText(QByteArray bytes, MediaInfo media) override;
   QCoro::Task<void> showImage(QByteArray bytes) override;
 
  private:
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   media::SaveTargetPicker pick_;
 };
 

@@ -23,19 +23,19 @@
 #include <memory>
 
 #include "bindings/storage.h"
-#include "desktop/bubble/desktop_message_menu.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/desktop_ui_host.h"
 #include "models/base64url.h"
 #include "models/message_json.h"
+#include "offline_bench_scene.h"
+#include "screen_open_bench.h"
+#include "screens/bubble/window_message_menu.h"
+#include "screens/chat/chat_pane_model.h"
+#include "screens/composer/window_chat_sheets.h"
+#include "screens/kit/window_ui_host.h"
 #include "secret_store/secret_entries.h"
 #include "store/file_name_hash.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
-#include "offline_bench_scene.h"
-#include "screen_open_bench.h"
 
 namespace velaro::app {
 namespace {
@@ -130,9 +130,9 @@ struct Scene {
   std::unique_ptr<LocalStore> store;
   std::unique_ptr<AppState> state;
   VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
-  DesktopChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};  // nothing is shared here
-  DesktopMessageMenu menus{ui};
+  WindowUiHost ui{uiClock};
+  WindowChatSheets sheets{ui, [](const AccountPtr&) { return CardInfo{}; }};  // nothing is shared here
+  WindowMessageMenu menus{ui};
   BenchCallLauncher calls;
   SystemClipboard clipboard;
   NoHostChannels channels;
@@ -145,7 +145,7 @@ struct Scene {
 
   explicit Scene(SavedChat& chat) : saved(chat) {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     window.resize(800, 720);
     window.show();
   }

@@ -22,7 +22,7 @@
 #include "chat/emoji_catalog.h"
 #include "chat/emoji_sheet.h"
 #include "chat/emoji_sheet_item.h"
-#include "desktop/composer/emoji_panel_model.h"
+#include "screens/composer/emoji_panel_model.h"
 #include "support/build_paths.h"
 
 namespace {

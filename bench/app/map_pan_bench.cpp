@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "app/web/fake_resolver.h"
-#include "desktop/location/location_map_item.h"
-#include "desktop/location/map_environment.h"
 #include "media/qt_blob_http.h"
 #include "runtime/virtual_clock.h"
+#include "screens/location/location_map_item.h"
+#include "screens/location/map_environment.h"
 #include "support/build_paths.h"
 #include "support/run_until.h"
 #include "tile_server/generated_tiles.h"

@@ -17,14 +17,14 @@
 #include <QQuickWindow>
 #include <memory>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/moments/moments_pane_model.h"
 #include "mobile/moments/moment_tiles_model.h"
+#include "offline_bench_scene.h"
+#include "screen_open_bench.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/moments/moments_pane_model.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
 #include "support/quick_find.h"
-#include "offline_bench_scene.h"
-#include "screen_open_bench.h"
 
 namespace velaro::app {
 namespace {
@@ -51,9 +51,9 @@ QByteArray momentsBenchThumb(int n) {
 // One account with one friend and kMoments fetched moments of 1 to 9 pictures.
 struct MomentsScene : OfflineAccountScene {
   VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
+  WindowUiHost ui{uiClock};
   HomeModel home{*state};
-  DesktopFilePicker picker;
+  WindowFilePicker picker;
   DesktopUrlLauncher browser;
   UnusedReports reports;
   OpenedFeedNote feedNote;
@@ -79,7 +79,7 @@ struct MomentsScene : OfflineAccountScene {
       account->moments.append(moment);
     }
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     window.show();
   }
 

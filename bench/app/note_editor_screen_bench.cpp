@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "bench_note.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/favorites/note_editor_model.h"
-#include "desktop/home/home_model.h"
-#include "places/location_links.h"
 #include "notes/note_drafts.h"
 #include "offline_bench_scene.h"
+#include "places/location_links.h"
 #include "screen_open_bench.h"
+#include "screens/favorites/note_editor_model.h"
+#include "screens/home/home_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
 #include "ui/clipboard.h"
 
@@ -38,7 +38,7 @@ class NoPictures final : public FilePicker {
 
 struct Scene : OfflineAccountScene {
   VirtualClock uiClock;
-  DesktopUiHost ui{uiClock};
+  WindowUiHost ui{uiClock};
   HomeModel home{*state};
   SystemClipboard clipboard;
   DesktopUrlLauncher browser;
@@ -52,7 +52,7 @@ struct Scene : OfflineAccountScene {
 
   Scene() : OfflineAccountScene(/*demoPeer=*/true) {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     window.resize(800, 720);
     window.show();
     models::FavItem item{.id = QStringLiteral("bench-note"), .kind = models::FavKind::note, .note = benchNoteOfBlocks(kBlocks)};
@@ -62,7 +62,7 @@ struct Scene : OfflineAccountScene {
         FavoritePageServices{.state = *state, .ui = ui, .clock = clock, .home = home, .clipboard = clipboard,
                              .browser = browser, .pickSaveTarget = {}},
         pictures, std::move(session));
-    page = openBenchPage(engine, window, "DesktopNoteEditor", "model", *editor);
+    page = openBenchPage(engine, window, "NoteEditor", "model", *editor);
     // The typed block in view, as it is while the user types into it.
     auto* list = page->findChild<QQuickItem*>(QStringLiteral("note-blocks"));
     expectInBench(list != nullptr, "the block list exists");

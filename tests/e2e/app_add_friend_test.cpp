@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "app/screens/scripted_ui_host.h"
 #include "app/support/scripted_files.h"
-#include "app/desktop/scripted_ui_host.h"
 #include "app_chat_e2e.h"
-#include "desktop/add_friend/add_friend_pane_model.h"
 #include "qr_reading/zxing_qr_image_reader.h"
-#include "desktop/home/home_model.h"
 #include "runtime/clock.h"
+#include "screens/add_friend/add_friend_pane_model.h"
+#include "screens/home/home_model.h"
 
 // The add-friend pane against the real relay: a pasted invite whose
 // username the inviter signed, the request it sends, and the friendship

@@ -15,9 +15,9 @@
 
 #include "app_chat_e2e.h"
 #include "call_screens/room_call_pages.h"
-#include "desktop/calls/desktop_call_pages.h"
-#include "desktop/desktop_ui_host.h"
 #include "host_channels/host_channels.h"
+#include "screens/calls/window_call_pages.h"
+#include "screens/kit/window_ui_host.h"
 #include "services/calls/webrtc_call_media.h"
 #include "state/call_ports.h"
 #include "support/build_paths.h"
@@ -45,7 +45,7 @@ class NoRoomCalls final : public calls::RoomCallPages {
 struct CallWindow {
   CallWindow(AppState& state, Clock& clock) : ui(clock), pages(state, ui, clock, device, rooms) {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 680);
     QQmlComponent component(&engine);
@@ -80,8 +80,8 @@ struct CallWindow {
   NoHostChannels channels;
   calls::PlatformCallDevice device{channels};
   NoRoomCalls rooms;
-  DesktopUiHost ui;
-  DesktopCallPages pages;
+  WindowUiHost ui;
+  WindowCallPages pages;
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };

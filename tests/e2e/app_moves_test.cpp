@@ -2,20 +2,20 @@
 
 #include <QDir>
 
+#include "app/support/scripted_files.h"
 #include "app_state_e2e.h"
 #include "bindings/account.h"
-#include "desktop/account/account_moves.h"
-#include "desktop/account/move_in_model.h"
-#include "desktop/account/move_out_flow.h"
-#include "desktop/home/home_model.h"
 #include "moves/account_export.h"
 #include "runtime/errors.h"
-#include "services/messaging/messenger.h"
 #include "runtime/uuid_v7.h"
+#include "screens/account/account_moves.h"
+#include "screens/account/move_in_model.h"
+#include "screens/account/move_out_flow.h"
+#include "screens/home/home_model.h"
+#include "screens/scripted_ui_host.h"
+#include "services/messaging/messenger.h"
 #include "support/qt_await.h"
 #include "support/wait_for.h"
-#include "app/support/scripted_files.h"
-#include "desktop/scripted_ui_host.h"
 
 // Moving accounts between two data folders through the real relay, and chat
 // backups between sub-accounts of one identity on the real store.

@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 
 #include "app_chat_e2e.h"
-#include "desktop/application_root.h"
-#include "desktop/chat/chat_pane_model.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/location/location_dialog_model.h"
-#include "desktop/location/location_picker_dialog_model.h"
+#include "root/application_root.h"
+#include "screens/chat/chat_pane_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/location/location_dialog_model.h"
+#include "screens/location/location_picker_dialog_model.h"
 #include "support/wait_for.h"
 
 namespace velaro::app::testing {
@@ -34,7 +34,7 @@ struct Window {
     return rows == 0 ? nullptr : qobject_cast<Model*>(ui.dialogList()->at(rows - 1));
   }
 
-  DesktopUiHost ui;
+  WindowUiHost ui;
   ApplicationRoot root;
   QObject pages;  // owns the panes
 };

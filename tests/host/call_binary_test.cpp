@@ -19,27 +19,11 @@ using velaro::testing::Person;
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
-// Generated sources in place of the machine's microphone and camera.
-QProcessEnvironment testDevices() {
-  QProcessEnvironment devices;
-  devices.insert(QStringLiteral("SORVANI_AUDIO_SOURCE"), QStringLiteral("audiotestsrc"));
-  devices.insert(QStringLiteral("SORVANI_VIDEO_SOURCE"), QStringLiteral("videotestsrc"));
-  return devices;
-}
-
 // The size of the picture the element's video output shows, once it shows one.
 QString pictureShown(Person& person, const QString& object) {
   person.command(QStringLiteral("picture ") + object);
-  return person.awaitCapture(QStringLiteral("tree reader: picture ") + object + QStringLiteral(" (\\d+x\\d+)"));
-}
-
-// Taps the element once it has come to rest: a call page slides in.
-void tapOnceStill(Person& person, const QString& object) {
-  person.command(QStringLiteral("still ") + object);
-  ASSERT_FALSE(person.awaitCapture(QStringLiteral("tree reader: (still) ") + object).isEmpty())
-      << object.toStdString() << "\n"
-      << person.seen.toStdString();
-  person.tap(object);
+  return person.awaitCapture(QStringLiteral("tree reader: picture ") + object +
+                             QStringLiteral(" (\\d+x\\d+)"));
 }
 
 TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
@@ -49,7 +33,7 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
   Person alice;
   Person bob;
   for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-    person->start(relay, {}, testDevices());
+    person->start(relay, {}, velaro::testing::generatedDevices());
     ASSERT_EQ(onboard(*person, QString::fromLatin1(name)), "") << name << "\n" << person->seen.toStdString();
   }
   const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
@@ -57,8 +41,8 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
   ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
 
   alice.openConversationWith(QStringLiteral("bob"));
-  tapOnceStill(alice, QStringLiteral("chat-video-call"));
-  tapOnceStill(bob, QStringLiteral("call-accept"));
+  alice.tapOnceStill(QStringLiteral("chat-video-call"));
+  bob.tapOnceStill(QStringLiteral("call-accept"));
 
   for (Person* person : {&alice, &bob}) {
     EXPECT_FALSE(nodeOf(person->treeOnceShown(QStringLiteral("call-bar-hangup")), QStringLiteral("call-bar-hangup"))
@@ -69,7 +53,7 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
         << person->seen.toStdString();
   }
 
-  tapOnceStill(alice, QStringLiteral("call-bar-hangup"));
+  alice.tapOnceStill(QStringLiteral("call-bar-hangup"));
   for (auto [person, friendName] : {std::pair{&alice, "bob"}, std::pair{&bob, "alice"}}) {
     person->command(QStringLiteral("gone desktop-call-view"));
     ASSERT_FALSE(person->awaitCapture(QStringLiteral("tree reader: (gone) desktop-call-view")).isEmpty())
@@ -83,6 +67,53 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
     EXPECT_TRUE(row[QStringLiteral("description")].toString().startsWith(QStringLiteral("视频通话")))
         << row[QStringLiteral("description")].toString().toStdString();
   }
+}
+
+// A machine with no capture device at all: GStreamer's own ranks set the
+// machine's device providers aside, so the monitor lists nothing here
+// whatever the machine has, and no source is named.
+QProcessEnvironment noDevices() {
+  QProcessEnvironment none;
+  none.insert(QStringLiteral("GST_PLUGIN_FEATURE_RANK"),
+              QStringLiteral("pulsedeviceprovider:NONE,alsadeviceprovider:NONE,v4l2deviceprovider:NONE,"
+                             "pipewiredeviceprovider:NONE,libcameraprovider:NONE"));
+  return none;
+}
+
+// The callee has neither microphone nor camera: it still answers, the call
+// connects, and its page says why the caller hears nothing; the caller's
+// page says nothing of the kind.
+TEST(CallBinary, AVoiceCallToAMachineWithoutDevicesConnectsAndItsPageSaysWhy) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+  velaro::relay_client::TurnServerProcess turn;
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {.extra_args = turn.relay_args()});
+  Person alice;
+  Person bob;
+  alice.start(relay, {}, velaro::testing::generatedDevices());
+  bob.start(relay, {}, noDevices());
+  ASSERT_EQ(onboard(alice, QStringLiteral("alice")), "") << alice.seen.toStdString();
+  ASSERT_EQ(onboard(bob, QStringLiteral("bob")), "") << bob.seen.toStdString();
+  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
+  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
+
+  alice.openConversationWith(QStringLiteral("bob"));
+  alice.tapOnceStill(QStringLiteral("chat-voice-call"));
+  bob.tapOnceStill(QStringLiteral("call-accept"));
+  const QString notice = QStringLiteral("call-microphone-notice");
+  EXPECT_FALSE(nodeOf(bob.treeOnceShown(notice, QStringLiteral("没有找到麦克风")), notice).isEmpty())
+      << bob.seen.toStdString();
+  for (Person* person : {&alice, &bob}) {
+    // The talk time runs once the media connected.
+    const QString status = QStringLiteral("call-status");
+    EXPECT_FALSE(nodeOf(person->treeOnceShown(status, QStringLiteral("0:0")), status).isEmpty())
+        << person->seen.toStdString();
+  }
+  EXPECT_TRUE(nodeOf(alice.treeOnceShown(QStringLiteral("call-bar-hangup")), notice).isEmpty());
+
+  alice.tapOnceStill(QStringLiteral("call-bar-hangup"));
+  bob.command(QStringLiteral("gone desktop-call-view"));
+  EXPECT_FALSE(bob.awaitCapture(QStringLiteral("tree reader: (gone) desktop-call-view")).isEmpty())
+      << bob.seen.toStdString();
 }
 
 }  // namespace VELARO_FILE_SCOPE

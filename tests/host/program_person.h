@@ -32,6 +32,14 @@ inline const QString kMobileContacts = QStringLiteral("mobile-tab-0");
 inline const QString kContactRow = QStringLiteral("contact-row-body");
 inline const QString kMobileContactRow = QStringLiteral("mobile-contact-row");
 
+// Generated sources in place of the machine's microphone and camera.
+inline QProcessEnvironment generatedDevices() {
+  QProcessEnvironment devices;
+  devices.insert(QStringLiteral("SORVANI_AUDIO_SOURCE"), QStringLiteral("audiotestsrc"));
+  devices.insert(QStringLiteral("SORVANI_VIDEO_SOURCE"), QStringLiteral("videotestsrc"));
+  return devices;
+}
+
 // One running program with the output it wrote so far.
 struct Person {
   QTemporaryDir runtime;
@@ -84,6 +92,14 @@ struct Person {
     const QJsonObject node = nodeOf(treeOnceShown(object, text), object, text);
     ASSERT_FALSE(node.isEmpty()) << object.toStdString() << " " << text.toStdString() << "\n" << seen.toStdString();
     EXPECT_EQ(velaro::testing::tapNode(app, node), "");
+  }
+  // Taps the element once it has come to rest: a call page slides in.
+  void tapOnceStill(const QString& object) {
+    command(QStringLiteral("still ") + object);
+    ASSERT_FALSE(awaitCapture(QStringLiteral("tree reader: (still) ") + object).isEmpty())
+        << object.toStdString() << "\n"
+        << seen.toStdString();
+    tap(object);
   }
   // Taps the element until the answer (an element as for treeOnceShown)
   // shows, twice at most: on a loaded machine a first tap can land while its

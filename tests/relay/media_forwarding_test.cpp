@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -21,6 +23,7 @@ struct Member {
   std::string pid;
   std::string ptoken;
   std::vector<std::pair<std::string, std::string>> published;  // (mid, name)
+  std::string offer;
   std::map<std::string, std::map<std::string, std::string>> pulled;  // pid -> name -> mid at this member
 };
 
@@ -37,6 +40,7 @@ class MediaForwardingTest : public RelayTest {
     member.peer = std::make_unique<WebRtcTestPeer>(video, "member" + std::to_string(++members_));
     const WebRtcTestPeer::Published published = member.peer->publish();
     member.published = published.tracks;
+    member.offer = published.sdp;
     Json tracks = Json::array();
     for (const auto& [mid, name] : published.tracks) tracks.push_back({{"mid", mid}, {"name", name}});
     const bool first = call_id_.empty();
@@ -93,6 +97,9 @@ class MediaForwardingTest : public RelayTest {
 };
 
 // One suite per case, so that CTest runs them side by side.
+class CreateFloodTest : public MediaForwardingTest {
+  std::vector<std::string> relay_args() const override { return {"--test-faults", "--call-opens-per-minute", "10"}; }
+};
 class ForwardedPayloadTest : public MediaForwardingTest {};
 class SilentPullerTest : public MediaForwardingTest {};
 class KeyframeRequestTest : public MediaForwardingTest {};
@@ -128,6 +135,35 @@ TEST_F(SilentPullerTest, APullerThatNeverAnswersHoldsNoOtherPullerBack) {
   pull(listening, publisher);
   expect_flowing(listening, publisher);
   EXPECT_EQ(silent.peer->packets(silent.pulled.at(publisher.pid).at("video")), 0u);
+}
+
+// A client that creates calls as fast as it can, from the address of the
+// running call, gets 429 beyond its rate; the running call's media goes on
+// and its seats are answered meanwhile.
+TEST_F(CreateFloodTest, AFloodOfCreatesIsRefusedWithoutSlowingARunningCall) {
+  Member first = seat(false);
+  Member second = seat(false);
+  pull(second, first);
+  expect_flowing(second, first);
+
+  const std::string audio = second.pulled.at(first.pid).at("audio");
+  const std::size_t before = second.peer->packets(audio);
+  auto flood = std::async(std::launch::async, [this, offer = first.offer] {
+    const auto client = new_client();
+    std::map<int, int> statuses;
+    for (int i = 0; i < 200; ++i) {
+      const Json body = {{"call_id", new_uuid()}, {"media", "voice"}, {"ring", Json::array()}, {"sdp", offer},
+                         {"tracks", Json::array()}};
+      ++statuses[client->request("POST", "/v1/call", body.dump(), auth()).status];
+    }
+    return statuses;
+  });
+  EXPECT_EQ(http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(second).dump()).status, 200);
+  EXPECT_GE(second.peer->wait_for_packets(audio, before + kAudioPackets), before + kAudioPackets);
+  const std::map<int, int> statuses = flood.get();
+  EXPECT_LE(statuses.contains(200) ? statuses.at(200) : 0, 8) << "two of the ten opens went to the running call";
+  EXPECT_GE(statuses.contains(429) ? statuses.at(429) : 0, 192);
+  EXPECT_EQ(http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(first).dump()).status, 200);
 }
 
 TEST_F(KeyframeRequestTest, AKeyframeRequestOfAPullerReachesThePublisher) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "chat_actions/viewer_actions.h"
-#include "desktop/desktop_ui_host.h"
 #include "media/chat_file_saving.h"
 #include "runtime/clock.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -11,7 +11,7 @@ namespace velaro::app {
 // the platform's save dialog for "保存". UI thread only.
 class DesktopMediaViewers final : public MediaViewerHost {
  public:
-  DesktopMediaViewers(DesktopUiHost& ui, Clock& clock, media::SaveTargetPicker pickSaveTarget,
+  DesktopMediaViewers(WindowUiHost& ui, Clock& clock, media::SaveTargetPicker pickSaveTarget,
                       media::ChatFileOpener* files)
       : ui_(ui), clock_(&clock), pickSaveTarget_(std::move(pickSaveTarget)), files_(files) {}
 
@@ -20,7 +20,7 @@ class DesktopMediaViewers final : public MediaViewerHost {
   void setClock(Clock& clock) { clock_ = &clock; }
 
  private:
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   Clock* clock_;
   media::SaveTargetPicker pickSaveTarget_;
   media::ChatFileOpener* files_;

@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "chat_actions/viewer_actions.h"
-#include "desktop/bubble/picture_cache.h"
-#include "desktop/dialog_model.h"
-#include "desktop/viewer/viewer_strip_list_model.h"
 #include "media/chat_file_saving.h"
 #include "runtime/clock.h"
+#include "screens/bubble/picture_cache.h"
+#include "screens/kit/dialog_model.h"
 #include "ui/ui_host.h"
+#include "viewers/viewer_strip_list_model.h"
 #include "viewers/viewer_video_page.h"
 
 namespace velaro::app {

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "desktop/add_friend/add_friend_pane_model.h"
 #include "qr_reading/qr_scan_session.h"
+#include "screens/add_friend/add_friend_pane_model.h"
 
 namespace velaro::app {
 

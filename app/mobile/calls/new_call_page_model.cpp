@@ -4,8 +4,8 @@
 #include <QVariantMap>
 
 #include "call_screens/call_log.h"
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
 

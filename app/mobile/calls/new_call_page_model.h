@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "call_screens/new_call.h"
-#include "desktop/home/home_model.h"
+#include "screens/home/home_model.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 #include "ui/ui_host.h"

@@ -7,7 +7,7 @@ FavoritePickDialog::FavoritePickDialog(FavoritesScreenServices services, Account
   connect(screen_, &FavoritesScreenModel::picked, this, [this](const QStringList& ids) { finish(QVariant(ids)); });
 }
 
-QCoro::Task<std::optional<QList<models::FavItem>>> pickFavoritesOnPhone(DesktopUiHost& ui,
+QCoro::Task<std::optional<QList<models::FavItem>>> pickFavoritesOnPhone(WindowUiHost& ui,
                                                                         FavoritesScreenServices services,
                                                                         AccountPtr account) {
   AppState& state = services.state;

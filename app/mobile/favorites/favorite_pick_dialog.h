@@ -5,9 +5,9 @@
 #include <QList>
 #include <optional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
 #include "mobile/favorites/favorites_screen_model.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -29,7 +29,7 @@ class FavoritePickDialog : public DialogModel {
 };
 
 // The favorites chosen, in the list's order; none when the page was left.
-QCoro::Task<std::optional<QList<models::FavItem>>> pickFavoritesOnPhone(DesktopUiHost& ui,
+QCoro::Task<std::optional<QList<models::FavItem>>> pickFavoritesOnPhone(WindowUiHost& ui,
                                                                         FavoritesScreenServices services,
                                                                         AccountPtr account);
 

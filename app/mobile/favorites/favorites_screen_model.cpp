@@ -3,12 +3,12 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "desktop/bubble/media_text.h"
-#include "desktop/favorites/favorite_deleting.h"
 #include "favorites/clip_playing.h"
 #include "favorites/favorite_texts.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
+#include "screens/bubble/media_text.h"
+#include "screens/favorites/favorite_deleting.h"
 #include "ui/feedback.h"
 #include "voice/voice_files.h"
 

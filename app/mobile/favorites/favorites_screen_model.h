@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "desktop/chat/pane_voice.h"
-#include "desktop/home/home_model.h"
 #include "favorites/favorite_opening.h"
 #include "runtime/clock.h"
+#include "screens/chat/pane_voice.h"
+#include "screens/home/home_model.h"
 #include "services/favorites/favorite_service.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/chat/avatar_map.h"
 #include "forwarding/forward_to.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
@@ -149,11 +149,11 @@ QCoro::Task<void> ForwardPageModel::sendNow() {
   finish(QVariant(true));
 }
 
-QCoro::Task<void> openForwardPage(AppState& state, DesktopUiHost& ui, ForwardPageRequest request) {
+QCoro::Task<void> openForwardPage(AppState& state, WindowUiHost& ui, ForwardPageRequest request) {
   co_await ui.show(new ForwardPageModel(state, ui, std::move(request), &ui));
 }
 
-ForwardHooks forwardPageHooks(AppState& state, DesktopUiHost& ui) {
+ForwardHooks forwardPageHooks(AppState& state, WindowUiHost& ui) {
   return {
       .open =
           [&state, &ui](QObject*, AccountPtr account, models::Message message) {

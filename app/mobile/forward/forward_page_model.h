@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/dialog_model.h"
 #include "forwarding/forward_hooks.h"
 #include "forwarding/forward_targets.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
 #include "state/app_state.h"
 #include "state/state_subscription.h"
 
@@ -91,8 +91,8 @@ class ForwardPageModel : public DialogModel {
 };
 
 // Shows the page for the messages; completes when it is gone.
-QCoro::Task<void> openForwardPage(AppState& state, DesktopUiHost& ui, ForwardPageRequest request);
+QCoro::Task<void> openForwardPage(AppState& state, WindowUiHost& ui, ForwardPageRequest request);
 // The phone's forward hooks: one message, or a list that stays for a retry.
-ForwardHooks forwardPageHooks(AppState& state, DesktopUiHost& ui);
+ForwardHooks forwardPageHooks(AppState& state, WindowUiHost& ui);
 
 }  // namespace velaro::app

@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
-#include "desktop/location/place_opener_launch.h"
 #include "l10n/localisation.h"
 #include "places/location_view.h"
 #include "runtime/detached.h"
+#include "screens/location/place_opener_launch.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {

@@ -6,10 +6,10 @@
 #include <QStringList>
 #include <optional>
 
-#include "desktop/dialog_model.h"
-#include "desktop/location/location_map_controller.h"
 #include "places/location_links.h"
 #include "places/location_source.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/location/location_map_controller.h"
 #include "ui/clipboard.h"
 #include "ui/ui_host.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/location/desktop_locations.h"
+#include "screens/location/window_locations.h"
 
 namespace velaro::app {
 

@@ -9,9 +9,9 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "desktop/moments/moment_page_services.h"
 #include "mobile/moments/moment_comment_input_model.h"
 #include "reports/reporters.h"
+#include "screens/moments/moment_page_services.h"
 #include "state/state_subscription.h"
 #include "ui/keyed_list_model.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "chat/avatar_map.h"
 #include "chat/avatars.h"
-#include "desktop/chat/avatar_map.h"
 #include "l10n/localisation.h"
 
 namespace velaro::app {
@@ -119,7 +119,7 @@ void ContactPickModel::done() {
   finish(QVariant(picked));
 }
 
-QCoro::Task<std::optional<QList<FriendPtr>>> pickContacts(DesktopUiHost& ui, ContactPickRequest request) {
+QCoro::Task<std::optional<QList<FriendPtr>>> pickContacts(WindowUiHost& ui, ContactPickRequest request) {
   const QList<FriendPtr> candidates = request.candidates;
   auto* picker = new ContactPickModel(std::move(request), &ui);
   const std::optional<QVariant> result = co_await ui.show(picker);

@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/desktop_ui_host.h"
-#include "desktop/pickers/contact_picking.h"
-#include "desktop/dialog_model.h"
+#include "screens/kit/dialog_model.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/pickers/contact_picking.h"
 #include "state/app_state.h"
 
 namespace velaro::app {
@@ -77,6 +77,6 @@ class ContactPickModel : public DialogModel {
 };
 
 // Shows the page; the ticked friends in candidate order, none when left.
-QCoro::Task<std::optional<QList<FriendPtr>>> pickContacts(DesktopUiHost& ui, ContactPickRequest request);
+QCoro::Task<std::optional<QList<FriendPtr>>> pickContacts(WindowUiHost& ui, ContactPickRequest request);
 
 }  // namespace velaro::app

@@ -1,8 +1,8 @@
 #include "mobile/settings/mobile_settings_rows.h"
 
-#include "desktop/bubble/media_text.h"
-#include "desktop/settings/setting_names.h"
 #include "l10n/localisation.h"
+#include "screens/bubble/media_text.h"
+#include "screens/settings/setting_names.h"
 
 namespace velaro::app {
 namespace {

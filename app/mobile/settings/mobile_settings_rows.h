@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "desktop/settings/settings_rows.h"
+#include "screens/settings/settings_rows.h"
 
 namespace velaro::app {
 

@@ -9,11 +9,11 @@
 #include "chat/message_tests.h"
 #include "chat_actions/message_options.h"
 #include "chat_format/time_labels.h"
-#include "desktop/bubble/picture_cache.h"
 #include "l10n/localisation.h"
 #include "media/blob_errors.h"
 #include "network/error_text.h"
 #include "runtime/detached.h"
+#include "screens/bubble/picture_cache.h"
 #include "store/store_folders.h"
 
 namespace velaro::app {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "chat_actions/viewer_actions.h"
-#include "desktop/desktop_ui_host.h"
 #include "media/gallery_saver.h"
 #include "mobile/viewer/mobile_media_viewer_model.h"
+#include "screens/kit/window_ui_host.h"
 
 namespace velaro::app {
 
@@ -11,14 +11,14 @@ namespace velaro::app {
 // user's Pictures and Videos folders here). UI thread only.
 class MobileMediaViewers final : public MediaViewerHost {
  public:
-  MobileMediaViewers(DesktopUiHost& ui, Clock& clock, media::ChatFileOpener* files)
+  MobileMediaViewers(WindowUiHost& ui, Clock& clock, media::ChatFileOpener* files)
       : ui_(ui), clock_(&clock), files_(files) {}
 
   QCoro::Task<void> showMediaViewer(MediaViewerRequest request) override;
   void setClock(Clock& clock) { clock_ = &clock; }
 
  private:
-  DesktopUiHost& ui_;
+  WindowUiHost& ui_;
   Clock* clock_;
   media::ChatFileOpener* files_;
   media::FolderMediaSaver gallery_;

@@ -46,7 +46,7 @@ Item {
             color: AppTheme.outline
         }
         Item { width: 1; height: 12 }
-        MobileFilledButton {
+        FilledButton {
             objectName: "mobile-open-contacts"
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.t("去联系人")
@@ -78,13 +78,13 @@ Item {
             height: visible ? implicitHeight : 0
             topPadding: 4
             bottomPadding: 4
-            DesktopSearchField {
+            SearchBox {
                 objectName: "mobile-chat-search"
                 width: parent.width
                 hint: L10n.t("搜索")
                 onTextChanged: chatList.model.search = text
             }
-            DesktopFilters {
+            FilterChips {
                 objectName: "mobile-chat-filters"
                 width: parent.width
                 items: chatList.model.filters
@@ -148,13 +148,13 @@ Item {
                 visible: row.model.invite === "pending"
                 anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                 spacing: 8
-                DesktopTextButton {
+                TextButton {
                     objectName: "chat-row-decline"
                     text: L10n.t("拒绝")
                     enabled: !row.model.busy
                     onClicked: chatList.model.answerInvite(row.index, false)
                 }
-                DesktopConfirmButton {
+                ConfirmButton {
                     objectName: "chat-row-accept"
                     text: L10n.t("同意")
                     enabled: !row.model.busy
@@ -240,7 +240,7 @@ Item {
 
     // A held or right-clicked row: the list's own menu (delete and the rest).
     function openMenu(index, at) {
-        const menu = DesktopUi.openMenu(at.x, at.y, chatList.model.menuEntries(index))
+        const menu = WindowUi.openMenu(at.x, at.y, chatList.model.menuEntries(index))
         if (menu) menu.chosen.connect(entry => chatList.model.chooseMenu(index, entry))
     }
 }

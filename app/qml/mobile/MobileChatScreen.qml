@@ -96,7 +96,7 @@ Rectangle {
                     onNudged: screen.pane.nudge()
                 }
             }
-            DesktopPinnedBar {
+            PinnedBar {
                 id: pinnedBar
                 visible: model.visible
                 width: parent.width

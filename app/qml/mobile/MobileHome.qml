@@ -161,7 +161,7 @@ Rectangle {
     // The new-conversation entries of the chat list, started by that list.
     function openEntries(button, entries, chatList) {
         const at = button.mapToItem(null, 0, button.height)
-        const menu = DesktopUi.openMenu(at.x, at.y, entries)
+        const menu = WindowUi.openMenu(at.x, at.y, entries)
         if (menu) menu.chosen.connect(index => chatList.newChat(entries[index].value))
     }
 

@@ -39,7 +39,7 @@ Item {
         id: uploads
         active: row.kind === "outbox"
         width: parent.width
-        sourceComponent: DesktopOutboxRow {
+        sourceComponent: OutboxRow {
             layout: row.outbox
             rowKey: row.messageId
             colors: row.listView.model.bubbleColors(AppTheme.dark)
@@ -47,7 +47,7 @@ Item {
             onRetry: row.listView.model.chooseOutboxMenu(row.index, 0)
             onRemove: row.listView.model.chooseOutboxMenu(row.index, 1)
             onMenuAsked: (x, y) => {
-                const menu = DesktopUi.openMenu(x, y, row.listView.model.outboxMenu(row.index))
+                const menu = WindowUi.openMenu(x, y, row.listView.model.outboxMenu(row.index))
                 if (menu) menu.chosen.connect(entry => row.listView.model.chooseOutboxMenu(row.index, entry))
             }
         }

@@ -31,7 +31,7 @@ Item {
             color: AppTheme.outline
         }
         Item { width: 1; height: 20 }
-        MobileFilledButton {
+        FilledButton {
             objectName: "mobile-add-account"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "＋ " + L10n.t("添加账号")

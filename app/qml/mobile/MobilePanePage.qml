@@ -15,7 +15,7 @@ Rectangle {
         width: parent.width
         onBack: page.back()
     }
-    DesktopEmpty {
+    EmptyState {
         anchors { centerIn: parent; verticalCenterOffset: bar.height / 2 }
         icon: "🚧"
         text: L10n.t("此页面暂不可用")

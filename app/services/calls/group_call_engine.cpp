@@ -459,7 +459,7 @@ void GroupCallEngine::setSpeaker(bool on) {
 
 void GroupCallEngine::setCamera(bool on) {
   const CallPtr call = current_;
-  if (!live(call)) return;
+  if (!live(call) || !call->info.cameraAvailable) return;
   if (call->media) call->media->setCamera(on);
   update(call, [on](GroupCallInfo& info) { info.cameraOn = on; });
   if (!call->info.video || !call->seat) return;
@@ -490,11 +490,11 @@ void GroupCallEngine::showOwnVideo(QVideoSink* sink) {
   if (current_ && current_->media) current_->media->showOwnVideo(sink);
 }
 
+// At exit a ringing call is declined, so that the inviter stops ringing,
+// and a live one is hung up, so that the others see this seat go.
 QCoro::Task<void> GroupCallEngine::close() {
-  if (const CallPtr call = current_; live(call)) {
-    end(call, t(QStringLiteral("通话已结束")));
-    co_await leave(call);
-  }
+  QCoro::Task<void> hangingUp = hangup();
+  co_await std::move(hangingUp);
   lingerTimer_.cancel();
   co_await running_.drained();
 }

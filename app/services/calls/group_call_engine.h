@@ -123,6 +123,7 @@ class GroupCallEngine : public GroupCallService {
   // --- the seat in the room ---
   using Opener = std::function<QCoro::Task<GroupCallJoined>(QString sdp, QList<GroupCallTrack> tracks)>;
   QCoro::Task<void> connect(CallPtr call, Opener opener);
+  void devicesPublished(const CallPtr& call, const GroupCallMedia& media);
   QCoro::Task<void> joinNow(CallPtr call, std::optional<qint64> retryUntil);
   void onMedia(const CallPtr& call, MediaState state);
   QCoro::Task<void> ping(CallPtr call);

@@ -26,6 +26,7 @@ void candidate_found(GstElement*, guint mline, gchar* candidate, gpointer data) 
   connection_of(data).on_candidate(mline, candidate);
 }
 void gathering_changed(GstElement*, GParamSpec*, gpointer data) { connection_of(data).on_gathering_changed(); }
+void connection_changed(GstElement*, GParamSpec*, gpointer data) { connection_of(data).on_connection_changed(); }
 
 // webrtcbin puts a clocksync before each sending line, made for live
 // sources: it holds every packet until its timestamp plus the pipeline's
@@ -99,6 +100,7 @@ SeatConnection::SeatConnection(GstElement* pipeline, const std::string& name, co
   handlers_.push_back(g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(candidate_found), this));
   handlers_.push_back(
       g_signal_connect(webrtc_, "notify::ice-gathering-state", G_CALLBACK(gathering_changed), this));
+  handlers_.push_back(g_signal_connect(webrtc_, "notify::connection-state", G_CALLBACK(connection_changed), this));
   gst_bin_add(GST_BIN(pipeline_), webrtc_);
   gst_element_sync_state_with_parent(webrtc_);
 }
@@ -194,6 +196,18 @@ void SeatConnection::on_gathering_changed() {
     gathering_done_ = true;
   }
   gathered_.notify_all();
+}
+
+// A connection that failed after it was up is a seat whose device went
+// away; one that never came up is judged by the rooms' connect timeout.
+void SeatConnection::on_connection_changed() {
+  GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+  g_object_get(webrtc_, "connection-state", &state, nullptr);
+  if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+    media_ = SeatMedia::connected;
+  } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED && media_ == SeatMedia::connected) {
+    media_ = SeatMedia::lost;
+  }
 }
 
 void SeatConnection::wait_for_gathering() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "calls/media_forwarder.h"
 #include "calls/webrtc/gst_support.h"
 
 typedef struct _GstCaps GstCaps;
@@ -48,12 +50,15 @@ class SeatConnection {
 
   // The seat's own offer, as answer() took it.
   const std::string& seat_offer() const { return seat_offer_; }
+  // Whether the seat's peer connection came up, and whether it stayed.
+  SeatMedia media_state() const { return media_; }
 
   // From webrtcbin's threads.
   void on_pad_added(GstPad* pad);
   void start_line(GstPad* pad, GstCaps* caps);
   void on_candidate(unsigned mline, const char* candidate);
   void on_gathering_changed();
+  void on_connection_changed();
 
  private:
   std::string with_candidates(std::string sdp);
@@ -67,6 +72,7 @@ class SeatConnection {
   std::mutex lock_;
   std::condition_variable gathered_;
   bool gathering_done_ = false;
+  std::atomic<SeatMedia> media_{SeatMedia::waiting};
   std::vector<std::string> candidates_;  // of the first media line, as "a=candidate:..."
 };
 

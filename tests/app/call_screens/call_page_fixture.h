@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "call_screens/call_page_services.h"
 #include "chat_fixture.h"
 #include "listed_media_devices.h"

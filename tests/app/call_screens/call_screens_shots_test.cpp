@@ -13,7 +13,7 @@ using calls::CallPhase;
 TEST_F(CallShots, CallingOutRingingAndTalking) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    pages = std::make_unique<WindowCallPages>(state(), desktopUi, clock_, device, rooms);
     QQuickItem* root = showLayer(dark);
     ASSERT_NE(root, nullptr);
 
@@ -63,7 +63,7 @@ TEST_F(CallShots, CallingOutRingingAndTalking) {
 TEST_F(CallShots, ThePhoneLayoutCallsOutRingsTalksAndMinimisesToTheCard) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    pages = std::make_unique<WindowCallPages>(state(), desktopUi, clock_, device, rooms);
     QQuickItem* root = showLayer(dark, true);
     ASSERT_NE(root, nullptr);
 

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "call_screen_fixture.h"
-#include "desktop/calls/desktop_call_pages.h"
-#include "desktop/desktop_ui_host.h"
+#include "screens/calls/window_call_pages.h"
+#include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
@@ -52,7 +52,7 @@ class CallLayerShots : public PageTest {
  protected:
   CallLayerShots() {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, desktopUi);
+    WindowUiHost::install(engine, desktopUi);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 680);
     QDir().mkpath(velaro::testing::screensDir());
@@ -88,7 +88,7 @@ class CallLayerShots : public PageTest {
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
   }
 
-  DesktopUiHost desktopUi{this->clock_};
+  WindowUiHost desktopUi{this->clock_};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
 };
@@ -130,7 +130,7 @@ class CallShots : public CallLayerShots<CallScreenTest> {
 
   QQuickItem* find(const char* name, QQuickItem* from) { return velaro::testing::findItem(from, name); }
 
-  std::unique_ptr<DesktopCallPages> pages;
+  std::unique_ptr<WindowCallPages> pages;
 };
 
 }  // namespace velaro::app::testing

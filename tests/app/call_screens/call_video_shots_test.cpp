@@ -15,7 +15,7 @@ using calls::CallPhase;
 TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    pages = std::make_unique<WindowCallPages>(state(), desktopUi, clock_, device, rooms);
     QQuickItem* root = showLayer(dark);
     ASSERT_NE(root, nullptr);
     showCall(videoCall());
@@ -39,7 +39,7 @@ TEST_F(CallShots, AVideoCallShowsThePeerAndTheOwnCamera) {
 TEST_F(CallShots, ThePhonesVideoCallFillsTheScreenWithThePeerAndInsetsTheOwnCamera) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    pages = std::make_unique<DesktopCallPages>(state(), desktopUi, clock_, device, rooms);
+    pages = std::make_unique<WindowCallPages>(state(), desktopUi, clock_, device, rooms);
     QQuickItem* root = showLayer(dark, true);
     ASSERT_NE(root, nullptr);
     showCall(videoCall());

@@ -1,4 +1,4 @@
-#include "desktop/calls/desktop_group_call_layer.h"
+#include "screens/calls/window_group_call_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using calls::GroupCallPhase;
 class GroupCallLayerTest : public GroupCallScreenTest {
  protected:
   GroupCallLayerTest() {
-    layer = std::make_unique<DesktopGroupCallLayer>(
+    layer = std::make_unique<WindowGroupCallLayer>(
         state(), ui, clock_, device,
         [this](QStringList candidates, QStringList joined,
                calls::RoomCallPages::NameOf) -> QCoro::Task<std::optional<QStringList>> {
@@ -27,7 +27,7 @@ class GroupCallLayerTest : public GroupCallScreenTest {
     setGroupCallScreenOpen(state(), false);
   }
 
-  std::unique_ptr<DesktopGroupCallLayer> layer;
+  std::unique_ptr<WindowGroupCallLayer> layer;
   QString offered;
 };
 

@@ -7,10 +7,10 @@
 #include <QQuickItem>
 #include <QTest>
 
-#include "call_shots_fixture.h"
 #include "call_screens/call_guards.h"
-#include "desktop/calls/desktop_group_call_layer.h"
+#include "call_shots_fixture.h"
 #include "group_call_screen_fixture.h"
+#include "screens/calls/window_group_call_layer.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -49,7 +49,7 @@ class GroupCallShots : public CallLayerShots<GroupCallScreenTest> {
     QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
   }
   void makeLayer() {
-    layer = std::make_unique<DesktopGroupCallLayer>(
+    layer = std::make_unique<WindowGroupCallLayer>(
         state(), desktopUi, clock_, device,
         [](QStringList, QStringList, calls::RoomCallPages::NameOf) -> QCoro::Task<std::optional<QStringList>> {
           co_return std::nullopt;
@@ -89,7 +89,7 @@ class GroupCallShots : public CallLayerShots<GroupCallScreenTest> {
     (void)root;
   }
 
-  std::unique_ptr<DesktopGroupCallLayer> layer;
+  std::unique_ptr<WindowGroupCallLayer> layer;
   bool mobile_ = false;
 };
 

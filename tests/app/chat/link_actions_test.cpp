@@ -5,8 +5,8 @@
 #include "chat/chat_links.h"
 #include "chat/open_link.h"
 #include "chat/site_icon.h"
-#include "desktop/scripted_ui_host.h"
 #include "message_builders.h"
+#include "screens/scripted_ui_host.h"
 #include "support/qt_await.h"
 
 namespace velaro::app::chat {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/screens/scripted_ui_host.h"
 #include "chat_fixture.h"
-#include "app/desktop/scripted_ui_host.h"
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {

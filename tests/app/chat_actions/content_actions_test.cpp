@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
 #include "scripted_sheets.h"

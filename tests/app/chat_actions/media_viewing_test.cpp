@@ -2,7 +2,7 @@
 
 #include <QCryptographicHash>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
 #include "recording_viewer.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/screens/scripted_ui_host.h"
 #include "bindings/messaging.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
-#include "app/desktop/scripted_ui_host.h"
 #include "scripted_sheets.h"
 
 namespace velaro::app::testing {

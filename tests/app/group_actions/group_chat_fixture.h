@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/chat_actions/scripted_sheets.h"
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "app_state_fixture.h"
 #include "group_actions/group_call_pages.h"
 #include "group_actions/group_chat_actions.h"

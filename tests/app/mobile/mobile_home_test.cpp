@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.h"
-#include "desktop/add_friend/card_add_friend.h"
 #include "invites/invite_link.h"
 #include "mobile/account_tabs.h"
 #include "mobile/mobile_home_model.h"
+#include "screens/add_friend/card_add_friend.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

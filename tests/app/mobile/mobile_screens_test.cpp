@@ -8,12 +8,12 @@
 
 #include "app/support/scripted_camera.h"
 #include "chat_builders.h"
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "mobile/forward/forward_page_model.h"
-#include "desktop/chat/new_chat_flows.h"
 #include "home_screen.h"
+#include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/chat/new_chat_flows.h"
+#include "screens/composer/window_chat_sheets.h"
 #include "support/png_bytes.h"
 #include "support/qt_await.h"
 
@@ -385,7 +385,7 @@ TEST_F(MobileScreens, TheCameraTileAsksPhotoOrVideoInASheetAndThePhotoGoesOut) {
 }
 
 TEST_F(MobileScreens, ThePinEntryDialogConfirmsFourCharactersAndShowsThemOnTheEye) {
-  DesktopChatSheets sheets(ui, {}, DesktopChatSheets::Form::sheets);
+  WindowChatSheets sheets(ui, {}, WindowChatSheets::Form::sheets);
   for (const bool dark : {false, true}) {
     ASSERT_NE(showMobile(dark, true), nullptr);
     velaro::testing::TaskOutcome<std::optional<QString>> typed(sheets.enterPin(QStringLiteral("猫的名字"), 4, false));

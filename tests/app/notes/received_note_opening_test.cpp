@@ -5,7 +5,7 @@
 #include <QObject>
 #include <stdexcept>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "media/blob_errors.h"
 #include "support/qt_await.h"
 

@@ -4,8 +4,8 @@
 
 #include <QTemporaryDir>
 
-#include "desktop/scripted_ui_host.h"
 #include "drive.h"
+#include "screens/scripted_ui_host.h"
 #include "support/log_capture.h"
 
 namespace velaro::app {

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "desktop/cards/qr_matrix.h"
+#include "screens/cards/qr_matrix.h"
 #include "services/calls/rtc_backend.h"
 
 namespace velaro::app::testing {

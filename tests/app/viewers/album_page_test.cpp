@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "media/blob_errors.h"
 #include "png_bytes.h"
 

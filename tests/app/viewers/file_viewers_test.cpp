@@ -8,7 +8,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "chat_actions/media_saving.h"
 
 namespace velaro::app::testing {

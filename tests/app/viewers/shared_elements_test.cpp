@@ -4,7 +4,7 @@
 
 #include "chat/dashed_border_item.h"
 #include "chat/swipe_row_state.h"
-#include "desktop/cards/qr_matrix.h"
+#include "screens/cards/qr_matrix.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -11,9 +11,8 @@
 #include <QQuickView>
 #include <QTest>
 
-#include "app/desktop/dialog_layer_view.h"
+#include "app/screens/dialog_layer_view.h"
 #include "chat/swipe_row_state.h"
-#include "desktop/desktop_ui_host.h"
 #include "fake_video_player.h"
 #include "mobile/pickers/contact_pick_model.h"
 #include "mobile/viewer/mobile_media_viewer_model.h"
@@ -21,6 +20,7 @@
 #include "qt_await.h"
 #include "quick_find.h"
 #include "runtime/virtual_clock.h"
+#include "screens/kit/window_ui_host.h"
 #include "spin_until.h"
 #include "support/build_paths.h"
 #include "viewers/album_page_model.h"
@@ -47,7 +47,7 @@ class PhoneViewerScreens : public ::testing::Test {
  protected:
   PhoneViewerScreens() {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(390, 844);
     QDir().mkpath(velaro::testing::screensDir());
@@ -111,7 +111,7 @@ class PhoneViewerScreens : public ::testing::Test {
   }
 
   VirtualClock clock{1'700'000'000'000};
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};
   QTemporaryDir temp;
@@ -248,7 +248,7 @@ Rectangle {
         }
         AvatarQr { size: 200; text: "im://add/abc"; seed: "S-a"; label: "Amy" }
         CenterSingleLine { singleLine: true; height: 40; Text { text: "one line"; color: AppTheme.onSurface } }
-        action: MobileFilledButton { text: "下一步" }
+        action: FilledButton { text: "下一步" }
     }
 }
 )", QUrl());

@@ -138,10 +138,18 @@ void TreeReader::tellOnce(std::function<std::optional<QString>()> check) {
     return said.has_value();
   };
   disconnect(tellWatch_);
+  tellTimer_.disconnect();
+  tellTimer_.stop();
   if (told()) return;
-  tellWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, told] {
-    if (told()) disconnect(tellWatch_);
-  });
+  const auto tell = [this, told] {
+    if (!told()) return;
+    disconnect(tellWatch_);
+    tellTimer_.disconnect();
+    tellTimer_.stop();
+  };
+  tellWatch_ = connect(window, &QQuickWindow::frameSwapped, this, tell);
+  connect(&tellTimer_, &QTimer::timeout, this, tell);
+  tellTimer_.start(100);
 }
 
 }  // namespace velaro::app

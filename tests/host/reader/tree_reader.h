@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -26,7 +27,10 @@ namespace velaro::app {
 //                  holds a picture, checked at once and after each frame
 //                  → "tree reader: picture <object> <width>x<height>"
 //   "still <object>" once the item named <object> is shown and its middle
-//                  stayed put for a frame → "tree reader: still <object>"
+//                  stayed put for a frame, or for a tenth of a second in a
+//                  window at rest, which draws no frames (the call visuals
+//                  do not move where the window is drawn by the processor)
+//                  → "tree reader: still <object>"
 //   "gone <object>" once no item named <object> is shown
 //                  → "tree reader: gone <object>"
 // It changes nothing in the program.
@@ -39,13 +43,15 @@ class TreeReader : public QObject {
  private:
   void readCommands();
   void writeTreeOnceShown(const QString& arguments, bool focused);
-  // Says what the check returns, at once or after the first frame it returns something.
+  // Says what the check returns, at once or after the first frame, or the
+  // first tenth of a second without one, it returns something.
   void tellOnce(std::function<std::optional<QString>()> check);
 
   QSocketNotifier input_;
   QByteArray pending_;
   QMetaObject::Connection treeWatch_;
   QMetaObject::Connection tellWatch_;
+  QTimer tellTimer_;
 };
 
 }  // namespace velaro::app

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The account's contact-copy code as a QR code, for another account to scan.
-DesktopPage {
+PanePage {
     id: page
     objectName: "contact-copy"
     required property StackView pane

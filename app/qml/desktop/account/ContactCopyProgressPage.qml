@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The pane page of a started contact copy, from the add-friend pane.
-DesktopPage {
+PanePage {
     id: page
     objectName: "contact-copy-progress-page"
     required property ApplicationRoot appRoot

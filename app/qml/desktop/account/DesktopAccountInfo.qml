@@ -5,7 +5,7 @@ import Sorvani.App
 // One sub-account: avatar, username, nickname and note, the ways to its QR
 // code, blacklist, chat transfer, contact copy and backups, and closing or
 // deleting it.
-DesktopPage {
+PanePage {
     id: page
     objectName: "account-info"
     required property StackView pane

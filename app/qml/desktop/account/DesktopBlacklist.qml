@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The SIDs the account blocked, each with "移除".
-DesktopPage {
+PanePage {
     id: page
     objectName: "blacklist"
     required property StackView pane
@@ -12,7 +12,7 @@ DesktopPage {
     canGoBack: StackView.index > 0
     onBack: pane.pop()
 
-    DesktopEmpty {
+    EmptyState {
         objectName: "blacklist-empty"
         visible: page.model.empty
         width: parent.width
@@ -21,7 +21,7 @@ DesktopPage {
     }
     Repeater {
         model: page.model
-        delegate: DesktopRow {
+        delegate: ListRow {
             required property string sid
             required property string name
             required property var avatar

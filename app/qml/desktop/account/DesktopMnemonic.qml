@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The identity's recovery words behind a press-and-hold, their copy and
 // image, and "清空数据".
-DesktopPage {
+PanePage {
     id: page
     objectName: "mnemonic-page"
     required property StackView pane
@@ -12,7 +12,7 @@ DesktopPage {
     title: L10n.t("查看助记词")
     canGoBack: StackView.index > 0
     onBack: pane.pop()
-    actions: DesktopTextButton {
+    actions: TextButton {
         objectName: "mnemonic-clear"
         text: L10n.t("清空数据")
         contentItem: Text {

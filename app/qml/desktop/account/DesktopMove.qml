@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // Which side of a device move this device is.
-DesktopPage {
+PanePage {
     id: page
     objectName: "move-page"
     required property StackView pane

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The new device's side of a move: the move code pasted from the old device
 // and its import.
-DesktopPage {
+PanePage {
     id: page
     objectName: "move-in-page"
     required property StackView pane
@@ -50,7 +50,7 @@ DesktopPage {
                 enabled: !page.busy
                 onClicked: page.model.paste()
             }
-            DesktopConfirmButton {
+            ConfirmButton {
                 objectName: "move-in-run"
                 text: page.busy ? "" : L10n.t("导入")
                 enabled: !page.busy

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The old device's side of a move: the move code as a QR code while it is
 // valid, its countdown and copy, and the steps on the new device.
-DesktopPage {
+PanePage {
     id: page
     objectName: "move-out-page"
     required property StackView pane
@@ -54,7 +54,7 @@ DesktopPage {
             font.pixelSize: 14 * AppTheme.textScale
             color: AppTheme.onSurface
         }
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "move-out-retry"
             anchors.horizontalCenter: parent.horizontalCenter
             text: L10n.t("重试")
@@ -84,7 +84,7 @@ DesktopPage {
                         sigma: page.flow && page.flow.sharp ? 0 : 8
                     }
                     BusyIndicator { anchors.centerIn: parent; running: visible; visible: page.phase === "preparing" }
-                    DesktopConfirmButton {
+                    ConfirmButton {
                         objectName: "move-out-refresh"
                         anchors.centerIn: parent
                         visible: page.phase === "expired"
@@ -111,7 +111,7 @@ DesktopPage {
             font.pixelSize: 13.5 * AppTheme.textScale
             color: AppTheme.outline
         }
-        DesktopTextButton {
+        TextButton {
             objectName: "move-out-copy"
             visible: page.phase === "waiting"
             anchors.horizontalCenter: parent.horizontalCenter

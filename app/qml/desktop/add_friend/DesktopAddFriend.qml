@@ -13,7 +13,7 @@ Rectangle {
     required property MyQrModel myQr
     color: AppTheme.desktopPanel
 
-    DesktopPanelHeader {
+    PanelHeader {
         id: header
         width: parent.width
         title: L10n.t("加好友")
@@ -78,13 +78,13 @@ Rectangle {
                 RowLayout {
                     visible: page.model.linkInput
                     spacing: 12
-                    DesktopTextButton {
+                    TextButton {
                         objectName: "add-friend-image"
                         text: L10n.t("打开二维码图片")
                         enabled: !page.model.busy
                         onClicked: page.model.fromImage()
                     }
-                    DesktopConfirmButton {
+                    ConfirmButton {
                         objectName: "add-friend-recognise"
                         text: L10n.t("识别")
                         enabled: !page.model.busy
@@ -148,7 +148,7 @@ Rectangle {
                             text: page.model.greeting
                             onTextEdited: page.model.greeting = text
                         }
-                        DesktopConfirmButton {
+                        ConfirmButton {
                             objectName: "add-friend-send"
                             text: L10n.t("发送请求")
                             enabled: !page.model.busy

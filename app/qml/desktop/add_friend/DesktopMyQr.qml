@@ -72,7 +72,7 @@ Column {
         font.pixelSize: 12 * AppTheme.textScale
         color: AppTheme.onSurfaceVariant
     }
-    DesktopFilters {
+    FilterChips {
         objectName: "my-qr-validity"
         anchors.horizontalCenter: parent.horizontalCenter
         width: 300
@@ -83,12 +83,12 @@ Column {
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 12
-        DesktopTextButton {
+        TextButton {
             objectName: "my-qr-copy"
             text: L10n.t("复制链接")
             onClicked: myQr.model.copyLink()
         }
-        DesktopTextButton {
+        TextButton {
             objectName: "my-qr-save"
             text: L10n.t("保存图片")
             onClicked: myQr.model.save()

@@ -9,7 +9,7 @@ Rectangle {
     required property MyQrModel model
     color: AppTheme.desktopPanel
 
-    DesktopPanelHeader {
+    PanelHeader {
         id: header
         width: parent.width
         title: L10n.t("我的二维码")

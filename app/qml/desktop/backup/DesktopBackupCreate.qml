@@ -5,7 +5,7 @@ import Sorvani.App
 
 // Moving chats into another account of the same identity: the target, the
 // chats (all chosen at first) and the backup button.
-DesktopPage {
+PanePage {
     id: page
     objectName: "backup-create"
     required property BackupCreateModel model
@@ -14,7 +14,7 @@ DesktopPage {
     onBack: page.model.back()
 
     Item { visible: !page.model.hasTargets; width: 1; height: 60 }
-    DesktopEmpty {
+    EmptyState {
         objectName: "backup-create-empty"
         wrapWidth: parent.width - 64
         visible: !page.model.hasTargets
@@ -23,10 +23,10 @@ DesktopPage {
         text: L10n.t("同一身份下还没有其他账号。先添加一个账号，才能把聊天记录备份过去。")
     }
 
-    DesktopSection { visible: page.model.hasTargets; title: L10n.t("备份到") }
+    SectionTitle { visible: page.model.hasTargets; title: L10n.t("备份到") }
     Repeater {
         model: page.model.hasTargets ? page.model.targets : null
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: targetRow
             required property var model
             objectName: "backup-target-" + targetRow.model.rowKey
@@ -68,8 +68,8 @@ DesktopPage {
         visible: page.model.hasTargets
         width: parent.width
         height: chatsSection.implicitHeight
-        DesktopSection { id: chatsSection; title: L10n.t("要备份的聊天") }
-        DesktopTextButton {
+        SectionTitle { id: chatsSection; title: L10n.t("要备份的聊天") }
+        TextButton {
             objectName: "backup-select-all"
             visible: page.model.hasChats
             anchors.right: parent.right
@@ -91,7 +91,7 @@ DesktopPage {
     }
     Repeater {
         model: page.model.hasTargets ? page.model.chats : null
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: chatRow
             required property var model
             objectName: "backup-chat-" + chatRow.model.rowKey
@@ -128,7 +128,7 @@ DesktopPage {
             font.pixelSize: 12.5 * AppTheme.textScale
             color: AppTheme.outline
         }
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "backup-run"
             text: page.model.runLabel
             enabled: page.model.canRun

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The backups an account holds: a heading per source account with its
 // delete button, and a row per backed-up chat that opens it.
-DesktopPage {
+PanePage {
     id: page
     objectName: "backup-records"
     required property BackupRecordsModel model
@@ -13,7 +13,7 @@ DesktopPage {
     onBack: page.model.back()
 
     Item { visible: page.model.empty; width: 1; height: 60 }
-    DesktopEmpty {
+    EmptyState {
         objectName: "backup-records-empty"
         wrapWidth: parent.width - 64
         visible: page.model.empty
@@ -41,7 +41,7 @@ DesktopPage {
                 Item {
                     objectName: "backup-heading-" + entry.backupId
                     implicitHeight: section.implicitHeight
-                    DesktopSection { id: section; title: entry.title }
+                    SectionTitle { id: section; title: entry.title }
                     Text {
                         objectName: "backup-delete"
                         anchors.right: parent.right
@@ -63,7 +63,7 @@ DesktopPage {
             }
             Component {
                 id: chatRow
-                DesktopRow {
+                ListRow {
                     objectName: "backup-thread-" + entry.rowKey
                     title: entry.title
                     subtitle: entry.subtitle

@@ -25,7 +25,7 @@ Rectangle {
         clip: true
         model: panel.members
         ScrollBar.vertical: ScrollBar {}
-        delegate: DesktopRow {
+        delegate: ListRow {
             required property int index
             required property string sid
             required property string name

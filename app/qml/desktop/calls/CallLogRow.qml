@@ -6,7 +6,7 @@ import Sorvani.App
 // peer), the name and the kind with the result, both in the error colour
 // for a missed incoming call; the time, and the call-back button when the
 // friend can be called.
-DesktopRow {
+ListRow {
     id: row
     required property int index
     required property var model

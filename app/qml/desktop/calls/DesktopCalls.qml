@@ -43,7 +43,7 @@ Item {
             onMenuChosen: column.model.remove(index)
         }
     }
-    DesktopEmpty {
+    EmptyState {
         objectName: "calls-empty"
         visible: column.model.empty
         anchors.centerIn: parent

@@ -43,7 +43,7 @@ Item {
                 font.pixelSize: 16
                 font.bold: true
             }
-            DesktopTextButton {
+            TextButton {
                 objectName: "group-call-members-close"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 text: "✕"
@@ -140,7 +140,7 @@ Item {
                                 palette.dark: "#2FB457"
                                 Accessible.name: L10n.t("正在响铃")
                             }
-                            DesktopTextButton {
+                            TextButton {
                                 id: again
                                 objectName: "ring-" + entry.modelData.sid
                                 anchors.centerIn: parent

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // A received contact card: avatar, name, its invitation's validity and QR
 // code, and one button.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property CardDialogModel model
     objectName: "card-dialog"
@@ -27,7 +27,7 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopTextButton {
+        TextButton {
             objectName: "card-close"
             text: dialog.model.closeLabel
             onClicked: dialog.model.close()

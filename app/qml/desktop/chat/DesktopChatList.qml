@@ -32,7 +32,7 @@ Item {
                 onTapped: {
                     const entries = column.model.newChatEntries
                     const at = newChat.mapToItem(null, 0, newChat.height)
-                    const menu = DesktopUi.openMenu(at.x, at.y, entries)
+                    const menu = WindowUi.openMenu(at.x, at.y, entries)
                     if (!menu) return
                     menu.chosen.connect((index) => column.model.newChat(entries[index].value))
                     newChat.menuOpen = true
@@ -41,14 +41,14 @@ Item {
             }
         }
     }
-    DesktopSearchField {
+    SearchBox {
         id: search
         objectName: "chat-list-search"
         anchors { left: parent.left; right: parent.right; top: header.bottom }
         hint: L10n.t("搜索")
         onTextChanged: column.model.search = text
     }
-    DesktopFilters {
+    FilterChips {
         id: filters
         objectName: "chat-list-filters"
         anchors { left: parent.left; right: parent.right; top: search.bottom }
@@ -56,7 +56,7 @@ Item {
         selected: column.model.filter
         onChanged: (value) => column.model.filter = value
     }
-    DesktopEmpty {
+    EmptyState {
         objectName: "chat-list-empty"
         visible: column.model.empty
         anchors { horizontalCenter: parent.horizontalCenter; top: filters.bottom; topMargin: 80 }
@@ -69,7 +69,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: filters.bottom; topMargin: 4; bottom: parent.bottom }
         clip: true
         model: column.model
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: row
             required property int index
             required property var model
@@ -142,12 +142,12 @@ Item {
             trailing: Row {
                 objectName: "chat-row-invite-buttons-" + row.index
                 spacing: 8
-                DesktopTextButton {
+                TextButton {
                     text: L10n.t("拒绝")
                     enabled: !row.model.busy
                     onClicked: column.model.answerInvite(row.index, false)
                 }
-                DesktopConfirmButton {
+                ConfirmButton {
                     text: L10n.t("同意")
                     enabled: !row.model.busy
                     onClicked: column.model.answerInvite(row.index, true)

@@ -63,7 +63,7 @@ DesktopChatFrame {
                 text: modelData
             }
         },
-        DesktopPinnedBar {
+        PinnedBar {
             visible: model.visible
             width: screen.width - (screen.panelShown ? 361 : 0)
             height: visible ? implicitHeight : 0

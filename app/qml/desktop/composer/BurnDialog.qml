@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The burn-after-reading time of the next messages, one chip per choice.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property BurnDialogModel model
     objectName: "burn-dialog"
@@ -57,12 +57,12 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "burn-done"
             text: dialog.model.doneLabel
             onClicked: dialog.model.done()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "burn-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -49,7 +49,7 @@ Rectangle {
     }
 
     function openMenu(entries, at) {
-        const menu = DesktopUi.openMenu(at.x, at.y, entries)
+        const menu = WindowUi.openMenu(at.x, at.y, entries)
         if (!menu)
             return
         menu.chosen.connect((index) => composer.model.runAttachEntry(entries[index].key))

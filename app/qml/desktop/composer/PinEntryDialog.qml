@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The PIN typed to open a sealed message, with its hint and the tries left.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property PinEntryDialogModel model
     objectName: "pin-entry-dialog"
@@ -63,13 +63,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "pin-entry-confirm"
             text: dialog.model.confirmLabel
             enabled: dialog.model.ready
             onClicked: dialog.model.confirm()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "pin-entry-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The PIN and hint that seal the next text.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property PinSetupDialogModel model
     objectName: "pin-setup-dialog"
@@ -38,18 +38,18 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "pin-setup-done"
             text: dialog.model.doneLabel
             enabled: dialog.model.ready
             onClicked: dialog.model.submit()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "pin-setup-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "pin-setup-remove"
             visible: dialog.model.editing
             text: dialog.model.removeLabel

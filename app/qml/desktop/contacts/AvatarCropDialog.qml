@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // "裁剪头像": the crop room in a dialog; "完成" crops what the square covers.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property AvatarCropModel model
     objectName: "avatar-crop"
@@ -20,13 +20,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "avatar-crop-done"
             text: dialog.model.doneLabel
             enabled: dialog.model.canFinish
             onClicked: frame.finish()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "avatar-crop-cancel"
             text: L10n.t("取消")
             onClicked: dialog.model.dismiss()

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // "编辑头像": the large preview of the choice, then the tiles six to a row;
 // the chosen tile carries a ring in the primary colour.
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property AvatarPickerModel model
     objectName: "avatar-picker"
@@ -48,13 +48,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "avatar-picker-save"
             text: dialog.model.saveLabel
             enabled: dialog.model.canSave
             onClicked: dialog.model.save()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "avatar-picker-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -31,7 +31,7 @@ Item {
             Accessible.onPressAction: column.model.addFriend()
         }
     }
-    DesktopSearchField {
+    SearchBox {
         id: search
         objectName: "contacts-search"
         anchors { left: parent.left; right: parent.right; top: header.bottom }
@@ -44,7 +44,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom }
         clip: true
         model: column.model
-        footer: DesktopEmpty {
+        footer: EmptyState {
             objectName: "contacts-empty"
             visible: column.model.noContacts
             height: visible ? implicitHeight : 0
@@ -61,18 +61,18 @@ Item {
             width: ListView.view.width
             height: heading ? section.implicitHeight : row.implicitHeight
 
-            DesktopSection {
+            SectionTitle {
                 id: section
                 visible: cell.heading
                 title: cell.model.title
-                trailing: DesktopTextButton {
+                trailing: TextButton {
                     objectName: "contacts-confirm-all"
                     visible: cell.model.action !== ""
                     text: cell.model.action
                     onClicked: column.model.confirmAll()
                 }
             }
-            DesktopRow {
+            ListRow {
                 id: row
                 objectName: "contact-row-body"
                 visible: !cell.heading

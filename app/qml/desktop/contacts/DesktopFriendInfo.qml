@@ -5,7 +5,7 @@ import Sorvani.App
 // A friend's page in the right pane ("联系人信息"): avatar with its edit
 // badge, names, the chat and call buttons, note, mute switch, and the
 // report, block and delete rows.
-DesktopPage {
+PanePage {
     id: page
     objectName: "friend-info"
     required property FriendInfoModel model
@@ -89,7 +89,7 @@ DesktopPage {
         spacing: 12
         Repeater {
             model: page.model.actions
-            delegate: DesktopActionButton {
+            delegate: ActionButton {
                 required property var modelData
                 objectName: "friend-info-action-" + modelData.key
                 icon: modelData.icon

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // The report question: where the mail goes, the blocking box when a person
 // is reported, and "写邮件".
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property ReportDialogModel model
     objectName: "report-dialog"
@@ -51,12 +51,12 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "report-confirm"
             text: dialog.model.confirmLabel
             onClicked: dialog.model.confirm()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "report-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -15,7 +15,7 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        DesktopPanelHeader {
+        PanelHeader {
             Layout.fillWidth: true
             title: page.model.title
         }
@@ -84,7 +84,7 @@ Rectangle {
             Layout.topMargin: 8
             clip: true
             model: page.model.invitees
-            delegate: DesktopRow {
+            delegate: ListRow {
                 id: row
                 required property var model
                 objectName: "group-draft-invitee-" + row.model.sid
@@ -139,7 +139,7 @@ Rectangle {
                     border.color: cancel.enabled ? AppTheme.outline : AppTheme.disabled
                 }
             }
-            DesktopConfirmButton {
+            ConfirmButton {
                 objectName: "group-draft-create"
                 visible: page.model.canCreate
                 text: L10n.t("创建")

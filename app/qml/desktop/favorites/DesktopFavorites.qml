@@ -30,7 +30,7 @@ Item {
             Accessible.onPressAction: column.model.newNote()
         }
     }
-    DesktopSearchField {
+    SearchBox {
         id: search
         objectName: "favorites-search"
         anchors { left: parent.left; right: parent.right; top: header.bottom }
@@ -76,7 +76,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: chips.bottom; bottom: parent.bottom }
         clip: true
         model: column.model
-        footer: DesktopEmpty {
+        footer: EmptyState {
             objectName: "favorites-empty"
             visible: column.model.empty
             height: visible ? implicitHeight : 0
@@ -84,7 +84,7 @@ Item {
             icon: "⭐"
             text: column.model.emptyText
         }
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: row
             required property int index
             required property var model

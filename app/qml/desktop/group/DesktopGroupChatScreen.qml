@@ -75,7 +75,7 @@ DesktopChatFrame {
             text: screen.pane.callBanner
             onTapped: screen.pane.joinCall()
         },
-        DesktopPinnedBar {
+        PinnedBar {
             visible: model.visible
             width: screen.mainWidth
             height: visible ? implicitHeight : 0

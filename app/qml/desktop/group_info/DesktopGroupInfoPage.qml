@@ -4,7 +4,7 @@ import Sorvani.App
 
 // "群信息": avatar and name, status or member count, type, the invite and
 // proposals buttons, the announcement, the members, the group's actions.
-DesktopPage {
+PanePage {
     id: page
     objectName: "group-info-page"
     required property GroupInfoModel model
@@ -70,13 +70,13 @@ DesktopPage {
         anchors.leftMargin: 20
         spacing: 12
         readonly property real buttonWidth: (page.width - 40 - spacing) / 2
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "group-info-invite"
             width: parent.buttonWidth
             text: L10n.t("邀请好友入群")
             onClicked: page.invite()
         }
-        DesktopConfirmButton {
+        ConfirmButton {
             id: proposalsButton
             objectName: "group-info-proposals"
             width: parent.buttonWidth
@@ -92,7 +92,7 @@ DesktopPage {
     }
     Item { width: parent.width; height: page.model.usable ? 14 : 0 }
     Divider {}
-    DesktopSection {
+    SectionTitle {
         objectName: "group-info-announcement-section"
         title: L10n.t("群公告")
         trailing: Text {
@@ -126,10 +126,10 @@ DesktopPage {
         color: page.model.announcement !== "" ? AppTheme.onSurface : AppTheme.outline
     }
     Divider {}
-    DesktopSection { objectName: "group-info-members-title"; title: page.model.membersTitle }
+    SectionTitle { objectName: "group-info-members-title"; title: page.model.membersTitle }
     Repeater {
         model: page.model.members
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: memberRow
             required property var modelData
             objectName: "group-member-" + modelData.sid

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // "邀请好友入群" in the group's side panel: the refusal or the approval
 // hint, then each friend who could join with the state of their invitation.
-DesktopPage {
+PanePage {
     id: page
     objectName: "group-invite"
     property GroupInviteModel model
@@ -22,7 +22,7 @@ DesktopPage {
         font.pixelSize: 13 * AppTheme.textScale
         color: page.model && page.model.refused ? AppTheme.error : AppTheme.onSurfaceVariant
     }
-    DesktopEmpty {
+    EmptyState {
         objectName: "group-invite-empty"
         visible: page.model && page.model.candidates.length === 0
         width: parent.width
@@ -32,7 +32,7 @@ DesktopPage {
     }
     Repeater {
         model: page.model ? page.model.candidates : []
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: candidate
             required property var modelData
             objectName: "group-invite-" + modelData.sid
@@ -47,7 +47,7 @@ DesktopPage {
                 picture: candidate.modelData.avatar.picture
             }
             hasTrailing: modelData.invitable
-            trailing: DesktopTextButton {
+            trailing: TextButton {
                 objectName: "group-invite-button"
                 visible: candidate.modelData.invitable
                 enabled: candidate.modelData.enabled

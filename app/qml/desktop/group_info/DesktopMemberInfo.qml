@@ -3,7 +3,7 @@ import Sorvani.App
 
 // The side-panel page of a group member who is not a friend: avatar, name,
 // the add-friend row while offered, and "举报". closed() is the close button.
-DesktopPage {
+PanePage {
     id: page
     objectName: "member-info"
     required property MemberInfoModel model

@@ -4,21 +4,21 @@ import Sorvani.App
 
 // "管理提案": the approval rule, then one card per open proposal with the
 // vote buttons for admins who have not voted yet.
-DesktopPage {
+PanePage {
     id: page
     objectName: "group-proposals-page"
     required property GroupProposalsModel model
     signal history()
     title: model.title
     canGoBack: true
-    actions: DesktopTextButton {
+    actions: TextButton {
         objectName: "group-proposals-history"
         text: page.model.historyTitle
         onClicked: page.history()
     }
 
     ProposalNote { objectName: "group-proposals-rule"; text: page.model.ruleHint }
-    DesktopEmpty {
+    EmptyState {
         objectName: "group-proposals-empty"
         visible: page.model.proposals.length === 0
         width: parent.width
@@ -45,7 +45,7 @@ DesktopPage {
                         enabled: !card.modelData.voting
                         onClicked: page.model.reject(card.modelData.id)
                     }
-                    DesktopConfirmButton {
+                    ConfirmButton {
                         objectName: "proposal-approve"
                         text: L10n.t("同意")
                         enabled: !card.modelData.voting

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // "历史记录": the proposals that ended, newest first, as this device kept
 // them.
-DesktopPage {
+PanePage {
     id: page
     objectName: "group-proposal-history"
     required property GroupProposalsModel model
@@ -12,7 +12,7 @@ DesktopPage {
     canGoBack: true
 
     ProposalNote { objectName: "group-proposal-history-note"; text: page.model.historyNote }
-    DesktopEmpty {
+    EmptyState {
         objectName: "group-proposal-history-empty"
         visible: page.model.history.length === 0
         width: parent.width

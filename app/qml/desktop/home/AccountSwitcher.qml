@@ -40,7 +40,7 @@ Popup {
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
         Repeater {
             model: popup.model ? popup.model.rows : []
-            delegate: DesktopRow {
+            delegate: ListRow {
                 required property var modelData
                 required property int index
                 width: column.width
@@ -52,7 +52,7 @@ Popup {
             }
         }
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
-        DesktopTextButton {
+        TextButton {
             objectName: "switcher-add-account"
             width: parent.width
             text: "＋ " + L10n.t("添加账号")

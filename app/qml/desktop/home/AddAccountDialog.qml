@@ -44,13 +44,13 @@ Popup {
             Row {
                 anchors.right: parent.right
                 spacing: 8
-                DesktopTextButton {
+                TextButton {
                     objectName: "add-account-cancel"
                     text: L10n.t("取消")
                     enabled: !(popup.model && popup.model.busy)
                     onClicked: popup.close()
                 }
-                DesktopConfirmButton {
+                ConfirmButton {
                     objectName: "add-account-create"
                     text: popup.model && popup.model.busy ? "…" : L10n.t("创建")
                     enabled: !(popup.model && popup.model.busy)

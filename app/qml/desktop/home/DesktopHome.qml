@@ -206,7 +206,7 @@ Rectangle {
                     "links",
                     "notes",
                 ]
-                DesktopEmpty {
+                EmptyState {
                     visible: !listColumn.builtSections.includes(home.model.section)
                     anchors.centerIn: parent
                     icon: home.model.railItems.find(item => item.section === home.model.section)?.icon ?? ""
@@ -260,7 +260,7 @@ Rectangle {
                     objectName: "home-feed-note-pane"
                     homeModel: home.model
                     accepts: (key) => (key.length === 3 && key[0] === "feed-note") || (key.length === 2 && key[0] === "received-note")
-                    page: DesktopNoteEditor {
+                    page: NoteEditor {
                         id: feedNoteScreen
                         model: home.appRoot.newFeedNote(home.model, feedNotePane.openedKey, feedNoteScreen)
                     }
@@ -394,14 +394,14 @@ Rectangle {
                     pageFor: (key) => home.appRoot.favoriteIsNote(key[1]) ? notePage : favoritePage
                     Component {
                         id: notePage
-                        DesktopNoteEditor {
+                        NoteEditor {
                             id: noteScreen
                             model: home.appRoot.newFavoritePage(home.model, favoritePane.openedKey[1], noteScreen)
                         }
                     }
                     Component {
                         id: favoritePage
-                        DesktopFavDetail {
+                        FavDetail {
                             id: favoriteScreen
                             model: home.appRoot.newFavoritePage(home.model, favoritePane.openedKey[1], favoriteScreen)
                         }

@@ -32,7 +32,7 @@ Rectangle {
             color: AppTheme.outline
         }
         Item { width: 1; height: 20 }
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "no-account-add"
             anchors.horizontalCenter: parent.horizontalCenter
             implicitWidth: 200; implicitHeight: 50

@@ -10,7 +10,7 @@ Rectangle {
     required property FriendFeedListModel model
     color: AppTheme.desktopPanel
 
-    DesktopPanelHeader {
+    PanelHeader {
         id: header
         width: parent.width
         title: page.model.title

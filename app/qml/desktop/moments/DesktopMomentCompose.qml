@@ -5,7 +5,7 @@ import Sorvani.App
 
 // Writing a moment in the right pane: the text, the picked pictures with
 // the add tile, and in the footer the note and "发布".
-DesktopPage {
+PanePage {
     id: page
     objectName: "moment-compose"
     required property MomentComposerModel model
@@ -22,7 +22,7 @@ DesktopPage {
             font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.outline
         }
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "moment-compose-publish"
             text: L10n.t("发布")
             enabled: page.model.canPublish

@@ -6,7 +6,7 @@ import Sorvani.App
 // One moment in the right pane: author, text and its links, media, the
 // undelivered keys, like and comment, the likes and comments, and the
 // comment row at the bottom.
-DesktopPage {
+PanePage {
     id: page
     objectName: "moment-detail"
     required property MomentDetailModel model
@@ -64,7 +64,7 @@ DesktopPage {
                 tip: L10n.t("取消")
                 onClicked: page.model.cancelReply()
             }
-            DesktopConfirmButton {
+            ConfirmButton {
                 objectName: "comment-send"
                 text: L10n.t("发送")
                 enabled: page.model.canSend
@@ -186,7 +186,7 @@ DesktopPage {
                 font.pixelSize: 13 * AppTheme.textScale
                 color: AppTheme.error
             }
-            DesktopTextButton {
+            TextButton {
                 objectName: "moment-detail-retry"
                 text: L10n.t("重试")
                 onClicked: page.model.retry()
@@ -195,12 +195,12 @@ DesktopPage {
         RowLayout {
             visible: !page.model.own
             spacing: 8
-            DesktopTextButton {
+            TextButton {
                 objectName: "moment-like"
                 text: "♡ " + page.model.likeLabel
                 onClicked: page.model.toggleLike()
             }
-            DesktopTextButton {
+            TextButton {
                 objectName: "moment-comment"
                 text: "💬 " + L10n.t("评论")
                 onClicked: page.model.startComment()

@@ -80,7 +80,7 @@ Item {
             onMenuAsked: (at) => column.model.openMenu(row.id, row.author, at)
         }
     }
-    DesktopEmpty {
+    EmptyState {
         objectName: "moments-empty"
         visible: column.model.rows.count === 0 && column.model.unreadNotices === 0
         anchors.centerIn: parent

@@ -22,7 +22,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         clip: true
         model: column.model
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: entry
             required property int index
             required property var model
@@ -51,7 +51,7 @@ Item {
             onMenuChosen: column.model.forward(entry.index)
         }
     }
-    DesktopEmpty {
+    EmptyState {
         objectName: "received-empty"
         visible: column.model.empty
         anchors.centerIn: parent

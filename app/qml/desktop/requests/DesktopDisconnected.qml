@@ -14,14 +14,14 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        DesktopPanelHeader {
+        PanelHeader {
             Layout.fillWidth: true
             title: page.model.title
         }
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            DesktopEmpty {
+            EmptyState {
                 objectName: "disconnected-empty"
                 visible: page.model.empty
                 anchors.centerIn: parent
@@ -34,7 +34,7 @@ Rectangle {
                 anchors.topMargin: 4
                 clip: true
                 model: page.model.rows
-                delegate: DesktopRow {
+                delegate: ListRow {
                     id: row
                     required property var model
                     objectName: "disconnected-row-" + row.model.sid
@@ -50,7 +50,7 @@ Rectangle {
                     subtitle: row.model.status
                     onTapped: page.model.reapply(row.model.sid)
                     hasTrailing: true
-                    trailing: DesktopTextButton {
+                    trailing: TextButton {
                         objectName: "disconnected-reapply"
                         text: page.model.reapplyLabel
                         onClicked: page.model.reapply(row.model.sid)

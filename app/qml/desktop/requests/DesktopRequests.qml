@@ -14,11 +14,11 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        DesktopPanelHeader {
+        PanelHeader {
             Layout.fillWidth: true
             title: page.model.title
         }
-        DesktopFilters {
+        FilterChips {
             objectName: "requests-filters"
             Layout.fillWidth: true
             Layout.topMargin: 8
@@ -29,7 +29,7 @@ Rectangle {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            DesktopEmpty {
+            EmptyState {
                 objectName: "requests-empty"
                 visible: page.model.empty
                 anchors.centerIn: parent
@@ -42,7 +42,7 @@ Rectangle {
                 anchors.topMargin: 4
                 clip: true
                 model: page.model.rows
-                delegate: DesktopRow {
+                delegate: ListRow {
                     id: row
                     required property var model
                     objectName: "request-row-" + row.model.key
@@ -55,13 +55,13 @@ Rectangle {
                     trailing: Row {
                         objectName: "request-answers"
                         spacing: 8
-                        DesktopTextButton {
+                        TextButton {
                             objectName: "request-decline"
                             anchors.verticalCenter: parent.verticalCenter
                             text: page.model.declineLabel
                             onClicked: page.model.decline(row.model.key)
                         }
-                        DesktopConfirmButton {
+                        ConfirmButton {
                             objectName: "request-accept"
                             anchors.verticalCenter: parent.verticalCenter
                             text: page.model.acceptLabel

@@ -47,9 +47,9 @@ Item {
                 Rectangle {
                     implicitHeight: accountContent.implicitHeight + 20
                     color: {
-                        const look = DesktopKit.rowLook(entry.selected, accountHover.hovered)
-                        return look === DesktopKit.Selected ? AppTheme.desktopSelectedRow
-                             : look === DesktopKit.Hovered ? AppTheme.desktopHover : "transparent"
+                        const look = Kit.rowLook(entry.selected, accountHover.hovered)
+                        return look === Kit.Selected ? AppTheme.desktopSelectedRow
+                             : look === Kit.Hovered ? AppTheme.desktopHover : "transparent"
                     }
                     HoverHandler { id: accountHover; cursorShape: Qt.PointingHandCursor }
                     TapHandler { onTapped: list.model.activate(entry.key) }

@@ -15,9 +15,9 @@ Rectangle {
 
     implicitHeight: Math.max(iconText.implicitHeight, titleText.implicitHeight, valueText.visible ? valueText.implicitHeight : 0) + 28
     color: {
-        const look = DesktopKit.rowLook(selected, hover.hovered)
-        return look === DesktopKit.Selected ? AppTheme.desktopSelectedRow
-             : look === DesktopKit.Hovered ? AppTheme.desktopHover : "transparent"
+        const look = Kit.rowLook(selected, hover.hovered)
+        return look === Kit.Selected ? AppTheme.desktopSelectedRow
+             : look === Kit.Hovered ? AppTheme.desktopHover : "transparent"
     }
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
     TapHandler { onTapped: item.tapped() }

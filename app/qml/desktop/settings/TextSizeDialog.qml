@@ -5,7 +5,7 @@ import Sorvani.App
 
 // The text size dialog: a preview at the size chosen, the size slider and
 // the chosen size's name; nothing applies before "完成".
-DesktopDialog {
+DialogFrame {
     id: dialog
     required property TextSizeDialogModel model
     objectName: "text-size-dialog"
@@ -97,13 +97,13 @@ DesktopDialog {
     }
 
     actions: [
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "text-size-done"
             text: dialog.model.doneLabel
             enabled: dialog.model.doneEnabled
             onClicked: dialog.model.done()
         },
-        DesktopTextButton {
+        TextButton {
             objectName: "text-size-cancel"
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()

@@ -100,7 +100,7 @@ Rectangle {
             // A tap on the camera brings the field back.
             TapHandler { enabled: square.camera; onTapped: square.scanner.close() }
         }
-        MobileFilledButton {
+        FilledButton {
             objectName: "move-in-scan"
             width: parent.width
             visible: square.scanner !== null
@@ -112,7 +112,7 @@ Rectangle {
                 square.scanner.open()
             }
         }
-        MobileFilledButton {
+        FilledButton {
             objectName: "move-in-paste"
             width: parent.width
             text: L10n.t("粘贴迁移码")

@@ -185,7 +185,7 @@ Rectangle {
                         font.pixelSize: 15 * AppTheme.textScale
                         color: AppTheme.onSurface
                     }
-                    MobileFilledButton {
+                    FilledButton {
                         objectName: "move-out-retry"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: L10n.t("重试")
@@ -206,7 +206,7 @@ Rectangle {
                     }
                 }
             }
-            MobileFilledButton {
+            FilledButton {
                 objectName: "move-out-finish"
                 visible: page.phase === "done"
                 width: parent.width

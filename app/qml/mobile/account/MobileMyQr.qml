@@ -117,14 +117,14 @@ Rectangle {
         id: buttons
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
         spacing: 16
-        MobileFilledButton {
+        FilledButton {
             objectName: "my-qr-save"
             implicitWidth: (page.width - 64) / 2
             text: L10n.t("保存图片")
             tip: L10n.t("保存二维码")
             onClicked: page.model.save()
         }
-        MobileFilledButton {
+        FilledButton {
             objectName: "my-qr-scan"
             implicitWidth: (page.width - 64) / 2
             text: L10n.t("扫一扫")

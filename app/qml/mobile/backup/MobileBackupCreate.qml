@@ -168,7 +168,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: visible ? 82 : 0
         color: page.color
-        MobileFilledButton {
+        FilledButton {
             objectName: "backup-run"
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
             text: page.model.runLabel

@@ -182,6 +182,17 @@ Rectangle {
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 13
             }
+            Text {
+                objectName: "call-microphone-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                visible: view.screen.phase !== "ringing" && text !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: view.screen.microphoneNotice
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 13
+            }
         }
 
         // The buttons of the phase, or of a video call, on the dark picture.

@@ -221,6 +221,38 @@ Rectangle {
         }
     }
 
+    // What the others cannot see or hear of us.
+    Column {
+        visible: view.live && !view.hidden
+        anchors { horizontalCenter: parent.horizontalCenter; top: topBar.bottom; topMargin: 36 }
+        z: 4
+        spacing: 4
+        Text {
+            objectName: "group-call-camera-notice"
+            visible: view.screen.video && !view.screen.cameraAvailable
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.t("摄像头不可用")
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 13
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.5)
+        }
+        Text {
+            objectName: "group-call-microphone-notice"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            visible: text !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: view.screen.microphoneNotice
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 13
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.5)
+        }
+    }
+
     Text {
         objectName: "group-call-other"
         visible: view.full && !view.hidden
@@ -294,7 +326,7 @@ Rectangle {
                     activeLook: view.screen.cameraOn
                     ink: view.glyphInk(activeLook)
                     tint: view.ground(activeLook)
-                    enabled: view.active
+                    enabled: view.active && view.screen.cameraAvailable
                     onClicked: view.screen.setCamera(!view.screen.cameraOn)
                 }
             }

@@ -39,7 +39,7 @@ Rectangle {
             onClicked: page.model.toggleAll()
         }
     }
-    DesktopSearchField {
+    SearchBox {
         id: search
         objectName: "new-call-search"
         anchors { left: parent.left; right: parent.right; top: bar.bottom; margins: 12; topMargin: 4 }

@@ -138,14 +138,14 @@ Rectangle {
                 visible: !square.resultShown && page.invite !== null && page.invite.linkInput
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 4
-                DesktopTextButton {
+                TextButton {
                     objectName: "add-friend-image"
                     Layout.alignment: Qt.AlignHCenter
                     text: L10n.t("从相册导入二维码")
                     enabled: page.invite && !page.invite.busy
                     onClicked: page.invite.fromImage()
                 }
-                DesktopTextButton {
+                TextButton {
                     objectName: "add-friend-paste"
                     Layout.alignment: Qt.AlignHCenter
                     text: L10n.t("粘贴好友链接")
@@ -241,7 +241,7 @@ Rectangle {
                             opacity: sendButton.enabled ? 1 : 0.6
                         }
                     }
-                    DesktopTextButton {
+                    TextButton {
                         objectName: "add-friend-rescan"
                         visible: page.model && !page.model.rescanBarred
                         Layout.alignment: Qt.AlignHCenter

@@ -19,7 +19,7 @@ Rectangle {
         title: page.model.title
         onBack: page.model.cancel()
         actions: [
-            DesktopTextButton {
+            TextButton {
                 objectName: "avatar-edit-save"
                 text: page.model.saveLabel
                 enabled: page.model.canSave

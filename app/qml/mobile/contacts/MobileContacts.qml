@@ -22,7 +22,7 @@ Item {
         clip: true
         model: tab.model
         bottomMargin: 80
-        footer: DesktopEmpty {
+        footer: EmptyState {
             objectName: "mobile-contacts-empty"
             visible: tab.model && tab.model.noContacts
             height: visible ? implicitHeight : 0
@@ -39,9 +39,9 @@ Item {
 
             Component {
                 id: heading
-                DesktopSection {
+                SectionTitle {
                     title: cell.model.title
-                    trailing: DesktopTextButton {
+                    trailing: TextButton {
                         objectName: "mobile-contacts-heading-action"
                         visible: cell.model.action !== ""
                         text: cell.model.action
@@ -79,7 +79,7 @@ Item {
             }
             Component {
                 id: person
-                DesktopRow {
+                ListRow {
                     objectName: "mobile-contact-row"
                     leading: ChatAvatar {
                         avatarRadius: 24
@@ -95,7 +95,7 @@ Item {
                     onTapped: tab.model.open(cell.index)
                     onMenuChosen: (entry) => tab.model.chooseMenu(cell.index, entry)
                     hasSecondLineMark: cell.model.kind === "recovery"
-                    secondLineMark: DesktopTextButton {
+                    secondLineMark: TextButton {
                         objectName: "mobile-contacts-confirm-recovery"
                         text: L10n.t("确认")
                         onClicked: tab.model.confirmRecovery(cell.index)

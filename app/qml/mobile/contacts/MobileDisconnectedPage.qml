@@ -12,7 +12,7 @@ Rectangle {
     color: AppTheme.settingsBackground
 
     MobileAppBar { id: bar; width: parent.width; title: page.model ? page.model.countedTitle : ""; onBack: page.back() }
-    DesktopEmpty {
+    EmptyState {
         objectName: "mobile-disconnected-empty"
         visible: page.model && page.model.empty
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
@@ -23,7 +23,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         clip: true
         model: page.model ? page.model.rows : null
-        delegate: DesktopRow {
+        delegate: ListRow {
             id: tile
             required property var model
             required property int index

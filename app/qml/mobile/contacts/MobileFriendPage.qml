@@ -42,7 +42,7 @@ Rectangle {
         const rows = page.model.dangerRows
         const entries = rows.map(row => ({ label: row.label, icon: row.icon, destructive: true }))
         const at = button.mapToItem(null, 0, button.height)
-        const menu = DesktopUi.openMenu(at.x, at.y, entries)
+        const menu = WindowUi.openMenu(at.x, at.y, entries)
         if (menu) menu.chosen.connect(index => page.model.run(rows[index].key))
     }
 

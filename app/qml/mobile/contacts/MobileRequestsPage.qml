@@ -22,7 +22,7 @@ Rectangle {
         selected: page.model && page.model.sentShown ? 1 : 0
         onChanged: (index) => page.model.showSent(index === 1)
     }
-    DesktopEmpty {
+    EmptyState {
         objectName: "mobile-requests-empty"
         visible: page.model && page.model.empty
         anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
@@ -130,13 +130,13 @@ Rectangle {
                     visible: card.model.received
                     width: parent.width
                     spacing: 10
-                    DesktopTextButton {
+                    TextButton {
                         objectName: "mobile-request-decline"
                         width: (parent.width - 10) / 2
                         text: page.model.declineLabel
                         onClicked: page.model.decline(card.model.key)
                     }
-                    DesktopConfirmButton {
+                    ConfirmButton {
                         objectName: "mobile-request-accept"
                         width: (parent.width - 10) / 2
                         text: page.model.acceptLabel

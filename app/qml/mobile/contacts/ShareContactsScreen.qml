@@ -77,7 +77,7 @@ Rectangle {
             }
         }
     }
-    DesktopSearchField {
+    SearchBox {
         id: search
         objectName: "share-contacts-search"
         anchors { left: parent.left; right: parent.right; top: bar.bottom; topMargin: 8 }
@@ -96,7 +96,7 @@ Rectangle {
             sourceComponent: modelData.kind === "header" ? heading : person
             Component {
                 id: heading
-                DesktopSection { title: cell.modelData.title }
+                SectionTitle { title: cell.modelData.title }
             }
             Component {
                 id: person

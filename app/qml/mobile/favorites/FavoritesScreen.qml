@@ -151,7 +151,7 @@ FocusScope {
                 onLongPressed: {
                     if (screen.model.picker) return
                     const at = card.mapToItem(null, card.width / 2, card.height)
-                    const menu = DesktopUi.openMenu(at.x, at.y, screen.model.menuEntries(card.index))
+                    const menu = WindowUi.openMenu(at.x, at.y, screen.model.menuEntries(card.index))
                     if (menu) menu.chosen.connect((entry) => screen.model.chooseMenu(card.index, entry))
                 }
             }
@@ -182,7 +182,7 @@ FocusScope {
             font.pixelSize: 14 * AppTheme.textScale
             color: AppTheme.onSurface
         }
-        MobileFilledButton {
+        FilledButton {
             objectName: "favorites-send"
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             implicitWidth: 120

@@ -30,7 +30,7 @@ Item {
             objectName: "mobile-favorite-note"
             color: AppTheme.desktopPanel
             MobileAppBar { id: noteBar; width: parent.width; onBack: page.back() }
-            DesktopNoteEditor {
+            NoteEditor {
                 id: noteEditor
                 anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
                 model: page.appRoot.newFavoritePage(page.home, page.key[1], noteEditor)
@@ -43,7 +43,7 @@ Item {
             objectName: "mobile-favorite-detail"
             color: AppTheme.desktopPanel
             MobileAppBar { id: detailBar; width: parent.width; onBack: page.back() }
-            DesktopFavDetail {
+            FavDetail {
                 id: detail
                 anchors { left: parent.left; right: parent.right; top: detailBar.bottom; bottom: parent.bottom }
                 model: page.appRoot.newFavoritePage(page.home, page.key[1], detail)

@@ -126,7 +126,7 @@ Rectangle {
                     canNudge: screen.pane.usable
                 }
             }
-            DesktopPinnedBar {
+            PinnedBar {
                 id: pinnedBar
                 visible: model.visible
                 width: parent.width

@@ -151,7 +151,7 @@ Rectangle {
             enabled: !page.model.busy
             onClicked: page.model.cancel()
         }
-        DesktopConfirmButton {
+        ConfirmButton {
             objectName: "group-draft-create"
             visible: page.model !== null && page.model.canCreate
             anchors.verticalCenter: parent.verticalCenter

@@ -105,7 +105,7 @@ Rectangle {
                                 color: AppTheme.outline
                             }
                         }
-                        DesktopTextButton {
+                        TextButton {
                             id: button
                             objectName: "group-invite-button"
                             visible: candidate.modelData.invitable

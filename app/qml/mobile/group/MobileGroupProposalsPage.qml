@@ -51,7 +51,7 @@ Rectangle {
                 objectName: page.history ? "group-proposal-history-note" : "group-proposals-rule"
                 text: page.model ? (page.history ? page.model.historyNote : page.model.ruleHint) : ""
             }
-            DesktopEmpty {
+            EmptyState {
                 objectName: "group-proposals-empty"
                 visible: page.cards.length === 0
                 width: parent.width
@@ -80,7 +80,7 @@ Rectangle {
                                 enabled: !card.modelData.voting
                                 onClicked: page.model.reject(card.modelData.id)
                             }
-                            DesktopConfirmButton {
+                            ConfirmButton {
                                 objectName: "proposal-approve"
                                 text: L10n.t("同意")
                                 enabled: !card.modelData.voting

@@ -19,7 +19,7 @@ Rectangle {
         title: page.model.title
         onBack: page.back()
         actions: [
-            DesktopConfirmButton {
+            ConfirmButton {
                 objectName: "moment-compose-next"
                 text: L10n.t("下一步")
                 enabled: page.model.canPublish

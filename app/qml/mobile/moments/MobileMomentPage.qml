@@ -87,7 +87,7 @@ Item {
             objectName: "mobile-feed-note"
             color: AppTheme.desktopPanel
             MobileAppBar { id: noteBar; width: parent.width; onBack: page.back() }
-            DesktopNoteEditor {
+            NoteEditor {
                 id: noteEditor
                 anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
                 model: page.appRoot.newFeedNote(page.home, page.key, noteEditor)

@@ -71,7 +71,7 @@ Item {
                     }
                 }
                 FontMetrics { id: lineHeight; font: field.font }
-                DesktopConfirmButton {
+                ConfirmButton {
                     objectName: "comment-send"
                     text: L10n.t("发送")
                     enabled: sheet.input !== null && sheet.input.canSend

@@ -40,7 +40,7 @@ Rectangle {
     Column {
         anchors { left: parent.left; right: parent.right; bottom: agreement.top; margins: 24; bottomMargin: parent.height * 0.08 }
         spacing: 18
-        MobileFilledButton {
+        FilledButton {
             objectName: "welcome-create"
             width: parent.width
             implicitHeight: 56

@@ -23,7 +23,7 @@ Rectangle {
         title: page.model ? page.model.title : ""
         onBack: page.back()
         actions: [
-            DesktopTextButton {
+            TextButton {
                 objectName: "note-edit-save"
                 text: L10n.t("保存")
                 onClicked: page.save()

@@ -4,7 +4,7 @@ import Sorvani.App
 
 // A few rows, each an icon and a label, to choose one from: the phone's
 // sheet with its handle, or a small dialog on the desktop.
-DesktopDialog {
+DialogFrame {
     id: sheet
     required property OptionSheetModel model
     objectName: "option-sheet"

@@ -71,7 +71,7 @@ MobileSheet {
             text: sheet.model.confirmLabel
             onClicked: sheet.model.confirm()
         }
-        DesktopTextButton {
+        TextButton {
             objectName: "report-cancel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: sheet.model.cancelLabel

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/desktop/scripted_ui_host.h"
+#include "app/screens/scripted_ui_host.h"
 #include "png_bytes.h"
 #include "qt_await.h"
 #include "runtime/errors.h"

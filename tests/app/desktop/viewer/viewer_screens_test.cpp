@@ -11,17 +11,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/desktop/dialog_layer_view.h"
+#include "app/screens/dialog_layer_view.h"
+#include "desktop/viewer/desktop_media_viewers.h"
+#include "desktop/viewer/media_viewer_model.h"
 #include "png_bytes.h"
 #include "qt_await.h"
 #include "quick_find.h"
-#include "desktop/desktop_ui_host.h"
-#include "desktop/viewer/desktop_media_viewers.h"
-#include "desktop/viewer/media_viewer_model.h"
 #include "runtime/virtual_clock.h"
+#include "screens/kit/window_ui_host.h"
 #include "spin_until.h"
-#include "ui/app_theme.h"
 #include "support/build_paths.h"
+#include "ui/app_theme.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -45,7 +45,7 @@ class ViewerScreens : public ::testing::Test {
  protected:
   ViewerScreens() {
     engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
-    DesktopUiHost::install(engine, ui);
+    WindowUiHost::install(engine, ui);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1100, 720);
     QDir().mkpath(velaro::testing::screensDir());
@@ -85,7 +85,7 @@ class ViewerScreens : public ::testing::Test {
   }
 
   VirtualClock clock;
-  DesktopUiHost ui{clock};
+  WindowUiHost ui{clock};
   DesktopMediaViewers viewers{ui, clock, media::SaveTargetPicker{}, nullptr};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};

@@ -10,12 +10,12 @@
 
 #include "app/qr_reading/scripted_qr_scanner.h"
 #include "chat_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/contacts/avatar_crop_model.h"
 #include "dialog_layer_view.h"
 #include "home_screen.h"
-#include "runtime/detached.h"
 #include "move_out_shots.h"
+#include "runtime/detached.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/contacts/avatar_crop_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -321,7 +321,7 @@ TEST_F(MobileAccountScreens, TheAvatarCropIsAPageOfItsOwn) {
     ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
     std::optional<QByteArray> cropped;
     bool ended = false;
-    startDetached([](DesktopUiHost& host, QByteArray png, std::optional<QByteArray>& result, bool& done) -> QCoro::Task<void> {
+    startDetached([](WindowUiHost& host, QByteArray png, std::optional<QByteArray>& result, bool& done) -> QCoro::Task<void> {
       result = co_await showAvatarCrop(host, std::move(png), true);
       done = true;
     }(ui, bytes, cropped, ended), QStringLiteral("the avatar crop"));

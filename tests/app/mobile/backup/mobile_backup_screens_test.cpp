@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "backup_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "home_screen.h"
+#include "screens/chat/chat_page_hooks.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

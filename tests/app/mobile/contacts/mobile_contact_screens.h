@@ -3,9 +3,9 @@
 #include <QTest>
 
 #include "contacts_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
 #include "home_screen.h"
 #include "qr_reading/qr_camera_scanner.h"
+#include "screens/chat/chat_page_hooks.h"
 
 namespace velaro::app::testing {
 

@@ -3,9 +3,9 @@
 // the build folder's screens/), and the taps that reach them.
 #include <gtest/gtest.h>
 
-#include "desktop/composer/desktop_chat_sheets.h"
 #include "invites/invite_link.h"
 #include "mobile_contact_screens.h"
+#include "screens/composer/window_chat_sheets.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -83,8 +83,8 @@ TEST_F(MobileContactScreens, TheAvatarPageChoosesTheDefaultAgain) {
 TEST_F(MobileContactScreens, TheShareContactsPage) {
   arrange();
   friendNamed("S-old", "Olga");
-  DesktopChatSheets sheets(
-      ui, [](const AccountPtr&) { return CardInfo{}; }, DesktopChatSheets::Form::sheets);
+  WindowChatSheets sheets(
+      ui, [](const AccountPtr&) { return CardInfo{}; }, WindowChatSheets::Form::sheets);
   for (const bool dark : {false, true}) {
     ASSERT_TRUE(showMobile(dark));
     const Pending<std::optional<QList<CardInfo>>> picking =

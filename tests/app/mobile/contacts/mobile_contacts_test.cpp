@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "contacts_fixture.h"
-#include "desktop/contacts/contact_list_model.h"
+#include "screens/contacts/contact_list_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

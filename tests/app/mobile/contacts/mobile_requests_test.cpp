@@ -3,10 +3,10 @@
 // blocks first, and the disconnected page's counted title and lines.
 #include <gtest/gtest.h>
 
-#include "desktop/menu_model.h"
-#include "desktop/requests/disconnected_page_model.h"
-#include "desktop/requests/requests_page_model.h"
 #include "request_pages_fixture.h"
+#include "screens/kit/menu_model.h"
+#include "screens/requests/disconnected_page_model.h"
+#include "screens/requests/requests_page_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

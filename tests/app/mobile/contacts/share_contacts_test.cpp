@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "contacts_fixture.h"
-#include "desktop/composer/desktop_chat_sheets.h"
-#include "desktop/desktop_ui_host.h"
-#include "mobile/share/share_contacts_model.h"
 #include "runtime/pending.h"
+#include "screens/composer/window_chat_sheets.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/share/share_contacts_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -73,10 +73,10 @@ TEST_F(ShareContacts, AFriendOfAnOlderVersionCannotBePicked) {
 }
 
 TEST_F(ShareContacts, ThePhonesSheetsSendTheOwnCardAndThePickedFriendsButNotTheRecipient) {
-  DesktopUiHost ui{clock_};
-  DesktopChatSheets sheets(
+  WindowUiHost ui{clock_};
+  WindowChatSheets sheets(
       ui, [](const AccountPtr&) { return CardInfo{.sid = "S-me", .username = {}, .invite = "link", .avatar = {}, .nickname = {}}; },
-      DesktopChatSheets::Form::sheets);
+      WindowChatSheets::Form::sheets);
   const Pending<std::optional<QList<CardInfo>>> picking =
       Pending<std::optional<QList<CardInfo>>>::of(sheets.pickContactCards(account_, QStringLiteral("S-b")));
   QCoreApplication::processEvents();

@@ -3,10 +3,10 @@
 // closes once given up.
 #include <gtest/gtest.h>
 
-#include "desktop/drafts/group_draft_pane_model.h"
-#include "desktop/group_info/group_info_model.h"
-#include "desktop/group_proposals/proposal_toast_model.h"
 #include "group_info_fixture.h"
+#include "screens/drafts/group_draft_pane_model.h"
+#include "screens/group_info/group_info_model.h"
+#include "screens/group_proposals/proposal_toast_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {

@@ -7,10 +7,10 @@
 
 #include <QTest>
 
-#include "desktop/chat/chat_page_hooks.h"
 #include "fake_media_outbox.h"
 #include "group_info_fixture.h"
 #include "home_screen.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "support/run_until.h"
 
 namespace velaro::app::testing {

@@ -7,11 +7,11 @@
 
 #include "app/media/test_image.h"
 #include "chat_fixture.h"
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/dialog_list_model.h"
-#include "desktop/moments/friend_feed_model.h"
 #include "home_screen.h"
 #include "l10n/localisation.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/kit/dialog_list_model.h"
+#include "screens/moments/friend_feed_model.h"
 #include "staged_moments.h"
 
 namespace velaro::app::testing {

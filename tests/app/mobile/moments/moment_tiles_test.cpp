@@ -3,18 +3,18 @@
 // composer and the notices take on mobile.
 #include <gtest/gtest.h>
 
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/confirm_dialog_model.h"
-#include "desktop/moments/moment_audience_model.h"
-#include "desktop/moments/moment_composer_model.h"
-#include "desktop/moments/moment_notices_model.h"
-#include "desktop/pickers/contact_picking.h"
-#include "desktop/menu_model.h"
 #include "l10n/localisation.h"
 #include "mobile/moments/moment_tiles_model.h"
 #include "moment_pages_fixture.h"
 #include "network/error_text.h"
 #include "runtime/errors.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/kit/confirm_dialog_model.h"
+#include "screens/kit/menu_model.h"
+#include "screens/moments/moment_audience_model.h"
+#include "screens/moments/moment_composer_model.h"
+#include "screens/moments/moment_notices_model.h"
+#include "screens/pickers/contact_picking.h"
 #include "services/moments/moment_service.h"
 
 namespace velaro::app::testing {

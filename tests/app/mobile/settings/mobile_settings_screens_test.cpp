@@ -5,11 +5,11 @@
 
 #include <QtTest/QTest>
 
-#include "desktop/chat/chat_page_hooks.h"
-#include "desktop/settings/text_size_dialog_model.h"
 #include "dialog_layer_view.h"
-#include "runtime/detached.h"
 #include "home_screen.h"
+#include "runtime/detached.h"
+#include "screens/chat/chat_page_hooks.h"
+#include "screens/settings/text_size_dialog_model.h"
 #include "settings_fixture.h"
 
 namespace velaro::app::testing {
@@ -136,7 +136,7 @@ TEST_F(MobileSettingsScreens, TheTextSizeSheetAppliesOnlyOnDone) {
     ASSERT_NE(showDialogLayer(engine, view, dark), nullptr);
     auto* sheet = new TextSizeDialogModel(display_);
     sheet->showAsSheet();
-    startDetached([](DesktopUiHost& host, TextSizeDialogModel* shown) -> QCoro::Task<void> {
+    startDetached([](WindowUiHost& host, TextSizeDialogModel* shown) -> QCoro::Task<void> {
       co_await host.show(shown);
     }(ui, sheet), QStringLiteral("the text size sheet"));
     QCoreApplication::processEvents();

@@ -3,8 +3,8 @@
 // (the home layout choice, the identity's five notification switches).
 #include <gtest/gtest.h>
 
-#include "desktop/settings/settings_pages.h"
 #include "mobile/settings/mobile_settings_rows.h"
+#include "screens/settings/settings_pages.h"
 #include "settings_fixture.h"
 
 namespace velaro::app::testing {

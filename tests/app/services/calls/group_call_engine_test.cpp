@@ -68,6 +68,8 @@ class GroupCallEngineTest : public ::testing::Test {
         host, rooms, clock, [](AccountPtr) -> QCoro::Task<QList<IceServer>> { co_return QList<IceServer>{}; },
         [this] {
           media.push_back(std::make_shared<GroupMediaRecord>());
+          media.back()->camera = deviceCamera;
+          media.back()->microphone = deviceMicrophone;
           return std::make_unique<FakeGroupCallMedia>(media.back(), failPublish);
         });
     engine->addListener([this] {
@@ -118,6 +120,8 @@ class GroupCallEngineTest : public ::testing::Test {
   FakeGroupCallRooms rooms;
   std::vector<std::shared_ptr<GroupMediaRecord>> media;
   bool failPublish = false;
+  bool deviceCamera = true;
+  std::optional<CaptureProblem> deviceMicrophone;
   QList<GroupCallPhase> phases;
   std::unique_ptr<GroupCallEngine> engine;
 };
@@ -272,6 +276,37 @@ TEST_F(GroupCallEngineTest, JoinRefusalsEndTheCallWithTheirText) {
     EXPECT_EQ(engine->ongoing("G1").has_value(), c.noticeKept) << c.status;
     advance(1'500);
   }
+}
+
+// A seat without a camera is a voice seat and one without a microphone
+// listens: the call goes on and says why.
+TEST_F(GroupCallEngineTest, AVideoSeatWithoutCameraOrMicrophoneGoesOnAndSaysWhy) {
+  deviceCamera = false;
+  deviceMicrophone = CaptureProblem::absent;
+  startActive({"S-a"}, true);
+  EXPECT_FALSE(info().cameraAvailable);
+  EXPECT_FALSE(info().cameraOn);
+  EXPECT_EQ(info().microphone, CaptureProblem::absent);
+  EXPECT_EQ(parsed(host.sent[0].payload)["cam"], false) << "the others show our avatar";
+  engine->setCamera(true);
+  EXPECT_FALSE(info().cameraOn);
+  EXPECT_FALSE(media[0]->steps.contains("camera on"));
+}
+
+TEST_F(GroupCallEngineTest, AtExitARingingCallIsDeclinedSoThatTheInviterStopsRinging) {
+  groupSignal("S-a", "gcall_start", startSignal("c-ring", "pa", {kMe}));
+  ASSERT_EQ(info().phase, GroupCallPhase::ringing);
+  await(engine->close());
+  EXPECT_EQ(host.kinds(), QStringList({"gcall_decline"}));
+  EXPECT_EQ(info().phase, GroupCallPhase::ended);
+}
+
+TEST_F(GroupCallEngineTest, AtExitALiveCallLeavesItsSeatAndSaysSo) {
+  startActive();
+  await(engine->close());
+  EXPECT_EQ(rooms.of("leave").size(), 1);
+  EXPECT_EQ(host.kinds(), QStringList({"gcall_start", "gcall_leave", "gcall_end"}));
+  EXPECT_EQ(info().endText, std::optional<QString>("通话已结束"));
 }
 
 TEST_F(GroupCallEngineTest, AnIncomingStartRingsFor60sMinusItsAge) {

@@ -153,6 +153,8 @@ struct GroupMediaRecord {
   QByteArray key;
   bool closed = false;
   QSet<QString> remoteMids;
+  bool camera = true;
+  std::optional<CaptureProblem> microphone;
 };
 
 class FakeGroupCallMedia final : public GroupCallMedia {
@@ -184,7 +186,8 @@ class FakeGroupCallMedia final : public GroupCallMedia {
   void setSpeaker(bool on) override { record_->steps.append(on ? "speaker on" : "speaker off"); }
   void setCamera(bool on) override { record_->steps.append(on ? "camera on" : "camera off"); }
   void switchCamera() override { record_->steps.append("switch camera"); }
-  bool hasCameraTrack() const override { return true; }
+  bool hasCameraTrack() const override { return record_->camera; }
+  std::optional<CaptureProblem> microphoneProblem() const override { return record_->microphone; }
   bool hasRemoteStream(const QString& mid) const override { return record_->remoteMids.contains(mid); }
   void showVideo(const QString& mid, QVideoSink* sink) override {
     record_->steps.append(sink ? "show " + mid : "hide " + mid);

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Sorvani.App
+
+// The management of my stickers: the add button in the title row, then one
+// row per sticker with its picture, its kind, delete and a drag handle.
+DialogFrame {
+    id: dialog
+    required property StickerManageDialogModel model
+    objectName: "sticker-manage-dialog"
+    title: model.title
+    maxWidth: 460
+    fixedHeight: 560
+    onDismissed: model.dismiss()
+
+    trailing: ToolButton {
+        objectName: "sticker-manage-add"
+        enabled: dialog.model.canAdd
+        width: 36
+        height: 36
+        ToolTip.visible: hovered
+        ToolTip.text: dialog.model.addTip
+        contentItem: Text {
+            textFormat: Text.PlainText
+            text: "+"
+            font.pixelSize: 24
+            color: parent.enabled ? AppTheme.primary : AppTheme.outline
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: null
+        onClicked: dialog.model.add()
+    }
+
+    Item {
+        width: parent.width
+        height: parent.height
+
+        Text {
+            objectName: "sticker-manage-hint"
+            visible: dialog.model.empty
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            text: dialog.model.hint
+            font.pixelSize: 13 * AppTheme.textScale
+            color: AppTheme.outline
+        }
+
+        ListView {
+            id: list
+            anchors.fill: parent
+            topMargin: 8
+            bottomMargin: 8
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: dialog.model.rows
+            delegate: Item {
+                id: row
+                required property int index
+                required property string stickerId
+                required property string source
+                required property string kind
+                // How far the handle dragged the row; it lands where it is let go.
+                property real dragged: 0
+                objectName: "sticker-row-" + stickerId
+                width: ListView.view.width
+                height: 64
+                z: handle.pressed ? 2 : 1
+                transform: Translate { y: row.dragged }
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: handle.pressed ? AppTheme.desktopHover : "transparent"
+                }
+                Image {
+                    id: picture
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 56
+                    height: 56
+                    source: row.source
+                    sourceSize.width: 200
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                }
+                Text {
+                    anchors.left: picture.right
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: row.kind
+                    font.pixelSize: 14 * AppTheme.textScale
+                    color: AppTheme.outline
+                }
+                ToolButton {
+                    objectName: "sticker-delete-" + row.stickerId
+                    anchors.right: handleIcon.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    ToolTip.visible: hovered
+                    ToolTip.text: dialog.model.deleteTip
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: "🗑"
+                        font.pixelSize: 18
+                        color: AppTheme.error
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: null
+                    onClicked: dialog.model.remove(row.stickerId)
+                }
+                Text {
+                    id: handleIcon
+                    objectName: "sticker-drag-" + row.stickerId
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    padding: 8
+                    textFormat: Text.PlainText
+                    text: "≡"
+                    font.pixelSize: 20
+                    color: AppTheme.outline
+                    MouseArea {
+                        id: handle
+                        anchors.fill: parent
+                        cursorShape: Qt.SizeVerCursor
+                        // The drag is the row's, not a flick of the list.
+                        preventStealing: true
+                        property real startY: 0
+                        onPressed: (mouse) => { startY = mapToItem(list, mouse.x, mouse.y).y }
+                        onPositionChanged: (mouse) => { row.dragged = mapToItem(list, mouse.x, mouse.y).y - startY }
+                        onReleased: {
+                            const to = Math.max(0, Math.min(list.count - 1, row.index + Math.round(row.dragged / row.height)))
+                            row.dragged = 0
+                            if (to !== row.index)
+                                dialog.model.move(row.index, to)
+                        }
+                        onCanceled: row.dragged = 0
+                    }
+                }
+            }
+        }
+    }
+}

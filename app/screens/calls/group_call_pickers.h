@@ -1,0 +1,41 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QStringList>
+#include <optional>
+
+#include "call_screens/call_member_picker.h"
+#include "call_screens/group_call_launcher.h"
+#include "group_actions/group_call_pages.h"
+#include "screens/kit/window_ui_host.h"
+
+// The desktop's pickers of group calls: whom of a group to ring before its
+// call starts, and whom to invite into a running call.
+namespace velaro::app {
+
+// The picked SIDs in the order of sids; none when the dialog was left.
+QCoro::Task<std::optional<QStringList>> showCallPicker(WindowUiHost& ui, QStringList sids, CallPickNameOf nameOf,
+                                                       QStringList joined = {});
+
+// The group conversation's call pages on the desktop: the network check,
+// the desktop picker of members (at most 8 others with video, 11 without)
+// and the group call page of the launcher.
+class WindowGroupCallPages final : public GroupCallPages {
+ public:
+  WindowGroupCallPages(AppState& state, WindowUiHost& ui, GroupCallLauncher& pages)
+      : state_(state), ui_(ui), pages_(pages) {}
+
+  QCoro::Task<bool> checkNetwork(AppState& state, AccountPtr account) override;
+  QCoro::Task<std::optional<QList<QString>>> pickMembers(QList<QString> candidates, NameOf nameOf,
+                                                         bool video) override;
+  void start(AccountPtr account, GroupPtr group, QList<QString> picked, bool video) override;
+  void join(AccountPtr account, GroupPtr group) override;
+
+ private:
+  AppState& state_;
+  WindowUiHost& ui_;
+  GroupCallLauncher& pages_;
+};
+
+}  // namespace velaro::app

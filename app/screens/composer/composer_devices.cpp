@@ -1,0 +1,51 @@
+#include "screens/composer/composer_devices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "runtime/errors.h"
+
+namespace velaro::app {
+
+namespace {
+
+QCoro::Task<QByteArray> readWholeFile(QString path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw StateError(file.errorString());
+  co_return file.readAll();
+}
+
+}  // namespace
+
+media::PickedMedia pickedFile(const QString& path) {
+  const QFileInfo info(path);
+  return {.name = info.fileName().isEmpty() ? path : info.fileName(),
+          .mime = {},
+          .size = info.size(),
+          .path = path,
+          .read = [path] { return readWholeFile(path); }};
+}
+
+QCoro::Task<QList<media::PickedMedia>> WindowFilePicker::pick(PickKind kind, bool multiple) {
+  const QString pictures = QStringLiteral("*.png *.jpg *.jpeg *.gif *.webp *.heic *.bmp");
+  QString filter;
+  if (kind == PickKind::media) {
+    filter = QStringLiteral("Images and videos (") + pictures + QStringLiteral(" *.mp4 *.mov *.m4v *.webm *.mkv *.avi)");
+  } else if (kind == PickKind::images) {
+    filter = QStringLiteral("Images (") + pictures + QLatin1Char(')');
+  }
+  QStringList paths;
+  if (multiple) {
+    paths = QFileDialog::getOpenFileNames(nullptr, QString(), QDir::homePath(), filter);
+  } else if (const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QDir::homePath(), filter);
+             !path.isEmpty()) {
+    paths.append(path);
+  }
+  QList<media::PickedMedia> picked;
+  for (const QString& path : paths) picked.append(pickedFile(path));
+  co_return picked;
+}
+
+}  // namespace velaro::app

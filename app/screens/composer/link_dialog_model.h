@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QVariantList>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "chat/link_compose.h"
+#include "screens/composer/link_auth_dialog_model.h"
+#include "screens/kit/dialog_model.h"
+
+namespace velaro::app {
+
+class Clipboard;
+class WindowUiHost;
+
+// The web address to send: the address field with its site name and format
+// error, a plain paste and, where logins are offered, pasting whole link
+// settings and the login dialog. Closes with a chat::LinkCompose.
+class LinkDialogModel : public DialogModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("opened through the chat sheets")
+  Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+  Q_PROPERTY(QString fieldLabel READ fieldLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString placeholder READ placeholder CONSTANT)
+  Q_PROPERTY(QString pasteLabel READ pasteLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString pasteAllLabel READ pasteAllLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString advancedLabel READ advancedLabel NOTIFY textsChanged)
+  Q_PROPERTY(bool offersLogin READ offersLogin CONSTANT)
+  Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
+  Q_PROPERTY(QString siteName READ siteName NOTIFY changed)
+  Q_PROPERTY(QString urlError READ urlError NOTIFY changed)
+  Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
+  Q_PROPERTY(bool hasAuth READ hasAuth NOTIFY changed)
+
+ public:
+  // Editing a history entry starts from its address and login. Without
+  // root tokens no login is offered; used: the history entries with a login.
+  LinkDialogModel(WindowUiHost& ui, const Clipboard* clipboard, std::optional<models::LinkPreset> edited,
+                  std::optional<LinkAuthDialogModel::RootTokens> rootTokens, QList<models::LinkPreset> used,
+                  QObject* parent);
+
+  QString kind() const override { return QStringLiteral("link"); }
+  QString title() const;
+  QString fieldLabel() const;
+  QString placeholder() const { return QStringLiteral("https://example.com"); }
+  QString pasteLabel() const;
+  QString pasteAllLabel() const;
+  QString sendLabel() const;
+  QString cancelLabel() const;
+  QString advancedLabel() const;
+  bool offersLogin() const { return rootTokens_.has_value(); }
+
+  QString url() const { return url_; }
+  // A typed edit; a full address typed or pasted after the starting
+  // "https://" keeps one scheme.
+  void setUrl(const QString& text);
+  QString siteName() const;
+  // "网址格式不对" once the text is neither empty, the bare start nor an address.
+  QString urlError() const;
+  bool canSend() const { return normalized().has_value(); }
+  bool hasAuth() const { return auth_.has_value(); }
+  const std::optional<models::LinkAuthDraft>& auth() const { return auth_; }
+
+  // The clipboard's text replaces the address; an empty clipboard changes nothing.
+  Q_INVOKABLE void paste();
+  // Link settings from the clipboard set the address and the login; a text
+  // that is not settings shows why and changes nothing.
+  Q_INVOKABLE void pasteAll();
+  // The login dialog: its settings replace the attached ones and, with a
+  // valid address, send at once; a shared configuration is sent as it is.
+  Q_INVOKABLE void advanced();
+  QCoro::Task<void> editLogin();
+  Q_INVOKABLE void send();
+  Q_INVOKABLE void cancel() { dismiss(); }
+
+  static chat::LinkCompose composeOf(const QVariant& result) { return result.value<chat::LinkCompose>(); }
+
+ signals:
+  void changed();
+
+ private:
+  std::optional<QString> normalized() const;
+  std::optional<QString> clipboardText() const;
+
+  WindowUiHost& ui_;
+  const Clipboard* clipboard_;
+  std::optional<models::LinkPreset> edited_;
+  std::optional<LinkAuthDialogModel::RootTokens> rootTokens_;
+  QList<models::LinkPreset> used_;
+  QString url_;
+  std::optional<models::LinkAuthDraft> auth_;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,103 @@
+#include "screens/kit/window_ui_host.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "screens/kit/confirm_dialog_model.h"
+#include "screens/kit/menu_model.h"
+#include "screens/kit/text_dialog_model.h"
+
+namespace velaro::app {
+namespace {
+
+constexpr char kUiHostProperty[] = "sorvaniWindowUi";
+
+QList<MenuEntry> menuEntries(const QVariantList& entries) {
+  QList<MenuEntry> list;
+  for (const QVariant& entry : entries) {
+    const QVariantMap map = entry.toMap();
+    list.append({.label = map.value(QStringLiteral("label")).toString(),
+                 .icon = map.value(QStringLiteral("icon")).toString(),
+                 .destructive = map.value(QStringLiteral("destructive")).toBool()});
+  }
+  return list;
+}
+
+}  // namespace
+
+WindowUiHost::WindowUiHost(Clock& clock, QObject* parent) : QObject(parent), snack_(clock) {}
+
+WindowUiHost* WindowUiHost::create(QQmlEngine* engine, QJSEngine* /*scriptEngine*/) {
+  WindowUiHost* host = &of(*engine);
+  QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
+  return host;
+}
+
+WindowUiHost& WindowUiHost::of(QQmlEngine& engine) {
+  auto* host = engine.property(kUiHostProperty).value<WindowUiHost*>();
+  if (!host) {
+    auto clock = std::make_unique<SystemClock>();
+    host = new WindowUiHost(*clock, &engine);
+    host->ownClock_ = std::move(clock);
+    install(engine, *host);
+  }
+  return *host;
+}
+
+void WindowUiHost::install(QQmlEngine& engine, WindowUiHost& host) {
+  engine.setProperty(kUiHostProperty, QVariant::fromValue(&host));
+}
+
+QCoro::Task<std::optional<QVariant>> WindowUiHost::show(DialogModel* dialog) {
+  QPointer<DialogModel> guard(dialog);
+  dialogs_.add(dialog);
+  if (dialog->isOpen()) co_await qCoro(dialog, &DialogModel::closed);
+  if (!guard) co_return std::nullopt;
+  std::optional<QVariant> result = dialog->result();
+  dialog->deleteLater();
+  co_return result;
+}
+
+QCoro::Task<std::optional<bool>> WindowUiHost::confirm(ConfirmRequest request) {
+  const auto result = co_await show(new ConfirmDialogModel(std::move(request), this));
+  if (!result) co_return std::nullopt;
+  co_return result->toBool();
+}
+
+QCoro::Task<std::optional<QString>> WindowUiHost::textDialog(TextDialogRequest request) {
+  const auto result = co_await show(new TextDialogModel(std::move(request), this));
+  if (!result) co_return std::nullopt;
+  co_return result->toString();
+}
+
+QCoro::Task<std::optional<int>> WindowUiHost::menu(QPointF at, QList<MenuEntry> entries) {
+  if (entries.isEmpty()) co_return std::nullopt;
+  const auto result = co_await show(new MenuModel(at, std::move(entries), this));
+  if (!result) co_return std::nullopt;
+  co_return result->toInt();
+}
+
+MenuModel* WindowUiHost::openMenu(qreal x, qreal y, const QVariantList& entries) {
+  if (entries.isEmpty()) return nullptr;
+  auto* menu = new MenuModel(QPointF(x, y), menuEntries(entries), this);
+  connect(menu, &DialogModel::closed, menu, &QObject::deleteLater);
+  dialogs_.add(menu);
+  return menu;
+}
+
+void WindowUiHost::showSnack(const QString& text, qint64 durationMs) { snack_.show(text, durationMs); }
+
+void WindowUiHost::beginProgress() {
+  if (++progressDepth_ == 1) emit progressChanged();
+}
+
+void WindowUiHost::endProgress() {
+  if (progressDepth_ == 0) return;
+  if (--progressDepth_ == 0) emit progressChanged();
+}
+
+}  // namespace velaro::app
+
+#include "moc_window_ui_host.cpp"

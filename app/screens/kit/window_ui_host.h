@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+#include "runtime/clock.h"
+#include "screens/kit/dialog_list_model.h"
+#include "ui/snack_controller.h"
+#include "ui/ui_host.h"
+
+// The meta-object code sees the menu whole.
+Q_MOC_INCLUDE("screens/kit/menu_model.h")
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velaro::app {
+
+class MenuModel;
+
+// The window's UiHost: the dialogs and sheets, the context menu, the floating
+// snack bar and the progress overlay, shown by the window's root (QML
+// singleton "WindowUi", one per engine). UI thread only; a dialog still
+// open when it is destroyed never answers.
+class WindowUiHost : public QObject, public UiHost {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(WindowUi)
+  QML_SINGLETON
+  Q_PROPERTY(DialogListModel* dialogs READ dialogs CONSTANT)
+  Q_PROPERTY(SnackController* snack READ snack CONSTANT)
+  Q_PROPERTY(bool progressVisible READ progressVisible NOTIFY progressChanged)
+
+ public:
+  explicit WindowUiHost(Clock& clock, QObject* parent = nullptr);
+  static WindowUiHost* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+  // The engine's UI host: the one installed, else one on the system clock.
+  static WindowUiHost& of(QQmlEngine& engine);
+  // Makes host the engine's UI host; before any QML uses it.
+  static void install(QQmlEngine& engine, WindowUiHost& host);
+
+  QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override;
+  QCoro::Task<std::optional<QString>> textDialog(TextDialogRequest request) override;
+  QCoro::Task<std::optional<int>> menu(QPointF at, QList<MenuEntry> entries) override;
+  void showSnack(const QString& text, qint64 durationMs) override;
+  void beginProgress() override;
+  void endProgress() override;
+
+  // The right-click menu of a list row: the entries' labels, icons and
+  // destructive flags ("label", "icon", "destructive"); the returned menu
+  // signals chosen(index). None for an empty list.
+  Q_INVOKABLE MenuModel* openMenu(qreal x, qreal y, const QVariantList& entries);
+
+  // Shows a dialog of another module and gives its result once it closes;
+  // the host owns it from here on.
+  QCoro::Task<std::optional<QVariant>> show(DialogModel* dialog);
+
+  DialogListModel* dialogList() { return &dialogs_; }
+  DialogListModel* dialogs() { return &dialogs_; }
+  SnackController* snackController() { return &snack_; }
+  SnackController* snack() { return &snack_; }
+  bool progressVisible() const { return progressDepth_ > 0; }
+
+ signals:
+  void progressChanged();
+
+ private:
+  std::unique_ptr<Clock> ownClock_;
+  DialogListModel dialogs_;
+  SnackController snack_;
+  int progressDepth_ = 0;
+};
+
+}  // namespace velaro::app

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/support/scripted_files.h"
+#include "chat_actions/call_launcher.h"
+#include "chat_fixture.h"
+#include "fake_media_outbox.h"
+#include "links/link_fetcher.h"
+#include "links/link_meta_cache.h"
+#include "recording_viewer.h"
+#include "screens/chat/chat_pane_model.h"
+#include "scripted_sheets.h"
+#include "scripted_ui_host.h"
+
+// Messages of a friend for the desktop chat's tests, received through the
+// state as the engine hands them over.
+namespace velaro::app::testing {
+
+// Addresses are opened nowhere, only noted.
+class RecordingBrowser final : public UrlLauncher {
+ public:
+  QCoro::Task<bool> openExternal(QUrl url) override {
+    opened << url.toString();
+    co_return true;
+  }
+  QStringList opened;
+};
+
+// Shows no place, only notes the places it was asked to show.
+class RecordingLocations final : public LocationViewer {
+ public:
+  QCoro::Task<void> showLocation(LocationInfo location) override {
+    shown << location;
+    co_return;
+  }
+  QList<LocationInfo> shown;
+};
+
+// No page answers: previews stay empty.
+class NoLinkPages final : public LinkFetcher {
+ public:
+  QCoro::Task<std::optional<FetchedBody>> fetch(QUrl, qint64) override { co_return std::nullopt; }
+};
+
+// A card viewer that only notes the cards it was asked to show.
+class RecordingCards final : public ContactCardViewer {
+ public:
+  struct Shown {
+    QString sid;
+    bool referable;
+  };
+  QCoro::Task<void> showCard(AccountPtr, CardInfo card, bool referable) override {
+    shown.append({card.sid, referable});
+    co_return;
+  }
+  QList<Shown> shown;
+};
+
+// The window's place picker: gives the place it holds, once for each pick.
+class HeldPlace final : public LocationChooser {
+ public:
+  QCoro::Task<std::optional<LocationInfo>> pickLocation() override {
+    const std::optional<LocationInfo> answer = place;
+    co_return answer;
+  }
+  std::optional<LocationInfo> place;
+};
+
+// What a pane of these tests works with: the fixture's stand-ins, without
+// message menus, devices, viewers or a protected screen.
+inline PaneServices testPaneServices(AppState& state, Clock& clock, UiHost& ui, ChatSheets& sheets,
+                                     media::MediaOutbox& outbox, Clipboard& clipboard, HostChannels& channels,
+                                     SaveFileDialog& saveDialog, UrlLauncher& browser, LinkMetaCache* linkMeta) {
+  // In the order of the fields: the menus and the devices are none.
+  return PaneServices{state, clock, ui, sheets, outbox, nullptr, clipboard, channels, saveDialog, nullptr, browser, linkMeta};
+}
+
+class DesktopChatTest : public ChatTest {
+ protected:
+  DesktopChatTest() {
+    peer_->nickname = QStringLiteral("Bob");
+    peer_->markChanged();
+    amy_ = addFriend(*account_, QStringLiteral("S-amy"));
+    amy_->nickname = QStringLiteral("Amy");
+    amy_->markChanged();
+  }
+
+  // Message n of the friend, sent at the clock's present; in the notice
+  // thread when a notice id is given.
+  static models::Message fromFriend(int n, const QString& text, qint64 atMs, const QString& notice = {}) {
+    return models::Message(
+        models::Message::Fields{.id = idOf(n), .at = models::timeFromMilliseconds(atMs), .text = text, .notice = notice});
+  }
+  void receive(const FriendPtr& from, int n, const QString& text = QStringLiteral("hi"), const QString& notice = {}) {
+    clock_.advance(1000);
+    await(state().receiveMessage(account_, from, fromFriend(n, text, clock_.nowMs(), notice), false));
+  }
+
+  // What a pane works with: the fixture's state, outbox, scripted dialogs and clipboard.
+  ChatPaneServices paneServices() {
+    PaneServices pane =
+        testPaneServices(state(), clock_, ui_, sheets_, outbox_, clipboard_, channels_, saveDialog_, browser_, &linkMeta_);
+    pane.viewer = &viewer_;
+    pane.screen = screen_;
+    pane.locations = &locations_;
+    pane.cards = &cards_;
+    return ChatPaneServices{.pane = pane, .calls = calls_};
+  }
+  std::unique_ptr<ChatPaneModel> openPane(const FriendPtr& contact, const QString& notice = {}) {
+    return std::make_unique<ChatPaneModel>(paneServices(), account_, contact, notice);
+  }
+
+  FriendPtr amy_;
+  FakeMediaOutbox outbox_{[this] { state().notifyListeners(); }};
+  ScriptedUiHost ui_;
+  ScriptedSheets sheets_;
+  RecordingCallLauncher calls_;
+  MemoryClipboard clipboard_;
+  NoHostChannels channels_;
+  ScriptedSaveDialog saveDialog_;
+  RecordingBrowser browser_;
+  SecureScreen* screen_ = nullptr;  // panes protect no screen unless a test gives one
+  NoLinkPages linkPages_;
+  LinkMetaCache linkMeta_{linkPages_};
+  RecordingViewer viewer_;
+  RecordingLocations locations_;
+  RecordingCards cards_;
+};
+
+}  // namespace velaro::app::testing

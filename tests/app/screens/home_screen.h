@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include "root/application_root.h"
+#include "runtime/virtual_clock.h"
+#include "screens/kit/window_ui_host.h"
+#include "support/build_paths.h"
+#include "support/quick_find.h"
+#include "ui/app_theme.h"
+
+// The desktop home shown offscreen over the test's state (attach it to
+// root first), and its pictures saved as PNGs in the build folder
+// (screens/).
+namespace velaro::app::testing {
+
+class HomeScreen {
+ protected:
+  explicit HomeScreen(int width = 1100, int height = 720) {
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
+    WindowUiHost::install(engine, ui);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(width, height);
+    QDir().mkpath(velaro::testing::screensDir());
+  }
+
+  // A new home in the theme: colours changed on a shown page would still be
+  // animating when the picture is taken. With dialogs, the UI host's
+  // dialogs show above it as in the window.
+  QObject* showHome(bool dark, bool withDialogs = false) {
+    return showPage(withDialogs ? "import QtQuick\nimport Sorvani.App\nDesktopHome {\n"
+                                  "  DialogLayer { anchors.fill: parent }\n}\n"
+                                : "import Sorvani.App\nDesktopHome {}\n",
+                    dark);
+  }
+  // The root item of this QML, given the application root, in the theme.
+  QObject* showPage(const QByteArray& qml, bool dark) {
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    if (!component.isReady()) return nullptr;
+    AppTheme::of(engine).setDark(dark);  // once the module is imported
+    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (!item) return nullptr;
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return item;
+  }
+
+  // The phone's pages in the theme, with the dialogs above them; its
+  // homeModel is the mobile home's model.
+  QObject* showMobileRoot(bool dark) {
+    return showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                    "  required property QtObject appRoot\n"
+                    "  readonly property QtObject homeModel: mobile.homeModel\n"
+                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                    "  DialogLayer { anchors.fill: parent }\n}\n",
+                    dark);
+  }
+
+  void save(const QString& name, bool dark) {
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+  }
+
+  // By the visual tree: list delegates are the view's items, not its children.
+  QQuickItem* find(const QString& objectName, QQuickItem* from = nullptr) {
+    return velaro::testing::findItem(from ? from : view.rootObject(), objectName);
+  }
+
+  VirtualClock uiClock;
+  WindowUiHost ui{uiClock};
+  // Outlives the view's items, whose bindings read it until they go.
+  ApplicationRoot root;
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+}  // namespace velaro::app::testing

@@ -1,0 +1,169 @@
+// Renders the onboarding steps and the home offscreen, light and dark, and
+// saves the pictures as PNGs in the build folder (screens/).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QScopeGuard>
+#include <QTest>
+
+#include "app/support/scripted_files.h"
+#include "app_state_fixture.h"
+#include "bindings/account.h"
+#include "root/application_root.h"
+#include "screens/kit/window_ui_host.h"
+#include "screens/onboarding/import_model.h"
+#include "screens/onboarding/quick_create_model.h"
+#include "screens/onboarding/record_mnemonic_model.h"
+#include "support/build_paths.h"
+#include "support/quick_find.h"
+#include "ui/app_theme.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+class OnboardingScreens : public AppStateTest {
+ protected:
+  OnboardingScreens() {
+    engine.addImportPath(velaro::testing::hostDataDir() + QStringLiteral("/qml"));
+    WindowUiHost::install(engine, ui);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1100, 720);
+    QDir().mkpath(velaro::testing::screensDir());
+  }
+
+  // Shows "import Sorvani.App; <type> {}" with the given properties, in
+  // light and dark; with the popup of that object name opened when one is named.
+  // The view deletes the page with its pictures, before the objects it shows go.
+  void shoot(const QString& name, const QString& type, const QVariantMap& properties,
+             const QString& popup = {}) {
+    QQmlComponent component(&engine);
+    component.setData(("import Sorvani.App\n" + type + " {}\n").toUtf8(), QUrl());
+    QObject* item = component.createWithInitialProperties(properties);
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    view.setContent(QUrl(), &component, item);
+    const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
+    view.show();
+    if (!popup.isEmpty()) {
+      QObject* opened = item->findChild<QObject*>(popup);
+      ASSERT_NE(opened, nullptr) << popup.toStdString();
+      ASSERT_TRUE(QMetaObject::invokeMethod(opened, "open"));
+    }
+    for (const bool dark : {false, true}) {
+      AppTheme::of(engine).setDark(dark);
+      QCoreApplication::processEvents();
+      const QImage image = view.grabWindow();
+      ASSERT_FALSE(image.isNull());
+      const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+      ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+    }
+  }
+
+  static QVariant object(QObject* value) { return QVariant::fromValue(value); }
+
+  VirtualClock uiClock;
+  WindowUiHost ui{uiClock};
+  MemoryClipboard clipboard;
+  ScriptedSaveDialog saveDialog;
+  QQmlEngine engine;
+  QQuickView view{&engine, nullptr};
+};
+
+TEST_F(OnboardingScreens, EachStepLightAndDark) {
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  shoot(QStringLiteral("onboarding-welcome"), QStringLiteral("OnboardingFrame"),
+        {{"appRoot", object(&root)}});
+
+  QuickCreateModel quick(state(), ui);
+  quick.fields().setUsername(QStringLiteral("al"));
+  quick.fields().setPassword(QStringLiteral("short"));
+  quick.fields().validate();
+  shoot(QStringLiteral("onboarding-quick-create"), QStringLiteral("QuickCreateStep"),
+        {{"appRoot", object(&root)}, {"model", object(&quick)}});
+
+  RecordMnemonicModel record(state(), ui, clipboard, saveDialog, QStringLiteral("laptop"));
+  shoot(QStringLiteral("onboarding-record"), QStringLiteral("RecordMnemonicStep"),
+        {{"model", object(&record)}});
+
+  ImportModel import(state(), ui, clipboard);
+  QStringList words = generateMnemonic();
+  words[4] = QStringLiteral("notaword");
+  clipboard.contents = words.mid(0, 20).join(QLatin1Char(' '));
+  import.paste();
+  import.edit(2, QStringLiteral("notaword"));
+  velaro::testing::await(import.importTask());
+  shoot(QStringLiteral("onboarding-import"), QStringLiteral("ImportStep"), {{"model", object(&import)}});
+}
+
+TEST_F(OnboardingScreens, TheHomeWithAndWithoutAnAccount) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  shoot(QStringLiteral("home-no-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
+  state().switchTo(addAccount(*identity, "u1"));
+  shoot(QStringLiteral("home"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
+}
+
+TEST_F(OnboardingScreens, TheSwitcherAndTheAddAccountForm) {
+  const MasterPtr identity = addIdentity("m1");
+  identity->note = QStringLiteral("工作 💼");
+  state().enterMaster(identity);
+  state().switchTo(addAccount(*identity, "u1"));
+  addAccount(*identity, "u2");
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  shoot(QStringLiteral("home-switcher"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}},
+        QStringLiteral("account-switcher"));
+  shoot(QStringLiteral("home-add-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}},
+        QStringLiteral("add-account"));
+}
+
+TEST_F(OnboardingScreens, TheSwitcherTakesEscapeAndTheAddAccountFormFocusesTheUsername) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  state().switchTo(addAccount(*identity, "u1"));
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  QQmlComponent component(&engine);
+  component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+  QObject* item = component.createWithInitialProperties({{"appRoot", object(&root)}});
+  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+  view.setContent(QUrl(), &component, item);
+  // The view deletes the home before the root it shows goes.
+  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
+  view.show();
+  view.requestActivate();
+  QObject* home = item->property("model").value<QObject*>();
+  const QStringList pane{"settings", "theme"};
+  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, pane)));
+  QCoreApplication::processEvents();
+
+  QObject* switcher = item->findChild<QObject*>(QStringLiteral("account-switcher"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(switcher, "open"));
+  QCoreApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(switcher->property("opened").toBool()) << "Escape closes the switcher";
+  EXPECT_EQ(home->property("paneKey").toStringList(), pane) << "and only the switcher";
+
+  QObject* addAccountForm = item->findChild<QObject*>(QStringLiteral("add-account"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(addAccountForm, "open"));
+  QCoreApplication::processEvents();
+  QQuickItem* username = velaro::testing::findItem(view.contentItem(), QStringLiteral("account-username"));
+  ASSERT_NE(username, nullptr);
+  EXPECT_TRUE(username->hasActiveFocus()) << "typing goes to the username at once";
+  const QRectF form = qobject_cast<QQuickItem*>(addAccountForm->property("contentItem").value<QObject*>())
+                          ->mapRectToScene(QRectF(0, 0, 340, 1));
+  const QRectF dialog = qobject_cast<QQuickItem*>(addAccountForm->property("background").value<QObject*>())
+                            ->mapRectToScene(QRectF(0, 0, 388, 1));
+  EXPECT_EQ(form.left() - dialog.left(), 24) << "the form's margins are even";
+  EXPECT_EQ(dialog.right() - form.right(), 24);
+}
+
+}  // namespace
+}  // namespace velaro::app::testing
