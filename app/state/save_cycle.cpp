@@ -94,8 +94,10 @@ QCoro::Task<void> AppState::saveLogSummaries(MasterPtr identity) {
     for (const ConversationPtr& conversation : account->conversations) threads.append(conversation);
     for (const GroupPtr& group : account->groups) threads.append(group);
     for (const ThreadPtr& thread : threads) {
-      if (!thread->hk) continue;
-      // A summary that is not written is caught up when the log is next loaded.
+      // A log that may still be sealed under the previous key keeps its
+      // summary unwritten: sealed under the new one, it would vouch for lines
+      // that key does not open. One not written is caught up at the next load.
+      if (!thread->hk || thread->prevHk) continue;
       QCoro::Task<void> saving =
           store_.saveLogSummary(identity->id, account->keys.uid, thread->storeKey(), *thread->hk);
       co_await logTypeOnFailure(std::move(saving), QStringLiteral("save log summary failed: "));
