@@ -26,23 +26,18 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdlib>
-#include <iostream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
-#include "app/support/no_message_sound.h"
 #include "bindings/db.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
-#include "fake_blob_http.h"
-#include "fake_transports.h"
 #include "models/base64url.h"
 #include "models/message.h"
 #include "models/message_json.h"
-#include "runtime/virtual_clock.h"
+#include "offline_state.h"
 #include "secret_store/secret_entries.h"
-#include "state/app_state.h"
 #include "store/file_name_hash.h"
 #include "support/qt_await.h"
 #include "support/secret_service/fake_secret_store.h"
@@ -59,13 +54,6 @@ const QString kIdentity = QStringLiteral("bench-identity");
 
 QByteArray seed() { return QByteArray(64, 7); }
 
-void expect(bool condition, const char* what) {
-  if (!condition) {
-    std::cerr << "benchmark check failed: " << what << "\n";
-    std::abort();
-  }
-}
-
 double residentMb() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -75,33 +63,11 @@ double residentMb() {
   return -1;
 }
 
-// What one application state needs around it.
-struct Environment {
-  VirtualClock clock;
-  testing::FakeHttpTransport http;
-  testing::FakeWsConnector sockets;
-  testing::FakeBlobHttp blobs{clock};
-  media::NoMessageSound sound;
-
-  std::unique_ptr<AppState> make(SecretStore& secrets, LocalStore& store) {
-    return std::make_unique<AppState>(secrets, sound, store,
-                                      AppStateOptions{.clock = clock,
-                                                      .http = http,
-                                                      .sockets = sockets,
-                                                      .blobs = blobs,
-                                                      .relayHost = QStringLiteral("relay.invalid"),
-                                                      .underTest = false,
-                                                      .hasNetwork = {},
-                                                      .micPermission = {},
-                                                      .services = {}});
-  }
-};
-
 // The saved identity, made once for the whole run for each size.
 struct SavedIdentity {
   QTemporaryDir folder;
   velaro::testing::FakeSecretStore secrets;
-  Environment environment;
+  OfflineSurroundings environment;
   struct Log {
     QString label;
     QString summaryLabel;
@@ -175,7 +141,12 @@ struct SavedIdentity {
 SavedIdentity& saved(int messages) {
   static std::map<int, std::unique_ptr<SavedIdentity>> made;
   std::unique_ptr<SavedIdentity>& identity = made[messages];
-  if (!identity) identity = std::make_unique<SavedIdentity>(messages);
+  if (!identity) {
+    identity = std::make_unique<SavedIdentity>(messages);
+    // The heap that making it freed goes back to the system, so that the
+    // loads' memory figures count what they keep, not what was made before.
+    malloc_trim(0);
+  }
   return *identity;
 }
 
@@ -208,7 +179,7 @@ void loadState(benchmark::State& state, Load kind) {
     state.ResumeTiming();
     timedLoad(*loaded, kind == Load::andRead);
     state.PauseTiming();
-    expect(messageCount(*loaded, false) == std::int64_t{kThreads} * identity.messages, "every message loads");
+    expectInBench(messageCount(*loaded, false) == std::int64_t{kThreads} * identity.messages, "every message loads");
     state.counters["rss_mb"] = residentMb();
     // The summaries made anew are written here.
     await(loaded->shutdown());
@@ -223,7 +194,7 @@ void AppStateLoadAndRead(benchmark::State& state) { loadState(state, Load::andRe
 
 QList<QByteArray> fileLines(const QString& path) {
   QFile file(path);
-  expect(file.open(QIODevice::ReadOnly), "the file exists");
+  expectInBench(file.open(QIODevice::ReadOnly), "the file exists");
   QList<QByteArray> out;
   for (const QByteArray& line : file.readAll().split('\n')) {
     if (!line.isEmpty()) out.append(QByteArray::fromBase64(line, QByteArray::Base64UrlEncoding));
@@ -250,7 +221,7 @@ void CoreOpen(benchmark::State& state) {
   QList<QByteArray> summaries;
   for (const auto& log : identity.logs) {
     QFile file(log.path.chopped(4) + ".sum");
-    expect(file.open(QIODevice::ReadOnly), "the summary exists");
+    expectInBench(file.open(QIODevice::ReadOnly), "the summary exists");
     summaries.append(file.readAll());
   }
   for (auto _ : state) {

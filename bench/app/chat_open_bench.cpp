@@ -54,26 +54,10 @@ class BenchCallLauncher final : public CallLauncher {
 };
 
 // What an application state needs around it, kept over the repetitions.
-struct Surroundings {
+struct Surroundings : OfflineSurroundings {
   velaro::testing::FakeSecretStore secrets;
-  VirtualClock clock;
-  testing::FakeHttpTransport http;
-  testing::FakeWsConnector sockets;
-  testing::FakeBlobHttp blobs{clock};
-  media::NoMessageSound sound;
 
-  std::unique_ptr<AppState> make(LocalStore& store) {
-    return std::make_unique<AppState>(secrets, sound, store,
-                                      AppStateOptions{.clock = clock,
-                                                      .http = http,
-                                                      .sockets = sockets,
-                                                      .blobs = blobs,
-                                                      .relayHost = QStringLiteral("relay.invalid"),
-                                                      .underTest = false,
-                                                      .hasNetwork = {},
-                                                      .micPermission = {},
-                                                      .services = {}});
-  }
+  std::unique_ptr<AppState> make(LocalStore& store) { return OfflineSurroundings::make(secrets, store); }
 };
 
 // One identity with one account and a demo friend (nothing goes to a relay
@@ -93,18 +77,7 @@ struct SavedChat {
     await(store.openDb(kIdentity, SecretBytes::copyOf(seed())));
     auto identity =
         std::make_shared<models::MasterAccount>(kIdentity, localDbKey({.seed = SecretBytes::copyOf(seed())}));
-    auto account = std::make_shared<models::SubAccount>(
-        SubAccountKeys{
-            .sid = "sid-me", .uid = "uid-me", .username = "me", .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
-        *identity);
-    identity->subs.append(account);
-    auto peer = std::make_shared<models::Friend>(QStringLiteral("sid-friend"));
-    peer->nickname = QStringLiteral("Friend");
-    peer->demo = true;
-    account->friends.append(peer);
-    state->holdIdentity(identity);
-    state->setMaster(identity);
-    state->setCurrent(account);
+    const auto [account, peer] = addBenchAccount(*state, identity, true);
     const ConversationPtr conversation = state->conversationWith(account, peer);
     conversation->unread = kUnread;
     QList<models::Json> records;
@@ -151,7 +124,7 @@ struct Scene {
   }
 
   // Start-up's state, anew: no message of the chat read yet.
-  void startUp() {
+  void prepareOpen() {
     if (state) await(state->shutdown());
     state.reset();
     store = std::make_unique<LocalStore>(saved.folder.path());
@@ -209,40 +182,11 @@ Scene& scene(int messages) {
 
 void ChatOpenModel(benchmark::State& state) {
   Scene& opened = scene(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    opened.startUp();
-    state.ResumeTiming();
-    auto pane = opened.openModel();
-    state.PauseTiming();
-    pane.reset();
-    state.ResumeTiming();
-  }
+  timeModelOpen(state, opened);
   state.counters["read"] = static_cast<double>(opened.read);
 }
 
-void ChatOpenScreen(benchmark::State& state) {
-  Scene& opened = scene(static_cast<int>(state.range(0)));
-  {
-    opened.startUp();
-    QElapsedTimer cold;
-    cold.start();
-    auto pane = opened.openModel();
-    auto page = opened.openScreen(*pane);
-    state.counters["cold_ms"] = static_cast<double>(cold.nsecsElapsed()) / 1e6;
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    opened.startUp();
-    state.ResumeTiming();
-    auto pane = opened.openModel();
-    auto page = opened.openScreen(*pane);
-    state.PauseTiming();
-    page.reset();
-    pane.reset();
-    state.ResumeTiming();
-  }
-}
+void ChatOpenScreen(benchmark::State& state) { timeScreenOpen(state, scene(static_cast<int>(state.range(0)))); }
 
 [[gnu::noinline]] void timedCoreOpenPage(const SavedChat& chat, const QList<QByteArray>& lines) {
   for (const QByteArray& line : lines) {
@@ -253,7 +197,7 @@ void ChatOpenScreen(benchmark::State& state) {
 
 void CoreOpenPage(benchmark::State& state) {
   Scene& opened = scene(static_cast<int>(state.range(0)));
-  opened.startUp();
+  opened.prepareOpen();
   opened.openModel();
   QFile file(opened.saved.logPath);
   expectInBench(file.open(QIODevice::ReadOnly), "the log exists");

@@ -11,12 +11,23 @@
 // The loops of the benchmarks that open a pane until its first screen: the
 // scene makes the view model (openModel) and its QML page with the first
 // frame drawn (openScreen). The first open of a run also compiles the QML;
-// it is reported apart (cold_ms).
+// it is reported apart (cold_ms). A scene with a prepareOpen makes each open
+// ready with it outside the timed window.
 namespace velaro::app {
+
+template <class Scene>
+void prepareOpen(benchmark::State& state, Scene& scene) {
+  if constexpr (requires { scene.prepareOpen(); }) {
+    state.PauseTiming();
+    scene.prepareOpen();
+    state.ResumeTiming();
+  }
+}
 
 template <class Scene>
 void timeModelOpen(benchmark::State& state, Scene& scene) {
   for (auto _ : state) {
+    prepareOpen(state, scene);
     auto pane = scene.openModel();
     state.PauseTiming();
     pane.reset();
@@ -27,6 +38,7 @@ void timeModelOpen(benchmark::State& state, Scene& scene) {
 template <class Scene>
 void timeScreenOpen(benchmark::State& state, Scene& scene) {
   {
+    if constexpr (requires { scene.prepareOpen(); }) scene.prepareOpen();
     QElapsedTimer cold;
     cold.start();
     auto pane = scene.openModel();
@@ -34,6 +46,7 @@ void timeScreenOpen(benchmark::State& state, Scene& scene) {
     state.counters["cold_ms"] = static_cast<double>(cold.nsecsElapsed()) / 1e6;
   }
   for (auto _ : state) {
+    prepareOpen(state, scene);
     auto pane = scene.openModel();
     auto page = scene.openScreen(*pane);
     state.PauseTiming();

@@ -212,6 +212,7 @@ std::vector<nlohmann::json> inboxFrames(const QList<QString>& received) {
   }
   return frames;
 }
+
 // Opens and decodes every frame with the core alone; answers how many did not open.
 [[gnu::noinline]] int coreWindow(const std::vector<nlohmann::json>& frames, const OpeningKeys& keys) {
   int unopened = 0;
@@ -235,9 +236,6 @@ std::vector<nlohmann::json> inboxFrames(const QList<QString>& received) {
   }
   return unopened;
 }
-
-void BM_CatchUp(benchmark::State& state) {
-  Pair pair;
 
 void BM_CatchUp(benchmark::State& state) {
   Pair pair;
