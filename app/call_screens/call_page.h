@@ -46,8 +46,6 @@ class CallPage : public QObject {
   QString microphoneNotice() const { return calls::microphoneNotice(microphoneProblem()); }
   virtual bool speaker() const = 0;
   CallSpeakerModel* speakerButton();
-  // The page asked to close; it reads the service no more.
-  bool closing() const { return closing_; }
 
   Q_INVOKABLE virtual void accept() = 0;
   Q_INVOKABLE virtual void decline() = 0;
@@ -89,6 +87,7 @@ class CallPage : public QObject {
   bool starting_ = false;
   // Hung up while starting: the call ends once it is placed.
   bool startCancelled_ = false;
+  // The page asked to close; it reads the service no more.
   bool closing_ = false;
 
  private:

@@ -7,10 +7,11 @@ import Sorvani.App
 StackView {
     id: stack
     objectName: "mobile-root"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
     readonly property MobileHomeModel homeModel: home.model
 
-    initialItem: MobileHome { id: home; appRoot: stack.appRoot }
+    initialItem: MobileHome { id: home; screenPages: stack.screenPages; mobilePages: stack.mobilePages }
 
     function pageFor(key) {
         if (key[0] === "chat")
@@ -63,7 +64,7 @@ StackView {
     ProposalToast {
         z: 10
         width: stack.width
-        model: stack.appRoot.newProposalToast(null, stack)
+        model: stack.screenPages.newProposalToast(null, stack)
     }
 
     Connections {
@@ -79,11 +80,11 @@ StackView {
 
     Component {
         id: chatPage
-        MobileChatPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileChatPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: broadcastPage
-        MobileBroadcastPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileBroadcastPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: panePage
@@ -91,41 +92,41 @@ StackView {
     }
     Component {
         id: favoritesPage
-        MobileFavoritesPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileFavoritesPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: requestsPage
-        MobileRequestsPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileRequestsPage { screenPages: stack.screenPages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: disconnectedPage
-        MobileDisconnectedPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileDisconnectedPage { screenPages: stack.screenPages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: friendPage
-        MobileFriendPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileFriendPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: addFriendPage
-        AddFriendScreen { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        AddFriendScreen { mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: settingsPage
-        MobileSettingsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileSettingsPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: backupPage
-        MobileBackupPages { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileBackupPages { mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: accountPage
-        MobileAccountPages { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileAccountPages { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: callSelectPage
         MobileCallSelectPage {
             id: selectPage
-            model: stack.appRoot.newCalls(stack.homeModel.home, selectPage)
+            model: stack.screenPages.newCalls(stack.homeModel.home, selectPage)
             onBack: stack.homeModel.pages.pop()
         }
     }
@@ -134,45 +135,45 @@ StackView {
         MobileNewCallPage {
             id: callPage
             property bool video: false
-            model: stack.appRoot.newCallPage(video, callPage)
+            model: stack.mobilePages.newCallPage(video, callPage)
             onBack: stack.homeModel.pages.pop()
         }
     }
     Component {
         id: groupChatPage
-        MobileGroupChatPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupChatPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupInfoPage
-        MobileGroupInfoPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupInfoPage { mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupMemberPage
-        MobileMemberPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileMemberPage { mobilePages: stack.mobilePages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupProposalsPage
-        MobileGroupProposalsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupProposalsPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupInvitePage
-        MobileGroupInvitePage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileGroupInvitePage { mobilePages: stack.mobilePages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupDraftPage
-        MobileGroupDraftPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupDraftPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: receivedPage
         MobileReceivedPage {
             id: received
             property bool notes: false
-            model: stack.appRoot.newReceivedList(stack.homeModel.home, notes, received)
+            model: stack.screenPages.newReceivedList(stack.homeModel.home, notes, received)
             onBack: stack.homeModel.pages.pop()
         }
     }
     Component {
         id: momentPage
-        MobileMomentPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileMomentPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
 }
