@@ -45,10 +45,10 @@ void FaultyFileIo::write(const QString& path, QByteArrayView bytes) {
 }
 
 void FaultyFileIo::writeUnflushed(const QString& path, QByteArrayView bytes) {
-  if (writeFails("write", path)) {
-    disk_.writeUnflushed(path, firstHalf(bytes));
-    injected("write", path);
-  }
+  // Such files are made anew when they do not fit their log: the Nth write
+  // counts only writes whose loss matters, and these fail on a full disk.
+  ++writes_;
+  if (full_) throw FileError("write", path, QString::fromLocal8Bit(std::strerror(ENOSPC)));
   disk_.writeUnflushed(path, bytes);
 }
 

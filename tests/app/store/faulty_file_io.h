@@ -11,7 +11,8 @@ namespace velaro::app::testing {
 // full disk would: the Nth write from now leaves only the first half of its
 // bytes on disk and then fails; the Nth rename fails before it happens; reads
 // of chosen paths fail; flushes of open files of lines fail. Writes are
-// write (flushed or not), an append to an open file of lines, and copy.
+// write, an append to an open file of lines, and copy; a write not flushed
+// counts in writes() and fails only on a full disk.
 class FaultyFileIo final : public FileIo {
  public:
   // 1 is the next write (or rename); 0 fails nothing.
