@@ -87,19 +87,21 @@ void callAndMeasure(const char* renderer, const QString& backend,
   caller.openConversationWith(QStringLiteral("callee"));
 
   for (const bool video : {false, true}) {
-    caller.tapOnceStill(video ? QStringLiteral("chat-video-call") : QStringLiteral("chat-voice-call"));
+    caller.tap(video ? QStringLiteral("chat-video-call") : QStringLiteral("chat-voice-call"));
     ASSERT_FALSE(callee.treeOnceShown(QStringLiteral("call-accept")).isEmpty()) << callee.seen.toStdString();
     if (!video) report(renderer, "ringing", measure(caller, callee));
-    callee.tapOnceStill(QStringLiteral("call-accept"));
+    callee.tap(QStringLiteral("call-accept"));
     for (Person* person : {&caller, &callee}) {
       ASSERT_FALSE(person->treeOnceShown(QStringLiteral("call-bar-hangup")).isEmpty())
           << person->seen.toStdString();
     }
     report(renderer, video ? "video" : "voice", measure(caller, callee));
-    caller.tapOnceStill(QStringLiteral("call-bar-hangup"));
+    caller.tap(QStringLiteral("call-bar-hangup"));
     for (Person* person : {&caller, &callee}) {
-      person->command(QStringLiteral("gone desktop-call-view"));
-      ASSERT_FALSE(person->awaitCapture(QStringLiteral("tree reader: (gone) desktop-call-view")).isEmpty());
+      ASSERT_FALSE(person
+                       ->ask(QStringLiteral("gone desktop-call-view"),
+                             QStringLiteral("tree reader: (gone) desktop-call-view"))
+                       .isEmpty());
     }
     pass(caller, callee, 2);
   }

@@ -168,8 +168,12 @@ TEST_F(AppMediaTest, AChangedRelayCopyIsRefusedAndAnExpiredOneIsGone) {
   {
     std::fstream copy(relayCopy(changed), std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(copy);
-    copy.seekp(70'000);  // inside the second chunk
-    copy.put('\x5a');
+    // One bit flipped inside the second chunk: a written constant would be
+    // the byte already there once in 256 runs.
+    copy.seekg(70'000);
+    const char original = static_cast<char>(copy.get());
+    copy.seekp(70'000);
+    copy.put(static_cast<char>(original ^ 0x01));
   }
   for (bool inMemory : {true, false}) {
     SCOPED_TRACE(inMemory ? "in memory" : "to a file");

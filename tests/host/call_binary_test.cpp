@@ -21,9 +21,8 @@ const auto* const kSecretService =
 
 // The size of the picture the element's video output shows, once it shows one.
 QString pictureShown(Person& person, const QString& object) {
-  person.command(QStringLiteral("picture ") + object);
-  return person.awaitCapture(QStringLiteral("tree reader: picture ") + object +
-                             QStringLiteral(" (\\d+x\\d+)"));
+  return person.ask(QStringLiteral("picture ") + object,
+                    QStringLiteral("tree reader: picture ") + object + QStringLiteral(" (\\d+x\\d+)"));
 }
 
 TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
@@ -41,8 +40,8 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
   ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
 
   alice.openConversationWith(QStringLiteral("bob"));
-  alice.tapOnceStill(QStringLiteral("chat-video-call"));
-  bob.tapOnceStill(QStringLiteral("call-accept"));
+  alice.tap(QStringLiteral("chat-video-call"));
+  bob.tap(QStringLiteral("call-accept"));
 
   for (Person* person : {&alice, &bob}) {
     EXPECT_FALSE(nodeOf(person->treeOnceShown(QStringLiteral("call-bar-hangup")), QStringLiteral("call-bar-hangup"))
@@ -53,10 +52,12 @@ TEST(CallBinary, OneProgramCallsTheOtherWhoAnswersAndBothListTheCall) {
         << person->seen.toStdString();
   }
 
-  alice.tapOnceStill(QStringLiteral("call-bar-hangup"));
+  alice.tap(QStringLiteral("call-bar-hangup"));
   for (auto [person, friendName] : {std::pair{&alice, "bob"}, std::pair{&bob, "alice"}}) {
-    person->command(QStringLiteral("gone desktop-call-view"));
-    ASSERT_FALSE(person->awaitCapture(QStringLiteral("tree reader: (gone) desktop-call-view")).isEmpty())
+    ASSERT_FALSE(person
+                     ->ask(QStringLiteral("gone desktop-call-view"),
+                           QStringLiteral("tree reader: (gone) desktop-call-view"))
+                     .isEmpty())
         << "the call page closes after the hang-up\n"
         << person->seen.toStdString();
     person->tap(QStringLiteral("rail-calls"));
@@ -97,8 +98,8 @@ TEST(CallBinary, AVoiceCallToAMachineWithoutDevicesConnectsAndItsPageSaysWhy) {
   ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
 
   alice.openConversationWith(QStringLiteral("bob"));
-  alice.tapOnceStill(QStringLiteral("chat-voice-call"));
-  bob.tapOnceStill(QStringLiteral("call-accept"));
+  alice.tap(QStringLiteral("chat-voice-call"));
+  bob.tap(QStringLiteral("call-accept"));
   const QString notice = QStringLiteral("call-microphone-notice");
   EXPECT_FALSE(nodeOf(bob.treeOnceShown(notice, QStringLiteral("没有找到麦克风")), notice).isEmpty())
       << bob.seen.toStdString();
@@ -110,9 +111,10 @@ TEST(CallBinary, AVoiceCallToAMachineWithoutDevicesConnectsAndItsPageSaysWhy) {
   }
   EXPECT_TRUE(nodeOf(alice.treeOnceShown(QStringLiteral("call-bar-hangup")), notice).isEmpty());
 
-  alice.tapOnceStill(QStringLiteral("call-bar-hangup"));
-  bob.command(QStringLiteral("gone desktop-call-view"));
-  EXPECT_FALSE(bob.awaitCapture(QStringLiteral("tree reader: (gone) desktop-call-view")).isEmpty())
+  alice.tap(QStringLiteral("call-bar-hangup"));
+  EXPECT_FALSE(
+      bob.ask(QStringLiteral("gone desktop-call-view"), QStringLiteral("tree reader: (gone) desktop-call-view"))
+          .isEmpty())
       << bob.seen.toStdString();
 }
 

@@ -5,9 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "program_output.h"
 
@@ -60,23 +63,61 @@ inline void readerCommand(QProcess& app, const QString& line) {
   app.waitForBytesWritten(10000);
 }
 
-// The window's accessibility tree from the tree reader's "tree" or "focused"
-// command, written into the program's runtime folder, once the window shows
-// the element it waits for; empty after 30 s of silence. The program's
-// output collects in seen.
-inline QJsonArray windowTree(QProcess& app, QString& seen, const QString& command, const QString& object,
-                            const QString& text = {}) {
-  const QString file = QDir(app.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR")))
-                           .filePath(QStringLiteral("tree.json"));
-  const qsizetype from = seen.size();
-  readerCommand(app, QStringList{command, file, object, text}.join(QLatin1Char(' ')).trimmed());
-  while (seen.indexOf(QStringLiteral("tree reader: tree written"), from) < 0) {
+// The first capture of the pattern in the program's output from the offset
+// on, waiting for it; empty after 30 s of silence. The output collects in seen.
+inline QString awaitCapture(QProcess& app, QString& seen, qsizetype from, const QString& pattern) {
+  const QRegularExpression expression(pattern);
+  for (;;) {
+    const QRegularExpressionMatch match = expression.match(seen, from);
+    if (match.hasMatch()) return match.captured(1);
     if (!app.waitForReadyRead(30000)) return {};
     seen += QString::fromUtf8(app.readAll());
   }
-  QFile written(file);
+}
+
+// Where the tree reader's "tree" and "focused" commands write the tree: the
+// program's runtime folder.
+inline QString treeFile(const QProcess& app) {
+  return QDir(app.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR")))
+      .filePath(QStringLiteral("tree.json"));
+}
+
+// Asks the tree reader for the window's accessibility tree once the window
+// shows the element ("tree") or gives it the focus ("focused"); read the
+// answer with awaitWindowTree from the offset this returns.
+inline qsizetype askWindowTree(QProcess& app, const QString& seen, const QString& command,
+                               const QString& object, const QString& text = {}) {
+  const qsizetype from = seen.size();
+  readerCommand(app, QStringList{command, treeFile(app), object, text}.join(QLatin1Char(' ')).trimmed());
+  return from;
+}
+
+// The tree asked for, once written; empty after 30 s of silence.
+inline QJsonArray awaitWindowTree(QProcess& app, QString& seen, qsizetype from) {
+  if (awaitCapture(app, seen, from, QStringLiteral("tree reader: (tree written)")).isEmpty()) return {};
+  QFile written(treeFile(app));
   if (!written.open(QIODevice::ReadOnly)) return {};
   return QJsonDocument::fromJson(written.readAll()).array();
+}
+
+// The window's accessibility tree from the tree reader's "tree" or "focused"
+// command once the window shows the element it waits for; empty after 30 s
+// of silence. The program's output collects in seen.
+inline QJsonArray windowTree(QProcess& app, QString& seen, const QString& command, const QString& object,
+                             const QString& text = {}) {
+  return awaitWindowTree(app, seen, askWindowTree(app, seen, command, object, text));
+}
+
+// Where on the screen the middle of the element is once it can take a tap
+// (the tree reader's "ready"): the first whose object name starts with
+// `object` and whose name holds the text. Nothing after 30 s of silence.
+inline std::optional<QPoint> readyMiddle(QProcess& app, QString& seen, const QString& object,
+                                         const QString& text = {}) {
+  const qsizetype from = seen.size();
+  readerCommand(app, QStringList{QStringLiteral("ready"), object, text}.join(QLatin1Char(' ')).trimmed());
+  const QString at = awaitCapture(app, seen, from, QStringLiteral("tree reader: ready \\S+ at (\\d+,\\d+)"));
+  if (at.isEmpty()) return std::nullopt;
+  return QPoint(at.section(QLatin1Char(','), 0, 0).toInt(), at.section(QLatin1Char(','), 1, 1).toInt());
 }
 
 // The first element of the tree whose object name starts with `object` and
@@ -91,15 +132,12 @@ inline QJsonObject nodeOf(const QJsonArray& tree, const QString& object, const Q
   return {};
 }
 
-// Clicks the middle of the element as a finger would tap it, its window
-// raised first; the error text, or "".
-inline QString tapNode(const QProcess& app, const QJsonObject& node) {
-  if (node.isEmpty()) return QStringLiteral("no such element");
+// Clicks the point of the screen as a finger would tap it, the program's
+// window raised first; the error text, or "".
+inline QString tapAt(const QProcess& app, QPoint point) {
   if (const QString failure = raiseWindowOf(app); !failure.isEmpty()) return failure;
-  const int x = node[QStringLiteral("x")].toInt() + node[QStringLiteral("width")].toInt() / 2;
-  const int y = node[QStringLiteral("y")].toInt() + node[QStringLiteral("height")].toInt() / 2;
-  return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
-                  QStringLiteral("1")});
+  return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                  QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The test build's window shows the home: the element named homeObject
@@ -116,8 +154,8 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
                                            QString& seen,
                                            const QString& homeObject = QStringLiteral("rail-settings")) {
-  if (windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
-    return QStringLiteral("no welcome");
+  // Keys go to the page once it has come to rest.
+  if (!readyMiddle(app, seen, QStringLiteral("welcome-create"))) return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
   // The agreement is third in the tab order; then back to "创建身份".
   const QStringList keys = {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
