@@ -17,4 +17,14 @@ std::optional<QString> firstUnreadId(const QList<models::Message>& messages, std
   return oldest;
 }
 
+std::optional<QString> firstUnreadIn(const models::Thread& thread, std::int64_t unread, const MessageTest& counts) {
+  if (unread < 1) return std::nullopt;
+  for (;;) {
+    const auto counted = std::ranges::count_if(thread.loaded(), counts);
+    if (counted >= unread || !thread.hasOlder()) break;
+    thread.readOlder(unread - counted);
+  }
+  return firstUnreadId(thread.loaded(), unread, counts);
+}
+
 }  // namespace velaro::app::chat

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "models/message.h"
+#include "models/thread.h"
 
 // Where the "以下为新消息" line goes when a chat opens.
 namespace velaro::app::chat {
@@ -21,6 +22,10 @@ bool countsAsUnread(const models::Message& message);
 // the test from the newest back, the one that reaches the unread count; the
 // oldest that passes when fewer do. Messages come oldest first.
 std::optional<QString> firstUnreadId(const QList<models::Message>& messages, std::int64_t unread,
+                                     const MessageTest& counts = countsAsUnread);
+// The same in a thread, reading only as much older history as the count
+// reaches back.
+std::optional<QString> firstUnreadIn(const models::Thread& thread, std::int64_t unread,
                                      const MessageTest& counts = countsAsUnread);
 
 }  // namespace velaro::app::chat

@@ -33,9 +33,9 @@ namespace {
 QHash<QString, models::Time> lastMessageTimes(const models::SubAccount& account) {
   QHash<QString, models::Time> times;
   for (const auto& conversation : account.conversations) {
-    std::optional<models::Time> last;
-    for (const models::Message& message : conversation->privateMessages()) last = message.at();
-    if (last) times.insert(conversation->peer->sid, *last);
+    const QList<models::Message>& key = conversation->keyMessages();
+    const auto last = std::find_if(key.crbegin(), key.crend(), [](const models::Message& m) { return !m.isNotice(); });
+    if (last != key.crend()) times.insert(conversation->peer->sid, last->at());
   }
   for (const auto& group : account.groups) {
     if (const models::Message* last = group->last()) times.insert(group->gid, last->at());

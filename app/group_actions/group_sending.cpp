@@ -34,7 +34,8 @@ QCoro::Task<std::optional<QString>> GroupChatActions::afterSend(GroupSend send, 
   if (state.lastError()) co_return std::optional<QString>(state.lastError());
   if (!pin || !self || !isAdmin()) co_return std::nullopt;
   std::optional<models::Message> mine;
-  for (const models::Message& message : group_->messages()) {
+  // The message just sent, which is read.
+  for (const models::Message& message : group_->loaded()) {
     if (message.out()) mine = message;
   }
   // The message went out: a pin that fails shows on its own, so that the

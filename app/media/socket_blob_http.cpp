@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "media/http_answer_head.h"
+#include "media/http_heads.h"
 #include "network/transport_errors.h"
 #include "relay_client/one_shot.h"
 
@@ -15,35 +15,6 @@ namespace {
 constexpr qint64 kPieceBytes = 256 * 1024;
 // The socket stops reading while this much of the answer waits to be taken.
 constexpr qint64 kSocketBufferBytes = 4 * kPieceBytes;
-
-// Fields this client writes itself; the caller's copies would contradict them.
-bool isOwnField(const QByteArray& name) {
-  const QByteArray lower = name.toLower();
-  return lower == "host" || lower == "content-length" || lower == "connection" || lower == "transfer-encoding";
-}
-
-QByteArray requestHead(const BlobHttpRequest& request) {
-  const QUrl& url = request.url;
-  QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-  if (target.isEmpty()) target = "/";
-  if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-  QByteArray head = request.method + ' ' + target + " HTTP/1.1\r\nHost: " +
-                    url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
-  for (const auto& [name, value] : request.headers) {
-    if (!isSafeHeaderName(name) || !isSafeHeaderValue(value)) {
-      throw HttpException(QStringLiteral("refused header field ") + QString::fromLatin1(name.left(64)));
-    }
-    if (!isOwnField(name)) head += name + ": " + value + "\r\n";
-  }
-  if (request.body) head += "Content-Length: " + QByteArray::number(request.body->size()) + "\r\n";
-  return head + "Connection: close\r\n\r\n";
-}
-
-// Errors before anything was sent, after which the request surely did not run.
-bool beforeSending(QAbstractSocket::SocketError error) {
-  return error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::HostNotFoundError ||
-         error == QAbstractSocket::SslHandshakeFailedError;
-}
 
 class SocketBlobExchange final : public BlobHttpExchange {
  public:
@@ -70,12 +41,14 @@ class SocketBlobExchange final : public BlobHttpExchange {
       if (error == QAbstractSocket::RemoteHostClosedError) {
         closed_ = true;
       } else if (!failure_) {
-        failure_ = std::make_exception_ptr(SocketException(socket_->errorString(), !beforeSending(error)));
+        failure_ = std::make_exception_ptr(SocketException(socket_->errorString(), !failsBeforeSending(error)));
       }
       wake();
     });
     try {
-      const QByteArray head = requestHead(request);
+      const QByteArray head =
+          requestHead(request.method, request.url, request.headers,
+                      request.body ? std::optional(request.body->size()) : std::nullopt, false);
       socket_->setReadBufferSize(kSocketBufferBytes);
       const quint16 port = static_cast<quint16>(request.url.port(request.url.scheme() == u"http" ? 80 : 443));
       if (request.url.scheme() == u"http") {

@@ -25,12 +25,10 @@ std::string_view keyMessageKeyAt(char letter) {
   }
 }
 
-bool isKey(const Message& message) { return message.isNotice() || message.burnTtl() > 0 || message.receiptPending(); }
-
 // A quote inside a JSON string is always escaped, so such a key's name
 // between quotes is found only where it is a key (or a whole string value,
 // which costs a needless read). One pass from quote to quote, with the
-// letter after the quote first, as start-up scans every record.
+// letter after the quote first, as every appended record is looked at.
 bool mayBeKey(QByteArrayView record) {
   const std::string_view text(record.data(), record.size());
   for (std::size_t quote = text.find('"'); quote != text.npos && quote + 1 < text.size();
@@ -87,22 +85,16 @@ QList<Message> messagesFromRecords(const MessageRecords& records, const RecordFa
   return messages;
 }
 
-QList<Message> keyMessagesFromRecords(const MessageRecords& records) {
-  // From the end: the records up to the last one that reads and is not a
-  // notice are all kept; before it, only those that may be key messages.
-  QList<Message> reversed;
-  bool privateSeen = false;
-  for (qsizetype i = records.size() - 1; i >= 0; --i) {
-    const QByteArrayView record = records.at(i);
-    const bool mayBe = mayBeKey(record);
-    if (privateSeen && !mayBe) continue;
-    // A record that does not read is reported when the thread reads them all.
-    std::optional<Message> message = readRecord(record, {});
-    if (!message || (privateSeen && !isKey(*message))) continue;
-    privateSeen = privateSeen || !message->isNotice();
-    reversed.append(std::move(*message));
-  }
-  return QList<Message>(reversed.rbegin(), reversed.rend());
+bool isKeyMessage(const Message& message) {
+  return message.isNotice() || message.burnTtl() > 0 || message.receiptPending();
+}
+
+KeyRole keyRoleOf(QByteArrayView record) {
+  if (!mayBeKey(record)) return KeyRole::plain;
+  const std::optional<Message> message = readRecord(record, {});
+  if (!message) return KeyRole::plain;
+  if (message->isNotice()) return KeyRole::notice;
+  return isKeyMessage(*message) ? KeyRole::key : KeyRole::plain;
 }
 
 }  // namespace velaro::app::models

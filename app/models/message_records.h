@@ -45,10 +45,15 @@ Message messageFromRecord(QByteArrayView record);
 // Every record that reads, in order.
 QList<Message> messagesFromRecords(const MessageRecords& records, const RecordFault& fault);
 
-// The messages that a thread's lists and its burn sweep need, in order: the
-// last one, the last one that is not a notice, and every notice, every one that
-// burns and every one whose burn receipt is pending. Only the records that
-// may be such are read.
-QList<Message> keyMessagesFromRecords(const MessageRecords& records);
+// Whether the lists and the sweeps need the message although it may not be
+// the last: a notice, or one that burns or owes a burn receipt.
+bool isKeyMessage(const Message& message);
+
+// What a record is to its thread's key messages: the last one, the last one
+// that is not a notice, and every key message (isKeyMessage) are kept.
+enum class KeyRole { plain, key, notice };
+// Only the records that may be key messages are read; one that does not
+// read counts as plain.
+KeyRole keyRoleOf(QByteArrayView record);
 
 }  // namespace velaro::app::models

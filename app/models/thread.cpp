@@ -21,33 +21,120 @@ bool storeIfAfter(OrderedMap<QString, Mark>& marks, const QString& key, const Ma
   return true;
 }
 
+// Messages read at a time while looking for one by its id.
+constexpr qsizetype kFindPage = 200;
+
 }  // namespace
 
 const QList<Message>& Thread::messages() const {
-  if (held_) readHeld();
+  if (older_) readAll();
   return messages_;
 }
 
 QList<Message>& Thread::messages() {
-  if (held_) readHeld();
+  if (older_) readAll();
   return messages_;
 }
 
-void Thread::holdRecords(MessageRecords records, RecordFault fault) {
-  // Messages already here come first; with them, or with records already
-  // held, the records are read at once.
-  if (!messages_.isEmpty() || held_) {
-    messages().append(messagesFromRecords(records, fault));
+void Thread::holdHistory(std::unique_ptr<OlderRecords> older, const QList<PlacedRecord>& key, RecordFault fault) {
+  if (older->done()) return;
+  if (!messages_.isEmpty() || older_) {
+    // Messages already here come first.
+    QList<Message> history;
+    while (hk && !older->done()) {
+      QList<Message> page = messagesFromRecords(older->read(*hk, older->left() + 1), fault);
+      page.append(std::move(history));
+      history = std::move(page);
+    }
+    messages().append(std::move(history));
     return;
   }
-  if (records.isEmpty()) return;
-  QList<Message> key = keyMessagesFromRecords(records);
-  held_ = std::make_unique<Held>(Held{.records = std::move(records), .fault = std::move(fault), .key = std::move(key)});
+  auto held = std::make_unique<Older>(Older{.records = std::move(older), .fault = std::move(fault), .key = {}, .keyMessages = {}});
+  for (const PlacedRecord& record : key) {
+    // A record that does not read is reported when its page is read.
+    try {
+      held->key.append({record.at, messageFromRecord(record.text)});
+    } catch (const std::exception&) {
+    }
+  }
+  older_ = std::move(held);
 }
 
-void Thread::readHeld() const {
-  const std::unique_ptr<Held> held = std::move(held_);
-  messages_ = messagesFromRecords(held->records, held->fault);
+qsizetype Thread::readOlder(qsizetype count) const {
+  if (!older_ || count <= 0) return 0;
+  const qsizetype before = messages_.size();
+  // A thread without its key has no log to read from.
+  if (hk) {
+    QList<Message> read = messagesFromRecords(older_->records->read(*hk, count), older_->fault);
+    messages_.reserve(messages_.size() + read.size());
+    for (auto it = read.rbegin(); it != read.rend(); ++it) messages_.prepend(std::move(*it));
+  }
+  if (!hk || older_->records->done()) {
+    older_.reset();
+  } else {
+    older_->keyMessages.reset();
+  }
+  return messages_.size() - before;
+}
+
+void Thread::readAll() const {
+  while (older_) readOlder(std::max<qsizetype>(older_->records->left(), 1));
+}
+
+void Thread::append(Message message) {
+  messages_.append(std::move(message));
+  if (older_) older_->keyMessages.reset();
+}
+
+void Thread::takeBack(const QString& id) {
+  for (qsizetype i = messages_.size() - 1; i >= 0; --i) {
+    if (messages_[i].id() == id) {
+      messages_.remove(i);
+      break;
+    }
+  }
+  if (older_) older_->keyMessages.reset();
+}
+
+const Message* Thread::find(const QString& id) const {
+  qsizetype searched = 0;
+  for (;;) {
+    // Newest first: those read last lie in front of the ones searched already.
+    for (qsizetype i = messages_.size() - searched - 1; i >= 0; --i) {
+      if (messages_[i].id() == id) return &messages_[i];
+    }
+    searched = messages_.size();
+    if (!older_ || !hk || !older_->records->mayHold(*hk, id)) return nullptr;
+    readOlder(kFindPage);
+  }
+}
+
+bool Thread::olderMayName(const QString& url) const {
+  return older_ && (!hk || older_->records->mayName(*hk, url));
+}
+
+const QList<Message>& Thread::keyMessages() const {
+  if (!older_) return messages_;
+  if (!older_->keyMessages) {
+    QList<const Message*> all;
+    const qint64 unreadEnd = older_->records->end();
+    for (const auto& [at, message] : older_->key) {
+      if (at < unreadEnd) all.append(&message);
+    }
+    for (const Message& message : messages_) all.append(&message);
+    QList<Message> key;
+    const qsizetype lastPrivate = [&] {
+      for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        if (!all[i]->isNotice()) return i;
+      }
+      return qsizetype{-1};
+    }();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+      if (i == lastPrivate || i == all.size() - 1 || isKeyMessage(*all[i])) key.append(*all[i]);
+    }
+    older_->keyMessages = std::move(key);
+  }
+  return *older_->keyMessages;
 }
 
 bool Thread::applyPin(const QString& messageId, const PinMark& mark) {
@@ -75,24 +162,26 @@ Thread::ReactionList Thread::reactionsOf(const QString& messageId) const {
   return listed;
 }
 
-QList<Message> Thread::pinned() const {
+QList<QString> Thread::pinnedIds() const {
   QList<std::pair<QString, PinMark>> on;
   for (const auto& [id, mark] : pins) {
     if (mark.on) on.append({id, mark});
   }
   std::ranges::stable_sort(on, [](const auto& a, const auto& b) { return a.second.isAfter(b.second); });
+  QList<QString> ids;
+  for (const auto& [id, mark] : on.first(std::min(on.size(), maxPinned))) ids.append(id);
+  return ids;
+}
+
+QList<Message> Thread::pinned() const {
   QList<Message> messagesPinned;
-  for (const auto& [id, mark] : on.first(std::min(on.size(), maxPinned))) {
-    for (const Message& message : messages()) {
-      if (message.id() == id) messagesPinned.append(message);
-    }
+  for (const QString& id : pinnedIds()) {
+    if (const Message* message = find(id)) messagesPinned.append(*message);
   }
   return messagesPinned;
 }
 
-bool Thread::isPinned(const QString& messageId) const {
-  return std::ranges::any_of(pinned(), [&](const Message& message) { return message.id() == messageId; });
-}
+bool Thread::isPinned(const QString& messageId) const { return pinnedIds().contains(messageId); }
 
 QList<std::pair<QString, Message>> Conversation::notices() const {
   OrderedMap<QString, Message> lastByNotice;

@@ -11,6 +11,7 @@
 #include "models/marks.h"
 #include "models/message.h"
 #include "models/message_records.h"
+#include "models/older_records.h"
 #include "models/ordered_map.h"
 
 namespace velaro::app::models {
@@ -36,18 +37,37 @@ class Thread {
   Thread& operator=(Thread&&) = default;
   virtual ~Thread() = default;
 
-  // In display order. A thread that holds its log's records reads them here
-  // on first use.
+  // In display order. A thread whose older history is still unread in its
+  // log reads all of it here.
   const QList<Message>& messages() const;
   QList<Message>& messages();
-  // Keeps the records unread until the messages are first used; the lists and
-  // the burn sweep meanwhile read the key messages.
-  void holdRecords(MessageRecords records, RecordFault fault);
-  bool holdsRecords() const { return held_ != nullptr; }
-  qsizetype messageCount() const { return held_ ? held_->records.size() : messages_.size(); }
+  // The messages read so far: all of them, or the newest ones while older
+  // history is unread.
+  const QList<Message>& loaded() const { return messages_; }
+  // Leaves the log's older history unread until it is needed; the lists and
+  // the sweeps meanwhile use the key messages that the log's summary names.
+  // A thread that has messages already reads the history at once, after them.
+  void holdHistory(std::unique_ptr<OlderRecords> older, const QList<PlacedRecord>& key, RecordFault fault);
+  bool hasOlder() const { return older_ != nullptr; }
+  // Reads older messages in front of those read so far, until at least
+  // `count` more are read or none are left; returns how many were read.
+  // The messages read so far move.
+  qsizetype readOlder(qsizetype count) const;
+  // Adds the message after the others, older history still unread.
+  void append(Message message);
+  // Takes back the newest message with the id, one just added that could
+  // not be kept.
+  void takeBack(const QString& id);
+  // The newest message with the id, reading older history a page at a time
+  // while the log may hold it; null when no message has it.
+  const Message* find(const QString& id) const;
+  // False only when older history still unread has no message with the
+  // media address; reads no message.
+  bool olderMayName(const QString& url) const;
+  qsizetype messageCount() const { return messages_.size() + (older_ ? older_->records->left() : 0); }
   // The last message, the last one that is not a notice, the notices and the
   // ones that burn or owe a burn receipt, in order; all messages once read.
-  const QList<Message>& keyMessages() const { return held_ ? held_->key : messages_; }
+  const QList<Message>& keyMessages() const;
 
   std::int64_t unread = 0;
   std::optional<SecretBytes> hk;      // seals the thread's message log
@@ -63,8 +83,10 @@ class Thread {
   // The quick reactions that some SID holds, in their fixed order. Other
   // reactions are kept and saved but never listed.
   ReactionList reactionsOf(const QString& messageId) const;
-  // The messages of the 10 newest pin marks that are on.
+  // The messages of the 10 newest pin marks that are on, read from older
+  // history as needed.
   QList<Message> pinned() const;
+  // Whether the message's pin mark is among those; reads nothing.
   bool isPinned(const QString& messageId) const;
   const Message* last() const { return keyMessages().isEmpty() ? nullptr : &keyMessages().last(); }
 
@@ -72,16 +94,21 @@ class Thread {
   virtual QString storeKey() const = 0;
 
  private:
-  struct Held {
-    MessageRecords records;
+  QList<QString> pinnedIds() const;
+  struct Older {
+    std::unique_ptr<OlderRecords> records;
     RecordFault fault;
-    QList<Message> key;
+    // The key messages of the log, each with the place of its line; those
+    // before the records' end are still unread.
+    QList<std::pair<qint64, Message>> key;
+    // Those and the key messages of the ones read, made when first asked for.
+    std::optional<QList<Message>> keyMessages;
   };
 
-  void readHeld() const;
+  void readAll() const;
 
   mutable QList<Message> messages_;
-  mutable std::unique_ptr<Held> held_;
+  mutable std::unique_ptr<Older> older_;
 };
 
 // The one-to-one chat with a friend, who is shared with the sub-account's

@@ -169,8 +169,11 @@ class AppState final : public QObject,
   QCoro::Task<void> flush() override;
   Pending<> flushPending();
   // Appends the message to its thread's log; a log that missed a line is
-  // written whole instead.
-  QCoro::Task<void> persist(AccountPtr account, ThreadPtr thread, models::Message message);
+  // written whole instead. A received message's line may wait for the next
+  // save to reach the device (LogFlush::later): its delivery is acknowledged
+  // only after that save.
+  QCoro::Task<void> persist(AccountPtr account, ThreadPtr thread, models::Message message,
+                            LogFlush lineFlush = LogFlush::now);
   // The same for a message already shown: a failure is logged and the log is
   // written whole later, so the message is not lost with its line.
   QCoro::Task<void> persistQuietly(AccountPtr account, ThreadPtr thread, models::Message message);
@@ -415,6 +418,9 @@ class AppState final : public QObject,
   QCoro::Task<void> receiveAsDemo(AccountPtr account, FriendPtr contact, models::Message answer);
   void armLogRepair();
   QCoro::Task<void> repairLogs();
+  // Flushes the lines appended for later; a log whose lines may be lost is
+  // written whole again later, and until then this fails (and every save).
+  QCoro::Task<void> flushLogs();
   models::Time timeNow() const;
   std::map<QString, Timer> demoAnswers_;
   LogRepairs logRepairs_;
@@ -751,6 +757,8 @@ class AppState final : public QObject,
     std::exception_ptr failure;
   };
   QCoro::Task<SaveOutcome> saveIdentity(MasterPtr identity, qsizetype position);
+  // The summaries of the identity's logs that changed since they were written.
+  QCoro::Task<void> saveLogSummaries(MasterPtr identity);
   QCoro::Task<void> deleteLogAfter(Pending<> previous, QString identity, QString uid, QString storeKey);
   QCoro::Task<void> resumeAll(QList<AccountPtr> accounts);
   QCoro::Task<void> resumeLogged(AccountPtr account);
@@ -774,8 +782,6 @@ class AppState final : public QObject,
   // The identity, shown empty because its data did not open, leaves the list.
   void forgetUnloaded(MasterPtr identity);
   QCoro::Task<void> loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows);
-  // Log records in order; one that does not read is skipped.
-  static void holdRecords(models::Thread& thread, models::MessageRecords records);
   QCoro::Task<QList<calls::IceServer>> fetchTurn(AccountPtr account);
   void wireServices();
 

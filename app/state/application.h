@@ -11,7 +11,7 @@
 #include "preferences/display_preferences.h"
 #include "preferences/preference_folder.h"
 #include "preferences/secure_screen.h"
-#include "relay_client/qt_http_transport.h"
+#include "media/socket_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "runtime/clock.h"
 #include "secret_store/secret_store.h"
@@ -41,7 +41,7 @@ class Application {
   std::unique_ptr<LocalStore> store;
   std::unique_ptr<SecretStore> secrets;
   std::unique_ptr<media::MessageSound> sound;
-  std::unique_ptr<QtHttpTransport> http;
+  std::unique_ptr<SocketHttpTransport> http;
   std::unique_ptr<QtWsConnector> sockets;
   std::unique_ptr<SocketBlobHttp> blobs;
   std::unique_ptr<AppState> state;

@@ -12,15 +12,18 @@ namespace {
 bool names(const std::optional<MediaInfo>& media, const QString& url) { return media && media->url == url; }
 
 bool usedIn(const models::SubAccount& account, const QString& url, const QString& exceptId) {
+  // Older history still unread that may name it keeps it.
   for (const ConversationPtr& conversation : account.conversations) {
-    for (const models::Message& message : conversation->messages()) {
+    if (conversation->olderMayName(url)) return true;
+    for (const models::Message& message : conversation->loaded()) {
       if (message.id() != exceptId && !message.recalled() && !message.burned() && names(message.media(), url)) {
         return true;
       }
     }
   }
   for (const GroupPtr& group : account.groups) {
-    for (const models::Message& message : group->messages()) {
+    if (group->olderMayName(url)) return true;
+    for (const models::Message& message : group->loaded()) {
       if (message.id() != exceptId && !message.recalled() && names(message.media(), url)) return true;
     }
   }

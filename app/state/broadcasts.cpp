@@ -227,7 +227,7 @@ QCoro::Task<void> AppState::multiSendOne(AccountPtr account, QString multiSendId
                                                        .location = content.loc,
                                                        .link = content.link,
                                                        .card = content.card});
-    conversation->messages().append(copy);
+    conversation->append(copy);
     if (content.pin) pinOnSend(*conversation, copy, sentMs, account->sid());
     bringToTop(*account, conversation);
     setTarget(*account, multiSendId, index, MultiSendStatus::sent, {}, id);

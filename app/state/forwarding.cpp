@@ -187,7 +187,7 @@ QCoro::Task<void> AppState::forwardMedia(AccountPtr account, FriendPtr contact, 
   if (!friendAlive(*account, *contact)) co_return;
   const ConversationPtr conversation = conversationWith(account, contact);
   const models::Message copy(models::Message::Fields{.id = id, .out = true, .at = timeNow(), .media = media});
-  conversation->messages().append(copy);
+  conversation->append(copy);
   bringToTop(*account, conversation);
   notifyListeners();
   co_await persistQuietly(account, conversation, copy);

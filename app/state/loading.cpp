@@ -26,6 +26,11 @@ const QString masterPrefix = masterKeyEntry({});
 
 SecretBytes copied(const SecretBytes& secret) { return SecretBytes::copyOf(secret.view()); }
 
+// One record that does not read must not cost the thread its history.
+void logRecordFault(const std::exception_ptr& failure) {
+  relayLog(QStringLiteral("load message failed: ") + logType(failure));
+}
+
 std::int64_t savedPosition(const models::Json& json) {
   const auto found = json.find("order");
   return found != json.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
@@ -240,9 +245,10 @@ QCoro::Task<void> AppState::loadMessages(AccountPtr account) {
     std::exception_ptr failure;
     try {
       if (!thread->hk) throw StateError(QStringLiteral("thread has no history key"));
-      QCoro::Task<models::MessageRecords> reading =
-          store_.loadMessageRecords(identity, uid, thread->storeKey(), *thread->hk);
-      holdRecords(*thread, co_await std::move(reading));
+      // Start-up reads only the log's summary; the messages when the thread needs them.
+      QCoro::Task<LoadedLog> reading = store_.loadLog(identity, uid, thread->storeKey(), *thread->hk);
+      LoadedLog log = co_await std::move(reading);
+      thread->holdHistory(std::move(log.older), log.key, logRecordFault);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -250,14 +256,6 @@ QCoro::Task<void> AppState::loadMessages(AccountPtr account) {
     const bool recovered = co_await loadWithPrevHk(account, thread);
     if (!recovered) relayLog(QStringLiteral("load messages failed: ") + logType(failure));
   }
-}
-
-void AppState::holdRecords(models::Thread& thread, models::MessageRecords records) {
-  // Start-up reads only what the lists show; the rest when the thread is first used.
-  thread.holdRecords(std::move(records), [](const std::exception_ptr& failure) {
-    // One record that does not read must not cost the thread its history.
-    relayLog(QStringLiteral("load message failed: ") + logType(failure));
-  });
 }
 
 QCoro::Task<void> AppState::loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows) {
@@ -289,7 +287,9 @@ QCoro::Task<bool> AppState::loadWithPrevHk(AccountPtr account, ThreadPtr thread)
   try {
     QCoro::Task<models::MessageRecords> reading =
         store_.loadMessageRecords(account->master().id, account->keys.uid, thread->storeKey(), *thread->prevHk);
-    holdRecords(*thread, co_await std::move(reading));
+    const models::MessageRecords records = co_await std::move(reading);
+    // All of them: the log is written anew under the thread's key.
+    thread->messages().append(models::messagesFromRecords(records, logRecordFault));
     co_await rewriteLog(account, thread);
     thread->prevHk.reset();
     markDirty();

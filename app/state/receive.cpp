@@ -53,15 +53,15 @@ QCoro::Task<void> AppState::receiveMessage(AccountPtr account, FriendPtr contact
     markDirty();
     if (message.isEditable()) message = message.toEdited(edit);
   }
-  conversation->messages().append(message);
+  conversation->append(message);
   std::exception_ptr failure;
   try {
-    co_await persist(account, conversation, message);
+    co_await persist(account, conversation, message, LogFlush::later);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    conversation->messages().removeIf([&](const models::Message& held) { return held.id() == message.id(); });
+    conversation->takeBack(message.id());
     throw PersistException(failure);
   }
   if (const models::PinMark* early = conversation->pinsEarly.find(message.id())) {

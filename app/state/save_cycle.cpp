@@ -40,6 +40,14 @@ QCoro::Task<void> AppState::saveAll() {
   const ThreadSet covered = unsavedThreads_;
   // Identities may come and go while a write waits; the pass covers those it started with.
   const QList<MasterPtr> identities = masters_;
+  // The lines of received messages reach the device before the state that
+  // follows them, and before the relay is told to let them go.
+  std::exception_ptr lostLines;
+  try {
+    co_await flushLogs();
+  } catch (...) {
+    lostLines = std::current_exception();
+  }
   std::exception_ptr firstFailure;
   for (qsizetype position = 0; position < identities.size(); ++position) {
     // An identity whose stored state did not load is never written over.
@@ -49,6 +57,7 @@ QCoro::Task<void> AppState::saveAll() {
   }
   if (firstFailure) std::rethrow_exception(firstFailure);
   unsavedThreads_.removeAll(covered);
+  if (lostLines) std::rethrow_exception(lostLines);
 }
 
 QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qsizetype position) {
@@ -68,6 +77,7 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
     failure = std::current_exception();
   }
   noteStoreWrite(failure);
+  co_await saveLogSummaries(identity);
   if (failure) {
     friendSave.rollback();
     relayLog(QStringLiteral("save state ") + logSid(identity->id) + QStringLiteral(" failed: ") +
@@ -78,7 +88,25 @@ QCoro::Task<AppState::SaveOutcome> AppState::saveIdentity(MasterPtr identity, qs
   co_return SaveOutcome{failure};
 }
 
-QCoro::Task<void> AppState::persist(AccountPtr account, ThreadPtr thread, models::Message message) {
+QCoro::Task<void> AppState::saveLogSummaries(MasterPtr identity) {
+  for (const AccountPtr& account : identity->subs) {
+    QList<ThreadPtr> threads;
+    for (const ConversationPtr& conversation : account->conversations) threads.append(conversation);
+    for (const GroupPtr& group : account->groups) threads.append(group);
+    for (const ThreadPtr& thread : threads) {
+      // A log that may still be sealed under the previous key keeps its
+      // summary unwritten: sealed under the new one, it would vouch for lines
+      // that key does not open. One not written is caught up at the next load.
+      if (!thread->hk || thread->prevHk) continue;
+      QCoro::Task<void> saving =
+          store_.saveLogSummary(identity->id, account->keys.uid, thread->storeKey(), *thread->hk);
+      co_await logTypeOnFailure(std::move(saving), QStringLiteral("save log summary failed: "));
+    }
+  }
+}
+
+QCoro::Task<void> AppState::persist(AccountPtr account, ThreadPtr thread, models::Message message,
+                                    LogFlush lineFlush) {
   if (!thread->hk) co_return;
   if (logRepairs_.needs(*thread)) {
     // An earlier line is missing: the whole log, which holds this message too.
@@ -92,7 +120,7 @@ QCoro::Task<void> AppState::persist(AccountPtr account, ThreadPtr thread, models
   if (!thread->hk) co_return;
   const models::Json record = models::messageToJson(message);
   QCoro::Task<void> appending = watchedWrite(
-      store_.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record));
+      store_.appendMessage(account->master().id, account->keys.uid, thread->storeKey(), *thread->hk, record, lineFlush));
   co_await std::move(appending);
 }
 

@@ -31,7 +31,7 @@ void AppState::pinOnSend(models::Thread& thread, const models::Message& message,
 
 QCoro::Task<bool> AppState::showSent(AccountPtr account, ThreadPtr thread, models::Message copy,
                                       std::optional<std::int64_t> pinAtMs, bool tone) {
-  thread->messages().append(copy);
+  thread->append(copy);
   if (pinAtMs) pinOnSend(*thread, copy, *pinAtMs, account->sid());
   bringToTop(*account, thread);
   notifyListeners();

@@ -67,7 +67,7 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
   Application* running = application.get();
   application->sound = std::make_unique<media::HostMessageSound>(
       options.host, clock, [running] { return !running->state || !running->state->inBackground(); });
-  application->http = std::make_unique<QtHttpTransport>(options.relay);
+  application->http = std::make_unique<SocketHttpTransport>(options.relay);
   application->sockets = std::make_unique<QtWsConnector>(options.relay);
   application->blobs = std::make_unique<SocketBlobHttp>(options.relay);
   application->state =

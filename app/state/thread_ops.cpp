@@ -93,10 +93,7 @@ void AppState::addSystemNote(const AccountPtr& account, const FriendPtr& contact
                              QList<QString> mentions) {
   if (!account->friends.contains(contact) || account->isBlocked(contact->sid)) return;
   const ConversationPtr conversation = conversationWith(account, contact);
-  if (id && std::ranges::any_of(conversation->messages(),
-                                [&](const models::Message& message) { return message.id() == *id; })) {
-    return;
-  }
+  if (id && conversation->find(*id)) return;
   models::Message note(models::Message::Fields{
       .id = id.value_or(app::uuidV7(clock_.nowMs())),
       .at = models::timeFromMilliseconds(clock_.nowMs()),
@@ -105,7 +102,7 @@ void AppState::addSystemNote(const AccountPtr& account, const FriendPtr& contact
       .mentions = std::move(mentions),
       .call = std::move(call),
   });
-  conversation->messages().append(note);
+  conversation->append(note);
   notifyListeners();
   startDetached(persistQuietly(account, conversation, std::move(note)), QStringLiteral("save system note"));
 }
@@ -144,7 +141,8 @@ bool AppState::nudgeThrottled(const QString& key) {
 
 void AppState::relock(const models::Thread& thread) {
   bool removed = false;
-  for (const models::Message& message : thread.messages()) removed |= pinOpened_.erase(message.id()) > 0;
+  // An opened message was shown, so it was read.
+  for (const models::Message& message : thread.loaded()) removed |= pinOpened_.erase(message.id()) > 0;
   if (removed) notifyListeners();
 }
 

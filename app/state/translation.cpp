@@ -28,10 +28,8 @@ QString transcriptionLocale(Lang lang) {
 }
 
 std::optional<models::Message> byId(const models::Thread& thread, const QString& id) {
-  for (const models::Message& message : thread.messages()) {
-    if (message.id() == id) return message;
-  }
-  return std::nullopt;
+  const models::Message* found = thread.find(id);
+  return found ? std::optional(*found) : std::nullopt;
 }
 
 bool sameMedia(const models::Message& a, const models::Message& b) {

@@ -54,6 +54,10 @@ class OpenFile {
 
   void syncAndClose() {
     sync();
+    close();
+  }
+
+  void close() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail();
@@ -86,23 +90,31 @@ class DiskLineFile final : public LineFile {
     learnEnd(::lseek(file_.fd(), 0, SEEK_END));
   }
 
-  void append(QByteArrayView lines) override {
+  qint64 append(QByteArrayView lines, bool flush) override {
     // Changed by someone else since (cut off by hand, say): its end again.
     struct stat status {};
     if (::fstat(file_.fd(), &status) != 0) file_.fail();
     if (status.st_size != length_) learnEnd(status.st_size);
     try {
-      if (lineFeedFirst_) file_.writeAll("\n");
-      file_.writeAll(lines);
-      file_.sync();
+      // The line feed that ends a cut-off line goes with the lines, in the same write.
+      if (lineFeedFirst_) {
+        file_.writeAll(QByteArray(1, '\n').append(lines));
+      } else {
+        file_.writeAll(lines);
+      }
+      if (flush) file_.sync();
     } catch (...) {
       // Whatever part of the lines reached the file goes again.
       [[maybe_unused]] const int cut = ::ftruncate(file_.fd(), length_);
       throw;
     }
-    length_ += (lineFeedFirst_ ? 1 : 0) + lines.size();
+    const qint64 start = length_ + (lineFeedFirst_ ? 1 : 0);
+    length_ = start + lines.size();
     lineFeedFirst_ = false;
+    return start;
   }
+
+  void flush() override { file_.sync(); }
 
  private:
   void learnEnd(off_t length) {
@@ -136,10 +148,39 @@ QByteArray DiskFileIo::read(const QString& path) {
   return bytes;
 }
 
+QByteArray DiskFileIo::readRange(const QString& path, qint64 offset, qint64 length) {
+  const OpenFile file("read", path, O_RDONLY);
+  QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+  qint64 got = 0;
+  while (got < length) {
+    const ssize_t read = ::pread(file.fd(), bytes.data() + got, static_cast<size_t>(length - got), offset + got);
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      file.fail();
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  bytes.truncate(static_cast<qsizetype>(got));
+  return bytes;
+}
+
+qint64 DiskFileIo::size(const QString& path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) throwFailure("read", path, errno);
+  return status.st_size;
+}
+
 void DiskFileIo::write(const QString& path, QByteArrayView bytes) {
   OpenFile file("write", path, O_WRONLY | O_CREAT | O_TRUNC);
   file.writeAll(bytes);
   file.syncAndClose();
+}
+
+void DiskFileIo::writeUnflushed(const QString& path, QByteArrayView bytes) {
+  OpenFile file("write", path, O_WRONLY | O_CREAT | O_TRUNC);
+  file.writeAll(bytes);
+  file.close();
 }
 
 std::unique_ptr<LineFile> DiskFileIo::openLines(const QString& path) {

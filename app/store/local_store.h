@@ -20,9 +20,11 @@
 #include "bindings/secret_bytes.h"
 #include "models/json_codec.h"
 #include "models/message_records.h"
+#include "models/older_records.h"
 #include "runtime/serial_queue.h"
 #include "store/file_io.h"
 #include "store/local_cipher.h"
+#include "store/log_summary.h"
 
 // Everything the application keeps on disk, one folder per master identity
 // below the application's data folder: the encrypted database, the sealed
@@ -60,6 +62,14 @@ struct TrackedGroup {
   bool operator==(const TrackedGroup&) const = default;
 };
 
+// What a thread needs of its message log at start-up: the key records that
+// the log's summary names, and the rest of the log to read a page at a time,
+// newest first, when it is needed.
+struct LoadedLog {
+  QList<models::PlacedRecord> key;
+  std::unique_ptr<models::OlderRecords> older;
+};
+
 // The sealed JSON files of a sub-account, one of each.
 enum class SideFile { moments, feeds, favorites, avatars, stickers, unsentTexts, composerDrafts, noteDrafts, groupCalls };
 
@@ -67,8 +77,27 @@ enum class SideFile { moments, feeds, favorites, avatars, stickers, unsentTexts,
 // owner (the favorite, sticker and outbox services).
 enum class ItemFolder { favorites, stickers, outbox };
 
+class LogNames;
+
+// When an appended message line must be on the device: before its append
+// completes, or by the next flushLogs (a line whose loss a later delivery of
+// the same message makes good, since that delivery is acknowledged only
+// after the flush).
+enum class LogFlush { now, later };
+
 class LocalStore {
  public:
+  // A conversation's message log: its identity, account and conversation.
+  struct LogKey {
+    QString identity;
+    QString account;
+    QString conversation;
+    bool operator==(const LogKey&) const = default;
+    friend size_t qHash(const LogKey& key, size_t seed) {
+      return qHashMulti(seed, key.identity, key.account, key.conversation);
+    }
+  };
+
   // A store rooted at the folder; nothing is created or tested yet.
   explicit LocalStore(QString root, FileIo& files = diskFileIo());
   LocalStore(const LocalStore&) = delete;
@@ -102,7 +131,12 @@ class LocalStore {
   // Message logs: one sealed record per line, per (account, conversation),
   // sealed with the thread's history key.
   QCoro::Task<void> appendMessage(QString identity, QString account, QString conversation, const SecretBytes& key,
-                                  const Json& record);
+                                  const Json& record, LogFlush flush = LogFlush::now);
+  // Flushes the lines appended for later to the device, each log's in its
+  // write queue after the appends queued before. Answers the logs whose lines
+  // since their last flush may be lost: their flush failed, now or before,
+  // and they hold what they held until a rewrite or deletion of the log.
+  QCoro::Task<QList<LogKey>> flushLogs();
   // The records in file order; empty when there is no log. Lines that do not
   // open are skipped and counted; a log none of whose complete lines opens
   // fails with the last line's error (it was sealed under another key). A log
@@ -114,6 +148,15 @@ class LocalStore {
   // used; a line whose text is not a JSON object's is skipped as well.
   QCoro::Task<models::MessageRecords> loadMessageRecords(QString identity, QString account, QString conversation,
                                                          const SecretBytes& key);
+  // The log's summary, checked against the log first: the lines appended
+  // since it was written are added to it, and one that is missing, does not
+  // open or no longer fits the log is made anew from the whole log, which
+  // fails as loadMessages does. The older records are read through the
+  // store's file seam; a rewrite expects its thread to have read them all.
+  QCoro::Task<LoadedLog> loadLog(QString identity, QString account, QString conversation, const SecretBytes& key);
+  // Writes the log's summary when it changed since it was written; nothing
+  // for a log this process has not loaded, appended to or rewritten.
+  QCoro::Task<void> saveLogSummary(QString identity, QString account, QString conversation, const SecretBytes& key);
   QCoro::Task<void> rewriteMessages(QString identity, QString account, QString conversation, const SecretBytes& key,
                                     const QList<Json>& records);
   QCoro::Task<void> deleteConversation(QString identity, QString account, QString conversation);
@@ -213,12 +256,17 @@ class LocalStore {
   // skipped and counted.
   models::MessageRecords readLog(const QString& identity, const QString& account, const QString& conversation,
                                  const SecretBytes& key, const std::function<void(QByteArrayView)>& keep);
+  // The whole file of a log; a log that cannot be read is marked.
+  QByteArray readWholeLog(const QString& path);
+  // The summary of the whole lines of a stretch of a log, placed from its
+  // start. A whole log none of whose complete lines opens fails.
+  LogSummary sumUp(QByteArrayView text, const SecretBytes& key, const QString& label, bool whole);
+  // The summary beside the log, when there is one that opens and fits it.
+  std::optional<LogSummary> readSummary(const QString& path, const SecretBytes& key, const QString& label,
+                                        qint64 logSize, const QString& logPath);
   // The file-name hash of an identity id or a log's name, remembered: every
   // append needs both.
   const QString& remembered(const QString& text) const;
-  // Appends the log line of the record (its JSON sealed, in base64url with
-  // padding, and a line feed) to the lines.
-  void appendLine(QByteArray& lines, const QString& label, const SecretBytes& key, const Json& record) const;
   struct LogBatch;
   // An append awaiting its batch; it waits in the append's own frame.
   struct BatchWaiter {
@@ -233,6 +281,11 @@ class LocalStore {
   // the batch awaits it, in the order they came, and sees its failure.
   struct LogBatch {
     QByteArray lines;
+    // Its records, placed in the lines.
+    LogSummary summary;
+    qsizetype lastLineAt = 0;
+    // Whether one of its appends wants its line on the device at once.
+    bool flush = false;
     BatchWaiter* first = nullptr;
     BatchWaiter* last = nullptr;
     std::exception_ptr failure;
@@ -241,20 +294,12 @@ class LocalStore {
   // of the turn it was queued in, then, without waiting a turn, each batch
   // that the appends it answered opened.
   struct LogWriter {
+    LogKey key;
     // The batch that appends join, written next.
     std::shared_ptr<LogBatch> next;
     // Appends go to it until it ends or another step is queued for the log,
     // so steps keep their order.
     bool open = true;
-  };
-  struct LogKey {
-    QString identity;
-    QString account;
-    QString conversation;
-    bool operator==(const LogKey&) const = default;
-    friend size_t qHash(const LogKey& key, size_t seed) {
-      return qHashMulti(seed, key.identity, key.account, key.conversation);
-    }
   };
   // The path and sealing label of a conversation's log, remembered: every
   // append needs both, and they never change. Its latest write step beside.
@@ -269,17 +314,28 @@ class LocalStore {
   static bool writing(const LogPlace& place);
   // The batch the sealed record's line went into, with a write step queued
   // for it when the log has none.
-  std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed);
+  std::shared_ptr<LogBatch> batchWithLine(LogPlace& place, const QByteArray& sealed, QByteArray plaintext,
+                                          models::KeyRole role, LogFlush flush);
   QCoro::Task<void> writeLog(QString path, std::shared_ptr<LogWriter> writer);
-  void writeBatch(const QString& path, LogBatch& batch);
+  void writeBatch(const QString& path, const LogKey& key, LogBatch& batch);
+  // The log's summary follows the batch written from `start`.
+  void summedUp(const QString& path, qint64 start, LogBatch& batch);
+  // The log changed in a way its summary cannot follow.
+  void forgetSummary(const QString& path);
   // Later appends of the log go to a new write step, queued behind what is
   // queued now.
   void closeWriter(const QString& path);
   // The log's file held open for appending, opened when it is not.
   LineFile& openLog(const QString& path);
   // Closes the log before anything replaces, moves or removes its file.
+  // A log whose lines wait for a flush is flushed as it closes.
   void closeLog(const QString& path);
   void closeLogsIn(const QString& folder);
+  QCoro::Task<void> flushLog(QString path);
+  // The log's lines waiting for a flush are flushed, or the log is lost.
+  void flushOpenLog(const QString& path, LineFile& file);
+  // The log now holds only lines on the device, or nothing.
+  void forgetUnflushed(const QString& path);
   // A log that could not be read is renamed aside before it is replaced.
   void keepUnreadableAside(const QString& path);
 
@@ -305,7 +361,20 @@ class LocalStore {
   QSet<QString> deleted_;
   KeyedQueue queues_;
   std::map<QString, LocalDb> dbs_;
-  QSet<QString> unreadableLogs_;
+  // Shared with the logs' pages that threads hold.
+  std::shared_ptr<QSet<QString>> unreadableLogs_ = std::make_shared<QSet<QString>>();
+  // The summary of each log (by its path) as this process last wrote or read
+  // the log, and whether the file beside it is older; none while the file
+  // changed in a way the store could not follow.
+  struct KnownSummary {
+    std::optional<LogSummary> summary = LogSummary();
+    bool changed = false;
+  };
+  std::unordered_map<QString, KnownSummary> summaries_;
+  // The names (message ids and media addresses) of the records of each log,
+  // by the log's path, read when a thread first looks one up in the part of
+  // its log it has not read; the logs' pages share them.
+  std::unordered_map<QString, std::shared_ptr<LogNames>> logNames_;
   // The open write step of each log that has one.
   QHash<QString, std::shared_ptr<LogWriter>> openWriters_;
   // The logs held open, each with the turn of its last use: the least
@@ -315,6 +384,10 @@ class LocalStore {
     quint64 lastUse = 0;
   };
   std::unordered_map<QString, OpenLog> openLogs_;
+  // The logs, by path, with lines appended for a later flush, and those
+  // whose flush failed.
+  QHash<QString, LogKey> unflushedLogs_;
+  QHash<QString, LogKey> lostLogs_;
   quint64 logUses_ = 0;
   // The log last used of those held open, until any of them is closed.
   std::pair<const QString, OpenLog>* lastLog_ = nullptr;

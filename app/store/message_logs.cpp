@@ -1,11 +1,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QtEndian>
 #include <algorithm>
-#include <array>
 #include <coroutine>
-#include <cstdint>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -15,11 +11,15 @@
 #include "store/file_error.h"
 #include "store/file_name_hash.h"
 #include "store/local_store.h"
+#include "store/log_lines.h"
+#include "store/log_names.h"
+#include "store/log_pages.h"
 #include "store/store_folders.h"
 
 // Message logs: one line per record, the base64url (with padding) of the
 // record's JSON sealed under the thread's history key. A damaged line costs
-// one record, not the log.
+// one record, not the log. Beside each log, its summary (LogSummary), sealed
+// under the same key.
 namespace velaro::app {
 namespace {
 
@@ -31,115 +31,12 @@ constexpr std::size_t kOpenLogs = 16;
 // each other without a turn each, and other events are not held up long.
 constexpr int kBatchesInRow = 8;
 
-QString logLabel(const QString& account, const QString& conversation) {
-  return "msg\n" + account + "\n" + conversation;
+QString summaryLabel(const QString& account, const QString& conversation) {
+  return "msg summary\n" + account + "\n" + conversation;
 }
 
-// The value of a base64 digit of either alphabet, or -1.
-constexpr std::array<std::int8_t, 256> base64Digits = [] {
-  std::array<std::int8_t, 256> digits{};
-  digits.fill(-1);
-  for (int i = 0; i < 26; ++i) {
-    digits['A' + i] = static_cast<std::int8_t>(i);
-    digits['a' + i] = static_cast<std::int8_t>(26 + i);
-  }
-  for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<std::int8_t>(52 + i);
-  digits['+'] = digits['-'] = 62;
-  digits['/'] = digits['_'] = 63;
-  return digits;
-}();
-
-// A digit's bits already at their place in a group of four, for each place,
-// and a bit of its own for a byte that is no digit: a group is four look-ups
-// put together.
-constexpr std::uint32_t kNoDigit = 1U << 31;
-constexpr std::array<std::array<std::uint32_t, 256>, 4> base64Places = [] {
-  std::array<std::array<std::uint32_t, 256>, 4> places{};
-  for (int place = 0; place < 4; ++place) {
-    for (int byte = 0; byte < 256; ++byte) {
-      const int digit = base64Digits[static_cast<std::size_t>(byte)];
-      places[place][byte] = digit < 0 ? kNoDigit : static_cast<std::uint32_t>(digit) << (18 - 6 * place);
-    }
-  }
-  return places;
-}();
-
-// The three bytes of four base64 digits, of which the last ones may be
-// padding (zero digits); false when a byte is no digit.
-bool decodeGroup(const std::uint8_t* in, int digits, char* out) {
-  std::uint32_t group = base64Places[0][in[0]] | base64Places[1][in[1]];
-  if (digits > 2) group |= base64Places[2][in[2]];
-  if (digits > 3) group |= base64Places[3][in[3]];
-  if ((group & kNoDigit) != 0) return false;
-  out[0] = static_cast<char>(group >> 16);
-  out[1] = static_cast<char>(group >> 8);
-  out[2] = static_cast<char>(group);
-  return true;
-}
-
-// Base64 of either alphabet with its padding, as a line holds it, decoded
-// into the buffer, which every line of a log reuses; false for anything else.
-// Four digits at a time, as loading a log decodes every line.
-bool decodeLine(QByteArrayView text, QByteArray& bytes) {
-  if (text.isEmpty() || text.size() % 4 != 0) return false;
-  const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
-  bytes.resize(text.size() / 4 * 3);
-  const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
-  char* out = bytes.data();
-  const qsizetype last = text.size() - 4;
-  for (qsizetype i = 0; i < last; i += 4, out += 3) {
-    if (!decodeGroup(in + i, 4, out)) return false;
-  }
-  // Padding stands for zero digits, in the last group only.
-  if (!decodeGroup(in + last, 4 - static_cast<int>(padding), out)) return false;
-  bytes.chop(padding);
-  return true;
-}
-
-// The digits of base64url, two for each 12 bits: three bytes are two look-ups.
-constexpr auto digitPairs = [] {
-  constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::array<std::array<char, 2>, 4096> pairs{};
-  for (std::size_t bits = 0; bits < pairs.size(); ++bits) pairs[bits] = {digits[bits >> 6], digits[bits & 63]};
-  return pairs;
-}();
-
-// Appends the line of sealed bytes: base64url with its padding, then a line
-// feed. The lines grow by doubling, as a batch collects many.
-void appendEncodedLine(QByteArray& lines, const QByteArray& bytes) {
-  const qsizetype start = lines.size();
-  const qsizetype length = (bytes.size() + 2) / 3 * 4 + 1;
-  if (lines.capacity() - start < length) lines.reserve(std::max(start + length, 2 * lines.capacity()));
-  lines.resize(start + length);
-  const qsizetype whole = bytes.size() / 3 * 3;
-  const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-  char* out = lines.data() + start;
-  qsizetype i = 0;
-  // Two groups a step, read as one word while eight bytes are left.
-  for (; i + 8 <= bytes.size(); i += 6) {
-    const auto word = qFromBigEndian<std::uint64_t>(in + i);
-    std::memcpy(out, digitPairs[word >> 52].data(), 2);
-    std::memcpy(out + 2, digitPairs[word >> 40 & 0xfff].data(), 2);
-    std::memcpy(out + 4, digitPairs[word >> 28 & 0xfff].data(), 2);
-    std::memcpy(out + 6, digitPairs[word >> 16 & 0xfff].data(), 2);
-    out += 8;
-  }
-  for (; i < whole; i += 3) {
-    const std::uint32_t group = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
-    std::memcpy(out, digitPairs[group >> 12].data(), 2);
-    std::memcpy(out + 2, digitPairs[group & 0xfff].data(), 2);
-    out += 4;
-  }
-  if (const qsizetype rest = bytes.size() - whole; rest > 0) {
-    const std::uint32_t group =
-        std::uint32_t{in[whole]} << 16 | (rest == 2 ? std::uint32_t{in[whole + 1]} << 8 : 0);
-    std::memcpy(out, digitPairs[group >> 12].data(), 2);
-    out[2] = rest == 2 ? digitPairs[group & 0xfff][0] : '=';
-    out[3] = '=';
-    out += 4;
-  }
-  *out = '\n';
-}
+// "msg_….sum" beside "msg_….log".
+QString summaryPathOf(const QString& logPath) { return logPath.chopped(4) + ".sum"; }
 
 // Resumes the awaiting coroutine on a later turn of the event loop.
 struct LaterTurn {
@@ -157,22 +54,43 @@ Json objectFromPlaintext(QByteArrayView plaintext) {
   return std::move(*parsed);
 }
 
-// Braces at both ends, as the JSON of every record has; read whole only
-// when its thread is first used.
-bool looksLikeObject(QByteArrayView text) {
-  const QByteArrayView trimmed = text.trimmed();
-  return trimmed.startsWith('{') && trimmed.endsWith('}');
+void refuseUnlikeRecord(QByteArrayView plaintext) {
+  if (!looksLikeRecord(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
+}
+
+QString namesLabel(const QString& account, const QString& conversation) {
+  return "msg names\n" + account + "\n" + conversation;
+}
+
+// The names of the log, made when first needed.
+std::shared_ptr<LogNames>& namesOf(std::unordered_map<QString, std::shared_ptr<LogNames>>& all, FileIo& files,
+                                   const QString& path, const QString& account, const QString& conversation,
+                                   const std::shared_ptr<QSet<QString>>& unreadable) {
+  std::shared_ptr<LogNames>& names = all[path];
+  if (!names) {
+    names = std::make_shared<LogNames>(files, path, logLabel(account, conversation),
+                                       namesLabel(account, conversation), unreadable);
+  }
+  return names;
+}
+
+// Replaces the file beside a log with the sealed bytes, not flushed: a file
+// that a crash cut short does not open, and one older than its log is caught
+// up or made anew, both when it is next read.
+void replaceUnflushed(FileIo& files, const QString& path, const QByteArray& sealed) {
+  const QString temporary = path + ".tmp";
+  files.writeUnflushed(temporary, sealed);
+  files.rename(temporary, path);
+}
+
+void logSkipped(qsizetype bad, qsizetype kept) {
+  relayLog(QStringLiteral("load messages: skipped %1 corrupt record(s), kept %2").arg(bad).arg(kept));
 }
 
 }  // namespace
 
 QString LocalStore::convName(const QString& account, const QString& conversation) const {
   return "msg_" + remembered(account + "\n" + conversation) + ".log";
-}
-
-void LocalStore::appendLine(QByteArray& lines, const QString& label, const SecretBytes& key,
-                            const Json& record) const {
-  appendEncodedLine(lines, cipher_.seal(key, label, models::jsonBytes(record)));
 }
 
 LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QString& account,
@@ -186,6 +104,8 @@ LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QStrin
   auto found = logPlaces_.find(key);
   if (found == logPlaces_.end()) {
     LogPlace place{key, file(identity, convName(account, conversation)), logLabel(account, conversation), nullptr};
+    // A log that is not there yet is summed up from its first line.
+    if (!summaries_.contains(place.path) && !pathExists(place.path)) summaries_[place.path] = KnownSummary{};
     found = logPlaces_.insert(std::move(key), std::move(place));
   }
   lastPlace_ = &*found;
@@ -196,23 +116,28 @@ LocalStore::LogPlace& LocalStore::logPlace(const QString& identity, const QStrin
 // one batch, written with one flush; each append completes only once its own
 // batch is on the device.
 QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, QString conversation,
-                                            const SecretBytes& key, const Json& record) {
+                                            const SecretBytes& key, const Json& record, LogFlush flush) {
   checkLive(identity);
   LogPlace& place = logPlace(identity, account, conversation);
   // An open log or a write step waiting for it had the folder made already.
   if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
   // A record that does not seal leaves the batch as it was.
-  const std::shared_ptr<LogBatch> batch =
-      batchWithLine(place, cipher_.seal(key, place.label, models::jsonBytes(record)));
+  QByteArray plaintext = models::jsonBytes(record);
+  const models::KeyRole role = models::keyRoleOf(plaintext);
+  const QByteArray sealed = cipher_.seal(key, place.label, plaintext);
+  const std::shared_ptr<LogBatch> batch = batchWithLine(place, sealed, std::move(plaintext), role, flush);
   co_await BatchWaiter{*batch};
   if (batch->failure) std::rethrow_exception(batch->failure);
 }
 
 bool LocalStore::writing(const LogPlace& place) { return place.writer && place.writer->open; }
 
-std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place, const QByteArray& sealed) {
+std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place, const QByteArray& sealed,
+                                                                QByteArray plaintext, models::KeyRole role,
+                                                                LogFlush flush) {
   if (!writing(place)) {
     place.writer = std::make_shared<LogWriter>();
+    place.writer->key = place.key;
     openWriters_.insert(place.path, place.writer);
     // It runs on its own: each append awaits its batch instead.
     QCoro::Task<void> step = queues_.run(
@@ -220,7 +145,10 @@ std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place,
   }
   std::shared_ptr<LogBatch>& batch = place.writer->next;
   if (!batch) batch = std::make_shared<LogBatch>();
+  batch->lastLineAt = batch->lines.size();
   appendEncodedLine(batch->lines, sealed);
+  batch->summary.add(batch->lastLineAt, std::move(plaintext), role);
+  if (flush == LogFlush::now) batch->flush = true;
   return batch;
 }
 
@@ -240,7 +168,7 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
       inRow = 1;
     }
     const std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
-    writeBatch(path, *batch);
+    writeBatch(path, writer->key, *batch);
     // What those answered append next goes into the next batch of this step.
     for (BatchWaiter* waiter = batch->first; waiter;) {
       // Gone with its frame once resumed.
@@ -252,14 +180,41 @@ QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> 
   if (writer->open) closeWriter(path);
 }
 
-void LocalStore::writeBatch(const QString& path, LogBatch& batch) {
+void LocalStore::writeBatch(const QString& path, const LogKey& key, LogBatch& batch) {
   try {
-    openLog(path).append(batch.lines);
+    const qint64 start = openLog(path).append(batch.lines, batch.flush);
+    // A flush takes the lines that waited for one along.
+    if (batch.flush) {
+      unflushedLogs_.remove(path);
+    } else {
+      unflushedLogs_.insert(path, key);
+    }
+    summedUp(path, start, batch);
   } catch (...) {
     closeLog(path);
+    forgetSummary(path);
     batch.failure = std::current_exception();
   }
   batch.lines = QByteArray();
+}
+
+void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
+  const auto known = summaries_.find(path);
+  if (known == summaries_.end() || !known->second.summary) return;
+  // Lines that do not follow those summed up (the file was changed by someone
+  // else): the summary is made anew when the log is next loaded.
+  if (known->second.summary->coverage().end() != start) {
+    forgetSummary(path);
+    return;
+  }
+  batch.summary.coverage().cover(batch.lines.size(), batch.lastLineAt,
+                                 QByteArrayView(batch.lines).sliced(batch.lastLineAt));
+  known->second.summary->extend(batch.summary, start);
+  known->second.changed = true;
+}
+
+void LocalStore::forgetSummary(const QString& path) {
+  if (const auto known = summaries_.find(path); known != summaries_.end()) known->second.summary.reset();
 }
 
 void LocalStore::closeWriter(const QString& path) {
@@ -289,13 +244,70 @@ LineFile& LocalStore::openLog(const QString& path) {
 
 void LocalStore::closeLog(const QString& path) {
   lastLog_ = nullptr;
-  openLogs_.erase(path);
+  const auto found = openLogs_.find(path);
+  if (found == openLogs_.end()) return;
+  flushOpenLog(path, *found->second.file);
+  openLogs_.erase(found);
 }
 
 void LocalStore::closeLogsIn(const QString& folder) {
   lastLog_ = nullptr;
   const QString prefix = folder + u'/';
-  std::erase_if(openLogs_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
+  std::erase_if(openLogs_, [this, &prefix](const auto& log) {
+    if (!log.first.startsWith(prefix)) return false;
+    flushOpenLog(log.first, *log.second.file);
+    return true;
+  });
+  const auto inFolder = [&prefix](QHash<QString, LogKey>::iterator log) { return log.key().startsWith(prefix); };
+  unflushedLogs_.removeIf(inFolder);
+  lostLogs_.removeIf(inFolder);
+  std::erase_if(summaries_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
+  std::erase_if(logNames_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
+}
+
+QCoro::Task<QList<LocalStore::LogKey>> LocalStore::flushLogs() {
+  const QList<QString> paths = unflushedLogs_.keys();
+  for (const QString& path : paths) {
+    QCoro::Task<void> flushing = queues_.run(path, [this, path] { return flushLog(path); });
+    co_await std::move(flushing);
+  }
+  co_return lostLogs_.values();
+}
+
+QCoro::Task<void> LocalStore::flushLog(QString path) {
+  // Closed since, or flushed with a later batch.
+  if (const auto found = openLogs_.find(path); found != openLogs_.end()) flushOpenLog(path, *found->second.file);
+  co_return;
+}
+
+void LocalStore::flushOpenLog(const QString& path, LineFile& file) {
+  const auto waiting = unflushedLogs_.find(path);
+  if (waiting == unflushedLogs_.end()) return;
+  const LogKey key = waiting.value();
+  unflushedLogs_.erase(waiting);
+  try {
+    file.flush();
+  } catch (const std::exception& failure) {
+    relayLog(QStringLiteral("message log flush failed: ") + QString::fromUtf8(failure.what()));
+    lostLogs_.insert(path, key);
+    forgetSummary(path);
+  }
+}
+
+void LocalStore::forgetUnflushed(const QString& path) {
+  unflushedLogs_.remove(path);
+  lostLogs_.remove(path);
+}
+
+QByteArray LocalStore::readWholeLog(const QString& path) {
+  try {
+    QByteArray bytes = files_.read(path);
+    unreadableLogs_->remove(path);
+    return bytes;
+  } catch (const FileError&) {
+    unreadableLogs_->insert(path);
+    throw;
+  }
 }
 
 models::MessageRecords LocalStore::readLog(const QString& identity, const QString& account,
@@ -303,45 +315,19 @@ models::MessageRecords LocalStore::readLog(const QString& identity, const QStrin
                                           const std::function<void(QByteArrayView)>& keep) {
   const QString path = file(identity, convName(account, conversation));
   if (!pathExists(path)) return {};
-  QByteArray bytes;
-  try {
-    bytes = files_.read(path);
-  } catch (const FileError&) {
-    unreadableLogs_.insert(path);
-    throw;
-  }
-  unreadableLogs_.remove(path);
-
+  QByteArray bytes = readWholeLog(path);
   // An opened record is shorter than its line, so the records written over
   // the log's bytes from their start never reach a line still to be read.
   const QByteArrayView text = bytes;
   models::MessageRecords kept(std::move(bytes));
-  const QString label = logLabel(account, conversation);
-  QByteArray sealed;
-  qsizetype complete = 0;
-  qsizetype bad = 0;
-  std::exception_ptr lastError;
-  for (qsizetype start = 0; start < text.size();) {
-    qsizetype end = text.indexOf('\n', start);
-    const bool ended = end >= 0;
-    if (!ended) end = text.size();
-    const QByteArrayView piece = text.sliced(start, end - start).trimmed();
-    start = end + 1;
-    if (piece.isEmpty()) continue;
-    if (ended) ++complete;
-    try {
-      if (!decodeLine(piece, sealed)) throw models::JsonError(models::JsonError::Kind::format, "not base64");
-      const QByteArray record = cipher_.open(key, label, sealed);
-      keep(record);
-      kept.append(record);
-    } catch (const std::exception&) {
-      ++bad;
-      lastError = std::current_exception();
-    }
-  }
-  if (bad > 0) {
-    if (kept.isEmpty() && complete > 0) std::rethrow_exception(lastError);
-    relayLog(QStringLiteral("load messages: skipped %1 corrupt record(s), kept %2").arg(bad).arg(kept.size()));
+  const OpenedLines opened =
+      openLines(text, cipher_, key, logLabel(account, conversation), [&](qsizetype, const QByteArray& record) {
+        keep(record);
+        kept.append(record);
+      });
+  if (opened.bad > 0) {
+    if (kept.isEmpty() && opened.complete > 0) std::rethrow_exception(opened.lastError);
+    logSkipped(opened.bad, kept.size());
   }
   kept.squeeze();
   return kept;
@@ -357,9 +343,137 @@ QCoro::Task<QList<Json>> LocalStore::loadMessages(QString identity, QString acco
 
 QCoro::Task<models::MessageRecords> LocalStore::loadMessageRecords(QString identity, QString account,
                                                                    QString conversation, const SecretBytes& key) {
-  co_return readLog(identity, account, conversation, key, [](QByteArrayView plaintext) {
-    if (!looksLikeObject(plaintext)) throw models::JsonError(models::JsonError::Kind::type, "not a JSON object");
+  co_return readLog(identity, account, conversation, key, refuseUnlikeRecord);
+}
+
+LogSummary LocalStore::sumUp(QByteArrayView text, const SecretBytes& key, const QString& label, bool whole) {
+  // Only whole lines: a piece after the last line feed is read again with
+  // the lines appended after it.
+  const qsizetype covered = text.lastIndexOf('\n') + 1;
+  LogSummary summary;
+  qsizetype kept = 0;
+  const OpenedLines opened = openLines(text, cipher_, key, label, [&](qsizetype at, const QByteArray& record) {
+    refuseUnlikeRecord(record);
+    ++kept;
+    if (at < covered) summary.add(at, record, models::keyRoleOf(record));
   });
+  if (opened.bad > 0) {
+    // The whole log sealed under another key (its previous one) fails.
+    if (whole && kept == 0 && opened.complete > 0) std::rethrow_exception(opened.lastError);
+    logSkipped(opened.bad, kept);
+  }
+  if (covered > 0) {
+    const qsizetype lastLineAt = text.lastIndexOf('\n', covered - 2) + 1;
+    summary.coverage().cover(covered, lastLineAt, text.sliced(lastLineAt, covered - lastLineAt));
+  }
+  return summary;
+}
+
+std::optional<LogSummary> LocalStore::readSummary(const QString& path, const SecretBytes& key, const QString& label,
+                                                  qint64 logSize, const QString& logPath) {
+  if (!pathExists(path)) return std::nullopt;
+  std::optional<LogSummary> summary;
+  try {
+    summary = LogSummary::decode(cipher_.open(key, label, files_.read(path)));
+    // It fits when the log still has the last line it covered where it was.
+    if (summary && !summary->coverage().fits(files_, logPath, logSize)) {
+      summary.reset();
+    }
+  } catch (const std::exception&) {
+    summary.reset();
+  }
+  if (!summary) relayLog(QStringLiteral("message log summary does not fit its log, made anew"));
+  return summary;
+}
+
+QCoro::Task<LoadedLog> LocalStore::loadLog(QString identity, QString account, QString conversation,
+                                           const SecretBytes& key) {
+  const QString path = file(identity, convName(account, conversation));
+  const QString label = logLabel(account, conversation);
+  LoadedLog loaded;
+  const std::shared_ptr<LogNames>& names = namesOf(logNames_, files_, path, account, conversation, unreadableLogs_);
+  if (!pathExists(path)) {
+    summaries_[path] = KnownSummary{};
+    loaded.older = std::make_unique<LogPages>(files_, path, label, 0, 0, unreadableLogs_, names);
+    co_return loaded;
+  }
+  qint64 size = 0;
+  try {
+    size = files_.size(path);
+  } catch (const FileError&) {
+    unreadableLogs_->insert(path);
+    throw;
+  }
+  KnownSummary known;
+  known.summary = readSummary(summaryPathOf(path), key, summaryLabel(account, conversation), size, path);
+  if (!known.summary) {
+    known.summary = sumUp(readWholeLog(path), key, label, true);
+    known.changed = true;
+  } else if (const qint64 end = known.summary->coverage().end(); end < size) {
+    // The lines appended since it was written.
+    QByteArray tail;
+    try {
+      tail = files_.readRange(path, end, size - end);
+    } catch (const FileError&) {
+      unreadableLogs_->insert(path);
+      throw;
+    }
+    const LogSummary appended = sumUp(tail, key, label, false);
+    known.changed = appended.coverage().end() > 0;
+    known.summary->extend(appended, end);
+  }
+  loaded.key = known.summary->keyRecords();
+  loaded.older =
+      std::make_unique<LogPages>(files_, path, label, size, known.summary->count(), unreadableLogs_, names);
+  summaries_[path] = std::move(known);
+  co_return loaded;
+}
+
+QCoro::Task<void> LocalStore::saveLogSummary(QString identity, QString account, QString conversation,
+                                             const SecretBytes& key) {
+  const QString path = file(identity, convName(account, conversation));
+  const auto known = summaries_.find(path);
+  const bool summaryChanged = known != summaries_.end() && known->second.summary && known->second.changed;
+  const auto names = logNames_.find(path);
+  std::optional<QByteArray> namesPlain;
+  if (names != logNames_.end()) namesPlain = names->second->takeChanged();
+  if (!summaryChanged && !namesPlain) co_return;
+  checkLive(identity);
+  // Sealed now: the key is not kept.
+  std::optional<QByteArray> summary;
+  if (summaryChanged) {
+    summary = cipher_.seal(key, summaryLabel(account, conversation), known->second.summary->encode());
+    known->second.changed = false;
+  }
+  std::shared_ptr<LogNames> named;
+  std::optional<QByteArray> sealedNames;
+  if (namesPlain) {
+    named = names->second;
+    sealedNames = cipher_.seal(key, named->label(), *namesPlain);
+  }
+  std::exception_ptr failure;
+  try {
+    if (summary) {
+      const QString target = summaryPathOf(path);
+      QCoro::Task<void> writing =
+          queuedNow(target, [this, target, sealed = *summary] { replaceUnflushed(files_, target, sealed); });
+      co_await std::move(writing);
+    }
+    if (sealedNames) {
+      const QString target = named->path();
+      QCoro::Task<void> writing =
+          queuedNow(target, [this, target, sealed = *sealedNames] { replaceUnflushed(files_, target, sealed); });
+      co_await std::move(writing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  // Written at the next save.
+  if (const auto again = summaries_.find(path); summary && again != summaries_.end() && again->second.summary)
+    again->second.changed = true;
+  if (named) named->keepChanged();
+  std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account, QString conversation,
@@ -367,24 +481,39 @@ QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account,
   const QString path = writeFile(identity, convName(account, conversation));
   const QString label = logLabel(account, conversation);
   QByteArray text;
-  for (const Json& record : records) appendLine(text, label, key, record);
-  QCoro::Task<void> writing = queuedNow(path, [this, path, text] {
+  LogSummary summary;
+  QList<QByteArray> plaintexts;
+  plaintexts.reserve(records.size());
+  qsizetype lastLineAt = 0;
+  for (const Json& record : records) {
+    QByteArray plaintext = models::jsonBytes(record);
+    const models::KeyRole role = models::keyRoleOf(plaintext);
+    lastLineAt = text.size();
+    appendEncodedLine(text, cipher_.seal(key, label, plaintext));
+    plaintexts.append(plaintext);
+    summary.add(lastLineAt, std::move(plaintext), role);
+  }
+  if (!text.isEmpty()) summary.coverage().cover(text.size(), lastLineAt, QByteArrayView(text).sliced(lastLineAt));
+  QCoro::Task<void> writing = queuedNow(path, [this, path, account, conversation, text, summary, plaintexts] {
     closeLog(path);
     keepUnreadableAside(path);
     atomicWrite(path, text);
+    forgetUnflushed(path);
+    summaries_[path] = KnownSummary{summary, true};
+    namesOf(logNames_, files_, path, account, conversation, unreadableLogs_)->rewritten(plaintexts, summary.coverage());
   });
   co_await std::move(writing);
 }
 
 void LocalStore::keepUnreadableAside(const QString& path) {
-  if (!unreadableLogs_.contains(path)) return;
+  if (!unreadableLogs_->contains(path)) return;
   if (pathExists(path)) {
     QString aside = path + ".unreadable";
     for (int number = 2; pathExists(aside); ++number) aside = path + ".unreadable" + QString::number(number);
     files_.rename(path, aside);
     relayLog("message log could not be read, kept aside as " + aside.section('/', -1));
   }
-  unreadableLogs_.remove(path);
+  unreadableLogs_->remove(path);
 }
 
 // Queued behind the log's pending appends, so that none of them writes the
@@ -392,9 +521,14 @@ void LocalStore::keepUnreadableAside(const QString& path) {
 QCoro::Task<void> LocalStore::deleteConversation(QString identity, QString account, QString conversation) {
   const QString path = file(identity, convName(account, conversation));
   QCoro::Task<void> deleting = queuedNow(path, [this, path] {
+    forgetUnflushed(path);
     closeLog(path);
     removeFile(path);
-    unreadableLogs_.remove(path);
+    removeFile(summaryPathOf(path));
+    removeFile(namesPathOf(path));
+    summaries_[path] = KnownSummary{};
+    if (const auto names = logNames_.find(path); names != logNames_.end()) names->second->cleared();
+    unreadableLogs_->remove(path);
   });
   co_await std::move(deleting);
 }

@@ -1,40 +1,43 @@
 // Loading the application state at start-up against the core's own costs, in
 // the same run. One identity with 3 sub-accounts, 200 friends and 50
-// conversations of 1,000 messages each, saved once by an application state:
+// conversations of 1,000 or 100,000 messages each (the benchmark's argument),
+// saved by an application state and shut down once, so that each log has its
+// summary beside it:
 // - AppStateLoad: a new LocalStore and AppState over the folder, and
 //   AppState::load until it completes (the state is ready for the first
-//   screen; each thread holds its records until it is first used). Counters:
-//   resident memory after the load (rss_mb), and before the first one
-//   (rss_before_mb), the saved identity made already.
-// - AppStateLoadAndRead: the same load, then every thread's messages read,
-//   as a search through all chats would (rss_mb after both).
-// - CoreOpen: the core calls that the same records need: opening the
-//   database, reading the state row and the friend rows, and opening every
-//   message record of the logs.
+//   screen; each thread reads its log's summary, and its messages when it is
+//   first used). Counters: resident memory after the load (rss_mb), and
+//   before the first one (rss_before_mb), the saved identity made already.
+// - AppStateLoadOldLogs: the same with the summaries deleted first, as the
+//   first start after logs without them: each is made from its whole log.
+// - AppStateLoadAndRead: the load, then every thread's messages read, as a
+//   search through all chats would (rss_mb after both).
+// - CoreOpen: the core calls that the same load needs: opening the
+//   database, reading the state row and the friend rows, and opening each
+//   log's summary.
+// - CoreOpenLogs: opening every record of the logs, which the old logs'
+//   first load and the full read need besides.
 //
-// Run with TMPDIR=/dev/shm to leave the disk out. Callgrind counts the same
-// windows: --toggle-collect='*timedLoad*' or '*timedCoreOpen*'.
+// The logs of 100,000 take 1.8 GB. Run with TMPDIR=/dev/shm to leave the disk
+// out. Callgrind counts the same windows: --toggle-collect='*timedLoad*' or
+// '*timedCoreOpen*'.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdlib>
-#include <iostream>
+#include <malloc.h>
+#include <map>
 #include <memory>
 
-#include "app/support/no_message_sound.h"
 #include "bindings/db.h"
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
-#include "fake_blob_http.h"
-#include "fake_transports.h"
 #include "models/base64url.h"
 #include "models/message.h"
 #include "models/message_json.h"
-#include "runtime/virtual_clock.h"
+#include "offline_state.h"
 #include "secret_store/secret_entries.h"
-#include "state/app_state.h"
 #include "store/file_name_hash.h"
 #include "support/qt_await.h"
 #include "support/secret_service/fake_secret_store.h"
@@ -47,17 +50,9 @@ using velaro::testing::await;
 constexpr int kAccounts = 3;
 constexpr int kFriends = 200;
 constexpr int kThreads = 50;
-constexpr int kMessages = 1'000;
 const QString kIdentity = QStringLiteral("bench-identity");
 
 QByteArray seed() { return QByteArray(64, 7); }
-
-void expect(bool condition, const char* what) {
-  if (!condition) {
-    std::cerr << "benchmark check failed: " << what << "\n";
-    std::abort();
-  }
-}
 
 double residentMb() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -68,42 +63,22 @@ double residentMb() {
   return -1;
 }
 
-// What one application state needs around it.
-struct Environment {
-  VirtualClock clock;
-  testing::FakeHttpTransport http;
-  testing::FakeWsConnector sockets;
-  testing::FakeBlobHttp blobs{clock};
-  media::NoMessageSound sound;
-
-  std::unique_ptr<AppState> make(SecretStore& secrets, LocalStore& store) {
-    return std::make_unique<AppState>(secrets, sound, store,
-                                      AppStateOptions{.clock = clock,
-                                                      .http = http,
-                                                      .sockets = sockets,
-                                                      .blobs = blobs,
-                                                      .relayHost = QStringLiteral("relay.invalid"),
-                                                      .underTest = false,
-                                                      .hasNetwork = {},
-                                                      .micPermission = {},
-                                                      .services = {}});
-  }
-};
-
-// The saved identity, made once for the whole run.
+// The saved identity, made once for the whole run for each size.
 struct SavedIdentity {
   QTemporaryDir folder;
   velaro::testing::FakeSecretStore secrets;
-  Environment environment;
+  OfflineSurroundings environment;
   struct Log {
     QString label;
+    QString summaryLabel;
     QByteArray hk;
     QString path;
   };
   QList<Log> logs;
   QList<QString> uids;
+  int messages;
 
-  SavedIdentity() {
+  explicit SavedIdentity(int perThread) : messages(perThread) {
     await(secrets.write(masterKeyEntry(kIdentity), SecretBytes::copyOf(models::toBase64Url(seed()))));
     LocalStore store(folder.path());
     auto state = environment.make(secrets, store);
@@ -136,9 +111,9 @@ struct SavedIdentity {
       const FriendPtr peer = account->friends[t / kAccounts];
       const ConversationPtr conversation = state->conversationWith(account, peer);
       QList<models::Json> records;
-      for (int m = 0; m < kMessages; ++m) {
+      for (int m = 0; m < messages; ++m) {
         const models::Message message(models::Message::Fields{
-            .id = QStringLiteral("0190d6c4-8a2b-7c3d-9e4f-%1").arg(100'000'000'000 + t * kMessages + m),
+            .id = QStringLiteral("0190d6c4-8a2b-7c3d-9e4f-%1").arg(100'000'000'000LL + qint64{t} * messages + m),
             .out = m % 2 == 0,
             .at = models::timeFromMilliseconds(1'750'000'000'000 + m),
             .text = "a message of about the length people type in a chat, number " + QString::number(m)});
@@ -148,27 +123,31 @@ struct SavedIdentity {
       await(store.rewriteMessages(kIdentity, account->keys.uid, conversation->storeKey(), *conversation->hk,
                                   records));
       logs.append({"msg\n" + account->keys.uid + "\n" + conversation->storeKey(),
+                   "msg summary\n" + account->keys.uid + "\n" + conversation->storeKey(),
                    conversation->hk->view().toByteArray(),
                    store.identityDir(kIdentity) + "/msg_" +
                        fileNameHash(account->keys.uid + "\n" + conversation->storeKey()) + ".log"});
     }
+    // The summaries are written as the state shuts down.
     await(state->shutdown());
   }
 
-  static QList<QByteArray> sealedLines(const QString& path) {
-    QFile file(path);
-    expect(file.open(QIODevice::ReadOnly), "the log exists");
-    QList<QByteArray> out;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-      if (!line.isEmpty()) out.append(QByteArray::fromBase64(line, QByteArray::Base64UrlEncoding));
-    }
-    return out;
+  void deleteSummaries() const {
+    for (const Log& log : logs) QFile::remove(log.path.chopped(4) + ".sum");
   }
+
 };
 
-SavedIdentity& saved() {
-  static SavedIdentity identity;
-  return identity;
+SavedIdentity& saved(int messages) {
+  static std::map<int, std::unique_ptr<SavedIdentity>> made;
+  std::unique_ptr<SavedIdentity>& identity = made[messages];
+  if (!identity) {
+    identity = std::make_unique<SavedIdentity>(messages);
+    // The heap that making it freed goes back to the system, so that the
+    // loads' memory figures count what they keep, not what was made before.
+    malloc_trim(0);
+  }
+  return *identity;
 }
 
 std::int64_t messageCount(const AppState& loaded, bool read) {
@@ -187,30 +166,73 @@ std::int64_t messageCount(const AppState& loaded, bool read) {
   if (read) benchmark::DoNotOptimize(messageCount(loaded, true));
 }
 
-void loadState(benchmark::State& state, bool read) {
-  SavedIdentity& identity = saved();
+enum class Load { summaries, oldLogs, andRead };
+
+void loadState(benchmark::State& state, Load kind) {
+  SavedIdentity& identity = saved(static_cast<int>(state.range(0)));
   state.counters["rss_before_mb"] = residentMb();
   for (auto _ : state) {
+    state.PauseTiming();
+    if (kind == Load::oldLogs) identity.deleteSummaries();
     LocalStore store(identity.folder.path());
     auto loaded = identity.environment.make(identity.secrets, store);
-    timedLoad(*loaded, read);
+    state.ResumeTiming();
+    timedLoad(*loaded, kind == Load::andRead);
     state.PauseTiming();
-    expect(messageCount(*loaded, false) == kThreads * kMessages, "every message loads");
+    expectInBench(messageCount(*loaded, false) == std::int64_t{kThreads} * identity.messages, "every message loads");
     state.counters["rss_mb"] = residentMb();
+    // The summaries made anew are written here.
     await(loaded->shutdown());
     loaded.reset();
     state.ResumeTiming();
   }
 }
 
-void AppStateLoad(benchmark::State& state) { loadState(state, false); }
-void AppStateLoadAndRead(benchmark::State& state) { loadState(state, true); }
+void AppStateLoad(benchmark::State& state) { loadState(state, Load::summaries); }
+void AppStateLoadOldLogs(benchmark::State& state) { loadState(state, Load::oldLogs); }
+void AppStateLoadAndRead(benchmark::State& state) { loadState(state, Load::andRead); }
+
+QList<QByteArray> fileLines(const QString& path) {
+  QFile file(path);
+  expectInBench(file.open(QIODevice::ReadOnly), "the file exists");
+  QList<QByteArray> out;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.isEmpty()) out.append(QByteArray::fromBase64(line, QByteArray::Base64UrlEncoding));
+  }
+  return out;
+}
 
 [[gnu::noinline]] LocalDb timedCoreOpen(const SavedIdentity& identity, const QString& dbPath,
-                                        const QList<QList<QByteArray>>& sealed) {
+                                        const QList<QByteArray>& summaries) {
   LocalDb db = await(openDb({.seed = SecretBytes::copyOf(seed()), .path = dbPath}));
   benchmark::DoNotOptimize(await(db.state()));
   for (const QString& uid : identity.uids) benchmark::DoNotOptimize(await(db.friends({.sub_uid = uid})));
+  for (qsizetype t = 0; t < identity.logs.size(); ++t) {
+    benchmark::DoNotOptimize(openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk),
+                                        .aad = identity.logs[t].summaryLabel,
+                                        .ciphertext = summaries[t]}));
+  }
+  return db;
+}
+
+void CoreOpen(benchmark::State& state) {
+  SavedIdentity& identity = saved(static_cast<int>(state.range(0)));
+  const QString dbPath = LocalStore(identity.folder.path()).identityDir(kIdentity) + "/state.db";
+  QList<QByteArray> summaries;
+  for (const auto& log : identity.logs) {
+    QFile file(log.path.chopped(4) + ".sum");
+    expectInBench(file.open(QIODevice::ReadOnly), "the summary exists");
+    summaries.append(file.readAll());
+  }
+  for (auto _ : state) {
+    LocalDb db = timedCoreOpen(identity, dbPath, summaries);
+    state.PauseTiming();
+    db.dispose();
+    state.ResumeTiming();
+  }
+}
+
+[[gnu::noinline]] void timedCoreOpenLogs(const SavedIdentity& identity, const QList<QList<QByteArray>>& sealed) {
   for (qsizetype t = 0; t < identity.logs.size(); ++t) {
     for (const QByteArray& line : sealed[t]) {
       benchmark::DoNotOptimize(openLocal({.key = SecretBytes::copyOf(identity.logs[t].hk),
@@ -218,27 +240,23 @@ void AppStateLoadAndRead(benchmark::State& state) { loadState(state, true); }
                                           .ciphertext = line}));
     }
   }
-  return db;
 }
 
-void CoreOpen(benchmark::State& state) {
-  SavedIdentity& identity = saved();
-  const QString dbPath = LocalStore(identity.folder.path()).identityDir(kIdentity) + "/state.db";
+void CoreOpenLogs(benchmark::State& state) {
+  SavedIdentity& identity = saved(static_cast<int>(state.range(0)));
   // Read here, not kept with the identity: the load's memory figure leaves them out.
   QList<QList<QByteArray>> sealed;
-  for (const auto& log : identity.logs) sealed.append(SavedIdentity::sealedLines(log.path));
-  for (auto _ : state) {
-    LocalDb db = timedCoreOpen(identity, dbPath, sealed);
-    state.PauseTiming();
-    db.dispose();
-    state.ResumeTiming();
-  }
+  for (const auto& log : identity.logs) sealed.append(fileLines(log.path));
+  for (auto _ : state) timedCoreOpenLogs(identity, sealed);
 }
 
-// The load first, so that its memory figure has none of the others'.
-BENCHMARK(AppStateLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(AppStateLoadAndRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(CoreOpen)->Unit(benchmark::kMillisecond);
+// The loads first, so that their memory figures have none of the others'.
+BENCHMARK(AppStateLoad)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppStateLoadOldLogs)->Arg(1'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppStateLoadOldLogs)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppStateLoadAndRead)->Arg(1'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoreOpen)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoreOpenLogs)->Arg(1'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velaro::app

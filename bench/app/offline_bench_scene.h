@@ -6,16 +6,9 @@
 #include <QQuickWindow>
 #include <QVariantMap>
 #include <QTemporaryDir>
-#include <cstdlib>
-#include <iostream>
 #include <memory>
 
-#include "app/support/no_message_sound.h"
-#include "fake_blob_http.h"
-#include "fake_transports.h"
-#include "runtime/virtual_clock.h"
-#include "state/app_state.h"
-#include "store/local_store.h"
+#include "offline_state.h"
 #include "support/secret_service/fake_secret_store.h"
 
 // What the pane benchmarks share: an application state in memory with one
@@ -23,52 +16,21 @@
 // first frame drawn.
 namespace velaro::app {
 
-inline void expectInBench(bool condition, const char* what) {
-  if (!condition) {
-    std::cerr << "benchmark check failed: " << what << "\n";
-    std::abort();
-  }
-}
-
-struct OfflineAccountScene {
+struct OfflineAccountScene : OfflineSurroundings {
   QTemporaryDir folder;
   velaro::testing::FakeSecretStore secrets;
-  VirtualClock clock;
-  testing::FakeHttpTransport http;
-  testing::FakeWsConnector sockets;
-  testing::FakeBlobHttp blobs{clock};
-  media::NoMessageSound sound;
   LocalStore store{folder.path()};
   std::unique_ptr<AppState> state;
   AccountPtr account;
   FriendPtr peer;
 
   // A demo friend sends nothing to a relay.
-  explicit OfflineAccountScene(bool demoPeer) {
-    state = std::make_unique<AppState>(secrets, sound, store,
-                                       AppStateOptions{.clock = clock,
-                                                       .http = http,
-                                                       .sockets = sockets,
-                                                       .blobs = blobs,
-                                                       .relayHost = QStringLiteral("relay.invalid"),
-                                                       .underTest = false,
-                                                       .hasNetwork = {},
-                                                       .micPermission = {},
-                                                       .services = {}});
+  explicit OfflineAccountScene(bool demoPeer) : state(make(secrets, store)) {
     auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"),
                                                             SecretBytes::copyOf(QByteArray(32, 1)));
-    account = std::make_shared<models::SubAccount>(
-        SubAccountKeys{
-            .sid = "sid-me", .uid = "uid-me", .username = "me", .ik_pub = QByteArray(32, 's'), .ik_seed = {}},
-        *identity);
-    identity->subs.append(account);
-    peer = std::make_shared<models::Friend>(QStringLiteral("sid-friend"));
-    peer->nickname = QStringLiteral("Friend");
-    peer->demo = demoPeer;
-    account->friends.append(peer);
-    state->holdIdentity(identity);
-    state->setMaster(identity);
-    state->setCurrent(account);
+    const BenchAccount added = addBenchAccount(*state, identity, demoPeer);
+    account = added.account;
+    peer = added.peer;
   }
 };
 

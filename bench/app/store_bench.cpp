@@ -8,6 +8,9 @@
 // - LogAppendTogether: the same appends all handed to the store before the
 //   first is awaited, as when many messages arrive at once: the log's write
 //   queue appends what has come in one batch with one flush.
+// - LogAppendReceived: the appends one after the other as received messages
+//   make them (their lines flushed by the next save, LogFlush::later), and
+//   that save's flushLogs at the end.
 // - LogLoad: loadMessages of the log that LogAppend writes.
 //
 // State save of an identity with 3 sub-accounts and 500 friends, one friend
@@ -117,7 +120,8 @@ QCoro::Task<void> appendAll(LocalStore& store, const SecretBytes& key) {
 
 [[gnu::noinline]] void appendWindow(LocalStore& store, const SecretBytes& key) { await(appendAll(store, key)); }
 
-void LogAppend(benchmark::State& state) {
+// Each repetition appends into a new store's empty log.
+void timeAppends(benchmark::State& state, void (*window)(LocalStore&, const SecretBytes&)) {
   const SecretBytes key = benchKey();
   records();  // made before the windows
   for (auto _ : state) {
@@ -125,9 +129,27 @@ void LogAppend(benchmark::State& state) {
     QTemporaryDir folder;
     LocalStore store(folder.path());
     state.ResumeTiming();
-    appendWindow(store, key);
+    window(store, key);
   }
 }
+
+void LogAppend(benchmark::State& state) { timeAppends(state, appendWindow); }
+
+QCoro::Task<void> appendReceived(LocalStore& store, const SecretBytes& key) {
+  for (const Json& record : records()) {
+    QCoro::Task<void> appending =
+        store.appendMessage(kIdentity, kAccount, kConversation, key, record, LogFlush::later);
+    co_await std::move(appending);
+  }
+  QCoro::Task<QList<LocalStore::LogKey>> flushing = store.flushLogs();
+  expect((co_await std::move(flushing)).isEmpty(), "every line reaches the device");
+}
+
+[[gnu::noinline]] void appendReceivedWindow(LocalStore& store, const SecretBytes& key) {
+  await(appendReceived(store, key));
+}
+
+void LogAppendReceived(benchmark::State& state) { timeAppends(state, appendReceivedWindow); }
 
 QCoro::Task<void> appendTogether(LocalStore& store, const SecretBytes& key) {
   std::vector<QCoro::Task<void>> appending;
@@ -259,6 +281,7 @@ void SaveDirect(benchmark::State& state) {
 BENCHMARK(RawSeal)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogAppendTogether)->Unit(benchmark::kMillisecond);
+BENCHMARK(LogAppendReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(LogLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveCycle)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 // The resident memory of the running SorvaniChat on the desktop home with one
 // identity: once right after creating it through the window, and once after
-// a restart that loads it. Run under xvfb-run; prints the figures.
+// a restart that loads it. The window is driven through the test build of
+// the program, which reads its tree of items for the driver; the restart is
+// the shipped program. Run under xvfb-run; prints the figures.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
 
   QProcess created;
   QString output;
-  velaro::testing::startAgainstRelay(created, QStringLiteral(SORVANI_CHAT_BINARY), runtime.path(),
+  velaro::testing::startAgainstRelay(created, QStringLiteral(SORVANI_CHAT_WITH_TREE_READER), runtime.path(),
                                      data.path(), relay.port(), ca);
   const QString failure = velaro::testing::createIdentityThroughWindow(created, QStringLiteral("alice"),
                                                                        QStringLiteral("laptop"), output);
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     return fail(QStringLiteral("the program ended early"), output + loadedOutput);
 
   std::printf(
-      "resident memory on the home, one identity: %.1f MB after creating it, %.1f MB after a restart\n",
+      "resident memory on the home, one identity: %.1f MB after creating it (with the tree reader), %.1f MB "
+      "after a restart of the shipped program\n",
       static_cast<double>(*afterCreation) / 1024.0, static_cast<double>(*afterLoad) / 1024.0);
   return 0;
 }

@@ -21,7 +21,7 @@
 #include "bindings/storage.h"
 #include "media/ffmpeg_video_prober.h"
 #include "media/socket_blob_http.h"
-#include "relay_client/qt_http_transport.h"
+#include "media/socket_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
@@ -127,7 +127,7 @@ struct Transfer {
   FileTransfer senderFiles;
   velaro::testing::FakeSecretStore secrets;
   media::NoMessageSound sound;
-  QtHttpTransport http;
+  SocketHttpTransport http;
   QtWsConnector sockets;
   SocketBlobHttp receiverBlobHttp;
   LocalStore store;

@@ -10,7 +10,7 @@
 
 #include "app_group_e2e.h"
 #include "network/transport_errors.h"
-#include "relay_client/qt_http_transport.h"
+#include "media/socket_http_transport.h"
 #include "relay_client/relay_client.h"
 #include "services/calls/webrtc_call_media.h"
 #include "services/calls/webrtc_group_call_media.h"
@@ -47,7 +47,7 @@ class CuttableTransport final : public HttpTransport {
     }
     void abort() override {}
   };
-  QtHttpTransport line_;
+  SocketHttpTransport line_;
 };
 
 // One person's group calls: the call rooms' relay client on a line of its

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "media/socket_blob_http.h"
-#include "relay_client/qt_http_transport.h"
+#include "media/socket_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_client/relay_endpoint.h"
 #include "relay_process.h"
@@ -66,7 +66,7 @@ class AppStateE2E : public ::testing::Test {
     QTemporaryDir folder;
     SideSecrets secrets;
     media::NoMessageSound sound;
-    QtHttpTransport http;
+    SocketHttpTransport http;
     QtWsConnector sockets;
     SocketBlobHttp blobs;
     std::unique_ptr<LocalStore> store;

@@ -24,7 +24,7 @@ struct MessengerClient {
 
   DirectClient keysFrom;  // only for making the identity
   MemoryGroupState state;
-  QtHttpTransport http;
+  SocketHttpTransport http;
   QtWsConnector sockets;
   messaging::DirectEngine direct;
   messaging::GroupMessenger groups;

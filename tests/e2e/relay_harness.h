@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/support/no_engine_parts.h"
-#include "relay_client/qt_http_transport.h"
+#include "media/socket_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_process.h"
 #include "runtime/virtual_clock.h"
@@ -79,7 +79,7 @@ class RelayConnectionTest : public ::testing::Test {
 
   std::unique_ptr<relay_client::RelayProcess> relay;
   std::unique_ptr<VirtualClock> clock;
-  std::unique_ptr<QtHttpTransport> http;
+  std::unique_ptr<SocketHttpTransport> http;
   std::unique_ptr<WatchedConnector> sockets;
   Identities state;
   AckingInbox inbox;

@@ -77,7 +77,7 @@ void BackupCreateModel::refresh() {
         {.key = chat->storeKey(),
          .kind = QStringLiteral("chat"),
          .title = backupPeerOf(*chat).name,
-         .subtitle = t(QStringLiteral("{p0} 条"), {{QStringLiteral("p0"), QString::number(chat->messages().size())}}),
+         .subtitle = t(QStringLiteral("{p0} 条"), {{QStringLiteral("p0"), QString::number(chat->messageCount())}}),
          .avatar = chatAvatar(*chat),
          .chosen = selected_.contains(chat)});
   }

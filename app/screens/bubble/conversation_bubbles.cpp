@@ -136,10 +136,9 @@ void ConversationBubbles::refresh(MessageBubbleModel& bubble, const models::Mess
 
 std::optional<ReplyQuote> ConversationBubbles::quoteOf(const models::Message& message) const {
   if (message.reply().isEmpty()) return std::nullopt;
-  const auto& messages = conversation_->messages();
-  const auto found =
-      std::ranges::find_if(messages, [&](const models::Message& m) { return m.id() == message.reply(); });
-  if (found == messages.end())
+  // Older history is read back to the message quoted.
+  const models::Message* found = conversation_->find(message.reply());
+  if (!found)
     return ReplyQuote{conversation_->peer->displayName(t(QStringLiteral("未知用户"))), std::nullopt,
                       std::nullopt, false};
   const QString sender = found->out() ? t(QStringLiteral("我"))

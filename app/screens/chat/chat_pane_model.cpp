@@ -64,22 +64,18 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
   qInfo().noquote() << "chat pane opened:" << friend_->sid << noticeId_;
-  connectPins(this, pinned_, messages_, actions_, conversation_->messages());
+  connectPins(this, pinned_, messages_, actions_, *conversation_);
   if (noticeId_.isEmpty()) {
-    // Decided once: the divider stays while the pane lives, though the
-    // thread is read right after the first frame.
-    const QList<models::Message>& all = conversation_->messages();
-    if (std::ranges::none_of(all, &models::Message::isNotice)) {
-      firstUnread_ = chat::firstUnreadId(all, conversation_->unread);
-    } else {
-      QList<models::Message> privateMessages;
-      for (const models::Message& message : conversation_->privateMessages()) privateMessages.append(message);
-      firstUnread_ = chat::firstUnreadId(privateMessages, conversation_->unread);
-    }
+    // Decided once: the divider stays while the pane lives, though more
+    // messages are read and arrive. Notices are left out.
+    firstUnread_ = chat::firstUnreadIn(*conversation_, conversation_->unread, [](const models::Message& message) {
+      return !message.isNotice() && chat::countsAsUnread(message);
+    });
     messages_.setDividerAnchor(firstUnread_);
   }
   updatePins();
-  burnGuard_.update(conversation_->messages(), noticeId_);
+  // Those that guard the screen are shown, so they were read.
+  burnGuard_.update(conversation_->loaded(), noticeId_);
   markReadLater();
   if (firstUnread_) messages_.revealLater(*firstUnread_);
 }
@@ -127,7 +123,7 @@ void ChatPaneModel::logArrivals(const QModelIndex&, int first, int last) {
 
 void ChatPaneModel::onStateChanged() {
   updatePins();
-  burnGuard_.update(conversation_->messages(), noticeId_);
+  burnGuard_.update(conversation_->loaded(), noticeId_);
   markReadLater();
   composer_->refresh();
   emit changed();
@@ -209,9 +205,11 @@ QList<models::Message> ChatPaneModel::threadMessages() const {
 
 bool ChatPaneModel::hasLinks() const {
   // Read at every change: the thread is looked at in place, not copied.
-  return links_.available() && std::ranges::any_of(conversation_->messages(), [this](const models::Message& message) {
-           return message.notice() == noticeId_ && listsLink(message);
-         });
+  // Older history still unread may hold links; the list reads it all.
+  return links_.available() &&
+         (conversation_->hasOlder() || std::ranges::any_of(conversation_->loaded(), [this](const models::Message& message) {
+            return message.notice() == noticeId_ && listsLink(message);
+          }));
 }
 
 void ChatPaneModel::reloadLinks() { links_.reload(); }

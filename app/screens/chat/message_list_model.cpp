@@ -89,7 +89,7 @@ void MessageListModel::fetchMore(const QModelIndex& parent) {
 
 QList<const models::Message*> MessageListModel::shownMessages() const {
   QList<const models::Message*> shown;
-  const QList<models::Message>& messages = thread_->messages();
+  const QList<models::Message>& messages = thread_->loaded();
   shown.reserve(messages.size());
   for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
     if (it->notice() == noticeId_) shown.append(&*it);
@@ -150,7 +150,7 @@ QList<MessageRow> MessageListModel::pendingUploadRows() const {
 }
 
 void MessageListModel::refresh(qsizetype extra) {
-  const QList<const models::Message*> shown = shownMessages();
+  QList<const models::Message*> shown = shownMessages();
   qsizetype count = kFirstScreen;
   if (loadedMessages_ > 0) {
     // Keep everything down to the oldest message loaded so far.
@@ -162,7 +162,13 @@ void MessageListModel::refresh(qsizetype extra) {
       }
     }
   }
-  count = std::min(count + extra, shown.size());
+  count += extra;
+  // Older history is read only as far back as the rows reach.
+  while (shown.size() < count && thread_->hasOlder()) {
+    thread_->readOlder(count - shown.size());
+    shown = shownMessages();
+  }
+  count = std::min(count, shown.size());
   QList<models::Message> window;
   window.reserve(count);
   for (qsizetype i = 0; i < count; ++i) window.append(*shown[i]);
@@ -185,8 +191,10 @@ void MessageListModel::refresh(qsizetype extra) {
     }
     playback_->keepOnly(onScreen);
   }
-  if (shownCount_ != shown.size()) {
-    shownCount_ = shown.size();
+  // Older history still unread counts whole.
+  const qsizetype total = shown.size() + thread_->messageCount() - thread_->loaded().size();
+  if (shownCount_ != total) {
+    shownCount_ = total;
     emit totalChanged();
   }
 }
@@ -203,6 +211,8 @@ void MessageListModel::setDividerAnchor(std::optional<QString> id) {
 }
 
 int MessageListModel::rowOf(const QString& id) {
+  // Older history is read back to the message first.
+  if (!thread_->find(id)) return -1;
   const QList<const models::Message*> shown = shownMessages();
   const auto at = std::ranges::find_if(shown, [&](const models::Message* message) { return message->id() == id; });
   if (at == shown.end()) return -1;

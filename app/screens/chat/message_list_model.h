@@ -76,8 +76,9 @@ class MessageListModel : public KeyedListModel {
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
-  // Messages of the thread, loaded or not; uploads do not count, and an
-  // album counts each of its messages.
+  // Messages of the thread, loaded or not (older history still unread
+  // counts whole); uploads do not count, and an album counts each of its
+  // messages.
   int total() const { return static_cast<int>(shownCount_); }
   int uploadRows() const { return static_cast<int>(uploadRows_); }
   const QList<MessageRow>& rows() const { return rows_; }
@@ -85,8 +86,9 @@ class MessageListModel : public KeyedListModel {
 
   // The row above which the unread divider stands (none: no divider).
   void setDividerAnchor(std::optional<QString> id);
-  // Loads older rows until the message is among them; its row (an album's
-  // for a message in one), or -1 when the thread does not hold it.
+  // Loads older rows, and reads older history, until the message is among
+  // them; its row (an album's for a message in one), or -1 when the thread
+  // does not hold it.
   Q_INVOKABLE int rowOf(const QString& id);
   // Tints the message's row for a while.
   Q_INVOKABLE void highlight(const QString& id);

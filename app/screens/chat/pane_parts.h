@@ -60,7 +60,7 @@ void offerPlaces(ComposerModel& composer, const PaneServices& services, Actions&
 // list's scroll requests go on to the view.
 template <class Pane, class Actions>
 void connectPins(Pane* pane, PinnedBarModel& pinned, MessageListModel& list, Actions& actions,
-                 const QList<models::Message>& thread) {
+                 const models::Thread& thread) {
   QObject::connect(&pinned, &PinnedBarModel::jump, pane, &Pane::jumpTo);
   QObject::connect(&pinned, &PinnedBarModel::unpin, pane,
                    [&actions, &thread](const QString& id) { unpinIn(actions, thread, id); });

@@ -76,12 +76,9 @@ void sendPaneTaps(MessageBubbleModel& bubble, Actions& actions, MessageListModel
 
 // The pinned bar's unpin of one of the thread's messages.
 template <class Actions>
-void unpinIn(Actions& actions, const QList<models::Message>& messages, const QString& id) {
-  for (const models::Message& message : messages) {
-    if (message.id() == id) {
-      startDetached(actions.pinMessage(message, false), QStringLiteral("unpin"));
-      return;
-    }
+void unpinIn(Actions& actions, const models::Thread& thread, const QString& id) {
+  if (const models::Message* message = thread.find(id)) {
+    startDetached(actions.pinMessage(*message, false), QStringLiteral("unpin"));
   }
 }
 

@@ -10,15 +10,14 @@ namespace {
 
 std::optional<ReplyQuote> quoteIn(const GroupChatActions& actions, const models::Message& message) {
   if (message.reply().isEmpty()) return std::nullopt;
-  const QList<models::Message>& messages = actions.group()->messages();
-  const auto found =
-      std::ranges::find_if(messages, [&](const models::Message& m) { return m.id() == message.reply(); });
-  if (found == messages.end()) return ReplyQuote{actions.replySender(nullptr), std::nullopt, std::nullopt, false};
+  // Older history is read back to the message quoted.
+  const models::Message* found = actions.group()->find(message.reply());
+  if (!found) return ReplyQuote{actions.replySender(nullptr), std::nullopt, std::nullopt, false};
   // A blocked sender's message is quoted by its note, not its content.
-  const QString summary = actions.quoteSummary(&*found);
+  const QString summary = actions.quoteSummary(found);
   std::optional<QString> instead;
-  if (summary != chat::replySummary(&*found)) instead = summary;
-  return ReplyQuote{actions.replySender(&*found), *found, instead, true};
+  if (summary != chat::replySummary(found)) instead = summary;
+  return ReplyQuote{actions.replySender(found), *found, instead, true};
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   voice_.setUpComposer(*composer_, services.pane, account_, groupDraftKey(group_->gid), dropArea_);
   offerPlaces(*composer_, services.pane, actions_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
-  connectPins(this, pinned_, messages_, actions_, group_->messages());
-  // Decided once: the divider stays while the pane lives, though the group
-  // is read right after the first frame.
+  connectPins(this, pinned_, messages_, actions_, *group_);
+  // Decided once: the divider stays while the pane lives, though more
+  // messages are read and arrive.
   const AccountPtr& me = account_;
-  firstUnread_ = chat::firstUnreadId(group_->messages(), group_->unread, [me](const models::Message& message) {
+  firstUnread_ = chat::firstUnreadIn(*group_, group_->unread, [me](const models::Message& message) {
     return !message.out() && !message.system() && !me->isBlocked(message.from());
   });
   messages_.setDividerAnchor(firstUnread_);
@@ -166,9 +166,10 @@ QList<models::Message> GroupPaneModel::linkMessages() const {
 
 bool GroupPaneModel::hasLinks() const {
   // Read at every change: the group is looked at in place, not copied.
-  return links_.available() && std::ranges::any_of(group_->messages(), [this](const models::Message& message) {
-           return !blockedInGroup(*account_, message) && listsLink(message);
-         });
+  // Older history still unread may hold links; the list reads it all.
+  return links_.available() && (group_->hasOlder() || std::ranges::any_of(group_->loaded(), [this](const models::Message& message) {
+                                  return !blockedInGroup(*account_, message) && listsLink(message);
+                                }));
 }
 
 chat::LinkResolver GroupPaneModel::resolverFor(const models::Message& message) const {

@@ -6,12 +6,8 @@
 
 namespace velaro::app {
 
-// The first message of the thread with the id, or null.
-inline const models::Message* findMessage(const models::Thread& thread, const QString& id) {
-  for (const models::Message& message : thread.messages()) {
-    if (message.id() == id) return &message;
-  }
-  return nullptr;
-}
+// The newest message of the thread with the id, or null; older history is
+// read as needed.
+inline const models::Message* findMessage(const models::Thread& thread, const QString& id) { return thread.find(id); }
 
 }  // namespace velaro::app

@@ -23,7 +23,7 @@ QCoro::Task<void> GroupState::receiveGroupMessage(AccountPtr account, GroupPtr g
     co_return;
   }
   if (findMessage(*group, message.id())) co_return;
-  group->messages().append(message);
+  group->append(message);
   std::exception_ptr failure;
   try {
     co_await state_.persist(account, group, message);
@@ -32,9 +32,7 @@ QCoro::Task<void> GroupState::receiveGroupMessage(AccountPtr account, GroupPtr g
   }
   if (failure) {
     // The one appended; the list may have changed while the line was written.
-    group->messages().removeIf([&](const models::Message& held) {
-      return held.id() == message.id() && held.from() == message.from();
-    });
+    group->takeBack(message.id());
     throw PersistException(failure);
   }
   if (const models::PinMark* early = group->pinsEarly.find(message.id())) {
@@ -158,7 +156,7 @@ QCoro::Task<void> GroupState::addGroupNote(AccountPtr account, GroupPtr group, Q
       .system = true,
       .mentions = std::move(mentions),
   });
-  group->messages().append(note);
+  group->append(note);
   notifyListeners();
   startDetached(state_.persistQuietly(account, group, std::move(note)), QStringLiteral("save group note"));
 }

@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 #include <memory>
 
-#include "media/http_answer_head.h"
+#include "media/http_heads.h"
 #include "network/transport_errors.h"
 #include "support/qt_await.h"
 

@@ -69,8 +69,8 @@ TEST(ThreadMarks, PinnedHoldsTheTenNewestPinsOn) {
   EXPECT_FALSE(thread.isPinned("1"));  // pinned, but not among the ten newest marks
   EXPECT_FALSE(thread.isPinned("11"));
 
-  thread.messages().append(message("10"));  // an id present twice gives both messages
-  EXPECT_EQ(idsOf(thread.pinned()).count("10"), 2);
+  thread.messages().append(message("10"));  // an id present twice is pinned once
+  EXPECT_EQ(idsOf(thread.pinned()).count("10"), 1);
 }
 
 TEST(ConversationViews, NoticesAndPrivateMessages) {
@@ -93,57 +93,142 @@ TEST(ConversationViews, NoticesAndPrivateMessages) {
   EXPECT_EQ(std::ranges::distance(privateView), 3);
 }
 
-// A log's records, the last of which is no message.
-MessageRecords recordsOf(const QList<Message>& messages) {
-  MessageRecords records;
-  for (const Message& m : messages) records.append(jsonBytes(messageToJson(m)));
-  records.append(R"({"id":1})");
+// A thread's log in memory, one record a line of kLine bytes, read from
+// its end; it knows which ids its unread records hold.
+class LogInMemory final : public OlderRecords {
+ public:
+  static constexpr qint64 kLine = 100;
+  explicit LogInMemory(const QList<QByteArray>& records) : records_(records), unread_(records.size()) {}
+
+  MessageRecords read(const SecretBytes&, qsizetype count) override {
+    ++reads;
+    const qsizetype from = std::max<qsizetype>(0, unread_ - count);
+    MessageRecords page;
+    for (qsizetype i = from; i < unread_; ++i) page.append(records_[i]);
+    unread_ = from;
+    return page;
+  }
+  qint64 end() const override { return unread_ * kLine; }
+  bool done() const override { return unread_ == 0; }
+  qsizetype left() const override { return unread_; }
+  bool mayHold(const SecretBytes&, const QString& id) override {
+    const QByteArray key = "\"id\":\"" + id.toUtf8() + "\"";
+    return std::any_of(records_.begin(), records_.begin() + unread_,
+                       [&](const QByteArray& record) { return record.contains(key); });
+  }
+  bool mayName(const SecretBytes&, const QString& url) override {
+    return std::any_of(records_.begin(), records_.begin() + unread_,
+                       [&](const QByteArray& record) { return record.contains(url.toUtf8()); });
+  }
+
+  int reads = 0;
+
+ private:
+  QList<QByteArray> records_;
+  qsizetype unread_;
+};
+
+QByteArray recordOf(const Message& m) { return jsonBytes(messageToJson(m)); }
+
+// A conversation whose log holds the messages; the key records are the ones
+// named, as the log's summary names them.
+struct HeldThread {
+  Conversation thread = conversation();
+  LogInMemory* log = nullptr;
+  int faults = 0;
+
+  HeldThread(const QList<QByteArray>& records, const QList<QString>& keyIds) {
+    thread.hk = SecretBytes::copyOf(QByteArray(32, 1));
+    QList<PlacedRecord> key;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      for (const QString& id : keyIds) {
+        if (records[i].contains("\"id\":\"" + id.toUtf8() + "\"")) key.append({i * LogInMemory::kLine, records[i]});
+      }
+    }
+    auto older = std::make_unique<LogInMemory>(records);
+    log = older.get();
+    thread.holdHistory(std::move(older), key, [this](std::exception_ptr) { ++faults; });
+  }
+};
+
+QList<QByteArray> numbered(int count) {
+  QList<QByteArray> records;
+  for (int i = 0; i < count; ++i) records.append(recordOf(message("m" + QString::number(i), i)));
   return records;
 }
 
-TEST(HeldRecords, TheListsReadOnlyKeyMessagesUntilTheThreadIsFirstUsed) {
-  const QList<Message> logged{
-      message("p1", 1),
-      message("a1", 2, "A"),
-      Message({.id = "burns", .at = timeFromSeconds(3), .burnTtl = 10}),
-      Message({.id = "owes", .at = timeFromSeconds(4), .receiptPending = true}),
-      message("p2", 5),
-      Message({.id = "p3", .at = timeFromSeconds(6), .text = "notice"}),  // looks like a key, is none
-      message("p4", 7),
-      message("a2", 8, "A"),
-  };
-  Conversation thread = conversation();
-  int faults = 0;
-  thread.holdRecords(recordsOf(logged), [&](std::exception_ptr) { ++faults; });
+TEST(OlderHistory, TheListsAndSweepsUseTheKeyMessagesUntilMoreIsRead) {
+  QList<QByteArray> records{R"({"id":1})"};  // no message: reported once it is read
+  for (const Message& m : {message("p1", 1), message("a1", 2, "A"),
+                           Message({.id = "burns", .at = timeFromSeconds(3), .burnTtl = 10}),
+                           Message({.id = "owes", .at = timeFromSeconds(4), .receiptPending = true}),
+                           message("p2", 5), message("p4", 7), message("a2", 8, "A")})
+    records.append(recordOf(m));
+  HeldThread held(records, {"a1", "burns", "owes", "p4", "a2"});
+  Conversation& thread = held.thread;
 
-  EXPECT_TRUE(thread.holdsRecords());
-  EXPECT_EQ(thread.messageCount(), 9);
+  EXPECT_TRUE(thread.hasOlder());
+  EXPECT_EQ(thread.messageCount(), 8);
   EXPECT_EQ(idsOf(thread.keyMessages()), (QList<QString>{"a1", "burns", "owes", "p4", "a2"}));
   EXPECT_EQ(thread.last()->id(), "a2");
   ASSERT_EQ(thread.notices().size(), 1);
   EXPECT_EQ(thread.notices().first().second.id(), "a2");
-  EXPECT_EQ(faults, 0);
+  EXPECT_EQ(held.log->reads, 0);
 
-  // First use reads them all, once, and reports the record that is no message.
-  EXPECT_EQ(idsOf(thread.messages()), idsOf(logged));
-  EXPECT_FALSE(thread.holdsRecords());
-  EXPECT_EQ(faults, 1);
-  EXPECT_EQ(idsOf(thread.keyMessages()), idsOf(logged));
-  thread.messages().append(message("p5", 9));
-  EXPECT_EQ(thread.last()->id(), "p5");
-  EXPECT_EQ(faults, 1);
+  // The newest page, and a message after it: the key messages of both parts.
+  EXPECT_EQ(thread.readOlder(2), 2);
+  EXPECT_EQ(idsOf(thread.loaded()), (QList<QString>{"p4", "a2"}));
+  thread.append(message("p5", 9));
+  EXPECT_EQ(idsOf(thread.keyMessages()), (QList<QString>{"a1", "burns", "owes", "a2", "p5"}));
+  EXPECT_EQ(thread.messageCount(), 9);
+  thread.takeBack("p5");
+  EXPECT_EQ(thread.last()->id(), "a2");
+  EXPECT_EQ(held.faults, 0);
+
+  // All of it once the messages themselves are asked for.
+  EXPECT_EQ(idsOf(thread.messages()), (QList<QString>{"p1", "a1", "burns", "owes", "p2", "p4", "a2"}));
+  EXPECT_FALSE(thread.hasOlder());
+  EXPECT_EQ(held.faults, 1);
+  EXPECT_EQ(idsOf(thread.keyMessages()), idsOf(thread.messages()));
 }
 
-TEST(HeldRecords, ThreadsThatHoldMessagesAlreadyReadRecordsAtOnceAfterThem) {
+TEST(OlderHistory, FindingAMessageReadsBackOnlyAsFarAsIt) {
+  HeldThread held(numbered(1000), {"m999"});
+  const Conversation& thread = held.thread;
+  ASSERT_NE(thread.find("m990"), nullptr);
+  EXPECT_EQ(held.log->reads, 1);
+  EXPECT_LT(thread.loaded().size(), 1000);
+  EXPECT_EQ(thread.find("m995")->id(), "m995");  // read already
+  EXPECT_EQ(held.log->reads, 1);
+  // An id the log does not hold reads nothing.
+  EXPECT_EQ(thread.find("elsewhere"), nullptr);
+  EXPECT_EQ(held.log->reads, 1);
+  EXPECT_EQ(thread.find("m3")->at(), timeFromSeconds(3));
+  EXPECT_EQ(idsOf(thread.loaded()).first(4), (QList<QString>{"m0", "m1", "m2", "m3"}));
+}
+
+TEST(OlderHistory, PinsAreKnownWithoutReadingAndTheirMessagesReadBackToThem) {
+  HeldThread held(numbered(1000), {"m999"});
+  Conversation& thread = held.thread;
+  thread.applyPin("m5", {.on = true, .ts = 100, .op = "p"});
+  thread.applyPin("m998", {.on = true, .ts = 200, .op = "p"});
+  EXPECT_TRUE(thread.isPinned("m5"));
+  EXPECT_FALSE(thread.isPinned("m6"));
+  EXPECT_EQ(held.log->reads, 0);
+  EXPECT_EQ(idsOf(thread.pinned()), (QList<QString>{"m998", "m5"}));
+}
+
+TEST(OlderHistory, AThreadThatHoldsMessagesAlreadyReadsItsHistoryAtOnceAfterThem) {
   Conversation thread = conversation();
-  thread.messages().append(message("first"));
-  thread.holdRecords(recordsOf({message("p1"), message("p2")}), [](std::exception_ptr) {});
-  EXPECT_FALSE(thread.holdsRecords());
-  EXPECT_EQ(idsOf(thread.messages()), (QList<QString>{"first", "p1", "p2"}));
+  thread.hk = SecretBytes::copyOf(QByteArray(32, 1));
+  thread.append(message("first"));
+  thread.holdHistory(std::make_unique<LogInMemory>(numbered(3)), {}, [](std::exception_ptr) {});
+  EXPECT_FALSE(thread.hasOlder());
+  EXPECT_EQ(idsOf(thread.messages()), (QList<QString>{"first", "m0", "m1", "m2"}));
 
   Conversation empty = conversation();
-  empty.holdRecords({}, [](std::exception_ptr) {});
-  EXPECT_FALSE(empty.holdsRecords());
+  empty.holdHistory(std::make_unique<LogInMemory>(QList<QByteArray>{}), {}, [](std::exception_ptr) {});
+  EXPECT_FALSE(empty.hasOlder());
   EXPECT_EQ(empty.last(), nullptr);
 }
 

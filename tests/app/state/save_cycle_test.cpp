@@ -182,6 +182,40 @@ TEST_F(SaveCycleTest, AFailedAppendReachesPersistAndIsOnlyLoggedByPersistQuietly
   EXPECT_TRUE(log.lines().contains("[relay] save message failed: FileError"));
 }
 
+// A received message's line reaches the device with the save that comes
+// before its acknowledgement, together with the others of the same log.
+TEST_F(SaveCycleTest, LinesForLaterReachTheDeviceWithTheNextSaveAndALostOneFailsSavesUntilTheLogIsWhole) {
+  const MasterPtr identity = addIdentity("m1");
+  const AccountPtr account = addAccount(*identity, "u1");
+  const ConversationPtr conversation = state().conversationWith(account, addFriend(*account, "S-bob"));
+  await(state().flush());
+  const auto message = [](int number) {
+    return text(QStringLiteral("01890000-0000-7000-8000-00000000001%1").arg(number), QString::number(number));
+  };
+  const int flushes = files_.flushes();
+  for (int number = 1; number <= 2; ++number) {
+    conversation->append(message(number));
+    await(state().persist(account, conversation, message(number), LogFlush::later));
+  }
+  EXPECT_EQ(files_.flushes(), flushes);
+  await(state().flush());
+  EXPECT_EQ(files_.flushes(), flushes + 1);
+
+  conversation->append(message(3));
+  await(state().persist(account, conversation, message(3), LogFlush::later));
+  files_.failFlushes();
+  EXPECT_ANY_THROW(await(state().flush()));
+  files_.heal();
+  EXPECT_ANY_THROW(await(state().flush())) << "the line may be lost until its log is written whole";
+  // The thread's next message writes its log whole.
+  conversation->append(message(4));
+  await(state().persist(account, conversation, message(4), LogFlush::later));
+  await(state().flush());
+
+  restart();
+  EXPECT_EQ(state().masters().first()->subs.first()->conversations.first()->messages().size(), 4);
+}
+
 TEST_F(SaveCycleTest, AFailedFlushFailsTheFirstAppendOfANewThread) {
   addMasterEntry("m1");
   auto identity =

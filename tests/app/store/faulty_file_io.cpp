@@ -24,7 +24,16 @@ bool FaultyFileIo::writeFails(const char* operation, const QString& path) {
 
 QByteArray FaultyFileIo::read(const QString& path) {
   if (unreadable_.contains(path)) injected("read", path);
-  return disk_.read(path);
+  QByteArray bytes = disk_.read(path);
+  bytesRead_ += bytes.size();
+  return bytes;
+}
+
+QByteArray FaultyFileIo::readRange(const QString& path, qint64 offset, qint64 length) {
+  if (unreadable_.contains(path)) injected("read", path);
+  QByteArray bytes = disk_.readRange(path, offset, length);
+  bytesRead_ += bytes.size();
+  return bytes;
 }
 
 void FaultyFileIo::write(const QString& path, QByteArrayView bytes) {
@@ -35,18 +44,33 @@ void FaultyFileIo::write(const QString& path, QByteArrayView bytes) {
   disk_.write(path, bytes);
 }
 
+void FaultyFileIo::writeUnflushed(const QString& path, QByteArrayView bytes) {
+  // Such files are made anew when they do not fit their log: the Nth write
+  // counts only writes whose loss matters, and these fail on a full disk.
+  ++writes_;
+  if (full_) throw FileError("write", path, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+  disk_.writeUnflushed(path, bytes);
+}
+
 class FaultyFileIo::FaultyLineFile final : public LineFile {
  public:
   FaultyLineFile(FaultyFileIo& files, const QString& path)
       : files_(files), path_(path), disk_(files.disk_.openLines(path)) {}
 
   // A failing append leaves half its lines, as a crash in the middle would.
-  void append(QByteArrayView lines) override {
+  qint64 append(QByteArrayView lines, bool flush) override {
+    if (flush) ++files_.flushes_;
     if (files_.writeFails("append to", path_)) {
-      disk_->append(firstHalf(lines));
+      disk_->append(firstHalf(lines), flush);
       injected("append to", path_);
     }
-    disk_->append(lines);
+    return disk_->append(lines, flush);
+  }
+
+  void flush() override {
+    ++files_.flushes_;
+    if (files_.flushesFail_) injected("flush", path_);
+    disk_->flush();
   }
 
  private:

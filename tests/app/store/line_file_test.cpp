@@ -42,15 +42,16 @@ class FileSizeCap {
 TEST(LineFile, AppendsAfterWhatTheFileHeldAndAfterACutOffLine) {
   QTemporaryDir folder;
   const QString path = folder.filePath("log");
-  diskFileIo().openLines(path)->append("one\n");
+  // Each append tells where its lines start.
+  EXPECT_EQ(diskFileIo().openLines(path)->append("one\n", true), 0);
   const std::unique_ptr<LineFile> lines = diskFileIo().openLines(path);
-  lines->append("two\n");
-  lines->append("three\n");
+  EXPECT_EQ(lines->append("two\n", true), 4);
+  EXPECT_EQ(lines->append("three\n", true), 8);
   EXPECT_EQ(contentOf(path), "one\ntwo\nthree\n");
 
   QFile cut(path);
   ASSERT_TRUE(cut.resize(10));
-  diskFileIo().openLines(path)->append("four\n");
+  EXPECT_EQ(diskFileIo().openLines(path)->append("four\n", true), 11);
   EXPECT_EQ(contentOf(path), "one\ntwo\nth\nfour\n");
 }
 
@@ -58,13 +59,13 @@ TEST(LineFile, AWriteThatFailsHalfWayIsCutBackAndTheFileStaysUsable) {
   QTemporaryDir folder;
   const QString path = folder.filePath("log");
   const std::unique_ptr<LineFile> lines = diskFileIo().openLines(path);
-  lines->append("kept\n");
+  lines->append("kept\n", true);
   {
     const FileSizeCap cap(8);
-    EXPECT_THROW(lines->append("too long to fit\n"), FileError);
+    EXPECT_THROW(lines->append("too long to fit\n", true), FileError);
   }
   EXPECT_EQ(contentOf(path), "kept\n");
-  lines->append("next\n");
+  lines->append("next\n", true);
   EXPECT_EQ(contentOf(path), "kept\nnext\n");
 }
 

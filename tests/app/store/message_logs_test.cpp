@@ -56,6 +56,42 @@ TEST_F(MessageLogs, AppendsHandedOverTogetherAreOneWriteAndKeepTheirPlaceAmongOt
   EXPECT_EQ(files_.writes() - before, 3);
 }
 
+TEST_F(MessageLogs, LinesForLaterAreWrittenAtOnceAndReachTheDeviceWithTheNextFlushOfLogs) {
+  const auto appendTo = [this](const QString& conversation, int number, LogFlush flush) {
+    await(store_->appendMessage(identity, "u1", conversation, key_, record(number), flush));
+  };
+  append(1);
+  const int writes = files_.writes();
+  const int flushes = files_.flushes();
+  appendTo("S1", 2, LogFlush::later);
+  appendTo("S1", 3, LogFlush::later);
+  appendTo("S2", 4, LogFlush::later);
+  EXPECT_EQ(files_.writes() - writes, 3);
+  EXPECT_EQ(files_.flushes(), flushes);
+  EXPECT_EQ(load(), (QList<Json>{record(1), record(2), record(3)}));
+  EXPECT_TRUE(await(store_->flushLogs()).isEmpty());
+  EXPECT_EQ(files_.flushes() - flushes, 2) << "one flush a log";
+  EXPECT_TRUE(await(store_->flushLogs()).isEmpty());
+  EXPECT_EQ(files_.flushes() - flushes, 2) << "nothing left to flush";
+
+  // An append flushed at once takes the lines before it along.
+  appendTo("S1", 5, LogFlush::later);
+  appendTo("S1", 6, LogFlush::now);
+  EXPECT_TRUE(await(store_->flushLogs()).isEmpty());
+  EXPECT_EQ(files_.flushes() - flushes, 3);
+}
+
+TEST_F(MessageLogs, ALogWhoseFlushFailedIsNamedUntilItIsWrittenWhole) {
+  await(store_->appendMessage(identity, "u1", "S1", key_, record(1), LogFlush::later));
+  files_.failFlushes();
+  const QList<LocalStore::LogKey> lost{{identity, "u1", "S1"}};
+  EXPECT_EQ(await(store_->flushLogs()), lost);
+  files_.heal();
+  EXPECT_EQ(await(store_->flushLogs()), lost);
+  await(store_->rewriteMessages(identity, "u1", "S1", key_, {record(1)}));
+  EXPECT_TRUE(await(store_->flushLogs()).isEmpty());
+}
+
 TEST_F(MessageLogs, EveryAppendOfABatchThatFailsToWriteFails) {
   append(1);
   files_.fill();

@@ -8,7 +8,7 @@
 #include "media/blob_client.h"
 #include "media/socket_blob_http.h"
 #include "memory_group_state.h"
-#include "relay_client/qt_http_transport.h"
+#include "media/socket_http_transport.h"
 #include "relay_client/qt_ws_link.h"
 #include "relay_client/relay_client.h"
 #include "relay_client/relay_endpoint.h"
@@ -63,7 +63,7 @@ class DirectClient final : public messaging::ConnectionLinks, public messaging::
   MemoryGroupState state;
   AccountPtr account;
   RelayClock relayClock;
-  QtHttpTransport http;
+  SocketHttpTransport http;
   QtWsConnector sockets;
   RelayClient relay;
   SocketBlobHttp blobHttp;

@@ -497,6 +497,32 @@ TEST_F(ChatPane, TheUnreadDividerStaysAboveTheFirstUnreadWhileThePaneLives) {
   EXPECT_FALSE(open(peer_, "B1")->firstUnreadId()) << "no divider in a notice thread";
 }
 
+TEST_F(ChatPane, AfterARestartAChatReadsOnlyAsFarBackAsItsFirstScreenItsDividerAndItsPinsReach) {
+  for (int n = 1; n <= 600; ++n) receive(peer_, n, QString("m%1").arg(n));
+  chat()->applyPin(idOf(300), models::PinMark{.on = true, .ts = 10, .op = "p", .by = peer_->sid});
+  chat()->unread = 150;
+  state().markDirty();
+  reload();
+  const auto pane = open(peer_);
+  const ConversationPtr conversation = chat();
+  EXPECT_EQ(pane->messages().rowCount(), MessageListModel::kFirstScreen);
+  EXPECT_EQ(pane->messages().total(), 600);
+  EXPECT_EQ(pane->firstUnreadId(), idOf(451));
+  ASSERT_EQ(pane->pinned().entries().size(), 1);
+  EXPECT_EQ(pane->pinned().entries()[0].text, "m300");
+  // The pin reached back to its message, the oldest one needed.
+  EXPECT_TRUE(conversation->hasOlder());
+
+  // Older rows come as the list is scrolled; a message received meanwhile comes at the bottom.
+  pane->messages().loadOlder();
+  EXPECT_EQ(pane->messages().rowCount(), MessageListModel::kFirstScreen + MessageListModel::kPage);
+  receive(peer_, 601, "new");
+  EXPECT_EQ(pane->messages().rows()[0].key, idOf(601));
+  EXPECT_EQ(pane->messages().total(), 601);
+  EXPECT_EQ(pane->messages().rowOf(idOf(1)), 601 - 1);
+  EXPECT_FALSE(conversation->hasOlder());
+}
+
 TEST_F(ChatPane, ABurnTimeShowsInTheSubtitleAndTheHintButNotInANoticeThread) {
   state().setBurnTtl(*chat(), 30);
   EXPECT_EQ(open(peer_)->subtitle(), "阅后即焚（30 秒）");

@@ -60,7 +60,7 @@ TEST_F(BurnTest, AfterARestartTheSweepBurnsWhatIsDueAndArmsWhatIsNot) {
   clock_.advance(5'000);
   await(state().openBurn(account_, peer_, chat()->messages()[1]));
   reload();
-  EXPECT_TRUE(chat()->holdsRecords()) << "the sweep at start-up reads only the burning ones";
+  EXPECT_TRUE(chat()->hasOlder()) << "the sweep at start-up reads only the burning ones";
   clock_.advance(6'000);  // the first is due, the second has 4 s left
   await(state().burnDue());
   EXPECT_EQ(chat()->messages()[0].burned(), BurnEnd::viewed);

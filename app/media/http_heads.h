@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 #include "media/blob_http.h"
 
-// The head of an HTTP/1.1 answer as it arrives on a connection: the status
-// line and the header fields up to the empty line.
+// The heads of HTTP/1.1 messages on a connection of this client's own: the
+// request's, written, and the answer's, read as it arrives.
 namespace velaro::app {
 
 struct ParsedAnswerHead {
@@ -26,5 +28,16 @@ std::optional<ParsedAnswerHead> parseAnswerHead(QByteArrayView bytes);
 // line breaks or NUL that would end it early (and a name that is a token).
 bool isSafeHeaderName(QByteArrayView name);
 bool isSafeHeaderValue(QByteArrayView value);
+
+// The request's head up to its empty line, to the URL's path and query, with
+// the caller's fields and a Content-Length for a body. The fields that frame
+// the message (Host, Content-Length, Connection, Transfer-Encoding) are this
+// client's own; keepOpen asks the server to keep the connection after the
+// answer. A field that cannot be written as it is is an HttpException.
+QByteArray requestHead(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
+                       std::optional<qsizetype> bodySize, bool keepOpen);
+
+// Socket errors after which the request surely did not reach the server.
+bool failsBeforeSending(QAbstractSocket::SocketError error);
 
 }  // namespace velaro::app

@@ -1,4 +1,4 @@
-#include "media/http_answer_head.h"
+#include "media/http_heads.h"
 
 #include <algorithm>
 
@@ -17,6 +17,12 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 bool isTokenChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+// Fields this client writes itself; the caller's copies would contradict them.
+bool isOwnField(const QByteArray& name) {
+  const QByteArray lower = name.toLower();
+  return lower == "host" || lower == "content-length" || lower == "connection" || lower == "transfer-encoding";
 }
 
 int statusOf(QByteArrayView line) {
@@ -81,6 +87,28 @@ bool isSafeHeaderName(QByteArrayView name) {
 
 bool isSafeHeaderValue(QByteArrayView value) {
   return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+QByteArray requestHead(const QByteArray& method, const QUrl& url, const HttpHeaders& headers,
+                       std::optional<qsizetype> bodySize, bool keepOpen) {
+  QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+  if (target.isEmpty()) target = "/";
+  if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+  QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: " +
+                    url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+  for (const auto& [name, value] : headers) {
+    if (!isSafeHeaderName(name) || !isSafeHeaderValue(value)) {
+      throw HttpException(QStringLiteral("refused header field ") + QString::fromLatin1(name.left(64)));
+    }
+    if (!isOwnField(name)) head += name + ": " + value + "\r\n";
+  }
+  if (bodySize) head += "Content-Length: " + QByteArray::number(*bodySize) + "\r\n";
+  return head + (keepOpen ? "\r\n" : "Connection: close\r\n\r\n");
+}
+
+bool failsBeforeSending(QAbstractSocket::SocketError error) {
+  return error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::HostNotFoundError ||
+         error == QAbstractSocket::SslHandshakeFailedError;
 }
 
 }  // namespace velaro::app

@@ -1,0 +1,153 @@
+#include "store/log_lines.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "models/json_error.h"
+
+namespace velaro::app {
+namespace {
+
+// The value of a base64 digit of either alphabet, or -1.
+constexpr std::array<std::int8_t, 256> base64Digits = [] {
+  std::array<std::int8_t, 256> digits{};
+  digits.fill(-1);
+  for (int i = 0; i < 26; ++i) {
+    digits['A' + i] = static_cast<std::int8_t>(i);
+    digits['a' + i] = static_cast<std::int8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<std::int8_t>(52 + i);
+  digits['+'] = digits['-'] = 62;
+  digits['/'] = digits['_'] = 63;
+  return digits;
+}();
+
+// A digit's bits already at their place in a group of four, for each place,
+// and a bit of its own for a byte that is no digit: a group is four look-ups
+// put together.
+constexpr std::uint32_t kNoDigit = 1U << 31;
+constexpr std::array<std::array<std::uint32_t, 256>, 4> base64Places = [] {
+  std::array<std::array<std::uint32_t, 256>, 4> places{};
+  for (int place = 0; place < 4; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const int digit = base64Digits[static_cast<std::size_t>(byte)];
+      places[place][byte] = digit < 0 ? kNoDigit : static_cast<std::uint32_t>(digit) << (18 - 6 * place);
+    }
+  }
+  return places;
+}();
+
+// The three bytes of four base64 digits, of which the last ones may be
+// padding (zero digits); false when a byte is no digit.
+bool decodeGroup(const std::uint8_t* in, int digits, char* out) {
+  std::uint32_t group = base64Places[0][in[0]] | base64Places[1][in[1]];
+  if (digits > 2) group |= base64Places[2][in[2]];
+  if (digits > 3) group |= base64Places[3][in[3]];
+  if ((group & kNoDigit) != 0) return false;
+  out[0] = static_cast<char>(group >> 16);
+  out[1] = static_cast<char>(group >> 8);
+  out[2] = static_cast<char>(group);
+  return true;
+}
+
+// Base64 of either alphabet with its padding, as a line holds it, decoded
+// into the buffer, which every line of a read reuses; false for anything
+// else. Four digits at a time, as reading a log decodes every line.
+bool decodeLine(QByteArrayView text, QByteArray& bytes) {
+  if (text.isEmpty() || text.size() % 4 != 0) return false;
+  const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
+  bytes.resize(text.size() / 4 * 3);
+  const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+  char* out = bytes.data();
+  const qsizetype last = text.size() - 4;
+  for (qsizetype i = 0; i < last; i += 4, out += 3) {
+    if (!decodeGroup(in + i, 4, out)) return false;
+  }
+  // Padding stands for zero digits, in the last group only.
+  if (!decodeGroup(in + last, 4 - static_cast<int>(padding), out)) return false;
+  bytes.chop(padding);
+  return true;
+}
+
+// The digits of base64url, two for each 12 bits: three bytes are two look-ups.
+constexpr auto digitPairs = [] {
+  constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::array<std::array<char, 2>, 4096> pairs{};
+  for (std::size_t bits = 0; bits < pairs.size(); ++bits) pairs[bits] = {digits[bits >> 6], digits[bits & 63]};
+  return pairs;
+}();
+
+}  // namespace
+
+QString logLabel(const QString& account, const QString& conversation) {
+  return "msg\n" + account + "\n" + conversation;
+}
+
+void appendEncodedLine(QByteArray& lines, const QByteArray& sealed) {
+  const qsizetype start = lines.size();
+  const qsizetype length = (sealed.size() + 2) / 3 * 4 + 1;
+  if (lines.capacity() - start < length) lines.reserve(std::max(start + length, 2 * lines.capacity()));
+  lines.resize(start + length);
+  const qsizetype whole = sealed.size() / 3 * 3;
+  const auto* in = reinterpret_cast<const std::uint8_t*>(sealed.constData());
+  char* out = lines.data() + start;
+  qsizetype i = 0;
+  // Two groups a step, read as one word while eight bytes are left.
+  for (; i + 8 <= sealed.size(); i += 6) {
+    const auto word = qFromBigEndian<std::uint64_t>(in + i);
+    std::memcpy(out, digitPairs[word >> 52].data(), 2);
+    std::memcpy(out + 2, digitPairs[word >> 40 & 0xfff].data(), 2);
+    std::memcpy(out + 4, digitPairs[word >> 28 & 0xfff].data(), 2);
+    std::memcpy(out + 6, digitPairs[word >> 16 & 0xfff].data(), 2);
+    out += 8;
+  }
+  for (; i < whole; i += 3) {
+    const std::uint32_t group = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
+    std::memcpy(out, digitPairs[group >> 12].data(), 2);
+    std::memcpy(out + 2, digitPairs[group & 0xfff].data(), 2);
+    out += 4;
+  }
+  if (const qsizetype rest = sealed.size() - whole; rest > 0) {
+    const std::uint32_t group =
+        std::uint32_t{in[whole]} << 16 | (rest == 2 ? std::uint32_t{in[whole + 1]} << 8 : 0);
+    std::memcpy(out, digitPairs[group >> 12].data(), 2);
+    out[2] = rest == 2 ? digitPairs[group & 0xfff][0] : '=';
+    out[3] = '=';
+    out += 4;
+  }
+  *out = '\n';
+}
+
+bool looksLikeRecord(QByteArrayView plaintext) {
+  const QByteArrayView trimmed = plaintext.trimmed();
+  return trimmed.startsWith('{') && trimmed.endsWith('}');
+}
+
+OpenedLines openLines(QByteArrayView text, const CoreLocalCipher& cipher, const SecretBytes& key, const QString& label,
+                      const std::function<void(qsizetype at, const QByteArray& record)>& take) {
+  OpenedLines opened;
+  QByteArray sealed;
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = text.indexOf('\n', start);
+    const bool ended = end >= 0;
+    if (!ended) end = text.size();
+    const qsizetype at = start;
+    const QByteArrayView piece = text.sliced(start, end - start).trimmed();
+    start = end + 1;
+    if (piece.isEmpty()) continue;
+    if (ended) ++opened.complete;
+    try {
+      if (!decodeLine(piece, sealed)) throw models::JsonError(models::JsonError::Kind::format, "not base64");
+      take(at, cipher.open(key, label, sealed));
+    } catch (const std::exception&) {
+      ++opened.bad;
+      opened.lastError = std::current_exception();
+    }
+  }
+  return opened;
+}
+
+}  // namespace velaro::app
