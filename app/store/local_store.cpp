@@ -101,8 +101,8 @@ QCoro::Task<QString> LocalStore::keepIdentityAside(QString identity) {
   }
   closeLogsIn(folder);
   const QString prefix = folder + u'/';
-  for (auto log = unreadableLogs_.begin(); log != unreadableLogs_.end();) {
-    log = log->startsWith(prefix) ? unreadableLogs_.erase(log) : std::next(log);
+  for (auto log = unreadableLogs_->begin(); log != unreadableLogs_->end();) {
+    log = log->startsWith(prefix) ? unreadableLogs_->erase(log) : std::next(log);
   }
   const QString base = root_ + "/kept_aside/" + remembered(identity);
   QString aside = base;
