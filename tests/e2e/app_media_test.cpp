@@ -176,6 +176,11 @@ TEST_F(AppMediaTest, AChangedRelayCopyIsRefusedAndAnExpiredOneIsGone) {
     copy.seekp(70'000);
     copy.put(static_cast<char>(original ^ 0x01));
   }
+  // Other opens, of this run or of other tests, keep their folders there.
+  const auto plaintextFolders = [] {
+    return QDir(appTempDirectoryPath() + "/media").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  };
+  const QStringList foldersBefore = plaintextFolders();
   for (bool inMemory : {true, false}) {
     SCOPED_TRACE(inMemory ? "in memory" : "to a file");
     try {
@@ -190,8 +195,7 @@ TEST_F(AppMediaTest, AChangedRelayCopyIsRefusedAndAnExpiredOneIsGone) {
     }
     EXPECT_FALSE(cached(bob, changed)) << "a refused download is not kept";
   }
-  EXPECT_TRUE(QDir(appTempDirectoryPath() + "/media").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
-      << "no plaintext is left behind";
+  EXPECT_EQ(plaintextFolders(), foldersBefore) << "no plaintext is left behind";
 
   await(alice.state().fileTransfer().deleteBlob(*alice.account, expired.url));
   EXPECT_THROW(await(bob.state().openMedia(bob.account, expired)), BlobExpired);
