@@ -95,18 +95,11 @@ void RelayConnectionTest::SetUp() {
   const RelayEndpoint endpoint{QStringLiteral("localhost:%1").arg(relay->port()),
                                QString::fromStdString(relay->ca_file().string())};
   clock = std::make_unique<VirtualClock>(QDateTime::currentMSecsSinceEpoch());
-<<<<<<< HEAD
-  http = std::make_unique<SocketHttpTransport>(endpoint);
-  sockets = std::make_unique<QtWsConnector>(endpoint);
-  messenger = std::make_unique<Messenger>(state, *clock, *http, *sockets, endpoint.host,
-                                          EngineParts{inbox, bundles, maintenance, groups}, [] { return 0.5; });
-=======
   http = std::make_unique<SocketHttpTransport>(endpoint);
   sockets = std::make_unique<WatchedConnector>(endpoint);
   messenger =
       std::make_unique<Messenger>(state, *clock, *http, *sockets, endpoint.host,
                                   EngineParts{inbox, bundles, maintenance, groups}, [] { return 0.5; });
->>>>>>> main
   inbox.messenger = messenger.get();
   inbox.identityId = identityId;
 }
