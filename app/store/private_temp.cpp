@@ -71,7 +71,7 @@ QCoro::Task<void> sweepAppTemp() {
       if (otherCopyRunning(entry)) continue;
       const QString path = root + u'/' + entry;
       try {
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+        if (const QFileInfo found(path); found.isDir() && !found.isSymLink()) {
           removeFolder(path);
         } else {
           QFile::remove(path);
