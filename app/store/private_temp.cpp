@@ -1,10 +1,15 @@
 #include "store/private_temp.h"
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <limits>
 
 #include "runtime/errors.h"
 #include "store/file_error.h"
@@ -22,18 +27,30 @@ void ownerOnly(const QString& folder) {
   }
 }
 
-QString appTempPath() {
+// Shared by every running copy of the program; each has a folder of its own
+// below it, named by its process id.
+QString appTempRoot() {
   const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (runtime.isEmpty()) throw StateError("the runtime folder is unknown");
   return QDir(runtime).filePath(QCoreApplication::applicationName());
+}
+
+QString appTempPath() { return appTempRoot() + u'/' + QString::number(QCoreApplication::applicationPid()); }
+
+// Another copy of the program still uses what it left there.
+bool otherCopyRunning(const QString& entry) {
+  bool number = false;
+  const qint64 pid = entry.toLongLong(&number);
+  if (!number || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+  if (pid == QCoreApplication::applicationPid()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
 
 QString appTempDirectoryPath() {
   const QString folder = appTempPath();
-  makeFolder(folder);
-  ownerOnly(folder);
+  makePrivateFolder(folder);
   return folder;
 }
 
@@ -47,7 +64,22 @@ QCoro::Task<QString> appTempFolder(QString name) {
 
 QCoro::Task<void> sweepAppTemp() {
   try {
-    removeFolder(appTempPath());
+    const QString root = appTempRoot();
+    const QStringList entries =
+        QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+      if (otherCopyRunning(entry)) continue;
+      const QString path = root + u'/' + entry;
+      try {
+        if (const QFileInfo found(path); found.isDir() && !found.isSymLink()) {
+          removeFolder(path);
+        } else {
+          QFile::remove(path);
+        }
+      } catch (...) {
+        // Swept at the next start.
+      }
+    }
   } catch (...) {
     // Swept at the next start.
   }

@@ -6,11 +6,12 @@
 #include <QString>
 
 // Where plaintext may touch the disk: for a player, a prober or another
-// program that needs a file. One folder of the application below the
-// session's runtime folder ($XDG_RUNTIME_DIR: the user's own, usually in
-// memory and emptied at logout), readable by the user only (mode 0700, every
-// folder below it too), its files of mode 0600. Whoever writes a file there
-// removes it when done with it; the start-up sweeps what an earlier run left.
+// program that needs a file. One folder of each running copy of the
+// application, named by its process id, below the session's runtime folder
+// ($XDG_RUNTIME_DIR: the user's own, usually in memory and emptied at
+// logout), readable by the user only (mode 0700, every folder below it too),
+// its files of mode 0600. Whoever writes a file there removes it when done
+// with it; the start-up sweeps what an earlier run left.
 namespace velaro::app {
 
 // The application's folder there, created when missing; a state error when
@@ -20,8 +21,9 @@ QString appTempDirectoryPath();
 QCoro::Task<QString> appTempDirectory();
 // A folder of that name below it, created when missing.
 QCoro::Task<QString> appTempFolder(QString name);
-// At start-up: deletes everything an earlier run left there; every error is
-// ignored (what is left goes at the next start).
+// At start-up: deletes what this process and copies no longer running left
+// there, never what a running copy (a second window) still uses; every error
+// is ignored (what is left goes at the next start).
 QCoro::Task<void> sweepAppTemp();
 
 // Creates the folder with its missing parents and makes it and its parent

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "store/file_error.h"
+#include "store/store_folders.h"
 #include "store_fixture.h"
 
 namespace velaro::app::testing {
@@ -24,8 +25,10 @@ QByteArray contents(const QString& path) {
 
 TEST(PrivateTemp, FoldersAndFilesBelowTheRuntimeFolderAreTheUsersOwn) {
   const QString top = appTempDirectoryPath();
-  EXPECT_EQ(QFileInfo(top).absolutePath(),
+  const QString shared = QFileInfo(top).absolutePath();
+  EXPECT_EQ(QFileInfo(shared).absolutePath(),
             QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR")).absoluteFilePath());
+  EXPECT_EQ(forOthers(shared), QFileDevice::Permissions());
 
   // A folder the umask made open is closed again, and so is a missing parent.
   const QString voice = top + "/voice";
@@ -57,13 +60,20 @@ TEST(PrivateTemp, FoldersAndFilesBelowTheRuntimeFolderAreTheUsersOwn) {
   EXPECT_THROW(writePrivateFile(top + "/missing/b.bin", "x"), FileError);
   EXPECT_FALSE(QFileInfo::exists(top + "/missing"));
 
-  // The sweep takes everything; the folder comes back when asked for.
+  // The sweep takes this process's folder and those of copies no longer
+  // running, never one of a running copy (process 1 always runs).
+  const QString running = shared + "/1";
+  const QString ended = shared + "/2147483647";
+  for (const QString& folder : {running, ended}) makePrivateFolder(folder + "/voice");
   await(sweepAppTemp());
   EXPECT_FALSE(QFileInfo::exists(top));
+  EXPECT_TRUE(QFileInfo::exists(running + "/voice"));
+  EXPECT_FALSE(QFileInfo::exists(ended));
+  removeFolder(running);
   await(sweepAppTemp());
   EXPECT_EQ(await(appTempDirectory()), top);
   EXPECT_TRUE(QDir(top).isEmpty());
 }
 
-}  // namespace
+}  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing

@@ -71,6 +71,7 @@ TreeReader::TreeReader(QObject* parent)
         QMetaObject::invokeMethod(this, &TreeReader::checkReady, Qt::QueuedConnection);
       }) {
   connect(&input_, &QSocketNotifier::activated, this, &TreeReader::readCommands);
+  checks_.start(50);
 }
 
 void TreeReader::readCommands() {
@@ -131,7 +132,7 @@ void TreeReader::writeTreeOnceShown(const QString& arguments, bool focused) {
   };
   disconnect(treeWatch_);
   if (written()) return;
-  treeWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, written] {
+  treeWatch_ = connect(&checks_, &QTimer::timeout, this, [this, written] {
     if (written()) disconnect(treeWatch_);
   });
 }
@@ -172,18 +173,10 @@ void TreeReader::tellOnce(std::function<std::optional<QString>()> check) {
     return said.has_value();
   };
   disconnect(tellWatch_);
-  tellTimer_.disconnect();
-  tellTimer_.stop();
   if (told()) return;
-  const auto tell = [this, told] {
-    if (!told()) return;
-    disconnect(tellWatch_);
-    tellTimer_.disconnect();
-    tellTimer_.stop();
-  };
-  tellWatch_ = connect(window, &QQuickWindow::frameSwapped, this, tell);
-  connect(&tellTimer_, &QTimer::timeout, this, tell);
-  tellTimer_.start(100);
+  tellWatch_ = connect(&checks_, &QTimer::timeout, this, [this, told] {
+    if (told()) disconnect(tellWatch_);
+  });
 }
 
 }  // namespace velaro::app

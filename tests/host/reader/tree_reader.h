@@ -36,12 +36,12 @@ class AnimationSteps : public QAbstractAnimation {
 //   "tree <file> <object> [<text>]" writes the window's accessibility tree
 //                  (see accessible_tree.h) as JSON into the file once it holds
 //                  an element whose objectName starts with <object> and whose
-//                  name holds <text>, checked at once and after each frame
+//                  name holds <text>, checked at once and then every 50 ms
 //                  → "tree reader: tree written"
 //   "focused <file> <object>" the same once the element whose objectName
 //                  starts with <object> has the keyboard focus
 //   "picture <object>" once the video output named <object> is shown and
-//                  holds a picture, checked at once and after each frame
+//                  holds a picture, checked at once and then every 50 ms
 //                  → "tree reader: picture <object> <width>x<height>"
 //   "ready <object> [<text>]" once the first element of that tree whose
 //                  objectName starts with <object> and whose name holds
@@ -62,8 +62,8 @@ class TreeReader : public QObject {
  private:
   void readCommands();
   void writeTreeOnceShown(const QString& arguments, bool focused);
-  // Says what the check returns, at once or after the first frame, or the
-  // first tenth of a second without one, it returns something.
+  // Says what the check returns, at once or at the first later check it
+  // returns something.
   void tellOnce(std::function<std::optional<QString>()> check);
   void tellOnceReady(const QString& arguments);
   void checkReady();
@@ -83,7 +83,11 @@ class TreeReader : public QObject {
   };
   std::optional<ReadyWait> readyWait_;
   AnimationSteps steps_;
-  QTimer tellTimer_;
+  // The checks run on a timer rather than after each frame: under the
+  // threaded render loop a window at rest draws no frames, and the reports of
+  // frames come from the render thread, queued, so some would still arrive
+  // after a check was answered and answer it twice.
+  QTimer checks_;
 };
 
 }  // namespace velaro::app
