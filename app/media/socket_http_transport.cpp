@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSslSocket>
 #include <algorithm>
+#include <coroutine>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -25,18 +26,21 @@ void dropConnection(QSslSocket* socket) {
   socket->deleteLater();
 }
 
+class SocketHttpExchange;
+
 }  // namespace
 
-// The connections kept open between requests, shared with the exchanges
-// under way, which hand theirs back when their answer was read in full.
+// The connections kept open between requests, and the exchanges under way,
+// which hand theirs back when their answer was read in full.
 class SocketHttpTransport::Connections {
  public:
   Connections(QUrl base, QSslConfiguration tls) : base_(std::move(base)), tls_(std::move(tls)) {}
-  ~Connections() {
-    for (const QPointer<QSslSocket>& socket : idle_) dropConnection(socket);
-  }
+  ~Connections();
   Connections(const Connections&) = delete;
   Connections& operator=(const Connections&) = delete;
+
+  void enter(SocketHttpExchange* exchange) { running_.append(exchange); }
+  void leave(SocketHttpExchange* exchange) { running_.removeOne(exchange); }
 
   // The newest kept connection still open (reused), else a new one that is
   // being opened; the caller owns it.
@@ -79,15 +83,16 @@ class SocketHttpTransport::Connections {
   QUrl base_;
   QSslConfiguration tls_;
   QList<QPointer<QSslSocket>> idle_;
+  QList<SocketHttpExchange*> running_;
 };
 
 namespace {
 
 class SocketHttpExchange final : public HttpExchange {
  public:
-  SocketHttpExchange(std::shared_ptr<SocketHttpTransport::Connections> connections, const QUrl& url,
-                     const HttpRequest& request)
-      : connections_(std::move(connections)) {
+  SocketHttpExchange(SocketHttpTransport::Connections& connections, const QUrl& url, const HttpRequest& request)
+      : connections_(&connections) {
+    connections_->enter(this);
     try {
       message_ = requestHead(request.method, url, request.headers,
                              request.body ? std::optional(request.body->size()) : std::nullopt, true);
@@ -97,9 +102,13 @@ class SocketHttpExchange final : public HttpExchange {
       failure_ = std::current_exception();
     }
   }
-  ~SocketHttpExchange() override { dropConnection(std::exchange(socket_, nullptr)); }
+  ~SocketHttpExchange() override {
+    if (connections_) connections_->leave(this);
+    dropConnection(std::exchange(socket_, nullptr));
+  }
 
   QCoro::Task<HttpAnswer> answer() override {
+    if (!connections_) throw SocketException(QStringLiteral("the transport is closed"));
     while (true) {
       throwIfFailed();
       received_ += socket_->readAll();
@@ -117,6 +126,9 @@ class SocketHttpExchange final : public HttpExchange {
         throw HttpException(QStringLiteral("connection closed before the answer"), true);
       }
       co_await progress();
+      // Woken before the transport went, resumed after: whoever awaits the
+      // answer went with the transport's owner, so it is never resumed.
+      if (!connections_) co_await std::suspend_always{};
     }
   }
 
@@ -125,6 +137,13 @@ class SocketHttpExchange final : public HttpExchange {
     if (!failure_) failure_ = std::make_exception_ptr(SocketException(QStringLiteral("Operation canceled"), true));
     dropConnection(std::exchange(socket_, nullptr));
     wake();
+  }
+
+  // The transport is going: the connection closes and nothing is woken.
+  void cancel() {
+    connections_ = nullptr;
+    waiting_.reset();
+    dropConnection(std::exchange(socket_, nullptr));
   }
 
  private:
@@ -199,7 +218,7 @@ class SocketHttpExchange final : public HttpExchange {
     co_await wake;
   }
 
-  std::shared_ptr<SocketHttpTransport::Connections> connections_;
+  SocketHttpTransport::Connections* connections_;  // none once the transport is gone
   QByteArray message_;
   QSslSocket* socket_ = nullptr;
   bool reused_ = false;
@@ -214,9 +233,14 @@ class SocketHttpExchange final : public HttpExchange {
 
 }  // namespace
 
+SocketHttpTransport::Connections::~Connections() {
+  for (SocketHttpExchange* exchange : std::exchange(running_, {})) exchange->cancel();
+  for (const QPointer<QSslSocket>& socket : idle_) dropConnection(socket);
+}
+
 SocketHttpTransport::SocketHttpTransport(const RelayEndpoint& endpoint)
     : base_(QStringLiteral("https://") + endpoint.host),
-      connections_(std::make_shared<Connections>(base_, relayTlsConfiguration(endpoint))) {}
+      connections_(std::make_unique<Connections>(base_, relayTlsConfiguration(endpoint))) {}
 
 SocketHttpTransport::~SocketHttpTransport() = default;
 
@@ -224,7 +248,7 @@ std::unique_ptr<HttpExchange> SocketHttpTransport::start(const HttpRequest& requ
   const QUrl url(base_.toString() + request.path);
   HttpRequest sent = request;
   if (request.body) sent.headers.emplaceBack(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8"));
-  return std::make_unique<SocketHttpExchange>(connections_, url, sent);
+  return std::make_unique<SocketHttpExchange>(*connections_, url, sent);
 }
 
 }  // namespace velaro::app

@@ -17,7 +17,9 @@ namespace velaro::app {
 // client leaves it on and passes every request and answer through a thread
 // of its own. Certificates are checked against the endpoint's trust; a failed
 // check fails the request. A kept connection that the relay closed before
-// answering is replaced by a new one, and the request sent again.
+// answering is replaced by a new one, and the request sent again. The
+// transport outlives whoever asks through it: once it is destroyed, the
+// exchanges under way close their connections and never answer.
 class SocketHttpTransport final : public HttpTransport {
  public:
   explicit SocketHttpTransport(const RelayEndpoint& endpoint);
@@ -28,7 +30,7 @@ class SocketHttpTransport final : public HttpTransport {
 
  private:
   QUrl base_;
-  std::shared_ptr<Connections> connections_;
+  std::unique_ptr<Connections> connections_;
 };
 
 }  // namespace velaro::app

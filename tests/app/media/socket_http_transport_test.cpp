@@ -12,6 +12,7 @@
 
 #include "network/transport_errors.h"
 #include "support/qt_await.h"
+#include "support/run_until.h"
 #include "test_certificate.h"
 
 namespace velaro::app::testing {
@@ -47,6 +48,7 @@ class ScriptedServer {
       const int connection = ++connections_;
       auto requestsOnIt = std::make_shared<int>(0);
       auto buffer = std::make_shared<QByteArray>();
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++closed_; });
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, this] {
         *buffer += socket->readAll();
         while (true) {
@@ -77,6 +79,8 @@ class ScriptedServer {
   }
   const QList<QByteArray>& requests() const { return requests_; }
   int connections() const { return connections_; }
+  // Connections the client closed, or the server after its reply.
+  int closed() const { return closed_; }
 
  private:
   QTemporaryDir folder_;
@@ -84,6 +88,7 @@ class ScriptedServer {
   QSslServer server_;
   QList<QByteArray> requests_;
   int connections_ = 0;
+  int closed_ = 0;
 };
 
 QByteArray ok(const QByteArray& body, const QByteArray& fields = {}) {
@@ -161,6 +166,18 @@ TEST(SocketHttpTransport, AnAnswerThatNeverComesWholeFails) {
       [](int, int) { return Reply{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"}; });
   SocketHttpTransport chunkedHttp(chunked.endpoint());
   EXPECT_THROW(await(post(chunkedHttp, "/x", "1")), HttpException);
+}
+
+// What is under way when the transport goes (its owner ending) must not
+// answer into the state that went with it: the connection closes at once.
+TEST(SocketHttpTransport, ADestroyedTransportClosesWhatIsUnderWay) {
+  ScriptedServer silent([](int, int) { return Reply{}; });
+  auto http = std::make_unique<SocketHttpTransport>(silent.endpoint());
+  const std::unique_ptr<HttpExchange> running = http->start(HttpRequest{"POST", "/x", "1", {}});
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return silent.requests().size() == 1; }));
+  http.reset();
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return silent.closed() == 1; }));
+  EXPECT_THROW(await(running->answer()), SocketException);
 }
 
 TEST(SocketHttpTransport, ARefusedConnectionFailsAsNotSent) {
