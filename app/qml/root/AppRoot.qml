@@ -54,7 +54,7 @@ Rectangle {
     Loader {
         anchors.fill: parent
         active: application.page === ApplicationRoot.Home && application.presentation === ApplicationRoot.Mobile
-        sourceComponent: MobileRoot { appRoot: application }
+        sourceComponent: MobileRoot { appRoot: application; dialogView: Component { DialogView {} } }
     }
 
     CallLayer {

@@ -37,9 +37,9 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
     QQmlComponent component(&engine);
     component.setData(withDialogs ? "import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
                                     "  readonly property QtObject homeModel: mobile.homeModel\n"
-                                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
                                     "  DialogLayer { anchors.fill: parent }\n}\n"
-                                  : "import Sorvani.App\nMobileRoot {}\n",
+                                  : "import Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n",
                       QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;

@@ -61,7 +61,7 @@ class HomeScreen {
     return showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
                     "  required property QtObject appRoot\n"
                     "  readonly property QtObject homeModel: mobile.homeModel\n"
-                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
                     "  DialogLayer { anchors.fill: parent }\n}\n",
                     dark);
   }

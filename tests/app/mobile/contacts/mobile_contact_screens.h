@@ -47,7 +47,7 @@ class MobileContactScreens : protected WithQrCamera, public ContactsTest, protec
     // With the UI host's dialogs above the pages, as in the window.
     QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
                              "  DialogLayer { anchors.fill: parent }\n}\n",
                              dark);
     if (!item) return false;

@@ -40,7 +40,7 @@ class MobileMomentScreens : public ChatTest, protected HomeScreen {
     QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
                              "  required property QtObject appRoot\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
                              "  DialogLayer { anchors.fill: parent }\n}\n",
                              dark);
     if (!item) return nullptr;
