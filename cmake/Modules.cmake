@@ -8,14 +8,15 @@ function(velaro_module name)
   target_link_libraries(${name} PUBLIC velaro_wire ${ARG_DEPS} PRIVATE velaro_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# velaro_test(<name> SOURCES ... [DEPS ...])
-# A GoogleTest program registered with CTest; tests find the shared vectors
-# through VELARO_VECTORS_DIR.
+# velaro_test(<name>)
+# The one GoogleTest program of an area of the core's or the relay's tests,
+# registered with CTest suite by suite. The area's folders add their files
+# (target_sources) and the libraries those test (target_link_libraries): one
+# link for the area, and files of several folders share a batch. Tests find
+# the shared vectors through VELARO_VECTORS_DIR.
 function(velaro_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velaro_test_support GTest::gtest_main
-                        velaro_warnings)
+  add_executable(${name})
+  target_link_libraries(${name} PRIVATE velaro_test_support GTest::gtest_main velaro_warnings)
   velaro_test_suites(${name} ENVIRONMENT "VELARO_VECTORS_DIR=${VELARO_VECTORS_DIR}")
 endfunction()
 

@@ -1,6 +1,8 @@
 # Run by velaro_test_suites after a test program is linked: lists its
 # GoogleTest suites and writes the CTest file that runs each suite.
-execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+# A listing runs no test: what a sanitized program leaves at its exit does
+# not matter here (the test runs report it).
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0 "${TEST_EXECUTABLE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n${errors}")

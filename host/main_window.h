@@ -8,8 +8,8 @@
 #include "channels/channel_set.h"
 #include "channels/sound_players.h"
 #include "platform/keep_awake.h"
+#include "platform/pocketsphinx_recognizer.h"
 #include "platform/sound_output.h"
-#include "platform/speech_recognizer.h"
 #include "ui/host_handover.h"
 
 namespace velaro::host {
@@ -39,7 +39,7 @@ class MainWindow {
   app::LaunchSettings settings_;
   MultimediaSoundOutput soundOutput_;
   DBusKeepAwake keepAwake_;
-  NoSpeechRecognizer recognizer_;
+  PocketSphinxRecognizer recognizer_;
   SoundPlayers soundPlayers_;
   ChannelSet channels_;
   std::unique_ptr<QQmlEngine> engine_;

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -24,6 +27,21 @@ void write_ready_file(const std::filesystem::path& file, std::uint16_t port) {
   std::filesystem::rename(temporary, file);
 }
 
+// Every connection is a descriptor, and the soft limit most systems start
+// processes with (1024) would refuse connections long before the cap.
+void allow_descriptors_for(std::size_t connections) {
+  // The database, blob files and listening sockets besides.
+  const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_cur < wanted) {
+    std::cerr << "sorvani-relay: only " << limit.rlim_cur << " descriptors are allowed, fewer than "
+              << connections << " connections need\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +56,7 @@ int main(int argc, char** argv) {
     std::cout << help_text();
     return 0;
   }
+  allow_descriptors_for(command_line.settings.max_connections);
   try {
     RelayContext ctx(std::move(command_line.settings));
     Server server(ctx);

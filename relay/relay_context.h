@@ -5,6 +5,7 @@
 #include "calls/call_rooms.h"
 #include "calls/webrtc/webrtc_forwarder.h"
 #include "faults/faults.h"
+#include "faults/slow_seat_forwarder.h"
 #include "http/router.h"
 #include "hub/hub.h"
 #include "limits/rate_limiter.h"
@@ -57,8 +58,11 @@ struct RelayContext {
   Faults faults;
   RateLimiter post_limits;
   RateLimiter login_limits;
+  RateLimiter call_open_limits;  // creates and joins
+  RateLimiter seat_limits;       // the seat requests
   TurnCredentials turn;
   webrtc::WebRtcForwarder forwarder;
+  SlowSeatForwarder slow_seat_forwarder;  // what the rooms use with --test-faults
   CallRooms calls;
   Router router;
   std::string public_base;  // "https://host:port", set once the port is known

@@ -56,10 +56,12 @@ Network:
   --public-host NAME      host name put into object-store URLs (default
                           localhost; the certificate must name it)
   --threads N             network threads (default 2)
-  --max-connections N     open connections at most (default 1024)
+  --max-connections N     open connections at most (default 16384)
   --max-connections-per-address N
                           open connections from one client address at most
-                          (default 256)
+                          (default 256); behind a proxy or a NAT, whose one
+                          address all its clients share, raise it to
+                          --max-connections
 
 Limits per client address (0 for none):
   --login-deadline-ms MS  a socket that has not logged in a SID or subscribed
@@ -95,6 +97,27 @@ Calls:
   --call-seat-timeout-ms MS
                           a call seat that has not pinged this long is
                           dropped from its call (default 75000)
+  --call-connect-timeout-ms MS
+                          a call seat whose media has not connected this long
+                          after it opened is dropped (default 20000)
+  --call-opens-per-minute N
+                          call creates and joins per client address; more are
+                          answered 429 "rate_limited" with Retry-After
+                          (default 120, 0 for none)
+  --seat-requests-per-minute N
+                          seat requests (ping, pull, renegotiate, ring, leave)
+                          per client address, answered the same way (default
+                          1200, 0 for none)
+  --max-calls N           live calls at most; one more create is answered 503
+                          "calls_full" (default 256)
+  --max-calls-per-address N
+                          live calls created from one client address at most;
+                          one more is answered 429 "too_many_calls" (default 16)
+  --max-call-seats N      seats in all calls at most (503 "calls_full" beyond;
+                          default 1024)
+  --max-call-seats-per-address N
+                          seats opened from one client address at most (429
+                          "too_many_calls" beyond; default 64)
 
 Other:
   --no-translate          /v1/translate answers 503
@@ -143,6 +166,21 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       {"--turn-ttl", [&](auto& f, auto& v) { s.turn_ttl = parse_integer(f, v, 60, kMaxSeconds); }},
       {"--call-seat-timeout-ms",
        [&](auto& f, auto& v) { s.call_seat_timeout_ms = parse_integer(f, v, 100, 3'600'000); }},
+      {"--call-connect-timeout-ms",
+       [&](auto& f, auto& v) { s.call_connect_timeout_ms = parse_integer(f, v, 100, 3'600'000); }},
+      {"--call-opens-per-minute",
+       [&](auto& f, auto& v) { s.call_opens_per_minute = parse_integer(f, v, 0, 10'000'000); }},
+      {"--seat-requests-per-minute",
+       [&](auto& f, auto& v) { s.seat_requests_per_minute = parse_integer(f, v, 0, 10'000'000); }},
+      {"--max-calls", [&](auto& f, auto& v) { s.max_calls = static_cast<std::size_t>(parse_integer(f, v, 1, 100000)); }},
+      {"--max-calls-per-address",
+       [&](auto& f, auto& v) { s.max_calls_per_address = static_cast<std::size_t>(parse_integer(f, v, 1, 100000)); }},
+      {"--max-call-seats",
+       [&](auto& f, auto& v) { s.max_call_seats = static_cast<std::size_t>(parse_integer(f, v, 1, 1000000)); }},
+      {"--max-call-seats-per-address",
+       [&](auto& f, auto& v) {
+         s.max_call_seats_per_address = static_cast<std::size_t>(parse_integer(f, v, 1, 1000000));
+       }},
   };
   const std::map<std::string, std::function<void()>> switches = {
       {"--help", [&] { out.help = true; }},

@@ -20,7 +20,7 @@ struct Settings {
   std::filesystem::path key_file;
   std::string public_host = "localhost";
   unsigned threads = 2;
-  std::size_t max_connections = 1024;
+  std::size_t max_connections = 16384;
   std::size_t max_connections_per_address = 256;
 
   // A socket must log in (a SID accepted or a group subscribed) this soon.
@@ -43,6 +43,17 @@ struct Settings {
 
   // A call seat that has not pinged (clients ping every 30 s) this long is dropped.
   std::int64_t call_seat_timeout_ms = 75'000;
+  // A call seat whose media has not connected this long after opening is dropped.
+  std::int64_t call_connect_timeout_ms = 20'000;
+  // Creates and joins, and the seat requests, per client address and minute;
+  // 0 for no limit.
+  std::int64_t call_opens_per_minute = 120;
+  std::int64_t seat_requests_per_minute = 1'200;
+  // Live calls and seats, per client address and in total.
+  std::size_t max_calls = 256;
+  std::size_t max_calls_per_address = 16;
+  std::size_t max_call_seats = 1'024;
+  std::size_t max_call_seats_per_address = 64;
 
   bool translate = true;
   bool test_faults = false;

@@ -6,8 +6,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "call_screens/call_speaker_model.h"
+#include "call_screens/call_texts.h"
 #include "runtime/clock.h"
 #include "services/calls/audio_routes.h"
 
@@ -24,6 +26,10 @@ class CallPage : public QObject {
   Q_PROPERTY(bool video READ video NOTIFY changed)
   Q_PROPERTY(bool muted READ muted NOTIFY changed)
   Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
+  // False for a video call that goes on without a camera.
+  Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY changed)
+  // Set while the call goes on without our microphone, naming why.
+  Q_PROPERTY(QString microphoneNotice READ microphoneNotice NOTIFY changed)
   Q_PROPERTY(bool speaker READ speaker NOTIFY changed)
   // Made when a view first asks for it.
   Q_PROPERTY(CallSpeakerModel* speakerButton READ speakerButton CONSTANT)
@@ -36,10 +42,10 @@ class CallPage : public QObject {
   virtual bool video() const = 0;
   virtual bool muted() const = 0;
   virtual bool cameraOn() const = 0;
+  virtual bool cameraAvailable() const = 0;
+  QString microphoneNotice() const { return calls::microphoneNotice(microphoneProblem()); }
   virtual bool speaker() const = 0;
   CallSpeakerModel* speakerButton();
-  // The page asked to close; it reads the service no more.
-  bool closing() const { return closing_; }
 
   Q_INVOKABLE virtual void accept() = 0;
   Q_INVOKABLE virtual void decline() = 0;
@@ -69,6 +75,7 @@ class CallPage : public QObject {
   void whenShown(std::function<void()> first);
 
   virtual void close(bool minimized) = 0;
+  virtual std::optional<CaptureProblem> microphoneProblem() const = 0;
   // What the speaker button's loudspeaker switch does.
   virtual QCoro::Task<void> switchSpeaker(bool on) = 0;
   // Whether the speaker button may be used now.
@@ -80,6 +87,7 @@ class CallPage : public QObject {
   bool starting_ = false;
   // Hung up while starting: the call ends once it is placed.
   bool startCancelled_ = false;
+  // The page asked to close; it reads the service no more.
   bool closing_ = false;
 
  private:

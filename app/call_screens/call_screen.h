@@ -47,7 +47,6 @@ using CallStart = std::function<QCoro::Task<void>()>;
 // Its phases: "outgoing", "ringing", "connecting", "active", "reconnecting", "ended".
 class CallScreen : public CallPage {
   Q_OBJECT
-  Q_PROPERTY(bool cameraAvailable READ cameraAvailable NOTIFY changed)
   Q_PROPERTY(bool frontCamera READ frontCamera NOTIFY changed)
   Q_PROPERTY(QString name READ name NOTIFY changed)
   Q_PROPERTY(QString status READ status NOTIFY changed)
@@ -72,7 +71,7 @@ class CallScreen : public CallPage {
   bool video() const override { return view_.info && view_.info->video; }
   bool muted() const override { return view_.info && view_.info->muted; }
   bool cameraOn() const override { return view_.info && view_.info->cameraOn; }
-  bool cameraAvailable() const { return view_.info && view_.info->cameraAvailable; }
+  bool cameraAvailable() const override { return view_.info && view_.info->cameraAvailable; }
   bool frontCamera() const { return view_.info && view_.info->frontCamera; }
   QString name() const { return view_.name; }
   QString status() const { return view_.status; }
@@ -110,6 +109,9 @@ class CallScreen : public CallPage {
   void onChanged();
   void rebuild();
   void close(bool minimized = false) override;
+  std::optional<CaptureProblem> microphoneProblem() const override {
+    return view_.info ? view_.info->microphone : std::nullopt;
+  }
   void syncVideo();
 
   CallScreenServices services_;

@@ -69,4 +69,10 @@ QString callBubbleLabel(const CallInfo& call, qint64 nowMs) {
   return formatCallTimer(callTextsSecondsSince(call.connectedAt, nowMs));
 }
 
+QString microphoneNotice(std::optional<CaptureProblem> problem) {
+  if (!problem) return {};
+  return *problem == CaptureProblem::absent ? t(QStringLiteral("没有找到麦克风，对方听不到你的声音"))
+                                            : t(QStringLiteral("麦克风无法打开，对方听不到你的声音"));
+}
+
 }  // namespace velaro::app::calls

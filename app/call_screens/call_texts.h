@@ -23,6 +23,10 @@ QString callTalkTime(const CallInfo& call, qint64 nowMs);
 // negative count reads 00:00.
 QString formatCallTimer(qint64 seconds);
 
+// What a call page says of a call that goes on without our microphone,
+// naming why; empty while the microphone is in use.
+QString microphoneNotice(std::optional<CaptureProblem> problem);
+
 // The running time of a minimised call once connected, else "等待接听".
 QString callBubbleLabel(const CallInfo& call, qint64 nowMs);
 

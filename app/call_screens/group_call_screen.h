@@ -65,6 +65,7 @@ class GroupCallScreen : public CallPage {
   bool video() const override { return info_ && info_->video; }
   bool muted() const override { return info_ && info_->muted; }
   bool cameraOn() const override { return info_ && info_->cameraOn; }
+  bool cameraAvailable() const override { return info_ && info_->cameraAvailable; }
   bool speaker() const override { return info_ && info_->speaker; }
   QString title() const;
   QString place() const;
@@ -106,6 +107,9 @@ class GroupCallScreen : public CallPage {
   void syncVideo();
   void rebuild();
   void close(bool minimized = false) override;
+  std::optional<CaptureProblem> microphoneProblem() const override {
+    return info_ ? info_->microphone : std::nullopt;
+  }
   QCoro::Task<void> switchSpeaker(bool on) override;
   bool speakerUsable() const override;
   QString nameOf(const std::optional<QString>& sid) const;

@@ -7,7 +7,8 @@
 #include "l10n/localisation.h"
 #include "runtime/errors.h"
 #include "services/calls/capture_devices.h"
-#include "store/local_store.h"
+#include "store/file_error.h"
+#include "store/private_temp.h"
 
 namespace velaro::app::camera {
 namespace {
@@ -31,11 +32,10 @@ QCoro::Task<media::PickedMedia> DeviceCamera::takePhoto() {
   const QString folder = co_await appTempFolder(kFolder);
   const QString stamp = QDateTime::fromMSecsSinceEpoch(clock_.nowMs()).toString(QStringLiteral("yyyyMMdd_HHmmss"));
   const QString path = freshPath(folder, stamp);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.flush()) {
-    const QString reason = file.errorString();
-    file.remove();
-    throw StateError(t(QStringLiteral("照片保存失败：{p0}"), {{QStringLiteral("p0"), reason}}));
+  try {
+    writePrivateFile(path, jpeg);
+  } catch (const FileError& failure) {
+    throw StateError(t(QStringLiteral("照片保存失败：{p0}"), {{QStringLiteral("p0"), failure.reason()}}));
   }
   co_return media::PickedMedia{.name = QFileInfo(path).fileName(),
                                .mime = QStringLiteral("image/jpeg"),
@@ -50,10 +50,8 @@ QCoro::Task<media::PickedMedia> DeviceCamera::recordVideo() {
 }
 
 std::unique_ptr<Camera> machineCamera(Clock& clock) {
-  auto devices = std::make_shared<calls::DeviceRtcBackend>(&calls::microphonePresent);
+  auto devices = std::make_shared<calls::DeviceRtcBackend>(&calls::desktopMicPermission);
   return std::make_unique<DeviceCamera>(std::make_shared<GstStillCapture>(std::move(devices)), clock);
 }
-
-QCoro::Task<void> clearCameraTemp() { co_await clearAppTempFolder(kFolder); }
 
 }  // namespace velaro::app::camera

@@ -40,7 +40,4 @@ class DeviceCamera final : public Camera {
 // The machine's camera through the call media's devices.
 std::unique_ptr<Camera> machineCamera(Clock& clock);
 
-// Deletes the photos of earlier runs; every error is ignored.
-QCoro::Task<void> clearCameraTemp();
-
 }  // namespace velaro::app::camera

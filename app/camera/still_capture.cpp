@@ -6,10 +6,11 @@
 
 #include <QJsonObject>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <chrono>
 
 #include "l10n/localisation.h"
 #include "runtime/errors.h"
-#include "services/calls/capture_devices.h"
 
 namespace velaro::app::camera {
 namespace {
@@ -22,6 +23,7 @@ struct Grab {
 struct GrabResult {
   QByteArray jpeg;
   QString failure;
+  bool noPicture = false;  // the camera sent nothing within the limit
 };
 
 // On the streaming thread: drops the settling frames, keeps the next one and
@@ -49,8 +51,9 @@ GstFlowReturn onSample(GstAppSink* sink, gpointer data) {
   return GST_FLOW_EOS;
 }
 
-// Blocking: runs the source into the encoder until one picture or an error.
-GrabResult grabJpeg(GstElement* source) {
+// Blocking: runs the source into the encoder until one picture, an error or
+// the limit.
+GrabResult grabJpeg(GstElement* source, std::chrono::milliseconds limit) {
   GstElement* pipeline = gst_pipeline_new(nullptr);
   GrabResult result;
   Grab grab;
@@ -67,10 +70,17 @@ GrabResult grabJpeg(GstElement* source) {
       result.failure = QStringLiteral("the camera does not start");
     }
     GstBus* bus = gst_element_get_bus(pipeline);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (result.failure.isEmpty() && result.jpeg.isEmpty()) {
+      const auto left =
+          std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
       GstMessage* message = gst_bus_timed_pop_filtered(
-          bus, GST_CLOCK_TIME_NONE,
+          bus, static_cast<GstClockTime>(std::chrono::duration_cast<std::chrono::nanoseconds>(left).count()),
           static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_APPLICATION));
+      if (!message) {
+        result.noPicture = true;
+        break;
+      }
       if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
@@ -97,8 +107,7 @@ GrabResult grabJpeg(GstElement* source) {
 }  // namespace
 
 QCoro::Task<QByteArray> GstStillCapture::captureJpeg(QSize size) {
-  QString failure;
-  QByteArray jpeg;
+  GrabResult grabbed;
   try {
     const QJsonObject video{{QStringLiteral("width"), size.width()},
                             {QStringLiteral("height"), size.height()},
@@ -107,22 +116,25 @@ QCoro::Task<QByteArray> GstStillCapture::captureJpeg(QSize size) {
         devices_->getUserMedia({{QStringLiteral("audio"), false}, {QStringLiteral("video"), video}});
     calls::RtcStream stream = co_await std::move(opening);
     std::shared_ptr<calls::RtcTrack> track(std::move(stream.video));
-    if (!track) throw StateError(QStringLiteral("no video device"));
-    QFuture<GrabResult> grabbing = QtConcurrent::run([track] { return grabJpeg(track->bin()); });
-    const GrabResult grabbed = co_await grabbing;
-    jpeg = grabbed.jpeg;
-    failure = grabbed.failure;
+    if (!track)
+      throw calls::CaptureUnavailable(calls::CaptureProblem::absent, QStringLiteral("no video device"));
+    QFuture<GrabResult> grabbing =
+        QtConcurrent::run([track, limit = pictureLimit_] { return grabJpeg(track->bin(), limit); });
+    grabbed = co_await grabbing;
+  } catch (const calls::CaptureUnavailable& unavailable) {
+    throw StateError(unavailable.problem() == calls::CaptureProblem::absent
+                         ? t(QStringLiteral("没有找到摄像头"))
+                         : t(QStringLiteral("无法打开摄像头")));
   } catch (const BindingsFailure& e) {
-    failure = e.message();
+    grabbed.failure = e.message();
   } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
+    grabbed.failure = QString::fromUtf8(e.what());
   }
-  if (!failure.isEmpty()) {
-    QFuture<bool> probing = QtConcurrent::run([] { return calls::captureDevicePresent("Video/Source"); });
-    if (!co_await probing) throw StateError(t(QStringLiteral("没有找到摄像头")));
-    throw StateError(t(QStringLiteral("摄像头无法拍照：{p0}"), {{QStringLiteral("p0"), failure}}));
+  if (grabbed.noPicture) grabbed.failure = t(QStringLiteral("摄像头没有画面"));
+  if (!grabbed.failure.isEmpty()) {
+    throw StateError(t(QStringLiteral("摄像头无法拍照：{p0}"), {{QStringLiteral("p0"), grabbed.failure}}));
   }
-  co_return jpeg;
+  co_return grabbed.jpeg;
 }
 
 }  // namespace velaro::app::camera

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <chrono>
 #include <memory>
 
 #include "services/calls/rtc_backend.h"
@@ -22,16 +23,22 @@ class StillCapture {
 
 // GStreamer behind the devices' backend: its video source, scaled to the
 // size, a few frames let pass while the exposure settles, then one encoded.
+// A camera that opens but sends nothing is given up after a time limit.
 class GstStillCapture final : public StillCapture {
  public:
-  explicit GstStillCapture(std::shared_ptr<calls::RtcBackend> devices) : devices_(std::move(devices)) {}
-  QCoro::Task<QByteArray> captureJpeg(QSize size) override;
-
+  // How long a camera may take to send the picture kept.
+  static constexpr std::chrono::milliseconds kPictureLimit{10'000};
   // Frames dropped before the one kept.
   static constexpr int kSettlingFrames = 8;
 
+  explicit GstStillCapture(std::shared_ptr<calls::RtcBackend> devices,
+                           std::chrono::milliseconds pictureLimit = kPictureLimit)
+      : devices_(std::move(devices)), pictureLimit_(pictureLimit) {}
+  QCoro::Task<QByteArray> captureJpeg(QSize size) override;
+
  private:
   std::shared_ptr<calls::RtcBackend> devices_;
+  std::chrono::milliseconds pictureLimit_;
 };
 
 }  // namespace velaro::app::camera

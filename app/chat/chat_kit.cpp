@@ -1,14 +1,28 @@
 #include "chat/chat_kit.h"
 
-#include <QCoreApplication>
+#include <dlfcn.h>
+
 #include <QDir>
+#include <QFileInfo>
 
 #include "chat/avatars.h"
-#include "links/link_rules.h"
 #include "chat/nudge_note.h"
 #include "chat/site_icon.h"
+#include "links/link_rules.h"
 
 namespace velaro::app::chat {
+namespace {
+
+// The host's data folder: the folder of the module's library, so a test
+// that loads the module from the build finds the same pictures.
+QString dataFolder() {
+  static const char anchor = 0;
+  Dl_info library{};
+  if (dladdr(&anchor, &library) == 0 || library.dli_fname == nullptr) return {};
+  return QFileInfo(QString::fromLocal8Bit(library.dli_fname)).absolutePath();
+}
+
+}  // namespace
 
 QColor ChatKit::sidAvatarColor(const QString& seed) { return chat::sidAvatarColor(seed); }
 
@@ -16,7 +30,8 @@ QString ChatKit::avatarLetter(const QString& label) { return chat::avatarLetter(
 
 QString ChatKit::presetAvatarFile(const QString& id) {
   if (!isPresetAvatar(id)) return {};
-  return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/data")).filePath(avatarAsset(id));
+  static const QString folder = dataFolder();
+  return QDir(folder).filePath(avatarAsset(id));
 }
 
 QString ChatKit::siteLetter(const QString& address) { return chat::siteLetter(address); }

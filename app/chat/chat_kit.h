@@ -20,7 +20,7 @@ class ChatKit : public QObject {
 
   Q_INVOKABLE static QColor sidAvatarColor(const QString& seed);
   Q_INVOKABLE static QString avatarLetter(const QString& label);
-  // The preset's picture file beside the program; empty for an unknown id.
+  // The preset's picture file in the host's data folder; empty for an unknown id.
   Q_INVOKABLE static QString presetAvatarFile(const QString& id);
 
   Q_INVOKABLE static QString siteLetter(const QString& address);

@@ -5,8 +5,7 @@
 
 #include "l10n/localisation.h"
 #include "network/error_text.h"
-#include "store/file_error.h"
-#include "store/store_folders.h"
+#include "store/private_temp.h"
 
 namespace velaro::app {
 
@@ -28,13 +27,9 @@ QCoro::Task<void> saveToGallery(media::MediaSaver& saver, TempFolder temp, model
   const QString extension = dot < 1 ? QStringLiteral(".mp4") : media.name.mid(dot);
   const QString folder = co_await temp();
   const QString path = folder + QStringLiteral("/save_") + message.id() + extension;
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-    const QString reason = out.errorString();
-    out.remove();
-    throw FileError(QStringLiteral("write"), path, reason);
-  }
-  out.close();
+  // A copy an interrupted save left gives way.
+  QFile::remove(path);
+  writePrivateFile(path, bytes);
   std::exception_ptr failure;
   try {
     co_await saver.saveVideo(path);

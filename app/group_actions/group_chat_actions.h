@@ -167,8 +167,6 @@ class GroupChatActions : public QObject {
                                                     GroupFileOptions options, bool pin);
   QCoro::Task<void> recallNow(models::Message message);
   QCoro::Task<void> deleteLocal(QList<models::Message> messages);
-  // A text travels on as the reader sees it; media as it is.
-  void forwardPlain(const models::Message& message);
   void report(const models::Message& message, const QString& reported);
   QCoro::Task<void> deleteFromViewer(models::Message message, QPointF at);
   QList<ViewerEntry> viewerEntries() const;

@@ -17,6 +17,13 @@ bool blockedInGroup(const models::SubAccount& account, const models::Message& me
   return !message.out() && !message.from().isEmpty() && account.isBlocked(message.from());
 }
 
+models::Message groupForwardCopy(const models::Message& message, const QString& plainText) {
+  if (message.media() || message.location() || message.card()) return message;
+  // No sender, mentions, quote, PIN or burn time travels on with the text.
+  return models::Message(models::Message::Fields{
+      .id = message.id(), .out = message.out(), .at = message.at(), .text = plainText});
+}
+
 std::optional<QString> groupStatusNote(const models::Group& group) {
   switch (group.status) {
     case models::GroupStatus::active:

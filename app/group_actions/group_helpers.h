@@ -12,7 +12,8 @@
 #include "state/app_state.h"
 
 // Small rules every group screen shares: whether a group can still be used,
-// whether a member's message is blocked, and the texts of a group's state.
+// whether a member's message is blocked, what a forward of one carries, and
+// the texts of a group's state.
 namespace velaro::app {
 
 // Not dropped from this device and active: only such a group sends,
@@ -28,6 +29,11 @@ std::optional<QString> groupStatusNote(const models::Group& group);
 // The group's line in lists: the last message with its mentions as names,
 // after its sender's name when a member sent it.
 QString groupPreview(const AppState& state, const AccountPtr& account, const GroupPtr& group);
+
+// What a group message is when it is forwarded: a message with media, a
+// place or a card goes whole; any other becomes only its text as the
+// reader sees it (the plain text given), keeping its id, side and time.
+models::Message groupForwardCopy(const models::Message& message, const QString& plainText);
 
 // "单群主群" or "普通群".
 QString groupTypeName(bool single);

@@ -80,7 +80,7 @@ QCoro::Task<void> GroupChatActions::runMessageAction(models::Message message, QS
     if (copyText) copyText(plainText(revealed));
     snack(t(QStringLiteral("已复制")));
   } else if (id == QLatin1String("forward")) {
-    forwardPlain(message);
+    if (forward) forward(groupForwardCopy(message, plainText(message)));
   } else if (id == QLatin1String("favorite")) {
     QList<models::Message> one{message};
     co_await favorite(std::move(one));
@@ -106,18 +106,6 @@ QCoro::Task<void> GroupChatActions::runMessageAction(models::Message message, QS
     QList<models::Message> deleted{std::move(message)};
     if (confirmed && self) co_await deleteLocal(std::move(deleted));
   }
-}
-
-void GroupChatActions::forwardPlain(const models::Message& message) {
-  if (!forward) return;
-  if (message.media()) {
-    forward(message);
-    return;
-  }
-  // Only the text as the reader sees it travels on: no sender, mentions,
-  // quote, card, place, PIN or burn time.
-  forward(models::Message(models::Message::Fields{
-      .id = message.id(), .out = message.out(), .at = message.at(), .text = plainText(message)}));
 }
 
 void GroupChatActions::report(const models::Message& message, const QString& reported) {

@@ -1,6 +1,6 @@
 #include "media/blob_urls.h"
 
-#include <QRegularExpression>
+#include "relay_client/path_ids.h"
 
 namespace velaro::app {
 namespace {
@@ -29,10 +29,7 @@ bool isRelayFileUrl(const QString& url, const QString& relayHost) {
   return relay.isValid() && relay.host().toLower() == file.host().toLower() && relay.port(443) == file.port(443);
 }
 
-bool isSafeBlobId(const QString& id) {
-  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
-  return pattern.match(id).hasMatch();
-}
+bool isSafeBlobId(const QString& id) { return isPathId(id); }
 
 std::optional<QString> blobIdOfUrl(const QString& url) {
   const QUrl parsedUrl = parsed(url);

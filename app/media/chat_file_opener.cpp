@@ -12,6 +12,7 @@
 #include "media/safe_file_name.h"
 #include "runtime/log.h"
 #include "store/file_error.h"
+#include "store/private_temp.h"
 #include "store/store_folders.h"
 
 namespace velaro::app::media {
@@ -42,27 +43,6 @@ const QSet<QString> kExecutableMimeTypes{"application/x-executable",
                                          "application/vnd.debian.binary-package",
                                          "application/x-rpm",
                                          "application/vnd.appimage"};
-
-void writePrivateFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-      file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString reason = file.errorString();
-    file.remove();
-    throw FileError(QStringLiteral("write"), path, reason);
-  }
-}
-
-// The folder and the open folder above it, both readable by the user only
-// (missing parents would otherwise get the umask's mode).
-void makePrivateFolder(const QString& path) {
-  makeFolder(path);
-  for (const QString& folder : {QFileInfo(path).absolutePath(), path}) {
-    if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-      throw FileError(QStringLiteral("protect folder"), folder, QStringLiteral("its mode cannot be set"));
-    }
-  }
-}
 
 const char* kindName(OpenResult::Kind kind) {
   switch (kind) {
@@ -109,14 +89,6 @@ ChatFileOpener::ChatFileOpener(Clock& clock, std::function<QCoro::Task<QString>(
 QCoro::Task<QString> ChatFileOpener::openFolder() {
   const QString base = co_await tempBase_();
   co_return base + QStringLiteral("/file_open");
-}
-
-QCoro::Task<void> ChatFileOpener::sweep() {
-  try {
-    removeFolder(co_await openFolder());
-  } catch (const std::exception&) {
-    relayLog(QStringLiteral("clear open files failed: ") + logType(std::current_exception()));
-  }
 }
 
 void ChatFileOpener::dropOldCopies(const QString& folder) const {

@@ -56,8 +56,6 @@ class ChatFileOpener {
   QCoro::Task<OpenFallback> openBytes(QByteArray bytes, MediaInfo media, ConfirmOpen confirm, bool voiceClip = false);
   // A plaintext file that exists already (the caller's, left in place).
   QCoro::Task<OpenFallback> openAt(QString path, MediaInfo media, ConfirmOpen confirm, bool voiceClip = false);
-  // At start-up: the copies of earlier runs go.
-  QCoro::Task<void> sweep();
 
   QCoro::Task<QString> openFolder();
 

@@ -17,6 +17,7 @@
 #include "runtime/log.h"
 #include "runtime/uuid_v7.h"
 #include "store/file_error.h"
+#include "store/private_temp.h"
 #include "store/store_folders.h"
 
 namespace velaro::app::media {
@@ -65,8 +66,10 @@ QString PersistentMediaOutbox::copyPath(const OutboxEntry& entry) const {
 }
 
 QString PersistentMediaOutbox::tempPath(const OutboxEntry& entry) const {
-  return store_.outboxTempDir() + QLatin1Char('/') + entry.file.value_or(QString());
+  return plainFolder() + QLatin1Char('/') + entry.file.value_or(QString());
 }
+
+QString PersistentMediaOutbox::plainFolder() { return appTempDirectoryPath() + QStringLiteral("/outbox"); }
 
 bool PersistentMediaOutbox::isIdle() const {
   return work_.count() == 0 && slots_.inUse() == 0 && sends_.isIdle() && saves_.isIdle();
@@ -245,11 +248,12 @@ QCoro::Task<MediaInfo> PersistentMediaOutbox::uploadEncrypted(Entry entry) {
   std::exception_ptr failure;
   try {
     if (needsSource) {
-      makeFolder(store_.outboxTempDir());
+      makePrivateFolder(plainFolder());
       source = tempPath(*entry);
       AppArgs<wire::api::DecryptFileTo> args{
           .key = *entry->fileKey, .src_path = copyPath(*entry), .dst_path = source, .ct_sha256 = *entry->ctSha256};
       co_await decryptFileTo(args);
+      keepPrivate(source);
     }
     EncryptedUpload file{.ctPath = copyPath(*entry),
                          .ctSha256 = entry->ctSha256.value_or(QByteArray()),
@@ -283,15 +287,12 @@ QCoro::Task<MediaInfo> PersistentMediaOutbox::uploadFromMemory(Entry entry) {
   bool temporary = false;
   if (mediaKind(entry->mime) == QLatin1String("video")) {
     if (entry->file) {
-      makeFolder(store_.outboxTempDir());
+      makePrivateFolder(plainFolder());
       videoPath = tempPath(*entry);
-      QFile out(videoPath);
       temporary = true;
-      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString reason = out.errorString();
-        out.remove();
-        throw FileError(QStringLiteral("write"), videoPath, reason);
-      }
+      // A copy an interrupted attempt left gives way.
+      QFile::remove(videoPath);
+      writePrivateFile(videoPath, bytes);
     } else if (entry->picked) {
       videoPath = entry->picked->path;
     }

@@ -63,7 +63,9 @@ class PersistentMediaOutbox final : public MediaOutbox {
   bool inQueue(const Entry& entry) const;
   Entry find(const QString& id) const;
   QString copyPath(const OutboxEntry& entry) const;
+  // Plaintext for the uploader's prober and thumbnails, removed after the upload.
   QString tempPath(const OutboxEntry& entry) const;
+  static QString plainFolder();
 
   QCoro::Task<void> makeCopy(Entry entry, PickedMedia file, OutboxGate gate);
   QCoro::Task<void> makeThumb(Entry entry, PickedMedia file, std::optional<QByteArray> bytes);

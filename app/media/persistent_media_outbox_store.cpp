@@ -43,7 +43,8 @@ QCoro::Task<void> PersistentMediaOutbox::restore(std::shared_ptr<models::SubAcco
     tempCleared_ = true;
     if (slots_.inUse() == 0) {
       try {
-        co_await store_.clearOutboxTemp();
+        co_await store_.clearOutboxTemp();  // an earlier version's place
+        removeFolder(plainFolder());
       } catch (const std::exception&) {
         relayLog(QStringLiteral("clear outbox temp failed: ") + logType(std::current_exception()));
       }

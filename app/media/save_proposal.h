@@ -14,4 +14,18 @@ struct SaveProposal {
 
 SaveProposal saveProposal(const QString& folder, const QString& suggestedName);
 
+// The user's own folders a save dialog may start in.
+struct UserFolders {
+  QString pictures;
+  QString documents;
+  QString home;
+};
+// The platform's (empty where it names none).
+UserFolders platformUserFolders();
+// Where the save dialog for the name starts: the Pictures folder for a
+// picture, else the Documents folder, else the home folder, the first of
+// them that exists; never a relative path, which the dialog would take from
+// the process's working folder.
+QString saveStartFolder(const QString& suggestedName, const UserFolders& folders);
+
 }  // namespace velaro::app

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "store/local_store.h"
+#include "store/private_temp.h"
 
 namespace velaro::app {
 
@@ -32,18 +32,10 @@ QCoro::Task<std::optional<VideoInfo>> probeVideoBytes(VideoProber& prober, QByte
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
   QString path;
-  QFile file;
   do {
     path = QStringLiteral("%1/%2%3.%4").arg(folder, prefix).arg(micros++).arg(extension);
-    file.setFileName(path);
-  } while (file.exists() && micros < std::numeric_limits<qint64>::max());
-  const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() &&
-                       file.flush();
-  file.close();
-  if (!written) {
-    QFile::remove(path);
-    throw std::runtime_error("cannot write " + path.toStdString());
-  }
+  } while (QFile::exists(path) && micros < std::numeric_limits<qint64>::max());
+  writePrivateFile(path, bytes);
   std::exception_ptr failure;
   std::optional<VideoInfo> facts;
   try {

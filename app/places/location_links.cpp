@@ -45,8 +45,9 @@ LocationInfo clipLocation(const LocationInfo& location) {
 }
 
 QString locationFallbackUrl(const LocationInfo& location, const LocationSettings& settings) {
-  return settings.webMapSearchOrigin + QStringLiteral("/?q=") + sixDecimals(location.lat) + QLatin1Char(',') +
-         sixDecimals(location.lng);
+  if (settings.webMapSearchOrigin.isEmpty()) return coordinatesText(location);
+  return settings.webMapSearchOrigin + QStringLiteral("/search?query=") + sixDecimals(location.lat) +
+         QLatin1Char(',') + sixDecimals(location.lng);
 }
 
 QString coordinatesText(const LocationInfo& location) {

@@ -34,7 +34,9 @@ struct MapOpener {
 
 // The name cut to 100 code points and the address to 200, nothing appended.
 LocationInfo clipLocation(const LocationInfo& location);
-// The web map search link: origin + "/?q=" + lat,lng with 6 decimals.
+// The plain text form of a location: the web map's search of the point,
+// origin + "/search?query=" + lat,lng with 6 decimals, a link that opens an
+// OpenStreetMap-type map there; without a web map, the coordinates text.
 QString locationFallbackUrl(const LocationInfo& location, const LocationSettings& settings);
 // "lat, lng" with 6 decimals, as copied to the clipboard.
 QString coordinatesText(const LocationInfo& location);

@@ -4,13 +4,14 @@
 
 namespace velaro::app {
 
-// The outside services of location sharing. No host is built in: an empty
-// origin leaves its service unused (no place, no list, no web map page).
+// The outside services of location sharing, as the host hands them over (it
+// defaults them to the public OpenStreetMap services). An empty origin
+// leaves its service unused (no place, no list, no web map page).
 struct LocationSettings {
   // The web map page that shows a marked point (an OpenStreetMap website).
   QString webMapPageOrigin;
-  // A public web map that takes a "q" query of latitude,longitude: the plain
-  // text form of a location.
+  // An OpenStreetMap website whose search takes "latitude,longitude": the
+  // plain text form of a location.
   QString webMapSearchOrigin;
   // A Nominatim-type reverse geocoder and a Photon-type search service.
   QString reverseGeocoderBaseUrl;

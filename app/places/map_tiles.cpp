@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QThread>
 
 #include "runtime/detached.h"
 
@@ -48,9 +49,13 @@ MapTiles::~MapTiles() { *alive_ = false; }
 
 bool MapTiles::configured() const { return tileUrl(settings_.tileUrlTemplate, {}).has_value(); }
 
-const QImage* MapTiles::cached(const TileId& tile) { return memory_.find(tile); }
+const QImage* MapTiles::cached(const TileId& tile) {
+  Q_ASSERT(thread() == QThread::currentThread());
+  return memory_.find(tile);
+}
 
 const QImage* MapTiles::tile(const TileId& tile) {
+  Q_ASSERT(thread() == QThread::currentThread());
   if (const QImage* image = memory_.find(tile)) return image;
   if (disk_) {
     if (const std::optional<QByteArray> bytes = disk_->read(tile)) {

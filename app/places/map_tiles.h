@@ -32,8 +32,10 @@ struct MapTileLimits {
 // http(s) URL that names {z}, {x} and {y}.
 std::optional<QUrl> tileUrl(const QString& urlTemplate, const TileId& tile);
 
-// Lives on the UI thread as long as the maps that draw from it; the tools
-// and settings outlive it. A request still running when it goes is dropped.
+// Lives on the UI thread as long as the maps that draw from it, and is used
+// there only (a map gathers its tiles before Qt Quick paints it on the
+// render thread); the tools and settings outlive it. A request still
+// running when it goes is dropped.
 class MapTiles : public QObject {
   Q_OBJECT
 

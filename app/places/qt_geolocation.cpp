@@ -20,7 +20,8 @@ RawPosition rawPositionOf(const QGeoPositionInfo& info) {
 
 QtGeolocationFacility::QtGeolocationFacility() = default;
 
-QtGeolocationFacility::QtGeolocationFacility(const QString& sourceName) : sourceName_(sourceName) {}
+QtGeolocationFacility::QtGeolocationFacility(const QString& sourceName, QVariantMap parameters)
+    : sourceName_(sourceName), parameters_(std::move(parameters)) {}
 
 QtGeolocationFacility::~QtGeolocationFacility() = default;
 
@@ -29,7 +30,7 @@ QtGeolocationFacility::~QtGeolocationFacility() = default;
 QGeoPositionInfoSource& QtGeolocationFacility::sourceOrThrow() {
   if (!made_) {
     made_ = true;
-    source_.reset(sourceName_ ? QGeoPositionInfoSource::createSource(*sourceName_, nullptr)
+    source_.reset(sourceName_ ? QGeoPositionInfoSource::createSource(*sourceName_, parameters_, nullptr)
                               : QGeoPositionInfoSource::createDefaultSource(nullptr));
   }
   if (!source_) throw GeolocationUnavailable();
@@ -40,9 +41,11 @@ QCoro::Task<bool> QtGeolocationFacility::servicesEnabled() {
   co_return sourceOrThrow().supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;
 }
 
+// Known to be granted only once a position came: before that, finding out
+// means a position request, which may put the question to the user.
 QCoro::Task<LocationPermission> QtGeolocationFacility::checkPermission() {
   sourceOrThrow();
-  co_return refused_ ? LocationPermission::denied : LocationPermission::whileInUse;
+  co_return granted_ ? LocationPermission::whileInUse : LocationPermission::denied;
 }
 
 // Every position request puts the question to GeoClue's agent again.
@@ -64,14 +67,14 @@ QCoro::Task<std::optional<RawPosition>> QtGeolocationFacility::currentPosition()
   QObject::connect(&source, &QGeoPositionInfoSource::positionUpdated, context.get(),
                    [this, answer](const QGeoPositionInfo& info) mutable {
                      if (!info.isValid()) return;
-                     refused_ = false;
+                     granted_ = true;
                      answer.set(rawPositionOf(info));
                    });
   QObject::connect(&source, &QGeoPositionInfoSource::errorOccurred, context.get(),
                    [this, answer](QGeoPositionInfoSource::Error error) mutable {
                      switch (error) {
                        case QGeoPositionInfoSource::AccessError:
-                         refused_ = true;
+                         granted_ = false;
                          answer.fail(std::make_exception_ptr(LocationFailed(LocationFailure::denied)));
                          break;
                        case QGeoPositionInfoSource::ClosedError:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 
@@ -13,15 +14,18 @@ namespace velaro::app {
 // The device's position through Qt Positioning (GeoClue 2 on Linux desktops).
 // Without any position source every call fails with GeolocationUnavailable;
 // a source that offers no positioning method counts as location services
-// switched off. Qt here has no permission prompt: GeoClue's agent decides,
-// and a refusal shows as an access error on the request, after which the
-// permission reads as denied until a request gets through. Main thread only.
+// switched off. Qt here has no permission prompt: GeoClue's agent decides
+// when a position is asked for, and a refusal shows as an access error on
+// the request. So the permission reads as denied until a request got a
+// position (a peek asks for none before that), and again after a refusal.
+// Main thread only.
 class QtGeolocationFacility final : public GeolocationFacility {
  public:
-  // The system's default source, or the named source of Qt Positioning;
-  // either is made at the first call (none when no plugin offers it).
+  // The system's default source, or the named source of Qt Positioning
+  // with the plugin's parameters; either is made at the first call (none
+  // when no plugin offers it).
   QtGeolocationFacility();
-  explicit QtGeolocationFacility(const QString& sourceName);
+  explicit QtGeolocationFacility(const QString& sourceName, QVariantMap parameters = {});
   ~QtGeolocationFacility() override;
   QtGeolocationFacility(const QtGeolocationFacility&) = delete;
   QtGeolocationFacility& operator=(const QtGeolocationFacility&) = delete;
@@ -40,9 +44,10 @@ class QtGeolocationFacility final : public GeolocationFacility {
   QGeoPositionInfoSource& sourceOrThrow();
 
   std::optional<QString> sourceName_;
+  QVariantMap parameters_;
   bool made_ = false;
   std::unique_ptr<QGeoPositionInfoSource> source_;
-  bool refused_ = false;  // the last request met an access error
+  bool granted_ = false;  // the last answer was a position, not an access error
 };
 
 }  // namespace velaro::app

@@ -225,7 +225,7 @@ void GstQrFrameSource::close() {
 }
 
 std::unique_ptr<QrCameraScanner> machineQrScanner(Clock& clock) {
-  auto devices = std::make_shared<calls::DeviceRtcBackend>(&calls::microphonePresent);
+  auto devices = std::make_shared<calls::DeviceRtcBackend>(&calls::desktopMicPermission);
   return std::make_unique<LiveQrScanner>(std::make_unique<GstQrFrameSource>(std::move(devices)),
                                          std::make_unique<ZxingFrameDecoder>(), clock);
 }

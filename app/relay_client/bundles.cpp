@@ -1,9 +1,10 @@
+#include "relay_client/path_ids.h"
 #include "relay_client/relay_client.h"
 
 namespace velaro::app {
 namespace {
 
-QString bundlePath(const QString& sid) { return QStringLiteral("/v1/") + sid + QStringLiteral("/bundle"); }
+QString bundlePath(const QString& sid) { return QStringLiteral("/v1/") + pathId(sid) + QStringLiteral("/bundle"); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "models/base64url.h"
 #include "relay_client/group_call_records.h"
+#include "relay_client/path_ids.h"
 #include "relay_client/relay_client.h"
 
 namespace velaro::app {
@@ -36,7 +37,7 @@ const nlohmann::json& callAnswerList(const nlohmann::json& object, const char* k
 nlohmann::json callAnswerBody(const RelayReply& reply) { return nlohmann::json::parse(reply.body.toStdString()); }
 
 QString callPath(const CallScope& scope, const QString& callId) {
-  return callScopeBase(scope) + QLatin1Char('/') + callId;
+  return callScopeBase(scope) + QLatin1Char('/') + pathId(callId);
 }
 
 OrderedJson trackList(const QList<GroupCallTrack>& tracks) {
@@ -55,7 +56,7 @@ OrderedJson textList(const QStringList& texts) {
 
 QString callScopeBase(const CallScope& scope) {
   if (const auto* group = std::get_if<GroupScope>(&scope)) {
-    return QStringLiteral("/v1/group/") + group->gid + QStringLiteral("/call");
+    return QStringLiteral("/v1/group/") + pathId(group->gid) + QStringLiteral("/call");
   }
   return QStringLiteral("/v1/call");
 }

@@ -2,6 +2,7 @@
 
 #include "models/base64url.h"
 #include "models/enum_texts.h"
+#include "relay_client/path_ids.h"
 #include "relay_client/relay_client.h"
 #include "relay_client/relay_exception.h"
 
@@ -14,7 +15,7 @@ std::string groupTokenHash(const QByteArray& token) {
   return base64Url(QCryptographicHash::hash(token, QCryptographicHash::Sha256));
 }
 
-QString groupPath(const QString& gid) { return QStringLiteral("/v1/group/") + gid; }
+QString groupPath(const QString& gid) { return QStringLiteral("/v1/group/") + pathId(gid); }
 
 // "seq" (and for commits "epoch") must be integers; only "seq" is used.
 qint64 seqOf(const RelayReply& reply, bool withEpoch) {

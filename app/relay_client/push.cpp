@@ -1,10 +1,11 @@
+#include "relay_client/path_ids.h"
 #include "relay_client/relay_client.h"
 #include "relay_client/relay_exception.h"
 
 namespace velaro::app {
 namespace {
 
-QString pushPath(const QString& sid) { return QStringLiteral("/v1/") + sid + QStringLiteral("/push"); }
+QString pushPath(const QString& sid) { return QStringLiteral("/v1/") + pathId(sid) + QStringLiteral("/push"); }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "root/application_root.h"
 
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -10,6 +9,8 @@
 #include "chat/emoji_sheet_item.h"
 #include "l10n/localisation.h"
 #include "network/error_text.h"
+#include "root/launch_places.h"
+#include "root/root_pages.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "screens/bubble/window_message_menu.h"
@@ -27,31 +28,12 @@
 #include "ui/host_handover.h"
 
 namespace velaro::app {
-namespace {
 
-const QString kApplicationId = QStringLiteral("chat.sorvani.desktop");
-
-bool namesLoopbackHost(const QString& url) {
-  const QString host = QUrl(url).host();
-  return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
-
-// The map and place services named at launch. A service the user put on
-// this machine may be reached there.
-LocationSettings placeSettingsOfLaunch(const LaunchSettings& launch) {
-  LocationSettings places;
-  places.tileUrlTemplate = launch.mapTiles;
-  places.searchServiceBaseUrl = launch.placeSearch;
-  places.reverseGeocoderBaseUrl = launch.reverseGeocoder;
-  places.applicationId = kApplicationId;
-  places.allowLoopback = namesLoopbackHost(launch.mapTiles) || namesLoopbackHost(launch.placeSearch) ||
-                         namesLoopbackHost(launch.reverseGeocoder);
-  return places;
-}
-
-}  // namespace
-
-ApplicationRoot::ApplicationRoot(QObject* parent) : QObject(parent) {}
+ApplicationRoot::ApplicationRoot(QObject* parent)
+    : QObject(parent),
+      screenPageFactory_(std::make_unique<RootScreenPages>(*this)),
+      desktopPageFactory_(std::make_unique<RootDesktopPages>(*this)),
+      mobilePageFactory_(std::make_unique<RootMobilePages>(*this)) {}
 
 ApplicationRoot::~ApplicationRoot() {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);
@@ -150,17 +132,17 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
     const std::optional<bool> answer = co_await std::move(asking);
     co_return answer.value_or(false);
   };
-  auto* desktop = dynamic_cast<WindowUiHost*>(&ui);
-  messageMenu_ = desktop ? std::make_unique<WindowMessageMenu>(*desktop) : nullptr;
+  auto* windowUi = dynamic_cast<WindowUiHost*>(&ui);
+  messageMenu_ = windowUi ? std::make_unique<WindowMessageMenu>(*windowUi) : nullptr;
   mobileMessageMenu_ =
-      desktop ? std::make_unique<WindowMessageMenu>(*desktop, WindowMessageMenu::Form::sheets) : nullptr;
+      windowUi ? std::make_unique<WindowMessageMenu>(*windowUi, WindowMessageMenu::Form::sheets) : nullptr;
   const WindowChatSheets::OwnCard ownCard = [&state](const AccountPtr& account) { return myCard(state, account); };
-  chatSheets_ = desktop ? std::make_unique<WindowChatSheets>(*desktop, ownCard) : nullptr;
-  if (desktop) {
+  chatSheets_ = windowUi ? std::make_unique<WindowChatSheets>(*windowUi, ownCard) : nullptr;
+  if (windowUi) {
     // The phone picks favourites on its favorites page, not in the dialog.
-    auto sheets = std::make_unique<WindowChatSheets>(*desktop, ownCard, WindowChatSheets::Form::sheets);
-    sheets->pickFavoritesWith([this, desktop, dialog = sheets.get()](AccountPtr account) {
-      return home_ ? pickFavoritesOnPhone(*desktop, favoritesScreenServices(*home_), std::move(account))
+    auto sheets = std::make_unique<WindowChatSheets>(*windowUi, ownCard, WindowChatSheets::Form::sheets);
+    sheets->pickFavoritesWith([this, windowUi, dialog = sheets.get()](AccountPtr account) {
+      return home_ ? pickFavoritesOnPhone(*windowUi, favoritesScreenServices(*home_), std::move(account))
                    : dialog->pickFavoritesInDialog(std::move(account));
     });
     mobileSheets_ = std::move(sheets);
@@ -168,19 +150,19 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
     mobileSheets_ = nullptr;
   }
   const media::SaveTargetPicker pickSaveTarget = [this](QString name) { return saveDialog_.chooseFile(std::move(name)); };
-  mediaViewers_ = desktop ? std::make_unique<DesktopMediaViewers>(*desktop, *clock_, pickSaveTarget, &state.fileOpener())
+  mediaViewers_ = windowUi ? std::make_unique<DesktopMediaViewers>(*windowUi, *clock_, pickSaveTarget, &state.fileOpener())
                           : nullptr;
-  mobileViewers_ = desktop ? std::make_unique<MobileMediaViewers>(*desktop, *clock_, &state.fileOpener()) : nullptr;
-  albumPages_ = desktop ? std::make_unique<WindowAlbumPages>(*desktop, &state.videoThumbs()) : nullptr;
-  fileViewers_ = desktop ? std::make_unique<WindowFileViewers>(*desktop, pickSaveTarget) : nullptr;
+  mobileViewers_ = windowUi ? std::make_unique<MobileMediaViewers>(*windowUi, *clock_, &state.fileOpener()) : nullptr;
+  albumPages_ = windowUi ? std::make_unique<WindowAlbumPages>(*windowUi, &state.videoThumbs()) : nullptr;
+  fileViewers_ = windowUi ? std::make_unique<WindowFileViewers>(*windowUi, pickSaveTarget) : nullptr;
   if (QQmlEngine* engine = qmlEngine(this)) {
     mapEnvironment_ = std::make_unique<MapEnvironment>(*clock_, &state.periphery().mapTiles);
     MapEnvironment::install(*engine, *mapEnvironment_);
   }
   locations_.reset();
   mobileLocations_.reset();
-  if (desktop) {
-    const PlacePageServices places{.ui = *desktop,
+  if (windowUi) {
+    const PlacePageServices places{.ui = *windowUi,
                                    .settings = state.periphery().locationSettings(),
                                    .launcher = browser_,
                                    .clipboard = clipboard_,
@@ -195,22 +177,22 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
   callPages_.reset();
   groupCallLayer_.reset();
   callDevice_ = std::make_unique<calls::PlatformCallDevice>(*channels_);
-  WindowGroupCallLayer::Picker invitePicker = [desktop](QStringList sids, QStringList joined,
+  WindowGroupCallLayer::Picker invitePicker = [windowUi](QStringList sids, QStringList joined,
                                                          calls::RoomCallPages::NameOf nameOf)
       -> QCoro::Task<std::optional<QStringList>> {
     // Only a window has the picker; without one nobody is invited.
-    if (!desktop) co_return std::nullopt;
-    co_return co_await showCallPicker(*desktop, std::move(sids), std::move(nameOf), std::move(joined));
+    if (!windowUi) co_return std::nullopt;
+    co_return co_await showCallPicker(*windowUi, std::move(sids), std::move(nameOf), std::move(joined));
   };
   groupCallLayer_ = std::make_unique<WindowGroupCallLayer>(state, ui, *clock_, *callDevice_, std::move(invitePicker));
-  groupCallPages_ = desktop ? std::make_unique<WindowGroupCallPages>(state, *desktop, *groupCallLayer_) : nullptr;
+  groupCallPages_ = windowUi ? std::make_unique<WindowGroupCallPages>(state, *windowUi, *groupCallLayer_) : nullptr;
   groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
-  cardDialogs_ = desktop ? std::make_unique<WindowCardDialogs>(*desktop, state, *clock_, std::move(openAdd),
+  cardDialogs_ = windowUi ? std::make_unique<WindowCardDialogs>(*windowUi, state, *clock_, std::move(openAdd),
                                                                [this] { return presentation_ == Mobile; })
                           : nullptr;
   receivedNotes_ = std::make_unique<ReceivedNoteViewer>(state, ui, openedFeedNote_, [this] { return home_.data(); });
-  reportQuestions_ = desktop ? std::make_unique<WindowReportQuestions>(
-                                        *desktop, [this] { return presentation_ == Mobile; })
+  reportQuestions_ = windowUi ? std::make_unique<WindowReportQuestions>(
+                                        *windowUi, [this] { return presentation_ == Mobile; })
                                   : nullptr;
   reporter_ = reportQuestions_ ? std::make_unique<MailReporter>(MailReporterServices{
                                      .state = state,
@@ -220,11 +202,11 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
                                      .clipboard = clipboard_,
                                      .supportAddress = sorvaniHelpLinks().supportEmail})
                                : nullptr;
-  avatarEditor_ = desktop ? std::make_unique<WindowFriendAvatarEditor>(
-                                      state, *desktop, [this] { return presentation_ == Mobile; })
+  avatarEditor_ = windowUi ? std::make_unique<WindowFriendAvatarEditor>(
+                                      state, *windowUi, [this] { return presentation_ == Mobile; })
                                 : nullptr;
   myAvatarEditor_ =
-      desktop ? std::make_unique<MyAvatarEditor>(state, *desktop, filePicker_, presentation_ == Mobile) : nullptr;
+      windowUi ? std::make_unique<MyAvatarEditor>(state, *windowUi, filePicker_, presentation_ == Mobile) : nullptr;
   callPages_ = std::make_unique<WindowCallPages>(state, ui, *clock_, *callDevice_, *groupCallLayer_);
   emit callPagesChanged();
   stateMoves_ = std::make_unique<StateAccountMoves>(state);

@@ -12,6 +12,7 @@
 #include "chat_actions/call_launcher.h"
 #include "chat_actions/chat_sheets.h"
 #include "chat_actions/message_menu.h"
+#include "desktop/desktop_pages.h"
 #include "desktop/viewer/desktop_media_viewers.h"
 #include "group_info/friend_page_seams.h"
 #include "group_info/group_info_actions.h"
@@ -21,6 +22,7 @@
 #include "mobile/favorites/favorite_pick_dialog.h"
 #include "mobile/home_push.h"
 #include "mobile/location/mobile_locations.h"
+#include "mobile/mobile_pages.h"
 #include "mobile/viewer/mobile_media_viewers.h"
 #include "notes/note_drafts.h"
 #include "notes/open_notes.h"
@@ -41,6 +43,7 @@
 #include "screens/contacts/report_dialog_model.h"
 #include "screens/favorites/favorite_detail_model.h"
 #include "screens/favorites/received_note_viewer.h"
+#include "screens/kit/screen_pages.h"
 #include "screens/location/map_environment.h"
 #include "screens/location/window_locations.h"
 #include "screens/moments/moment_page_services.h"
@@ -54,102 +57,12 @@
 #include "viewers/window_album_pages.h"
 #include "viewers/window_file_viewers.h"
 
-// The meta-object code sees the factories' models whole.
-Q_MOC_INCLUDE("screens/account/account_info_model.h")
-Q_MOC_INCLUDE("screens/account/blacklist_list_model.h")
-Q_MOC_INCLUDE("screens/account/contact_copy_code_model.h")
-Q_MOC_INCLUDE("screens/account/contact_copy_progress_model.h")
-Q_MOC_INCLUDE("screens/account/mnemonic_page_model.h")
-Q_MOC_INCLUDE("screens/account/move_in_model.h")
-Q_MOC_INCLUDE("screens/account/move_out_flow.h")
-Q_MOC_INCLUDE("screens/add_friend/add_friend_pane_model.h")
-Q_MOC_INCLUDE("screens/add_friend/my_qr_model.h")
-Q_MOC_INCLUDE("screens/broadcast/broadcast_pane_model.h")
-Q_MOC_INCLUDE("screens/calls/calls_pane_list_model.h")
-Q_MOC_INCLUDE("screens/chat/chat_list_model.h")
-Q_MOC_INCLUDE("screens/chat/chat_pane_model.h")
-Q_MOC_INCLUDE("screens/contacts/contact_list_model.h")
-Q_MOC_INCLUDE("screens/drafts/group_draft_pane_model.h")
-Q_MOC_INCLUDE("screens/favorites/favorite_list_model.h")
-Q_MOC_INCLUDE("screens/favorites/note_editor_model.h")
-Q_MOC_INCLUDE("screens/group/group_pane_model.h")
-Q_MOC_INCLUDE("screens/group_info/group_info_model.h")
-Q_MOC_INCLUDE("screens/group_info/group_invite_model.h")
-Q_MOC_INCLUDE("screens/group_info/member_info_model.h")
-Q_MOC_INCLUDE("screens/group_proposals/group_proposals_model.h")
-Q_MOC_INCLUDE("screens/group_proposals/proposal_toast_model.h")
-Q_MOC_INCLUDE("screens/home/account_switcher_model.h")
-Q_MOC_INCLUDE("screens/home/home_model.h")
-Q_MOC_INCLUDE("screens/moments/friend_feed_model.h")
-Q_MOC_INCLUDE("screens/moments/moment_composer_model.h")
-Q_MOC_INCLUDE("screens/moments/moments_pane_model.h")
-Q_MOC_INCLUDE("screens/received/received_list_model.h")
-Q_MOC_INCLUDE("screens/onboarding/import_model.h")
-Q_MOC_INCLUDE("screens/onboarding/quick_create_model.h")
-Q_MOC_INCLUDE("screens/onboarding/record_mnemonic_model.h")
-Q_MOC_INCLUDE("screens/onboarding/welcome_model.h")
-Q_MOC_INCLUDE("screens/requests/disconnected_page_model.h")
-Q_MOC_INCLUDE("screens/requests/requests_page_model.h")
-Q_MOC_INCLUDE("screens/settings/settings_list_model.h")
-Q_MOC_INCLUDE("mobile/add_friend/add_friend_screen_model.h")
-Q_MOC_INCLUDE("mobile/calls/new_call_page_model.h")
-Q_MOC_INCLUDE("mobile/favorites/favorites_screen_model.h")
-Q_MOC_INCLUDE("mobile/mobile_home_model.h")
-Q_MOC_INCLUDE("mobile/moments/moment_tiles_model.h")
-Q_MOC_INCLUDE("mobile/settings/note_edit_model.h")
-
 namespace velaro::app {
 
 struct AddFriendServices;
 struct PaneServices;
 
 class Application;
-
-// The view models the factories below hand to QML.
-class AccountInfoModel;
-class AccountSwitcherModel;
-class AddAccountModel;
-class AddFriendPaneModel;
-class AddFriendScreenModel;
-class BlacklistListModel;
-class BroadcastPaneModel;
-class CallsPaneListModel;
-class ChatListModel;
-class ChatPaneModel;
-class ContactCopyCodeModel;
-class ContactCopyProgressModel;
-class ContactListModel;
-class DisconnectedPageModel;
-class FavoriteListModel;
-class FavoritesScreenModel;
-class FriendFeedListModel;
-class FriendFeedModel;
-class GroupDraftPaneModel;
-class GroupInfoModel;
-class GroupInviteModel;
-class GroupPaneModel;
-class GroupProposalsModel;
-class HomeModel;
-class ImportModel;
-class MemberInfoModel;
-class MnemonicPageModel;
-class MobileHomeModel;
-class MomentComposerModel;
-class MomentTilesModel;
-class MomentsPaneModel;
-class MoveInModel;
-class MoveOutFlow;
-class MyQrModel;
-class NewCallPageModel;
-class NoteEditModel;
-class NoteEditorModel;
-class ProposalToastModel;
-class QuickCreateModel;
-class ReceivedListModel;
-class RecordMnemonicModel;
-class RequestsPageModel;
-class SettingsListModel;
-class WelcomeModel;
 
 // The top of the UI: starts the application with what the host handed over,
 // then shows onboarding while there is no current identity and the home once
@@ -170,6 +83,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Q_PROPERTY(WindowGroupCallLayer* groupCallPages READ groupCallPages NOTIFY callPagesChanged)
   // The desktop's window with its rail and panes, or the phone's pages.
   Q_PROPERTY(Presentation presentation READ presentation NOTIFY pageChanged)
+  // The factories below as the pages see them: those both presentations
+  // use, and those of the desktop alone and of the phone alone.
+  Q_PROPERTY(ScreenPages* screenPages READ screenPageFactory CONSTANT)
+  Q_PROPERTY(DesktopPages* desktopPages READ desktopPageFactory CONSTANT)
+  Q_PROPERTY(MobilePages* mobilePages READ mobilePageFactory CONSTANT)
 
  public:
   enum Page { Starting, Onboarding, Home, Failed };
@@ -200,6 +118,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   int textSize() const;
   WindowCallPages* callPages() const { return callPages_.get(); }
   WindowGroupCallLayer* groupCallPages() const { return groupCallLayer_.get(); }
+  ScreenPages* screenPageFactory() const { return screenPageFactory_.get(); }
+  DesktopPages* desktopPageFactory() const { return desktopPageFactory_.get(); }
+  MobilePages* mobilePageFactory() const { return mobilePageFactory_.get(); }
   // The clock of the screens' timers; the system clock unless set.
   void setClock(Clock& clock);
   // Where the panes find pending uploads; the state's outbox unless set.
@@ -211,148 +132,150 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // Where the move pages' steps go; the state's unless set.
   void setMoves(AccountMoves& moves) { moves_ = &moves; }
 
+  // The factories of the pages' models, which QML calls through the three
+  // interfaces above (root_pages.h).
   // The view models of the onboarding steps, owned by the caller (QML).
-  Q_INVOKABLE WelcomeModel* newWelcome();
-  Q_INVOKABLE QuickCreateModel* newQuickCreate();
-  Q_INVOKABLE RecordMnemonicModel* newRecordMnemonic(const QString& note);
-  Q_INVOKABLE ImportModel* newImport();
+  WelcomeModel* newWelcome();
+  QuickCreateModel* newQuickCreate();
+  RecordMnemonicModel* newRecordMnemonic(const QString& note);
+  ImportModel* newImport();
   // The view models of the home, owned by the caller (QML).
-  Q_INVOKABLE HomeModel* newHome();
-  Q_INVOKABLE AccountSwitcherModel* newAccountSwitcher();
+  HomeModel* newHome();
+  AccountSwitcherModel* newAccountSwitcher();
   // For the current identity.
-  Q_INVOKABLE AddAccountModel* newAddAccount();
+  AddAccountModel* newAddAccount();
   // The root page of the mobile presentation, owned by the page.
-  Q_INVOKABLE MobileHomeModel* newMobileHome(QObject* page);
+  MobileHomeModel* newMobileHome(QObject* page);
   // The chat list of the current sub-account, beside the home's pane;
   // owned by the page, so that it stops listening when the page goes.
-  Q_INVOKABLE ChatListModel* newChatList(QObject* home, QObject* page);
+  ChatListModel* newChatList(QObject* home, QObject* page);
   // The pane of a 1:1 thread of the current sub-account, owned by the page;
   // none when the friend is not one of its friends.
-  Q_INVOKABLE ChatPaneModel* newChatPane(const QString& sid, const QString& noticeId, QObject* page);
+  ChatPaneModel* newChatPane(const QString& sid, const QString& noticeId, QObject* page);
   // The pane of a group draft of the current sub-account, owned by the page;
   // none when the account holds no draft of that id.
-  Q_INVOKABLE GroupDraftPaneModel* newDraftPane(QObject* home, const QString& draftId, QObject* page);
+  GroupDraftPaneModel* newDraftPane(QObject* home, const QString& draftId, QObject* page);
   // The pane of a group of the current sub-account, owned by the page; none
   // when the account holds no group of that gid.
-  Q_INVOKABLE GroupPaneModel* newGroupPane(const QString& gid, QObject* page);
+  GroupPaneModel* newGroupPane(const QString& gid, QObject* page);
   // The account pages, owned by their page: the information and blacklist
   // of a sub-account of the current identity (by uid, the current one for
   // ""), the current identity's recovery words and the two sides of its
   // device move. None without that account or identity.
-  Q_INVOKABLE AccountInfoModel* newAccountInfo(QObject* home, const QString& uid, QObject* page);
-  Q_INVOKABLE BlacklistListModel* newBlacklist(QObject* home, const QString& uid, QObject* page);
-  Q_INVOKABLE MnemonicPageModel* newMnemonicPage(QObject* home, QObject* page);
-  Q_INVOKABLE MoveOutFlow* newMoveOut(QObject* page);
-  Q_INVOKABLE MoveInModel* newMoveIn(QObject* home, QObject* page);
+  AccountInfoModel* newAccountInfo(QObject* home, const QString& uid, QObject* page);
+  BlacklistListModel* newBlacklist(QObject* home, const QString& uid, QObject* page);
+  MnemonicPageModel* newMnemonicPage(QObject* home, QObject* page);
+  MoveOutFlow* newMoveOut(QObject* page);
+  MoveInModel* newMoveIn(QObject* home, QObject* page);
   // The same on the phone, whose finished move goes back to its home.
-  Q_INVOKABLE MoveOutFlow* newMobileMoveOut(QObject* page);
-  Q_INVOKABLE MoveInModel* newMobileMoveIn(QObject* page);
+  MoveOutFlow* newMobileMoveOut(QObject* page);
+  MoveInModel* newMobileMoveIn(QObject* page);
   // The contact copy of an account of the current identity (by uid; the
   // current sub-account for ""): its code to scan, and on the receiving
   // side the progress of the copy. Owned by their page.
-  Q_INVOKABLE ContactCopyCodeModel* newContactCopyCode(const QString& uid, QObject* page);
-  Q_INVOKABLE ContactCopyProgressModel* newContactCopyProgress(const QString& uid, QObject* page);
+  ContactCopyCodeModel* newContactCopyCode(const QString& uid, QObject* page);
+  ContactCopyProgressModel* newContactCopyProgress(const QString& uid, QObject* page);
   // The add-friend pane of the current sub-account, owned by the page; with
   // the invite of the card that opened it, if one did.
-  Q_INVOKABLE AddFriendPaneModel* newAddFriend(QObject* home, QObject* page);
+  AddFriendPaneModel* newAddFriend(QObject* home, QObject* page);
   // The phone's add-friend page (a card's invite as the pane finds it).
-  Q_INVOKABLE AddFriendScreenModel* newAddFriendScreen(QObject* home, QObject* page);
+  AddFriendScreenModel* newAddFriendScreen(QObject* home, QObject* page);
   // The current sub-account's invite QR code, owned by the page: inside the
   // add-friend pane when embedded, else the page of its own.
-  Q_INVOKABLE MyQrModel* newMyQr(bool embedded, QObject* page);
+  MyQrModel* newMyQr(bool embedded, QObject* page);
   // The pane of a broadcast of the current sub-account (or of the one just
   // made), owned by the page; it closes the home's pane once the broadcast
   // is deleted from it. None for an unknown broadcast.
-  Q_INVOKABLE BroadcastPaneModel* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
+  BroadcastPaneModel* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
   // The chat backup page of a pane key, owned by the page; none when its
   // account, backup or chat is not there.
-  Q_INVOKABLE QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
+  QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The same on the phone, whose pages go back one page when they end.
-  Q_INVOKABLE QObject* newMobileBackupPage(QObject* home, const QStringList& key, QObject* page);
+  QObject* newMobileBackupPage(QObject* home, const QStringList& key, QObject* page);
   // The contacts column of the current sub-account, owned by the page.
-  Q_INVOKABLE ContactListModel* newContacts(QObject* home, QObject* page);
-  Q_INVOKABLE MomentsPaneModel* newMoments(QObject* home, QObject* page);
+  ContactListModel* newContacts(QObject* home, QObject* page);
+  MomentsPaneModel* newMoments(QObject* home, QObject* page);
   // The moments pane page of a key: ("moments", "compose"), ("moments",
   // "notices") or ("moment", id); owned by the page, none for a moment not
   // there.
-  Q_INVOKABLE QObject* newMomentPage(QObject* home, const QStringList& key, QObject* page);
+  QObject* newMomentPage(QObject* home, const QStringList& key, QObject* page);
   // A friend's profile feed rows on the friend's page, and its lists under
   // ("friend-moments", sid) and ("friend-notes", sid); owned by the page,
   // none for a SID that is not a friend.
-  Q_INVOKABLE FriendFeedModel* newFriendFeed(QObject* home, const QString& sid, QObject* page);
-  Q_INVOKABLE FriendFeedListModel* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
+  FriendFeedModel* newFriendFeed(QObject* home, const QString& sid, QObject* page);
+  FriendFeedListModel* newFriendFeedList(QObject* home, const QStringList& key, QObject* page);
   // The friend's note of ("feed-note", sid, note id) or a chat's note of
   // ("received-note", message id), read only with "收藏", once it was
   // downloaded; owned by the page, none before that.
-  Q_INVOKABLE NoteEditorModel* newFeedNote(QObject* home, const QStringList& key, QObject* page);
+  NoteEditorModel* newFeedNote(QObject* home, const QStringList& key, QObject* page);
   // The mobile moment pages, owned by the page: the tiles of ("moments")
   // (the timeline), ("moment", id) and ("friend-moments", sid) (read only),
   // none for a moment or friend not there; and the composer.
-  Q_INVOKABLE MomentTilesModel* newMomentTiles(QObject* home, const QStringList& key, QObject* page);
-  Q_INVOKABLE MomentComposerModel* newMobileMomentComposer(QObject* home, QObject* page);
+  MomentTilesModel* newMomentTiles(QObject* home, const QStringList& key, QObject* page);
+  MomentComposerModel* newMobileMomentComposer(QObject* home, QObject* page);
   // The page of a friend of the current sub-account, owned by the page;
   // none when the SID is not one of its friends.
-  Q_INVOKABLE FriendInfoModel* newFriendInfo(QObject* home, const QString& sid, QObject* page);
+  FriendInfoModel* newFriendInfo(QObject* home, const QString& sid, QObject* page);
   // The same in the side panel of the friend's 1:1 pane, or of a group pane
   // where a member who is a friend was opened; it closes the panel.
-  Q_INVOKABLE FriendInfoModel* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
+  FriendInfoModel* newPanelFriendInfo(QObject* home, const QString& sid, QObject* pane, QObject* page);
   // The info page of a group of the current sub-account in the side panel
   // of its pane; owned by the page, which signals the panel's close; none
   // when the account holds no group of that id.
-  Q_INVOKABLE GroupInfoModel* newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page);
+  GroupInfoModel* newGroupInfo(QObject* home, const QString& gid, QObject* pane, QObject* page);
   // The page of a member of that group who is not a friend, in the same
   // panel, which it closes by the pane's closeSidePage() should the group go.
-  Q_INVOKABLE MemberInfoModel* newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page);
+  MemberInfoModel* newMemberInfo(const QString& gid, const QString& sid, QObject* pane, QObject* page);
   // The proposals page of that group and its history, in the same panel;
   // owned by the page, none when the account holds no group of that id.
-  Q_INVOKABLE GroupProposalsModel* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
+  GroupProposalsModel* newGroupProposals(const QString& gid, QObject* pane, QObject* page);
   // The phone's info page of that group and the page of one of its
   // members, owned by the page; none when the account holds no such group
   // or member. Deleting the conversation goes back to the home.
-  Q_INVOKABLE GroupInfoModel* newMobileGroupInfo(const QString& gid, QObject* page);
-  Q_INVOKABLE MemberInfoModel* newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page);
+  GroupInfoModel* newMobileGroupInfo(const QString& gid, QObject* page);
+  MemberInfoModel* newMobileMemberInfo(const QString& gid, const QString& sid, QObject* page);
   // The phone's page that invites friends into that group, owned by the
   // page; none when the account holds no group of that id.
-  Q_INVOKABLE GroupInviteModel* newGroupInvite(const QString& gid, QObject* page);
+  GroupInviteModel* newGroupInvite(const QString& gid, QObject* page);
   // The banner of a new admin proposal, owned by the page. Its tap opens the
   // group's conversation in the desktop home's pane, or without a home
   // pushes the phone's proposals page of the group.
-  Q_INVOKABLE ProposalToastModel* newProposalToast(QObject* home, QObject* page);
+  ProposalToastModel* newProposalToast(QObject* home, QObject* page);
   // The pages of the current sub-account's friend requests and of its
   // disconnected friends, owned by the page.
-  Q_INVOKABLE RequestsPageModel* newRequestsPage(QObject* page, bool phone = false);
-  Q_INVOKABLE DisconnectedPageModel* newDisconnectedPage(QObject* page);
+  RequestsPageModel* newRequestsPage(QObject* page, bool phone = false);
+  DisconnectedPageModel* newDisconnectedPage(QObject* page);
   // The settings list column for the current sub-account or none, owned by
   // the page; none before the preferences are known.
-  Q_INVOKABLE SettingsListModel* newSettingsList(QObject* home, QObject* page);
+  SettingsListModel* newSettingsList(QObject* home, QObject* page);
   // The settings page of the pane key ("settings", name), owned by the page;
   // none for names the settings do not build themselves.
-  Q_INVOKABLE QObject* newSettingsPage(const QString& name, QObject* page);
+  QObject* newSettingsPage(const QString& name, QObject* page);
   // The phone's settings page (its rows open pages through the home), and
   // the one-line edit page of the identity note; owned by the page.
-  Q_INVOKABLE SettingsListModel* newMobileSettings(QObject* home, QObject* page);
+  SettingsListModel* newMobileSettings(QObject* home, QObject* page);
   // The phone's friend page of the mobile page stack's top key ("friend",
   // sid): "发消息" goes back when the chat with the friend is right below,
   // and a block or delete returns to the home.
-  Q_INVOKABLE FriendInfoModel* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page);
+  FriendInfoModel* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page);
   // The phone's contacts tab of the current sub-account, owned by the page.
-  Q_INVOKABLE ContactListModel* newMobileContacts(QObject* home, QObject* page);
-  Q_INVOKABLE NoteEditModel* newIdentityNoteEdit(QObject* page);
+  ContactListModel* newMobileContacts(QObject* home, QObject* page);
+  NoteEditModel* newIdentityNoteEdit(QObject* page);
   // The favorites column of the current sub-account, owned by the page.
-  Q_INVOKABLE FavoriteListModel* newFavorites(QObject* home, QObject* page);
+  FavoriteListModel* newFavorites(QObject* home, QObject* page);
   // The pane page of ("fav", id): the note editor for a note and for "new",
   // else the favorite's page; owned by the page.
-  Q_INVOKABLE bool favoriteIsNote(const QString& id) const;
-  Q_INVOKABLE QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
+  bool favoriteIsNote(const QString& id) const;
+  QObject* newFavoritePage(QObject* home, const QString& id, QObject* page);
   // The phone's favorites page of the current sub-account, owned by the page.
-  Q_INVOKABLE FavoritesScreenModel* newMobileFavorites(QObject* home, QObject* page);
+  FavoritesScreenModel* newMobileFavorites(QObject* home, QObject* page);
   // The calls column of the current sub-account, owned by the page.
-  Q_INVOKABLE CallsPaneListModel* newCalls(QObject* home, QObject* page);
+  CallsPaneListModel* newCalls(QObject* home, QObject* page);
   // The links (notes false) or the notes others sent the current
   // sub-account: the desktop's column or the phone's page, owned by the page.
-  Q_INVOKABLE ReceivedListModel* newReceivedList(QObject* home, bool notes, QObject* page);
+  ReceivedListModel* newReceivedList(QObject* home, bool notes, QObject* page);
   // The phone's new call page of the current sub-account, owned by the page.
-  Q_INVOKABLE NewCallPageModel* newCallPage(bool video, QObject* page);
+  NewCallPageModel* newCallPage(bool video, QObject* page);
 
  signals:
   void pageChanged();
@@ -395,11 +318,11 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   QObject* backupPage(QObject* home, const QStringList& key, QObject* page,
                       std::function<void(const QStringList&)> leave);
   GroupInfoServices groupInfoServices();
-  // The presentation's media viewer; none off the desktop's UI host.
+  // The presentation's media viewer; none off the window's UI host.
   ChatSheets* chatSheets() const;
   MessageMenuHost* messageMenus() const;
   MediaViewerHost* mediaViewers() const;
-  // The presentation's place pages; none off the desktop's UI host.
+  // The presentation's place pages; none off the window's UI host.
   LocationViewer* locationViewer() const;
   LocationChooser* locationChooser() const;
 
@@ -410,11 +333,14 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   Presentation presentation_ = Desktop;
   QString failure_;
   std::unique_ptr<Application> application_;
+  std::unique_ptr<ScreenPages> screenPageFactory_;
+  std::unique_ptr<DesktopPages> desktopPageFactory_;
+  std::unique_ptr<MobilePages> mobilePageFactory_;
   std::unique_ptr<QtTranslations> qtTranslations_;
   std::optional<SettingsPreferences> preferences_;
   NoHostChannels noHost_;
   HostChannels* channels_ = &noHost_;
-  // The bubbles' message menu and the chats' dialogs, on the desktop's UI
+  // The bubbles' message menu and the chats' dialogs, on the window's UI
   // host; none on others, which show no conversation.
   std::unique_ptr<MessageMenuHost> messageMenu_;
   std::unique_ptr<MessageMenuHost> mobileMessageMenu_;
@@ -441,7 +367,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // The composers' voice changer and send confirmations, made with the first pane.
   std::unique_ptr<VoiceChangerSheet> voiceChanger_;
   std::unique_ptr<SendConfirmSheet> sendConfirm_;
-  // The group panes' call pickers, on the desktop's UI host.
+  // The group panes' call pickers, on the window's UI host.
   std::unique_ptr<WindowGroupCallPages> groupCallPages_;
   std::unique_ptr<GroupCallNotices> groupCallNotices_;
   std::unique_ptr<calls::PlatformCallDevice> callDevice_;
@@ -453,7 +379,7 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::unique_ptr<notes::NoteDrafts> noteDrafts_;
   notes::OpenNotes openNotes_;
   AccountMoves* moves_ = nullptr;
-  // Reports of users and groups, on the desktop's UI host.
+  // Reports of users and groups, on the window's UI host.
   std::unique_ptr<WindowReportQuestions> reportQuestions_;
   std::unique_ptr<MailReporter> reporter_;
   std::unique_ptr<WindowFriendAvatarEditor> avatarEditor_;

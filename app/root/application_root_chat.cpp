@@ -28,9 +28,9 @@ camera::Camera& ApplicationRoot::camera() {
 }
 
 ComposerDevices ApplicationRoot::composerDevices() {
-  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
-  if (!voiceChanger_ && desktop) voiceChanger_ = WindowVoiceChanger::onPlatform(*desktop, *channels_, *clock_);
-  if (!sendConfirm_ && desktop) sendConfirm_ = std::make_unique<WindowSendConfirm>(*desktop);
+  auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
+  if (!voiceChanger_ && windowUi) voiceChanger_ = WindowVoiceChanger::onPlatform(*windowUi, *channels_, *clock_);
+  if (!sendConfirm_ && windowUi) sendConfirm_ = std::make_unique<WindowSendConfirm>(*windowUi);
   return ComposerDevices{.picker = filePicker_,
                          .clipboard = clipboard_,
                          .clock = *clock_,

@@ -31,9 +31,9 @@ void backToMobileHome() { mobilePages().clear(); }
 
 GroupPaneModel* ApplicationRoot::newGroupPane(const QString& gid, QObject* page) {
   if (!state_ || !state_->current() || !page || !chatSheets() || !groupCallPages_) return nullptr;
-  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
+  auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
   ComposerDevices devices = composerDevices();
-  QPointer<WindowUiHost> pickers(desktop);
+  QPointer<WindowUiHost> pickers(windowUi);
   GroupPaneServices services{.pane = paneServices(&devices),
                              .chooseOne =
                                  [pickers](QList<PickItem> items, QString title) {

@@ -29,7 +29,7 @@ HomeModel* ApplicationRoot::newHome() {
   auto* home = new HomeModel(*state_);
   home_ = home;
   new HomeChatPages(*home);
-  if (auto* desktop = dynamic_cast<WindowUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *desktop, *callPages_, *groupCallLayer_);
+  if (auto* windowUi = dynamic_cast<WindowUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *windowUi, *callPages_, *groupCallLayer_);
   return handOut(home);
 }
 
@@ -43,11 +43,11 @@ MobileHomeModel* ApplicationRoot::newMobileHome(QObject* page) {
                                       .push = homePush_.get(),
                                       .display = preferences_ ? &preferences_->display : nullptr});
   home_ = &mobile->home();
-  if (auto* desktop = dynamic_cast<WindowUiHost*>(ui_)) {
-    new HomePickerFlows(mobile->home(), *state_, *desktop, *callPages_, *groupCallLayer_,
-                        [desktop](ContactPickRequest request) { return pickContacts(*desktop, std::move(request)); });
-    forwardHooks() = forwardPageHooks(*state_, *desktop);  // the flows put them back when the home goes
-    desktop->showDialogsAmong(mobilePages(), *mobile, [this] {
+  if (auto* windowUi = dynamic_cast<WindowUiHost*>(ui_)) {
+    new HomePickerFlows(mobile->home(), *state_, *windowUi, *callPages_, *groupCallLayer_,
+                        [windowUi](ContactPickRequest request) { return pickContacts(*windowUi, std::move(request)); });
+    forwardHooks() = forwardPageHooks(*state_, *windowUi);  // the flows put them back when the home goes
+    windowUi->showDialogsAmong(mobilePages(), *mobile, [this] {
       const auto covers = [](const CallPageLayer* layer) { return layer && layer->page() && !layer->minimized(); };
       return covers(callPages_.get()) || covers(groupCallLayer_.get());
     });

@@ -37,10 +37,10 @@ const models::Moment* aliveMoment(const models::SubAccount& account, const QStri
 
 std::optional<MomentPageServices> ApplicationRoot::momentPageServices(QObject* home) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
-  if (!state_ || !state_->current() || !homeModel || !desktop) return std::nullopt;
+  auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
+  if (!state_ || !state_->current() || !homeModel || !windowUi) return std::nullopt;
   return MomentPageServices{.state = *state_,
-                            .ui = *desktop,
+                            .ui = *windowUi,
                             .clock = *clock_,
                             .home = *homeModel,
                             .picker = filePicker_,

@@ -7,10 +7,10 @@ namespace velaro::app {
 
 ReceivedListModel* ApplicationRoot::newReceivedList(QObject* home, bool notes, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
-  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
-  if (!state_ || !state_->current() || !homeModel || !desktop || !page) return nullptr;
+  auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
+  if (!state_ || !state_->current() || !homeModel || !windowUi || !page) return nullptr;
   const ReceivedListServices services{.state = *state_,
-                                      .ui = *desktop,
+                                      .ui = *windowUi,
                                       .clock = *clock_,
                                       .home = *homeModel,
                                       .browser = browser_,

@@ -33,14 +33,14 @@ NoteEditModel* ApplicationRoot::newIdentityNoteEdit(QObject* page) {
 SettingsListModel* ApplicationRoot::settingsList(QObject* home, QObject* page, bool mobile) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !preferences_ || !homeModel || !page) return nullptr;
-  auto* desktop = dynamic_cast<WindowUiHost*>(ui_);
+  auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
   DisplayPreferences& display = preferences_->display;
   SettingsServices services{.state = *state_,
                             .ui = *ui_,
                             .showTextSizeDialog =
-                                [desktop, &display, mobile] {
-                                  if (desktop)
-                                    startDetached(showTextSizeDialog(*desktop, display, mobile),
+                                [windowUi, &display, mobile] {
+                                  if (windowUi)
+                                    startDetached(showTextSizeDialog(*windowUi, display, mobile),
                                                   QStringLiteral("the text size dialog"));
                                 },
                             .home = *homeModel,

@@ -22,17 +22,21 @@ void Timer::cancel() {
 }
 
 QCoro::Task<void> Clock::sleep(qint64 delayMs) {
+  // The timer lives in the frame and the awaiter only names it: GCC 12
+  // destroys an aggregate temporary inside co_await twice.
   struct Delay {
     Clock& clock;
     qint64 delayMs;
-    Timer timer;
+    Timer& timer;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
       timer = clock.startTimer(delayMs, [waiting] { waiting.resume(); });
     }
     void await_resume() const noexcept {}
   };
-  co_await Delay{*this, delayMs, {}};
+  Timer timer;
+  Delay delay{*this, delayMs, timer};
+  co_await delay;
 }
 
 namespace {

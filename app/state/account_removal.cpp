@@ -103,6 +103,7 @@ void AppState::dropAccountData(const AccountPtr& owner) {
   deleteSideFileLater(store_, SideFile::unsentTexts, account, "unsent texts");
   composerDrafts_.erase(&account);
   deleteSideFileLater(store_, SideFile::composerDrafts, account, "composer drafts");
+  deleteSideFileLater(store_, SideFile::groupCalls, account, "group calls");
   // The FK seeds of the pending requests zero-fill themselves as they go.
   account.pending.clear();
   account.invites.clear();

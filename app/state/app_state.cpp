@@ -8,6 +8,7 @@
 #include "media/local_sticker_service.h"
 #include "media/persistent_media_outbox.h"
 #include "runtime/errors.h"
+#include "store/private_temp.h"
 #include "services/calls/capture_devices.h"
 #include "services/calls/turn_client.h"
 #include "media/network_check.h"
@@ -66,7 +67,7 @@ AppState::AppState(SecretStore& secretStore, media::MessageSound& messageSound, 
       secrets_(secretStore),
       underTest_(options.underTest),
       micPermission_(options.micPermission ? std::move(options.micPermission)
-                                           : calls::MicPermission(calls::microphonePresent)),
+                                           : calls::MicPermission(calls::desktopMicPermission)),
       multiSendGap_(multiSendGap),
       clock_(options.clock),
       services_(std::move(options.services)),

@@ -133,6 +133,13 @@ struct LoadFailure {
   QString reason;
 };
 
+// The folder of an identity that its recovery words could not open when it
+// was added again: moved aside unchanged, and a new one started in its place.
+struct KeptAside {
+  QString identityId;
+  QString folder;
+};
+
 class AppState final : public QObject,
                        public messaging::MessagingAppState,
                        public media::OutboxHost {
@@ -187,6 +194,8 @@ class AppState final : public QObject,
   // Identities whose stored state did not load; they are never saved.
   const QList<LoadFailure>& loadFailures() const { return loadFailures_; }
   bool isLoaded(const models::MasterAccount& identity) const;
+  // Where addMaster moved stored data it could not open, oldest first.
+  const QList<KeptAside>& keptAside() const { return keptAside_; }
 
   // Shared thread operations
   void recordFailure(const std::exception_ptr& failure);
@@ -747,6 +756,23 @@ class AppState final : public QObject,
   QCoro::Task<void> resumeLogged(AccountPtr account);
   QCoro::Task<void> loadIdentity(QString id, SecretBytes seed, QList<MasterPtr>& loaded,
                                  QList<std::int64_t>& positions);
+  // What the store holds of an identity, read with its seed: the identity of
+  // its state (new and empty when there is none or it did not read), that
+  // state, and why the database or the state did not open.
+  struct StoredIdentity {
+    MasterPtr identity;
+    std::optional<LoadedState> state;
+    std::optional<QString> failure;
+  };
+  QCoro::Task<StoredIdentity> readStoredIdentity(QString id, SecretBytes seed, SecretBytes localKey);
+  // The rest of a read identity: its saved friends, groups, the data of its
+  // accounts and their interrupted backups.
+  QCoro::Task<void> bringInStored(MasterPtr identity, std::optional<LoadedState> state);
+  // An identity added again, from the seed its words give: what is stored is
+  // adopted, or kept aside when it does not open with that seed.
+  QCoro::Task<MasterPtr> adoptStored(QString id, SecretBytes seed, SecretBytes localKey, QString note);
+  // The identity, shown empty because its data did not open, leaves the list.
+  void forgetUnloaded(MasterPtr identity);
   QCoro::Task<void> loadGroup(GroupPtr group, const std::map<QString, StoredGroup>& rows);
   // Log records in order; one that does not read is skipped.
   static void holdRecords(models::Thread& thread, models::MessageRecords records);
@@ -815,6 +841,7 @@ class AppState final : public QObject,
   std::map<int, std::function<void()>> listeners_;
   int nextListener_ = 0;
   QList<LoadFailure> loadFailures_;
+  QList<KeptAside> keptAside_;
   QSet<const models::MasterAccount*> unloaded_;
   bool loaded_ = false;
   std::uint64_t nextSaveId_ = 0;

@@ -4,7 +4,10 @@
 #include "services/calls/webrtc_group_call_media.h"
 #include "services/messaging/direct_messaging.h"
 #include "services/messaging/group/group_messenger.h"
+#include "runtime/detached.h"
+#include "runtime/log.h"
 #include "state/app_state.h"
+#include "store/local_store.h"
 
 namespace velaro::app {
 
@@ -46,11 +49,38 @@ class StateGroupCallPorts : public calls::GroupCallHost {
     }
     engine_.handlers.roomSignal = std::move(room);
   }
+  void keepNotices(const QString& accountSid, models::Json kept) override {
+    const AccountPtr account = accountOf(accountSid);
+    if (!account) return;
+    const models::MasterAccount& identity = account->master();
+    logTypeOnFailure(
+        state_.store().saveSideFile(SideFile::groupCalls, identity.id, account->keys.uid, identity.localKey, kept),
+        QStringLiteral("keep group calls failed: "));
+  }
+  QCoro::Task<std::optional<models::Json>> keptNotices(AccountPtr account) override {
+    const models::MasterAccount& identity = account->master();
+    try {
+      auto reading = state_.store().loadSideFile(SideFile::groupCalls, identity.id, account->keys.uid, identity.localKey);
+      co_return co_await reading;
+    } catch (...) {
+      relayLog(QStringLiteral("load group calls failed: ") + logType(std::current_exception()));
+    }
+    co_return std::nullopt;
+  }
 
  protected:
   calls::RelayGroupCallRooms& rooms() { return rooms_; }
 
  private:
+  AccountPtr accountOf(const QString& sid) const {
+    for (const MasterPtr& identity : state_.masters()) {
+      for (const AccountPtr& account : identity->subs) {
+        if (account->sid() == sid) return account;
+      }
+    }
+    return nullptr;
+  }
+
   AppState& state_;
   messaging::DirectMessaging& engine_;
   calls::RelayGroupCallRooms rooms_;

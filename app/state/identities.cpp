@@ -27,13 +27,17 @@ QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, b
   MasterAccountKeys derived = co_await std::move(deriving);
   for (const MasterPtr& identity : masters_) {
     if (identity->id != derived.id) continue;
-    // Shown empty, nothing done in it would be saved.
-    if (!isLoaded(*identity)) throw identityNotLoadedError();
+    if (!isLoaded(*identity)) {
+      // Shown empty because its data did not open: the words try it again.
+      forgetUnloaded(MasterPtr(identity));
+      break;
+    }
     identity->note = note.trimmed();
     notifyListeners();
     co_return MasterPtr(identity);
   }
 
+  // An entry that was there but did not read gives way to the one the words give.
   QCoro::Task<void> writingSeed = secrets_.write(masterKeyEntry(derived.id), seedText(derived.key));
   co_await std::move(writingSeed);
   if (keepMnemonic) {
@@ -43,23 +47,62 @@ QCoro::Task<MasterPtr> AppState::addMaster(QList<QString> words, QString note, b
   }
   SecretBytes localKey = localDbKey({.seed = SecretBytes::copyOf(derived.key.view())});
   store_.reopenIdentity(derived.id);
-  QCoro::Task<void> opening = store_.openDb(derived.id, std::move(derived.key));
-  const bool opened = co_await logTypeOnFailure(
-      std::move(opening), QStringLiteral("open db ") + logSid(derived.id) + QStringLiteral(" failed: "));
-
-  auto identity = std::make_shared<models::MasterAccount>(derived.id, std::move(localKey), note);
-  masters_.append(identity);
-  if (!opened) {
-    // Kept aside as one that did not load: never saved, so the others save on.
-    unloaded_.insert(identity.get());
-    loadFailures_.append({identity->id, QStringLiteral("database did not open")});
-    notifyListeners();
-    throw identityNotLoadedError();
-  }
-  switchMaster(identity);
-  current_ = nullptr;
-  notifyListeners();
+  const MasterPtr identity =
+      co_await adoptStored(derived.id, std::move(derived.key), std::move(localKey), std::move(note));
+  // An adopted identity opens on its first open account.
+  enterMaster(identity);
   co_return identity;
+}
+
+QCoro::Task<MasterPtr> AppState::adoptStored(QString id, SecretBytes seed, SecretBytes localKey, QString note) {
+  // Tried anew: what an earlier try found no longer counts.
+  loadFailures_.removeIf([&](const LoadFailure& failure) { return failure.identityId == id; });
+  StoredIdentity stored =
+      co_await readStoredIdentity(id, SecretBytes::copyOf(seed.view()), SecretBytes::copyOf(localKey.view()));
+  if (stored.failure) {
+    // What this seed cannot open is never written over: it moves aside as
+    // it is, and the identity starts anew in its place.
+    std::exception_ptr failure;
+    try {
+      QCoro::Task<QString> moving = store_.keepIdentityAside(id);
+      const QString folder = co_await std::move(moving);
+      if (!folder.isEmpty()) {
+        relayLog(QStringLiteral("identity ") + logSid(id) + QStringLiteral(" did not open, kept aside"));
+        keptAside_.append({id, folder});
+        stored = co_await readStoredIdentity(id, std::move(seed), SecretBytes::copyOf(localKey.view()));
+      }
+    } catch (...) {
+      failure = std::current_exception();
+      relayLog(QStringLiteral("keep identity ") + logSid(id) + QStringLiteral(" aside failed: ") +
+               logType(failure));
+    }
+    if (failure || stored.failure) {
+      // Listed as one that did not load: never saved, so the others save on,
+      // and the same words try it again.
+      unloaded_.insert(stored.identity.get());
+      savedFriends_.insert_or_assign(stored.identity.get(), SavedFriends());
+      loadFailures_.append({id, stored.failure.value_or(QStringLiteral("kept aside failed"))});
+      masters_.append(stored.identity);
+      notifyListeners();
+      throw identityNotLoadedError();
+    }
+  }
+  // A stored identity keeps its note unless a new one is given.
+  if (!stored.state || !note.trimmed().isEmpty()) stored.identity->note = note;
+  co_await bringInStored(stored.identity, stored.state);
+  for (const AccountPtr& account : stored.identity->subs) co_await outbox().restore(account);
+  masters_.append(stored.identity);
+  co_return stored.identity;
+}
+
+void AppState::forgetUnloaded(MasterPtr identity) {
+  masters_.removeOne(identity);
+  unloaded_.remove(identity.get());
+  savedFriends_.erase(identity.get());
+  if (master_ == identity) {
+    master_ = nullptr;
+    current_ = nullptr;
+  }
 }
 
 void AppState::enterMaster(MasterPtr identity) {

@@ -71,6 +71,7 @@ QCoro::Task<void> AppState::load() {
     burnSweepTimer_ = clock_.startRepeating(
         burnSweepIntervalMs, [this] { startDetached(burnSweep(), QStringLiteral("burn sweep")); });
   }
+  // Plaintext an earlier version left below the data folder.
   logTypeOnFailure(store_.clearMediaTemp(), QStringLiteral("clear media temp failed: "));
   for (const MasterPtr& identity : masters_) {
     if (identity != master_)
@@ -100,81 +101,27 @@ QCoro::Task<void> AppState::resumeAll(QList<AccountPtr> accounts) {
 
 QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<MasterPtr>& loaded,
                                          QList<std::int64_t>& positions) {
+  SecretBytes seed;
   SecretBytes localKey;
-  bool dbOpen = false;
-  {
-    SecretBytes seed;
-    try {
-      seed = seedFromText(entry);
-      localKey = localDbKey({.seed = copied(seed)});
-    } catch (...) {
-      relayLog(QStringLiteral("load master key ") + logSid(id) + QStringLiteral(" failed: ") +
-               logType(std::current_exception()));
-      loadFailures_.append({id, QStringLiteral("master key unreadable")});
-      co_return;
-    }
-    try {
-      QCoro::Task<void> opening = store_.openDb(id, std::move(seed));
-      co_await std::move(opening);
-      dbOpen = true;
-    } catch (...) {
-      relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") +
-               logType(std::current_exception()));
-    }
-  }
-
-  std::optional<LoadedState> state;
-  std::exception_ptr stateFailure;
   try {
-    QCoro::Task<std::optional<LoadedState>> reading = store_.loadState(id, copied(localKey));
-    state = co_await std::move(reading);
+    seed = seedFromText(entry);
+    localKey = localDbKey({.seed = copied(seed)});
   } catch (...) {
-    stateFailure = std::current_exception();
-    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
-             logType(stateFailure));
+    relayLog(QStringLiteral("load master key ") + logSid(id) + QStringLiteral(" failed: ") +
+             logType(std::current_exception()));
+    loadFailures_.append({id, QStringLiteral("master key unreadable")});
+    co_return;
   }
-
-  MasterPtr identity;
-  if (state && !stateFailure) {
-    try {
-      identity = std::shared_ptr<models::MasterAccount>(
-          models::masterFromJson(state->json, id, copied(localKey), models::timeFromSeconds(nowSeconds())));
-    } catch (...) {
-      stateFailure = std::current_exception();
-      relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
-               logType(stateFailure));
-    }
-  }
-  if (!identity) identity = std::make_shared<models::MasterAccount>(id, copied(localKey));
+  StoredIdentity stored = co_await readStoredIdentity(id, std::move(seed), copied(localKey));
+  const MasterPtr identity = stored.identity;
   // Without its database or its state the identity is shown empty, and never
   // saved, so that what is stored stays as it was.
-  if (stateFailure || !dbOpen) {
+  if (stored.failure) {
     unloaded_.insert(identity.get());
-    loadFailures_.append(
-        {id, stateFailure ? errorText(stateFailure) : QStringLiteral("database did not open")});
-    state.reset();
+    loadFailures_.append({id, *stored.failure});
   }
-
-  SavedFriends& saved = savedFriends_.insert_or_assign(identity.get(), SavedFriends()).first->second;
-  if (state && state->inDb) saved.loaded(*identity, underTest_);
-
-  if (state) {
-    QList<TrackedGroup> tracked;
-    for (const AccountPtr& account : identity->subs) {
-      for (const GroupPtr& group : account->groups) tracked.append({account->keys.uid, group->gid});
-    }
-    try {
-      QCoro::Task<void> importing = store_.importLegacyGroups(id, copied(localKey), tracked);
-      co_await std::move(importing);
-      QCoro::Task<void> dropping = store_.dropUntrackedGroups(id, tracked);
-      co_await std::move(dropping);
-    } catch (...) {
-      relayLog(QStringLiteral("drop untracked groups failed: ") + logType(std::current_exception()));
-    }
-  }
-
-  for (const AccountPtr& account : identity->subs) co_await loadAccountData(account);
-  if (state) co_await finishInterruptedBackups(identity);
+  const std::optional<LoadedState>& state = stored.state;
+  co_await bringInStored(identity, state);
 
   positions.append(state ? savedPosition(state->json) : 0);
   if (state) {
@@ -197,6 +144,71 @@ QCoro::Task<void> AppState::loadIdentity(QString id, SecretBytes entry, QList<Ma
   loaded.append(identity);
 }
 
+QCoro::Task<AppState::StoredIdentity> AppState::readStoredIdentity(QString id, SecretBytes seed,
+                                                                   SecretBytes localKey) {
+  bool dbOpen = false;
+  try {
+    QCoro::Task<void> opening = store_.openDb(id, std::move(seed));
+    co_await std::move(opening);
+    dbOpen = true;
+  } catch (...) {
+    relayLog(QStringLiteral("open db ") + logSid(id) + QStringLiteral(" failed: ") +
+             logType(std::current_exception()));
+  }
+
+  StoredIdentity stored;
+  std::exception_ptr stateFailure;
+  try {
+    QCoro::Task<std::optional<LoadedState>> reading = store_.loadState(id, copied(localKey));
+    stored.state = co_await std::move(reading);
+  } catch (...) {
+    stateFailure = std::current_exception();
+    relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
+             logType(stateFailure));
+  }
+
+  if (stored.state && !stateFailure) {
+    try {
+      stored.identity = std::shared_ptr<models::MasterAccount>(models::masterFromJson(
+          stored.state->json, id, copied(localKey), models::timeFromSeconds(nowSeconds())));
+    } catch (...) {
+      stateFailure = std::current_exception();
+      relayLog(QStringLiteral("load state ") + logSid(id) + QStringLiteral(" failed: ") +
+               logType(stateFailure));
+    }
+  }
+  if (!stored.identity) stored.identity = std::make_shared<models::MasterAccount>(id, copied(localKey));
+  if (stateFailure || !dbOpen) {
+    stored.failure = stateFailure ? errorText(stateFailure) : QStringLiteral("database did not open");
+    stored.state.reset();
+  }
+  co_return stored;
+}
+
+QCoro::Task<void> AppState::bringInStored(MasterPtr identity, std::optional<LoadedState> state) {
+  const QString id = identity->id;
+  SavedFriends& saved = savedFriends_.insert_or_assign(identity.get(), SavedFriends()).first->second;
+  if (state && state->inDb) saved.loaded(*identity, underTest_);
+
+  if (state) {
+    QList<TrackedGroup> tracked;
+    for (const AccountPtr& account : identity->subs) {
+      for (const GroupPtr& group : account->groups) tracked.append({account->keys.uid, group->gid});
+    }
+    try {
+      QCoro::Task<void> importing = store_.importLegacyGroups(id, copied(identity->localKey), tracked);
+      co_await std::move(importing);
+      QCoro::Task<void> dropping = store_.dropUntrackedGroups(id, tracked);
+      co_await std::move(dropping);
+    } catch (...) {
+      relayLog(QStringLiteral("drop untracked groups failed: ") + logType(std::current_exception()));
+    }
+  }
+
+  for (const AccountPtr& account : identity->subs) co_await loadAccountData(account);
+  if (state) co_await finishInterruptedBackups(identity);
+}
+
 QCoro::Task<void> AppState::loadAccountData(AccountPtr account) {
   co_await loadMessages(account);
   co_await loadUnsent(account);
@@ -206,6 +218,7 @@ QCoro::Task<void> AppState::loadAccountData(AccountPtr account) {
   co_await favorites().load(account);
   co_await stickers().load(account);
   co_await loadAvatars(account);
+  if (groupCalls_) co_await groupCalls_->load(account);
 }
 
 QCoro::Task<void> AppState::loadMessages(AccountPtr account) {

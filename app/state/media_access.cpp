@@ -10,6 +10,7 @@
 #include "runtime/log.h"
 #include "state/app_state.h"
 #include "state/conversations/failure_scopes.h"
+#include "store/private_temp.h"
 
 // Opening attachments for the screens and services. Only ciphertext is
 // cached, one file per URL in the identity's blob folder; plaintext lives in
@@ -163,6 +164,7 @@ QCoro::Task<QString> AppState::openMediaFile(AccountPtr account, MediaInfo media
   std::exception_ptr failure;
   try {
     co_await decryptCacheFile(*this, std::move(account), std::move(media), target);
+    keepPrivate(target);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -218,13 +220,14 @@ QCoro::Task<std::optional<QByteArray>> AppState::autoOpenMedia(AccountPtr accoun
 }
 
 QCoro::Task<QString> AppState::newMediaTempDir() {
+  // Plaintext goes in here: for the user's eyes only.
+  QCoro::Task<QString> making = appTempFolder(QStringLiteral("media"));
+  const QString media = co_await std::move(making);
   const QString folder = QStringLiteral("%1/%2_%3")
-                             .arg(store_.mediaTempDir())
+                             .arg(media)
                              .arg(clock_.nowMs() * 1000)
                              .arg(QRandomGenerator::system()->generate());
-  if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create " + folder.toStdString());
-  // Plaintext goes in here: for the user's eyes only.
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  makePrivateFolder(folder);
   co_return folder;
 }
 

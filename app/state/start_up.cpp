@@ -4,14 +4,13 @@
 #include <QStandardPaths>
 
 #include "bindings/core_lib.h"
-#include "camera/camera.h"
 #include "media/blob_relay_translator.h"
 #include "media/host_message_sound.h"
 #include "media/platform_speech_to_text.h"
 #include "runtime/errors.h"
 #include "secret_store/libsecret_secret_store.h"
 #include "services/favorites/local_favorite_service.h"
-#include "voice/voice_files.h"
+#include "store/private_temp.h"
 #include "services/messaging/messenger.h"
 
 namespace velaro::app {
@@ -84,9 +83,8 @@ QCoro::Task<std::unique_ptr<Application>> startUp(StartUpOptions options) {
                                                  .services = mediaServices(options.host, clock),
                                                  .periphery = {.places = options.places,
                                                                .mapTileCache = dataFolder + QStringLiteral("/map_tiles")}});
-  co_await voice::clearVoiceTemp();
-  co_await camera::clearCameraTemp();
-  co_await application->state->fileOpener().sweep();
+  // Plaintext copies a crash left behind (voice clips, photos, opened files).
+  co_await sweepAppTemp();
   co_await application->state->load();
 
   AppState* state = application->state.get();

@@ -12,9 +12,11 @@ class FileError : public std::runtime_error {
   FileError(const QString& operation, QString path, const QString& reason);
 
   const QString& path() const { return path_; }
+  const QString& reason() const { return reason_; }
 
  private:
   QString path_;
+  QString reason_;
 };
 
 }  // namespace velaro::app

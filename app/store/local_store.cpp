@@ -92,6 +92,25 @@ QCoro::Task<void> LocalStore::deleteIdentity(QString identity) {
 
 void LocalStore::reopenIdentity(const QString& identity) { deleted_.remove(identity); }
 
+QCoro::Task<QString> LocalStore::keepIdentityAside(QString identity) {
+  const QString folder = identityDir(identity);
+  if (!pathExists(folder)) co_return QString();
+  if (auto found = dbs_.find(identity); found != dbs_.end()) {
+    found->second.dispose();
+    dbs_.erase(found);
+  }
+  closeLogsIn(folder);
+  const QString prefix = folder + u'/';
+  for (auto log = unreadableLogs_.begin(); log != unreadableLogs_.end();) {
+    log = log->startsWith(prefix) ? unreadableLogs_.erase(log) : std::next(log);
+  }
+  const QString base = root_ + "/kept_aside/" + remembered(identity);
+  QString aside = base;
+  for (int number = 2; pathExists(aside); ++number) aside = base + "_" + QString::number(number);
+  moveAside(folder, aside);
+  co_return aside;
+}
+
 QString LocalStore::mediaTempDir() const { return root_ + "/media_tmp"; }
 
 QString LocalStore::outboxTempDir() const { return root_ + "/outbox_tmp"; }
@@ -104,29 +123,6 @@ QCoro::Task<void> LocalStore::clearMediaTemp() {
 QCoro::Task<void> LocalStore::clearOutboxTemp() {
   removeFolder(outboxTempDir());
   co_return;
-}
-
-QCoro::Task<QString> appTempDirectory() {
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (cache.isEmpty()) throw StateError("the application cache folder is unknown");
-  const QString folder = QDir::toNativeSeparators(QDir(cache).filePath("tmp"));
-  makeFolder(folder);
-  co_return folder;
-}
-
-QCoro::Task<QString> appTempFolder(QString name) {
-  const QString folder = co_await appTempDirectory() + QLatin1Char('/') + name;
-  QDir().mkpath(folder);
-  co_return folder;
-}
-
-QCoro::Task<void> clearAppTempFolder(QString name) {
-  try {
-    const QString folder = co_await appTempDirectory() + QLatin1Char('/') + name;
-    QDir(folder).removeRecursively();
-  } catch (...) {
-    // Emptied on the next try.
-  }
 }
 
 }  // namespace velaro::app

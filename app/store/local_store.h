@@ -61,7 +61,7 @@ struct TrackedGroup {
 };
 
 // The sealed JSON files of a sub-account, one of each.
-enum class SideFile { moments, feeds, favorites, avatars, stickers, unsentTexts, composerDrafts, noteDrafts };
+enum class SideFile { moments, feeds, favorites, avatars, stickers, unsentTexts, composerDrafts, noteDrafts, groupCalls };
 
 // The folders of a sub-account that hold one file per item, named by their
 // owner (the favorite, sticker and outbox services).
@@ -85,8 +85,15 @@ class LocalStore {
   // "identity deleted" until it is reopened; the mark lives in memory only.
   QCoro::Task<void> deleteIdentity(QString identity);
   void reopenIdentity(const QString& identity);
+  // Moves the identity's folder, as it is and with its database closed, to
+  // a folder of its own below "kept_aside", so that a new one can start in
+  // its place; returns where it went, or "" when there was no folder. A
+  // failure leaves it where it was.
+  QCoro::Task<QString> keepIdentityAside(QString identity);
 
   // Scratch folders below the root (not created); the clear calls delete them.
+  // Plaintext no longer goes below the root (see store/private_temp.h):
+  // these are where earlier versions left it.
   QString mediaTempDir() const;
   QString outboxTempDir() const;
   QCoro::Task<void> clearMediaTemp();
@@ -316,14 +323,5 @@ class LocalStore {
   // The place last used, until the next is remembered.
   LogPlace* lastPlace_ = nullptr;
 };
-
-// The application's temporary folder below the platform's cache folder,
-// created on every call.
-QCoro::Task<QString> appTempDirectory();
-// A folder of that name below it, created when missing.
-QCoro::Task<QString> appTempFolder(QString name);
-// Deletes that folder with everything in it; every error is ignored (a
-// folder left behind is emptied on the next try).
-QCoro::Task<void> clearAppTempFolder(QString name);
 
 }  // namespace velaro::app

@@ -31,6 +31,8 @@ SideFileKind kindOf(SideFile file) {
       return {"draft_", "composer drafts\n"};
     case SideFile::noteDrafts:
       return {"notedraft_", "note drafts\n"};
+    case SideFile::groupCalls:
+      return {"gcall_", "group calls\n"};
   }
   Q_UNREACHABLE();
 }

@@ -41,6 +41,14 @@ void removeFile(const QString& path) {
 
 bool pathExists(const QString& path) { return QFileInfo::exists(path); }
 
+void moveAside(const QString& from, const QString& to) {
+  makeFolder(QFileInfo(to).path());
+  if (pathExists(to)) throw FileError("move", to, QStringLiteral("the target exists"));
+  std::error_code error;
+  std::filesystem::rename(nativePath(from), nativePath(to), error);
+  if (error) throw FileError("move", from, QString::fromStdString(error.message()));
+}
+
 QStringList plainFilesIn(const QString& folder) {
   QStringList names;
   std::error_code error;

@@ -13,6 +13,9 @@ void removeFolder(const QString& path);
 // Deletes the file, when it exists.
 void removeFile(const QString& path);
 bool pathExists(const QString& path);
+// Renames the file or folder within its file system, making the target's
+// parent when it is missing; an existing target is never replaced.
+void moveAside(const QString& from, const QString& to);
 // The names of the plain files in the folder (symbolic links and folders
 // left out), not recursively.
 QStringList plainFilesIn(const QString& folder);

@@ -32,10 +32,14 @@ struct LaunchSettings {
   QString dataFolder;
   QString relayHost;
   QString relayCaFile;
-  // The map tile URL template and the place services' origins; empty: none.
+  // The map tile URL template, the place services' origins and the web
+  // map's origins (the page of a marked point, the search of a place's text
+  // form); empty: none.
   QString mapTiles;
   QString placeSearch;
   QString reverseGeocoder;
+  QString webMapPage;
+  QString webMapSearch;
   // The phone-sized presentation instead of the desktop's.
   bool mobile = false;
 };
@@ -48,6 +52,8 @@ inline void handOverLaunchSettings(QQmlEngine& engine, const LaunchSettings& set
                                  {QStringLiteral("mapTiles"), settings.mapTiles},
                                  {QStringLiteral("placeSearch"), settings.placeSearch},
                                  {QStringLiteral("reverseGeocoder"), settings.reverseGeocoder},
+                                 {QStringLiteral("webMapPage"), settings.webMapPage},
+                                 {QStringLiteral("webMapSearch"), settings.webMapSearch},
                                  {QStringLiteral("mobile"), settings.mobile}});
 }
 
@@ -62,6 +68,8 @@ inline std::optional<LaunchSettings> handedOverLaunchSettings(const QQmlEngine& 
                         .mapTiles = map.value(QStringLiteral("mapTiles")).toString(),
                         .placeSearch = map.value(QStringLiteral("placeSearch")).toString(),
                         .reverseGeocoder = map.value(QStringLiteral("reverseGeocoder")).toString(),
+                        .webMapPage = map.value(QStringLiteral("webMapPage")).toString(),
+                        .webMapSearch = map.value(QStringLiteral("webMapSearch")).toString(),
                         .mobile = map.value(QStringLiteral("mobile")).toBool()};
 }
 

@@ -2,22 +2,19 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "media/save_proposal.h"
 
 namespace velaro::app {
 
 QCoro::Task<std::optional<QString>> SystemSaveFileDialog::chooseFile(QString defaultName) {
-  if (lastFolder_.isEmpty()) {
-    lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!QFileInfo(lastFolder_).isDir())
-      lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  }
-  const SaveProposal proposal = saveProposal(lastFolder_, defaultName);
+  const QString start = saveStartFolder(defaultName, platformUserFolders());
+  QString& last = lastFolders_[start];
+  if (last.isEmpty() || !QFileInfo(last).isDir()) last = start;
+  const SaveProposal proposal = saveProposal(last, defaultName);
   const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposal.path, proposal.filter);
   if (chosen.isEmpty()) co_return std::nullopt;
-  lastFolder_ = QFileInfo(chosen).absolutePath();
+  last = QFileInfo(chosen).absolutePath();
   co_return chosen;
 }
 

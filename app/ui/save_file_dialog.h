@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -16,14 +17,15 @@ class SaveFileDialog {
   virtual QCoro::Task<std::optional<QString>> chooseFile(QString defaultName) = 0;
 };
 
-// Opens in the folder of the last save, at first the downloads folder (the
-// documents folder where there is none).
+// Opens in the user folder that matches the name (saveStartFolder), or in
+// the folder of the last save of a name that starts there.
 class SystemSaveFileDialog final : public SaveFileDialog {
  public:
   QCoro::Task<std::optional<QString>> chooseFile(QString defaultName) override;
 
  private:
-  QString lastFolder_;
+  // By the folder the names started in.
+  QHash<QString, QString> lastFolders_;
 };
 
 }  // namespace velaro::app

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QVideoSink>
 #include <algorithm>
 #include <exception>
@@ -15,6 +14,7 @@
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "runtime/log.h"
+#include "store/private_temp.h"
 
 namespace velaro::app {
 namespace {
@@ -27,22 +27,12 @@ QString randomName() {
   return name;
 }
 
-void writeCopy(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-      file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString reason = file.errorString();
-    file.remove();
-    throw std::runtime_error(reason.toStdString());
-  }
-}
-
 }  // namespace
 
 VideoPageServices videoPageServices(Clock& clock, media::ChatFileOpener* files) {
   return {.clock = clock,
           .makePlayer = makeQtVideoPlayer,
-          .cacheFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); },
+          .tempFolder = appTempDirectoryPath,
           .files = files};
 }
 
@@ -69,15 +59,15 @@ QString ViewerVideoPage::extensionOf(const MediaInfo& media) {
   return QStringLiteral("mp4");
 }
 
-QString ViewerVideoPage::copyFolder(const QString& cacheFolder) {
-  const QString folder = cacheFolder + QStringLiteral("/viewer_video");
+QString ViewerVideoPage::copyFolder(const QString& tempFolder) {
+  const QString folder = tempFolder + QStringLiteral("/viewer_video");
   // Copies a run left behind go before its first video is written.
   static bool emptied = false;
   if (!emptied) {
     emptied = true;
     QDir(folder).removeRecursively();
   }
-  if (!QDir().mkpath(folder)) throw std::runtime_error("cannot make " + folder.toStdString());
+  makePrivateFolder(folder);
   return folder;
 }
 
@@ -114,8 +104,8 @@ QCoro::Task<void> ViewerVideoPage::load(QByteArray bytes) {
   keptBytes_ = bytes;
   try {
     const QString path =
-        copyFolder(services_.cacheFolder()) + QLatin1Char('/') + randomName() + QLatin1Char('.') + extensionOf(media_);
-    writeCopy(path, bytes);
+        copyFolder(services_.tempFolder()) + QLatin1Char('/') + randomName() + QLatin1Char('.') + extensionOf(media_);
+    writePrivateFile(path, bytes);
     ownCopy_ = path;
     emit fileKnown(path);
   } catch (const std::exception& failure) {

@@ -25,13 +25,13 @@ namespace velaro::app {
 struct VideoPageServices {
   Clock& clock;
   VideoPlayerFactory makePlayer;
-  // The application's cache folder, under which "viewer_video" lives.
-  std::function<QString()> cacheFolder;
+  // The private temporary folder, under which "viewer_video" lives.
+  std::function<QString()> tempFolder;
   media::ChatFileOpener* files = nullptr;
 };
 
 // What the video pages play with in the program: Qt Multimedia, copies
-// under the application's cache folder.
+// under the application's private temporary folder.
 VideoPageServices videoPageServices(Clock& clock, media::ChatFileOpener* files);
 
 // One video page of a media viewer. It plays a decrypted video given as a
@@ -102,7 +102,7 @@ class ViewerVideoPage : public QObject {
   // the MIME type ("mp4" when unknown).
   static QString extensionOf(const MediaInfo& media);
   // The folder of the copies, emptied at its first use in the process.
-  static QString copyFolder(const QString& cacheFolder);
+  static QString copyFolder(const QString& tempFolder);
 
  signals:
   void changed();

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "store/local_store.h"
+#include "store/private_temp.h"
 #include "viewers/album_page_model.h"
 
 namespace velaro::app {

@@ -7,6 +7,7 @@
 
 #include "bindings/voice_fx.h"
 #include "runtime/log.h"
+#include "store/private_temp.h"
 #include "voice_files.h"
 
 namespace velaro::app::voice {
@@ -18,11 +19,7 @@ PlatformVoiceFx::PlatformVoiceFx(HostChannels& channels, Clock& clock, FolderPro
 
 QCoro::Task<QByteArray> PlatformVoiceFx::hostM4a(const QByteArray& wav, const QString& input,
                                                  const QString& output) {
-  QFile in(input);
-  if (!in.open(QIODevice::WriteOnly | QIODevice::Truncate) || in.write(wav) != wav.size() || !in.flush()) {
-    throw std::runtime_error("the voice input cannot be written: " + in.errorString().toStdString());
-  }
-  in.close();
+  writePrivateFile(input, wav);
   const QVariantMap paths{{QStringLiteral("input"), input}, {QStringLiteral("output"), output}};
   co_await channels_.channel(kMediaChannelName).invokeMethod(QStringLiteral("wavToM4a"), paths);
   QFile out(output);

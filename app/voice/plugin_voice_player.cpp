@@ -54,12 +54,6 @@ void PluginVoicePlayer::resume() {
   if (platform_) platform_->player.play();
 }
 
-void PluginVoicePlayer::rewind() {
-  if (!platform_) return;
-  platform_->player.pause();
-  platform_->player.setPosition(0);
-}
-
 void PluginVoicePlayer::dispose() {
   if (!platform_) return;
   // A play() still waiting gives up at its next wake-up or its time limit.

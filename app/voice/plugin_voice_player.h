@@ -21,7 +21,6 @@ class PluginVoicePlayer final : public VoicePlayer {
   QCoro::Task<void> play(QString path) override;
   void pause() override;
   void resume() override;
-  void rewind() override;
   void dispose() override;
 
  private:

@@ -5,13 +5,12 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "store/local_store.h"
+#include "store/private_temp.h"
 
 namespace velaro::app::voice {
 
 QCoro::Task<QString> voiceTempDir() { co_return co_await appTempFolder(QStringLiteral("voice")); }
 
-QCoro::Task<void> clearVoiceTemp() { co_await clearAppTempFolder(QStringLiteral("voice")); }
 
 namespace {
 

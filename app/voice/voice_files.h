@@ -11,11 +11,9 @@
 // The voice clips' temporary folder and the small routines around clips.
 namespace velaro::app::voice {
 
-// The folder "voice" below the app's temporary folder, created when missing.
+// The folder "voice" below the app's private temporary folder, created when
+// missing; the start-up sweeps it with the rest.
 QCoro::Task<QString> voiceTempDir();
-// Deletes that folder with everything in it; called once at start-up, every
-// error ignored.
-QCoro::Task<void> clearVoiceTemp();
 
 // The extension a played copy of the clip gets: from its name when that has
 // a short plain one, else from its MIME type, else "m4a".

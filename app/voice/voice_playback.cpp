@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "runtime/log.h"
+#include "store/private_temp.h"
 #include "voice_files.h"
 
 namespace velaro::app::voice {
@@ -76,14 +77,11 @@ QCoro::Task<void> VoicePlayback::startClip(MediaInfo media, Load load, quint64 g
   const QString path = folder + QStringLiteral("/play_") +
                        QString::number(clock_.nowMs() * 1000 + static_cast<qint64>(generation % 1000)) +
                        QLatin1Char('.') + audioFileExtension(media);
-  QFile copy(path);
-  if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(bytes) != bytes.size() ||
-      !copy.flush()) {
-    copy.close();
-    deleteQuietly(path);
-    throw std::runtime_error("the voice clip cannot be written: " + copy.errorString().toStdString());
+  try {
+    writePrivateFile(path, bytes);
+  } catch (const std::exception& failure) {
+    throw std::runtime_error(std::string("the voice clip cannot be written: ") + failure.what());
   }
-  copy.close();
   if (generation_ != generation) {
     deleteQuietly(path);
     co_return;
@@ -120,10 +118,8 @@ void VoicePlayback::stop() {
 }
 
 void VoicePlayback::ended() {
-  if (!key_ || loading_) return;
-  playing_ = false;
-  notify();
-  player().rewind();
+  // The decrypted copy goes as soon as it was heard; a replay loads again.
+  if (key_ && !loading_) stop();
 }
 
 void VoicePlayback::keepOnly(const QList<std::optional<MediaInfo>>& onScreen) {

@@ -17,8 +17,6 @@ class VoicePlayer : public QObject {
   virtual void pause() = 0;
   // Plays on from where it stands.
   virtual void resume() = 0;
-  // Pauses and goes back to the start.
-  virtual void rewind() = 0;
   virtual void dispose() = 0;
 
  signals:

@@ -99,10 +99,7 @@ struct Scene : OfflineAccountScene {
   }
 };
 
-Scene& scene() {
-  static Scene made;
-  return made;
-}
+Scene& scene() { return benchScene<Scene>(); }
 
 void ChatOpenModel(benchmark::State& state) { timeModelOpen(state, scene()); }
 

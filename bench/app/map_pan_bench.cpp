@@ -1,6 +1,7 @@
 // Panning the map with warm caches: each frame moves a 1024 × 768 map at
 // zoom 14 by 37 px and paints it, 20 to 30 tiles a frame from memory, with
-// the map's own paint (tiles, user position, pin, attribution). The tiles
+// the map's own gathering of its tiles and paint (tiles, user position, pin,
+// attribution). The tiles
 // come once from a generated-tile server on loopback before timing starts.
 // Reported: the time of one frame.
 #include <benchmark/benchmark.h>
@@ -63,6 +64,7 @@ struct PanScene {
     MapMotion& motion = map->motion();
     const QPointF centre = worldPixelOf(start, motion.camera().zoom) + QPointF(frame * kPanPerFrame, frame * 11);
     motion.jumpTo(geoPointOf(centre, motion.camera().zoom), motion.camera().zoom);
+    map->gatherTiles();
     QPainter painter(&canvas);
     map->paint(&painter);
   }

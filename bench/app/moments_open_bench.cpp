@@ -108,10 +108,7 @@ struct MomentsScene : OfflineAccountScene {
   }
 };
 
-MomentsScene& momentsScene() {
-  static MomentsScene made;
-  return made;
-}
+MomentsScene& momentsScene() { return benchScene<MomentsScene>(); }
 
 // The mobile page's two models: the page's own and its tiles.
 struct MobileMoments {
@@ -142,10 +139,7 @@ struct MobileMomentsScene {
   }
 };
 
-MobileMomentsScene& mobileMomentsScene() {
-  static MobileMomentsScene made;
-  return made;
-}
+MobileMomentsScene& mobileMomentsScene() { return benchScene<MobileMomentsScene>(); }
 
 void MomentsOpenModel(benchmark::State& state) { timeModelOpen(state, momentsScene()); }
 

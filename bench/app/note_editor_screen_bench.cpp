@@ -80,10 +80,7 @@ struct Scene : OfflineAccountScene {
   }
 };
 
-Scene& scene() {
-  static Scene made;
-  return made;
-}
+Scene& scene() { return benchScene<Scene>(); }
 
 void typeInto(benchmark::State& state, qint64 gapMs, bool drawn) {
   Scene& at = scene();

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <memory>
+#include <vector>
 
 #include "bindings/core_lib.h"
 #include "support/qt_await.h"
@@ -43,7 +45,28 @@ void timeScreenOpen(benchmark::State& state, Scene& scene) {
   }
 }
 
-// Offscreen with the software renderer, over the real core.
+// The scenes of the run, newest last. Their windows, engines and states
+// must go before the application: a scene kept in a static would be
+// destroyed after main returned, without it.
+inline std::vector<std::shared_ptr<void>>& benchScenes() {
+  static std::vector<std::shared_ptr<void>> scenes;
+  return scenes;
+}
+
+// The run's one scene of the type, made on first use.
+template <class Scene>
+Scene& benchScene() {
+  static Scene* made = nullptr;
+  if (!made) {
+    auto scene = std::make_shared<Scene>();
+    made = scene.get();
+    benchScenes().push_back(std::move(scene));
+  }
+  return *made;
+}
+
+// Offscreen with the software renderer, over the real core. The scenes go,
+// newest first, before the application does.
 inline int runScreenBenchmarks(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
@@ -53,6 +76,7 @@ inline int runScreenBenchmarks(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  while (!benchScenes().empty()) benchScenes().pop_back();
   return 0;
 }
 

@@ -1,16 +1,21 @@
 // Load test of the local relay on loopback: 10,000 envelopes posted to 100
-// SIDs over concurrent HTTPS connections and delivered over 100 sockets,
-// each acknowledged. Reports throughput and latency; fails when an envelope
-// is lost or the run passes its time limit.
+// or 10,000 SIDs over concurrent HTTPS connections and delivered over a
+// socket per SID, each acknowledged. Reports throughput, latency and the
+// relay's resident memory per logged-in socket; fails when an envelope is
+// lost or the run passes its time limit. Every socket comes from loopback,
+// as every client of a relay behind a proxy comes from the proxy's address.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,7 +33,6 @@ using namespace velaro;
 using namespace velaro::relay_client;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSids = 100;
 constexpr int kEnvelopes = 10000;
 constexpr int kPosters = 8;
 constexpr auto kTimeLimit = std::chrono::seconds(180);
@@ -42,24 +46,56 @@ std::string id_of(int n) {
 
 int number_of(const std::string& id) { return static_cast<int>(std::stoul(id.substr(24), nullptr, 16)); }
 
+// The relay's resident memory in KiB.
+double resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6));
+  return 0;
+}
+
+// A socket per SID on this side too.
+void allow_all_descriptors() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
 void BM_RelayLoad(benchmark::State& state) {
-  RelayProcess relay(velaro::testing::relayBinary(), RelayProcess::Options{{"--threads", "2"}});
-  HttpsClient setup("localhost", relay.port(), relay.ca_file());
+  const int sids = static_cast<int>(state.range(0));
+  allow_all_descriptors();
+  // The flags README gives for a relay whose clients all come from one address.
+  RelayProcess relay(velaro::testing::relayBinary(),
+                     RelayProcess::Options{{"--threads", "2", "--max-connections-per-address", "20000",
+                                            "--logins-per-minute", "0"}, std::chrono::seconds(60)});
   std::vector<TestAccount> accounts;
-  for (int i = 0; i < kSids; ++i) {
-    accounts.emplace_back(unix_now() - 60);
-    const TestAccount& a = accounts.back();
-    const std::string path = "/v1/" + a.sid() + "/bundle";
-    const std::string body = a.bundle().dump();
-    if (setup.request("PUT", path, body, a.signed_headers("PUT", path, unix_now(), body)).status != 200) {
-      state.SkipWithError("bundle upload failed");
-      return;
+  for (int i = 0; i < sids; ++i) accounts.emplace_back(unix_now() - 60);
+  std::atomic<int> refused{0};
+  {
+    std::vector<std::thread> uploaders;
+    for (int p = 0; p < kPosters; ++p) {
+      uploaders.emplace_back([&, p] {
+        HttpsClient setup("localhost", relay.port(), relay.ca_file());
+        for (int i = p; i < sids; i += kPosters) {
+          const TestAccount& a = accounts[static_cast<std::size_t>(i)];
+          const std::string path = "/v1/" + a.sid() + "/bundle";
+          const std::string body = a.bundle().dump();
+          if (setup.request("PUT", path, body, a.signed_headers("PUT", path, unix_now(), body)).status != 200)
+            ++refused;
+        }
+      });
     }
+    for (auto& uploader : uploaders) uploader.join();
+  }
+  if (refused > 0) {
+    state.SkipWithError("bundle upload failed");
+    return;
   }
 
   std::vector<Clock::time_point> posted_at(kEnvelopes);
@@ -69,9 +105,11 @@ void BM_RelayLoad(benchmark::State& state) {
   std::mutex done_mutex;
   std::condition_variable done;
 
+  const double resident_before = resident_kib(relay.pid());
+  WsNetwork network(relay.ca_file(), 2);
   std::vector<std::unique_ptr<WsClient>> sockets;
   for (const auto& account : accounts) {
-    auto socket = std::make_unique<WsClient>("localhost", relay.port(), relay.ca_file());
+    auto socket = std::make_unique<WsClient>(network, "localhost", relay.port());
     const Json challenge = socket->expect("challenge");
     socket->send({{"type", "auth"}, {"subs", {account.ws_auth(challenge["nonce"], unix_now())}}});
     if (socket->expect("ready")["subs"].size() != 1) {
@@ -98,6 +136,7 @@ void BM_RelayLoad(benchmark::State& state) {
     });
     sockets.push_back(std::move(socket));
   }
+  state.counters["relay_kib_per_socket"] = (resident_kib(relay.pid()) - resident_before) / sids;
 
   const std::string payload = base64url_encode(crypto::random_bytes(1024));
   for (auto _ : state) {
@@ -115,7 +154,7 @@ void BM_RelayLoad(benchmark::State& state) {
                                  {"nonce", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
                                  {"ct", payload}};
           posted_at[static_cast<std::size_t>(n)] = Clock::now();
-          const std::string& sid = accounts[static_cast<std::size_t>(n % kSids)].sid();
+          const std::string& sid = accounts[static_cast<std::size_t>(n % sids)].sid();
           try {
             if (client.request("POST", "/v1/" + sid + "/inbox", envelope.dump()).status != 200) ++failures;
           } catch (const std::exception&) {
@@ -146,6 +185,6 @@ void BM_RelayLoad(benchmark::State& state) {
   for (auto& socket : sockets) socket->set_frame_handler(nullptr);
 }
 
-BENCHMARK(BM_RelayLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayLoad)->Arg(100)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,7 +27,7 @@ GroupOut group_commit_proposal(ByteView state, ByteView dk_seed, ByteView approv
   const std::vector<pb::Member> roles = decode_roles(extensions);
   const mls::LeafNode* own_leaf = group.member(group.own_leaf());
   if (own_leaf == nullptr) throw Error("自己不在群里");
-  const std::string own_sid = check_member_dk_cert(own_leaf->credential, own_leaf->signature_key).sid;
+  const std::string own_sid = member_sid(group.tree(), group.own_leaf());
   const pb::Member* own = find_member(roles, own_sid);
   if (own == nullptr || !own->admin) throw Error("只有管理员能提交提案");
 
@@ -39,7 +39,7 @@ GroupOut group_commit_proposal(ByteView state, ByteView dk_seed, ByteView approv
   for (const auto& [sid, key_package] : change.adds) {
     CheckedKeyPackage added = check_key_package_caps(key_package, is_single(extensions), now);
     if (added.identity.sid != sid) throw Error("KeyPackage 不是被邀请人的");
-    request.adds.push_back(std::move(added.key_package));
+    request.adds.push_back(std::move(added));
   }
   for (const std::string& sid : change.removals) request.removes.push_back(removed_leaf(table, sid));
   request.extensions = next_roles_and_meta(extensions, change.members, change.meta);

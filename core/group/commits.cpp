@@ -37,10 +37,15 @@ CommitMessages commit_and_stage(mls::Group& group, const mls::Signer& signer, co
     return true;
   });
   for (mls::LeafIndex leaf : request.removes) builder.remove(leaf);
-  for (const mls::KeyPackage& key_package : request.adds) builder.add(key_package);
+  for (const CheckedKeyPackage& add : request.adds) builder.add(add.key_package);
   if (request.extensions) builder.set_extensions(*request.extensions);
 
   const mls::CommitOutput output = mls_step("生成 Commit 失败：", [&] { return builder.stage(signer, now); });
+  // The next epoch's new leaves keep the SIDs their credentials were checked for.
+  std::vector<CheckedLeaf> checked{{group.member(own), member_sid(group.tree(), own)}};
+  for (const CheckedKeyPackage& add : request.adds)
+    checked.push_back({&add.key_package.leaf_node, add.identity.sid});
+  note_checked_leaves(group.pending_commit()->tree(), checked);
   return {encode_mls(output.commit), output.welcome ? encode_mls(*output.welcome) : Bytes{}};
 }
 
@@ -82,7 +87,7 @@ CommitMessages commit_leave_core(mls::Group& group, const mls::Signer& signer, s
   const mls::LeafIndex leaf_index = departure->sender.index;
   const mls::LeafNode* leaf = group.member(leaf_index);
   if (leaf == nullptr) throw Error("退群的人不在群里");
-  const std::string sid = check_member_dk_cert(leaf->credential, leaf->signature_key).sid;
+  const std::string sid = member_sid(group.tree(), leaf_index);
 
   const ExpectedChange change =
       expect_leave(sid, decode_roles(group.extensions()), decode_meta(group.extensions()));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "group/key_packages.h"
 #include "mls/group.h"
 #include "mls/signer.h"
 #include "wire/group_records.h"
@@ -16,7 +17,7 @@
 namespace velaro::group {
 
 struct CommitRequest {
-  std::vector<mls::KeyPackage> adds;  // in this order
+  std::vector<CheckedKeyPackage> adds;  // in this order
   std::vector<mls::LeafIndex> removes;
   std::optional<mls::ExtensionList> extensions;
   // The member at this leaf asked to leave: its own Remove proposal goes in.

@@ -33,8 +33,8 @@ CreatedGroup create_group_core(ByteView dk_seed, const pb::GroupIdentity& identi
   for (const Bytes& bytes : key_packages) {
     CheckedKeyPackage checked = check_key_package_caps(bytes, single, now);
     if (!seen.insert(checked.identity.sid).second) throw Error("成员重复");
-    invitees.push_back(std::move(checked.identity.sid));
-    request.adds.push_back(std::move(checked.key_package));
+    invitees.push_back(checked.identity.sid);
+    request.adds.push_back(std::move(checked));
   }
   if (invitees.size() < kMinInvitees || invitees.size() > kMaxInvitees) throw Error("群成员须为 3–1000 人");
 

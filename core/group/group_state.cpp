@@ -12,12 +12,12 @@ namespace {
 constexpr std::string_view kGroupKey = "group";
 constexpr std::string_view kKeyPackagesKey = "kp";
 
-// The layer's state bytes hold private keys: only the storage keeps them.
+// A storage of this one entry, written without copying the layer's state
+// (it holds private keys, and a group's runs to half a megabyte) into one.
 Bytes blob_of(std::string_view key, Bytes state, ByteView gid_raw) {
-  WipeOnExit wipe(state);
-  GroupStorage storage;
-  storage.put(to_bytes(as_bytes(key)), SecretBytes::copy_of(state));
-  return storage_to_state_blob(storage, gid_raw);
+  pb::StateBlob blob{to_bytes(gid_raw), {{to_bytes(as_bytes(key)), std::move(state)}}};
+  WipeOnExit wipe(blob.entries.front().value);
+  return protobuf::encode(blob);
 }
 
 }  // namespace

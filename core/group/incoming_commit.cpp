@@ -30,13 +30,16 @@ struct MemberChange {
 
 MemberChange member_change(const MemberTable& table, const mls::StagedCommit& commit) {
   MemberChange change;
+  std::vector<CheckedLeaf> checked;
   for (const mls::QueuedProposal& queued : commit.proposals()) {
     if (const auto* add = queued.proposal.as<mls::Add>()) {
       const mls::LeafNode& leaf = add->key_package.leaf_node;
       std::string sid = check_member_dk_cert(leaf.credential, leaf.signature_key).sid;
+      checked.push_back({&leaf, sid});
       change.adds.emplace_back(std::move(sid), encode_mls(add->key_package));
     }
   }
+  if (!commit.removes_self()) note_checked_leaves(commit.tree(), checked);
   const auto sids = sids_by_leaf(table);
   for (const mls::QueuedProposal& queued : commit.proposals()) {
     if (const auto* remove = queued.proposal.as<mls::Remove>()) {
@@ -81,8 +84,10 @@ AcceptedCommit check_incoming_commit(const mls::Group& group, std::string_view c
                                      ByteView authenticated_data, const mls::StagedCommit& commit) {
   const MemberTable table = members_by_sid(group.tree());
   if (const mls::LeafNode* leaf = commit.path_leaf()) {
-    if (check_member_dk_cert(leaf->credential, leaf->signature_key).sid != committer_sid)
-      throw Error("提交者的新叶子身份不符");
+    const std::string sid = commit.removes_self()
+                                ? check_member_dk_cert(leaf->credential, leaf->signature_key).sid
+                                : member_sid(commit.tree(), commit.committer());
+    if (sid != committer_sid) throw Error("提交者的新叶子身份不符");
   }
   MemberChange change = member_change(table, commit);
   const mls::ExtensionList& current = group.extensions();

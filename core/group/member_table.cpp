@@ -1,7 +1,6 @@
 #include "group/member_table.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "base/error.h"
 #include "group/identity.h"
@@ -14,16 +13,13 @@ namespace {
 
 }  // namespace
 
-MemberTable members_by_sid(std::span<const LeafView> leaves, VerifiedCredentials& verified) {
+MemberTable members_by_sid(std::span<const LeafView> leaves, const LeafChecked& checked) {
   MemberTable table;
   for (const auto& leaf : leaves) {
-    std::optional<std::string> known = verified.find(leaf.credential_type, leaf.identity, leaf.signature_key);
-    std::string sid;
-    if (known) {
-      sid = std::move(*known);
-    } else {
+    std::string sid(leaf.checked_sid);
+    if (sid.empty()) {
       sid = check_member_dk_cert(leaf.credential_type, leaf.identity, leaf.signature_key).sid;
-      verified.add(leaf.credential_type, leaf.identity, leaf.signature_key, sid);
+      if (checked) checked(leaf.leaf_index, sid);
     }
     const bool inserted =
         table.try_emplace(std::move(sid), MemberEntry{to_bytes(leaf.signature_key), leaf.leaf_index}).second;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -9,18 +10,19 @@
 
 #include "base/bytes.h"
 #include "group/extension_payloads.h"
-#include "group/verified_credentials.h"
 
 // The members as the ratchet tree holds them, by SID.
 namespace velaro::group {
 
 // One non-blank leaf of the tree: its index, its credential and the
-// signature key it carries.
+// signature key it carries, and the SID that an earlier check of exactly
+// these found (empty when they were not checked yet).
 struct LeafView {
   std::uint32_t leaf_index = 0;
   std::uint16_t credential_type = 0;
   ByteView identity;  // the basic credential's identity bytes
   ByteView signature_key;
+  std::string_view checked_sid;
 };
 
 struct MemberEntry {
@@ -31,11 +33,12 @@ struct MemberEntry {
 
 using MemberTable = std::map<std::string, MemberEntry, std::less<>>;
 
+// Told the index and SID of each leaf whose credential passed a check here.
+using LeafChecked = std::function<void(std::uint32_t leaf_index, const std::string& sid)>;
+
 // Checks every leaf's credential (check_member_dk_cert) in leaf order, but
-// not again one that `verified` holds; fails with its texts or with
-// "同一成员占了两个叶子".
-MemberTable members_by_sid(std::span<const LeafView> leaves,
-                           VerifiedCredentials& verified = VerifiedCredentials::process_wide());
+// not one with a checked SID; fails with its texts or with "同一成员占了两个叶子".
+MemberTable members_by_sid(std::span<const LeafView> leaves, const LeafChecked& checked = {});
 
 // "im_roles 与群成员不一致" unless the roles name exactly the table's SIDs.
 void check_roles_match_members(const MemberTable& table, const std::vector<pb::Member>& members);

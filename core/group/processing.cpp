@@ -52,9 +52,8 @@ std::optional<mls::ProcessedMessage> process_unless_own(mls::Group& group, const
 
 std::string sender_sid(const mls::Group& group, const mls::ProcessedMessage& processed) {
   if (processed.epoch != group.epoch()) return verify_credential(processed.credential).sid;
-  const mls::LeafNode* leaf = group.member(processed.sender.index);
-  if (leaf == nullptr) throw Error("发送者不在群里");
-  return check_member_dk_cert(processed.credential, leaf->signature_key).sid;
+  if (group.member(processed.sender.index) == nullptr) throw Error("发送者不在群里");
+  return member_sid(group.tree(), processed.sender.index);
 }
 
 GroupProcessed process_commit(mls::Group& group, std::string sender, ByteView authenticated_data,

@@ -1,9 +1,25 @@
 #include "mls/epoch_state.h"
 
+#include "base/secret_bytes.h"
+#include "mls/mls_error.h"
+#include "mls/state_format.h"
 #include "mls/suite.h"
 #include "mls/tls_codec.h"
 
 namespace velaro::mls {
+
+namespace {
+
+// A saved epoch is sealed with a key of its own secrets, so the node hashes
+// and leaf notes it brings are taken only from bytes written by whoever
+// holds the epoch: a changed tree or note fails the seal.
+constexpr std::string_view kSealLabel = "velaro saved epoch";
+
+Bytes seal_of(const EpochSecrets& secrets, ByteView saved) {
+  return mac(secrets.export_secret(kSealLabel, {}, kHashSize), saved);
+}
+
+}  // namespace
 
 void EpochState::plant_secret_tree() {
   secret_tree = SecretTree(secrets.encryption_secret, tree.leaf_count());
@@ -11,6 +27,7 @@ void EpochState::plant_secret_tree() {
 }
 
 void EpochState::encode(TlsWriter& writer) const {
+  const std::size_t start = writer.size();
   context.encode(writer);
   writer.opaque(interim_transcript_hash);
   writer.opaque(confirmation_tag);
@@ -19,9 +36,12 @@ void EpochState::encode(TlsWriter& writer) const {
   private_keys.encode(writer);
   secrets.encode(writer);
   secret_tree.encode(writer);
+  tree.encode_remembered(writer);
+  writer.opaque(seal_of(secrets, ByteView(writer.bytes()).subspan(start)));
 }
 
-EpochState EpochState::decode(TlsReader& reader) {
+EpochState EpochState::decode(TlsReader& reader, std::uint16_t version) {
+  const std::size_t start = reader.offset();
   EpochState out;
   out.context = GroupContext::decode(reader);
   out.interim_transcript_hash = reader.opaque();
@@ -31,6 +51,11 @@ EpochState EpochState::decode(TlsReader& reader) {
   out.private_keys = TreePrivateKeys::decode(reader);
   out.secrets = EpochSecrets::decode(reader);
   out.secret_tree = SecretTree::decode(reader);
+  if (version < kSealedEpochVersion) return out;
+  out.tree.decode_remembered(reader);
+  const Bytes expected = seal_of(out.secrets, reader.since(start));
+  if (!constant_time_equal(expected, reader.opaque_view()))
+    fail_malformed("the saved epoch does not match its seal");
   return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -32,8 +33,10 @@ struct EpochState {
   // deleted: only the tree's unconsumed secrets remain.
   void plant_secret_tree();
 
+  // In the current state format; decode reads any `version` of it and
+  // refuses a sealed epoch whose seal does not match its bytes.
   void encode(TlsWriter& writer) const;
-  static EpochState decode(TlsReader& reader);
+  static EpochState decode(TlsReader& reader, std::uint16_t version);
 };
 
 // A member of an earlier epoch, as far as a late message needs it.

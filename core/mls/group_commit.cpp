@@ -38,6 +38,7 @@ MlsMessage make_welcome(const WelcomeInput& input, const Signer& signer) {
   Welcome welcome;
   welcome.encrypted_group_info = crypto::aes_gcm_seal(key.key, key.nonce, {}, tls_encode(info));
   const NodeIndex committer = tm::leaf_node(input.next.own_leaf);
+  const HpkeInfo info_for_all = labelled_info("Welcome", welcome.encrypted_group_info);
   for (std::size_t i = 0; i < input.applied.added.size(); ++i) {
     const KeyPackage& package = *input.applied.added_packages[i];
     GroupSecrets secrets;
@@ -48,8 +49,7 @@ MlsMessage make_welcome(const WelcomeInput& input, const Signer& signer) {
     secrets.psks = input.applied.psks;
     Bytes plaintext = tls_encode(secrets);
     WipeOnExit wipe(plaintext);
-    welcome.secrets.push_back({package.ref(), encrypt_with_label(package.init_key, "Welcome",
-                                                                 welcome.encrypted_group_info, plaintext)});
+    welcome.secrets.push_back({package.ref(), info_for_all.seal(package.init_key, {}, plaintext)});
   }
   return {std::move(welcome)};
 }

@@ -33,12 +33,12 @@ Bytes Group::serialize() const {
 
 Group Group::load(ByteView bytes, IdentityValidator validate_identity) {
   TlsReader reader(bytes);
-  read_state_header(reader, kGroupStateMagic);
+  const std::uint16_t version = read_state_header(reader, kGroupStateMagic);
   Group group;
   group.validate_identity_ = std::move(validate_identity);
   group.config_ = GroupConfig::decode(reader);
   group.active_ = reader.boolean();
-  group.state_ = EpochState::decode(reader);
+  group.state_ = EpochState::decode(reader, version);
   group.proposals_ = read_list<QueuedProposal>(reader);
   TlsReader past = reader.vector();
   while (!past.done()) group.past_.push_back(PastEpoch::decode(past));
@@ -52,7 +52,7 @@ Group Group::load(ByteView bytes, IdentityValidator validate_identity) {
     Bytes psk_id = external.opaque();
     group.external_psks_.insert_or_assign(std::move(psk_id), external.secret());
   }
-  group.pending_ = read_optional<StagedCommit>(reader);
+  if (reader.boolean()) group.pending_ = StagedCommit::decode(reader, version);
   reader.finish();
   return group;
 }

@@ -53,16 +53,21 @@ struct AeadContext {
   SecretBytes nonce;
 };
 
-AeadContext key_schedule(ByteView shared_secret, ByteView info) {
+// key_schedule_context: the mode, the PSK id's hash and the info's hash.
+Bytes schedule_context_of(ByteView info) {
   const SecretBytes psk_id_hash = labelled_extract(kHpkeSuiteId, {}, "psk_id_hash", {});
   const SecretBytes info_hash = labelled_extract(kHpkeSuiteId, {}, "info_hash", info);
   TlsWriter context;
   context.u8(kModeBase);
   context.raw(psk_id_hash);
   context.raw(info_hash);
+  return context.take();
+}
+
+AeadContext key_schedule(ByteView shared_secret, ByteView schedule_context) {
   const SecretBytes secret = labelled_extract(kHpkeSuiteId, shared_secret, "secret", {});
-  return {labelled_expand(kHpkeSuiteId, secret, "key", context.bytes(), kAeadKeySize),
-          labelled_expand(kHpkeSuiteId, secret, "base_nonce", context.bytes(), kAeadNonceSize)};
+  return {labelled_expand(kHpkeSuiteId, secret, "key", schedule_context, kAeadKeySize),
+          labelled_expand(kHpkeSuiteId, secret, "base_nonce", schedule_context, kAeadNonceSize)};
 }
 
 Bytes kem_context(ByteView enc, ByteView recipient_public) {
@@ -105,35 +110,41 @@ HpkeKeyPair hpke_derive_key_pair(ByteView ikm) {
   return {std::move(private_key), std::move(public_key)};
 }
 
-HpkeCiphertext hpke_seal(ByteView public_key, ByteView info, ByteView aad, ByteView plaintext) {
+HpkeInfo::HpkeInfo(ByteView info) : schedule_context_(schedule_context_of(info)) {}
+
+HpkeCiphertext HpkeInfo::seal(ByteView public_key, ByteView aad, ByteView plaintext) const {
   if (public_key.size() != kHpkeKeySize) fail_invalid("HPKE public key is not 32 bytes");
   const HpkeKeyPair ephemeral = hpke_generate_key_pair();
   const auto dh = crypto::x25519_shared(ephemeral.private_key, public_key);
   if (!dh) fail_invalid("HPKE public key is of low order");
   const SecretBytes shared = extract_and_expand(*dh, kem_context(ephemeral.public_key, public_key));
-  const AeadContext context = key_schedule(shared, info);
+  const AeadContext context = key_schedule(shared, schedule_context_);
   return {ephemeral.public_key, crypto::aes_gcm_seal(context.key, context.nonce, aad, plaintext)};
 }
 
-std::optional<SecretBytes> hpke_open(ByteView private_key, ByteView info, ByteView aad,
-                                     const HpkeCiphertext& sealed) {
+std::optional<SecretBytes> HpkeInfo::open(ByteView private_key, ByteView aad,
+                                          const HpkeCiphertext& sealed) const {
   if (private_key.size() != kHpkeKeySize || sealed.kem_output.size() != kHpkeKeySize) return std::nullopt;
   const auto dh = crypto::x25519_shared(private_key, sealed.kem_output);
   if (!dh) return std::nullopt;
   const SecretBytes shared =
       extract_and_expand(*dh, kem_context(sealed.kem_output, crypto::x25519_public(private_key)));
-  const AeadContext context = key_schedule(shared, info);
+  const AeadContext context = key_schedule(shared, schedule_context_);
   return crypto::aes_gcm_open(context.key, context.nonce, aad, sealed.ciphertext);
+}
+
+HpkeInfo labelled_info(std::string_view label, ByteView context) {
+  return HpkeInfo(encrypt_context(label, context));
 }
 
 HpkeCiphertext encrypt_with_label(ByteView public_key, std::string_view label, ByteView context,
                                   ByteView plaintext) {
-  return hpke_seal(public_key, encrypt_context(label, context), {}, plaintext);
+  return labelled_info(label, context).seal(public_key, {}, plaintext);
 }
 
 std::optional<SecretBytes> decrypt_with_label(ByteView private_key, std::string_view label, ByteView context,
                                               const HpkeCiphertext& sealed) {
-  return hpke_open(private_key, encrypt_context(label, context), {}, sealed);
+  return labelled_info(label, context).open(private_key, {}, sealed);
 }
 
 }  // namespace velaro::mls

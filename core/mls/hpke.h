@@ -31,14 +31,26 @@ struct HpkeCiphertext {
 HpkeKeyPair hpke_generate_key_pair();
 HpkeKeyPair hpke_derive_key_pair(ByteView ikm);
 
-// SealBase/OpenBase for a single message (sequence number 0). Opening gives
-// nothing when the ciphertext does not authenticate.
-HpkeCiphertext hpke_seal(ByteView public_key, ByteView info, ByteView aad, ByteView plaintext);
-std::optional<SecretBytes> hpke_open(ByteView private_key, ByteView info, ByteView aad,
-                                     const HpkeCiphertext& sealed);
+// The part of the HPKE key schedule that depends on the info alone (its
+// hash), made once for sealing to many recipients under one info: a
+// Welcome's info holds the whole group and goes to every new member.
+class HpkeInfo {
+ public:
+  explicit HpkeInfo(ByteView info);
 
-// EncryptWithLabel/DecryptWithLabel: HPKE with the EncryptContext of the label
-// (without its "MLS 1.0 " prefix) and context as info, and no AAD.
+  // SealBase for a single message (sequence number 0).
+  HpkeCiphertext seal(ByteView public_key, ByteView aad, ByteView plaintext) const;
+  // OpenBase; nothing when the ciphertext does not authenticate.
+  std::optional<SecretBytes> open(ByteView private_key, ByteView aad, const HpkeCiphertext& sealed) const;
+
+ private:
+  Bytes schedule_context_;
+};
+
+// The info of EncryptWithLabel/DecryptWithLabel: the EncryptContext of the
+// label (without its "MLS 1.0 " prefix) and context; they use no AAD.
+HpkeInfo labelled_info(std::string_view label, ByteView context);
+
 HpkeCiphertext encrypt_with_label(ByteView public_key, std::string_view label, ByteView context,
                                   ByteView plaintext);
 std::optional<SecretBytes> decrypt_with_label(ByteView private_key, std::string_view label, ByteView context,

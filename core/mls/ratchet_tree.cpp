@@ -6,7 +6,6 @@
 #include "mls/mls_error.h"
 #include "mls/suite.h"
 #include "mls/tls_codec.h"
-#include "mls/tree_hash_cache.h"
 
 namespace velaro::mls {
 
@@ -29,8 +28,14 @@ bool contains(const std::vector<LeafIndex>& leaves, LeafIndex leaf) {
 }  // namespace
 
 RatchetTree::RatchetTree(LeafNode first_leaf) {
-  nodes_.emplace_back(std::move(first_leaf));
-  hashes_.resize(1);
+  resize(1);
+  nodes_[0] = std::move(first_leaf);
+}
+
+void RatchetTree::resize(std::size_t width) {
+  nodes_.resize(width);
+  hashes_.resize(width);
+  notes_.resize((width + 1) / 2);
 }
 
 const LeafNode* RatchetTree::leaf(LeafIndex leaf) const {
@@ -62,6 +67,7 @@ void RatchetTree::changed(NodeIndex node) {
 void RatchetTree::set_leaf(LeafIndex leaf, LeafNode value) {
   const NodeIndex node = tm::leaf_node(leaf);
   nodes_.at(node) = std::move(value);
+  notes_[leaf].clear();
   changed(node);
 }
 
@@ -72,6 +78,7 @@ void RatchetTree::set_parent(NodeIndex node, ParentNode value) {
 
 void RatchetTree::blank_node(NodeIndex node) {
   nodes_.at(node).reset();
+  if (tm::is_leaf(node)) notes_[tm::node_leaf(node)].clear();
   changed(node);
 }
 
@@ -87,10 +94,7 @@ void RatchetTree::blank_direct_path(LeafIndex leaf) {
 LeafIndex RatchetTree::add_leaf(LeafNode value) {
   LeafIndex leaf = 0;
   while (leaf < leaf_count() && !blank(tm::leaf_node(leaf))) ++leaf;
-  if (leaf == leaf_count()) {
-    nodes_.resize(nodes_.size() * 2 + 1);
-    hashes_.resize(nodes_.size());
-  }
+  if (leaf == leaf_count()) resize(nodes_.size() * 2 + 1);
   for (NodeIndex node : direct_path(leaf)) {
     if (!nodes_[node]) continue;
     auto& unmerged = std::get<ParentNode>(*nodes_[node]).unmerged_leaves;
@@ -116,8 +120,7 @@ void RatchetTree::truncate() {
     const std::uint32_t half = leaf_count() / 2;
     for (LeafIndex leaf = half; leaf < leaf_count(); ++leaf)
       if (!blank(tm::leaf_node(leaf))) return;
-    nodes_.resize((nodes_.size() - 1) / 2);
-    hashes_.resize(nodes_.size());
+    resize((nodes_.size() - 1) / 2);
   }
 }
 
@@ -288,8 +291,17 @@ std::optional<LeafIndex> RatchetTree::find_leaf(const LeafNode& value) const {
   return std::nullopt;
 }
 
+const Bytes* RatchetTree::leaf_note(LeafIndex leaf) const {
+  if (leaf >= notes_.size() || notes_[leaf].empty()) return nullptr;
+  return &notes_[leaf];
+}
+
+void RatchetTree::note_leaf(LeafIndex leaf, Bytes note) const {
+  if (this->leaf(leaf) == nullptr) fail(MlsError::Kind::State, "a blank leaf cannot be noted");
+  notes_[leaf] = std::move(note);
+}
+
 void RatchetTree::encode(TlsWriter& writer) const {
-  const std::size_t start = writer.size();
   std::size_t end = nodes_.size();
   while (end > 0 && !nodes_[end - 1]) --end;
   writer.vector([&] {
@@ -305,13 +317,9 @@ void RatchetTree::encode(TlsWriter& writer) const {
       }
     }
   });
-  // A hashed root means every node is hashed.
-  if (!hashes_.empty() && !hashes_[tm::root(leaf_count())].empty())
-    TreeHashCache::process_wide().add(ByteView(writer.bytes()).subspan(start), hashes_);
 }
 
 RatchetTree RatchetTree::decode(TlsReader& reader) {
-  const std::size_t start = reader.offset();
   RatchetTree tree;
   TlsReader body = reader.vector();
   while (!body.done()) {
@@ -332,13 +340,44 @@ RatchetTree RatchetTree::decode(TlsReader& reader) {
   if (!tree.nodes_.back()) fail_malformed("ratchet tree ends in a blank node");
   std::size_t width = 1;
   while (width < tree.nodes_.size()) width = width * 2 + 1;
-  tree.nodes_.resize(width);
-  std::optional<std::vector<Bytes>> hashes = TreeHashCache::process_wide().find(reader.since(start));
-  if (hashes && hashes->size() == width)
-    tree.hashes_ = std::move(*hashes);
-  else
-    tree.hashes_.resize(width);
+  tree.resize(width);
   return tree;
+}
+
+void RatchetTree::encode_remembered(TlsWriter& writer) const {
+  tree_hash();
+  writer.vector([&] {
+    for (const Bytes& node_hash : hashes_) writer.opaque(node_hash);
+  });
+  writer.vector([&] {
+    for (LeafIndex leaf = 0; leaf < notes_.size(); ++leaf) {
+      if (notes_[leaf].empty()) continue;
+      writer.u32(leaf);
+      writer.opaque(notes_[leaf]);
+    }
+  });
+}
+
+void RatchetTree::decode_remembered(TlsReader& reader) {
+  std::vector<Bytes> hashes;
+  hashes.reserve(nodes_.size());
+  TlsReader saved_hashes = reader.vector();
+  while (!saved_hashes.done()) {
+    hashes.push_back(saved_hashes.opaque());
+    if (hashes.back().size() != kHashSize) fail_malformed("a saved node hash is not 32 bytes");
+  }
+  if (hashes.size() != nodes_.size()) fail_malformed("the saved node hashes do not fit the tree");
+  TlsReader notes = reader.vector();
+  std::optional<LeafIndex> last;
+  while (!notes.done()) {
+    const LeafIndex leaf = notes.u32();
+    if ((last && leaf <= *last) || this->leaf(leaf) == nullptr)
+      fail_malformed("a saved leaf note is out of order or on a blank leaf");
+    notes_[leaf] = notes.opaque();
+    if (notes_[leaf].empty()) fail_malformed("a saved leaf note is empty");
+    last = leaf;
+  }
+  hashes_ = std::move(hashes);
 }
 
 }  // namespace velaro::mls

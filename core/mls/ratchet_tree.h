@@ -28,7 +28,9 @@ struct PathStep {
 
 // The public ratchet tree of a group: a full binary tree in array form whose
 // nodes are blank or hold a leaf or parent node. Tree hashes are cached per
-// node and dropped along the path of every change.
+// node and dropped along the path of every change. A leaf may carry a note
+// of the application's (what its credential was checked to say), which goes
+// when the leaf changes; notes are never part of the tree's encoding.
 class RatchetTree {
  public:
   RatchetTree() = default;
@@ -74,8 +76,19 @@ class RatchetTree {
 
   std::optional<LeafIndex> find_leaf(const LeafNode& value) const;
 
+  // Null for a leaf without a note. Noting is allowed on a const tree: a
+  // note only remembers what the leaf's bytes already decide.
+  const Bytes* leaf_note(LeafIndex leaf) const;
+  void note_leaf(LeafIndex leaf, Bytes note) const;
+
   void encode(TlsWriter& writer) const;
   static RatchetTree decode(TlsReader& reader);
+  // Every node's hash (computed first where missing) and the leaf notes, as
+  // a saved state keeps them after the tree; read back onto the decoded
+  // tree, so that loading a state hashes nothing again. Malformed MlsErrors
+  // for a count or size that does not fit the tree.
+  void encode_remembered(TlsWriter& writer) const;
+  void decode_remembered(TlsReader& reader);
   bool operator==(const RatchetTree& other) const { return nodes_ == other.nodes_; }
 
  private:
@@ -88,8 +101,11 @@ class RatchetTree {
                           ByteView right_hash) const;
   bool parent_hash_valid_from(NodeIndex node, NodeIndex child, NodeIndex sibling) const;
 
+  void resize(std::size_t width);
+
   std::vector<std::optional<Node>> nodes_;
   mutable std::vector<Bytes> hashes_;  // empty where not computed yet
+  mutable std::vector<Bytes> notes_;   // by leaf; empty for none
 };
 
 }  // namespace velaro::mls

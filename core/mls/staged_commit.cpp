@@ -28,14 +28,14 @@ void StagedCommit::encode(TlsWriter& writer) const {
   if (next_) next_->encode(writer);
 }
 
-StagedCommit StagedCommit::decode(TlsReader& reader) {
+StagedCommit StagedCommit::decode(TlsReader& reader, std::uint16_t version) {
   StagedCommit out;
   out.epoch_ = reader.u64();
   out.committer_ = reader.u32();
   out.proposals_ = read_list<QueuedProposal>(reader);
   out.path_leaf_ = read_optional<LeafNode>(reader);
   out.extensions_ = ExtensionList::decode(reader);
-  if (reader.boolean()) out.next_ = std::make_unique<EpochState>(EpochState::decode(reader));
+  if (reader.boolean()) out.next_ = std::make_unique<EpochState>(EpochState::decode(reader, version));
   return out;
 }
 

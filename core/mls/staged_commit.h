@@ -43,7 +43,8 @@ class StagedCommit {
   const SecretBytes& epoch_authenticator() const;
 
   void encode(TlsWriter& writer) const;
-  static StagedCommit decode(TlsReader& reader);
+  // Any version of the state format (state_format.h).
+  static StagedCommit decode(TlsReader& reader, std::uint16_t version);
 
  private:
   friend class CommitBuilder;

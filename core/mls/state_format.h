@@ -11,7 +11,11 @@ class TlsWriter;
 // Serialised states start with a four-byte magic and a format version. A
 // release reads every version up to its own; fields are only ever added at
 // the end of a structure under a new version.
-inline constexpr std::uint16_t kStateFormatVersion = 1;
+//   1: the first format.
+//   2: each epoch's state ends with its tree's node hashes and leaf notes
+//      and a seal over the epoch's bytes.
+inline constexpr std::uint16_t kStateFormatVersion = 2;
+inline constexpr std::uint16_t kSealedEpochVersion = 2;
 inline constexpr std::string_view kGroupStateMagic = "VMLG";
 inline constexpr std::string_view kKeyPackageStoreMagic = "VMLK";
 

@@ -131,12 +131,13 @@ UpdatePath encrypt_update_path(const RatchetTree& tree, LeafIndex committer, con
                                ByteView group_context, const std::vector<LeafIndex>& excluded) {
   UpdatePath path;
   path.leaf_node = *tree.leaf(committer);
+  const HpkeInfo info = labelled_info("UpdatePathNode", group_context);
   for (std::size_t i = 0; i < prepared.steps.size(); ++i) {
     UpdatePathNode node;
     node.encryption_key = tree.encryption_key(prepared.steps[i].node);
     for (NodeIndex recipient : tree.resolution(prepared.steps[i].copath_child, excluded))
-      node.encrypted_path_secret.push_back(encrypt_with_label(
-          tree.encryption_key(recipient), "UpdatePathNode", group_context, prepared.path_secrets[i]));
+      node.encrypted_path_secret.push_back(
+          info.seal(tree.encryption_key(recipient), {}, prepared.path_secrets[i]));
     path.nodes.push_back(std::move(node));
   }
   return path;

@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-#include "platform/wav_reader.h"
+#include "platform/speech_audio.h"
 
 namespace velaro::host {
 
@@ -24,7 +24,7 @@ void mixDownToMono(PcmBuffer& pcm) {
 }
 
 void runTranscribeJob(TranscribeJob& job, const SpeechRecognizer& recognizer) {
-  auto pcm = readPcm16Wav(job.path);
+  auto pcm = decodeSpeechAudio(job.path);
   if (!pcm) {
     job.error = QStringLiteral("failed");
     return;

@@ -6,6 +6,9 @@
 
 namespace velaro::host {
 
+// The sample rate the recognisers take.
+inline constexpr quint32 kSpeechSampleRate = 16000;
+
 // Decoded audio: signed 16-bit little-endian samples, interleaved by channel.
 struct PcmBuffer {
   QByteArray samples;
@@ -20,19 +23,11 @@ class SpeechRecognizer {
   virtual ~SpeechRecognizer() = default;
   // Whether any recogniser is installed.
   virtual bool anyInstalled() const = 0;
-  // The recogniser for a locale ("zh-CN", "en"), else the one of the user's
-  // interface language, else none.
+  // The recogniser for a locale ("zh-CN", "en"), else none.
   virtual std::optional<QString> find(const QString& locale) const = 0;
-  // The text recognised in mono audio (empty when nothing was said).
+  // The text recognised in mono audio at kSpeechSampleRate (empty when
+  // nothing was said).
   virtual QString recognize(const QString& recognizer, const PcmBuffer& mono) const = 0;
-};
-
-// A Linux desktop offers no system recogniser: none is installed.
-class NoSpeechRecognizer final : public SpeechRecognizer {
- public:
-  bool anyInstalled() const override { return false; }
-  std::optional<QString> find(const QString& /*locale*/) const override { return std::nullopt; }
-  QString recognize(const QString& /*recognizer*/, const PcmBuffer& /*mono*/) const override { return {}; }
 };
 
 }  // namespace velaro::host

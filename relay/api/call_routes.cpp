@@ -48,6 +48,14 @@ CallOwner room_call_owner(const Request& request) {
 // it, so the owner is known only by the path.
 CallOwner seat_call_owner(const std::optional<std::string>& gid) { return CallOwner{gid, std::nullopt}; }
 
+// Creates and joins build a media connection each, so they count apart from
+// the cheap seat requests.
+void take_rate(RateLimiter& limits, const Request& request) {
+  if (const auto wait = limits.take(request.peer)) {
+    throw ApiError(429, "rate_limited", "too many call requests from this address").with_retry_after(*wait);
+  }
+}
+
 const std::string& call_id_param(const std::string& segment) {
   if (!is_uuid(segment)) throw ApiError(400, "bad_request", "the path does not name a call");
   return segment;
@@ -91,13 +99,13 @@ Response create_call(RelayContext& ctx, const Request& request, const CallOwner&
     if (!sid.is_string() || !is_sid(sid.get_ref<const std::string&>())) in::refuse("ring", "must hold SIDs");
   }
   const std::string& sdp = in::text(body, "sdp", kMaxSdp);
-  return opened_json(ctx.calls.create(owner, call_id, media == "video", sdp, read_published(body)));
+  return opened_json(ctx.calls.create(owner, request.peer, call_id, media == "video", sdp, read_published(body)));
 }
 
 Response join_call(RelayContext& ctx, const Request& request, const CallOwner& owner, const std::string& call_id) {
   const Json body = in::parse_object(request.body);
   const std::string& sdp = in::text(body, "sdp", kMaxSdp);
-  return opened_json(ctx.calls.join(owner, call_id_param(call_id), sdp, read_published(body)));
+  return opened_json(ctx.calls.join(owner, request.peer, call_id_param(call_id), sdp, read_published(body)));
 }
 
 Response pull_tracks(RelayContext& ctx, const Request& request, const CallOwner& owner, const std::string& call_id) {
@@ -152,34 +160,51 @@ Response count_call(RelayContext& ctx, const CallOwner& owner, const std::string
 
 void add_call_routes(RelayContext& ctx) {
   auto& r = ctx.router;
+  // Each route counts against its limit before anything else is read.
+  const auto opening = [&ctx](auto route) {
+    return [&ctx, route](const Request& q, const PathParams& p) {
+      take_rate(ctx.call_open_limits, q);
+      return route(q, p);
+    };
+  };
+  const auto seat = [&ctx](auto route) {
+    return [&ctx, route](const Request& q, const PathParams& p) {
+      take_rate(ctx.seat_limits, q);
+      return route(q, p);
+    };
+  };
   r.add("POST", "/v1/group/:gid/call",
-        [&ctx](const auto& q, const auto& p) { return create_call(ctx, q, group_call_owner(ctx, q, p[0])); });
-  r.add("POST", "/v1/group/:gid/call/:cid/join", [&ctx](const auto& q, const auto& p) {
-    return join_call(ctx, q, group_call_owner(ctx, q, p[0]), p[1]);
-  });
-  r.add("GET", "/v1/group/:gid/call/:cid",
-        [&ctx](const auto& q, const auto& p) { return count_call(ctx, group_call_owner(ctx, q, p[0]), p[1]); });
+        opening([&ctx](const auto& q, const auto& p) { return create_call(ctx, q, group_call_owner(ctx, q, p[0])); }));
+  r.add("POST", "/v1/group/:gid/call/:cid/join", opening([&ctx](const auto& q, const auto& p) {
+          return join_call(ctx, q, group_call_owner(ctx, q, p[0]), p[1]);
+        }));
+  r.add("GET", "/v1/group/:gid/call/:cid", seat([&ctx](const auto& q, const auto& p) {
+          return count_call(ctx, group_call_owner(ctx, q, p[0]), p[1]);
+        }));
   r.add("POST", "/v1/group/:gid/call/:cid/pull",
-        [&ctx](const auto& q, const auto& p) { return pull_tracks(ctx, q, seat_call_owner(p[0]), p[1]); });
-  r.add("POST", "/v1/call/:cid/pull",
-        [&ctx](const auto& q, const auto& p) { return pull_tracks(ctx, q, seat_call_owner(std::nullopt), p[0]); });
+        seat([&ctx](const auto& q, const auto& p) { return pull_tracks(ctx, q, seat_call_owner(p[0]), p[1]); }));
+  r.add("POST", "/v1/call/:cid/pull", seat([&ctx](const auto& q, const auto& p) {
+          return pull_tracks(ctx, q, seat_call_owner(std::nullopt), p[0]);
+        }));
   for (const char* verb : {"ping", "leave", "ring"}) {
-    r.add("POST", std::string("/v1/group/:gid/call/:cid/") + verb, [&ctx, verb](const auto& q, const auto& p) {
-      return seat_verb(ctx, q, seat_call_owner(p[0]), p[1], verb);
-    });
-    r.add("POST", std::string("/v1/call/:cid/") + verb, [&ctx, verb](const auto& q, const auto& p) {
-      return seat_verb(ctx, q, seat_call_owner(std::nullopt), p[0], verb);
-    });
+    r.add("POST", std::string("/v1/group/:gid/call/:cid/") + verb, seat([&ctx, verb](const auto& q, const auto& p) {
+            return seat_verb(ctx, q, seat_call_owner(p[0]), p[1], verb);
+          }));
+    r.add("POST", std::string("/v1/call/:cid/") + verb, seat([&ctx, verb](const auto& q, const auto& p) {
+            return seat_verb(ctx, q, seat_call_owner(std::nullopt), p[0], verb);
+          }));
   }
-  r.add("PUT", "/v1/group/:gid/call/:cid/renegotiate", [&ctx](const auto& q, const auto& p) {
-    return seat_verb(ctx, q, seat_call_owner(p[0]), p[1], "renegotiate");
-  });
-  r.add("PUT", "/v1/call/:cid/renegotiate", [&ctx](const auto& q, const auto& p) {
-    return seat_verb(ctx, q, seat_call_owner(std::nullopt), p[0], "renegotiate");
-  });
-  r.add("POST", "/v1/call", [&ctx](const auto& q, const auto&) { return create_call(ctx, q, room_call_owner(q)); });
-  r.add("POST", "/v1/call/:cid/join",
-        [&ctx](const auto& q, const auto& p) { return join_call(ctx, q, room_call_owner(q), p[0]); });
+  r.add("PUT", "/v1/group/:gid/call/:cid/renegotiate", seat([&ctx](const auto& q, const auto& p) {
+          return seat_verb(ctx, q, seat_call_owner(p[0]), p[1], "renegotiate");
+        }));
+  r.add("PUT", "/v1/call/:cid/renegotiate", seat([&ctx](const auto& q, const auto& p) {
+          return seat_verb(ctx, q, seat_call_owner(std::nullopt), p[0], "renegotiate");
+        }));
+  r.add("POST", "/v1/call",
+        opening([&ctx](const auto& q, const auto&) { return create_call(ctx, q, room_call_owner(q)); }));
+  r.add("POST", "/v1/call/:cid/join", opening([&ctx](const auto& q, const auto& p) {
+          return join_call(ctx, q, room_call_owner(q), p[0]);
+        }));
 }
 
 }  // namespace velaro::relay

@@ -14,7 +14,8 @@ void add_fault_routes(RelayContext& ctx) {
   });
   // Lets a test wait until a request has reached the relay and taken its fault.
   ctx.router.add("GET", "/test/faults", [&ctx](const Request&, const PathParams&) {
-    return Response::json(200, OrderedJson{{"http_armed", ctx.faults.armed_http()}});
+    return Response::json(200, OrderedJson{{"http_armed", ctx.faults.armed_http()},
+                                           {"slow_seats_armed", ctx.faults.armed_slow_seats()}});
   });
   ctx.router.add("DELETE", "/test/faults", [&ctx](const Request&, const PathParams&) {
     ctx.faults.clear();
@@ -23,6 +24,8 @@ void add_fault_routes(RelayContext& ctx) {
   ctx.router.add("DELETE", "/test/rate-limits", [&ctx](const Request&, const PathParams&) {
     ctx.post_limits.clear();
     ctx.login_limits.clear();
+    ctx.call_open_limits.clear();
+    ctx.seat_limits.clear();
     return Response::ok();
   });
   ctx.router.add("POST", "/test/sweep", [&ctx](const Request&, const PathParams&) {

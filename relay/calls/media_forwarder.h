@@ -29,7 +29,16 @@ struct Forwarded {
   std::vector<std::optional<std::string>> mids;
 };
 
-// Called with the rooms' lock held, so each call must return promptly.
+// Where a seat's media connection stands.
+enum class SeatMedia {
+  waiting,    // not connected yet
+  connected,  // up
+  lost,       // was up and failed
+};
+
+// Called outside the rooms' lock, from several threads at once; the rooms
+// never run two calls for the same seat at a time. The slow ones
+// (open_seat: negotiation and gathering, forward) hold up only their own seat.
 class MediaForwarder {
  public:
   virtual ~MediaForwarder() = default;
@@ -39,6 +48,8 @@ class MediaForwarder {
   // The client's answer to an offer of forward().
   virtual void apply_answer(const SeatRef& seat, const std::string& answer) = 0;
   virtual void close_seat(const SeatRef& seat) = 0;
+  // Prompt: the rooms ask it with their lock held.
+  virtual SeatMedia media_state(const SeatRef& seat) = 0;
 };
 
 }  // namespace velaro::relay

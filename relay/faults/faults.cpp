@@ -97,6 +97,12 @@ void Faults::configure(const Json& description) {
   }
   SocketFaults socket;
   if (description.contains("socket")) socket = parse_socket_faults(in::object(description, "socket"));
+  SlowSeats slow;
+  if (description.contains("slow_seats")) {
+    const Json& item = in::object(description, "slow_seats");
+    slow.times = static_cast<int>(in::integer(item, "times", 1, 1000));
+    slow.delay_ms = in::integer(item, "delay_ms", 0, kMaxDelayMs);
+  }
   const std::int64_t skew = description.contains("clock_skew")
                                 ? in::integer(description, "clock_skew", -86400 * 365, 86400 * 365)
                                 : 0;
@@ -104,6 +110,7 @@ void Faults::configure(const Json& description) {
   std::lock_guard lock(mutex_);
   http_ = std::move(http);
   socket_ = std::move(socket);
+  slow_seats_ = slow;
   clock_.set_skew(skew);
 }
 
@@ -111,6 +118,7 @@ void Faults::clear() {
   std::lock_guard lock(mutex_);
   http_.clear();
   socket_ = SocketFaults();
+  slow_seats_ = SlowSeats();
   clock_.set_skew(0);
 }
 
@@ -156,6 +164,18 @@ std::optional<std::string> Faults::take_sub_failure() {
   if (socket_.sub_failures == 0 || socket_.sub_failure_code.empty()) return std::nullopt;
   --socket_.sub_failures;
   return socket_.sub_failure_code;
+}
+
+std::optional<std::int64_t> Faults::take_seat_delay() {
+  std::lock_guard lock(mutex_);
+  if (slow_seats_.times == 0) return std::nullopt;
+  --slow_seats_.times;
+  return slow_seats_.delay_ms;
+}
+
+int Faults::armed_slow_seats() const {
+  std::lock_guard lock(mutex_);
+  return slow_seats_.times;
 }
 
 }  // namespace velaro::relay

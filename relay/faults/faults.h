@@ -46,6 +46,12 @@ struct SocketFaults {
   std::string connection_error;  // an "error" frame with this code follows the challenge
 };
 
+// Seats whose media takes longer to open, as after a slow gathering.
+struct SlowSeats {
+  int times = 0;
+  std::int64_t delay_ms = 0;
+};
+
 // The faults a test armed through /test/faults. Only consulted when the
 // relay was started with --test-faults.
 class Faults {
@@ -64,12 +70,17 @@ class Faults {
   std::optional<int> take_close_code();
   bool take_second_challenge();
   std::optional<std::string> take_sub_failure();
+  // The delay of the next seat's opening while slow seats are armed.
+  std::optional<std::int64_t> take_seat_delay();
+  // Slow seats still armed.
+  int armed_slow_seats() const;
 
  private:
   RelayClock& clock_;
   mutable std::mutex mutex_;
   std::vector<HttpFault> http_;
   SocketFaults socket_;
+  SlowSeats slow_seats_;
 };
 
 }  // namespace velaro::relay

@@ -63,8 +63,7 @@ HttpSession::HttpSession(tcp::socket socket, asio::ssl::context& tls, RelayConte
 void HttpSession::run() {
   asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
     beast::get_lowest_layer(self->stream_).expires_after(kHandshakeTime);
-    self->stream_.async_handshake(asio::ssl::stream_base::server,
-                                  [self](beast::error_code ec) { self->on_handshake(ec); });
+    self->stream_.async_handshake([self](beast::error_code ec, std::size_t) { self->on_handshake(ec); });
   });
 }
 
@@ -195,7 +194,7 @@ void HttpSession::refuse_body() {
 
 void HttpSession::close() {
   beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
-  stream_.async_shutdown([self = shared_from_this()](beast::error_code) {
+  stream_.async_shutdown([self = shared_from_this()](beast::error_code, std::size_t) {
     beast::get_lowest_layer(self->stream_).close();
   });
 }

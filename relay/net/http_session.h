@@ -30,7 +30,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void drain_then_close(std::size_t left);
   void close();
 
-  TlsStream stream_;
+  TlsSocket stream_;
   RelayContext& ctx_;
   ConnectionSlot slot_;
   beast::flat_buffer buffer_;

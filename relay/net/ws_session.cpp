@@ -29,7 +29,7 @@ std::string new_nonce() { return base64url_encode(crypto::random_bytes(24)); }
 
 }  // namespace
 
-WsSession::WsSession(TlsStream stream, RelayContext& ctx, ConnectionSlot slot)
+WsSession::WsSession(TlsSocket stream, RelayContext& ctx, ConnectionSlot slot)
     : ws_(std::move(stream)), ctx_(ctx), slot_(std::move(slot)), login_deadline_(ws_.get_executor()) {}
 
 template <typename Work>

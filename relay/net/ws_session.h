@@ -21,7 +21,7 @@ namespace velaro::relay {
 // its strand; the hub reaches it only through posted calls.
 class WsSession : public SocketPeer, public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(TlsStream stream, RelayContext& ctx, ConnectionSlot slot);
+  WsSession(TlsSocket stream, RelayContext& ctx, ConnectionSlot slot);
   void run(http::request<http::empty_body> upgrade);
 
   void inbox_waiting(const std::string& sid) override;
@@ -74,7 +74,7 @@ class WsSession : public SocketPeer, public std::enable_shared_from_this<WsSessi
   template <typename Work>
   void on_strand(Work work);
 
-  websocket::stream<TlsStream> ws_;
+  websocket::stream<TlsSocket> ws_;
   RelayContext& ctx_;
   ConnectionSlot slot_;
   beast::flat_buffer buffer_;

@@ -46,6 +46,9 @@ class TestCallMedia final : public calls::CallMedia {
   void setCamera(bool on) override { media_.setCamera(on); }
   void switchCamera() override { media_.switchCamera(); }
   bool hasCameraTrack() const override { return media_.hasCameraTrack(); }
+  std::optional<calls::CaptureProblem> microphoneProblem() const override {
+    return media_.microphoneProblem();
+  }
   void showVideo(QVideoSink* peer, QVideoSink* own) override { media_.showVideo(peer, own); }
   void listen(calls::CallMediaEvents events) override { media_.listen(std::move(events)); }
   QCoro::Task<void> close() override { return media_.close(); }

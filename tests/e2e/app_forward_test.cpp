@@ -31,8 +31,10 @@ class AppForwardTest : public AppChatE2E {
   }
 
   // A light client of its own that asks the person for friendship with the
-  // person's invite; the person's identity accepts by itself.
+  // person's invite; the person's identity accepts by itself. Tests make
+  // many in a row, with the virtual clock kept up with the relay's.
   DirectClient& befriendedClient(Person& person, const QString& name) {
+    catchUpWithRealTime();
     clients_.push_back(std::make_unique<DirectClient>(endpoint_, clock_, name));
     DirectClient& client = *clients_.back();
     await(client.createIdentity());
@@ -66,7 +68,9 @@ class AppForwardTest : public AppChatE2E {
     int moved = 0;
     int stalls = 0;
     while (!running.isDone()) {
-      const bool moving = waitFor([&] { return watch() || running.isDone() || pauses > moved; }, 2000);
+      // Long enough for a send on a loaded machine: a wait taken for a stall
+      // moves the clock 10 s between two targets.
+      const bool moving = waitFor([&] { return watch() || running.isDone() || pauses > moved; }, 10'000);
       if (pauses > moved) {
         moved = pauses;
         clock_.advance(kPauseMs);

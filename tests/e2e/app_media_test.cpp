@@ -11,6 +11,7 @@
 #include "media/blob_urls.h"
 #include "media/outbox_target.h"
 #include "media/media_outbox.h"
+#include "store/private_temp.h"
 #include "test_image.h"
 #include "test_video.h"
 
@@ -168,9 +169,18 @@ TEST_F(AppMediaTest, AChangedRelayCopyIsRefusedAndAnExpiredOneIsGone) {
   {
     std::fstream copy(relayCopy(changed), std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(copy);
-    copy.seekp(70'000);  // inside the second chunk
-    copy.put('\x5a');
+    // One bit flipped inside the second chunk: a written constant would be
+    // the byte already there once in 256 runs.
+    copy.seekg(70'000);
+    const char original = static_cast<char>(copy.get());
+    copy.seekp(70'000);
+    copy.put(static_cast<char>(original ^ 0x01));
   }
+  // Other opens, of this run or of other tests, keep their folders there.
+  const auto plaintextFolders = [] {
+    return QDir(appTempDirectoryPath() + "/media").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  };
+  const QStringList foldersBefore = plaintextFolders();
   for (bool inMemory : {true, false}) {
     SCOPED_TRACE(inMemory ? "in memory" : "to a file");
     try {
@@ -185,8 +195,7 @@ TEST_F(AppMediaTest, AChangedRelayCopyIsRefusedAndAnExpiredOneIsGone) {
     }
     EXPECT_FALSE(cached(bob, changed)) << "a refused download is not kept";
   }
-  EXPECT_TRUE(QDir(bob.state().store().mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
-      << "no plaintext is left behind";
+  EXPECT_EQ(plaintextFolders(), foldersBefore) << "no plaintext is left behind";
 
   await(alice.state().fileTransfer().deleteBlob(*alice.account, expired.url));
   EXPECT_THROW(await(bob.state().openMedia(bob.account, expired)), BlobExpired);

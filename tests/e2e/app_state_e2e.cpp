@@ -119,4 +119,9 @@ void AppStateE2E::settle(Side& side) {
   await(side->savesSettled());
 }
 
+void AppStateE2E::catchUpWithRealTime() {
+  const qint64 behind = QDateTime::currentMSecsSinceEpoch() - clock_.nowMs();
+  if (behind > 0) clock_.advance(behind);
+}
+
 }  // namespace velaro::app::testing

@@ -95,6 +95,11 @@ class AppStateE2E : public ::testing::Test {
   CreatedIdentity createIdentity(Side& side, const QString& username);
   // Lets due timers run and the save chain finish.
   void settle(Side& side);
+  // Moves the virtual clock on to the real time when it has fallen behind.
+  // The relay checks signed times against its real clock: a long set-up on a
+  // loaded machine, with the virtual clock standing, would leave it out of
+  // the relay's window.
+  void catchUpWithRealTime();
 
   relay_client::RelayProcess relay_;
   VirtualClock clock_;

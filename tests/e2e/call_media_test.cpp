@@ -6,8 +6,10 @@
 
 #include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
+#include "services/calls/capture_devices.h"
 #include "services/calls/webrtc_call_media.h"
 #include "support/qt_await.h"
+#include "support/test_capture_devices.h"
 #include "support/test_source_backend.h"
 #include "turn_server_process.h"
 
@@ -31,9 +33,10 @@ FrameKeys frameKeys(char caller, char callee) {
 
 class CallMediaTest : public ::testing::Test {
  protected:
-  std::unique_ptr<WebRtcCallMedia> media(std::vector<MediaState>& states, bool& peerVideo) {
+  std::unique_ptr<WebRtcCallMedia> media(std::vector<MediaState>& states, bool& peerVideo,
+                                         std::shared_ptr<calls::RtcBackend> backend = nullptr) {
     auto made = std::make_unique<WebRtcCallMedia>(
-        clock_, WebRtcCallMediaSettings{.backend = std::make_shared<TestSourceBackend>()});
+        clock_, WebRtcCallMediaSettings{.backend = backend ? backend : std::make_shared<TestSourceBackend>()});
     made->listen({.state = [&states](MediaState state) { states.push_back(state); },
                   .peerVideo = [&peerVideo](bool on) { peerVideo = on; }});
     return made;
@@ -98,6 +101,28 @@ TEST_F(CallMediaTest, AVideoCallThroughTheRelayDecodesOnBothSidesAndClosesClean)
   EXPECT_FALSE(callerSees);
   EXPECT_THROW(run(caller->applyAnswer(QStringLiteral("v=0"))), StateError);
   run(callee->close());
+}
+
+// The machine's device backend with no capture device at all, on either
+// side of a video call: that side sends nothing and hears and sees the other.
+TEST_F(CallMediaTest, ASideWithoutMicrophoneAndCameraStillHearsAndSeesThePeer) {
+  velaro::testing::useTestCaptureDevices();
+  const auto noDevices = std::make_shared<calls::DeviceRtcBackend>(calls::desktopMicPermission);
+  for (const bool callerHasNone : {false, true}) {
+    SCOPED_TRACE(callerHasNone ? "the caller has none" : "the callee has none");
+    std::vector<MediaState> callerStates, calleeStates;
+    bool callerSees = false, calleeSees = false;
+    const auto caller = media(callerStates, callerSees, callerHasNone ? noDevices : nullptr);
+    const auto callee = media(calleeStates, calleeSees, callerHasNone ? nullptr : noDevices);
+    connect(*caller, *callee, frameKeys(1, 2), frameKeys(1, 2), true);
+    WebRtcCallMedia& without = callerHasNone ? *caller : *callee;
+    const bool& sees = callerHasNone ? callerSees : calleeSees;
+    ASSERT_TRUE(waitFor([&] { return sees && without.decodedPeerAudioFrames() > 0; }));
+    EXPECT_EQ(without.microphoneProblem(), calls::CaptureProblem::absent);
+    EXPECT_FALSE(without.hasCameraTrack());
+    run(caller->close());
+    run(callee->close());
+  }
 }
 
 TEST_F(CallMediaTest, WithAWrongCalleeKeyNothingOfTheCallerDecodes) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <gst/gst.h>
 
+#include <optional>
+
 #include "runtime/errors.h"
 #include "services/calls/call_media.h"
+#include "services/calls/rtc_backend.h"
 #include "services/calls/webrtc_group_call_media.h"
 #include "support/qt_await.h"
+#include "support/test_capture_devices.h"
 
 // A seat's media on its own: what it publishes and how it fails.
 namespace velaro::app::e2e {
@@ -14,42 +18,61 @@ using calls::MediaState;
 using calls::WebRtcGroupCallMedia;
 using velaro::testing::await;
 
-// Synthetic sources, with a microphone that may be refused and a camera
-// that may be missing.
-class ScriptedSourceBackend final : public calls::RtcBackend {
- public:
-  bool micAllowed = true;
-  bool cameraWorks = true;
+using velaro::testing::TestDevice;
 
-  QCoro::Task<bool> micPermission() override { co_return micAllowed; }
-  void setSpeakerphoneOn(bool) override {}
-  GstElement* makeAudioOutput() override { return gst_element_factory_make("fakesink", nullptr); }
-
+// The machine's device backend over the test's devices.
+class GroupCallPublishTest : public ::testing::Test {
  protected:
-  GstElement* makeSource(const QString& kind) override {
-    if (kind == QLatin1String("video") && !cameraWorks) throw StateError(QStringLiteral("no camera"));
-    GstElement* source =
-        gst_element_factory_make(kind == QLatin1String("audio") ? "audiotestsrc" : "videotestsrc", nullptr);
-    g_object_set(source, "is-live", TRUE, nullptr);
-    return source;
+  static void SetUpTestSuite() { velaro::testing::useTestCaptureDevices(); }
+  void TearDown() override {
+    velaro::testing::setTestMicrophone(TestDevice::none);
+    velaro::testing::setTestCamera(TestDevice::none);
+  }
+  static std::shared_ptr<calls::RtcBackend> devices(bool micAllowed = true) {
+    return std::make_shared<calls::DeviceRtcBackend>(
+        [micAllowed]() -> QCoro::Task<bool> { co_return micAllowed; });
   }
 };
 
-class GroupCallPublishTest : public ::testing::Test {};
-
+// A seat publishes what it has: without a camera it is a voice seat, and
+// without a microphone or camera it still has a connection to listen on.
 TEST_F(GroupCallPublishTest, TracksFollowTheCallKindAndTheDevices) {
   struct Case {
     const char* name;
     bool video;
-    bool cameraWorks;
+    TestDevice microphone;
+    TestDevice camera;
     QStringList kinds;
+    std::optional<calls::CaptureProblem> microphoneProblem;
   };
-  for (const Case& row : {Case{"voice", false, true, {"audio"}}, Case{"video", true, true, {"audio", "video"}},
-                          Case{"video without a camera", true, false, {"audio"}}}) {
+  const Case cases[] = {
+      {"voice", false, TestDevice::working, TestDevice::working, {"audio"}, std::nullopt},
+      {"video", true, TestDevice::working, TestDevice::working, {"audio", "video"}, std::nullopt},
+      {"video without a camera", true, TestDevice::working, TestDevice::none, {"audio"}, std::nullopt},
+      {"video with a camera that does not start",
+       true,
+       TestDevice::working,
+       TestDevice::broken,
+       {"audio"},
+       std::nullopt},
+      {"voice without a microphone",
+       false,
+       TestDevice::none,
+       TestDevice::none,
+       {},
+       calls::CaptureProblem::absent},
+      {"video with a microphone that does not start",
+       true,
+       TestDevice::broken,
+       TestDevice::working,
+       {"video"},
+       calls::CaptureProblem::failed},
+  };
+  for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    auto backend = std::make_shared<ScriptedSourceBackend>();
-    backend->cameraWorks = row.cameraWorks;
-    WebRtcGroupCallMedia media(backend);
+    velaro::testing::setTestMicrophone(row.microphone);
+    velaro::testing::setTestCamera(row.camera);
+    WebRtcGroupCallMedia media(devices());
     const calls::GroupCallPublished offer = await(media.publish({}, row.video));
     QStringList kinds;
     for (const GroupCallTrack& track : offer.tracks) {
@@ -57,20 +80,22 @@ TEST_F(GroupCallPublishTest, TracksFollowTheCallKindAndTheDevices) {
       EXPECT_TRUE(offer.sdp.contains(QStringLiteral("a=mid:") + track.mid)) << track.mid.toStdString();
     }
     EXPECT_EQ(kinds, row.kinds);
-    EXPECT_EQ(media.hasCameraTrack(), row.video && row.cameraWorks);
+    // The relay adds the lines of what the seat pulls to its connection.
+    EXPECT_TRUE(offer.sdp.contains(QStringLiteral("\r\nm="))) << "a connection to hear the others on";
+    EXPECT_EQ(media.microphoneProblem(), row.microphoneProblem);
+    const bool camera = row.video && row.camera == TestDevice::working;
+    EXPECT_EQ(media.hasCameraTrack(), camera);
     media.setCamera(false);
     EXPECT_FALSE(media.cameraSending());
     media.setCamera(true);
-    EXPECT_EQ(media.cameraSending(), media.hasCameraTrack());
-    media.switchCamera();
+    EXPECT_EQ(media.cameraSending(), camera);
     await(media.close());
   }
 }
 
 TEST_F(GroupCallPublishTest, AFailedPublishHasClosedTheMediaBeforeItsErrorArrives) {
-  auto backend = std::make_shared<ScriptedSourceBackend>();
-  backend->micAllowed = false;
-  WebRtcGroupCallMedia media(backend);
+  velaro::testing::setTestMicrophone(TestDevice::working);
+  WebRtcGroupCallMedia media(devices(false));
   std::vector<MediaState> states;
   media.listen({[&](MediaState reported) { states.push_back(reported); }, {}});
   try {

@@ -31,9 +31,10 @@ TEST_F(RelayConnectionTest, LogsInReceivesAndAcknowledgesAndSurvivesARelayCrash)
   }
   ASSERT_TRUE(waitFor([&] { return inbox.received.size() == 3; }));
   // An acknowledgement has no answer; a ping's pong follows it on the socket.
+  const int pongs = sockets->pongs();
   messenger->retryNow();
   clock->advance(0);
-  waitFor([] { return false; }, 200);
+  ASSERT_TRUE(waitFor([&] { return sockets->pongs() > pongs; }));
 
   relay->crash_and_restart();
   ASSERT_TRUE(advanceUntil([&] { return !connected(); }, 0));
@@ -126,9 +127,13 @@ TEST_F(RelayConnectionTest, PostsThatFailOnTheWayAreReportedAsUnknownAndStoredOn
 
   await(messenger->resume(account));
   ASSERT_TRUE(waitFor([&] { return inbox.received.size() >= 3; }));
-  waitFor([] { return false; }, 300);
-  EXPECT_EQ(inbox.received.size(), 3u);
-  EXPECT_EQ(distinct(inbox.received), (std::set<std::string>{idOf(late), idOf(dropped), idOf(failing)}));
+  // Whatever the relay stored comes before an item posted after it.
+  const auto probe = envelope();
+  await(messenger->relay().postInbox(account->sid(), probe));
+  ASSERT_TRUE(waitFor([&] { return std::ranges::count(inbox.received, idOf(probe)) == 1; }));
+  EXPECT_EQ(inbox.received.size(), 4u);
+  EXPECT_EQ(distinct(inbox.received),
+            (std::set<std::string>{idOf(late), idOf(dropped), idOf(failing), idOf(probe)}));
 }
 
 class RateLimitedRelayTest : public RelayConnectionTest {

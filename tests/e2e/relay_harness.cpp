@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QUuid>
+#include <utility>
 
 #include "bindings/account.h"
 #include "bindings/core_lib.h"
@@ -42,6 +43,52 @@ QCoro::Task<void> AckingInbox::handle(Frame frame) {
   co_return;
 }
 
+class WatchedConnector::Link final : public WsLink {
+ public:
+  explicit Link(WatchedConnector& owner) : owner_(owner) { ++owner_.settingUp_; }
+  ~Link() override {
+    real.reset();
+    settle();
+  }
+  void settle() {
+    if (std::exchange(settled_, true)) return;
+    --owner_.settingUp_;
+  }
+  void open(const QUrl& url) override { real->open(url); }
+  bool isOpen() const override { return real->isOpen(); }
+  void sendText(const QString& text) override { real->sendText(text); }
+  void close() override { real->close(); }
+
+  std::unique_ptr<WsLink> real;
+
+ private:
+  WatchedConnector& owner_;
+  bool settled_ = false;
+};
+
+std::unique_ptr<WsLink> WatchedConnector::create(WsLinkEvents events) {
+  auto link = std::make_unique<Link>(*this);
+  // Each event may destroy the link, so it is settled before it is passed on.
+  Link* watched = link.get();
+  events.failed = [watched, failed = std::move(events.failed)](const QString& error) {
+    watched->settle();
+    failed(error);
+  };
+  events.closed = [watched, closed = std::move(events.closed)](int code, const QString& reason) {
+    watched->settle();
+    closed(code, reason);
+  };
+  events.text = [this, watched, text = std::move(events.text)](const QString& frame) {
+    const nlohmann::json parsed = nlohmann::json::parse(frame.toStdString(), nullptr, false);
+    const std::string type = parsed.is_object() ? parsed.value("type", "") : "";
+    if (type == "pong") ++pongs_;
+    if (type == "ready") watched->settle();
+    text(frame);
+  };
+  link->real = real_.create(std::move(events));
+  return link;
+}
+
 void RelayConnectionTest::SetUp() {
   relay = std::make_unique<relay_client::RelayProcess>(velaro::testing::relayBinary(),
                                                        relay_client::RelayProcess::Options{relayArgs()});
@@ -49,9 +96,10 @@ void RelayConnectionTest::SetUp() {
                                QString::fromStdString(relay->ca_file().string())};
   clock = std::make_unique<VirtualClock>(QDateTime::currentMSecsSinceEpoch());
   http = std::make_unique<QtHttpTransport>(endpoint);
-  sockets = std::make_unique<QtWsConnector>(endpoint);
-  messenger = std::make_unique<Messenger>(state, *clock, *http, *sockets, endpoint.host,
-                                          EngineParts{inbox, bundles, maintenance, groups}, [] { return 0.5; });
+  sockets = std::make_unique<WatchedConnector>(endpoint);
+  messenger =
+      std::make_unique<Messenger>(state, *clock, *http, *sockets, endpoint.host,
+                                  EngineParts{inbox, bundles, maintenance, groups}, [] { return 0.5; });
   inbox.messenger = messenger.get();
   inbox.identityId = identityId;
 }
@@ -103,6 +151,9 @@ bool RelayConnectionTest::waitFor(const std::function<bool()>& condition, qint64
 
 bool RelayConnectionTest::advanceUntil(const std::function<bool()>& condition, qint64 limitMs) {
   for (qint64 spent = 0; spent <= limitMs; spent += 500) {
+    // A link's set-up takes what real time it needs, however loaded the
+    // machine, before its virtual connect limit can run out.
+    waitFor([&] { return condition() || !sockets->settingUp(); }, 10'000);
     // Each step gives the network a moment to answer what the timers started.
     if (waitFor(condition, 30)) return true;
     clock->advance(500);

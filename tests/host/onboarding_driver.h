@@ -5,10 +5,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
+#include "map_server_environment.h"
 #include "program_output.h"
 
 // Drives the test build of SorvaniChat through its window with the keyboard
@@ -17,8 +21,8 @@
 namespace velaro::testing {
 
 // Starts the program kept inside the runtime folder (see keepInside), with
-// its data folder, the relay's address and CA, and any further options and
-// environment variables.
+// its data folder, the relay's address and CA, the loopback map server, and
+// any further options and environment variables.
 inline void startAgainstRelay(QProcess& app, const QString& binary, const QString& runtime,
                               const QString& data, int relayPort, const QString& relayCa,
                               const QStringList& options = {}, const QProcessEnvironment& extra = {}) {
@@ -27,8 +31,9 @@ inline void startAgainstRelay(QProcess& app, const QString& binary, const QStrin
   environment.insert(extra);
   app.setProcessEnvironment(environment);
   app.start(binary, QStringList{QStringLiteral("--data-dir"), data, QStringLiteral("--relay"),
-                                QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"), relayCa} +
-                        options);
+                                QStringLiteral("localhost:%1").arg(relayPort), QStringLiteral("--relay-ca"),
+                                relayCa} +
+                        MapServerEnvironment::options() + options);
 }
 
 // Runs xdotool with the arguments; the error text, or "" when it worked.
@@ -60,23 +65,61 @@ inline void readerCommand(QProcess& app, const QString& line) {
   app.waitForBytesWritten(10000);
 }
 
-// The window's accessibility tree from the tree reader's "tree" or "focused"
-// command, written into the program's runtime folder, once the window shows
-// the element it waits for; empty after 30 s of silence. The program's
-// output collects in seen.
-inline QJsonArray windowTree(QProcess& app, QString& seen, const QString& command, const QString& object,
-                            const QString& text = {}) {
-  const QString file = QDir(app.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR")))
-                           .filePath(QStringLiteral("tree.json"));
-  const qsizetype from = seen.size();
-  readerCommand(app, QStringList{command, file, object, text}.join(QLatin1Char(' ')).trimmed());
-  while (seen.indexOf(QStringLiteral("tree reader: tree written"), from) < 0) {
+// The first capture of the pattern in the program's output from the offset
+// on, waiting for it; empty after 30 s of silence. The output collects in seen.
+inline QString awaitCapture(QProcess& app, QString& seen, qsizetype from, const QString& pattern) {
+  const QRegularExpression expression(pattern);
+  for (;;) {
+    const QRegularExpressionMatch match = expression.match(seen, from);
+    if (match.hasMatch()) return match.captured(1);
     if (!app.waitForReadyRead(30000)) return {};
     seen += QString::fromUtf8(app.readAll());
   }
-  QFile written(file);
+}
+
+// Where the tree reader's "tree" and "focused" commands write the tree: the
+// program's runtime folder.
+inline QString treeFile(const QProcess& app) {
+  return QDir(app.processEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR")))
+      .filePath(QStringLiteral("tree.json"));
+}
+
+// Asks the tree reader for the window's accessibility tree once the window
+// shows the element ("tree") or gives it the focus ("focused"); read the
+// answer with awaitWindowTree from the offset this returns.
+inline qsizetype askWindowTree(QProcess& app, const QString& seen, const QString& command,
+                               const QString& object, const QString& text = {}) {
+  const qsizetype from = seen.size();
+  readerCommand(app, QStringList{command, treeFile(app), object, text}.join(QLatin1Char(' ')).trimmed());
+  return from;
+}
+
+// The tree asked for, once written; empty after 30 s of silence.
+inline QJsonArray awaitWindowTree(QProcess& app, QString& seen, qsizetype from) {
+  if (awaitCapture(app, seen, from, QStringLiteral("tree reader: (tree written)")).isEmpty()) return {};
+  QFile written(treeFile(app));
   if (!written.open(QIODevice::ReadOnly)) return {};
   return QJsonDocument::fromJson(written.readAll()).array();
+}
+
+// The window's accessibility tree from the tree reader's "tree" or "focused"
+// command once the window shows the element it waits for; empty after 30 s
+// of silence. The program's output collects in seen.
+inline QJsonArray windowTree(QProcess& app, QString& seen, const QString& command, const QString& object,
+                             const QString& text = {}) {
+  return awaitWindowTree(app, seen, askWindowTree(app, seen, command, object, text));
+}
+
+// Where on the screen the middle of the element is once it can take a tap
+// (the tree reader's "ready"): the first whose object name starts with
+// `object` and whose name holds the text. Nothing after 30 s of silence.
+inline std::optional<QPoint> readyMiddle(QProcess& app, QString& seen, const QString& object,
+                                         const QString& text = {}) {
+  const qsizetype from = seen.size();
+  readerCommand(app, QStringList{QStringLiteral("ready"), object, text}.join(QLatin1Char(' ')).trimmed());
+  const QString at = awaitCapture(app, seen, from, QStringLiteral("tree reader: ready \\S+ at (\\d+,\\d+)"));
+  if (at.isEmpty()) return std::nullopt;
+  return QPoint(at.section(QLatin1Char(','), 0, 0).toInt(), at.section(QLatin1Char(','), 1, 1).toInt());
 }
 
 // The first element of the tree whose object name starts with `object` and
@@ -91,15 +134,12 @@ inline QJsonObject nodeOf(const QJsonArray& tree, const QString& object, const Q
   return {};
 }
 
-// Clicks the middle of the element as a finger would tap it, its window
-// raised first; the error text, or "".
-inline QString tapNode(const QProcess& app, const QJsonObject& node) {
-  if (node.isEmpty()) return QStringLiteral("no such element");
+// Clicks the point of the screen as a finger would tap it, the program's
+// window raised first; the error text, or "".
+inline QString tapAt(const QProcess& app, QPoint point) {
   if (const QString failure = raiseWindowOf(app); !failure.isEmpty()) return failure;
-  const int x = node[QStringLiteral("x")].toInt() + node[QStringLiteral("width")].toInt() / 2;
-  const int y = node[QStringLiteral("y")].toInt() + node[QStringLiteral("height")].toInt() / 2;
-  return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
-                  QStringLiteral("1")});
+  return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                  QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The test build's window shows the home: the element named homeObject
@@ -108,16 +148,37 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
   return !windowTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
 }
 
+// Puts the text on the X clipboard, where xclip serves it until another
+// program takes the clipboard; the error text, or "" when it worked.
+inline QString putOnClipboard(const QString& text) {
+  QProcess tool;
+  tool.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+  tool.write(text.toUtf8());
+  tool.closeWriteChannel();
+  // It forks to serve the clipboard and the first process ends.
+  if (!tool.waitForFinished(10000)) return QStringLiteral("xclip did not finish");
+  return tool.exitCode() == 0 ? QString() : QString::fromUtf8(tool.readAllStandardError());
+}
+
+// Pastes the text into the focused field with Ctrl+V: names with emoji,
+// which xdotool cannot type reliably; the error text, or "".
+inline QString pasteText(const QString& text) {
+  if (const QString failure = putOnClipboard(text); !failure.isEmpty()) return failure;
+  return xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+}
+
 // From the welcome step to the home of the test build, read from its
 // accessibility tree: agrees, then creates an identity quickly with the
-// user name and note, all by the keyboard, on the desktop's welcome and the
-// phone's alike. The failure, or "" once the home is shown; the program's
-// output collects in seen.
+// user name, the nickname (pasted; none when empty) and the note, all by
+// the keyboard, on the desktop's welcome and the phone's alike. The
+// failure, or "" once the home is shown; the program's output collects in
+// seen.
 inline QString createIdentityThroughWindow(QProcess& app, const QString& username, const QString& note,
                                            QString& seen,
-                                           const QString& homeObject = QStringLiteral("rail-settings")) {
-  if (windowTree(app, seen, QStringLiteral("tree"), QStringLiteral("welcome-create")).isEmpty())
-    return QStringLiteral("no welcome");
+                                           const QString& homeObject = QStringLiteral("rail-settings"),
+                                           const QString& nickname = {}) {
+  // Keys go to the page once it has come to rest.
+  if (!readyMiddle(app, seen, QStringLiteral("welcome-create"))) return QStringLiteral("no welcome");
   if (const QString failure = focusWindowOf(app); !failure.isEmpty()) return failure;
   // The agreement is third in the tab order; then back to "创建身份".
   const QStringList keys = {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
@@ -128,12 +189,18 @@ inline QString createIdentityThroughWindow(QProcess& app, const QString& usernam
   if (windowTree(app, seen, QStringLiteral("focused"), QStringLiteral("account-username")).isEmpty()) {
     return QStringLiteral("no quick creation");
   }
-  // The note is four fields on, and Enter there submits.
-  const QList<QStringList> typing = {{QStringLiteral("type"), username},
-                                     {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                                      QStringLiteral("Tab"), QStringLiteral("Tab")},
-                                     {QStringLiteral("type"), note},
-                                     {QStringLiteral("key"), QStringLiteral("Return")}};
+  if (const QString failure = xdotool({QStringLiteral("type"), username}); !failure.isEmpty()) return failure;
+  // The nickname is the next field, the note three further, and Enter there submits.
+  if (const QString failure = xdotool({QStringLiteral("key"), QStringLiteral("Tab")}); !failure.isEmpty()) {
+    return failure;
+  }
+  if (!nickname.isEmpty()) {
+    if (const QString failure = pasteText(nickname); !failure.isEmpty()) return failure;
+  }
+  const QList<QStringList> typing = {
+      {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")},
+      {QStringLiteral("type"), note},
+      {QStringLiteral("key"), QStringLiteral("Return")}};
   for (const QStringList& step : typing) {
     if (const QString failure = xdotool(step); !failure.isEmpty()) return failure;
   }

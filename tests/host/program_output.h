@@ -7,13 +7,14 @@
 namespace velaro::testing {
 
 // A run of SorvaniChat kept inside the folder: its runtime folder (the
-// single-instance socket) and data home there, the software renderer, and
-// its output merged for waitForLine.
+// single-instance socket) and data home there, Qt Quick's default renderer
+// as people have it (whatever the test's own environment chose), and its
+// output merged for waitForLine.
 inline void keepInside(QProcess& program, const QString& folder) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
   environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(folder).filePath(QStringLiteral("data")));
-  environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+  environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::MergedChannels);
 }

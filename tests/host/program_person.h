@@ -7,9 +7,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
 #include <tuple>
 
 #include "onboarding_driver.h"
@@ -32,6 +33,14 @@ inline const QString kMobileContacts = QStringLiteral("mobile-tab-0");
 inline const QString kContactRow = QStringLiteral("contact-row-body");
 inline const QString kMobileContactRow = QStringLiteral("mobile-contact-row");
 
+// Generated sources in place of the machine's microphone and camera.
+inline QProcessEnvironment generatedDevices() {
+  QProcessEnvironment devices;
+  devices.insert(QStringLiteral("SORVANI_AUDIO_SOURCE"), QStringLiteral("audiotestsrc"));
+  devices.insert(QStringLiteral("SORVANI_VIDEO_SOURCE"), QStringLiteral("videotestsrc"));
+  return devices;
+}
+
 // One running program with the output it wrote so far.
 struct Person {
   QTemporaryDir runtime;
@@ -39,7 +48,7 @@ struct Person {
   QProcess app;
   QString seen;
   bool mobile = false;
-  QString name;  // the user name it was made with
+  QString name;  // the name friends see: its nickname, else its user name
 
   // With the environment's variables added to the program's.
   void start(const velaro::relay_client::RelayProcess& relay, const QStringList& options = {},
@@ -49,16 +58,12 @@ struct Person {
                                        relay.port(), QString::fromStdString(relay.ca_file().string()), options,
                                        environment);
   }
-  void command(const QString& line) { velaro::testing::readerCommand(app, line); }
-  // The first capture of the pattern in a line of the output, waiting for it.
-  QString awaitCapture(const QString& pattern) {
-    const QRegularExpression expression(pattern);
-    for (;;) {
-      const QRegularExpressionMatch match = expression.match(seen);
-      if (match.hasMatch()) return match.captured(1);
-      if (!app.waitForReadyRead(30000)) return {};
-      seen += QString::fromUtf8(app.readAll());
-    }
+  // Gives the tree reader the command; the first capture of the pattern in
+  // what the program writes after it, waiting for it (awaitCapture).
+  QString ask(const QString& command, const QString& pattern) {
+    const qsizetype from = seen.size();
+    velaro::testing::readerCommand(app, command);
+    return velaro::testing::awaitCapture(app, seen, from, pattern);
   }
   // The window's accessibility tree once it shows an element whose object
   // name starts with `object` and whose name holds the text; empty after 30 s
@@ -70,30 +75,45 @@ struct Person {
   // bubble it makes in the window.
   QJsonObject send(const QString& text) {
     EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
+    EXPECT_TRUE(composerFocused()) << seen.toStdString();
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("type"), text}), "");
+    EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")}), "");
+    return bubbleOnceShown(text);
+  }
+  // Keys go to the composer once its field has the focus of the focused window.
+  bool composerFocused() {
+    return !velaro::testing::windowTree(app, seen, QStringLiteral("focused"),
+                                        QStringLiteral("composer-field"))
+                .isEmpty();
+  }
+  // The same with the text pasted into the composer: text with emoji,
+  // which xdotool cannot type reliably.
+  QJsonObject sendPasted(const QString& text) {
+    EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
+    EXPECT_TRUE(composerFocused()) << seen.toStdString();
+    EXPECT_EQ(velaro::testing::pasteText(text), "");
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")}), "");
     return bubbleOnceShown(text);
   }
   QJsonObject bubbleOnceShown(const QString& text) {
     return nodeOf(treeOnceShown(kBubble, text), kBubble, text);
   }
-  // Clicks the middle of the element, once shown, as a finger would tap it:
-  // the first whose object name starts with `object` and whose name holds
-  // the text. The window is raised first, as the two may overlap.
+  // Clicks the middle of the element as a finger would tap it, once it can
+  // take the tap: the first whose object name starts with `object` and whose
+  // name holds the text. The window is raised first, as the two may overlap.
   void tap(const QString& object, const QString& text = {}) {
-    const QJsonObject node = nodeOf(treeOnceShown(object, text), object, text);
-    ASSERT_FALSE(node.isEmpty()) << object.toStdString() << " " << text.toStdString() << "\n" << seen.toStdString();
-    EXPECT_EQ(velaro::testing::tapNode(app, node), "");
+    const std::optional<QPoint> middle = velaro::testing::readyMiddle(app, seen, object, text);
+    ASSERT_TRUE(middle) << object.toStdString() << " " << text.toStdString() << "\n" << seen.toStdString();
+    EXPECT_EQ(velaro::testing::tapAt(app, *middle), "");
   }
-  // Taps the element until the answer (an element as for treeOnceShown)
-  // shows, twice at most: on a loaded machine a first tap can land while its
-  // page still slides in, or a short snack go before the reader sees it.
-  bool tapUntilShown(const QString& object, const QString& answer, const QString& text = {}) {
-    for (int tries = 0; tries < 2; ++tries) {
-      tap(object);
-      if (!treeOnceShown(answer, text).isEmpty()) return true;
-    }
-    return false;
+  // Taps the element; the window's tree once it shows the answer (an element
+  // as for treeOnceShown). Asked for before the tap, so that an answer shown
+  // only for a moment, a snack, is seen too.
+  QJsonArray tapForAnswer(const QString& object, const QString& answer, const QString& answerText = {}) {
+    const qsizetype from =
+        velaro::testing::askWindowTree(app, seen, QStringLiteral("tree"), answer, answerText);
+    tap(object);
+    return velaro::testing::awaitWindowTree(app, seen, from);
   }
   void openContacts() { tap(mobile ? kMobileContacts : kRailContacts); }
   // The contacts' row of the friend once it shows.
@@ -113,6 +133,7 @@ struct Person {
   QJsonObject sendFromMobileComposer(const QString& text) {
     EXPECT_EQ(velaro::testing::focusWindowOf(app), "");
     tap(QStringLiteral("composer-field"));
+    EXPECT_TRUE(composerFocused()) << seen.toStdString();
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("type"), text}), "");
     tap(QStringLiteral("composer-send"));
     return bubbleOnceShown(text);
@@ -125,11 +146,13 @@ struct Person {
 };
 
 // Creates the identity through the window until the home (its element
-// homeObject) shows; the failure, or "".
-inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings")) {
-  person.name = name;
+// homeObject) shows; the failure, or "". With a nickname, friends see that
+// name rather than the user name.
+inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings"),
+                       const QString& nickname = {}) {
+  person.name = nickname.isEmpty() ? name : nickname;
   return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
-                                                      homeObject);
+                                                      homeObject, nickname);
 }
 
 // Through the windows: the inviter copies the link under its own QR code (its
@@ -141,12 +164,14 @@ inline QString onboard(Person& person, const QString& name, const QString& homeO
 inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   inviter.openContacts();
   inviter.tap(QStringLiteral("contacts-add-friend"));
-  if (!inviter.tapUntilShown(QStringLiteral("my-qr-copy"), QStringLiteral("snack-text"), QStringLiteral("已复制"))) {
+  if (inviter
+          .tapForAnswer(QStringLiteral("my-qr-copy"), QStringLiteral("snack-text"), QStringLiteral("已复制"))
+          .isEmpty()) {
     return {};
   }
   invitee.openContacts();
   invitee.tap(invitee.mobile ? QStringLiteral("mobile-add-friend") : QStringLiteral("contacts-add-friend"));
-  if (!invitee.tapUntilShown(QStringLiteral("add-friend-paste"), QStringLiteral("add-friend-send"))) return {};
+  invitee.tap(QStringLiteral("add-friend-paste"));
   invitee.tap(QStringLiteral("add-friend-send"));
   inviter.openContacts();
   inviter.tap(kContactRow, QStringLiteral("新的联系人请求"));

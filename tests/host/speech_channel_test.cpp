@@ -1,3 +1,5 @@
+#include "channels/speech_channel.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -5,9 +7,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "channels/speech_channel.h"
 #include "channels/transcribe_job.h"
+#include "platform/pocketsphinx_recognizer.h"
+#include "platform/speech_audio.h"
 #include "platform/wav_reader.h"
+#include "spoken_clip.h"
 #include "support/qt_await.h"
 
 namespace velaro::host {
@@ -93,12 +97,46 @@ TEST_F(SpeechFiles, WavReaderTakesOnly16BitPcm) {
   EXPECT_FALSE(readPcm16Wav(QDir(folder.path()).filePath("absent.wav")));
 }
 
-TEST_F(SpeechFiles, WithoutRecognisersSupportedIsFalseAndTranscribeFailsWithLanguage) {
-  NoSpeechRecognizer none;
+TEST_F(SpeechFiles, ClipsOfAnyFormatAreDecodedTo16kHzWithTheirChannels) {
+  // Ten stereo frames at 8 kHz: twice as many frames at 16 kHz.
+  QByteArray frames;
+  for (int i = 0; i < 10; ++i) frames += pcm({1000, -1000});
+  QByteArray slow = wav(2, 16, frames);
+  qToLittleEndian<quint32>(8000, slow.data() + 24);
+  qToLittleEndian<quint32>(8000 * 4, slow.data() + 28);
+  const auto decoded = decodeSpeechAudio(write("slow.wav", slow));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->sampleRate, kSpeechSampleRate);
+  EXPECT_EQ(decoded->channels, 2U);
+  EXPECT_NEAR(decoded->samples.size() / 4, 20, 2);
+  for (const QString& bad : {write("e.m4a", "????"), write("empty.wav", wav(1, 16, {})),
+                             QDir(folder.path()).filePath("absent.m4a")}) {
+    EXPECT_FALSE(decodeSpeechAudio(bad)) << bad.toStdString();
+  }
+}
+
+TEST_F(SpeechFiles, WithoutAModelSupportedIsFalseAndTranscribeFailsWithLanguage) {
+  PocketSphinxRecognizer none(folder.path());
   SpeechChannel channel(none);
   EXPECT_EQ(await(channel.invokeMethod("supported", {})), QVariant(false));
   const QString voice = write("v.wav", wav(1, 16, pcm({0, 0})));
-  EXPECT_EQ(transcribeError(channel, QVariantMap{{"path", voice}, {"locale", "fr"}}), "language");
+  EXPECT_EQ(transcribeError(channel, QVariantMap{{"path", voice}, {"locale", "en-US"}}), "language");
+}
+
+TEST_F(SpeechFiles, AnEnglishClipIsRecognisedAndOtherLanguagesAreRefused) {
+  const QString clip = velaro::testing::spokenClip(folder.path());
+  PocketSphinxRecognizer system;
+  SpeechChannel channel(system);
+  EXPECT_EQ(await(channel.invokeMethod("supported", {})), QVariant(true));
+  for (const char* english : {"en-US", "en"}) {
+    const QString text =
+        await(channel.invokeMethod("transcribe", QVariantMap{{"path", clip}, {"locale", english}}))
+            .toString();
+    EXPECT_EQ(text, velaro::testing::kSpokenWords) << english;
+  }
+  for (const char* other : {"zh-CN", "zh-TW", "fr"}) {
+    EXPECT_EQ(transcribeError(channel, QVariantMap{{"path", clip}, {"locale", other}}), "language") << other;
+  }
 }
 
 TEST_F(SpeechFiles, TranscribeAnswersItsErrorsAndText) {

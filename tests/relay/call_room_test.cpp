@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "crypto/random.h"
 #include "encoding/base64url.h"
 #include "relay_fixture.h"
@@ -211,6 +213,73 @@ TEST_F(CallSeatTimeoutTest, ASeatThatStopsPingingLeavesTheRosterAndTheLastOneEnd
   EXPECT_EQ(seat_post(group_base(), call_id, "ping", silent).status, 404);
   ASSERT_EQ(set_faults({{"clock_skew", 12}}).status, 200);
   EXPECT_EQ(count(call_id), 404);
+}
+
+class CallConnectTimeoutTest : public CallRoomTest {
+  std::vector<std::string> relay_args() const override {
+    return {"--test-faults", "--call-connect-timeout-ms", "5000"};
+  }
+};
+
+// The offers here never bring a connection up: such a seat is gone long
+// before the seat timeout, though it pings.
+TEST_F(CallConnectTimeoutTest, ASeatWhoseMediaNeverConnectsIsDroppedThoughItPings) {
+  const std::string call_id = new_uuid();
+  const Json body = create_body(call_id, false);
+  const Seat seat = seat_of(http_->request("POST", "/v1/call", body.dump(), room_auth()));
+  ASSERT_EQ(set_faults({{"clock_skew", 4}}).status, 200);
+  ASSERT_EQ(seat_post("/v1/call", call_id, "ping", seat).status, 200);
+  ASSERT_EQ(set_faults({{"clock_skew", 6}}).status, 200);
+  EXPECT_EQ(seat_post("/v1/call", call_id, "ping", seat).status, 404);
+}
+
+class CallOpenLimitTest : public CallRoomTest {
+  std::vector<std::string> relay_args() const override {
+    return {"--test-faults", "--call-opens-per-minute", "3", "--seat-requests-per-minute", "4"};
+  }
+};
+
+TEST_F(CallOpenLimitTest, CreatesJoinsAndSeatRequestsBeyondTheirRatesAre429WithRetryAfter) {
+  const std::string call_id = new_uuid();
+  const Seat seat = seat_of(http_->request("POST", "/v1/call", create_body(call_id, false).dump(), room_auth()));
+  ASSERT_EQ(http_->request("POST", "/v1/call/" + call_id + "/join", join_body().dump(), room_auth()).status, 200);
+  ASSERT_EQ(http_->request("POST", "/v1/call", create_body(new_uuid(), false).dump(), room_auth()).status, 200);
+  for (const HttpReply& refused :
+       {http_->request("POST", "/v1/call", create_body(new_uuid(), false).dump(), room_auth()),
+        http_->request("POST", "/v1/call/" + call_id + "/join", join_body().dump(), room_auth()),
+        http_->request("POST", group_base(), create_body(new_uuid(), false).dump(), group_auth(group.token()))}) {
+    EXPECT_EQ(refused.status, 429) << refused.body;
+    EXPECT_EQ(refused.error_code(), "rate_limited");
+    EXPECT_GE(std::stoi(refused.header("retry-after").value_or("0")), 1);
+  }
+  // Seat requests count apart: the opens used none of theirs.
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(seat_post("/v1/call", call_id, "ping", seat).status, 200) << i;
+  EXPECT_EQ(seat_post("/v1/call", call_id, "ping", seat).status, 429);
+  ASSERT_EQ(http_->request("DELETE", "/test/rate-limits").status, 200);
+  EXPECT_EQ(seat_post("/v1/call", call_id, "ping", seat).status, 200);
+}
+
+// The slow seat's media takes seconds to open, as a slow gathering would;
+// meanwhile another call is created and joined.
+TEST_F(CallRoomTest, ASlowSeatDoesNotDelayAnotherCallsJoin) {
+  const std::string slow_call = new_uuid();
+  ASSERT_EQ(http_->request("POST", "/v1/call", create_body(slow_call, false).dump(), room_auth()).status, 200);
+  ASSERT_EQ(set_faults({{"slow_seats", {{"times", 1}, {"delay_ms", 5000}}}}).status, 200);
+  auto slow = std::async(std::launch::async, [&] {
+    return new_client()->request("POST", "/v1/call/" + slow_call + "/join", join_body().dump(), room_auth());
+  });
+  const auto armed = [&] { return http_->request("GET", "/test/faults").json()["slow_seats_armed"].get<int>(); };
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (armed() > 0 && std::chrono::steady_clock::now() < bound) {
+  }
+  ASSERT_EQ(armed(), 0) << "the slow join never reached the relay";
+
+  const std::string other_call = new_uuid();
+  ASSERT_EQ(http_->request("POST", "/v1/call", create_body(other_call, false).dump(), room_auth()).status, 200);
+  const HttpReply joined = http_->request("POST", "/v1/call/" + other_call + "/join", join_body().dump(), room_auth());
+  EXPECT_EQ(joined.status, 200) << joined.body;
+  EXPECT_EQ(slow.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the slow seat was not slow";
+  EXPECT_EQ(slow.get().status, 200);
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -21,6 +25,7 @@ struct Member {
   std::string pid;
   std::string ptoken;
   std::vector<std::pair<std::string, std::string>> published;  // (mid, name)
+  std::string offer;
   std::map<std::string, std::map<std::string, std::string>> pulled;  // pid -> name -> mid at this member
 };
 
@@ -37,6 +42,7 @@ class MediaForwardingTest : public RelayTest {
     member.peer = std::make_unique<WebRtcTestPeer>(video, "member" + std::to_string(++members_));
     const WebRtcTestPeer::Published published = member.peer->publish();
     member.published = published.tracks;
+    member.offer = published.sdp;
     Json tracks = Json::array();
     for (const auto& [mid, name] : published.tracks) tracks.push_back({{"mid", mid}, {"name", name}});
     const bool first = call_id_.empty();
@@ -93,11 +99,18 @@ class MediaForwardingTest : public RelayTest {
 };
 
 // One suite per case, so that CTest runs them side by side.
+class CreateFloodTest : public MediaForwardingTest {
+  std::vector<std::string> relay_args() const override { return {"--test-faults", "--call-opens-per-minute", "10"}; }
+};
 class ForwardedPayloadTest : public MediaForwardingTest {};
 class SilentPullerTest : public MediaForwardingTest {};
 class KeyframeRequestTest : public MediaForwardingTest {};
 class LeavingSeatTest : public MediaForwardingTest {};
 class TwoVideoLinesTest : public MediaForwardingTest {};
+// Seats never time out here: only their media can take them out.
+class DeadSeatTest : public MediaForwardingTest {
+  std::vector<std::string> relay_args() const override { return {"--call-seat-timeout-ms", "600000"}; }
+};
 
 TEST_F(ForwardedPayloadTest, EveryPulledTrackArrivesWithItsPayloadAsThePublisherSentIt) {
   Member first = seat(true);
@@ -130,6 +143,35 @@ TEST_F(SilentPullerTest, APullerThatNeverAnswersHoldsNoOtherPullerBack) {
   EXPECT_EQ(silent.peer->packets(silent.pulled.at(publisher.pid).at("video")), 0u);
 }
 
+// A client that creates calls as fast as it can, from the address of the
+// running call, gets 429 beyond its rate; the running call's media goes on
+// and its seats are answered meanwhile.
+TEST_F(CreateFloodTest, AFloodOfCreatesIsRefusedWithoutSlowingARunningCall) {
+  Member first = seat(false);
+  Member second = seat(false);
+  pull(second, first);
+  expect_flowing(second, first);
+
+  const std::string audio = second.pulled.at(first.pid).at("audio");
+  const std::size_t before = second.peer->packets(audio);
+  auto flood = std::async(std::launch::async, [this, offer = first.offer] {
+    const auto client = new_client();
+    std::map<int, int> statuses;
+    for (int i = 0; i < 200; ++i) {
+      const Json body = {{"call_id", new_uuid()}, {"media", "voice"}, {"ring", Json::array()}, {"sdp", offer},
+                         {"tracks", Json::array()}};
+      ++statuses[client->request("POST", "/v1/call", body.dump(), auth()).status];
+    }
+    return statuses;
+  });
+  EXPECT_EQ(http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(second).dump()).status, 200);
+  EXPECT_GE(second.peer->wait_for_packets(audio, before + kAudioPackets), before + kAudioPackets);
+  const std::map<int, int> statuses = flood.get();
+  EXPECT_LE(statuses.contains(200) ? statuses.at(200) : 0, 8) << "two of the ten opens went to the running call";
+  EXPECT_GE(statuses.contains(429) ? statuses.at(429) : 0, 192);
+  EXPECT_EQ(http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(first).dump()).status, 200);
+}
+
 TEST_F(KeyframeRequestTest, AKeyframeRequestOfAPullerReachesThePublisher) {
   Member publisher = seat(true);
   Member puller = seat(false);
@@ -152,6 +194,34 @@ TEST_F(LeavingSeatTest, ASeatThatLeavesTakesOnlyItsOwnTracksAway) {
   const std::string video = puller.pulled.at(staying.pid).at("video");
   const std::size_t before = puller.peer->packets(video);
   EXPECT_GE(puller.peer->wait_for_packets(video, before + kVideoPackets / 2), before + kVideoPackets / 2);
+}
+
+// A seat whose program dies says nothing: its connection stops answering.
+// The relay finds it gone by its media, well before a seat timeout, and the
+// roster of the next ping no longer lists it. The pings are paced by the
+// media of the seat that stays, about two seconds apart.
+TEST_F(DeadSeatTest, ASeatWhoseProgramDiedLeavesTheRosterWithinHalfAMinute) {
+  Member publisher = seat(false);
+  Member dying = seat(false);
+  Member puller = seat(false);
+  pull(puller, {&publisher, &dying});
+  expect_flowing(puller, publisher);
+  expect_flowing(puller, dying);
+  dying.peer.reset();
+  const auto died = std::chrono::steady_clock::now();
+
+  const std::string audio = puller.pulled.at(publisher.pid).at("audio");
+  bool listed = true;
+  while (listed && std::chrono::steady_clock::now() - died < std::chrono::seconds(60)) {
+    const std::size_t next = puller.peer->packets(audio) + 100;
+    ASSERT_GE(puller.peer->wait_for_packets(audio, next), next);
+    const HttpReply pinged = http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(puller).dump());
+    ASSERT_EQ(pinged.status, 200) << pinged.body;
+    listed = std::ranges::any_of(pinged.json()["roster"], [&](const Json& seat) { return seat["pid"] == dying.pid; });
+  }
+  EXPECT_FALSE(listed);
+  EXPECT_LT(std::chrono::steady_clock::now() - died, std::chrono::seconds(35));
+  EXPECT_EQ(http_->request("POST", "/v1/call/" + call_id_ + "/ping", auth_body(publisher).dump()).status, 200);
 }
 
 TEST_F(TwoVideoLinesTest, APullerOfTwoCamerasGetsEachOnItsOwnLine) {

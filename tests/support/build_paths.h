@@ -14,5 +14,7 @@ const char* relayBinary();
 QString hostDataDir();
 // Where screen tests leave their pictures for a look by eye.
 QString screensDir();
+// The loopback map server of scripts/run.
+QString mapServerScript();
 
 }  // namespace velaro::testing

@@ -4,7 +4,10 @@
 
 #include <QGuiApplication>
 
+#include "support/own_runtime_folder.h"
+
 int main(int argc, char** argv) {
+  const velaro::testing::OwnRuntimeFolder runtime;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_QUICK_BACKEND", "software");
   QGuiApplication app(argc, argv);

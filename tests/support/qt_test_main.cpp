@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 
+#include "support/own_runtime_folder.h"
+
 int main(int argc, char** argv) {
+  const velaro::testing::OwnRuntimeFolder runtime;
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

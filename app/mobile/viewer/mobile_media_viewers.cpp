@@ -1,6 +1,6 @@
 #include "mobile/viewer/mobile_media_viewers.h"
 
-#include "store/local_store.h"
+#include "store/private_temp.h"
 
 namespace velaro::app {
 

@@ -4,7 +4,7 @@ import Sorvani.App
 // The pushed page of one 1:1 thread; its pane lives as long as the page.
 Item {
     id: page
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     // The mobile home's HomeModel, where the friend's page opens.
     required property HomeModel home
     property string sid
@@ -13,7 +13,7 @@ Item {
     MobileChatScreen {
         id: screen
         anchors.fill: parent
-        pane: page.appRoot.newChatPane(page.sid, page.noticeId, screen)
+        pane: page.screenPages.newChatPane(page.sid, page.noticeId, screen)
         onBack: page.back()
         onOpenFriend: page.home.open(["friend", page.sid])
     }

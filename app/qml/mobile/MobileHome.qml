@@ -9,8 +9,9 @@ import Sorvani.App
 Rectangle {
     id: home
     objectName: "mobile-home"
-    required property ApplicationRoot appRoot
-    property MobileHomeModel model: appRoot.newMobileHome(home)
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
+    property MobileHomeModel model: mobilePages.newMobileHome(home)
     color: AppTheme.dark ? AppTheme.surface : "#F2F3F5"
 
     AccountBar {
@@ -85,7 +86,8 @@ Rectangle {
                 MobileContacts {
                     id: contacts
                     anchors.fill: parent
-                    appRoot: home.appRoot
+                    screenPages: home.screenPages
+                    mobilePages: home.mobilePages
                     homeModel: home.model.home
                 }
             }
@@ -129,7 +131,7 @@ Rectangle {
                     // Pointer handlers take every press under the pointer:
                     // a tap on the edit menu would also tap the row below it.
                     enabled: !editMenu.opened
-                    model: home.appRoot.newCalls(home.model.home, calls)
+                    model: home.screenPages.newCalls(home.model.home, calls)
                 }
             }
             MobileTabPage {
@@ -151,7 +153,7 @@ Rectangle {
                 MobileChatList {
                     id: chats
                     anchors.fill: parent
-                    model: home.appRoot.newChatList(home.model.home, chats)
+                    model: home.screenPages.newChatList(home.model.home, chats)
                     onOpenContacts: home.model.select(0)
                 }
             }
@@ -200,7 +202,7 @@ Rectangle {
         active: false
         function open() { active = true }
         sourceComponent: MobileAccountSwitcher {
-            model: home.appRoot.newAccountSwitcher()
+            model: home.screenPages.newAccountSwitcher()
             onDismissed: switcher.active = false
             onAddAccount: { switcher.active = false; home.model.home.open(["add-account"]) }
             onOpenSettings: { switcher.active = false; home.model.home.open(["settings"]) }

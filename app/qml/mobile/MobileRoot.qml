@@ -10,7 +10,8 @@ import Sorvani.App
 FocusScope {
     id: stack
     objectName: "mobile-root"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
     // Draws the dialog given to it as `dialog` (the window's DialogView).
     required property Component dialogView
     readonly property MobileHomeModel homeModel: home.model
@@ -45,7 +46,7 @@ FocusScope {
         readonly property Item above: stack.revision >= 0 && layers.count > 0 ? layers.itemAt(0) : null
         visible: !above || !(above.fillsWindow || above.covered)
         focus: true
-        MobileHome { id: home; anchors.fill: parent; focus: true; appRoot: stack.appRoot }
+        MobileHome { id: home; anchors.fill: parent; focus: true; screenPages: stack.screenPages; mobilePages: stack.mobilePages }
     }
 
     Repeater {
@@ -126,16 +127,16 @@ FocusScope {
     ProposalToast {
         z: 10
         width: stack.width
-        model: stack.appRoot.newProposalToast(null, stack)
+        model: stack.screenPages.newProposalToast(null, stack)
     }
 
     Component {
         id: chatPage
-        MobileChatPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileChatPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: broadcastPage
-        MobileBroadcastPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileBroadcastPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: panePage
@@ -143,41 +144,41 @@ FocusScope {
     }
     Component {
         id: favoritesPage
-        MobileFavoritesPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileFavoritesPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: requestsPage
-        MobileRequestsPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileRequestsPage { screenPages: stack.screenPages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: disconnectedPage
-        MobileDisconnectedPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileDisconnectedPage { screenPages: stack.screenPages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: friendPage
-        MobileFriendPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileFriendPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: addFriendPage
-        AddFriendScreen { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        AddFriendScreen { mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: settingsPage
-        MobileSettingsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileSettingsPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: backupPage
-        MobileBackupPages { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileBackupPages { mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: accountPage
-        MobileAccountPages { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileAccountPages { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: callSelectPage
         MobileCallSelectPage {
             id: selectPage
-            model: stack.appRoot.newCalls(stack.homeModel.home, selectPage)
+            model: stack.screenPages.newCalls(stack.homeModel.home, selectPage)
             onBack: stack.homeModel.pages.pop()
         }
     }
@@ -186,45 +187,45 @@ FocusScope {
         MobileNewCallPage {
             id: callPage
             property bool video: false
-            model: stack.appRoot.newCallPage(video, callPage)
+            model: stack.mobilePages.newCallPage(video, callPage)
             onBack: stack.homeModel.pages.pop()
         }
     }
     Component {
         id: groupChatPage
-        MobileGroupChatPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupChatPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupInfoPage
-        MobileGroupInfoPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupInfoPage { mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupMemberPage
-        MobileMemberPage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileMemberPage { mobilePages: stack.mobilePages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupProposalsPage
-        MobileGroupProposalsPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupProposalsPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupInvitePage
-        MobileGroupInvitePage { appRoot: stack.appRoot; onBack: stack.homeModel.pages.pop() }
+        MobileGroupInvitePage { mobilePages: stack.mobilePages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: groupDraftPage
-        MobileGroupDraftPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileGroupDraftPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: receivedPage
         MobileReceivedPage {
             id: received
             property bool notes: false
-            model: stack.appRoot.newReceivedList(stack.homeModel.home, notes, received)
+            model: stack.screenPages.newReceivedList(stack.homeModel.home, notes, received)
             onBack: stack.homeModel.pages.pop()
         }
     }
     Component {
         id: momentPage
-        MobileMomentPage { appRoot: stack.appRoot; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+        MobileMomentPage { screenPages: stack.screenPages; mobilePages: stack.mobilePages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
     }
 }

@@ -43,18 +43,22 @@ Rectangle {
         anchors.fill: parent
         active: application.page === ApplicationRoot.Onboarding
         sourceComponent: application.presentation === ApplicationRoot.Mobile ? mobileOnboarding : desktopOnboarding
-        Component { id: desktopOnboarding; OnboardingFrame { appRoot: application } }
-        Component { id: mobileOnboarding; MobileOnboarding { appRoot: application } }
+        Component { id: desktopOnboarding; OnboardingFrame { screenPages: application.screenPages } }
+        Component { id: mobileOnboarding; MobileOnboarding { screenPages: application.screenPages } }
     }
     Loader {
         anchors.fill: parent
         active: application.page === ApplicationRoot.Home && application.presentation === ApplicationRoot.Desktop
-        sourceComponent: DesktopHome { appRoot: application }
+        sourceComponent: DesktopHome { screenPages: application.screenPages; desktopPages: application.desktopPages }
     }
     Loader {
         anchors.fill: parent
         active: application.page === ApplicationRoot.Home && application.presentation === ApplicationRoot.Mobile
-        sourceComponent: MobileRoot { appRoot: application; dialogView: Component { DialogView {} } }
+        sourceComponent: MobileRoot {
+            screenPages: application.screenPages
+            mobilePages: application.mobilePages
+            dialogView: Component { DialogView {} }
+        }
     }
 
     CallLayer {

@@ -58,10 +58,19 @@ BubbleMedia::BubbleMedia(std::shared_ptr<const MediaAccess> access, MediaInfo me
   }
 }
 
-BubbleMedia::~BubbleMedia() { *alive_ = false; }
+BubbleMedia::~BubbleMedia() {
+  *alive_ = false;
+  if (burning_) forgetPictures();
+}
+
+void BubbleMedia::forgetPictures() const {
+  access_->pictures->remove(pictureKey());
+  access_->pictures->remove(kThumbPrefix + media_.url);
+}
 
 void BubbleMedia::setInfo(MediaInfo media, int width) {
   const bool same = media.url == media_.url;
+  if (!same && burning_) forgetPictures();
   media_ = std::move(media);
   width_ = width;
   if (same) return;
@@ -193,13 +202,13 @@ void BubbleMedia::tap() {
   if (isPicture()) {
     if (!access_->pictures->contains(pictureKey()) && access_->open) {
       startDetached(loadPicture(true), QStringLiteral("open picture"));
-    } else if (access_->open && access_->fileViewers && !media_.sticker) {
+    } else if (access_->open && access_->fileViewers && !media_.sticker && !burning_) {
       // A picture no media viewer shows opens on its own, full screen.
       startDetached(showPicture(), QStringLiteral("show picture"));
     }
     return;
   }
-  if (access_->openFile && access_->files) startDetached(openFile(), QStringLiteral("open file"));
+  if (access_->openFile && access_->files && !burning_) startDetached(openFile(), QStringLiteral("open file"));
 }
 
 QCoro::Task<void> BubbleMedia::loadPicture(bool byTap) {

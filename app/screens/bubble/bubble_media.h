@@ -83,7 +83,12 @@ class BubbleMedia : public QObject {
   void shown();
   // A tap on a picture or a file: an image loads and shows (once shown, it
   // opens full screen), a file or video opens in the system's application.
+  // Burning content only ever shows in its bubble: a tap loads its picture
+  // there, and nothing else.
   void tap();
+  // The attachment of an opened burn-after-reading message: it goes to no
+  // other viewer or program, and its picture leaves the list's cache with it.
+  void setBurning(bool burning) { burning_ = burning; }
   // Plays or pauses the clip; a clip the player cannot play goes to another
   // application once the user agrees.
   void toggleVoice(voice::VoicePlayback& playback, voice::VoicePlayback::Load load);
@@ -94,6 +99,8 @@ class BubbleMedia : public QObject {
  private:
   QString pictureKey() const { return media_.url; }
   bool isPicture() const;
+  // Drops the decoded picture and thumbnail from the list's cache.
+  void forgetPictures() const;
   void setState(State state);
   void snack(const QString& text) const;
   media::ConfirmOpen confirm() const;
@@ -111,6 +118,7 @@ class BubbleMedia : public QObject {
   int width_;
   State state_ = State::idle;
   bool autoStarted_ = false;
+  bool burning_ = false;
   bool failed_ = false;
   mutable std::optional<bool> thumbDecodes_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -157,6 +157,7 @@ void MessageBubbleModel::followMedia() {
       });
     }
   }
+  if (media_) media_->setBurning(content_ == BubbleContent::burnContent);
   // Album tiles follow their messages one by one.
   std::vector<std::unique_ptr<BubbleMedia>> tiles;
   for (const AlbumTile& shown : albumTiles(input_.album.size())) {
@@ -199,8 +200,11 @@ QString MessageBubbleModel::body() const {
                          (content_ == BubbleContent::burnContent && media);
   if (!mediaBody) return contentName(content_);
   // A picture shows once there is one to draw: a video's tile always, an
-  // image with a thumbnail that decodes, or loaded; else its file row.
-  if (media->kind == u"video") return QStringLiteral("picture");
+  // image with a thumbnail that decodes, or loaded; else its file row. A
+  // burning video plays nowhere: its name shows.
+  if (media->kind == u"video") {
+    return content_ == BubbleContent::burnContent ? QStringLiteral("file") : QStringLiteral("picture");
+  }
   if (media->kind == u"image")
     return media_ && media_->hasPicture() ? QStringLiteral("picture") : QStringLiteral("file");
   if (media->kind == u"audio" && input_.playback) return QStringLiteral("voice");
@@ -519,6 +523,12 @@ void MessageBubbleModel::showMedia() {
 
 void MessageBubbleModel::openMedia() {
   if (!media_) return;
+  // Burning content shows in its bubble and nowhere else: a picture loads
+  // there, a video or file shows its name only.
+  if (content_ == BubbleContent::burnContent) {
+    if (media_->info().kind == u"image") media_->tap();
+    return;
+  }
   if (body() == u"note") {
     if (!noteOpening_) emit openNoteRequested();
     return;

@@ -12,12 +12,16 @@ std::optional<QImage> PictureCache::find(const QString& key) {
   return found->picture;
 }
 
+void PictureCache::remove(const QString& key) {
+  const auto old = entries_.find(key);
+  if (old == entries_.end()) return;
+  bytes_ -= old->picture.sizeInBytes();
+  uses_.erase(old->use);
+  entries_.erase(old);
+}
+
 void PictureCache::put(const QString& key, QImage picture) {
-  if (const auto old = entries_.find(key); old != entries_.end()) {
-    bytes_ -= old->picture.sizeInBytes();
-    uses_.erase(old->use);
-    entries_.erase(old);
-  }
+  remove(key);
   const qint64 size = picture.sizeInBytes();
   if (picture.isNull() || size > maxBytes_) return;
   while (bytes_ + size > maxBytes_ && !uses_.empty()) {

@@ -24,6 +24,7 @@ class PictureCache {
   // Drops the least recently used pictures while more than the bound is held;
   // a picture larger than the bound alone is not kept.
   void put(const QString& key, QImage picture);
+  void remove(const QString& key);
   qint64 bytes() const { return bytes_; }
 
  private:

@@ -16,7 +16,12 @@ QCoro::Task<std::optional<QString>> WindowMessageMenu::messageMenu(QPointF at, M
 }
 
 QCoro::Task<std::optional<QString>> WindowMessageMenu::actionMenu(QPointF at, QList<MessageAction> actions) {
-  if (form_ == Form::sheets) co_return co_await messageMenu(at, MessageOptions{.actions = std::move(actions), .reactions = {}, .mine = {}});
+  if (form_ == Form::sheets) {
+    // Named first: GCC 12 destroys a braced temporary inside co_await twice.
+    QCoro::Task<std::optional<QString>> sheet =
+        messageMenu(at, MessageOptions{.actions = std::move(actions), .reactions = {}, .mine = {}});
+    co_return co_await std::move(sheet);
+  }
   QList<MenuEntry> entries;
   for (const MessageAction& action : actions) entries.append({action.label, action.icon, action.destructive});
   const std::optional<int> chosen = co_await ui_.menu(at, std::move(entries));

@@ -1,12 +1,51 @@
 #include "screens/calls/call_layout_kit.h"
 
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
 
 #include "call_screens/call_geometry.h"
 
 namespace velaro::app {
 
-bool CallLayoutKit::animate() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+namespace {
+
+// Whether OpenGL draws on the processor (Mesa's llvmpipe, softpipe or swrast
+// on a machine without a graphics processor).
+bool openGlOnProcessor() {
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext context;
+  if (!context.create() || !context.makeCurrent(&surface)) return false;
+  const QByteArray renderer =
+      QByteArray(reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER))).toLower();
+  context.doneCurrent();
+  return renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swrast") ||
+         renderer.contains("software");
+}
+
+}  // namespace
+
+// The call visuals' animations run for the length of a call: drawn by the
+// processor, each of their frames repaints the window on the CPU, and a call
+// would cost cores. There, and where nobody watches, they show their still
+// pictures.
+bool CallLayoutKit::animate() {
+  static const bool animated = [] {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+    switch (QQuickWindow::graphicsApi()) {
+      case QSGRendererInterface::Software:
+        return false;
+      case QSGRendererInterface::OpenGL:
+        return !openGlOnProcessor();
+      default:
+        return true;
+    }
+  }();
+  return animated;
+}
 
 QPointF CallLayoutKit::clampPip(QPointF at, QSizeF size, QSizeF area, qreal minTop, qreal margin) {
   return calls::clampPip(at, size, area, minTop, margin);

@@ -13,8 +13,10 @@ class CallLayoutKit : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  // Off on a screen that nobody watches (the offscreen platform): the call
-  // visuals then show their still pictures.
+  // Off on a screen that nobody watches (the offscreen platform) and where
+  // the window is drawn on the processor (the software renderer, OpenGL
+  // without a graphics processor): the call visuals then show their still
+  // pictures.
   Q_PROPERTY(bool animate READ animate CONSTANT)
 
  public:

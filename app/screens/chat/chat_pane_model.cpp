@@ -47,6 +47,7 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
               .forward = [this](const models::Message& message) { actions_.forward(message); },
               .account = account_,
               .thread = conversation_}),
+      screen_(services.pane.screen),
       burnGuard_(services.pane.screen),
       liveState_(&state_),
       subscription_(state_, [this] { onStateChanged(); }) {
@@ -58,6 +59,8 @@ ChatPaneModel::ChatPaneModel(ChatPaneServices services, AccountPtr account, Frie
   offerPlaces(*composer_, services.pane, actions_);
   connect(&messages_, &QAbstractItemModel::rowsInserted, this, &ChatPaneModel::logArrivals);
   connect(&actions_, &ChatActions::replyingChanged, this, &ChatPaneModel::changed);
+  // The platform's answer to the protection an opened burn message asks for.
+  if (screen_) connect(&screen_->changed(), &ChangeCounter::changed, this, &ChatPaneModel::changed);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   state_.openChat(account_, friend_);
   qInfo().noquote() << "chat pane opened:" << friend_->sid << noticeId_;
@@ -171,6 +174,10 @@ QStringList ChatPaneModel::banners() const {
     banners.append(t(QStringLiteral("中继上已没有这个账号（可能已在别处删除），本机收不到新消息")));
   }
   if (friend_->relayMissing) banners.append(t(QStringLiteral("对方已不在此中继")));
+  // Burning content on screen that the desktop cannot keep out of captures.
+  if (burnGuard_.holding() && screen_ && screen_->refused()) {
+    banners.append(t(QStringLiteral("这台电脑的桌面不能防止截屏，截屏和录屏不受限制")));
+  }
   return banners;
 }
 

@@ -161,6 +161,7 @@ class ChatPaneModel : public QObject {
   std::optional<QString> firstUnread_;
   bool showInfo_ = false;
   Timer markRead_;
+  SecureScreen* screen_;
   BurnGuard burnGuard_;
   QPointer<AppState> liveState_;  // gone when the state went before the pane
   StateSubscription subscription_;  // last: it goes first

@@ -1,6 +1,5 @@
 #include "screens/composer/voice_changer_model.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVariantMap>
@@ -13,6 +12,8 @@
 #include "runtime/detached.h"
 #include "runtime/log.h"
 #include "screens/composer/recording_steps.h"
+#include "store/file_error.h"
+#include "store/private_temp.h"
 #include "ui/feedback.h"
 #include "voice/voice_files.h"
 
@@ -204,17 +205,14 @@ QCoro::Task<void> VoiceChangerModel::process() {
   deletePreview();
   const QString path = folder + QStringLiteral("/fx_preview_") + QString::number(devices_.clock.nowMs() * 1000) +
                        QStringLiteral(".wav");
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(changedWav) != changedWav.size() ||
-      !file.flush()) {
-    file.close();
-    voice::deleteQuietly(path);
-    relayLog(QStringLiteral("voice preview not written: ") + file.errorString());
+  try {
+    writePrivateFile(path, changedWav);
+  } catch (const FileError& unwritten) {
+    relayLog(QStringLiteral("voice preview not written: ") + unwritten.reason());
     setPhase(Phase::ready);
-    showSnack(ui_, t(QStringLiteral("变声失败：{p0}"), {{QStringLiteral("p0"), file.errorString()}}));
+    showSnack(ui_, t(QStringLiteral("变声失败：{p0}"), {{QStringLiteral("p0"), unwritten.reason()}}));
     co_return;
   }
-  file.close();
   previewPath_ = path;
   fxBytes_ = std::move(changedWav);
   fxPreset_ = preset;

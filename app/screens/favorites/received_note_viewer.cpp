@@ -11,8 +11,11 @@ ReceivedNoteViewer::ReceivedNoteViewer(AppState& state, UiHost& ui, OpenedFeedNo
 QCoro::Task<void> ReceivedNoteViewer::showNote(AccountPtr account, QString messageId, MediaInfo media,
                                                QPointer<QObject> screen) {
   AppState& state = state_;
-  std::optional<favorites::UnpackedNote> note = co_await notes::openReceivedNote(
+  // Named first: GCC 12 destroys a lambda inside co_await twice, and this
+  // one holds the account and the media.
+  QCoro::Task<std::optional<favorites::UnpackedNote>> opening = notes::openReceivedNote(
       ui_, screen, [&state, account, media]() { return state.openMedia(account, media); });
+  std::optional<favorites::UnpackedNote> note = co_await std::move(opening);
   HomeModel* home = home_();
   if (!note || !screen || !home) co_return;
   const QStringList key{QStringLiteral("received-note"), messageId};

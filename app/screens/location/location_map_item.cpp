@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <QThread>
 #include <cmath>
 
 #include "screens/location/map_environment.h"
@@ -38,6 +39,7 @@ void LocationMapController::moveTo(double lat, double lng, double meters) {
 LocationMapItem::LocationMapItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   setClip(true);
+  connect(this, &LocationMapItem::specChanged, this, &LocationMapItem::redraw);
 }
 
 LocationMapItem::~LocationMapItem() {
@@ -75,21 +77,18 @@ void LocationMapItem::setInteractive(bool interactive) {
   if (interactive == interactive_) return;
   interactive_ = interactive;
   takeInput();
-  update();
   emit specChanged();
 }
 
 void LocationMapItem::setPin(bool pin) {
   if (pin == pin_) return;
   pin_ = pin;
-  update();
   emit specChanged();
 }
 
 void LocationMapItem::setHasUser(bool hasUser) {
   if (hasUser == hasUser_) return;
   hasUser_ = hasUser;
-  update();
   emit specChanged();
 }
 
@@ -121,15 +120,26 @@ void LocationMapItem::componentComplete() {
   motion_ = std::make_unique<MapMotion>(
       *clock,
       [this] {
-        update();
+        redraw();
         emit cameraChanged();
       },
       [this](GeoPoint centre) { emit idle(centre.lat, centre.lng); });
   motion_->setViewport(size());
-  if (tiles_) connect(tiles_, &MapTiles::tileArrived, this, [this] { update(); });
+  if (tiles_) connect(tiles_, &MapTiles::tileArrived, this, &LocationMapItem::redraw);
   takeInput();
   openCamera();
   opened_ = true;
+  redraw();
+}
+
+void LocationMapItem::redraw() {
+  polish();
+  update();
+}
+
+void LocationMapItem::updatePolish() {
+  QQuickPaintedItem::updatePolish();
+  gatherTiles();
 }
 
 void LocationMapItem::openCamera() {
@@ -147,6 +157,7 @@ void LocationMapItem::moveTo(double lat, double lng, std::optional<double> meter
 void LocationMapItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
   QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
   if (motion_) motion_->setViewport(newGeometry.size());
+  redraw();
 }
 
 void LocationMapItem::mousePressEvent(QMouseEvent* event) {
@@ -238,17 +249,16 @@ void LocationMapItem::paint(QPainter* painter) {
   painter->restore();
 }
 
-void LocationMapItem::paintTiles(QPainter& painter) {
-  painter.fillRect(boundingRect(), emptyColor_);
+void LocationMapItem::gatherTiles() {
+  Q_ASSERT(thread() == QThread::currentThread());
+  drawn_.clear();
+  if (!motion_ || !tiles_) return;
   const MapCamera& camera = motion_->camera();
-  const QList<PlacedTile> tiles = visibleTiles(camera.centre, camera.zoom, size());
-  if (!tiles_) return;
-  for (const PlacedTile& placed : tiles) {
+  for (const PlacedTile& placed : visibleTiles(camera.centre, camera.zoom, size())) {
     const QRectF target(placed.topLeft, QSizeF(placed.size, placed.size));
-    const bool scaled = std::abs(placed.size - kTileSize) > 0.01;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
     if (const QImage* image = tiles_->tile(placed.tile)) {
-      painter.drawImage(target, *image);
+      const bool scaled = std::abs(placed.size - kTileSize) > 0.01;
+      drawn_.push_back({target, *image, QRectF(image->rect()), scaled});
       continue;
     }
     // A part of a coarser tile stands in until this one comes.
@@ -258,10 +268,17 @@ void LocationMapItem::paintTiles(QPainter& painter) {
       if (!image) continue;
       const double part = double(kTileSize) / (1 << up);
       const QRectF source((placed.tile.x - (parent.x << up)) * part, (placed.tile.y - (parent.y << up)) * part, part, part);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(target, *image, source);
+      drawn_.push_back({target, *image, source, true});
       break;
     }
+  }
+}
+
+void LocationMapItem::paintTiles(QPainter& painter) {
+  painter.fillRect(boundingRect(), emptyColor_);
+  for (const DrawnTile& tile : drawn_) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, tile.smooth);
+    painter.drawImage(tile.target, tile.image, tile.source);
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -18,6 +20,10 @@ namespace velaro::app {
 // the others take no input. It draws the user's position and accuracy, a
 // pin on the opening point and the attribution; a tile not at hand is drawn
 // empty (or from a coarser tile already in memory).
+// Qt Quick paints such an item on its render thread while the GUI thread
+// waits; the tiles (a cache shared by every map, the disk and the network)
+// belong to the GUI thread, so they are gathered there before each frame
+// and paint draws only what was gathered.
 class LocationMapItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(LocationMap)
@@ -68,6 +74,10 @@ class LocationMapItem : public QQuickPaintedItem {
   // Used by the controller: at once, then idle.
   void moveTo(double lat, double lng, std::optional<double> meters);
 
+  // What the next paint draws: the tiles in view, each from memory or the
+  // disk, the missing ones asked for and drawn from a coarser tile in
+  // memory or empty. GUI thread; done before each frame.
+  void gatherTiles();
   void paint(QPainter* painter) override;
 
  signals:
@@ -79,6 +89,7 @@ class LocationMapItem : public QQuickPaintedItem {
 
  protected:
   void componentComplete() override;
+  void updatePolish() override;
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -89,8 +100,18 @@ class LocationMapItem : public QQuickPaintedItem {
   bool event(QEvent* event) override;
 
  private:
+  // One tile's picture, or a part of one, and where it goes.
+  struct DrawnTile {
+    QRectF target;
+    QImage image;
+    QRectF source;
+    bool smooth = false;
+  };
+
   void openCamera();
   void takeInput();
+  // The view changed: gather and paint it again before the next frame.
+  void redraw();
   void paintTiles(QPainter& painter);
   void paintUser(QPainter& painter);
   void paintAttribution(QPainter& painter);
@@ -113,6 +134,7 @@ class LocationMapItem : public QQuickPaintedItem {
   QPointer<MapTiles> tiles_;
   std::unique_ptr<Clock> fallbackClock_;
   std::unique_ptr<MapMotion> motion_;
+  QList<DrawnTile> drawn_;
 };
 
 }  // namespace velaro::app

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "l10n/localisation.h"
 #include "runtime/detached.h"
 #include "screens/onboarding/mnemonic_words.h"
 #include "screens/onboarding/onboarding_failure.h"
@@ -87,10 +88,16 @@ QCoro::Task<void> ImportModel::importTask() {
   AppState& state = state_;
   UiHost& ui = ui_;
   const qsizetype before = state.masters().size();
+  const qsizetype keptBefore = state.keptAside().size();
   std::exception_ptr failure;
   try {
     MasterPtr identity = co_await state.addMaster(words, note_.trimmed(), false);
-    if (state.masters().size() == before) {
+    if (state.keptAside().size() > keptBefore) {
+      showSnack(ui,
+                t(QStringLiteral("这个身份原来的本机数据用这组助记词打不开，已原样移到 {p0}"),
+                  {{QStringLiteral("p0"), state.keptAside().last().folder}}),
+                kKeptAsideNoticeMs);
+    } else if (state.masters().size() == before) {
       // Already on this device: no second copy, it only becomes current.
       state.enterMaster(identity);
       showSnack(ui, QStringLiteral("本机已有这个身份"));

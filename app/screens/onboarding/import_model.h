@@ -13,9 +13,13 @@
 
 namespace velaro::app {
 
+// Long enough to read the folder the notice names.
+inline constexpr qint64 kKeptAsideNoticeMs = 10'000;
+
 // The import step: 24 word cells that a typed space or a pasted phrase
 // spreads over the following cells, checks that flag the faulty cells, and
-// the identity added (its words not kept) when they pass.
+// the identity added (its words not kept) when they pass; stored data the
+// words could not open is named where it was moved.
 class ImportModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QStringList cells READ cells NOTIFY cellsChanged)

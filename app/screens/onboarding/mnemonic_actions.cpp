@@ -16,7 +16,9 @@ namespace {
 void writeWhole(const QString& path, const QByteArray& bytes) {
   // Through a temporary file: a failed write leaves an older file whole.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  // The 24 words: readable by the user only.
+  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      file.write(bytes) != bytes.size() || !file.commit()) {
     throw StateError(file.errorString());
   }
 }

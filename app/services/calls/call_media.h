@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bindings/core_exceptions.h"
 #include "bindings/secret_bytes.h"
@@ -51,6 +52,9 @@ class CallMedia {
   virtual void setCamera(bool on) = 0;
   virtual void switchCamera() = 0;
   virtual bool hasCameraTrack() const = 0;
+  // Why the call goes on without our microphone, once opened; none while it
+  // has one. Without one the call still hears the peer.
+  virtual std::optional<CaptureProblem> microphoneProblem() const = 0;
   // The sinks the peer's picture and the camera's go to; none for nowhere.
   virtual void showVideo(QVideoSink* peer, QVideoSink* own) = 0;
   // Replaces the listeners; empty ones hear nothing.
@@ -75,6 +79,7 @@ class NoCallMedia final : public CallMedia {
   void setCamera(bool) override {}
   void switchCamera() override {}
   bool hasCameraTrack() const override { return false; }
+  std::optional<CaptureProblem> microphoneProblem() const override { return std::nullopt; }
   void listen(CallMediaEvents) override {}
   QCoro::Task<void> close() override;
 };

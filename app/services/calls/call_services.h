@@ -129,6 +129,8 @@ class GroupCallService {
   virtual void showOwnVideo(QVideoSink* sink) = 0;
 
   virtual std::optional<GroupCallNotice> ongoing(const QString& groupId) const = 0;
+  // The notices of the account's groups kept from before the start.
+  virtual QCoro::Task<void> load(AccountPtr account) = 0;
   // Asks the relay whether the group's noticed call still exists; true when
   // it was over and is forgotten now. Never throws.
   virtual QCoro::Task<bool> checkOngoing(GroupPtr group) = 0;

@@ -31,6 +31,7 @@ CallInfo CallInfo::copyWith(const CallInfoChange& change) const {
   next.cameraAvailable = changedOr(change.cameraAvailable, cameraAvailable);
   next.frontCamera = changedOr(change.frontCamera, frontCamera);
   next.peerVideo = changedOr(change.peerVideo, peerVideo);
+  next.microphone = changedOr(change.microphone, microphone);
   return next;
 }
 
@@ -40,6 +41,8 @@ GroupCallInfo GroupCallInfo::copyWith(const GroupCallInfoChange& change) const {
   next.muted = changedOr(change.muted, muted);
   next.speaker = changedOr(change.speaker, speaker);
   next.cameraOn = changedOr(change.cameraOn, cameraOn);
+  next.cameraAvailable = changedOr(change.cameraAvailable, cameraAvailable);
+  next.microphone = changedOr(change.microphone, microphone);
   next.endText = changedOr(change.endText, endText);
   next.invites = changedOr(change.invites, invites);
   next.declined = changedOr(change.declined, declined);

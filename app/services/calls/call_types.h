@@ -20,6 +20,10 @@ enum class CallPhase { outgoing, ringing, connecting, active, reconnecting, ende
 // A call_end signal carries the name; decoding relies on the order.
 enum class CallEndReason { hangup, decline, busy, timeout, cancel, failed };
 enum class GroupCallPhase { ringing, joining, active, ended };
+// Why a capture device is not in use: none on the machine, or one that
+// would not start.
+enum class CaptureProblem { absent, failed };
+
 // A peer connection's state as the media layer reports it.
 enum class MediaState { connecting, connected, disconnected, failed, closed };
 
@@ -37,6 +41,7 @@ struct CallInfoChange {
   std::optional<bool> cameraAvailable;
   std::optional<bool> frontCamera;
   std::optional<bool> peerVideo;
+  std::optional<CaptureProblem> microphone;
 };
 
 // One 1:1 call as the screens see it.
@@ -55,6 +60,8 @@ struct CallInfo {
   bool cameraAvailable = false;
   bool frontCamera = true;
   bool peerVideo = false;
+  // Set when the call goes on without our microphone: the peer hears nothing.
+  std::optional<CaptureProblem> microphone;
 
   // Ids, parties, direction and kind never change; set fields are never cleared.
   CallInfo copyWith(const CallInfoChange& change) const;
@@ -74,6 +81,8 @@ struct GroupCallInfoChange {
   std::optional<bool> muted;
   std::optional<bool> speaker;
   std::optional<bool> cameraOn;
+  std::optional<bool> cameraAvailable;
+  std::optional<CaptureProblem> microphone;
   std::optional<QString> endText;
   std::optional<QList<GroupCallInvite>> invites;
   std::optional<QMap<QString, std::int64_t>> declined;
@@ -100,6 +109,9 @@ struct GroupCallInfo {
   bool muted = false;
   bool speaker = false;
   bool cameraOn = false;
+  // A video call whose camera could not be opened goes on as a voice seat.
+  bool cameraAvailable = true;
+  std::optional<CaptureProblem> microphone;  // as in a 1:1 call
   std::optional<QString> endText;
   QList<GroupCallInvite> invites;
   QMap<QString, std::int64_t> declined;  // SID to when it declined

@@ -1,9 +1,6 @@
 #include "services/calls/capture_devices.h"
 
 #include <gst/gst.h>
-#include <qcoro/qcorofuture.h>
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "runtime/errors.h"
 #include "services/calls/rtc_backend.h"
@@ -17,31 +14,58 @@ QByteArray configuredSource(const QString& kind) {
   return qgetenv(kind == QLatin1String("audio") ? "SORVANI_AUDIO_SOURCE" : "SORVANI_VIDEO_SOURCE").trimmed();
 }
 
-}  // namespace
+const char* deviceClassOf(const QString& kind) {
+  return kind == QLatin1String("audio") ? "Audio/Source" : "Video/Source";
+}
 
-bool captureDevicePresent(const char* deviceClass) {
-  const QString kind = qstrcmp(deviceClass, "Audio/Source") == 0 ? QStringLiteral("audio") : QStringLiteral("video");
-  if (!configuredSource(kind).isEmpty()) return true;
-  if (!startRtcFacility()) return false;
-  // A monitor of its own for each question, dropped after the answer.
+bool isDefaultDevice(GstDevice* device) {
+  GstStructure* properties = gst_device_get_properties(device);
+  gboolean isDefault = FALSE;
+  if (properties) {
+    gst_structure_get_boolean(properties, "is-default", &isDefault);
+    gst_structure_free(properties);
+  }
+  return isDefault;
+}
+
+// The device of the class that a capture uses, ref held; none without one.
+// A monitor of its own for each question, dropped after the answer.
+GstDevice* captureDevice(const char* deviceClass) {
+  if (!startRtcFacility()) return nullptr;
   GstDeviceMonitor* monitor = gst_device_monitor_new();
   gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
   GList* devices = gst_device_monitor_get_devices(monitor);
-  const bool present = devices != nullptr;
+  GstDevice* chosen = nullptr;
+  for (GList* item = devices; item && !chosen; item = item->next) {
+    if (isDefaultDevice(GST_DEVICE(item->data))) chosen = GST_DEVICE(gst_object_ref(item->data));
+  }
+  if (!chosen && devices) chosen = GST_DEVICE(gst_object_ref(devices->data));
   g_list_free_full(devices, gst_object_unref);
   gst_object_unref(monitor);
-  return present;
+  return chosen;
 }
 
-QCoro::Task<bool> microphonePresent() {
-  QFuture<bool> probing = QtConcurrent::run([] { return captureDevicePresent("Audio/Source"); });
-  co_return co_await probing;
+}  // namespace
+
+bool captureDevicePresent(const char* deviceClass) {
+  const QString kind =
+      qstrcmp(deviceClass, "Audio/Source") == 0 ? QStringLiteral("audio") : QStringLiteral("video");
+  if (!configuredSource(kind).isEmpty()) return true;
+  GstDevice* device = captureDevice(deviceClass);
+  if (device) gst_object_unref(device);
+  return device != nullptr;
 }
+
+QCoro::Task<bool> desktopMicPermission() { co_return true; }
 
 GstElement* makeCaptureSource(const QString& kind) {
   const QByteArray configured = configuredSource(kind);
   if (configured.isEmpty()) {
-    return gst_element_factory_make(kind == QLatin1String("audio") ? "autoaudiosrc" : "v4l2src", nullptr);
+    GstDevice* device = captureDevice(deviceClassOf(kind));
+    if (!device) return nullptr;
+    GstElement* element = gst_device_create_element(device, nullptr);
+    gst_object_unref(device);
+    return element;
   }
   // Only a source element: the name never builds a pipeline of its own.
   GstElementFactory* factory = gst_element_factory_find(configured.constData());

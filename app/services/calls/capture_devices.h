@@ -8,8 +8,8 @@ typedef struct _GstElement GstElement;
 
 // The machine's capture devices as GStreamer's device monitor lists them,
 // and the source elements captures start from. The desktop grants no
-// microphone permission of its own: a present microphone is one that may
-// be used.
+// microphone permission of its own: whether a microphone is there, and
+// starts, is for the capture to find out.
 //
 // SORVANI_AUDIO_SOURCE and SORVANI_VIDEO_SOURCE name other GStreamer source
 // elements to capture from instead (audiotestsrc and videotestsrc on a
@@ -20,13 +20,13 @@ namespace velaro::app::calls {
 // Probes the hardware; blocking.
 bool captureDevicePresent(const char* deviceClass);
 
-// The call media's microphone query: a present microphone, probed off the
-// main thread.
-QCoro::Task<bool> microphonePresent();
+// The desktop's microphone permission: always granted.
+QCoro::Task<bool> desktopMicPermission();
 
-// A new source element for a capture of the kind ("audio", "video"), none
-// when the machine's element is missing; fails with a clear message when
-// the configured element is no source.
+// A new source element for a capture of the kind ("audio", "video"): the
+// one the machine's device makes (its default one where it names one), none
+// when there is no device; fails with a clear message when the configured
+// element is no source.
 GstElement* makeCaptureSource(const QString& kind);
 
 }  // namespace velaro::app::calls

@@ -241,7 +241,7 @@ QCoro::Task<void> DirectCallService::place(CallPtr call) {
     QCoro::Task<void> encrypting = media->enableEncryption(true, call->frameKeys);
     co_await std::move(encrypting);
     if (!call->live()) co_return;
-    cameraReady(call);
+    devicesReady(call);
     QByteArray payload =
         encodeCallOffer({.offer = {.call_id = info.callId,
                                    .key = SecretBytes::copyOf(call->key.view()),
@@ -299,7 +299,7 @@ QCoro::Task<void> DirectCallService::answer(CallPtr call) {
     QCoro::Task<void> encrypting = media->enableEncryption(false, call->frameKeys);
     co_await std::move(encrypting);
     if (!call->live()) co_return;
-    cameraReady(call);
+    devicesReady(call);
     QCoro::Task<QString> sending =
         enqueue(call, answerKind, encodeCallAnswer({.answer = {.call_id = info.callId, .sdp = sdp}}),
                 std::nullopt, std::nullopt);
@@ -587,7 +587,12 @@ void DirectCallService::onMedia(const CallPtr& call, MediaState state) {
   }
 }
 
-void DirectCallService::cameraReady(const CallPtr& call) {
+// The call goes on with whatever devices the media could open.
+void DirectCallService::devicesReady(const CallPtr& call) {
+  if (const std::optional<CaptureProblem> problem = call->media->microphoneProblem()) {
+    relayLog(callLine(call->info) + QStringLiteral(": microphone unavailable"));
+    change(call, {.microphone = problem});
+  }
   if (!call->info.video) return;
   const bool available = call->media->hasCameraTrack();
   if (!available) relayLog(callLine(call->info) + QStringLiteral(": camera unavailable"));

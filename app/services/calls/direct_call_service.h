@@ -92,7 +92,7 @@ class DirectCallService : public CallService {
 
   void openMedia(const CallPtr& call);
   void onMedia(const CallPtr& call, MediaState state);
-  void cameraReady(const CallPtr& call);
+  void devicesReady(const CallPtr& call);
   void startTimer(const CallPtr& call, Timer ActiveCall::*slot, qint64 delayMs, Finish finish);
   void finish(const CallPtr& call, Finish how);
   QCoro::Task<void> releaseMedia(std::shared_ptr<CallMedia> media);

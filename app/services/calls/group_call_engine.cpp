@@ -8,12 +8,14 @@
 #include "l10n/localisation.h"
 #include "models/base64url.h"
 #include "models/wipe_key.h"
+#include "relay_client/path_ids.h"
 #include "relay_client/relay_exception.h"
 #include "runtime/detached.h"
 #include "runtime/errors.h"
 #include "runtime/log.h"
 #include "runtime/uuid_v7.h"
 #include "services/calls/group_call_record.h"
+#include "services/calls/kept_group_calls.h"
 
 namespace velaro::app::calls {
 
@@ -41,6 +43,13 @@ std::optional<QString> signalText(const nlohmann::json& object, const char* key)
   return QString::fromStdString(found->get<std::string>());
 }
 
+// A peer's id that will go into a relay request path: none unless it has the form of one.
+std::optional<QString> signalId(const nlohmann::json& object, const char* key) {
+  std::optional<QString> text = signalText(object, key);
+  if (text && !isPathId(*text)) return std::nullopt;
+  return text;
+}
+
 std::optional<bool> signalFlag(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || !found->is_boolean()) return std::nullopt;
@@ -57,18 +66,10 @@ QStringList signalTexts(const nlohmann::json& object, const char* key) {
   return out;
 }
 
-// A key or room token: base64url (padding allowed to be missing) of exactly 32 bytes.
 std::optional<SecretBytes> signalKey32(const nlohmann::json& object, const char* key) {
   const auto text = signalText(object, key);
   if (!text) return std::nullopt;
-  std::optional<QByteArray> bytes = models::fromBase64Url(text->toLatin1());
-  if (!bytes || bytes->size() != 32) {
-    if (bytes) models::wipeKey(&*bytes);
-    return std::nullopt;
-  }
-  SecretBytes out = SecretBytes::copyOf(*bytes);
-  models::wipeKey(&*bytes);
-  return out;
+  return key32FromBase64Url(*text);
 }
 
 // The payload as a JSON object; anything else is logged and reads as an empty
@@ -317,7 +318,9 @@ QCoro::Task<void> GroupCallEngine::start(AccountPtr account, GroupPtr group, QSt
     co_return;
   }
   if (!live(call)) co_return;
-  notices_.insert_or_assign(group->gid, KnownCall{callId, video, SecretBytes::copyOf(call->key.view()), account->sid()});
+  notices_.insert_or_assign(group->gid, KnownCall{callId, video, SecretBytes::copyOf(call->key.view()), account->sid(),
+                                                  account->sid(), call->seat});
+  keep(account->sid());
   host_.notifyState();
   QStringList invited = ringList;
   invited.removeAll(account->sid());
@@ -459,7 +462,7 @@ void GroupCallEngine::setSpeaker(bool on) {
 
 void GroupCallEngine::setCamera(bool on) {
   const CallPtr call = current_;
-  if (!live(call)) return;
+  if (!live(call) || !call->info.cameraAvailable) return;
   if (call->media) call->media->setCamera(on);
   update(call, [on](GroupCallInfo& info) { info.cameraOn = on; });
   if (!call->info.video || !call->seat) return;
@@ -490,11 +493,11 @@ void GroupCallEngine::showOwnVideo(QVideoSink* sink) {
   if (current_ && current_->media) current_->media->showOwnVideo(sink);
 }
 
+// At exit a ringing call is declined, so that the inviter stops ringing,
+// and a live one is hung up, so that the others see this seat go.
 QCoro::Task<void> GroupCallEngine::close() {
-  if (const CallPtr call = current_; live(call)) {
-    end(call, t(QStringLiteral("通话已结束")));
-    co_await leave(call);
-  }
+  QCoro::Task<void> hangingUp = hangup();
+  co_await std::move(hangingUp);
   lingerTimer_.cancel();
   co_await running_.drained();
 }
@@ -552,7 +555,7 @@ bool GroupCallEngine::forUs(const CallPtr& call, const AccountPtr& account, cons
 void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString& sender, const QString& kind,
                                const QByteArray& payload, std::int64_t tsMs) {
   const nlohmann::json json = signalObject(kind, payload);
-  const auto callId = signalText(json, "call_id");
+  const auto callId = signalId(json, "call_id");
   if (!callId) return;
   const QString& gid = group->gid;
   const CallPtr ours = forUs(current_, account, *callId, true) && current_->group->gid == gid ? current_ : nullptr;
@@ -563,7 +566,7 @@ void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString
     if (!key || !pid) return;
     const bool video = json.value("media", std::string()) == "video";
     const QStringList ringList = signalTexts(json, "ring");
-    notices_.insert_or_assign(gid, KnownCall{*callId, video, SecretBytes::copyOf(key->view()), sender});
+    notices_.insert_or_assign(gid, KnownCall{*callId, video, SecretBytes::copyOf(key->view()), sender, account->sid()});
     see(gid, *callId, *pid, sender);
     if (ours) {
       ours->pidSids.insert(*pid, sender);
@@ -592,7 +595,9 @@ void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString
     spawn(ping(ours), QStringLiteral("gcall ping"));
   } else if (kind == u"gcall_leave") {
     if (!pid) return;
-    if (auto seen = seen_.find(gid); seen != seen_.end() && seen->callId == *callId) seen->sids.remove(*pid);
+    if (auto seen = seen_.find(gid); seen != seen_.end() && seen->callId == *callId && seen->sids.remove(*pid)) {
+      keepNoticeOf(gid);
+    }
     if (ours) {
       spawn(ping(ours), QStringLiteral("gcall ping"));
     } else if (const auto notice = notices_.find(gid); notice != notices_.end() && notice->second.callId == *callId) {
@@ -618,7 +623,7 @@ void GroupCallEngine::onSignal(AccountPtr account, GroupPtr group, const QString
 void GroupCallEngine::onRoomSignal(AccountPtr account, FriendPtr contact, const QString& kind,
                                    const QByteArray& payload, std::int64_t tsMs) {
   const nlohmann::json json = signalObject(kind, payload);
-  const auto callId = signalText(json, "call_id");
+  const auto callId = signalId(json, "call_id");
   if (!callId) return;
   const CallPtr ours = forUs(current_, account, *callId, false) ? current_ : nullptr;
   const auto pid = signalText(json, "pid");
@@ -635,7 +640,7 @@ void GroupCallEngine::onRoomSignal(AccountPtr account, FriendPtr contact, const 
                       cam,
                       signalTexts(json, "ring"),
                       signalTexts(json, "sids"),
-                      signalText(json, "upgrade")};
+                      signalId(json, "upgrade")};
     start.sids.removeAll(account->sid());
     if (ours) {
       ours->pidSids.insert(*pid, contact->sid);
@@ -705,13 +710,77 @@ void GroupCallEngine::see(const QString& gid, const QString& callId, const QStri
   SeenSeats& seen = seen_[gid];
   if (seen.callId != callId) seen = SeenSeats{callId, {}};
   seen.sids.insert(pid, sid);
+  keepNoticeOf(gid);
 }
 
 void GroupCallEngine::forget(const QString& gid, const QString& callId) {
+  std::optional<QString> keeper;
   if (const auto notice = notices_.find(gid); notice != notices_.end() && notice->second.callId == callId) {
+    keeper = notice->second.accountSid;
     notices_.erase(notice);
   }
   if (seen_.contains(gid) && seen_[gid].callId == callId) seen_.remove(gid);
+  if (keeper) keep(*keeper);
+}
+
+void GroupCallEngine::keepNoticeOf(const QString& gid) {
+  if (const auto notice = notices_.find(gid); notice != notices_.end()) keep(notice->second.accountSid);
+}
+
+void GroupCallEngine::keep(const QString& accountSid) {
+  std::vector<KeptGroupCall> kept;
+  for (const auto& [gid, known] : notices_) {
+    if (known.accountSid != accountSid) continue;
+    KeptGroupCall call{gid, known.callId, known.video, SecretBytes::copyOf(known.key.view()), known.starter, {},
+                       known.ownSeat};
+    if (const auto seen = seen_.constFind(gid); seen != seen_.constEnd() && seen->callId == known.callId) {
+      call.seats = seen->sids;
+    }
+    kept.push_back(std::move(call));
+  }
+  host_.keepNotices(accountSid, keptGroupCallsJson(kept));
+}
+
+// A notice that came in since the start is the newer one.
+QCoro::Task<void> GroupCallEngine::load(AccountPtr account) {
+  auto reading = host_.keptNotices(account);
+  const std::optional<models::Json> json = co_await reading;
+  if (!json) co_return;
+  bool seatsLeft = false;
+  for (KeptGroupCall& kept : keptGroupCallsFromJson(*json)) {
+    const auto group =
+        std::ranges::find_if(account->groups, [&kept](const GroupPtr& held) { return held->gid == kept.gid; });
+    if (group == account->groups.end()) continue;
+    if (kept.ownSeat) {
+      spawn(leaveKeptSeat(account, *group, kept.callId, *kept.ownSeat), QStringLiteral("gcall leave kept seat"));
+      seatsLeft = true;
+    }
+    if (notices_.contains(kept.gid)) continue;
+    notices_.emplace(kept.gid, KnownCall{kept.callId, kept.video, std::move(kept.key), kept.starter, account->sid(), {}});
+    if (!seen_.contains(kept.gid)) seen_.insert(kept.gid, SeenSeats{kept.callId, kept.seats});
+  }
+  if (seatsLeft) keep(account->sid());
+}
+
+void GroupCallEngine::keepSeat(const CallPtr& call) {
+  if (!call->group) return;
+  const auto notice = notices_.find(call->group->gid);
+  if (notice == notices_.end() || notice->second.callId != call->id() || notice->second.ownSeat == call->seat) return;
+  notice->second.ownSeat = call->seat;
+  keep(notice->second.accountSid);
+}
+
+// The others see the seat go at once, not when the relay finds its media gone.
+QCoro::Task<void> GroupCallEngine::leaveKeptSeat(AccountPtr account, GroupPtr group, QString callId,
+                                                 GroupCallSeat seat) {
+  relayLog(QStringLiteral("gcall ") + groupCallLogId(callId) + QStringLiteral(": leaving the seat of the last run"));
+  auto leaving = logTypeOnFailure(rooms_.leave(GroupScope{group->gid, group->token}, callId, seat),
+                                  QStringLiteral("gcall leave kept seat failed: "));
+  co_await leaving;
+  const SignalJson left = {{"call_id", callId.toStdString()}, {"pid", seat.pid.toStdString()}};
+  auto sending = logTypeOnFailure(host_.sendGroupSignal(account, group, QStringLiteral("gcall_leave"), signalBytes(left)),
+                                  QStringLiteral("gcall leave send failed: "));
+  co_await sending;
 }
 
 QCoro::Task<bool> GroupCallEngine::checkOngoing(GroupPtr group) {

@@ -60,6 +60,7 @@ class GroupCallEngine : public GroupCallService {
   void showOwnVideo(QVideoSink* sink) override;
 
   std::optional<GroupCallNotice> ongoing(const QString& groupId) const override;
+  QCoro::Task<void> load(AccountPtr account) override;
   QCoro::Task<bool> checkOngoing(GroupPtr group) override;
 
   void setOneToOneActive(std::function<bool()> query) override { oneToOneBusy_ = std::move(query); }
@@ -81,6 +82,8 @@ class GroupCallEngine : public GroupCallService {
     bool video = false;
     SecretBytes key;
     QString starter;
+    QString accountSid;  // whose groups' notice it is, kept in that account's file
+    std::optional<GroupCallSeat> ownSeat;  // while we hold a seat in that call
   };
   struct SeenSeats {
     QString callId;
@@ -118,11 +121,19 @@ class GroupCallEngine : public GroupCallService {
   // --- notices ---
   void see(const QString& gid, const QString& callId, const QString& pid, const QString& sid);
   void forget(const QString& gid, const QString& callId);
+  // Writes the account's notices, with who holds which seat, to its file.
+  void keep(const QString& accountSid);
+  void keepNoticeOf(const QString& gid);
+  // The call's current seat, or none, as the group's kept notice holds it.
+  void keepSeat(const CallPtr& call);
+  // A seat that a program which stopped during the call still held.
+  QCoro::Task<void> leaveKeptSeat(AccountPtr account, GroupPtr group, QString callId, GroupCallSeat seat);
   QCoro::Task<void> endIfOver(CallPtr call);
 
   // --- the seat in the room ---
   using Opener = std::function<QCoro::Task<GroupCallJoined>(QString sdp, QList<GroupCallTrack> tracks)>;
   QCoro::Task<void> connect(CallPtr call, Opener opener);
+  void devicesPublished(const CallPtr& call, const GroupCallMedia& media);
   QCoro::Task<void> joinNow(CallPtr call, std::optional<qint64> retryUntil);
   void onMedia(const CallPtr& call, MediaState state);
   QCoro::Task<void> ping(CallPtr call);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bindings/secret_bytes.h"
 #include "relay_client/group_call_records.h"
@@ -33,8 +34,9 @@ struct GroupCallMediaEvents {
 class GroupCallMedia {
  public:
   virtual ~GroupCallMedia() = default;
-  // Failures close the media before they reach the caller; a refused or
-  // missing microphone is a CallMediaException.
+  // Failures close the media before they reach the caller; a refused
+  // microphone is a CallMediaException. Without a microphone or camera the
+  // seat publishes what it has, and listens.
   virtual QCoro::Task<GroupCallPublished> publish(QList<IceServer> servers, bool video) = 0;
   virtual QCoro::Task<void> applyAnswer(QString answerSdp) = 0;
   virtual QCoro::Task<QString> answerOffer(QString offerSdp) = 0;
@@ -44,6 +46,8 @@ class GroupCallMedia {
   virtual void setCamera(bool on) = 0;
   virtual void switchCamera() = 0;
   virtual bool hasCameraTrack() const = 0;
+  // Why the seat publishes no sound, once published; none while it does.
+  virtual std::optional<CaptureProblem> microphoneProblem() const = 0;
   virtual bool hasRemoteStream(const QString& mid) const = 0;
   // Where the picture of a remote video mid and the camera's go; none for
   // nowhere.

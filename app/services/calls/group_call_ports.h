@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "models/json_codec.h"
 #include "relay_client/group_call_records.h"
 #include "services/calls/call_services.h"
 
@@ -79,6 +80,10 @@ class GroupCallHost {
   virtual QCoro::Task<void> sendRoomSignal(AccountPtr account, FriendPtr contact, QString kind,
                                            QByteArray payload) = 0;
   virtual void setSignalHandlers(GroupSignalHandler group, RoomSignalHandler room) = 0;
+  // The group calls going on in the account's groups, written sealed in the
+  // background and read at the start; none when nothing was kept.
+  virtual void keepNotices(const QString& accountSid, models::Json kept) = 0;
+  virtual QCoro::Task<std::optional<models::Json>> keptNotices(AccountPtr account) = 0;
 };
 
 }  // namespace velaro::app::calls

@@ -36,6 +36,7 @@ QCoro::Task<void> GroupCallEngine::connect(CallPtr call, Opener opener) {
   auto publishing = media->publish(servers, call->info.video);
   const GroupCallPublished published = co_await publishing;
   if (!live(call)) co_return;
+  devicesPublished(call, *media);
   auto encrypting = media->enableEncryption(call->key);
   co_await encrypting;
   if (!live(call)) co_return;
@@ -43,6 +44,7 @@ QCoro::Task<void> GroupCallEngine::connect(CallPtr call, Opener opener) {
   const GroupCallJoined joined = co_await opening;
 
   call->seat = joined.seat;
+  keepSeat(call);
   const std::optional<GroupCallSeat> old = call->oldSeat;
   leaveOldSeat(call);
   QList<GroupCallPeer> others;
@@ -79,6 +81,23 @@ QCoro::Task<void> GroupCallEngine::connect(CallPtr call, Opener opener) {
   if (!call->connected) co_return;
   auto syncing = sync(call, others);
   co_await syncing;
+}
+
+// A seat without a camera is a voice seat; one without a microphone listens.
+void GroupCallEngine::devicesPublished(const CallPtr& call, const GroupCallMedia& media) {
+  const std::optional<CaptureProblem> microphone = media.microphoneProblem();
+  const bool noCamera = call->info.video && !media.hasCameraTrack();
+  if (microphone)
+    relayLog(QStringLiteral("gcall ") + groupCallLogId(call->id()) + QStringLiteral(": no microphone"));
+  if (noCamera)
+    relayLog(QStringLiteral("gcall ") + groupCallLogId(call->id()) + QStringLiteral(": no camera"));
+  if (!microphone && !noCamera) return;
+  update(call, [&](GroupCallInfo& info) {
+    info.microphone = microphone;
+    if (!noCamera) return;
+    info.cameraAvailable = false;
+    info.cameraOn = false;
+  });
 }
 
 QCoro::Task<void> GroupCallEngine::joinNow(CallPtr call, std::optional<qint64> retryUntil) {
@@ -282,6 +301,7 @@ QCoro::Task<void> GroupCallEngine::leave(CallPtr call) {
   leaveOldSeat(call);
   const std::optional<GroupCallSeat> seat = std::exchange(call->seat, std::nullopt);
   if (!seat) co_return;
+  keepSeat(call);
   const bool nobodyElse = call->pulled.empty();
   auto leaving = logTypeOnFailure(rooms_.leave(call->scope(), call->id(), *seat), QStringLiteral("gcall leave failed: "));
   co_await leaving;

@@ -95,8 +95,20 @@ QCoro::Task<RtcStream> RtcBackend::getUserMedia(QJsonObject constraints) {
     const QJsonValue wanted = constraints.value(kind);
     if (wanted.isBool() && !wanted.toBool()) continue;
     GstElement* source = makeSource(kind);
-    if (!source) throw StateError(QStringLiteral("no ") + kind + QStringLiteral(" device"));
+    if (!source)
+      throw CaptureUnavailable(CaptureProblem::absent,
+                               QStringLiteral("no ") + kind + QStringLiteral(" device"));
+    // Opening the device is what fails when it is busy, broken or gone.
+    gst_object_ref_sink(source);
+    const bool starts = gst_element_set_state(source, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    gst_element_set_state(source, GST_STATE_NULL);
+    if (!starts) {
+      gst_object_unref(source);
+      throw CaptureUnavailable(CaptureProblem::failed,
+                               QStringLiteral("the ") + kind + QStringLiteral(" device does not start"));
+    }
     auto track = std::make_unique<RtcTrack>(kind, captureBin(source, kind, wanted.toObject()));
+    gst_object_unref(source);
     (kind == QLatin1String("audio") ? stream.audio : stream.video) = std::move(track);
   }
   co_return stream;

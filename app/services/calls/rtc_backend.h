@@ -6,7 +6,9 @@
 #include <QString>
 #include <memory>
 
+#include "runtime/errors.h"
 #include "services/calls/call_services.h"
+#include "services/calls/call_types.h"
 
 typedef struct _GstElement GstElement;
 
@@ -38,6 +40,17 @@ class RtcTrack {
   bool enabled_ = true;
 };
 
+// A capture that cannot be had: no such device, or one that does not start.
+class CaptureUnavailable : public StateError {
+ public:
+  CaptureUnavailable(CaptureProblem problem, QString message)
+      : StateError(std::move(message)), problem_(problem) {}
+  CaptureProblem problem() const { return problem_; }
+
+ private:
+  CaptureProblem problem_;
+};
+
 struct RtcStream {
   std::unique_ptr<RtcTrack> audio;
   std::unique_ptr<RtcTrack> video;
@@ -47,7 +60,8 @@ class RtcBackend {
  public:
   virtual ~RtcBackend() = default;
   // Constraints as the media layer writes them ({"audio": …, "video": …});
-  // fails when the device cannot be opened.
+  // fails with CaptureUnavailable when a wanted device is missing or its
+  // source does not start (the source is opened once to see).
   virtual QCoro::Task<RtcStream> getUserMedia(QJsonObject constraints);
   virtual QCoro::Task<bool> micPermission() = 0;
   virtual void setSpeakerphoneOn(bool on) = 0;
@@ -56,7 +70,8 @@ class RtcBackend {
   virtual GstElement* makeAudioOutput() = 0;
 
  protected:
-  // The raw source element of a kind, before conversion to the constraints.
+  // The raw source element of a kind, before conversion to the constraints;
+  // none when the machine has no such device.
   virtual GstElement* makeSource(const QString& kind) = 0;
 };
 

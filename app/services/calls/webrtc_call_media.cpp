@@ -196,6 +196,8 @@ QCoro::Task<void> WebRtcCallMedia::enableEncryption(bool outgoing, const FrameKe
 QCoro::Task<QString> WebRtcCallMedia::offerSteps(QList<IceServer> servers, bool video) {
   QCoro::Task<void> opening = open(std::move(servers), video);
   co_await std::move(opening);
+  // Without a microphone the offer still asks for the peer's sound.
+  if (!mic_.audio) addReceiveOnlyLine(webrtc_, kReceivedAudioCaps);
   if (video_) addVideo(true);
   QCoro::Task<QString> creating = createLocal("create-offer", "create offer", "offer");
   co_return co_await std::move(creating);
@@ -243,20 +245,17 @@ QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
   if (relays.isEmpty()) throw CallMediaException(QStringLiteral("没有可用的中转服务器"));
   if (!startRtcFacility()) throw StateError(QStringLiteral("GStreamer unavailable"));
   QCoro::Task<bool> asking = settings_.backend->micPermission();
-  if (!co_await std::move(asking)) throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
+  if (!co_await std::move(asking))
+    throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
   checkClosing();
-  RtcStream mic;
-  try {
-    QCoro::Task<RtcStream> opening = settings_.backend->getUserMedia(microphoneConstraints());
-    mic = co_await std::move(opening);
-  } catch (...) {
-    relayLog(QStringLiteral("call getUserMedia failed: ") + logType(std::current_exception()));
-    throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  }
+  QCoro::Task<CallMicrophone> opening = openCallMicrophone(*settings_.backend, "call");
+  CallMicrophone microphone = co_await std::move(opening);
   checkClosing();  // the stream is released with the local
-  if (!mic.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  mic_ = std::move(mic);
-  mic_.audio->setEnabled(!muted_);
+  microphone_ = microphone.problem;
+  if (microphone.stream.audio) {
+    mic_ = std::move(microphone.stream);
+    mic_.audio->setEnabled(!muted_);
+  }
   video_ = video;
   if (video_) {
     QCoro::Task<void> camera = openCamera();
@@ -285,9 +284,10 @@ QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
                         dropSharedRef, GConnectFlags{});
   g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onWebRtcPad), sharedRef(shared_), dropSharedRef,
                         GConnectFlags{});
-  linkSender(mic_.audio->bin(), false);
+  if (mic_.audio) linkSender(mic_.audio->bin(), false);
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-  relayLog(QStringLiteral("call media opened (") + QString::number(relays.size()) + QStringLiteral(" relay servers)"));
+  relayLog(QStringLiteral("call media opened (") + QString::number(relays.size()) +
+           QStringLiteral(" relay servers)"));
 }
 
 QCoro::Task<void> WebRtcCallMedia::openCamera() {
@@ -329,12 +329,7 @@ void WebRtcCallMedia::addVideo(bool offerer) {
     videoEncoder_ = linkSender(camera_.video->bin(), true);
     videoSender_ = true;
   } else if (offerer) {
-    GstCaps* caps = gst_caps_from_string("application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000");
-    GstWebRTCRTPTransceiver* transceiver = nullptr;
-    g_signal_emit_by_name(webrtc_, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps,
-                          &transceiver);
-    gst_caps_unref(caps);
-    if (transceiver) gst_object_unref(transceiver);
+    addReceiveOnlyLine(webrtc_, kReceivedVideoCaps);
   }
   checkClosing();
 }
@@ -421,9 +416,9 @@ QCoro::Task<void> WebRtcCallMedia::encryptionSteps(bool outgoing, const FrameKey
   keys_ = std::make_shared<FrameKeyProvider>(KeyProviderOptions{.ratchetSalt = QByteArray(kCallRatchetSalt)});
   keys_->setKey(QStringLiteral("caller"), 0, keys.callerKey);
   keys_->setKey(QStringLiteral("callee"), 0, keys.calleeKey);
-  if (!mic_.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
   const QString own = outgoing ? QStringLiteral("caller") : QStringLiteral("callee");
-  QStringList kinds{kWebRtcAudio};
+  QStringList kinds;
+  if (mic_.audio) kinds.append(kWebRtcAudio);
   if (videoSender_) kinds.append(kWebRtcVideo);
   for (const QString& kind : kinds) {
     checkClosing();

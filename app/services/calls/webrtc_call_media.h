@@ -47,6 +47,7 @@ class WebRtcCallMedia final : public CallMedia {
   void setCamera(bool on) override;
   void switchCamera() override;
   bool hasCameraTrack() const override { return camera_.video != nullptr; }
+  std::optional<CaptureProblem> microphoneProblem() const override { return microphone_; }
   void showVideo(QVideoSink* peer, QVideoSink* own) override;
   void listen(CallMediaEvents events) override { events_ = std::move(events); }
   QCoro::Task<void> close() override;
@@ -99,6 +100,7 @@ class WebRtcCallMedia final : public CallMedia {
   GstElement* webrtc_ = nullptr;
   GstElement* videoEncoder_ = nullptr;  // owned by the pipeline
   RtcStream mic_;
+  std::optional<CaptureProblem> microphone_;
   RtcStream camera_;
   bool videoSender_ = false;
   std::shared_ptr<FrameKeyProvider> keys_;

@@ -209,19 +209,6 @@ QCoro::Task<void> WebRtcGroupCallMedia::enableEncryption(const SecretBytes& call
   return guard(encryptionSteps(callKey));
 }
 
-QCoro::Task<RtcStream> WebRtcGroupCallMedia::captureMicrophone() {
-  RtcStream mic;
-  try {
-    QCoro::Task<RtcStream> opening = backend_->getUserMedia(microphoneConstraints());
-    mic = co_await std::move(opening);
-  } catch (...) {
-    relayLog(QStringLiteral("gcall getUserMedia failed: ") + logType(std::current_exception()));
-    throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  }
-  if (!mic.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
-  co_return mic;
-}
-
 QCoro::Task<void> WebRtcGroupCallMedia::captureCamera() {
   try {
     QCoro::Task<RtcStream> opening = backend_->getUserMedia(cameraConstraints());
@@ -235,9 +222,12 @@ QCoro::Task<GroupCallPublished> WebRtcGroupCallMedia::publishSteps(QList<IceServ
   check();
   if (pipeline_ || mic_.audio) throw StateError(QStringLiteral("already published"));
   QCoro::Task<bool> asking = backend_->micPermission();
-  if (!co_await std::move(asking)) throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
-  QCoro::Task<RtcStream> capturing = captureMicrophone();
-  mic_ = co_await std::move(capturing);
+  if (!co_await std::move(asking))
+    throw CallMediaException(QStringLiteral("没有麦克风权限，请到系统设置中开启"));
+  QCoro::Task<CallMicrophone> capturing = openCallMicrophone(*backend_, "gcall");
+  CallMicrophone microphone = co_await std::move(capturing);
+  microphone_ = microphone.problem;
+  mic_ = std::move(microphone.stream);
   if (video) {
     QCoro::Task<void> camera = captureCamera();
     co_await std::move(camera);
@@ -245,8 +235,10 @@ QCoro::Task<GroupCallPublished> WebRtcGroupCallMedia::publishSteps(QList<IceServ
   check();
   if (!startRtcFacility()) throw StateError(QStringLiteral("GStreamer unavailable"));
   openConnection(servers);
-  linkSender(mic_.audio->bin(), false);
+  if (mic_.audio) linkSender(mic_.audio->bin(), false);
   if (camera_.video) linkSender(camera_.video->bin(), true);
+  // A seat that sends nothing still needs a line to receive on.
+  if (sentKinds_.isEmpty()) addReceiveOnlyLine(webrtc_, kReceivedAudioCaps);
   gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 
   QCoro::Task<WebRtcDescription> creating = createWebRtcLocal(pcOrThrow(), "create-offer", "create offer", "offer");
@@ -276,10 +268,11 @@ void WebRtcGroupCallMedia::openConnection(const QList<IceServer>& servers) {
     }
   }
   gst_bin_add(GST_BIN(pipeline_), webrtc_);
-  handlers_.append(g_signal_connect_data(webrtc_, "notify::connection-state", G_CALLBACK(onGroupWebRtcConnection),
-                                         groupSharedRef(shared_), dropGroupSharedRef, GConnectFlags{}));
-  handlers_.append(g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onGroupWebRtcPad), groupSharedRef(shared_),
+  handlers_.append(g_signal_connect_data(webrtc_, "notify::connection-state",
+                                         G_CALLBACK(onGroupWebRtcConnection), groupSharedRef(shared_),
                                          dropGroupSharedRef, GConnectFlags{}));
+  handlers_.append(g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onGroupWebRtcPad),
+                                         groupSharedRef(shared_), dropGroupSharedRef, GConnectFlags{}));
 }
 
 // capture ! encoder ! (encrypting probe) ! packetiser ! webrtcbin

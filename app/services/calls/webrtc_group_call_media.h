@@ -40,6 +40,7 @@ class WebRtcGroupCallMedia final : public GroupCallMedia {
   void setCamera(bool on) override;
   void switchCamera() override;
   bool hasCameraTrack() const override { return camera_.video != nullptr; }
+  std::optional<CaptureProblem> microphoneProblem() const override { return microphone_; }
   bool hasRemoteStream(const QString& mid) const override { return remoteMids_.contains(mid); }
   void listen(GroupCallMediaEvents events) override { events_ = std::move(events); }
   QCoro::Task<void> close() override;
@@ -65,7 +66,6 @@ class WebRtcGroupCallMedia final : public GroupCallMedia {
   QCoro::Task<void> applySteps(QString answerSdp);
   QCoro::Task<QString> answerSteps(QString offerSdp);
   QCoro::Task<void> encryptionSteps(const SecretBytes& callKey);
-  QCoro::Task<RtcStream> captureMicrophone();
   QCoro::Task<void> captureCamera();
   void openConnection(const QList<IceServer>& servers);
   void linkSender(GstElement* source, bool video);
@@ -84,6 +84,7 @@ class WebRtcGroupCallMedia final : public GroupCallMedia {
   GstElement* videoEncoder_ = nullptr;  // owned by the pipeline
   QList<unsigned long> handlers_;
   RtcStream mic_;
+  std::optional<CaptureProblem> microphone_;
   RtcStream camera_;
   QStringList sentKinds_;  // in the order of their transceivers
   std::shared_ptr<FrameKeyProvider> keys_;

@@ -12,6 +12,8 @@
 #include <QUrl>
 
 #include "runtime/errors.h"
+#include "runtime/log.h"
+#include "services/calls/call_media.h"
 #include "services/calls/rtc_backend.h"
 #include "services/calls/video_frame_slot.h"
 
@@ -178,6 +180,23 @@ QJsonObject microphoneConstraints() {
           {"video", false}};
 }
 
+QCoro::Task<CallMicrophone> openCallMicrophone(RtcBackend& backend, const char* logPrefix) {
+  CallMicrophone microphone;
+  try {
+    QCoro::Task<RtcStream> opening = backend.getUserMedia(microphoneConstraints());
+    microphone.stream = co_await std::move(opening);
+  } catch (const CaptureUnavailable& unavailable) {
+    relayLog(QLatin1String(logPrefix) + QStringLiteral(" microphone unavailable: ") + unavailable.message());
+    microphone.problem = unavailable.problem();
+    co_return microphone;
+  } catch (...) {
+    relayLog(QLatin1String(logPrefix) + QStringLiteral(" getUserMedia failed: ") + logType(std::current_exception()));
+    throw CallMediaException(QStringLiteral("无法使用麦克风"));
+  }
+  if (!microphone.stream.audio) throw CallMediaException(QStringLiteral("无法使用麦克风"));
+  co_return microphone;
+}
+
 QJsonObject cameraConstraints() {
   return {{"audio", false},
           {"video", QJsonObject{{"facingMode", "user"}, {"width", 640}, {"height", 480}, {"frameRate", 24}}}};
@@ -246,6 +265,15 @@ GstElement* splitWebRtcPreview(GstElement* pipeline, GstElement* camera, std::sh
   gst_element_link_many(tee, toPreview, preview, nullptr);
   for (GstElement* element : {preview, toPreview, toEncoder, tee}) gst_element_sync_state_with_parent(element);
   return toEncoder;
+}
+
+void addReceiveOnlyLine(GstElement* webrtc, const char* caps) {
+  GstCaps* wanted = gst_caps_from_string(caps);
+  GstWebRTCRTPTransceiver* transceiver = nullptr;
+  g_signal_emit_by_name(webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, wanted,
+                        &transceiver);
+  gst_caps_unref(wanted);
+  if (transceiver) gst_object_unref(transceiver);
 }
 
 void forceWebRtcKeyFrame(GstElement* encoder) {

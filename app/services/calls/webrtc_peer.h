@@ -11,6 +11,7 @@
 
 #include "services/calls/call_types.h"
 #include "services/calls/frame_cryptor.h"
+#include "services/calls/rtc_backend.h"
 
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
@@ -81,6 +82,16 @@ std::optional<MediaState> mediaStateOf(int connectionState);
 QJsonObject microphoneConstraints();
 QJsonObject cameraConstraints();
 
+// The microphone as a call opens it: its stream, or none with the reason
+// when the machine has none that starts (the call then listens). Any other
+// failure to capture fails with "无法使用麦克风". Logged under the prefix
+// ("call", "gcall").
+struct CallMicrophone {
+  RtcStream stream;
+  std::optional<CaptureProblem> problem;
+};
+QCoro::Task<CallMicrophone> openCallMicrophone(RtcBackend& backend, const char* logPrefix);
+
 // The frame through the cryptor in a buffer probe; none drops it.
 int transformWebRtcFrame(GstPadProbeInfo* info, const std::shared_ptr<FrameCryptor>& cryptor);
 
@@ -88,6 +99,14 @@ int transformWebRtcFrame(GstPadProbeInfo* info, const std::shared_ptr<FrameCrypt
 // which is in the pipeline already; the elements follow the pipeline's
 // state. Gives the encoder, whose "src" carries whole encoded frames.
 GstElement* linkWebRtcEncoder(GstElement* pipeline, GstElement* webrtc, GstElement* feed, bool video);
+
+// The caps of a receive-only line for the peer's sound or picture.
+inline constexpr const char* kReceivedAudioCaps =
+    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
+inline constexpr const char* kReceivedVideoCaps =
+    "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000";
+// A line that receives only, for what this side does not send.
+void addReceiveOnlyLine(GstElement* webrtc, const char* caps);
 
 // Asks the encoder for a key frame now.
 void forceWebRtcKeyFrame(GstElement* encoder);

@@ -2,7 +2,10 @@
 // with 2, 99 and 999 invitees (their key packages checked, the commit and
 // the Welcome made), and processing a member's commit in a group of 1,000,
 // next to the MLS layer's own processing of the same commit in a group kept
-// in memory, so that the two compare within one run.
+// in memory, so that the two compare within one run. The engine keeps
+// nothing between calls (the leaves' checked SIDs and the tree's node hashes
+// come with the saved state), so every round costs what the first commit
+// after a restart does.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -110,7 +113,7 @@ void BM_GroupProcessCommit(benchmark::State& state) {
 }
 
 // A commit's message keys are used once, so each round loads the group anew
-// (and hashes its tree) before the timing resumes.
+// before the timing resumes.
 void BM_MlsProcessCommit(benchmark::State& state) {
   const SelfUpdate& update = self_update();
   const auto commit = mls::tls_decode<mls::MlsMessage>(update.commit);
@@ -118,7 +121,6 @@ void BM_MlsProcessCommit(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     group.emplace(group::load_group(update.receiver_state));
-    benchmark::DoNotOptimize(group->tree().tree_hash());
     state.ResumeTiming();
     benchmark::DoNotOptimize(group->process(commit));
   }

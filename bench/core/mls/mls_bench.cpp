@@ -1,6 +1,7 @@
 // Group operations at 10, 100 and 1,000 members: creating the group with
-// everyone added in one commit (and its Welcome), a member's commit with a
-// path, another member processing it, and a 1 KiB application message.
+// everyone added in one commit (and its Welcome; also at 3,000 and 10,000,
+// to show that it grows linearly), a member's commit with a path, another
+// member processing it, and a 1 KiB application message.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -129,7 +130,7 @@ void BM_DecryptKilobyte(benchmark::State& state) {
 }
 
 #define MLS_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_CreateGroupAddingAll) MLS_SIZES;
+BENCHMARK(BM_CreateGroupAddingAll) MLS_SIZES->Arg(3000)->Arg(10000);
 BENCHMARK(BM_CommitWithPath) MLS_SIZES;
 BENCHMARK(BM_ProcessCommit) MLS_SIZES;
 BENCHMARK(BM_EncryptKilobyte)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

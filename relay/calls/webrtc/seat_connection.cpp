@@ -18,6 +18,15 @@ namespace {
 // gap is waited for this long before it is given up.
 constexpr guint kJitterLatencyMs = 20;
 constexpr auto kGatheringTimeout = std::chrono::seconds(5);
+// A live seat that sends media is never quiet this long: its microphone's
+// packets (silence while muted) and its reports on what it receives keep
+// coming. A seat whose program died sends nothing, and says nothing either.
+constexpr std::int64_t kSilenceLimitMs = 20'000;
+
+std::int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 SeatConnection& connection_of(gpointer data) { return *static_cast<SeatConnection*>(data); }
 
@@ -26,6 +35,7 @@ void candidate_found(GstElement*, guint mline, gchar* candidate, gpointer data) 
   connection_of(data).on_candidate(mline, candidate);
 }
 void gathering_changed(GstElement*, GParamSpec*, gpointer data) { connection_of(data).on_gathering_changed(); }
+void connection_changed(GstElement*, GParamSpec*, gpointer data) { connection_of(data).on_connection_changed(); }
 
 // webrtcbin puts a clocksync before each sending line, made for live
 // sources: it holds every packet until its timestamp plus the pipeline's
@@ -35,6 +45,29 @@ void gathering_changed(GstElement*, GParamSpec*, gpointer data) { connection_of(
 void element_added(GstBin*, GstElement* element, gpointer) {
   const GstElementFactory* factory = gst_element_get_factory(element);
   if (factory && g_str_equal(GST_OBJECT_NAME(factory), "clocksync")) g_object_set(element, "sync", FALSE, nullptr);
+}
+// RTP and RTCP start with 128 to 191 (RFC 7983); DTLS records below.
+bool is_rtp_or_rtcp(GstBuffer* buffer) {
+  guint8 first = 0;
+  return buffer && gst_buffer_extract(buffer, 0, &first, 1) == 1 && first >= 128 && first <= 191;
+}
+GstPadProbeReturn packet_arrived(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  GstBuffer* buffer = (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST)
+                          ? gst_buffer_list_get(GST_PAD_PROBE_INFO_BUFFER_LIST(info), 0)
+                          : GST_PAD_PROBE_INFO_BUFFER(info);
+  if (is_rtp_or_rtcp(buffer)) connection_of(data).on_packet();
+  return GST_PAD_PROBE_OK;
+}
+// Whatever comes in over the connection passes the nicesrc of webrtcbin's
+// receiving transport.
+void deep_element_added(GstBin*, GstBin*, GstElement* element, gpointer data) {
+  const GstElementFactory* factory = gst_element_get_factory(element);
+  if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "nicesrc")) return;
+  GstPad* src = gst_element_get_static_pad(element, "src");
+  if (!src) return;
+  gst_pad_add_probe(src, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                    packet_arrived, data, nullptr);
+  gst_object_unref(src);
 }
 GstPadProbeReturn caps_arrived(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
@@ -95,10 +128,12 @@ SeatConnection::SeatConnection(GstElement* pipeline, const std::string& name, co
   g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kJitterLatencyMs, nullptr);
   restrict_ice(webrtc_, ice_address);
   handlers_.push_back(g_signal_connect(webrtc_, "element-added", G_CALLBACK(element_added), nullptr));
+  handlers_.push_back(g_signal_connect(webrtc_, "deep-element-added", G_CALLBACK(deep_element_added), this));
   handlers_.push_back(g_signal_connect(webrtc_, "pad-added", G_CALLBACK(pad_added), this));
   handlers_.push_back(g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(candidate_found), this));
   handlers_.push_back(
       g_signal_connect(webrtc_, "notify::ice-gathering-state", G_CALLBACK(gathering_changed), this));
+  handlers_.push_back(g_signal_connect(webrtc_, "notify::connection-state", G_CALLBACK(connection_changed), this));
   gst_bin_add(GST_BIN(pipeline_), webrtc_);
   gst_element_sync_state_with_parent(webrtc_);
 }
@@ -194,6 +229,29 @@ void SeatConnection::on_gathering_changed() {
     gathering_done_ = true;
   }
   gathered_.notify_all();
+}
+
+void SeatConnection::on_packet() { last_packet_ms_.store(steady_ms(), std::memory_order_relaxed); }
+
+// A seat that never sent media or reports (no devices, nobody to hear) is
+// left to the seat timeout.
+SeatMedia SeatConnection::media_state() const {
+  const SeatMedia media = media_;
+  const std::int64_t last = last_packet_ms_.load(std::memory_order_relaxed);
+  if (media == SeatMedia::connected && last != 0 && steady_ms() - last > kSilenceLimitMs) return SeatMedia::lost;
+  return media;
+}
+
+// A connection that failed after it was up is a seat whose device went
+// away; one that never came up is judged by the rooms' connect timeout.
+void SeatConnection::on_connection_changed() {
+  GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+  g_object_get(webrtc_, "connection-state", &state, nullptr);
+  if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+    media_ = SeatMedia::connected;
+  } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED && media_ == SeatMedia::connected) {
+    media_ = SeatMedia::lost;
+  }
 }
 
 void SeatConnection::wait_for_gathering() {

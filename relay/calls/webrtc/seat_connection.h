@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "calls/media_forwarder.h"
 #include "calls/webrtc/gst_support.h"
 
 typedef struct _GstCaps GstCaps;
@@ -48,12 +51,17 @@ class SeatConnection {
 
   // The seat's own offer, as answer() took it.
   const std::string& seat_offer() const { return seat_offer_; }
+  // Whether the seat's peer connection came up, and whether it stayed: one
+  // whose media and reports stopped is lost, as is one that failed.
+  SeatMedia media_state() const;
 
   // From webrtcbin's threads.
   void on_pad_added(GstPad* pad);
   void start_line(GstPad* pad, GstCaps* caps);
   void on_candidate(unsigned mline, const char* candidate);
   void on_gathering_changed();
+  void on_connection_changed();
+  void on_packet();
 
  private:
   std::string with_candidates(std::string sdp);
@@ -67,6 +75,8 @@ class SeatConnection {
   std::mutex lock_;
   std::condition_variable gathered_;
   bool gathering_done_ = false;
+  std::atomic<SeatMedia> media_{SeatMedia::waiting};
+  std::atomic<std::int64_t> last_packet_ms_{0};  // of RTP or RTCP, by the steady clock; 0 before any
   std::vector<std::string> candidates_;  // of the first media line, as "a=candidate:..."
 };
 

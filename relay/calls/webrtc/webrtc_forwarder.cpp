@@ -201,25 +201,35 @@ std::string WebRtcForwarder::open_seat(const SeatRef& seat, const std::string& o
       gst_element_set_state(call.pipeline, GST_STATE_PLAYING);
     }
     pipeline = call.pipeline;
-  }
-  auto connection = std::make_unique<SeatConnection>(
-      pipeline, "seat-" + seat.pid, ice_address_,
-      [this, call_id = seat.call_id, pid = seat.pid](const std::string& mid, GstPad* pad) {
-        on_track(call_id, pid, mid, pad);
-      });
-  SeatConnection* opening = connection.get();
-  {
-    const std::scoped_lock hold(lock_);
-    Seat& held = calls_[seat.call_id].seats[seat.pid];
-    held.connection = std::move(connection);
-    held.payload_types = payload_types(offer);
+    // Held before the connection is made: the call's pipeline stays while
+    // another seat of it closes meanwhile.
+    call.seats[seat.pid].payload_types = payload_types(offer);
   }
   try {
+    auto connection = std::make_unique<SeatConnection>(
+        pipeline, "seat-" + seat.pid, ice_address_,
+        [this, call_id = seat.call_id, pid = seat.pid](const std::string& mid, GstPad* pad) {
+          on_track(call_id, pid, mid, pad);
+        });
+    SeatConnection* opening = connection.get();
+    {
+      const std::scoped_lock hold(lock_);
+      calls_[seat.call_id].seats[seat.pid].connection = std::move(connection);
+    }
     return opening->answer(offer);
   } catch (...) {
     close_seat(seat);
     throw;
   }
+}
+
+SeatMedia WebRtcForwarder::media_state(const SeatRef& seat) {
+  const std::scoped_lock hold(lock_);
+  const auto call = calls_.find(seat.call_id);
+  if (call == calls_.end()) return SeatMedia::lost;
+  const auto held = call->second.seats.find(seat.pid);
+  if (held == call->second.seats.end()) return SeatMedia::lost;
+  return held->second.connection ? held->second.connection->media_state() : SeatMedia::waiting;
 }
 
 void WebRtcForwarder::on_track(const std::string& call_id, const std::string& pid, const std::string& mid,
@@ -288,12 +298,14 @@ Forwarded WebRtcForwarder::forward(const SeatRef& to, const std::vector<Publishe
     const std::scoped_lock hold(lock_);
     Call& call = call_of(to.call_id);
     const auto seat = call.seats.find(to.pid);
-    if (seat == call.seats.end()) throw ApiError(404, "not_found", "no media for this seat");
+    if (seat == call.seats.end() || !seat->second.connection) {
+      throw ApiError(404, "not_found", "no media for this seat");
+    }
     puller = seat->second.connection.get();
     pipeline = call.pipeline;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       const auto publisher = call.seats.find(tracks[i].pid);
-      if (publisher == call.seats.end() || tracks[i].pid == to.pid) continue;
+      if (publisher == call.seats.end() || !publisher->second.connection || tracks[i].pid == to.pid) continue;
       const auto codec = media_codec(publisher->second.connection->seat_offer(), tracks[i].mid);
       if (!codec) continue;
       const auto payload = free_payload(seat->second.payload_types);
@@ -354,7 +366,9 @@ void WebRtcForwarder::apply_answer(const SeatRef& seat, const std::string& answe
   {
     const std::scoped_lock hold(lock_);
     const auto found = call_of(seat.call_id).seats.find(seat.pid);
-    if (found == call_of(seat.call_id).seats.end()) throw ApiError(404, "not_found", "no media for this seat");
+    if (found == call_of(seat.call_id).seats.end() || !found->second.connection) {
+      throw ApiError(404, "not_found", "no media for this seat");
+    }
     connection = found->second.connection.get();
   }
   connection->apply_answer(answer);

@@ -38,6 +38,7 @@ class WebRtcForwarder final : public MediaForwarder {
   Forwarded forward(const SeatRef& to, const std::vector<PublishedTrack>& tracks) override;
   void apply_answer(const SeatRef& seat, const std::string& answer) override;
   void close_seat(const SeatRef& seat) override;
+  SeatMedia media_state(const SeatRef& seat) override;
 
  private:
   struct Branch {
@@ -55,7 +56,7 @@ class WebRtcForwarder final : public MediaForwarder {
     GstPad* pad = nullptr;  // the latest of them, ref held: keyframe requests go there
   };
   struct Seat {
-    std::unique_ptr<SeatConnection> connection;
+    std::unique_ptr<SeatConnection> connection;  // none while it is being made
     std::set<int> payload_types;  // taken on its connection
     std::map<std::string, Source> sources;  // by mid
     std::vector<GstElement*> drains;  // for packets of no known line

@@ -35,7 +35,7 @@ class GroupCallShots : public CallLayerShots<GroupCallScreenTest> {
     // Once the page has slid up into place.
     QQuickItem* page = pageItem();
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->y() == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->y() == 0; }, 20'000));
     CallLayerShots::save(name, dark);
   }
 

@@ -6,7 +6,10 @@
 
 #include <QGuiApplication>
 
+#include "support/own_runtime_folder.h"
+
 int main(int argc, char** argv) {
+  const velaro::testing::OwnRuntimeFolder runtime;
   qputenv("QT_QPA_PLATFORM", "xcb");
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,36 +1,24 @@
 // Still capture over the call media's device seam: the test pattern in place
-// of the camera, a missing device told as such, and the photo files.
+// of the camera, a missing, broken or silent device told as such, and the
+// photo files.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include "camera/camera.h"
 #include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
+#include "services/calls/capture_devices.h"
+#include "store/private_temp.h"
 #include "support/qt_await.h"
+#include "support/test_capture_devices.h"
 #include "support/test_source_backend.h"
 
 namespace velaro::app::camera {
 namespace {
 
 using velaro::testing::await;
-
-// The device backend's source with a device node nobody has.
-class AbsentCameraBackend final : public calls::RtcBackend {
- public:
-  QCoro::Task<bool> micPermission() override { co_return false; }
-  void setSpeakerphoneOn(bool) override {}
-  GstElement* makeAudioOutput() override { return nullptr; }
-
- protected:
-  GstElement* makeSource(const QString&) override {
-    GstElement* source = gst_element_factory_make("v4l2src", nullptr);
-    if (source) g_object_set(source, "device", "/dev/no-such-camera", nullptr);
-    return source;
-  }
-};
 
 TEST(StillCapture, TheTestPatternGivesADecodableJpegOfTheAskedSize) {
   GstStillCapture capture(std::make_shared<testing::TestSourceBackend>());
@@ -43,24 +31,37 @@ TEST(StillCapture, TheTestPatternGivesADecodableJpegOfTheAskedSize) {
   }
 }
 
-TEST(StillCapture, AMissingCameraIsToldNotStoodInFor) {
-  GstStillCapture capture(std::make_shared<AbsentCameraBackend>());
-  try {
-    await(capture.captureJpeg(QSize(320, 240)));
-    FAIL() << "a picture from no camera";
-  } catch (const StateError& refusal) {
-    // Which of the two depends on whether this machine has a camera at all.
-    const QString text = refusal.message();
-    EXPECT_TRUE(text == QStringLiteral("没有找到摄像头") || text.startsWith(QStringLiteral("摄像头无法拍照："))) << text.toStdString();
+// The machine's device backend over the test's devices: a camera that is
+// missing, one that does not open and one that opens and sends nothing are
+// each told as such, the last within the picture limit.
+TEST(StillCapture, ACameraThatIsMissingBrokenOrSilentIsToldNotWaitedFor) {
+  velaro::testing::useTestCaptureDevices();
+  struct Case {
+    velaro::testing::TestDevice camera;
+    QString told;
+  };
+  const Case cases[] = {
+      {velaro::testing::TestDevice::none, QStringLiteral("没有找到摄像头")},
+      {velaro::testing::TestDevice::broken, QStringLiteral("无法打开摄像头")},
+      {velaro::testing::TestDevice::silent, QStringLiteral("摄像头无法拍照：摄像头没有画面")},
+  };
+  GstStillCapture capture(std::make_shared<calls::DeviceRtcBackend>(calls::desktopMicPermission),
+                          std::chrono::milliseconds(300));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told.toStdString());
+    velaro::testing::setTestCamera(c.camera);
+    try {
+      await(capture.captureJpeg(QSize(320, 240)));
+      ADD_FAILURE() << "a picture from that camera";
+    } catch (const StateError& refusal) {
+      EXPECT_EQ(refusal.message(), c.told);
+    }
   }
+  velaro::testing::setTestCamera(velaro::testing::TestDevice::none);
 }
 
 class DeviceCameraTest : public ::testing::Test {
  protected:
-  DeviceCameraTest() { qputenv("XDG_CACHE_HOME", cache_.path().toUtf8()); }
-  ~DeviceCameraTest() override { qunsetenv("XDG_CACHE_HOME"); }
-
-  QTemporaryDir cache_;
   VirtualClock clock_{1'766'000'000'000};
   DeviceCamera camera_{std::make_shared<GstStillCapture>(std::make_shared<testing::TestSourceBackend>()), clock_};
 };
@@ -78,9 +79,10 @@ TEST_F(DeviceCameraTest, APhotoIsAJpegFilePickedLikeAGalleryPicture) {
   const media::PickedMedia second = await(camera_.takePhoto());
   EXPECT_NE(second.path, first.path) << "a second photo in the same second keeps the first";
   EXPECT_TRUE(QFileInfo::exists(first.path));
-
-  await(clearCameraTemp());
-  EXPECT_FALSE(QFileInfo::exists(first.path));
+  // A photo is plaintext: the user's own, in the private temporary folder.
+  EXPECT_EQ(QFileInfo(first.path).absolutePath(), appTempDirectoryPath() + QStringLiteral("/camera"));
+  EXPECT_EQ(QFileInfo(first.path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(DeviceCameraTest, ThisCameraRecordsNoVideoAndSaysSo) {

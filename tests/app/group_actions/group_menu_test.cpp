@@ -160,6 +160,20 @@ TEST_F(GroupMenuTest, CopyForwardAndReportUseTheTextAsTheReaderSeesIt) {
   EXPECT_EQ(forwarded[1].from(), bob_);
   await(actions_->runMessageAction(shot, "report"));
   EXPECT_EQ(reports.last(), (QStringList{"Bob", bob_, t("[图片]")}));
+
+  // A place or a card is more than its text: it goes whole, as media does.
+  const models::Message place = receive(bob_, "", [](models::Message::Fields& f) {
+    f.location = LocationInfo{31.2304, 121.4737, 0, QStringLiteral("人民广场"), QStringLiteral("人民大道")};
+  });
+  const models::Message card = receive(bob_, "", [&](models::Message::Fields& f) {
+    f.card = CardInfo{carol_, QStringLiteral("Carol"), QStringLiteral("im://add/x"), {}, {}};
+  });
+  for (const models::Message& whole : {place, card}) {
+    await(actions_->runMessageAction(whole, "forward"));
+    EXPECT_EQ(forwarded.last().location(), whole.location());
+    EXPECT_EQ(forwarded.last().card(), whole.card());
+    EXPECT_EQ(forwarded.last().from(), bob_) << "the whole message";
+  }
 }
 
 TEST_F(GroupMenuTest, ReplyQuotesAndFocusesAndDeleteAsksFirst) {

@@ -101,9 +101,6 @@ TEST_F(ChatFileOpenerTest, ACopyOnlyTheUserCanReadIsHandedOnUnderItsSafeName) {
   EXPECT_EQ(folderPermissions & kOthers, QFileDevice::Permissions());
   EXPECT_EQ(QFileInfo(openFolder()).permissions() & kOthers, QFileDevice::Permissions());
   EXPECT_TRUE(QFile::exists(handed[0].first)) << "the other application reads it later";
-
-  await(opener.sweep());
-  EXPECT_FALSE(QFile::exists(openFolder())) << "swept at start-up";
 }
 
 TEST_F(ChatFileOpenerTest, WhatTheSystemCannotOpenFallsBackAndLeavesNoCopy) {
@@ -222,6 +219,33 @@ TEST(SaveProposal, AReceivedNameNamesAFileInTheDialogsFolderOfItsOwnType) {
     EXPECT_EQ(proposal.path, folder + u'/' + c.file) << c.name.toStdString();
     EXPECT_EQ(QFileInfo(proposal.path).absolutePath(), folder) << c.name.toStdString();
     EXPECT_EQ(proposal.filter, c.filter) << c.name.toStdString();
+  }
+}
+
+TEST(SaveStartFolder, PicturesStartInPicturesTheRestInDocumentsElseHomeNeverTheWorkingFolder) {
+  QTemporaryDir root;
+  const QString pictures = root.filePath("Pictures");
+  const QString documents = root.filePath("Documents");
+  const QString home = root.path();
+  ASSERT_TRUE(QDir().mkpath(pictures) && QDir().mkpath(documents));
+  const QString missing = root.filePath("missing");
+  struct Case {
+    QString name;
+    UserFolders folders;
+    QString start;
+  };
+  const Case cases[] = {
+      {"sorvani-qr.png", {pictures, documents, home}, pictures},
+      {"sorvani-mnemonic.png", {missing, documents, home}, documents},
+      {"photo.JPG", {missing, missing, home}, home},
+      {"report.pdf", {pictures, documents, home}, documents},
+      {"notes", {pictures, missing, home}, home},
+      // What the platform names relative is never taken.
+      {"report.pdf", {"Pictures", "Documents", home}, home},
+      {"report.pdf", {"", "", ""}, QDir::rootPath()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(saveStartFolder(c.name, c.folders), c.start) << c.name.toStdString();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "network/transport_errors.h"
 #include "outbox_fixture.h"
+#include "store/private_temp.h"
 
 namespace velaro::app::media::testing {
 namespace VELARO_FILE_SCOPE {
@@ -106,7 +107,7 @@ TEST_F(OutboxTest, AnUnreadableListIsLeftAsItIs) {
 }
 
 TEST_F(OutboxTest, TheFirstRestoreClearsThePlaintextFolderOfTheLastRun) {
-  const QString temp = store_.outboxTempDir();
+  const QString temp = appTempDirectoryPath() + "/outbox";
   ASSERT_TRUE(QDir().mkpath(temp));
   QFile plain(temp + "/0190.png");
   ASSERT_TRUE(plain.open(QIODevice::WriteOnly));

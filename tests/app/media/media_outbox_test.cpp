@@ -7,6 +7,7 @@
 #include "outbox_fixture.h"
 #include "runtime/errors.h"
 #include "store/file_error.h"
+#include "store/private_temp.h"
 
 namespace velaro::app::media::testing {
 namespace VELARO_FILE_SCOPE {
@@ -218,8 +219,13 @@ TEST_F(OutboxTest, AFileOnDiskIsUploadedFromItsEncryptedCopyAndTheCopyBecomesThe
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_FALSE(copy.readAll().contains(image.mid(0, 64))) << "the copy is ciphertext";
   EXPECT_EQ(call.sourceBytes, image) << "the thumbnail source is the plaintext";
-  EXPECT_EQ(QFileInfo(store_.outboxTempDir()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
-            QFile::Permissions()) << "plaintext lies only in a folder of the user's own";
+  EXPECT_TRUE(call.sourcePath.startsWith(appTempDirectoryPath() + u'/')) << "plaintext stays off the data folder";
+  EXPECT_EQ(QFileInfo(QFileInfo(call.sourcePath).path()).permissions() &
+                (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+            QFile::Permissions())
+      << "plaintext lies only in a folder of the user's own";
+  EXPECT_EQ(QFileInfo(call.sourcePath).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
   EXPECT_EQ(outbox_->itemsFor(convOf(target)).front().progress, 0.25);
 
   host_.finish(0);

@@ -35,16 +35,20 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
       root.setOutbox(outbox_);
     }
     QQmlComponent component(&engine);
-    component.setData(withDialogs ? "import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
+    component.setData(withDialogs ? "import QtQuick\nimport Sorvani.App\nItem {\n"
+                                    "  required property ScreenPages screenPages\n"
+                                    "  required property MobilePages mobilePages\n"
                                     "  readonly property QtObject homeModel: mobile.homeModel\n"
-                                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
+                                    "  MobileRoot { id: mobile; anchors.fill: parent;"
+                                    " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                                    " dialogView: Component { DialogView {} } }\n"
                                     "  DialogLayer { anchors.fill: parent }\n}\n"
                                   : "import Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n",
                       QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);
-    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
+    QObject* item = component.createWithInitialProperties(rootForPhone());
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     if (!item) return nullptr;
     view.setContent(QUrl(), &component, item);  // the previous theme's home goes

@@ -32,7 +32,9 @@ TEST(LocationLinksTest, TextForms) {
   EXPECT_EQ(coordinatesText(at(39.9, 116.4)), QStringLiteral("39.900000, 116.400000"));
   EXPECT_EQ(coordinatesText(at(-33.8688, 151.2093)), QStringLiteral("-33.868800, 151.209300"));
   EXPECT_EQ(locationFallbackUrl(at(-33.8688, 151.2093), settings),
-            QStringLiteral("https://maps.example/?q=-33.868800,151.209300"));
+            QStringLiteral("https://maps.example/search?query=-33.868800,151.209300"));
+  EXPECT_EQ(locationFallbackUrl(at(39.9, 116.4), LocationSettings{}), QStringLiteral("39.900000, 116.400000"))
+      << "without a web map the text form is the coordinates, not a dead link";
   const struct {
     double value;
     const char* text;
@@ -75,12 +77,13 @@ TEST(LocationViewTest, WhatAViewShowsAndShares) {
     LocationInfo location;
     QString title, details, shared;
   } cases[] = {
-      {"neither name nor address", LocationInfo{-33.8688, 151.2093, 0, {}, {}}, "位置", "-33.868800, 151.209300",
-       "https://maps.example/?q=-33.868800,151.209300"},
+      {"neither name nor address", LocationInfo{-33.8688, 151.2093, 0, {}, {}}, "位置",
+       "-33.868800, 151.209300", "https://maps.example/search?query=-33.868800,151.209300"},
       {"both, with an accuracy", LocationInfo{39.9, 116.4, 25.6, "故宫", "景山前街 4 号"}, "故宫",
-       "39.900000, 116.400000 · 精确到 26 米", "故宫\n景山前街 4 号\nhttps://maps.example/?q=39.900000,116.400000"},
+       "39.900000, 116.400000 · 精确到 26 米",
+       "故宫\n景山前街 4 号\nhttps://maps.example/search?query=39.900000,116.400000"},
       {"an address only", LocationInfo{0, 0.5, 0, {}, "Main Street 5"}, "位置", "0.000000, 0.500000",
-       "Main Street 5\nhttps://maps.example/?q=0.000000,0.500000"},
+       "Main Street 5\nhttps://maps.example/search?query=0.000000,0.500000"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(locationTitle(c.location), c.title) << c.what;

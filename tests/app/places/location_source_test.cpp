@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <limits>
 
 #include "drive.h"
 #include "places/qt_geolocation.h"
 #include "relay_client/one_shot.h"
+#include "support/run_until.h"
 
 namespace velaro::app {
 namespace VELARO_FILE_SCOPE {
@@ -127,6 +130,38 @@ TEST(LocationSourceTest, PeekNeverAsksAndNeverFails) {
   DeviceLocationSource desktop(none, clock);
   EXPECT_FALSE(testing::drive(desktop.peek(), clock));
   EXPECT_THROW(testing::drive(desktop.current(), clock), GeolocationUnavailable);
+}
+
+// An NMEA sentence with its checksum.
+QByteArray nmea(const QByteArray& body) {
+  char sum = 0;
+  for (const char c : body) sum = static_cast<char>(sum ^ c);
+  return "$" + body + "*" + QByteArray::number(static_cast<unsigned char>(sum), 16).toUpper().rightJustified(2, '0') +
+         "\r\n";
+}
+
+TEST(QtGeolocation, APeekAsksForNoPositionUntilARequestGotOne) {
+  QTemporaryDir folder;
+  QFile replay(folder.filePath("track.nmea"));
+  ASSERT_TRUE(replay.open(QIODevice::WriteOnly));
+  for (const char* time : {"123519", "123520", "123521", "123522"}) {
+    replay.write(nmea(QByteArray("GPRMC,") + time + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
+  }
+  replay.close();
+  QtGeolocationFacility facility(QStringLiteral("nmea"), {{QStringLiteral("nmea.source"), replay.fileName()}});
+  VirtualClock clock;
+  DeviceLocationSource source(facility, clock);
+
+  // A position is there for the asking, but a peek does not ask.
+  EXPECT_EQ(velaro::testing::await(facility.checkPermission()), LocationPermission::denied);
+  EXPECT_FALSE(testing::drive(source.peek(), clock));
+
+  velaro::testing::TaskOutcome<std::optional<RawPosition>> asking(facility.currentPosition());
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return asking.done(); })) << "the replay gave no position";
+  const std::optional<RawPosition> asked = asking.take();
+  ASSERT_TRUE(asked);
+  EXPECT_NEAR(asked->lat, 48.1173, 1e-4);
+  EXPECT_EQ(velaro::testing::await(facility.checkPermission()), LocationPermission::whileInUse);
 }
 
 }  // namespace

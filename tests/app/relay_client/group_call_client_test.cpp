@@ -5,6 +5,7 @@
 #include "fake_transports.h"
 #include "relay_client/relay_client.h"
 #include "relay_client/relay_exception.h"
+#include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
 
@@ -89,6 +90,24 @@ TEST_F(GroupCallClientTest, EachRequestGoesToItsPathWithItsAuthorityAndItsBodyIn
     EXPECT_EQ(sent(0).path, c.path) << c.name;
     EXPECT_EQ(sent(0).headers, c.headers) << c.name;
     EXPECT_EQ(sent(0).body, c.body) << c.name;
+  }
+}
+
+TEST_F(GroupCallClientTest, IdsThatAreNotOnePathSegmentSendNothing) {
+  // Call ids and group ids come from peers' signals and invitations.
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"a call id that climbs", [&] { run(client.joinGroupCall(room, "../../turn", "o", {})); }},
+      {"a call id with a verb", [&] { run(client.leaveGroupCall(room, "c1/ring", seat)); }},
+      {"a call id with a query", [&] { run(client.pingGroupCall(group, "c1?pid=x", seat)); }},
+      {"an empty call id", [&] { run(client.groupCallCount(GroupScope{"gid1", kGroupToken}, "")); }},
+      {"a group id with a slash",
+       [&] { run(client.createGroupCall(GroupScope{"g/../../call", kGroupToken}, "c1", {}, "o", {}, false)); }},
+      {"an escaped slash", [&] { run(client.joinGroupCall(room, "c1%2Fring", "o", {})); }},
+  };
+  for (const auto& [name, call] : calls) {
+    transport.requests.clear();
+    EXPECT_THROW(call(), StateError) << name;
+    EXPECT_TRUE(transport.requests.empty()) << name;
   }
 }
 

@@ -37,16 +37,26 @@ class HomeScreen {
     return showPage(withDialogs ? "import QtQuick\nimport Sorvani.App\nDesktopHome {\n"
                                   "  DialogLayer { anchors.fill: parent }\n}\n"
                                 : "import Sorvani.App\nDesktopHome {}\n",
-                    dark);
+                    dark, rootForDesktop());
   }
-  // The root item of this QML, given the application root, in the theme.
-  QObject* showPage(const QByteArray& qml, bool dark) {
+  // What the application root hands the desktop's home and the phone's pages.
+  QVariantMap rootForDesktop() {
+    return {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())},
+            {"desktopPages", QVariant::fromValue<QObject*>(root.desktopPageFactory())}};
+  }
+  QVariantMap rootForPhone() {
+    return {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())},
+            {"mobilePages", QVariant::fromValue<QObject*>(root.mobilePageFactory())}};
+  }
+  // The root item of this QML, given these of the application root's pages,
+  // in the theme.
+  QObject* showPage(const QByteArray& qml, bool dark, const QVariantMap& pages) {
     QQmlComponent component(&engine);
     component.setData(qml, QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);  // once the module is imported
-    QObject* item = component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
+    QObject* item = component.createWithInitialProperties(pages);
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     if (!item) return nullptr;
     view.setContent(QUrl(), &component, item);
@@ -59,11 +69,14 @@ class HomeScreen {
   // homeModel is the mobile home's model.
   QObject* showMobileRoot(bool dark) {
     return showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
-                    "  required property QtObject appRoot\n"
+                    "  required property ScreenPages screenPages\n"
+                    "  required property MobilePages mobilePages\n"
                     "  readonly property QtObject homeModel: mobile.homeModel\n"
-                    "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
+                    "  MobileRoot { id: mobile; anchors.fill: parent;"
+                    " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                    " dialogView: Component { DialogView {} } }\n"
                     "  DialogLayer { anchors.fill: parent }\n}\n",
-                    dark);
+                    dark, rootForPhone());
   }
 
   void save(const QString& name, bool dark) {

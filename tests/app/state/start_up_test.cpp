@@ -11,6 +11,7 @@
 #include "models/base64url.h"
 #include "runtime/virtual_clock.h"
 #include "secret_store/secret_entries.h"
+#include "store/private_temp.h"
 #include "support/qt_await.h"
 #include "support/secret_service/fake_secret_store.h"
 
@@ -74,20 +75,22 @@ TEST_F(StartUpTest, StartsHeadlessAndFindsWhatTheLastRunSaved) {
   await(second->close());
 }
 
-TEST_F(StartUpTest, CopiesHandedToOtherApplicationsInAnEarlierRunAreSweptAtStart) {
-  QTemporaryDir cache;
-  const QByteArray previous = qgetenv("XDG_CACHE_HOME");
-  qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-  const QString leftover = await(appTempDirectory()) + QStringLiteral("/file_open/1_2/report.pdf");
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(leftover).path()));
-  QFile copy(leftover);
-  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-  copy.close();
+TEST_F(StartUpTest, PlaintextCopiesOfAnEarlierRunAreSweptAtStart) {
+  // Each a place a crash can leave decrypted content: an opened file, a
+  // voice clip, a photo, a video page's copy.
+  const QString top = appTempDirectoryPath();
+  const QStringList leftovers{top + QStringLiteral("/file_open/1_2/report.pdf"),
+                              top + QStringLiteral("/voice/play_1.m4a"), top + QStringLiteral("/camera/IMG_1.jpg"),
+                              top + QStringLiteral("/viewer_video/a.mp4")};
+  for (const QString& leftover : leftovers) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(leftover).path()));
+    QFile copy(leftover);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+  }
 
   auto application = start();
-  EXPECT_FALSE(QFile::exists(leftover));
+  for (const QString& leftover : leftovers) EXPECT_FALSE(QFile::exists(leftover)) << leftover.toStdString();
   await(application->close());
-  qputenv("XDG_CACHE_HOME", previous);
 }
 
 }  // namespace

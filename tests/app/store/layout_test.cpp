@@ -1,6 +1,4 @@
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include "store/file_name_hash.h"
 #include "store_fixture.h"
@@ -100,17 +98,6 @@ TEST_F(Layout, TheScratchFoldersAreClearedWhole) {
   await(store_->clearOutboxTemp());
   await(store_->clearOutboxTemp());
   EXPECT_FALSE(QFileInfo::exists(store_->outboxTempDir()));
-}
-
-TEST(AppTempDirectory, IsCreatedBelowTheCacheFolderWithThePlatformSeparator) {
-  QStandardPaths::setTestModeEnabled(true);
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  QDir(cache).removeRecursively();
-  const QString folder = await(appTempDirectory());
-  EXPECT_EQ(folder, QDir::toNativeSeparators(cache + "/tmp"));
-  EXPECT_TRUE(QFileInfo(folder).isDir());
-  QDir(cache).removeRecursively();
-  QStandardPaths::setTestModeEnabled(false);
 }
 
 }  // namespace

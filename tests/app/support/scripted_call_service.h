@@ -67,6 +67,7 @@ class IdleGroupCallService : public calls::GroupCallService {
   void showVideo(const QString&, QVideoSink*) override {}
   void showOwnVideo(QVideoSink*) override {}
   std::optional<calls::GroupCallNotice> ongoing(const QString&) const override { return std::nullopt; }
+  QCoro::Task<void> load(calls::AccountPtr) override { co_return; }
   QCoro::Task<bool> checkOngoing(calls::GroupPtr) override { co_return false; }
   void setOneToOneActive(std::function<bool()>) override {}
   void setHandOff(std::function<std::optional<calls::HandedOff>(const QString&, const QString&)>) override {}

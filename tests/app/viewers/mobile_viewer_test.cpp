@@ -71,7 +71,7 @@ class MobileViewerTest : public ::testing::Test {
         .temp = [this]() -> QCoro::Task<QString> { co_return temp_.path(); },
         .video = VideoPageServices{.clock = clock_,
                                    .makePlayer = [] { return std::unique_ptr<VideoPlayer>(new FakeVideoPlayer); },
-                                   .cacheFolder = [this] { return temp_.path(); }}};
+                                   .tempFolder = [this] { return temp_.path(); }}};
     return std::make_unique<MobileMediaViewerModel>(std::move(request), std::move(services));
   }
   QCoro::Task<QByteArray> open(MediaInfo media) {

@@ -28,7 +28,7 @@ class VideoPageTest : public ::testing::Test {
                                      player_ = player.get();
                                      return player;
                                    },
-                               .cacheFolder = [this] { return cache_.path(); }};
+                               .tempFolder = [this] { return cache_.path(); }};
     return std::make_unique<ViewerVideoPage>(std::move(services), std::move(media));
   }
   // A page playing a ready file, current, with the bars showing.

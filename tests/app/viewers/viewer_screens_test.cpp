@@ -100,7 +100,7 @@ class PhoneViewerScreens : public ::testing::Test {
          .gallery = &gallery,
          .video = VideoPageServices{.clock = clock,
                                     .makePlayer = [] { return std::unique_ptr<VideoPlayer>(new FakeVideoPlayer); },
-                                    .cacheFolder = [this] { return temp.path(); }}},
+                                    .tempFolder = [this] { return temp.path(); }}},
         &ui);
     showing.emplace(ui.show(model));
     return model;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -64,7 +65,9 @@ TEST_F(PlatformVoiceFxTest, WithoutTheHostsEncoderTheVoiceGoesAsA16kHzWav) {
 
 TEST_F(PlatformVoiceFxTest, TheHostsM4aIsSentWhenItWroteOne) {
   host.answer = [](const ChannelCall& call) -> QVariant {
-    EXPECT_TRUE(QFile::exists(call.arguments.value("input").toString()));
+    const QString input = call.arguments.value("input").toString();
+    EXPECT_EQ(QFileInfo(input).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
     QFile out(call.arguments.value("output").toString());
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("M4A!");

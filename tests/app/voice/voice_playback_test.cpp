@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -31,7 +32,6 @@ class ScriptedPlayer final : public VoicePlayer {
   }
   void pause() override { steps.append(QStringLiteral("pause")); }
   void resume() override { steps.append(QStringLiteral("resume")); }
-  void rewind() override { steps.append(QStringLiteral("rewind")); }
   void dispose() override { steps.append(QStringLiteral("dispose")); }
   void finish() { emit completed(); }
 
@@ -93,13 +93,19 @@ TEST_F(VoicePlaybackTest, PausingResumingAndPlayingAgainAfterTheEnd) {
   await(playback.toggle(clip("a"), direct()));
   EXPECT_TRUE(playback.playing());
 
+  // The decrypted copy goes with the end of the clip; the next tap loads it again.
+  EXPECT_EQ(copies().size(), 1);
+  EXPECT_EQ(QFileInfo(folder.filePath(copies().first())).permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
   player->finish();
   EXPECT_FALSE(playback.playing());
-  EXPECT_EQ(playback.currentKey(), "a") << "the key stays, so the next tap plays it again";
+  EXPECT_FALSE(playback.currentKey());
+  EXPECT_TRUE(copies().isEmpty());
   await(playback.toggle(clip("a"), direct()));
   EXPECT_TRUE(playback.playing());
-  EXPECT_EQ(steps, (QStringList{"play", "pause", "resume", "rewind", "resume"}));
-  EXPECT_EQ(player->played.size(), 1);
+  // A stop pauses the player, whether the clip ended or another comes.
+  EXPECT_EQ(steps, (QStringList{"play", "pause", "resume", "pause", "pause", "play"}));
+  EXPECT_EQ(player->played.size(), 2);
 
   playback.stop();
   EXPECT_FALSE(playback.currentKey());

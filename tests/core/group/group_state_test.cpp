@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "group/member_credentials.h"
 #include "group/state_blob.h"
 #include "support/failure.h"
 
 namespace velaro::group {
 namespace VELARO_FILE_SCOPE {
 
+using testing::kNow;
 using velaro::testing::failure_of;
 
 Bytes blob_with(std::string_view key, ByteView value, ByteView gid_raw) {
@@ -24,6 +26,29 @@ TEST_F(GroupState, ALoadedGroupSavesToTheSameBlob) {
   const mls::Group group = load_group(person(1).state);
   EXPECT_EQ(group.group_id(), gid);
   EXPECT_EQ(save_group(group), person(1).state);
+}
+
+// Each credential is checked once: a saved state brings the SID of every
+// leaf, so a commit after a restart checks only the leaves it changed.
+TEST_F(GroupState, EveryLeafOfASavedGroupCarriesItsSid) {
+  const auto expect_noted = [&](const char* when) {
+    for (std::size_t index : members) {
+      const mls::Group group = load_group(person(index).state);
+      for (mls::LeafIndex leaf = 0; leaf < group.tree().leaf_count(); ++leaf) {
+        const mls::LeafNode* node = group.member(leaf);
+        if (node == nullptr) continue;
+        const Bytes* note = group.tree().leaf_note(leaf);
+        ASSERT_NE(note, nullptr) << when << ": leaf " << leaf << " of person " << index;
+        EXPECT_EQ(as_text(*note), verify_credential(node->credential).sid) << when;
+      }
+    }
+  };
+  create(4);
+  expect_noted("created and joined");
+  commit(2, group_self_update(person(2).state, person(2).seed(), kNow));
+  expect_noted("after a self update");
+  depart(3, 1);
+  expect_noted("after a departure");
 }
 
 TEST_F(GroupState, RefusedBlobs) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "support/failure.h"
 #include "test_member.h"
 
@@ -42,37 +46,28 @@ TEST_F(MemberTableTest, RefusesOneSidAtTwoLeavesAndBadCredentials) {
   EXPECT_EQ(failure_of([&] { members_by_sid(copied); }), "DK 证书：签名校验失败");
 }
 
-TEST_F(MemberTableTest, VerifiedCredentialsAreKeptByAllThreeInputs) {
-  const TestTree tree{&alice, &bob, &carol};
-  VerifiedCredentials verified(8);
-  EXPECT_EQ(members_by_sid(tree.leaves(), verified), tree.table());
-  const Bytes credential = alice.credential();
-  EXPECT_EQ(verified.find(kBasicCredential, credential, alice.device.dk_pub), alice.sid);
-  EXPECT_EQ(members_by_sid(tree.leaves(), verified), tree.table());
-
-  // A credential on another key is another credential: it is checked.
-  EXPECT_EQ(verified.find(kBasicCredential, credential, bob.device.dk_pub), std::nullopt);
-  const LeafView moved[] = {{0, kBasicCredential, credential, bob.device.dk_pub}};
-  EXPECT_EQ(failure_of([&] { members_by_sid(moved, verified); }), "DK 证书：签名校验失败");
-  EXPECT_EQ(verified.find(kBasicCredential, credential, bob.device.dk_pub), std::nullopt);
-
-  // So is a changed certificate on the same key.
-  Bytes tampered = credential;
-  tampered.back() ^= 0x01;
-  const LeafView changed[] = {{0, kBasicCredential, tampered, alice.device.dk_pub}};
-  EXPECT_EQ(failure_of([&] { members_by_sid(changed, verified); }), "DK 证书：签名校验失败");
-}
-
-TEST_F(MemberTableTest, VerifiedCredentialsDropTheLeastRecentlyUsed) {
-  VerifiedCredentials verified(2);
+TEST_F(MemberTableTest, OnlyLeavesWithoutACheckedSidAreCheckedAndReported) {
   const Bytes a = alice.credential(), b = bob.credential(), c = carol.credential();
-  verified.add(kBasicCredential, a, alice.device.dk_pub, alice.sid);
-  verified.add(kBasicCredential, b, bob.device.dk_pub, bob.sid);
-  ASSERT_EQ(verified.find(kBasicCredential, a, alice.device.dk_pub), alice.sid);
-  verified.add(kBasicCredential, c, carol.device.dk_pub, carol.sid);
-  EXPECT_EQ(verified.find(kBasicCredential, a, alice.device.dk_pub), alice.sid);
-  EXPECT_EQ(verified.find(kBasicCredential, b, bob.device.dk_pub), std::nullopt);
-  EXPECT_EQ(verified.find(kBasicCredential, c, carol.device.dk_pub), carol.sid);
+  std::vector<std::pair<std::uint32_t, std::string>> checked;
+  const LeafChecked report = [&](std::uint32_t leaf, const std::string& sid) {
+    checked.emplace_back(leaf, sid);
+  };
+
+  // A checked SID is taken as it is: what vouches for it is the saved state
+  // it came with, so even a credential that would fail is not checked again.
+  const Bytes garbage{0x01, 0x02};
+  const LeafView leaves[] = {{0, kBasicCredential, garbage, alice.device.dk_pub, alice.sid},
+                             {1, kBasicCredential, b, bob.device.dk_pub, {}},
+                             {2, kBasicCredential, c, carol.device.dk_pub, {}}};
+  const MemberTable table = members_by_sid(leaves, report);
+  EXPECT_EQ(table.at(alice.sid).leaf_index, 0u);
+  EXPECT_EQ(checked, (std::vector<std::pair<std::uint32_t, std::string>>{{1, bob.sid}, {2, carol.sid}}));
+
+  // A leaf that fails its check is reported as nothing.
+  checked.clear();
+  const LeafView moved[] = {{0, kBasicCredential, a, bob.device.dk_pub, {}}};
+  EXPECT_EQ(failure_of([&] { members_by_sid(moved, report); }), "DK 证书：签名校验失败");
+  EXPECT_TRUE(checked.empty());
 }
 
 TEST_F(MemberTableTest, RolesMustNameExactlyTheLeaves) {

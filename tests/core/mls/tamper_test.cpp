@@ -1,6 +1,11 @@
 // Tampered messages are refused: any flipped bit, a wrong confirmation tag, a
 // bad parent hash, a reused generation. A refused message changes nothing.
+// So are saved epochs with any flipped bit.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "group_fixture.h"
 #include "mls/epoch_state.h"
@@ -31,7 +36,7 @@ EpochState epoch_state_of(const Group& group) {
   read_state_header(reader, kGroupStateMagic);
   GroupConfig::decode(reader);
   reader.boolean();
-  return EpochState::decode(reader);
+  return EpochState::decode(reader, kStateFormatVersion);
 }
 
 class Tampering : public GroupFixture {
@@ -113,6 +118,55 @@ TEST_F(Tampering, AnyFlippedBitOfAWelcomeOrKeyPackage) {
     EXPECT_TRUE(kind.has_value()) << "flip at byte " << at << " accepted";
   });
   EXPECT_NO_THROW(Group::join(config, std::get<Welcome>(output.welcome->body), client(joiner).store, {}));
+}
+
+// Where the sealed epochs of a saved group lie: the current one and the
+// pending commit's next one.
+std::vector<std::pair<std::size_t, std::size_t>> sealed_epochs(const Bytes& state) {
+  TlsReader reader(state);
+  read_state_header(reader, kGroupStateMagic);
+  GroupConfig::decode(reader);
+  reader.boolean();
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  const auto epoch = [&] {
+    const std::size_t start = reader.offset();
+    EpochState::decode(reader, kStateFormatVersion);
+    ranges.emplace_back(start, reader.offset());
+  };
+  epoch();
+  read_list<QueuedProposal>(reader);
+  for (int list = 0; list < 3; ++list) reader.vector();  // past epochs, resumption and external PSKs
+  EXPECT_TRUE(reader.boolean());
+  reader.u64();
+  reader.u32();
+  read_list<QueuedProposal>(reader);
+  read_optional<LeafNode>(reader);
+  ExtensionList::decode(reader);
+  EXPECT_TRUE(reader.boolean());
+  epoch();
+  return ranges;
+}
+
+// The node hashes and leaf notes a saved epoch brings are trusted, so none
+// of its bytes may change unnoticed: a changed key in its tree with the old
+// hashes would look like the group's tree.
+TEST_F(Tampering, AnyFlippedBitOfASavedEpoch) {
+  start(true);
+  group(0).tree().note_leaf(1, to_bytes(as_bytes("ben's checked identity")));
+  group(0).commit().force_path().stage(client(0).signer, kNow);
+  const Bytes state = group(0).serialize();
+  const auto ranges = sealed_epochs(state);
+  ASSERT_EQ(ranges.size(), 2u);
+  for (const auto& [start, end] : ranges) {
+    const Bytes epoch(state.begin() + static_cast<std::ptrdiff_t>(start),
+                      state.begin() + static_cast<std::ptrdiff_t>(end));
+    for_each_flip(epoch, [&](const Bytes& flipped, std::size_t at) {
+      Bytes changed = state;
+      std::copy(flipped.begin(), flipped.end(), changed.begin() + static_cast<std::ptrdiff_t>(start));
+      EXPECT_EQ(error_kind([&] { Group::load(changed); }), Kind::Malformed) << "flip at byte " << start + at;
+    });
+  }
+  EXPECT_EQ(Group::load(state).serialize(), state);
 }
 
 TEST_F(Tampering, WrongConfirmationTag) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QString>
 #include <QWindow>
+
+class QQuickItem;
 
 namespace velaro::app {
 
@@ -12,5 +15,9 @@ namespace velaro::app {
 // "x", "y", "width", "height": where it is on the screen}. Turns accessibility on for the process, as a running screen
 // reader does.
 QJsonArray accessibleTree(QWindow& window);
+
+// The item of the first element of that tree whose objectName starts with
+// `object` and whose name holds the text, or null.
+QQuickItem* accessibleItem(QWindow& window, const QString& object, const QString& text);
 
 }  // namespace velaro::app

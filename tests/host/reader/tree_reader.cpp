@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
+#include <utility>
 
 #include "reader/accessible_tree.h"
 
@@ -42,6 +44,18 @@ QQuickItem* shownItem(QQuickItem* item, const QString& object) {
   return nullptr;
 }
 
+// Where a tap on the item would land in the scene, while one would take.
+// A stack view drops the presses on its pages while it changes them.
+std::optional<QPointF> tappableMiddle(const QQuickWindow& window, QQuickItem& item) {
+  if (!item.isVisible() || !item.isEnabled()) return std::nullopt;
+  for (QQuickItem* up = &item; up; up = up->parentItem()) {
+    if (up->inherits("QQuickStackView") && up->property("busy").toBool()) return std::nullopt;
+  }
+  const QPointF middle = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+  if (!QRectF(QPointF(), window.size()).contains(middle)) return std::nullopt;
+  return middle;
+}
+
 QQuickItem* shownItem(const QString& object) {
   QQuickWindow* window = readWindow();
   return window ? shownItem(window->contentItem(), object) : nullptr;
@@ -49,8 +63,15 @@ QQuickItem* shownItem(const QString& object) {
 
 }  // namespace
 
-TreeReader::TreeReader(QObject* parent) : QObject(parent), input_(STDIN_FILENO, QSocketNotifier::Read) {
+TreeReader::TreeReader(QObject* parent)
+    : QObject(parent), input_(STDIN_FILENO, QSocketNotifier::Read), steps_([this] {
+        // Checked once the step has moved everything it animates.
+        if (!readyWait_ || readyWait_->checkQueued) return;
+        readyWait_->checkQueued = true;
+        QMetaObject::invokeMethod(this, &TreeReader::checkReady, Qt::QueuedConnection);
+      }) {
   connect(&input_, &QSocketNotifier::activated, this, &TreeReader::readCommands);
+  checks_.start(50);
 }
 
 void TreeReader::readCommands() {
@@ -76,18 +97,8 @@ void TreeReader::readCommands() {
         if (!frame.isValid()) return std::nullopt;
         return QStringLiteral("picture %1 %2x%3").arg(argument).arg(frame.width()).arg(frame.height());
       });
-    } else if (line.startsWith(QLatin1String("still "))) {
-      // By its middle, which stays put while a pulsing button grows and shrinks.
-      tellOnce([argument, before = std::optional<QPoint>()]() mutable -> std::optional<QString> {
-        QQuickItem* item = shownItem(argument);
-        if (!item) return std::nullopt;
-        const QPoint now = item->mapRectToScene(item->boundingRect()).center().toPoint();
-        if (before != now) {
-          before = now;
-          return std::nullopt;
-        }
-        return QStringLiteral("still ") + argument;
-      });
+    } else if (line.startsWith(QLatin1String("ready "))) {
+      tellOnceReady(argument);
     } else if (line.startsWith(QLatin1String("gone "))) {
       tellOnce([argument]() -> std::optional<QString> {
         if (shownItem(argument)) return std::nullopt;
@@ -121,9 +132,33 @@ void TreeReader::writeTreeOnceShown(const QString& arguments, bool focused) {
   };
   disconnect(treeWatch_);
   if (written()) return;
-  treeWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, written] {
+  treeWatch_ = connect(&checks_, &QTimer::timeout, this, [this, written] {
     if (written()) disconnect(treeWatch_);
   });
+}
+
+void TreeReader::tellOnceReady(const QString& arguments) {
+  readyWait_ = ReadyWait{.object = arguments.section(QLatin1Char(' '), 0, 0),
+                         .text = arguments.section(QLatin1Char(' '), 1)};
+  steps_.start();
+}
+
+void TreeReader::checkReady() {
+  if (!readyWait_) return;
+  readyWait_->checkQueued = false;
+  QQuickWindow* window = readWindow();
+  QQuickItem* item = window ? accessibleItem(*window, readyWait_->object, readyWait_->text) : nullptr;
+  const std::optional<QPointF> middle = item ? tappableMiddle(*window, *item) : std::nullopt;
+  const std::optional<QPointF> before = std::exchange(readyWait_->middle, middle);
+  // A pulsing button's middle stays put up to rounding while it grows and shrinks.
+  if (!middle || !before || QLineF(*before, *middle).length() > 0.01) return;
+  const QPoint onScreen = window->mapToGlobal(middle->toPoint());
+  qInfo().noquote() << QStringLiteral("tree reader: ready %1 at %2,%3")
+                           .arg(readyWait_->object)
+                           .arg(onScreen.x())
+                           .arg(onScreen.y());
+  readyWait_.reset();
+  steps_.stop();
 }
 
 void TreeReader::tellOnce(std::function<std::optional<QString>()> check) {
@@ -139,7 +174,7 @@ void TreeReader::tellOnce(std::function<std::optional<QString>()> check) {
   };
   disconnect(tellWatch_);
   if (told()) return;
-  tellWatch_ = connect(window, &QQuickWindow::frameSwapped, this, [this, told] {
+  tellWatch_ = connect(&checks_, &QTimer::timeout, this, [this, told] {
     if (told()) disconnect(tellWatch_);
   });
 }

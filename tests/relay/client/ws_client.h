@@ -15,11 +15,29 @@ namespace velaro::relay_client {
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
+// Network threads and TLS settings that many clients share, for a test
+// that holds thousands of sockets. It outlives its clients.
+class WsNetwork {
+ public:
+  WsNetwork(const std::filesystem::path& ca_file, unsigned threads);
+  ~WsNetwork();
+  WsNetwork(const WsNetwork&) = delete;
+  WsNetwork& operator=(const WsNetwork&) = delete;
+
+ private:
+  friend class WsClient;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // A wss:// client of the relay socket. Frames are read on a thread of its
 // own and queued; the test takes them with deadlines.
 class WsClient {
  public:
+  // With a network thread of its own.
   WsClient(const std::string& host, std::uint16_t port, const std::filesystem::path& ca_file,
+           milliseconds limit = std::chrono::seconds(10));
+  WsClient(WsNetwork& network, const std::string& host, std::uint16_t port,
            milliseconds limit = std::chrono::seconds(10));
   ~WsClient();
   WsClient(const WsClient&) = delete;
@@ -48,6 +66,11 @@ class WsClient {
 
  private:
   struct Impl;
+  static std::shared_ptr<Impl> open(WsNetwork& network, const std::string& host, std::uint16_t port,
+                                    milliseconds limit);
+  static void close_of(const std::shared_ptr<Impl>& impl);
+
+  std::unique_ptr<WsNetwork> own_network_;
   std::shared_ptr<Impl> impl_;
 };
 

@@ -7,7 +7,8 @@ import Sorvani.App
 StackView {
     id: stack
     objectName: "account-pane"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property DesktopPages desktopPages
     required property HomeModel homeModel
     // "account", "mnemonic" or "move".
     required property string page

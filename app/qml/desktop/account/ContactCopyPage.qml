@@ -15,7 +15,7 @@ PanePage {
         id: code
         x: 20
         width: parent.width - 40
-        property ContactCopyCodeModel model: page.pane.appRoot.newContactCopyCode("", page)
+        property ContactCopyCodeModel model: page.pane.screenPages.newContactCopyCode("", page)
         sourceComponent: model ? codeView : null
         Component { id: codeView; ContactCopyCodeView { model: code.model } }
     }

@@ -6,7 +6,7 @@ import Sorvani.App
 PanePage {
     id: page
     objectName: "contact-copy-progress-page"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     required property string uid
     title: L10n.t("复制联系人")
 
@@ -14,7 +14,7 @@ PanePage {
         id: progress
         x: 20
         width: parent.width - 40
-        property ContactCopyProgressModel model: page.appRoot.newContactCopyProgress(page.uid, page)
+        property ContactCopyProgressModel model: page.screenPages.newContactCopyProgress(page.uid, page)
         sourceComponent: model ? progressView : null
         Component { id: progressView; ContactCopyProgressView { model: progress.model } }
     }

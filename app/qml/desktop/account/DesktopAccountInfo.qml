@@ -9,7 +9,7 @@ PanePage {
     id: page
     objectName: "account-info"
     required property StackView pane
-    property AccountInfoModel model: pane.appRoot.newAccountInfo(pane.homeModel, "", page)
+    property AccountInfoModel model: pane.screenPages.newAccountInfo(pane.homeModel, "", page)
     title: L10n.t("账号信息")
     canGoBack: StackView.index > 0
     onBack: pane.pop()

@@ -7,7 +7,7 @@ PanePage {
     id: page
     objectName: "blacklist"
     required property StackView pane
-    property BlacklistListModel model: pane.appRoot.newBlacklist(pane.homeModel, "", page)
+    property BlacklistListModel model: pane.screenPages.newBlacklist(pane.homeModel, "", page)
     title: L10n.t("黑名单")
     canGoBack: StackView.index > 0
     onBack: pane.pop()

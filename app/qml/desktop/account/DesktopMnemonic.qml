@@ -8,7 +8,7 @@ PanePage {
     id: page
     objectName: "mnemonic-page"
     required property StackView pane
-    property MnemonicPageModel model: pane.appRoot.newMnemonicPage(pane.homeModel, page)
+    property MnemonicPageModel model: pane.screenPages.newMnemonicPage(pane.homeModel, page)
     title: L10n.t("查看助记词")
     canGoBack: StackView.index > 0
     onBack: pane.pop()

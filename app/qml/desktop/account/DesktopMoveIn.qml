@@ -8,7 +8,7 @@ PanePage {
     id: page
     objectName: "move-in-page"
     required property StackView pane
-    property MoveInModel model: pane.appRoot.newMoveIn(pane.homeModel, page)
+    property MoveInModel model: pane.desktopPages.newMoveIn(pane.homeModel, page)
     readonly property bool busy: model ? model.busy : false
     title: L10n.t("从旧设备迁移")
     canGoBack: StackView.index > 0

@@ -8,7 +8,7 @@ PanePage {
     id: page
     objectName: "move-out-page"
     required property StackView pane
-    property MoveOutFlow flow: pane.appRoot.newMoveOut(page)
+    property MoveOutFlow flow: pane.desktopPages.newMoveOut(page)
     readonly property string phase: flow ? flow.phase : ""
     title: L10n.t("迁移到新设备")
     canGoBack: StackView.index > 0

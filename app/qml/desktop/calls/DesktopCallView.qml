@@ -57,23 +57,21 @@ Rectangle {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: view.mainVideo
-            Text {
+            ShadowedText {
                 text: view.screen.name
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 16
                 font.bold: true
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.5)
+                shadowColor: Qt.rgba(0, 0, 0, 0.5)
             }
-            Text {
+            ShadowedText {
                 objectName: "call-top-status"
                 text: view.screen.status
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.85)
                 font.pixelSize: 13
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.5)
+                shadowColor: Qt.rgba(0, 0, 0, 0.5)
             }
         }
         Row {
@@ -156,10 +154,24 @@ Rectangle {
             }
             Text {
                 objectName: "call-camera-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: view.screen.video && view.phase !== "ringing" && !view.screen.cameraAvailable
                 anchors.horizontalCenter: parent.horizontalCenter
                 topPadding: 12
                 text: L10n.t("你的摄像头不可用，对方看不到你的画面")
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "call-microphone-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                visible: view.phase !== "ringing" && text !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 12
+                text: view.screen.microphoneNotice
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.pixelSize: 13
@@ -243,7 +255,7 @@ Rectangle {
             }
             CallRoundButton {
                 objectName: "call-flip"
-                visible: view.screen.video
+                visible: view.screen.video && view.screen.cameraAvailable
                 glyph: "⟲"
                 label: L10n.t("切换")
                 enabled: view.screen.cameraAvailable && view.screen.cameraOn

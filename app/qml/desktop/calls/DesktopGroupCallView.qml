@@ -111,6 +111,34 @@ Rectangle {
             }
         }
 
+        // What the others cannot see or hear of us, over the tiles' foot.
+        Column {
+            anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom }
+            z: 1
+            visible: view.live
+            spacing: 4
+            Text {
+                objectName: "group-call-camera-notice"
+                visible: view.screen.video && !view.screen.cameraAvailable
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: L10n.t("你的摄像头不可用，对方看不到你的画面")
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "group-call-microphone-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                visible: text !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: view.screen.microphoneNotice
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.6)
+                font.pixelSize: 13
+            }
+        }
+
         // The tiles: in a video call of two the other fills the area under
         // the own picture; otherwise rows of 16:9 tiles, centred.
         Item {
@@ -199,12 +227,12 @@ Rectangle {
                 glyph: view.screen.cameraOn ? "🎥" : "🚫"
                 label: L10n.t("摄像头")
                 activeLook: !view.screen.cameraOn
-                enabled: view.active
+                enabled: view.active && view.screen.cameraAvailable
                 onClicked: view.screen.setCamera(!view.screen.cameraOn)
             }
             CallRoundButton {
                 objectName: "group-call-flip"
-                visible: view.screen.video
+                visible: view.screen.video && view.screen.cameraAvailable
                 glyph: "⟲"
                 label: L10n.t("切换")
                 enabled: view.active && view.screen.cameraOn

@@ -6,10 +6,10 @@ import Sorvani.App
 Popup {
     id: popup
     objectName: "account-switcher"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     signal addAccount()
     property AccountSwitcherModel model: null
-    onAboutToShow: model = appRoot.newAccountSwitcher()
+    onAboutToShow: model = screenPages.newAccountSwitcher()
     // Beside the rail, which a mirrored window shows at the right.
     x: parent && parent.LayoutMirroring.enabled ? parent.width - width - 8 : 72 - 64
     y: parent ? parent.height - height - 16 : 0

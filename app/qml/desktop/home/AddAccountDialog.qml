@@ -6,9 +6,9 @@ import Sorvani.App
 Popup {
     id: popup
     objectName: "add-account"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     property AddAccountModel model: null
-    onAboutToShow: model = appRoot.newAddAccount()
+    onAboutToShow: model = screenPages.newAddAccount()
     onOpened: if (form.item) form.item.focusUsername()
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0

@@ -8,8 +8,9 @@ import Sorvani.App
 Rectangle {
     id: home
     objectName: "home"
-    required property ApplicationRoot appRoot
-    property HomeModel model: appRoot.newHome()
+    required property ScreenPages screenPages
+    required property DesktopPages desktopPages
+    property HomeModel model: desktopPages.newHome()
     color: AppTheme.desktopPanel
     focus: true
     Keys.onEscapePressed: home.model.close()
@@ -99,7 +100,7 @@ Rectangle {
                     sourceComponent: chatListPage
                     Component {
                         id: chatListPage
-                        DesktopChatList { id: chatListColumn; model: home.appRoot.newChatList(home.model, chatListColumn) }
+                        DesktopChatList { id: chatListColumn; model: home.screenPages.newChatList(home.model, chatListColumn) }
                     }
                 }
                 Loader {
@@ -113,7 +114,7 @@ Rectangle {
                     sourceComponent: contactListPage
                     Component {
                         id: contactListPage
-                        DesktopContacts { id: contactsColumn; model: home.appRoot.newContacts(home.model, contactsColumn) }
+                        DesktopContacts { id: contactsColumn; model: home.desktopPages.newContacts(home.model, contactsColumn) }
                     }
                 }
                 Loader {
@@ -127,7 +128,7 @@ Rectangle {
                     sourceComponent: settingsListPage
                     Component {
                         id: settingsListPage
-                        DesktopSettingsList { id: settingsColumn; model: home.appRoot.newSettingsList(home.model, settingsColumn) }
+                        DesktopSettingsList { id: settingsColumn; model: home.desktopPages.newSettingsList(home.model, settingsColumn) }
                     }
                 }
                 Loader {
@@ -143,7 +144,7 @@ Rectangle {
                         id: momentListPage
                         DesktopMoments {
                             id: momentsColumn
-                            model: home.appRoot.newMoments(home.model, momentsColumn)
+                            model: home.screenPages.newMoments(home.model, momentsColumn)
                             paneKey: home.model.paneKey
                         }
                     }
@@ -159,7 +160,7 @@ Rectangle {
                     sourceComponent: favoritesListPage
                     Component {
                         id: favoritesListPage
-                        DesktopFavorites { id: favoritesColumn; model: home.appRoot.newFavorites(home.model, favoritesColumn) }
+                        DesktopFavorites { id: favoritesColumn; model: home.desktopPages.newFavorites(home.model, favoritesColumn) }
                     }
                 }
                 Loader {
@@ -173,7 +174,7 @@ Rectangle {
                     sourceComponent: callsListPage
                     Component {
                         id: callsListPage
-                        DesktopCalls { id: callsColumn; model: home.appRoot.newCalls(home.model, callsColumn) }
+                        DesktopCalls { id: callsColumn; model: home.screenPages.newCalls(home.model, callsColumn) }
                     }
                 }
                 Loader {
@@ -191,7 +192,7 @@ Rectangle {
                         id: receivedListPage
                         DesktopReceivedColumn {
                             id: receivedColumn
-                            model: home.appRoot.newReceivedList(home.model, home.model.section === "notes", receivedColumn)
+                            model: home.screenPages.newReceivedList(home.model, home.model.section === "notes", receivedColumn)
                         }
                     }
                 }
@@ -231,7 +232,7 @@ Rectangle {
                     accepts: (key) => key.length === 2 && key[0] === "draft"
                     page: DesktopGroupDraft {
                         id: draftScreen
-                        model: home.appRoot.newDraftPane(home.model, draftPane.openedKey[1], draftScreen)
+                        model: home.screenPages.newDraftPane(home.model, draftPane.openedKey[1], draftScreen)
                     }
                 }
                 PaneLoader {
@@ -241,8 +242,8 @@ Rectangle {
                     accepts: (key) => key.length === 2 && key[0] === "friend"
                     page: DesktopFriendInfo {
                         id: friendScreen
-                        model: home.appRoot.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
-                        feed: home.appRoot.newFriendFeed(home.model, friendPane.openedKey[1], friendScreen)
+                        model: home.desktopPages.newFriendInfo(home.model, friendPane.openedKey[1], friendScreen)
+                        feed: home.screenPages.newFriendFeed(home.model, friendPane.openedKey[1], friendScreen)
                     }
                 }
                 PaneLoader {
@@ -252,7 +253,7 @@ Rectangle {
                     accepts: (key) => key.length === 2 && (key[0] === "friend-moments" || key[0] === "friend-notes")
                     page: DesktopFriendFeed {
                         id: friendFeedScreen
-                        model: home.appRoot.newFriendFeedList(home.model, friendFeedPane.openedKey, friendFeedScreen)
+                        model: home.screenPages.newFriendFeedList(home.model, friendFeedPane.openedKey, friendFeedScreen)
                     }
                 }
                 PaneLoader {
@@ -262,7 +263,7 @@ Rectangle {
                     accepts: (key) => (key.length === 3 && key[0] === "feed-note") || (key.length === 2 && key[0] === "received-note")
                     page: NoteEditor {
                         id: feedNoteScreen
-                        model: home.appRoot.newFeedNote(home.model, feedNotePane.openedKey, feedNoteScreen)
+                        model: home.screenPages.newFeedNote(home.model, feedNotePane.openedKey, feedNoteScreen)
                     }
                 }
                 PaneLoader {
@@ -276,7 +277,7 @@ Rectangle {
                     page: SettingsPane {
                         id: settingsScreen
                         name: settingsPane.openedKey[1]
-                        model: home.appRoot.newSettingsPage(settingsPane.openedKey[1], settingsScreen)
+                        model: home.screenPages.newSettingsPage(settingsPane.openedKey[1], settingsScreen)
                     }
                 }
                 PaneLoader {
@@ -284,7 +285,7 @@ Rectangle {
                     objectName: "home-account-pane"
                     homeModel: home.model
                     accepts: (key) => key.length === 2 && key[0] === "settings" && ["account", "mnemonic", "move"].includes(key[1])
-                    page: AccountPane { appRoot: home.appRoot; homeModel: home.model; page: accountPane.openedKey[1] ?? "" }
+                    page: AccountPane { screenPages: home.screenPages; desktopPages: home.desktopPages; homeModel: home.model; page: accountPane.openedKey[1] ?? "" }
                 }
                 PaneLoader {
                     id: addFriendPane
@@ -293,8 +294,8 @@ Rectangle {
                     accepts: (key) => key.length === 2 && key[0] === "new"
                     page: DesktopAddFriend {
                         id: addFriendScreen
-                        model: home.appRoot.newAddFriend(home.model, addFriendScreen)
-                        myQr: home.appRoot.newMyQr(true, addFriendScreen)
+                        model: home.desktopPages.newAddFriend(home.model, addFriendScreen)
+                        myQr: home.screenPages.newMyQr(true, addFriendScreen)
                     }
                 }
                 PaneLoader {
@@ -302,7 +303,7 @@ Rectangle {
                     objectName: "home-contact-copy-pane"
                     homeModel: home.model
                     accepts: (key) => key.length === 2 && key[0] === "contact-copy-progress"
-                    page: ContactCopyProgressPage { appRoot: home.appRoot; uid: contactCopyPane.openedKey[1] }
+                    page: ContactCopyProgressPage { screenPages: home.screenPages; uid: contactCopyPane.openedKey[1] }
                 }
                 PaneLoader {
                     id: myQrPane
@@ -311,7 +312,7 @@ Rectangle {
                     accepts: (key) => key.length === 2 && key[0] === "settings" && key[1] === "qr"
                     page: DesktopMyQrPage {
                         id: myQrScreen
-                        model: home.appRoot.newMyQr(false, myQrScreen)
+                        model: home.screenPages.newMyQr(false, myQrScreen)
                     }
                 }
                 PaneLoader {
@@ -319,14 +320,14 @@ Rectangle {
                     objectName: "home-requests-pane"
                     homeModel: home.model
                     accepts: (key) => key.length === 1 && key[0] === "requests"
-                    page: DesktopRequests { id: requestsScreen; model: home.appRoot.newRequestsPage(requestsScreen) }
+                    page: DesktopRequests { id: requestsScreen; model: home.screenPages.newRequestsPage(requestsScreen) }
                 }
                 PaneLoader {
                     id: disconnectedPane
                     objectName: "home-disconnected-pane"
                     homeModel: home.model
                     accepts: (key) => key.length === 1 && key[0] === "disconnected"
-                    page: DesktopDisconnected { id: disconnectedScreen; model: home.appRoot.newDisconnectedPage(disconnectedScreen) }
+                    page: DesktopDisconnected { id: disconnectedScreen; model: home.screenPages.newDisconnectedPage(disconnectedScreen) }
                 }
                 PaneLoader {
                     id: broadcastPane
@@ -335,7 +336,7 @@ Rectangle {
                     accepts: (key) => key.length === 2 && key[0] === "broadcast"
                     page: DesktopBroadcastChatScreen {
                         id: broadcastScreen
-                        pane: home.appRoot.newBroadcastPane(home.model, broadcastPane.openedKey[1], broadcastScreen)
+                        pane: home.screenPages.newBroadcastPane(home.model, broadcastPane.openedKey[1], broadcastScreen)
                     }
                 }
                 PaneLoader {
@@ -350,21 +351,21 @@ Rectangle {
                         id: createBackupPage
                         DesktopBackupCreate {
                             id: createBackup
-                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, createBackup)
+                            model: home.desktopPages.newBackupPage(home.model, backupPane.openedKey, createBackup)
                         }
                     }
                     Component {
                         id: backupRecordsPage
                         DesktopBackupRecords {
                             id: backupRecords
-                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, backupRecords)
+                            model: home.desktopPages.newBackupPage(home.model, backupPane.openedKey, backupRecords)
                         }
                     }
                     Component {
                         id: backupThreadPage
                         DesktopBackupThread {
                             id: backupThread
-                            model: home.appRoot.newBackupPage(home.model, backupPane.openedKey, backupThread)
+                            model: home.desktopPages.newBackupPage(home.model, backupPane.openedKey, backupThread)
                         }
                     }
                 }
@@ -375,15 +376,15 @@ Rectangle {
                     accepts: (key) => key.length === 2 && key[0] === "group"
                     page: DesktopGroupChatScreen {
                         id: groupScreen
-                        pane: home.appRoot.newGroupPane(groupPane.openedKey[1], groupScreen)
-                        makeFriendInfo: (sid, page) => home.appRoot.newPanelFriendInfo(home.model, sid,
-                                                                                      groupScreen.pane, page)
-                        makeGroupInfo: (page) => home.appRoot.newGroupInfo(home.model, groupPane.openedKey[1],
-                                                                          groupScreen.pane, page)
-                        makeMemberInfo: (sid, page) => home.appRoot.newMemberInfo(groupPane.openedKey[1], sid,
-                                                                                 groupScreen.pane, page)
-                        makeGroupProposals: (page) => home.appRoot.newGroupProposals(groupPane.openedKey[1],
-                                                                                    groupScreen.pane, page)
+                        pane: home.screenPages.newGroupPane(groupPane.openedKey[1], groupScreen)
+                        makeFriendInfo: (sid, page) => home.desktopPages.newPanelFriendInfo(home.model, sid,
+                                                                                            groupScreen.pane, page)
+                        makeGroupInfo: (page) => home.desktopPages.newGroupInfo(home.model, groupPane.openedKey[1],
+                                                                                groupScreen.pane, page)
+                        makeMemberInfo: (sid, page) => home.desktopPages.newMemberInfo(groupPane.openedKey[1], sid,
+                                                                                       groupScreen.pane, page)
+                        makeGroupProposals: (page) => home.screenPages.newGroupProposals(groupPane.openedKey[1],
+                                                                                         groupScreen.pane, page)
                     }
                 }
                 PaneLoader {
@@ -391,19 +392,19 @@ Rectangle {
                     objectName: "home-favorite-pane"
                     homeModel: home.model
                     accepts: (key) => key.length === 2 && key[0] === "fav"
-                    pageFor: (key) => home.appRoot.favoriteIsNote(key[1]) ? notePage : favoritePage
+                    pageFor: (key) => home.screenPages.favoriteIsNote(key[1]) ? notePage : favoritePage
                     Component {
                         id: notePage
                         NoteEditor {
                             id: noteScreen
-                            model: home.appRoot.newFavoritePage(home.model, favoritePane.openedKey[1], noteScreen)
+                            model: home.screenPages.newFavoritePage(home.model, favoritePane.openedKey[1], noteScreen)
                         }
                     }
                     Component {
                         id: favoritePage
                         FavDetail {
                             id: favoriteScreen
-                            model: home.appRoot.newFavoritePage(home.model, favoritePane.openedKey[1], favoriteScreen)
+                            model: home.screenPages.newFavoritePage(home.model, favoritePane.openedKey[1], favoriteScreen)
                         }
                     }
                 }
@@ -418,21 +419,21 @@ Rectangle {
                         id: momentComposePage
                         DesktopMomentCompose {
                             id: momentCompose
-                            model: home.appRoot.newMomentPage(home.model, momentPane.openedKey, momentCompose)
+                            model: home.screenPages.newMomentPage(home.model, momentPane.openedKey, momentCompose)
                         }
                     }
                     Component {
                         id: momentNoticesPage
                         DesktopMomentNotices {
                             id: momentNotices
-                            model: home.appRoot.newMomentPage(home.model, momentPane.openedKey, momentNotices)
+                            model: home.screenPages.newMomentPage(home.model, momentPane.openedKey, momentNotices)
                         }
                     }
                     Component {
                         id: momentDetailPage
                         DesktopMomentDetail {
                             id: momentDetail
-                            model: home.appRoot.newMomentPage(home.model, momentPane.openedKey, momentDetail)
+                            model: home.screenPages.newMomentPage(home.model, momentPane.openedKey, momentDetail)
                         }
                     }
                 }
@@ -443,9 +444,9 @@ Rectangle {
                     accepts: (key) => key.length === 3 && key[0] === "chat"
                     page: DesktopChatScreen {
                         id: chatScreen
-                        pane: home.appRoot.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
-                        makeFriendInfo: (page) => home.appRoot.newPanelFriendInfo(home.model, chatPane.openedKey[1],
-                                                                                 chatScreen.pane, page)
+                        pane: home.screenPages.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
+                        makeFriendInfo: (page) => home.desktopPages.newPanelFriendInfo(home.model, chatPane.openedKey[1],
+                                                                                       chatScreen.pane, page)
                     }
                 }
             }
@@ -455,9 +456,9 @@ Rectangle {
     ProposalToast {
         z: 10
         width: home.width
-        model: home.appRoot.newProposalToast(home.model, home)
+        model: home.screenPages.newProposalToast(home.model, home)
     }
 
-    AccountSwitcher { id: switcher; appRoot: home.appRoot; onAddAccount: addAccount.open() }
-    AddAccountDialog { id: addAccount; appRoot: home.appRoot }
+    AccountSwitcher { id: switcher; screenPages: home.screenPages; onAddAccount: addAccount.open() }
+    AddAccountDialog { id: addAccount; screenPages: home.screenPages }
 }

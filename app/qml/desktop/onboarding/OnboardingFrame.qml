@@ -7,7 +7,7 @@ import Sorvani.App
 Rectangle {
     id: frame
     objectName: "onboarding"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     color: AppTheme.desktopPanel
 
     OnboardingBrand {
@@ -20,6 +20,6 @@ Rectangle {
         id: steps
         objectName: "onboarding-steps"
         anchors { left: brand.right; right: parent.right; top: parent.top; bottom: parent.bottom }
-        initialItem: WelcomeStep { appRoot: frame.appRoot; model: frame.appRoot.newWelcome(); stack: steps }
+        initialItem: WelcomeStep { screenPages: frame.screenPages; model: frame.screenPages.newWelcome(); stack: steps }
     }
 }

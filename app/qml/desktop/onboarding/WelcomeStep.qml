@@ -6,7 +6,7 @@ import Sorvani.App
 OnboardingStep {
     id: welcome
     objectName: "welcome"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     required property WelcomeModel model
     title: "Sorvani Chat"
     subtitle: L10n.t("身份是 24 个随机助记词，不能加好友和聊天，用来派生账号、隔离本机加密数据。")
@@ -15,11 +15,11 @@ OnboardingStep {
     Connections {
         target: welcome.model
         function onOpen(step) {
-            if (step === "create") welcome.stack.push(quickCreate, { model: welcome.appRoot.newQuickCreate() })
-            else welcome.stack.push(importStep, { model: welcome.appRoot.newImport() })
+            if (step === "create") welcome.stack.push(quickCreate, { model: welcome.screenPages.newQuickCreate() })
+            else welcome.stack.push(importStep, { model: welcome.screenPages.newImport() })
         }
     }
-    Component { id: quickCreate; QuickCreateStep { appRoot: welcome.appRoot; stack: welcome.stack } }
+    Component { id: quickCreate; QuickCreateStep { screenPages: welcome.screenPages; stack: welcome.stack } }
     Component { id: importStep; ImportStep { stack: welcome.stack } }
 
     BigButton {

@@ -7,7 +7,7 @@ import Sorvani.App
 Loader {
     id: route
     objectName: "mobile-account-page-" + (key[0] ?? "")
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     required property HomeModel home
     property var key: []
     readonly property string uid: key[1] ?? ""
@@ -17,22 +17,22 @@ Loader {
                         "contact-copy-progress": progress, "add-account": addAccount })[key[0]] ?? null
     Component {
         id: info
-        MobileAccountInfo { id: infoPage; home: route.home; model: route.appRoot.newAccountInfo(route.home, route.uid, infoPage); onBack: route.back() }
+        MobileAccountInfo { id: infoPage; home: route.home; model: route.screenPages.newAccountInfo(route.home, route.uid, infoPage); onBack: route.back() }
     }
     Component {
         id: addAccount
-        MobileAddAccount { model: route.appRoot.newAddAccount(); onBack: route.back() }
+        MobileAddAccount { model: route.screenPages.newAddAccount(); onBack: route.back() }
     }
     Component {
         id: blacklist
-        MobileBlacklist { id: blacklistPage; model: route.appRoot.newBlacklist(route.home, route.uid, blacklistPage); onBack: route.back() }
+        MobileBlacklist { id: blacklistPage; model: route.screenPages.newBlacklist(route.home, route.uid, blacklistPage); onBack: route.back() }
     }
     Component {
         id: code
         MobileContactCopyPage {
             id: codePage
             onBack: route.back()
-            ContactCopyCodeView { width: parent.width; model: route.appRoot.newContactCopyCode(route.uid, codePage) }
+            ContactCopyCodeView { width: parent.width; model: route.screenPages.newContactCopyCode(route.uid, codePage) }
         }
     }
     Component {
@@ -41,7 +41,7 @@ Loader {
             id: progressPage
             progress: true
             onBack: route.back()
-            ContactCopyProgressView { width: parent.width; model: route.appRoot.newContactCopyProgress(route.uid, progressPage) }
+            ContactCopyProgressView { width: parent.width; model: route.screenPages.newContactCopyProgress(route.uid, progressPage) }
         }
     }
 }

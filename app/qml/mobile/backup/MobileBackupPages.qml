@@ -6,7 +6,7 @@ import Sorvani.App
 Loader {
     id: route
     objectName: "mobile-backup-page-" + (key[0] ?? "")
-    required property ApplicationRoot appRoot
+    required property MobilePages mobilePages
     required property HomeModel home
     property var key: []
     signal back()
@@ -14,14 +14,14 @@ Loader {
     sourceComponent: ({ "backup-create": create, "backup-records": records, "backup-thread": thread })[key[0]] ?? null
     Component {
         id: create
-        MobileBackupCreate { id: createPage; model: route.appRoot.newMobileBackupPage(route.home, route.key, createPage); onBack: route.back() }
+        MobileBackupCreate { id: createPage; model: route.mobilePages.newMobileBackupPage(route.home, route.key, createPage); onBack: route.back() }
     }
     Component {
         id: records
-        MobileBackupRecords { id: recordsPage; model: route.appRoot.newMobileBackupPage(route.home, route.key, recordsPage); onBack: route.back() }
+        MobileBackupRecords { id: recordsPage; model: route.mobilePages.newMobileBackupPage(route.home, route.key, recordsPage); onBack: route.back() }
     }
     Component {
         id: thread
-        MobileBackupThread { id: threadPage; model: route.appRoot.newMobileBackupPage(route.home, route.key, threadPage); onBack: route.back() }
+        MobileBackupThread { id: threadPage; model: route.mobilePages.newMobileBackupPage(route.home, route.key, threadPage); onBack: route.back() }
     }
 }

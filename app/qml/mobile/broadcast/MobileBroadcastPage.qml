@@ -5,14 +5,14 @@ import Sorvani.App
 Item {
     id: page
     objectName: "mobile-broadcast-" + key[1]
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     required property HomeModel home
     property var key: []
     signal back()
     MobileBroadcastScreen {
         id: screen
         anchors.fill: parent
-        pane: page.appRoot.newBroadcastPane(page.home, page.key[1], screen)
+        pane: page.screenPages.newBroadcastPane(page.home, page.key[1], screen)
         onBack: page.back()
     }
 }

@@ -102,7 +102,7 @@ Rectangle {
             y: topBar.height + (view.mainVideo ? 0 : 0.4 * free)
             width: parent.width
             spacing: 6
-            Text {
+            ShadowedText {
                 objectName: "call-video-name"
                 visible: view.mainVideo
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -113,8 +113,7 @@ Rectangle {
                 font.pixelSize: 20
                 font.bold: true
                 elide: Text.ElideRight
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.5)
+                shadowColor: Qt.rgba(0, 0, 0, 0.5)
             }
             RingingAvatar {
                 visible: !view.mainVideo
@@ -151,7 +150,7 @@ Rectangle {
                 text: view.screen.status
                 active: view.ripple
             }
-            Text {
+            ShadowedText {
                 objectName: "call-video-status"
                 visible: view.videoLayout
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -159,8 +158,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 color: view.mainVideo ? "white" : Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 15
-                style: view.mainVideo ? Text.Raised : Text.Normal
-                styleColor: Qt.rgba(0, 0, 0, 0.5)
+                shadowed: view.mainVideo
+                shadowColor: Qt.rgba(0, 0, 0, 0.5)
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -178,6 +177,17 @@ Rectangle {
                 visible: view.videoLayout && !view.screen.cameraAvailable
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: L10n.t("摄像头不可用")
+                textFormat: Text.PlainText
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 13
+            }
+            Text {
+                objectName: "call-microphone-notice"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                visible: view.screen.phase !== "ringing" && text !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: view.screen.microphoneNotice
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 13

@@ -71,7 +71,7 @@ Rectangle {
             label: L10n.t("最小化")
             onClicked: view.screen.minimize()
         }
-        Text {
+        ShadowedText {
             objectName: "group-call-title"
             anchors { left: parent.left; right: parent.right; leftMargin: 56; rightMargin: 56; verticalCenter: parent.verticalCenter }
             text: view.screen.title
@@ -81,8 +81,8 @@ Rectangle {
             font.pixelSize: 17
             font.bold: true
             elide: Text.ElideRight
-            style: view.onDark ? Text.Raised : Text.Normal
-            styleColor: Qt.rgba(0, 0, 0, 0.5)
+            shadowed: view.onDark
+            shadowColor: Qt.rgba(0, 0, 0, 0.5)
         }
         CallRoundButton {
             size: 44
@@ -221,7 +221,33 @@ Rectangle {
         }
     }
 
-    Text {
+    // What the others cannot see or hear of us.
+    Column {
+        visible: view.live && !view.hidden
+        anchors { horizontalCenter: parent.horizontalCenter; top: topBar.bottom; topMargin: 36 }
+        z: 4
+        spacing: 4
+        ShadowedText {
+            objectName: "group-call-camera-notice"
+            visible: view.screen.video && !view.screen.cameraAvailable
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: L10n.t("摄像头不可用")
+            color: "white"
+            font.pixelSize: 13
+        }
+        ShadowedText {
+            objectName: "group-call-microphone-notice"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            visible: text !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: view.screen.microphoneNotice
+            color: "white"
+            font.pixelSize: 13
+        }
+    }
+
+    ShadowedText {
         objectName: "group-call-other"
         visible: view.full && !view.hidden
         anchors { left: parent.left; right: parent.right; top: topBar.bottom; leftMargin: 24; rightMargin: 24 }
@@ -233,8 +259,7 @@ Rectangle {
         font.pixelSize: 20
         font.bold: true
         elide: Text.ElideRight
-        style: Text.Raised
-        styleColor: Qt.rgba(0, 0, 0, 0.5)
+        shadowColor: Qt.rgba(0, 0, 0, 0.5)
     }
 
     // The buttons of the phase; an empty band once the call ended.
@@ -294,7 +319,7 @@ Rectangle {
                     activeLook: view.screen.cameraOn
                     ink: view.glyphInk(activeLook)
                     tint: view.ground(activeLook)
-                    enabled: view.active
+                    enabled: view.active && view.screen.cameraAvailable
                     onClicked: view.screen.setCamera(!view.screen.cameraOn)
                 }
             }

@@ -10,10 +10,10 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-add-friend-page"
-    required property ApplicationRoot appRoot
+    required property MobilePages mobilePages
     required property HomeModel home
     signal back()
-    property AddFriendScreenModel model: appRoot.newAddFriendScreen(home, page)
+    property AddFriendScreenModel model: mobilePages.newAddFriendScreen(home, page)
     readonly property AddFriendPaneModel invite: model ? model.invite : null
     color: AppTheme.settingsBackground
 

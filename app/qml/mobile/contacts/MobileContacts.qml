@@ -8,12 +8,13 @@ import Sorvani.App
 Item {
     id: tab
     objectName: "mobile-contacts"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
     required property HomeModel homeModel
-    property ContactListModel model: appRoot.newMobileContacts(homeModel, tab)
+    property ContactListModel model: mobilePages.newMobileContacts(homeModel, tab)
     // What a card opens: a request's answer, a disconnected friend's re-apply.
-    property RequestsPageModel requests: appRoot.newRequestsPage(tab)
-    property DisconnectedPageModel disconnected: appRoot.newDisconnectedPage(tab)
+    property RequestsPageModel requests: screenPages.newRequestsPage(tab)
+    property DisconnectedPageModel disconnected: screenPages.newDisconnectedPage(tab)
 
     ListView {
         id: list

@@ -6,9 +6,9 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-disconnected"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     signal back()
-    property DisconnectedPageModel model: appRoot.newDisconnectedPage(page)
+    property DisconnectedPageModel model: screenPages.newDisconnectedPage(page)
     color: AppTheme.settingsBackground
 
     MobileAppBar { id: bar; width: parent.width; title: page.model ? page.model.countedTitle : ""; onBack: page.back() }

@@ -8,12 +8,13 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-friend-page"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
     required property HomeModel home
     required property string sid
     signal back()
-    property FriendInfoModel model: appRoot.newMobileFriendInfo(home, sid, page)
-    property FriendFeedModel feed: appRoot.newFriendFeed(home, sid, page)
+    property FriendInfoModel model: mobilePages.newMobileFriendInfo(home, sid, page)
+    property FriendFeedModel feed: screenPages.newFriendFeed(home, sid, page)
     color: AppTheme.settingsBackground
 
     MobileAppBar {

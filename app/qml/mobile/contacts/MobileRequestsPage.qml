@@ -8,9 +8,9 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-requests"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     signal back()
-    property RequestsPageModel model: appRoot.newRequestsPage(page, true)
+    property RequestsPageModel model: screenPages.newRequestsPage(page, true)
     color: AppTheme.settingsBackground
 
     MobileAppBar { id: bar; width: parent.width; title: page.model ? page.model.title : ""; onBack: page.back() }

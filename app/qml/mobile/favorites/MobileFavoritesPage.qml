@@ -6,7 +6,8 @@ import Sorvani.App
 // note editor, or its page with what fits its kind.
 Item {
     id: page
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
     required property HomeModel home
     property var key: []
     signal back()
@@ -14,13 +15,13 @@ Item {
     Loader {
         anchors.fill: parent
         sourceComponent: page.key[0] === "favorites" ? cardsPage
-                       : page.appRoot.favoriteIsNote(page.key[1]) ? notePage : detailPage
+                       : page.screenPages.favoriteIsNote(page.key[1]) ? notePage : detailPage
     }
     Component {
         id: cardsPage
         FavoritesScreen {
             id: favorites
-            model: page.appRoot.newMobileFavorites(page.home, favorites)
+            model: page.mobilePages.newMobileFavorites(page.home, favorites)
             onBack: page.back()
         }
     }
@@ -33,7 +34,7 @@ Item {
             NoteEditor {
                 id: noteEditor
                 anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
-                model: page.appRoot.newFavoritePage(page.home, page.key[1], noteEditor)
+                model: page.screenPages.newFavoritePage(page.home, page.key[1], noteEditor)
             }
         }
     }
@@ -46,7 +47,7 @@ Item {
             FavDetail {
                 id: detail
                 anchors { left: parent.left; right: parent.right; top: detailBar.bottom; bottom: parent.bottom }
-                model: page.appRoot.newFavoritePage(page.home, page.key[1], detail)
+                model: page.screenPages.newFavoritePage(page.home, page.key[1], detail)
             }
         }
     }

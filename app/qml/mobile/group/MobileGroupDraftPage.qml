@@ -9,11 +9,11 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-group-draft"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     required property HomeModel home
     required property string draftId
     signal back()
-    property GroupDraftPaneModel model: appRoot.newDraftPane(home, draftId, page)
+    property GroupDraftPaneModel model: screenPages.newDraftPane(home, draftId, page)
     color: AppTheme.settingsBackground
 
     Connections {

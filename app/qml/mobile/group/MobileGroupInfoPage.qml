@@ -8,11 +8,11 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-group-info"
-    required property ApplicationRoot appRoot
+    required property MobilePages mobilePages
     required property HomeModel home
     required property string gid
     signal back()
-    property GroupInfoModel model: appRoot.newMobileGroupInfo(gid, page)
+    property GroupInfoModel model: mobilePages.newMobileGroupInfo(gid, page)
     // The member whose sheet is open, or empty.
     property string sheetSid: ""
     property string sheetName: ""

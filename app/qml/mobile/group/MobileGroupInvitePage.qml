@@ -8,10 +8,10 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-group-invite"
-    required property ApplicationRoot appRoot
+    required property MobilePages mobilePages
     required property string gid
     signal back()
-    property GroupInviteModel model: appRoot.newGroupInvite(gid, page)
+    property GroupInviteModel model: mobilePages.newGroupInvite(gid, page)
     color: AppTheme.settingsBackground
 
     MobileAppBar {

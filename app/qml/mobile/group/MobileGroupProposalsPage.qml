@@ -8,12 +8,12 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: history ? "mobile-proposal-history" : "mobile-group-proposals"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     required property HomeModel home
     required property string gid
     property bool history: false
     signal back()
-    property GroupProposalsModel model: appRoot.newGroupProposals(gid, page, page)
+    property GroupProposalsModel model: screenPages.newGroupProposals(gid, page, page)
     readonly property var cards: model ? (history ? model.history : model.proposals) : []
     color: AppTheme.settingsBackground
 

@@ -7,13 +7,13 @@ import Sorvani.App
 Rectangle {
     id: page
     objectName: "mobile-group-member"
-    required property ApplicationRoot appRoot
+    required property MobilePages mobilePages
     required property string gid
     required property string sid
     signal back()
     // Made once both keys are set.
     property MemberInfoModel model: null
-    Component.onCompleted: model = appRoot.newMobileMemberInfo(gid, sid, page)
+    Component.onCompleted: model = mobilePages.newMobileMemberInfo(gid, sid, page)
     color: AppTheme.settingsBackground
 
     MobileAppBar {

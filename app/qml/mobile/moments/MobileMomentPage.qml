@@ -7,7 +7,8 @@ import Sorvani.App
 // (("friend-moments", sid), ("friend-notes", sid), ("feed-note", sid, id)).
 Item {
     id: page
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
     required property HomeModel home
     property var key: []
     signal back()
@@ -32,8 +33,8 @@ Item {
         id: timeline
         MobileMomentsPage {
             id: timelinePage
-            pane: page.appRoot.newMoments(page.home, timelinePage)
-            tiles: page.appRoot.newMomentTiles(page.home, page.key, timelinePage)
+            pane: page.screenPages.newMoments(page.home, timelinePage)
+            tiles: page.mobilePages.newMomentTiles(page.home, page.key, timelinePage)
             onBack: page.back()
         }
     }
@@ -41,7 +42,7 @@ Item {
         id: notices
         MobileMomentNoticesPage {
             id: noticesPage
-            model: page.appRoot.newMomentPage(page.home, page.key, noticesPage)
+            model: page.screenPages.newMomentPage(page.home, page.key, noticesPage)
             onTop: page.onTop
             onBack: page.back()
         }
@@ -50,7 +51,7 @@ Item {
         id: composer
         MobileMomentCompose {
             id: composePage
-            model: page.appRoot.newMobileMomentComposer(page.home, composePage)
+            model: page.mobilePages.newMobileMomentComposer(page.home, composePage)
             onBack: page.back()
         }
     }
@@ -58,7 +59,7 @@ Item {
         id: detail
         MobileMomentDetailPage {
             id: detailPage
-            tiles: page.appRoot.newMomentTiles(page.home, page.key, detailPage)
+            tiles: page.mobilePages.newMomentTiles(page.home, page.key, detailPage)
             onBack: page.back()
         }
     }
@@ -66,8 +67,8 @@ Item {
         id: friendMoments
         MobileFriendMoments {
             id: friendMomentsPage
-            list: page.appRoot.newFriendFeedList(page.home, page.key, friendMomentsPage)
-            tiles: page.appRoot.newMomentTiles(page.home, page.key, friendMomentsPage)
+            list: page.screenPages.newFriendFeedList(page.home, page.key, friendMomentsPage)
+            tiles: page.mobilePages.newMomentTiles(page.home, page.key, friendMomentsPage)
             onBack: page.back()
         }
     }
@@ -75,7 +76,7 @@ Item {
         id: friendNotes
         MobileFriendNotes {
             id: friendNotesPage
-            list: page.appRoot.newFriendFeedList(page.home, page.key, friendNotesPage)
+            list: page.screenPages.newFriendFeedList(page.home, page.key, friendNotesPage)
             onBack: page.back()
         }
     }
@@ -89,7 +90,7 @@ Item {
             NoteEditor {
                 id: noteEditor
                 anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
-                model: page.appRoot.newFeedNote(page.home, page.key, noteEditor)
+                model: page.screenPages.newFeedNote(page.home, page.key, noteEditor)
             }
         }
     }

@@ -7,7 +7,7 @@ import Sorvani.App
 StackView {
     id: steps
     objectName: "mobile-onboarding"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     // Pages change at once, as on the phone's page stack.
     pushEnter: Transition {}
     pushExit: Transition {}
@@ -16,15 +16,15 @@ StackView {
 
     initialItem: MobileWelcome {
         id: welcome
-        model: steps.appRoot.newWelcome()
+        model: steps.screenPages.newWelcome()
         Connections {
             target: welcome.model
             function onOpen(step) {
-                if (step === "create") steps.push(quickCreate, { model: steps.appRoot.newQuickCreate() })
-                else steps.push(importStep, { model: steps.appRoot.newImport() })
+                if (step === "create") steps.push(quickCreate, { model: steps.screenPages.newQuickCreate() })
+                else steps.push(importStep, { model: steps.screenPages.newImport() })
             }
         }
     }
-    Component { id: quickCreate; QuickCreateStep { appRoot: steps.appRoot; stack: steps } }
+    Component { id: quickCreate; QuickCreateStep { screenPages: steps.screenPages; stack: steps } }
     Component { id: importStep; ImportStep { stack: steps } }
 }

@@ -8,7 +8,8 @@ import Sorvani.App
 Loader {
     id: route
     objectName: "mobile-settings-page-" + (key[1] ?? "")
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
+    required property MobilePages mobilePages
     required property HomeModel home
     property var key: []
     signal back()
@@ -30,31 +31,31 @@ Loader {
     }
     Component {
         id: list
-        MobileSettingsList { id: settings; model: route.appRoot.newMobileSettings(route.home, settings); onBack: route.back() }
+        MobileSettingsList { id: settings; model: route.mobilePages.newMobileSettings(route.home, settings); onBack: route.back() }
     }
     Component {
         id: choices
-        MobileChoicePage { id: choice; model: route.appRoot.newSettingsPage(route.key[1], choice); onBack: route.back() }
+        MobileChoicePage { id: choice; model: route.screenPages.newSettingsPage(route.key[1], choice); onBack: route.back() }
     }
     Component {
         id: switches
-        MobileSwitchPage { id: switchPage; model: route.appRoot.newSettingsPage(route.key[1], switchPage); onBack: route.back() }
+        MobileSwitchPage { id: switchPage; model: route.screenPages.newSettingsPage(route.key[1], switchPage); onBack: route.back() }
     }
     Component {
         id: noteEdit
-        NoteEditScreen { id: editor; model: route.appRoot.newIdentityNoteEdit(editor); onBack: route.back() }
+        NoteEditScreen { id: editor; model: route.mobilePages.newIdentityNoteEdit(editor); onBack: route.back() }
     }
     Component {
         id: moveOut
-        MobileMoveOut { id: moveOutPage; flow: route.appRoot.newMobileMoveOut(moveOutPage); onBack: route.back() }
+        MobileMoveOut { id: moveOutPage; flow: route.mobilePages.newMobileMoveOut(moveOutPage); onBack: route.back() }
     }
     Component {
         id: moveIn
-        MobileMoveIn { id: moveInPage; model: route.appRoot.newMobileMoveIn(moveInPage); onBack: route.back() }
+        MobileMoveIn { id: moveInPage; model: route.mobilePages.newMobileMoveIn(moveInPage); onBack: route.back() }
     }
     Component {
         id: accountInfo
-        MobileAccountPages { appRoot: route.appRoot; home: route.home; key: ["account-info", ""]; onBack: route.back() }
+        MobileAccountPages { screenPages: route.screenPages; home: route.home; key: ["account-info", ""]; onBack: route.back() }
     }
     Component {
         id: move
@@ -62,13 +63,13 @@ Loader {
     }
     Component {
         id: mnemonic
-        MobileMnemonic { id: mnemonicPage; model: route.appRoot.newMnemonicPage(route.home, mnemonicPage); onBack: route.back() }
+        MobileMnemonic { id: mnemonicPage; model: route.screenPages.newMnemonicPage(route.home, mnemonicPage); onBack: route.back() }
     }
     Component {
         id: myQr
         MobileMyQr {
             id: qrPage
-            model: route.appRoot.newMyQr(false, qrPage)
+            model: route.screenPages.newMyQr(false, qrPage)
             onBack: route.back()
             // In this page's place: taken first, as going back ends this page.
             onScan: { const home = route.home; route.back(); home.open(["new", "1"]) }

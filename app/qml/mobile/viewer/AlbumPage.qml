@@ -120,15 +120,14 @@ FocusScope {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 8
                 spacing: 6
-                Text {
+                ShadowedText {
                     visible: item.kind === "video" && item.duration !== ""
                     textFormat: Text.PlainText
                     text: "🎬 " + item.duration
                     font.pixelSize: 12
                     font.weight: Font.Medium
                     color: "white"
-                    style: Text.Raised
-                    styleColor: Qt.rgba(0, 0, 0, 0.6)
+                    shadowColor: Qt.rgba(0, 0, 0, 0.6)
                 }
                 BusyIndicator { visible: item.working; running: visible; width: 14; height: 14 }
                 Rectangle {
@@ -140,15 +139,14 @@ FocusScope {
                     Text { id: expiredText; anchors.centerIn: parent; textFormat: Text.PlainText; text: L10n.t("文件已过期"); font.pixelSize: 12; color: "white" }
                 }
             }
-            Text {
+            ShadowedText {
                 anchors { right: parent.right; rightMargin: 10; bottom: parent.bottom; bottomMargin: 8 }
                 textFormat: Text.PlainText
                 text: item.timeText
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: "white"
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.6)
+                shadowColor: Qt.rgba(0, 0, 0, 0.6)
             }
             TapHandler { onTapped: albumPage.model.openItem(item.index) }
         }

@@ -53,7 +53,7 @@ AbstractButton {
             color: button.activeLook && button.tint.a === 0 ? "#111418" : button.ink
             opacity: button.enabled ? 1 : 0.5
         }
-        Text {
+        ShadowedText {
             id: caption
             visible: button.showCaption
             anchors { top: disc.bottom; topMargin: 8; horizontalCenter: parent.horizontalCenter }
@@ -61,8 +61,8 @@ AbstractButton {
             textFormat: Text.PlainText
             color: button.captionInk
             font.pixelSize: 13
-            style: Qt.colorEqual(button.captionInk, "white") ? Text.Raised : Text.Normal
-            styleColor: Qt.rgba(0, 0, 0, 0.4)
+            shadowed: Qt.colorEqual(button.captionInk, "white")
+            shadowColor: Qt.rgba(0, 0, 0, 0.4)
         }
     }
 }

@@ -44,6 +44,8 @@ Rectangle {
         Row {
             Text {
                 objectName: "call-status"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: chip.typing ? chip.trimmed : chip.text
                 textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.9)

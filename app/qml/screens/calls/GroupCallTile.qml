@@ -41,7 +41,7 @@ Rectangle {
         seed: tile.sid
         label: tile.name
     }
-    Text {
+    ShadowedText {
         objectName: "group-tile-name"
         visible: tile.labelShown
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 8 }
@@ -50,8 +50,7 @@ Rectangle {
         color: "white"
         font.pixelSize: 13
         elide: Text.ElideRight
-        style: Text.Raised
-        styleColor: Qt.rgba(0, 0, 0, 0.5)
+        shadowColor: Qt.rgba(0, 0, 0, 0.5)
     }
     Item {
         id: cornerSlot

@@ -6,14 +6,14 @@ import Sorvani.App
 OnboardingStep {
     id: createStep
     objectName: "create-master"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     title: L10n.t("新建身份")
     subtitle: L10n.t("身份是 24 个随机助记词，不能加好友和聊天，用来派生账号、隔离本机加密数据。")
     maxContentWidth: 440
     // Later, as on the quick creation: the phone pushes without a transition.
     StackView.onActivated: Qt.callLater(note.forceActiveFocus)
 
-    function next() { stack.push(record, { model: appRoot.newRecordMnemonic(note.text) }) }
+    function next() { stack.push(record, { model: screenPages.newRecordMnemonic(note.text) }) }
     Component { id: record; RecordMnemonicStep { stack: createStep.stack } }
 
     Text { textFormat: Text.PlainText; text: L10n.t("本机备注"); color: AppTheme.onSurface; font.pixelSize: 13 * AppTheme.textScale; font.weight: Font.DemiBold }

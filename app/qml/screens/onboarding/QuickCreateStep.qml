@@ -6,7 +6,7 @@ import Sorvani.App
 OnboardingStep {
     id: quick
     objectName: "quick-create"
-    required property ApplicationRoot appRoot
+    required property ScreenPages screenPages
     required property QuickCreateModel model
     title: L10n.t("创建账号")
     maxContentWidth: 440
@@ -17,7 +17,7 @@ OnboardingStep {
         enabled: !quick.model.busy
         onClicked: quick.stack.push(createMaster)
     }
-    Component { id: createMaster; CreateMasterStep { appRoot: quick.appRoot; stack: quick.stack } }
+    Component { id: createMaster; CreateMasterStep { screenPages: quick.screenPages; stack: quick.stack } }
 
     // Later: a page pushed without a transition is activated before it shows,
     // and a hidden field takes no focus.

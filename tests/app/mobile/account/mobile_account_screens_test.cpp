@@ -49,7 +49,7 @@ class MobileAccountScreens : protected WithScriptedCamera, public ChatTest, prot
     QObject* item = showPage("import QtQuick\nimport Sorvani.App\nMobileRoot {\n"
                              "  dialogView: Component { DialogView {} }\n"
                              "  DialogLayer { anchors.fill: parent; z: 10 }\n}\n",
-                             dark);
+                             dark, rootForPhone());
     if (!item) return false;
     QObject* mobileHome = item->property("homeModel").value<QObject*>();
     pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());
@@ -85,10 +85,11 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
   state().exitMaster();
   attachRoot();
   for (const bool dark : {false, true}) {
-    ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n  required property ApplicationRoot appRoot\n"
-                         "  MobileOnboarding { anchors.fill: parent; appRoot: parent.appRoot }\n"
+    ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                         "  required property ScreenPages screenPages\n"
+                         "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
                          "  DialogLayer { anchors.fill: parent }\n}\n",
-                         dark));
+                         dark, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
     ASSERT_NE(find("mobile-welcome"), nullptr);
     save(QStringLiteral("mobile-welcome"), dark);
   }
@@ -112,10 +113,11 @@ TEST_F(MobileAccountScreens, TheWelcomePageAsksForTheAgreementFirst) {
 TEST_F(MobileAccountScreens, TheWelcomeAndTheQuickCreationTakeTheKeyboard) {
   state().exitMaster();
   attachRoot();
-  ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n  required property ApplicationRoot appRoot\n"
-                       "  MobileOnboarding { anchors.fill: parent; appRoot: parent.appRoot }\n"
+  ASSERT_TRUE(showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                       "  required property ScreenPages screenPages\n"
+                       "  MobileOnboarding { anchors.fill: parent; screenPages: parent.screenPages }\n"
                        "  DialogLayer { anchors.fill: parent }\n}\n",
-                       false));
+                       false, {{"screenPages", QVariant::fromValue<QObject*>(root.screenPageFactory())}}));
   view.requestActivate();
   QCoreApplication::processEvents();
   const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {

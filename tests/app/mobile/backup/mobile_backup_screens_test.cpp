@@ -31,7 +31,7 @@ class MobileBackupScreens : public BackupPageTest, protected HomeScreen {
     QObject* item = HomeScreen::showPage("import QtQuick\nimport Sorvani.App\nMobileRoot {\n"
                                          "  dialogView: Component { DialogView {} }\n"
                                          "  DialogLayer { anchors.fill: parent; z: 10 }\n}\n",
-                                         dark);
+                                         dark, rootForPhone());
     ASSERT_NE(item, nullptr);
     QObject* home = item->property("homeModel").value<QObject*>()->property("home").value<QObject*>();
     for (const QStringList& key : keys) ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, key)));

@@ -45,11 +45,15 @@ class MobileContactScreens : protected WithQrCamera, public ContactsTest, protec
       root.setQrScanner(*qrCamera);
     }
     // With the UI host's dialogs above the pages, as in the window.
-    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
+    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                             "  required property ScreenPages screenPages\n"
+                             "  required property MobilePages mobilePages\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
+                             "  MobileRoot { id: mobile; anchors.fill: parent;"
+                             " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                             " dialogView: Component { DialogView {} } }\n"
                              "  DialogLayer { anchors.fill: parent }\n}\n",
-                             dark);
+                             dark, rootForPhone());
     if (!item) return false;
     QObject* mobileHome = item->property("homeModel").value<QObject*>();
     pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());

@@ -29,11 +29,15 @@ class MobileGroupScreens : public GroupInfoTest, protected HomeScreen {
 
   // The mobile root in the theme, the UI host's dialogs and sheets above it.
   void showMobile(bool dark) {
-    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n  property QtObject appRoot\n"
+    QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                             "  required property ScreenPages screenPages\n"
+                             "  required property MobilePages mobilePages\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
+                             "  MobileRoot { id: mobile; anchors.fill: parent;"
+                             " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                             " dialogView: Component { DialogView {} } }\n"
                              "  DialogLayer { anchors.fill: parent }\n}\n",
-                             dark);
+                             dark, rootForPhone());
     ASSERT_NE(item, nullptr);
     home_ = item->property("homeModel").value<QObject*>();
   }

@@ -38,11 +38,14 @@ class MobileMomentScreens : public ChatTest, protected HomeScreen {
     }
     mobilePages().clear();
     QObject* item = showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
-                             "  required property QtObject appRoot\n"
+                             "  required property ScreenPages screenPages\n"
+                             "  required property MobilePages mobilePages\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
-                             "  MobileRoot { id: mobile; anchors.fill: parent; appRoot: parent.appRoot; dialogView: Component { DialogView {} } }\n"
+                             "  MobileRoot { id: mobile; anchors.fill: parent;"
+                             " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                             " dialogView: Component { DialogView {} } }\n"
                              "  DialogLayer { anchors.fill: parent }\n}\n",
-                             dark);
+                             dark, rootForPhone());
     if (!item) return nullptr;
     QObject* home = item->property("homeModel").value<QObject*>()->property("home").value<QObject*>();
     EXPECT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, key)));

@@ -177,7 +177,8 @@ TEST_F(MomentTilesTest, TheMoreMenuHidesOnlyHereAndTheDetailAndItsSheetCloseOnce
   topDialog<ConfirmDialogModel>()->confirm();
   runUntil([&] { return mobilePages().depth() == 0; });
   EXPECT_FALSE(detail.alive());
-  EXPECT_EQ(detail.commentInput(), nullptr);
+  // The sheet closes on its own notice, which may come after the page's.
+  runUntil([&] { return detail.commentInput() == nullptr; });
   EXPECT_TRUE(moments::findMoment(*a_, sent.id, a_->sid())) << "the author's moment is untouched";
   EXPECT_TRUE(sentTo(a_->sid()).isEmpty());
 }

@@ -281,6 +281,87 @@ TEST_F(BubbleModel, ABurningMessageCountsDownInPlace) {
   EXPECT_TRUE(changes.isEmpty()) << "the ticking stops once the message no longer burns";
 }
 
+// Records what a burning attachment must never reach.
+struct BurnWitness final : media::InAppFileViewers {
+  QCoro::Task<void> showPdf(QByteArray, MediaInfo) override {
+    ++shown;
+    co_return;
+  }
+  QCoro::Task<void> showText(QByteArray, MediaInfo) override {
+    ++shown;
+    co_return;
+  }
+  QCoro::Task<void> showImage(QByteArray) override {
+    ++shown;
+    co_return;
+  }
+  int shown = 0;
+  int filesDecrypted = 0;
+};
+
+TEST_F(BubbleModel, BurningContentShowsInItsBubbleOnlyAndLeavesWithTheBurn) {
+  QuietPlayback quiet(clock);
+  BurnWitness witness;
+  QTemporaryDir temp;
+  QStringList handedOn;
+  media::ChatFileOpener files(
+      clock, [&]() -> QCoro::Task<QString> { co_return temp.path(); },
+      [&](QString path, std::optional<QString>) -> QCoro::Task<media::OpenResult> {
+        handedOn.append(path);
+        co_return media::OpenResult{};
+      });
+  auto access = std::make_shared<MediaAccess>();
+  access->open = [](MediaInfo) -> QCoro::Task<QByteArray> { co_return thumbnail(); };
+  access->openFile = [&](MediaInfo) -> QCoro::Task<QString> {
+    ++witness.filesDecrypted;
+    co_return temp.filePath("copy");
+  };
+  access->files = &files;
+  access->fileViewers = &witness;
+  access->pickSaveTarget = [](QString) -> QCoro::Task<std::optional<QString>> {
+    ADD_FAILURE() << "a burning attachment offered for saving";
+    co_return std::nullopt;
+  };
+  const auto burning = [&](const char* kind) {
+    BubbleInput input{.message = message([&](F& f) {
+                        f.media = media(kind);
+                        f.media->url = QString::fromLatin1(kind);
+                        f.burnTtl = 10;
+                        f.at = models::timeFromMilliseconds(clock.nowMs());
+                        f.openedAt = f.at;
+                      })};
+    input.playback = &quiet.playback;
+    input.mediaAccess = access;
+    input.handlers.openMedia = true;
+    return input;
+  };
+
+  const BubbleInput pictureInput = burning("image");
+  auto picture = make(pictureInput);
+  ASSERT_EQ(picture->content(), "burnContent");
+  QSignalSpy viewer(picture.get(), &MessageBubbleModel::openMediaRequested);
+  picture->openMedia();
+  velaro::testing::spinUntil([&] { return access->pictures->contains("image"); });
+  EXPECT_EQ(picture->body(), "picture") << "decrypted into the bubble";
+  picture->openMedia();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(viewer.isEmpty()) << "no media viewer";
+  EXPECT_EQ(witness.shown, 0) << "no picture of its own either";
+
+  // The burn replaces the message by its stub: the decoded picture goes too.
+  picture->update({.message = pictureInput.message.toBurned(models::BurnEnd::viewed)});
+  EXPECT_FALSE(access->pictures->contains("image"));
+
+  for (const char* kind : {"video", "file"}) {
+    auto bubble = make(burning(kind));
+    EXPECT_EQ(bubble->body(), "file") << kind << ": its name only";
+    bubble->openMedia();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(witness.filesDecrypted, 0) << kind << ": never decrypted to a file";
+    EXPECT_TRUE(handedOn.isEmpty()) << kind << ": never handed to another program";
+  }
+}
+
 TEST_F(BubbleModel, NudgeLinesNameThePeopleAndOpenThemByClick) {
   const auto nudge = [](F& f) {
     f.id = "nudge-7";

@@ -17,7 +17,6 @@ class QuietPlayer final : public voice::VoicePlayer {
   }
   void pause() override {}
   void resume() override {}
-  void rewind() override {}
   void dispose() override {}
 
   bool unplayable = false;

@@ -38,16 +38,16 @@ class CallsScreens : public ChatTest, protected HomeScreen {
   QObject* showHomeWithDialogs(bool dark) {
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Sorvani.App\n"
-                      "Item { property ApplicationRoot appRoot\n"
+                      "Item { property ScreenPages screenPages; property DesktopPages desktopPages\n"
                       "  property alias home: home\n"
-                      "  DesktopHome { id: home; anchors.fill: parent; appRoot: parent.appRoot }\n"
+                      "  DesktopHome { id: home; anchors.fill: parent; screenPages: parent.screenPages;"
+                      " desktopPages: parent.desktopPages }\n"
                       "  DialogLayer { anchors.fill: parent } }\n",
                       QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
     AppTheme::of(engine).setDark(dark);
-    QObject* item =
-        component.createWithInitialProperties({{"appRoot", QVariant::fromValue(static_cast<QObject*>(&root))}});
+    QObject* item = component.createWithInitialProperties(rootForDesktop());
     EXPECT_NE(item, nullptr) << component.errorString().toStdString();
     if (!item) return nullptr;
     view.setContent(QUrl(), &component, item);

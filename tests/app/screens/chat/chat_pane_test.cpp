@@ -13,6 +13,7 @@
 #include "invites/invite_link.h"
 #include "model_signals.h"
 #include "screens/chat/chat_pane_model.h"
+#include "support/recording_channels.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -543,6 +544,38 @@ TEST_F(ChatPane, OpenedBurnMessagesKeepTheScreenProtectedWhileShown) {
   EXPECT_EQ(screen.protectCount(), 1);
   pane.reset();
   EXPECT_EQ(screen.protectCount(), 0) << "closing the pane gives it back";
+  screen_ = nullptr;
+}
+
+TEST_F(ChatPane, ABurnMessageOnADesktopThatCannotKeepItOutOfCapturesSaysSo) {
+  QTemporaryDir dir;
+  const PreferenceFolder folder(dir.path());
+  velaro::testing::RecordingChannels refusing;
+  refusing.answer = [](const velaro::testing::ChannelCall& call) -> QVariant {
+    if (call.channel == kSecureChannelName) {
+      throw HostPlatformError(QStringLiteral("screen-capture protection is not available on this desktop"));
+    }
+    return {};
+  };
+  SecureScreen screen(folder, refusing);
+  screen_ = &screen;
+  models::Message::Fields fields = incoming(1).fields();
+  fields.burnTtl = 10;
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  auto pane = open(peer_);
+  const QString notice = QStringLiteral("这台电脑的桌面不能防止截屏，截屏和录屏不受限制");
+  EXPECT_FALSE(pane->banners().contains(notice)) << "nothing on screen to protect yet";
+
+  QSignalSpy changes(pane.get(), &ChatPaneModel::changed);
+  await(state().openBurn(account_, peer_, chat()->messages().last()));
+  ASSERT_EQ(refusing.calls.size(), 1u) << "the protection was asked for";
+  EXPECT_TRUE(pane->banners().contains(notice));
+  EXPECT_GT(changes.count(), 0);
+
+  clock_.advance(10'000);
+  ASSERT_TRUE(until([&] { return chat()->messages().last().burned().has_value(); }));
+  EXPECT_FALSE(pane->banners().contains(notice)) << "gone with the burned message";
+  pane.reset();
   screen_ = nullptr;
 }
 

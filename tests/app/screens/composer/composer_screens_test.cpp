@@ -350,7 +350,6 @@ class SilentPlayer final : public voice::VoicePlayer {
   QCoro::Task<void> play(QString) override { co_return; }
   void pause() override {}
   void resume() override {}
-  void rewind() override {}
   void dispose() override {}
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -74,7 +75,6 @@ class ScriptedPlayer final : public voice::VoicePlayer {
   }
   void pause() override { ++log_.pauses; }
   void resume() override {}
-  void rewind() override {}
   void dispose() override { log_.disposed = true; }
 
  private:
@@ -157,6 +157,9 @@ TEST_F(VoiceChanger, ARecordingIsChangedPlayedAndSentWithThePresetsVoice) {
   EXPECT_EQ(model.phase(), Phase::ready);
   EXPECT_EQ(model.statusText(), "0:03");  // the preview's own length
   EXPECT_EQ(previews().size(), 1);
+  EXPECT_EQ(QFileInfo(model.previewPath()).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner)
+      << "the changed voice is the user's alone";
   EXPECT_EQ(player.played, QStringList{model.previewPath()});
   EXPECT_TRUE(model.playing());
   model.togglePlay();

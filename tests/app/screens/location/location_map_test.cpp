@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QQmlComponent>
+#include <QPainter>
 #include <QQuickView>
 #include <QTest>
 
@@ -21,8 +22,19 @@ class LocationMapTest : public ::testing::Test {
     maps.install(engine);
   }
 
-  // A 400 × 300 map on the Bund, with the given extra properties.
+  // A 400 × 300 map on the Bund, with the given extra properties, in the view.
   LocationMapItem* show(const QString& properties) {
+    LocationMapItem* map = make(properties);
+    if (!map) return nullptr;
+    view.setContent(QUrl(), nullptr, map);
+    view.show();
+    QCoreApplication::processEvents();
+    QObject::connect(map, &LocationMapItem::idle, [this](double lat, double lng) { idles << GeoPoint{lat, lng}; });
+    return map;
+  }
+
+  // Such a map in no window.
+  LocationMapItem* make(const QString& properties) {
     QQmlComponent component(&engine);
     component.setData(("import QtQuick\nimport Sorvani.App\nLocationMap { width: 400; height: 300; "
                        "latitude: 31.2304; longitude: 121.4737; meters: 800; " +
@@ -32,12 +44,15 @@ class LocationMapTest : public ::testing::Test {
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     auto* map = qobject_cast<LocationMapItem*>(component.create());
     EXPECT_NE(map, nullptr) << component.errorString().toStdString();
-    if (!map) return nullptr;
-    view.setContent(QUrl(), nullptr, map);
-    view.show();
-    QCoreApplication::processEvents();
-    QObject::connect(map, &LocationMapItem::idle, [this](double lat, double lng) { idles << GeoPoint{lat, lng}; });
     return map;
+  }
+
+  // The map's own paint into a picture of its size, as the scene graph has it do.
+  static QImage painted(LocationMapItem& map) {
+    QImage picture(map.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    map.paint(&painter);
+    return picture;
   }
 
   void drag(QPoint from, QPoint to) {
@@ -142,6 +157,23 @@ TEST_F(LocationMapTest, DrawsTheTilesOfTheServerAndEmptyOnesWithoutIt) {
   const QImage empty = view.grabWindow();
   EXPECT_EQ(maps.server.requests.size(), asked) << "no template: nothing is asked";
   EXPECT_EQ(empty.pixelColor(150, 40), QColor(0xE8, 0xEC, 0xEF)) << "the empty tile";
+}
+
+// Qt Quick paints the map on its render thread: the paint draws only what
+// the GUI thread gathered, and a tile that arrives is gathered and drawn
+// without anything else moving the map.
+TEST_F(LocationMapTest, PaintFetchesNothingAndAnArrivingTileIsDrawn) {
+  std::unique_ptr<LocationMapItem> alone(make(QStringLiteral("interactive: false; fixedZoom: 15")));
+  ASSERT_NE(alone, nullptr);
+  const QImage empty = painted(*alone);
+  EXPECT_EQ(empty.pixelColor(150, 40), QColor(0xE8, 0xEC, 0xEF)) << "nothing gathered: the empty tile";
+  EXPECT_EQ(maps.tiles.inFlight(), 0) << "the paint asked for no tile";
+  EXPECT_TRUE(maps.server.requests.isEmpty());
+
+  LocationMapItem* map = show(QStringLiteral("interactive: false; fixedZoom: 15"));
+  ASSERT_NE(map, nullptr);
+  velaro::testing::spinUntil([&] { return painted(*map).pixelColor(150, 40).saturation() > 20; });
+  EXPECT_FALSE(maps.server.requests.isEmpty()) << "the frame before the paint asked for the tiles";
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -101,8 +101,10 @@ TEST_F(MobileLocationPage, SharingHandsTheNameTheAddressAndTheWebLinkToTheMailPr
     LocationInfo location;
     QString body;
   } cases[] = {
-      {"named", kBund, "外滩\n中山东一路\nhttps://maps.example/?q=31.230400,121.473700"},
-      {"bare", {.lat = 1, .lng = 2, .accuracy = 0, .name = {}, .addr = {}}, "https://maps.example/?q=1.000000,2.000000"},
+      {"named", kBund, "外滩\n中山东一路\nhttps://maps.example/search?query=31.230400,121.473700"},
+      {"bare",
+       {.lat = 1, .lng = 2, .accuracy = 0, .name = {}, .addr = {}},
+       "https://maps.example/search?query=1.000000,2.000000"},
   };
   for (const auto& c : cases) {
     launcher.opened.clear();

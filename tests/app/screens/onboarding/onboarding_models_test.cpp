@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include "app/support/scripted_files.h"
@@ -208,6 +209,8 @@ TEST_F(Onboarding, CopyAndSaveTheWords) {
   EXPECT_EQ(snackTexts(ui).last(), QStringLiteral("已保存"));
   QImage saved(*saveDialog.answer);
   EXPECT_FALSE(saved.isNull());
+  EXPECT_EQ(QFileInfo(*saveDialog.answer).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+      << "the words are the user's alone";
   EXPECT_FALSE(actions.saving());
 
   saveDialog.answer = QDir(folder.path()).filePath(QStringLiteral("missing/words.png"));
@@ -288,12 +291,29 @@ TEST_F(Onboarding, ImportAddsTheIdentityOnceWithoutKeepingItsWords) {
   EXPECT_FALSE(again.busy());
 }
 
+TEST_F(Onboarding, ImportingWordsThatCannotOpenTheStoredDataSaysWhereItWent) {
+  const QStringList words = freshWords();
+  spoilDatabaseOf(words);
+  ImportModel import(state(), ui, clipboard);
+  clipboard.contents = words.join(QLatin1Char(' '));
+  import.paste();
+  await(import.importTask());
+  ASSERT_TRUE(state().master()) << "the identity starts anew";
+  ASSERT_EQ(state().keptAside().size(), 1);
+  const QString folder = state().keptAside().first().folder;
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/state.db")));
+  EXPECT_EQ(snackTexts(ui).last(),
+            QStringLiteral("这个身份原来的本机数据用这组助记词打不开，已原样移到 ") + folder);
+  EXPECT_EQ(ui.snacks.back().second, kKeptAsideNoticeMs);
+}
+
 TEST_F(Onboarding, AnIdentityWhoseDataDidNotLoadIsNoticedOnceAtStartUp) {
   showLoadFailureNotice(state(), ui);
   EXPECT_TRUE(ui.snacks.empty()) << "nothing to tell while every identity loaded";
 
   const QStringList words = freshWords();
   spoilDatabaseOf(words);
+  blockKeepingAside();
   EXPECT_ANY_THROW(await(state().addMaster(words, {}, true)));
   ASSERT_EQ(state().loadFailures().size(), 1);
 

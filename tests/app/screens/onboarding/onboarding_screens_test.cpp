@@ -63,6 +63,10 @@ class OnboardingScreens : public AppStateTest {
   }
 
   static QVariant object(QObject* value) { return QVariant::fromValue(value); }
+  // What the application root hands the desktop's home.
+  static QVariantMap homePages(ApplicationRoot& root) {
+    return {{"screenPages", object(root.screenPageFactory())}, {"desktopPages", object(root.desktopPageFactory())}};
+  }
 
   VirtualClock uiClock;
   WindowUiHost ui{uiClock};
@@ -76,14 +80,14 @@ TEST_F(OnboardingScreens, EachStepLightAndDark) {
   ApplicationRoot root;
   root.attach(state(), ui);
   shoot(QStringLiteral("onboarding-welcome"), QStringLiteral("OnboardingFrame"),
-        {{"appRoot", object(&root)}});
+        {{"screenPages", object(root.screenPageFactory())}});
 
   QuickCreateModel quick(state(), ui);
   quick.fields().setUsername(QStringLiteral("al"));
   quick.fields().setPassword(QStringLiteral("short"));
   quick.fields().validate();
   shoot(QStringLiteral("onboarding-quick-create"), QStringLiteral("QuickCreateStep"),
-        {{"appRoot", object(&root)}, {"model", object(&quick)}});
+        {{"screenPages", object(root.screenPageFactory())}, {"model", object(&quick)}});
 
   RecordMnemonicModel record(state(), ui, clipboard, saveDialog, QStringLiteral("laptop"));
   shoot(QStringLiteral("onboarding-record"), QStringLiteral("RecordMnemonicStep"),
@@ -104,9 +108,9 @@ TEST_F(OnboardingScreens, TheHomeWithAndWithoutAnAccount) {
   state().enterMaster(identity);
   ApplicationRoot root;
   root.attach(state(), ui);
-  shoot(QStringLiteral("home-no-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
+  shoot(QStringLiteral("home-no-account"), QStringLiteral("DesktopHome"), homePages(root));
   state().switchTo(addAccount(*identity, "u1"));
-  shoot(QStringLiteral("home"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}});
+  shoot(QStringLiteral("home"), QStringLiteral("DesktopHome"), homePages(root));
 }
 
 TEST_F(OnboardingScreens, TheSwitcherAndTheAddAccountForm) {
@@ -117,9 +121,9 @@ TEST_F(OnboardingScreens, TheSwitcherAndTheAddAccountForm) {
   addAccount(*identity, "u2");
   ApplicationRoot root;
   root.attach(state(), ui);
-  shoot(QStringLiteral("home-switcher"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}},
+  shoot(QStringLiteral("home-switcher"), QStringLiteral("DesktopHome"), homePages(root),
         QStringLiteral("account-switcher"));
-  shoot(QStringLiteral("home-add-account"), QStringLiteral("DesktopHome"), {{"appRoot", object(&root)}},
+  shoot(QStringLiteral("home-add-account"), QStringLiteral("DesktopHome"), homePages(root),
         QStringLiteral("add-account"));
 }
 
@@ -131,7 +135,7 @@ TEST_F(OnboardingScreens, TheSwitcherTakesEscapeAndTheAddAccountFormFocusesTheUs
   root.attach(state(), ui);
   QQmlComponent component(&engine);
   component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
-  QObject* item = component.createWithInitialProperties({{"appRoot", object(&root)}});
+  QObject* item = component.createWithInitialProperties(homePages(root));
   ASSERT_NE(item, nullptr) << component.errorString().toStdString();
   view.setContent(QUrl(), &component, item);
   // The view deletes the home before the root it shows goes.

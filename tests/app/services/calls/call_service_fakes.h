@@ -110,6 +110,7 @@ class FakeCallMedia final : public CallMedia {
  public:
   struct Script {
     bool camera = true;
+    std::optional<CaptureProblem> microphone;
     QSet<QString> failing;                // "offer", "accept", "answer", "encrypt"
     std::shared_ptr<OneShot<bool>> gate;  // holds the offer until set
   };
@@ -146,6 +147,7 @@ class FakeCallMedia final : public CallMedia {
   void setCamera(bool on) override { step(on ? "camera on" : "camera off"); }
   void switchCamera() override { step("switch camera"); }
   bool hasCameraTrack() const override { return script_.camera; }
+  std::optional<CaptureProblem> microphoneProblem() const override { return script_.microphone; }
   void showVideo(QVideoSink* peer, QVideoSink* own) override {
     record_->peerSink = peer;
     record_->ownSink = own;

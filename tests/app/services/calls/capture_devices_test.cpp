@@ -3,106 +3,86 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include "runtime/errors.h"
-#include "support/qt_await.h"
-#include "services/calls/rtc_backend.h"
+#include <optional>
 
-// The monitor is asked through a device provider of the test's own, the
-// machine's providers set aside, so that the answer does not depend on the
-// machine's sound card.
+#include "runtime/errors.h"
+#include "services/calls/rtc_backend.h"
+#include "services/calls/webrtc_peer.h"
+#include "support/qt_await.h"
+#include "support/test_capture_devices.h"
+
+// The monitor lists the devices the test sets, the machine's set aside, so
+// that the answers do not depend on the machine's sound card or camera.
 namespace velaro::app::calls {
 namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
-
-bool microphoneListed = false;
-
-struct TestDevice {
-  GstDevice parent;
-};
-struct TestDeviceClass {
-  GstDeviceClass parent;
-};
-struct TestProvider {
-  GstDeviceProvider parent;
-};
-struct TestProviderClass {
-  GstDeviceProviderClass parent;
-};
-
-GType testDeviceType() {
-  static const GType type = g_type_register_static_simple(
-      GST_TYPE_DEVICE, "VelaroCaptureTestDevice", sizeof(TestDeviceClass), nullptr, sizeof(TestDevice), nullptr,
-      GTypeFlags{});
-  return type;
-}
-
-GList* probeTestMicrophones(GstDeviceProvider*) {
-  if (!microphoneListed) return nullptr;
-  GstCaps* caps = gst_caps_new_empty_simple("audio/x-raw");
-  gpointer device = g_object_new(testDeviceType(), "display-name", "Test microphone", "device-class",
-                                 "Audio/Source", "caps", caps, nullptr);
-  gst_caps_unref(caps);
-  return g_list_append(nullptr, device);
-}
-
-void initTestProviderClass(gpointer klass, gpointer) {
-  auto* provider = static_cast<GstDeviceProviderClass*>(klass);
-  provider->probe = probeTestMicrophones;
-  gst_device_provider_class_set_static_metadata(provider, "Test microphones", "Audio/Source",
-                                                "Lists one microphone when the test says so", "Velaro");
-}
-
-GType testProviderType() {
-  static const GType type = g_type_register_static_simple(
-      GST_TYPE_DEVICE_PROVIDER, "VelaroCaptureTestProvider", sizeof(TestProviderClass), initTestProviderClass,
-      sizeof(TestProvider), nullptr, GTypeFlags{});
-  return type;
-}
-
-gboolean registerTestProvider(GstPlugin* plugin) {
-  return gst_device_provider_register(plugin, "velarotestmicrophones", GST_RANK_PRIMARY, testProviderType());
-}
+using velaro::testing::TestDevice;
 
 class CaptureDevices : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(startRtcFacility());
-    GList* machine = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
-    for (GList* item = machine; item; item = item->next) {
-      gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(item->data), GST_RANK_NONE);
-    }
-    gst_plugin_feature_list_free(machine);
-    ASSERT_TRUE(gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "velarotestdevices",
-                                           "Capture devices of the tests", registerTestProvider, "1.0", "LGPL",
-                                           "velaro", "velaro", "https://velaro.invalid"));
+    velaro::testing::useTestCaptureDevices();
+  }
+  void TearDown() override {
+    velaro::testing::setTestMicrophone(TestDevice::none);
+    velaro::testing::setTestCamera(TestDevice::none);
   }
 };
 
-TEST_F(CaptureDevices, AListedMicrophoneIsOneThatMayBeUsed) {
+TEST_F(CaptureDevices, ADeviceIsPresentWhenTheMonitorListsOneOfItsClass) {
   struct Case {
     const char* name;
-    bool listed;
-    const char* deviceClass;
-    bool present;
+    TestDevice microphone;
+    TestDevice camera;
+    bool microphonePresent;
+    bool cameraPresent;
   };
   const Case cases[] = {
-      {"a microphone is listed", true, "Audio/Source", true},
-      {"no microphone is listed", false, "Audio/Source", false},
-      {"a microphone is no camera", true, "Video/Source", false},
+      {"nothing listed", TestDevice::none, TestDevice::none, false, false},
+      {"a microphone is no camera", TestDevice::working, TestDevice::none, true, false},
+      {"a broken camera is still listed", TestDevice::none, TestDevice::broken, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    microphoneListed = c.listed;
-    EXPECT_EQ(captureDevicePresent(c.deviceClass), c.present);
+    velaro::testing::setTestMicrophone(c.microphone);
+    velaro::testing::setTestCamera(c.camera);
+    EXPECT_EQ(captureDevicePresent("Audio/Source"), c.microphonePresent);
+    EXPECT_EQ(captureDevicePresent("Video/Source"), c.cameraPresent);
   }
 }
 
-TEST_F(CaptureDevices, TheCallMediaAsksOffTheMainThread) {
-  microphoneListed = true;
-  EXPECT_TRUE(await(microphonePresent()));
-  microphoneListed = false;
-  EXPECT_FALSE(await(microphonePresent()));
+// The desktop asks no permission: a missing microphone is the capture's to
+// report, as such.
+TEST_F(CaptureDevices, TheBackendTellsAMissingDeviceFromOneThatDoesNotStart) {
+  struct Case {
+    const char* name;
+    TestDevice device;
+    std::optional<CaptureProblem> problem;
+  };
+  const Case cases[] = {
+      {"none present", TestDevice::none, CaptureProblem::absent},
+      {"fails to start", TestDevice::broken, CaptureProblem::failed},
+      {"working", TestDevice::working, std::nullopt},
+  };
+  DeviceRtcBackend backend(desktopMicPermission);
+  EXPECT_TRUE(await(backend.micPermission()));
+  for (const Case& c : cases) {
+    for (const QString& kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + kind.toStdString());
+      velaro::testing::setTestMicrophone(kind == u"audio" ? c.device : TestDevice::working);
+      velaro::testing::setTestCamera(kind == u"video" ? c.device : TestDevice::working);
+      try {
+        RtcStream stream =
+            await(backend.getUserMedia(kind == u"audio" ? microphoneConstraints() : cameraConstraints()));
+        EXPECT_FALSE(c.problem);
+        EXPECT_TRUE(kind == u"audio" ? stream.audio && !stream.video : stream.video && !stream.audio);
+      } catch (const CaptureUnavailable& unavailable) {
+        EXPECT_EQ(unavailable.problem(), c.problem) << unavailable.message().toStdString();
+      }
+    }
+  }
 }
 
 // The environment names the element a capture starts from, for the whole run.
@@ -122,11 +102,9 @@ QString factoryOf(GstElement* element) {
 }
 
 TEST_F(CaptureDevices, ANamedSourceIsCapturedFromAndCountsAsPresent) {
-  microphoneListed = false;
   const NamedSource audio("SORVANI_AUDIO_SOURCE", "audiotestsrc");
   const NamedSource video("SORVANI_VIDEO_SOURCE", " videotestsrc ");
   EXPECT_TRUE(captureDevicePresent("Audio/Source"));
-  EXPECT_TRUE(await(microphonePresent()));
   EXPECT_TRUE(captureDevicePresent("Video/Source"));
   for (const QString& kind : {QStringLiteral("audio"), QStringLiteral("video")}) {
     SCOPED_TRACE(kind.toStdString());

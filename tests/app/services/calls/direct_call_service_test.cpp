@@ -236,6 +236,22 @@ TEST_F(CallServiceTest, AVideoCallTurnsTheSpeakerOnAndFollowsCameraAndPeerVideo)
   EXPECT_FALSE(bob.info().cameraOn) << "without a camera nothing turns on";
 }
 
+// A side without a microphone still answers, and hears the peer; its page
+// says why the peer hears nothing.
+TEST_F(CallServiceTest, ACallWithoutAMicrophoneIsAnsweredToListenAndSaysWhy) {
+  bob.script.microphone = CaptureProblem::failed;
+  start(alice);
+  pump();
+  run(bob.service->accept());
+  pump();
+  alice.mediaState(MediaState::connected);
+  bob.mediaState(MediaState::connected);
+  EXPECT_EQ(bob.info().phase, CallPhase::active);
+  EXPECT_EQ(bob.info().microphone, CaptureProblem::failed);
+  EXPECT_EQ(alice.info().phase, CallPhase::active);
+  EXPECT_EQ(alice.info().microphone, std::nullopt);
+}
+
 TEST_F(CallServiceTest, ACameraTurnedOffWhileTheCallIsSetUpStaysOff) {
   TaskOutcome<void> starting(alice.service->startCall(alice.account, alice.peer, true));
   alice.service->setCamera(false);

@@ -64,10 +64,19 @@ class GroupCallEngineTest : public ::testing::Test {
     master.subs = {account};
     for (const char* sid : {"S-a", "S-b", "S-c"}) account->friends.append(std::make_shared<models::Friend>(sid));
     group->token = QByteArray(32, '\x05');
+    account->groups = {group};
+    startEngine();
+  }
+
+  // A new engine over the same far sides, as a program started again finds them.
+  void startEngine() {
+    engine.reset();
     engine = std::make_unique<GroupCallEngine>(
         host, rooms, clock, [](AccountPtr) -> QCoro::Task<QList<IceServer>> { co_return QList<IceServer>{}; },
         [this] {
           media.push_back(std::make_shared<GroupMediaRecord>());
+          media.back()->camera = deviceCamera;
+          media.back()->microphone = deviceMicrophone;
           return std::make_unique<FakeGroupCallMedia>(media.back(), failPublish);
         });
     engine->addListener([this] {
@@ -118,6 +127,8 @@ class GroupCallEngineTest : public ::testing::Test {
   FakeGroupCallRooms rooms;
   std::vector<std::shared_ptr<GroupMediaRecord>> media;
   bool failPublish = false;
+  bool deviceCamera = true;
+  std::optional<CaptureProblem> deviceMicrophone;
   QList<GroupCallPhase> phases;
   std::unique_ptr<GroupCallEngine> engine;
 };
@@ -274,6 +285,37 @@ TEST_F(GroupCallEngineTest, JoinRefusalsEndTheCallWithTheirText) {
   }
 }
 
+// A seat without a camera is a voice seat and one without a microphone
+// listens: the call goes on and says why.
+TEST_F(GroupCallEngineTest, AVideoSeatWithoutCameraOrMicrophoneGoesOnAndSaysWhy) {
+  deviceCamera = false;
+  deviceMicrophone = CaptureProblem::absent;
+  startActive({"S-a"}, true);
+  EXPECT_FALSE(info().cameraAvailable);
+  EXPECT_FALSE(info().cameraOn);
+  EXPECT_EQ(info().microphone, CaptureProblem::absent);
+  EXPECT_EQ(parsed(host.sent[0].payload)["cam"], false) << "the others show our avatar";
+  engine->setCamera(true);
+  EXPECT_FALSE(info().cameraOn);
+  EXPECT_FALSE(media[0]->steps.contains("camera on"));
+}
+
+TEST_F(GroupCallEngineTest, AtExitARingingCallIsDeclinedSoThatTheInviterStopsRinging) {
+  groupSignal("S-a", "gcall_start", startSignal("c-ring", "pa", {kMe}));
+  ASSERT_EQ(info().phase, GroupCallPhase::ringing);
+  await(engine->close());
+  EXPECT_EQ(host.kinds(), QStringList({"gcall_decline"}));
+  EXPECT_EQ(info().phase, GroupCallPhase::ended);
+}
+
+TEST_F(GroupCallEngineTest, AtExitALiveCallLeavesItsSeatAndSaysSo) {
+  startActive();
+  await(engine->close());
+  EXPECT_EQ(rooms.of("leave").size(), 1);
+  EXPECT_EQ(host.kinds(), QStringList({"gcall_start", "gcall_leave", "gcall_end"}));
+  EXPECT_EQ(info().endText, std::optional<QString>("通话已结束"));
+}
+
 TEST_F(GroupCallEngineTest, AnIncomingStartRingsFor60sMinusItsAge) {
   struct Case {
     qint64 age;
@@ -304,10 +346,77 @@ TEST_F(GroupCallEngineTest, BadStartSignalsChangeNothing) {
   const QList<QByteArray> bad = {startSignal("c1", "pa", {kMe}, false, QByteArray(31, 1)),
                                  startSignal("c1", "pa", {kMe}, false, QByteArray(33, 1)),
                                  R"({"call_id":"c1","media":"voice","key":"BwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwc","ring":["S-me"]})",
-                                 "not json", R"({"call_id":5})"};
+                                 "not json", R"({"call_id":5})",
+                                 // Ids that would name another relay route.
+                                 startSignal("../../turn", "pa", {kMe}), startSignal("c1/leave", "pa", {kMe}),
+                                 startSignal("c1?x=1", "pa", {kMe})};
   for (const QByteArray& payload : bad) groupSignal("S-a", "gcall_start", payload);
   EXPECT_EQ(engine->ongoing("G1"), std::nullopt);
   EXPECT_EQ(engine->call(), std::nullopt);
+}
+
+// A program killed during a group call kept what joining it again needs: the
+// next one leaves the seat it held, so that the others see it go at once,
+// knows the group's call and joins it with its members named.
+TEST_F(GroupCallEngineTest, AProgramKilledInACallLeavesItsOldSeatWhenItStartsAgainAndCanJoinOnce) {
+  groupSignal("S-a", "gcall_start", startSignal("c-kept", "pa", {"S-b"}, true));
+  groupSignal("S-b", "gcall_join", callIdSignal("c-kept", "pb"));
+  const QList<GroupCallPeer> others{{"pa", {"audio"}}, {"pb", {"audio"}}};
+  rooms.onJoin = [this, others] { return rooms.newSeat(others); };
+  rooms.onPing = [others] { return others; };
+  await(engine->join(account, group));
+  ASSERT_EQ(info().phase, GroupCallPhase::active);
+
+  startEngine();
+  EXPECT_EQ(engine->ongoing("G1"), std::nullopt);
+  host.sent.clear();
+  await(engine->load(account));
+  settle();
+  ASSERT_EQ(rooms.of("leave").size(), 1);
+  EXPECT_EQ(rooms.of("leave")[0].seat, (GroupCallSeat{"pid1", "pt1"}));
+  ASSERT_EQ(host.kinds(), QStringList({"gcall_leave"}));
+  EXPECT_EQ(parsed(host.sent[0].payload)["pid"], "pid1");
+  EXPECT_EQ(engine->ongoing("G1"), (GroupCallNotice{"c-kept", true, "S-a"}));
+
+  await(engine->join(account, group));
+  mediaState(MediaState::connected);
+  ASSERT_EQ(info().phase, GroupCallPhase::active);
+  EXPECT_EQ(rooms.of("join")[1].callId, "c-kept");
+  EXPECT_EQ(media.back()->key, kKey);
+  ASSERT_EQ(info().members.size(), 2);
+  EXPECT_EQ(info().members[0].sid, std::optional<QString>("S-a"));
+  EXPECT_EQ(info().members[1].sid, std::optional<QString>("S-b"));
+
+  // Its end is kept as well: the program after that knows no call.
+  await(engine->close());
+  groupSignal("S-a", "gcall_end", callIdSignal("c-kept"));
+  startEngine();
+  await(engine->load(account));
+  EXPECT_EQ(engine->ongoing("G1"), std::nullopt);
+}
+
+TEST_F(GroupCallEngineTest, KeptNoticesThatDoNotReadWholeAreLeftOutAndNewerOnesWin) {
+  const std::string key = models::toBase64Url(kKey).toStdString();
+  const std::string shortKey = models::toBase64Url(QByteArray(31, '\x07')).toStdString();
+  const auto entry = [](const char* gid, const std::string& keyText) {
+    return models::Json{{"gid", gid}, {"call_id", std::string("c-") + gid}, {"video", false}, {"key", keyText},
+                        {"starter", "S-a"}, {"seats", models::Json::object()}};
+  };
+  models::Json noStarter = entry("G4", key);
+  noStarter.erase("starter");
+  models::Json textVideo = entry("G5", key);
+  textVideo["video"] = "no";
+  for (const char* gid : {"G2", "G3", "G4", "G5"}) {
+    account->groups.append(std::make_shared<models::Group>(gid, 0, QByteArray()));
+  }
+  // G1's call was told again before the file was read; G6 is no group of the account's.
+  groupSignal("S-b", "gcall_start", startSignal("c-new", "pb", {}));
+  host.kept[kMe] = {{"calls", {entry("G1", key), entry("G2", key), entry("G3", shortKey), noStarter, textVideo, 7,
+                                entry("G6", key)}}};
+  await(engine->load(account));
+  EXPECT_EQ(engine->ongoing("G1"), (GroupCallNotice{"c-new", false, "S-b"}));
+  EXPECT_EQ(engine->ongoing("G2"), (GroupCallNotice{"c-G2", false, "S-a"}));
+  for (const char* gid : {"G3", "G4", "G5", "G6"}) EXPECT_EQ(engine->ongoing(gid), std::nullopt) << gid;
 }
 
 TEST_F(GroupCallEngineTest, CrossedStartsTurnTheRefusedCreateIntoAJoinWithoutAnEndedSnapshot) {

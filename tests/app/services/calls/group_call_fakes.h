@@ -130,6 +130,13 @@ class FakeGroupCallHost final : public GroupCallHost {
     groupHandler = std::move(group);
     roomHandler = std::move(room);
   }
+  // The files outlive the engine, as they outlive a program.
+  void keepNotices(const QString& accountSid, models::Json json) override { kept[accountSid] = std::move(json); }
+  QCoro::Task<std::optional<models::Json>> keptNotices(AccountPtr account) override {
+    const auto found = kept.find(account->sid());
+    if (found == kept.end()) co_return std::nullopt;
+    co_return found->second;
+  }
 
   QStringList kinds() const {
     QStringList out;
@@ -142,6 +149,7 @@ class FakeGroupCallHost final : public GroupCallHost {
   int stateNotices = 0;
   int buzzes = 0;
   std::vector<SentGroupSignal> sent;
+  std::map<QString, models::Json> kept;
   GroupSignalHandler groupHandler;
   RoomSignalHandler roomHandler;
 };
@@ -153,6 +161,8 @@ struct GroupMediaRecord {
   QByteArray key;
   bool closed = false;
   QSet<QString> remoteMids;
+  bool camera = true;
+  std::optional<CaptureProblem> microphone;
 };
 
 class FakeGroupCallMedia final : public GroupCallMedia {
@@ -184,7 +194,8 @@ class FakeGroupCallMedia final : public GroupCallMedia {
   void setSpeaker(bool on) override { record_->steps.append(on ? "speaker on" : "speaker off"); }
   void setCamera(bool on) override { record_->steps.append(on ? "camera on" : "camera off"); }
   void switchCamera() override { record_->steps.append("switch camera"); }
-  bool hasCameraTrack() const override { return true; }
+  bool hasCameraTrack() const override { return record_->camera; }
+  std::optional<CaptureProblem> microphoneProblem() const override { return record_->microphone; }
   bool hasRemoteStream(const QString& mid) const override { return record_->remoteMids.contains(mid); }
   void showVideo(const QString& mid, QVideoSink* sink) override {
     record_->steps.append(sink ? "show " + mid : "hide " + mid);

@@ -58,16 +58,23 @@ TEST_F(IdentitiesTest, AddingAnIdentityKeepsItsSeedAndOptionallyItsWords) {
   EXPECT_EQ(state().masters().front()->id, identity->id);
 }
 
-TEST_F(IdentitiesTest, AnIdentityWhoseDatabaseDoesNotOpenIsKeptAsideAndTheOthersSaveOn) {
+TEST_F(IdentitiesTest, DataTheWordsCannotOpenMovesAsideIntactAndTheIdentityStartsAnew) {
   const MasterPtr fine = addIdentity(QStringLiteral("fine"));
   const AccountPtr account = addAccount(*fine, QStringLiteral("u-fine"));
   await(state().flush());
   const QString brokenId = await(deriveMasterAccount({.words = words})).id;
   spoilDatabaseOf(words);
+  const QString spoiled = store_->identityDir(brokenId) + QStringLiteral("/state.db");
+  const QByteArray spoiledBytes = [&] {
+    QFile file(spoiled);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
   state().setMaster(fine);
 
+  // Where it cannot be moved aside, it stays where it is, is never saved
+  // over, and the same words try again later.
+  blockKeepingAside();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    // The second time it is the identity that is there: not handed out empty either.
     try {
       await(state().addMaster(words, {}, true));
       FAIL() << "an identity without its database was added as usable";
@@ -75,16 +82,30 @@ TEST_F(IdentitiesTest, AnIdentityWhoseDatabaseDoesNotOpenIsKeptAsideAndTheOthers
       EXPECT_EQ(failure.message(), "这个身份的本机数据打不开，暂时不能使用");
     }
     EXPECT_EQ(state().master(), fine);
+    ASSERT_EQ(state().masters().size(), 2) << "listed once, however often it was tried";
+    EXPECT_FALSE(state().isLoaded(*state().masters().last()));
+    ASSERT_EQ(state().loadFailures().size(), 1);
+    EXPECT_EQ(state().loadFailures().first().identityId, brokenId);
   }
-  ASSERT_EQ(state().masters().size(), 2);
-  EXPECT_FALSE(state().isLoaded(*state().masters().last()));
-  ASSERT_EQ(state().loadFailures().size(), 1);
-  EXPECT_EQ(state().loadFailures().first().identityId, brokenId);
-
   account->note = QStringLiteral("saved");
   EXPECT_NO_THROW(await(state().flush()));
-  ASSERT_EQ(storedState(QStringLiteral("fine"))["subs"].size(), 1u);
-  EXPECT_EQ(storedState(QStringLiteral("fine"))["subs"][0]["note"], "saved");
+  EXPECT_EQ(storedState(QStringLiteral("fine"))["subs"][0]["note"], "saved") << "the others save on";
+
+  // Tried again once the way is free, without a restart.
+  unblockKeepingAside();
+  const MasterPtr fresh = await(state().addMaster(words, QStringLiteral("new start"), true));
+  EXPECT_TRUE(state().isLoaded(*fresh));
+  EXPECT_EQ(state().masters().size(), 2);
+  EXPECT_EQ(state().master(), fresh);
+  EXPECT_TRUE(state().loadFailures().isEmpty());
+  ASSERT_EQ(state().keptAside().size(), 1);
+  const KeptAside kept = state().keptAside().first();
+  EXPECT_EQ(kept.identityId, brokenId);
+  QFile aside(kept.folder + QStringLiteral("/state.db"));
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "moved, not deleted";
+  EXPECT_EQ(aside.readAll(), spoiledBytes) << "and not changed";
+  await(state().flush());
+  EXPECT_EQ(storedState(brokenId)["note"], "new start") << "the new start saves in the old place";
 }
 
 TEST_F(IdentitiesTest, WordsThatAreNoPhraseStoreNothing) {

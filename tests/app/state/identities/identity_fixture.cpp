@@ -76,6 +76,13 @@ void IdentityStateTest::spoilDatabaseOf(const QList<QString>& words) {
   garbage.write(QByteArray(8192, 'x'));
 }
 
+void IdentityStateTest::blockKeepingAside() {
+  QFile blocker(folder_.filePath(QStringLiteral("kept_aside")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+}
+
+void IdentityStateTest::unblockKeepingAside() { ASSERT_TRUE(QFile::remove(folder_.filePath(QStringLiteral("kept_aside")))); }
+
 QString failureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);

@@ -36,6 +36,10 @@ class IdentityStateTest : public AppStateTest {
   // Puts a database file that does not open where the words' identity keeps
   // its own, so that adding the identity fails to open it.
   void spoilDatabaseOf(const QList<QString>& words);
+  // A file where stored data that does not open would be moved aside, so
+  // that moving it fails; unblockKeepingAside() takes it away again.
+  void blockKeepingAside();
+  void unblockKeepingAside();
 };
 
 template <class T>

@@ -70,7 +70,7 @@ TEST_F(MediaAccessTest, AnExpiredBlobFailsAsGoneAndCachesNothing) {
   EXPECT_THROW(run(state().openMedia(account_, image)), BlobExpired);
   EXPECT_THROW(run(state().openMediaFile(account_, image)), BlobExpired);
   EXPECT_FALSE(QFile::exists(cachePath(image)));
-  EXPECT_TRUE(QDir(store_->mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+  EXPECT_TRUE(QDir(mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
       << "a failed open leaves no temporary folder";
 }
 
@@ -91,7 +91,7 @@ TEST_F(MediaAccessTest, LargeAttachmentsGoThroughTheCacheFileNeverThroughMemory)
     runUntil([&] { return opening.done(); });
     EXPECT_EQ(opening.take(), "a long film");
     EXPECT_TRUE(QFile::exists(cachePath(file)));
-    EXPECT_TRUE(QDir(store_->mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
   }
 }
 
@@ -100,9 +100,16 @@ TEST_F(MediaAccessTest, AnOpenedFileLiesInAPrivateFolderUnderASafeName) {
   const QString path = run(state().openMediaFile(account_, file));
   EXPECT_EQ(readFile(path), "report text");
   const QFileInfo opened(path);
-  EXPECT_TRUE(opened.absolutePath().startsWith(store_->mediaTempDir() + u'/'));
+  EXPECT_TRUE(opened.absolutePath().startsWith(mediaTempDir() + u'/'));
   EXPECT_FALSE(opened.fileName().contains(u'/'));
-  EXPECT_EQ(QFileInfo(opened.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+  EXPECT_EQ(opened.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+  // The folder and every one above it up to the runtime folder are the user's own.
+  const QString top = appTempDirectoryPath();
+  for (QString folder = opened.absolutePath(); folder.startsWith(top); folder = QFileInfo(folder).path()) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther | QFile::ExeGroup),
+              0);
+  }
   EXPECT_EQ(readFile(cachePath(file)), relayBlobs_[file.url]);
 }
 
@@ -152,7 +159,7 @@ TEST_F(MediaAccessTest, ADamagedDownloadOpensNothing) {
     }
     EXPECT_EQ(downloadsOf(file.url), 2);
     EXPECT_FALSE(QFile::exists(cachePath(file)));
-    EXPECT_TRUE(QDir(store_->mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
   }
 }
 

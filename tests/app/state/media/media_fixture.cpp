@@ -8,6 +8,8 @@
 namespace velaro::app::testing {
 
 MediaTest::MediaTest() {
+  // What an earlier test opened, as the start-up would.
+  await(sweepAppTemp());
   blobs_.handler = [this](const BlobHttpRequest& request) {
     FakeBlobAnswer answer;
     const auto found = relayBlobs_.find(request.url.toString());

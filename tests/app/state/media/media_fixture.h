@@ -6,6 +6,7 @@
 
 #include "chat/chat_fixture.h"
 #include "drive.h"
+#include "store/private_temp.h"
 
 // A chat whose relay serves blobs from memory: each blob is real ciphertext
 // of the core's file cipher, so opening it runs the real checks.
@@ -21,6 +22,8 @@ class MediaTest : public ChatTest {
   // The GET requests the relay saw for the URL.
   int downloadsOf(const QString& url) const;
   QString cachePath(const MediaInfo& media) const { return store_->blobPath("m1", media.url); }
+  // Where opened attachments are decrypted to.
+  static QString mediaTempDir() { return appTempDirectoryPath() + QStringLiteral("/media"); }
 
   // Runs the event loop, moving the virtual clock on whenever it idles,
   // until the condition holds.

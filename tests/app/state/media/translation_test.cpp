@@ -89,7 +89,7 @@ class TranslationTest : public MediaTest {
     return {};
   }
   bool mediaTempEmpty() const {
-    return QDir(store_->mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    return QDir(mediaTempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
   }
 
   Scripts scripts_;

@@ -1,0 +1,21 @@
+#pragma once
+
+// Capture devices of the test's choosing behind GStreamer's device monitor,
+// so that the real device backend probes, creates and starts them as it
+// does the machine's: the machine's own device providers are set aside for
+// the whole process.
+namespace velaro::testing {
+
+enum class TestDevice {
+  none,     // not listed
+  working,  // a live test tone or test picture
+  broken,   // listed, but its source fails to open
+  silent,   // opens, and never sends anything
+};
+
+// Once per process, before the first capture.
+void useTestCaptureDevices();
+void setTestMicrophone(TestDevice device);
+void setTestCamera(TestDevice device);
+
+}  // namespace velaro::testing
