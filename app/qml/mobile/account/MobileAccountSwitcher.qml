@@ -111,7 +111,8 @@ MobileSheet {
         TapHandler { id: tap; enabled: !accountRow.row.current; onTapped: { sheet.model.choose(accountRow.row.index); sheet.dismissed() } }
         ChatAvatar {
             id: avatar
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             avatarRadius: 20
             seed: accountRow.row.avatar.seed ?? ""

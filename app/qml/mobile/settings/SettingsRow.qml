@@ -61,6 +61,7 @@ Item {
                 id: titleText
                 objectName: "settings-row-title"
                 width: Math.min(implicitWidth, row.width / 2)
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: row.title
@@ -110,6 +111,6 @@ Item {
     }
     Component {
         id: chevron
-        Text { textFormat: Text.PlainText; text: "›"; font.pixelSize: 22; color: AppTheme.outline }
+        Text { textFormat: Text.PlainText; text: L10n.rightToLeft ? "‹" : "›"; font.pixelSize: 22; color: AppTheme.outline }
     }
 }
