@@ -60,12 +60,13 @@ Item {
             Text {
                 id: titleText
                 objectName: "settings-row-title"
-                width: Math.min(implicitWidth, row.width / 2)
+                // Half the width beside a value, the whole line without one; a long title wraps.
+                width: Math.min(implicitWidth, row.value !== "" ? row.width / 2 : parent.width)
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: row.title
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 font.pixelSize: row.titleSize * AppTheme.textScale
                 color: AppTheme.onSurface
             }
