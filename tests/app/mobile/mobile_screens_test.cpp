@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "app/support/scripted_camera.h"
-#include "bindings/messaging.h"
 #include "chat_builders.h"
 #include "home_screen.h"
 #include "mobile/forward/forward_page_model.h"
@@ -18,6 +17,9 @@
 #include "screens/composer/window_chat_sheets.h"
 #include "support/png_bytes.h"
 #include "support/qt_await.h"
+
+// After the bubble's headers, whose BubbleTap::openPin would shadow the binding.
+#include "bindings/messaging.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -45,7 +47,7 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
                                     " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
                                     " dialogView: Component { DialogView {} } }\n"
                                     "  DialogLayer { anchors.fill: parent }\n}\n"
-                                  : "import Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n",
+                                  : "import QtQuick\nimport Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n",
                       QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
@@ -291,7 +293,7 @@ TEST_F(MobileScreens, ThePhonesForwardHooksOpenTheFullWindowForwardPage) {
 }
 
 // The buttons that close these pages lie over the composer's end and the
-// home's last tab: the closing tap must reach neither.
+// home's conversations tab: the closing tap must reach neither.
 TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothingBelow) {
   peer_->peerFkPub = QByteArray(32, 'k');
   peer_->demo = true;  // sends stay local: no relay here
@@ -316,6 +318,8 @@ TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothin
 
   tap("mobile-back");
   ASSERT_EQ(pages().rowCount(), 0);
+  tap("mobile-tab-0");  // the contacts: the conversations' tab lies under "完成"
+  ASSERT_EQ(home_->property("tab").toInt(), 0);
   velaro::testing::TaskOutcome<std::optional<QList<FriendPtr>>> picked(pickContacts(ui, {.candidates = {peer_, amy_}}));
   ASSERT_TRUE(until([&] { return find("contact-pick") != nullptr; }));
   tap("contact-pick-S-amy");

@@ -3,6 +3,7 @@
 // phone's home shows.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include "runtime/virtual_clock.h"
@@ -38,6 +39,11 @@ class PageStack : public ::testing::Test {
   std::unique_ptr<TaskOutcome<std::optional<bool>>> ask(const QString& title) {
     return std::make_unique<TaskOutcome<std::optional<bool>>>(ui.confirm({.title = title}));
   }
+  // Whether the question was answered: its task resumes from the event loop.
+  static bool finished(const TaskOutcome<std::optional<bool>>& question) {
+    QCoreApplication::processEvents();
+    return question.done();
+  }
   ConfirmDialogModel* dialogAt(int row) {
     return static_cast<ConfirmDialogModel*>(stack.data(stack.index(row), MobilePageStack::DialogRole).value<DialogModel*>());
   }
@@ -59,12 +65,12 @@ TEST_F(PageStack, BackDismissesTheDialogsOnTopOneAtATimeBeforeThePageGoes) {
   EXPECT_EQ(ui.dialogList()->rowCount(), 0) << "nothing over the window";
 
   stack.back();
-  ASSERT_TRUE(sure->done());
+  ASSERT_TRUE(finished(*sure));
   EXPECT_EQ(sure->take(), std::nullopt) << "dismissed, not answered";
-  EXPECT_FALSE(actions->done());
+  EXPECT_FALSE(finished(*actions));
   EXPECT_EQ(rowsOf(stack), (QStringList{"chat S-bob ", "dialog actions"}));
   stack.back();
-  EXPECT_TRUE(actions->done());
+  EXPECT_TRUE(finished(*actions));
   EXPECT_EQ(rowsOf(stack), QStringList{"chat S-bob "});
   stack.back();
   EXPECT_EQ(rowsOf(stack), QStringList{});
@@ -80,19 +86,19 @@ TEST_F(PageStack, APageLeavingTakesTheDialogsOverItAndADialogClosingUnderAPageLe
   EXPECT_EQ(rowsOf(stack), (QStringList{"chat S-bob ", "dialog viewer", "friend S-bob", "dialog sheet"}));
 
   dialogAt(1)->confirm();  // the covered viewer closes by itself
-  ASSERT_TRUE(viewer->done());
+  ASSERT_TRUE(finished(*viewer));
   EXPECT_EQ(viewer->take(), std::optional<bool>(true));
   EXPECT_EQ(rowsOf(stack), (QStringList{"chat S-bob ", "friend S-bob", "dialog sheet"}));
 
   stack.pop();
-  EXPECT_TRUE(sheet->done()) << "the sheet of the page that left";
+  EXPECT_TRUE(finished(*sheet)) << "the sheet of the page that left";
   EXPECT_EQ(rowsOf(stack), QStringList{"chat S-bob "});
 
   stack.push({"group", "G1"}, true);
   EXPECT_EQ(rowsOf(stack), QStringList{"group G1"}) << "in the top page's place";
   const auto last = ask("last");
   stack.clear();
-  EXPECT_TRUE(last->done());
+  EXPECT_TRUE(finished(*last));
   EXPECT_EQ(rowsOf(stack), QStringList{});
 }
 

@@ -45,7 +45,7 @@ TEST_F(MobileContactScreens, TheOwnQrCodeOpensOverTheAddFriendPageAndBackReturns
   EXPECT_EQ(pages().keys(), (QList<QStringList>{{"new", "1"}, {"settings", "qr"}}));
   EXPECT_NE(find("my-qr-code"), nullptr) << "the own QR code";
   tap("mobile-back");
-  EXPECT_EQ(pages().keys(), QList<QStringList>{{"new", "1"}});
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"new", "1"}}));
   EXPECT_NE(find("mobile-add-friend-page"), nullptr);
 }
 

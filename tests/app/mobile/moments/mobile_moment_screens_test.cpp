@@ -134,7 +134,7 @@ TEST_F(MobileMomentScreens, TheComposerAndItsAudienceSheet) {
     ASSERT_TRUE(until([&] { return find("moment-audience-sheet") != nullptr; }));
     QCoreApplication::processEvents();
     save(QStringLiteral("mobile-moment-audience"), dark);
-    ui.dialogList()->at(0)->dismiss();
+    mobilePages().back();  // the sheet, as Back closes it
     QCoreApplication::processEvents();
 
     tap("moment-compose-add");
@@ -143,7 +143,7 @@ TEST_F(MobileMomentScreens, TheComposerAndItsAudienceSheet) {
     EXPECT_NE(find("option-gallery"), nullptr);
     QCoreApplication::processEvents();
     save(QStringLiteral("mobile-moment-source"), dark);
-    ui.dialogList()->at(0)->dismiss();
+    mobilePages().back();  // the sheet, as Back closes it
     QCoreApplication::processEvents();
   }
 }
