@@ -23,10 +23,16 @@ inline bool isShownText(const QQuickItem* item) {
   return item->inherits("QQuickText") && !item->property("text").toString().isEmpty() && item->width() > 0;
 }
 
-// Texts elided, or wider or taller than the place they were given.
+// Texts elided, wider or taller than the place they were given, or given
+// none at all (a mirrored anchor that crossed its other end).
 inline QList<MisfitText> misfits(QQuickItem* from) {
   QList<MisfitText> found;
-  if (!shownOnScreen(from) || from->width() <= 0) return found;
+  if (!shownOnScreen(from)) return found;
+  const bool text = from->inherits("QQuickText") && !from->property("text").toString().isEmpty();
+  if (text && from->width() <= 0 && from->implicitWidth() > 0) {
+    found.append({from->objectName(), from->property("text").toString(), "has no room"});
+  }
+  if (from->width() <= 0) return found;
   if (isShownText(from)) {
     const bool wraps = from->property("wrapMode").toInt() != 0;
     const bool elided = from->property("truncated").toBool();

@@ -69,7 +69,7 @@ class LanguageWindow : public DesktopChatTest, protected HomeScreen {
   void expectEverythingFits(const QString& screen) {
     for (const MisfitText& misfit : misfits(view.rootObject())) {
       ADD_FAILURE() << screen.toStdString() << ": \"" << misfit.text.toStdString() << "\" ("
-                    << misfit.objectName.toStdString() << ") does not fit";
+                    << misfit.objectName.toStdString() << ") " << misfit.why.toStdString();
     }
   }
   // Nor, under the item (a page, a sheet), one out of the window or on another.
