@@ -47,6 +47,10 @@ MobileHomeModel* ApplicationRoot::newMobileHome(QObject* page) {
     new HomePickerFlows(mobile->home(), *state_, *windowUi, *callPages_, *groupCallLayer_,
                         [windowUi](ContactPickRequest request) { return pickContacts(*windowUi, std::move(request)); });
     forwardHooks() = forwardPageHooks(*state_, *windowUi);  // the flows put them back when the home goes
+    windowUi->showDialogsAmong(mobilePages(), *mobile, [this] {
+      const auto covers = [](const CallPageLayer* layer) { return layer && layer->page() && !layer->minimized(); };
+      return covers(callPages_.get()) || covers(groupCallLayer_.get());
+    });
     // The phone places new calls from a page of its own.
     QPointer<HomeModel> homeModel(&mobile->home());
     newChatFlows().newCall = [this, homeModel](QObject*, AccountPtr account, bool video) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "media/save_proposal.h"
+#include "ui/file_dialog_placement.h"
 
 namespace velaro::app {
 
@@ -12,8 +13,11 @@ QCoro::Task<std::optional<QString>> SystemSaveFileDialog::chooseFile(QString def
   QString& last = lastFolders_[start];
   if (last.isEmpty() || !QFileInfo(last).isDir()) last = start;
   const SaveProposal proposal = saveProposal(last, defaultName);
-  const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), proposal.path, proposal.filter);
-  if (chosen.isEmpty()) co_return std::nullopt;
+  QFileDialog dialog(nullptr, QString(), proposal.path, proposal.filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  placeOverActiveWindow(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) co_return std::nullopt;
+  const QString chosen = dialog.selectedFiles().constFirst();
   last = QFileInfo(chosen).absolutePath();
   co_return chosen;
 }

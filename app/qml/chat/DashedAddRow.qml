@@ -20,7 +20,8 @@ Item {
     }
     DashedBorder {
         id: square
-        x: row.padding
+        anchors.left: parent.left
+        anchors.leftMargin: row.padding
         anchors.verticalCenter: parent.verticalCenter
         width: 48
         height: 48

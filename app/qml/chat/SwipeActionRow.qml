@@ -29,6 +29,8 @@ Item {
         id: strip
         objectName: "swipe-strip"
         height: parent.height
+        // Drawn only while the face slides off it.
+        visible: faceBackground.x !== 0
         x: swipe.rightToLeft ? 0 : parent.width - width
         layoutDirection: swipe.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
         Repeater {

@@ -18,7 +18,8 @@ Item {
 
     IdentityButton {
         id: identity
-        x: 8
+        anchors.left: parent.left
+        anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         size: 30
         shadow: false
@@ -58,7 +59,8 @@ Item {
             }
             Text {
                 id: label
-                x: 9
+                anchors.left: parent.left
+                anchors.leftMargin: 9
                 anchors.verticalCenter: parent.verticalCenter
                 width: accountTab.modelData.selected
                        ? Math.max(eightN.advanceWidth, Math.min(fifteenN.advanceWidth, implicitWidth)) : eightN.advanceWidth
@@ -71,7 +73,8 @@ Item {
             }
             Rectangle {
                 visible: accountTab.modelData.dot
-                x: label.x + label.width + 6
+                anchors.left: label.right
+                anchors.leftMargin: 6
                 y: label.y - 2
                 width: 6
                 height: 6

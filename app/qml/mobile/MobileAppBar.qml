@@ -24,7 +24,8 @@ Rectangle {
         background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
         id: backButton
         objectName: "mobile-back"
-        x: 4
+        anchors.left: parent.left
+        anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         text: L10n.rightToLeft ? "›" : "‹"
         font.pixelSize: 30

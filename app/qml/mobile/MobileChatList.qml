@@ -119,7 +119,8 @@ Item {
 
             ChatAvatar {
                 id: avatar
-                x: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 avatarRadius: 26
                 visible: !row.iconRow
@@ -172,7 +173,8 @@ Item {
             Row {
                 id: titleLine
                 anchors { left: avatar.right; leftMargin: 12; top: avatar.top; topMargin: 2 }
-                width: (row.model.invite === "pending" ? row.width - 170 : time.x) - x - 8
+                // From after the avatar to before the time or the invitation's buttons, either way round.
+                width: (row.model.invite === "pending" ? row.width - 170 : row.width - time.width - 16) - (avatar.width + 28) - 8
                 spacing: 6
                 Text {
                     objectName: "chat-row-title"

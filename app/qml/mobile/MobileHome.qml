@@ -201,6 +201,9 @@ Rectangle {
         z: 1
         active: false
         function open() { active = true }
+        // The sheet has the keys while it shows: Escape closes it.
+        onLoaded: item.forceActiveFocus()
+        onActiveChanged: if (!active) home.forceActiveFocus()
         sourceComponent: MobileAccountSwitcher {
             model: home.screenPages.newAccountSwitcher()
             onDismissed: switcher.active = false

@@ -1,62 +1,125 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The mobile presentation: the home, and above it the pages of the mobile
-// page stack (conversations and the home's other pages), one per key.
-StackView {
+// The mobile presentation: the home, and above it the phone's page stack
+// (MobilePageStack): the pages, one per key, and the dialogs opened among
+// them, each drawn by dialogView. A row's item is made when the row comes
+// and destroyed, with its view models, when it goes; what a page above
+// hides is not shown. The top has the keys: Escape, Alt+Left and the back
+// key that it leaves take one step back.
+FocusScope {
     id: stack
     objectName: "mobile-root"
     required property ScreenPages screenPages
     required property MobilePages mobilePages
+    // Draws the dialog given to it as `dialog` (the window's DialogView).
+    required property Component dialogView
     readonly property MobileHomeModel homeModel: home.model
+    readonly property MobilePageStack pages: homeModel ? homeModel.pages : null
+    // Counts the rows' comings and goings, so that each finds the one above it again.
+    property int revision: 0
+    focus: true
 
-    initialItem: MobileHome { id: home; screenPages: stack.screenPages; mobilePages: stack.mobilePages }
+    Keys.onPressed: (event) => {
+        const back = event.key === Qt.Key_Escape || event.key === Qt.Key_Back
+                     || (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))
+        if (!back || layers.count === 0) return
+        event.accepted = true
+        stack.pages.back()
+    }
 
-    function pageFor(key) {
+    function holds(outer, item) {
+        for (let at = item; at; at = at.parent) {
+            if (at === outer) return true
+        }
+        return false
+    }
+    // The keys go to the top, to the item that had them there last.
+    function focusTop() {
+        const top = layers.count > 0 ? layers.itemAt(layers.count - 1) : homeLayer
+        if (top) top.forceActiveFocus()
+    }
+
+    FocusScope {
+        id: homeLayer
+        anchors.fill: parent
+        readonly property Item above: stack.revision >= 0 && layers.count > 0 ? layers.itemAt(0) : null
+        visible: !above || !(above.fillsWindow || above.covered)
+        focus: true
+        MobileHome { id: home; anchors.fill: parent; focus: true; screenPages: stack.screenPages; mobilePages: stack.mobilePages }
+    }
+
+    Repeater {
+        id: layers
+        model: stack.pages
+        onItemAdded: { ++stack.revision; Qt.callLater(stack.focusTop) }
+        onItemRemoved: { ++stack.revision; Qt.callLater(stack.focusTop) }
+        delegate: FocusScope {
+            id: layer
+            required property int index
+            required property var key
+            required property DialogModel dialog
+            property Item content: null
+            readonly property bool fillsWindow: !dialog || (!!content && content.fillsWindow)
+            readonly property Item above: stack.revision >= 0 && index + 1 < layers.count ? layers.itemAt(index + 1) : null
+            readonly property bool covered: !!above && (above.fillsWindow || above.covered)
+            width: stack.width
+            height: stack.height
+            visible: !covered
+            Component.onCompleted: {
+                content = dialog ? stack.dialogView.createObject(layer, { dialog: dialog }) : stack.pageFor(key, layer)
+                if (!content) return
+                content.anchors.fill = layer
+                // A page or dialog that focused one of its own fields keeps it that way.
+                if (!stack.holds(content, layer.Window.activeFocusItem)) (content.item ?? content).forceActiveFocus()
+            }
+        }
+    }
+
+    function pageFor(key, parent) {
         if (key[0] === "chat")
-            return chatPage.createObject(null, { sid: key[1], noticeId: key[2] })
-        const group = groupPageFor(key)
+            return chatPage.createObject(parent, { sid: key[1], noticeId: key[2] })
+        const group = groupPageFor(key, parent)
         if (group) return group
         if (key[0] === "broadcast")
-            return broadcastPage.createObject(null, { key: key })
+            return broadcastPage.createObject(parent, { key: key })
         if (["moments", "moment", "friend-moments", "friend-notes", "feed-note", "received-note"].includes(key[0]))
-            return momentPage.createObject(null, { key: key })
+            return momentPage.createObject(parent, { key: key })
         if (key[0] === "received-links" || key[0] === "received-notes")
-            return receivedPage.createObject(null, { notes: key[0] === "received-notes" })
+            return receivedPage.createObject(parent, { notes: key[0] === "received-notes" })
         if (key[0] === "favorites" || key[0] === "fav")
-            return favoritesPage.createObject(null, { key: key })
+            return favoritesPage.createObject(parent, { key: key })
         if (key[0] === "requests")
-            return requestsPage.createObject(null)
+            return requestsPage.createObject(parent)
         if (key[0] === "disconnected")
-            return disconnectedPage.createObject(null)
+            return disconnectedPage.createObject(parent)
         if (key[0] === "friend")
-            return friendPage.createObject(null, { sid: key[1] })
+            return friendPage.createObject(parent, { sid: key[1] })
         if (key[0] === "new")
-            return addFriendPage.createObject(null)
+            return addFriendPage.createObject(parent)
         if (["backup-create", "backup-records", "backup-thread"].includes(key[0]))
-            return backupPage.createObject(null, { key: key })
+            return backupPage.createObject(parent, { key: key })
         if (["account-info", "blacklist", "contact-copy", "contact-copy-progress", "add-account"].includes(key[0]))
-            return accountPage.createObject(null, { key: key })
+            return accountPage.createObject(parent, { key: key })
         if (key[0] === "settings")
-            return settingsPage.createObject(null, { key: key })
+            return settingsPage.createObject(parent, { key: key })
         if (key[0] === "call-select")
-            return callSelectPage.createObject(null)
+            return callSelectPage.createObject(parent)
         if (key[0] === "new-call")
-            return newCallPage.createObject(null, { video: key[1] === "video" })
-        return panePage.createObject(null, { key: key })
+            return newCallPage.createObject(parent, { video: key[1] === "video" })
+        return panePage.createObject(parent, { key: key })
     }
 
     // A group's pages: its conversation, info, members, proposals, invite page, and drafts.
-    function groupPageFor(key) {
+    function groupPageFor(key, parent) {
         switch (key[0]) {
-        case "group": return groupChatPage.createObject(null, { gid: key[1] })
-        case "group-info": return groupInfoPage.createObject(null, { gid: key[1] })
-        case "group-member": return groupMemberPage.createObject(null, { gid: key[1], sid: key[2] })
-        case "group-proposals": return groupProposalsPage.createObject(null, { gid: key[1] })
-        case "group-history": return groupProposalsPage.createObject(null, { gid: key[1], history: true })
-        case "group-invite": return groupInvitePage.createObject(null, { gid: key[1] })
-        case "draft": return groupDraftPage.createObject(null, { draftId: key[1] })
+        case "group": return groupChatPage.createObject(parent, { gid: key[1] })
+        case "group-info": return groupInfoPage.createObject(parent, { gid: key[1] })
+        case "group-member": return groupMemberPage.createObject(parent, { gid: key[1], sid: key[2] })
+        case "group-proposals": return groupProposalsPage.createObject(parent, { gid: key[1] })
+        case "group-history": return groupProposalsPage.createObject(parent, { gid: key[1], history: true })
+        case "group-invite": return groupInvitePage.createObject(parent, { gid: key[1] })
+        case "draft": return groupDraftPage.createObject(parent, { draftId: key[1] })
         }
         return null
     }
@@ -65,17 +128,6 @@ StackView {
         z: 10
         width: stack.width
         model: stack.screenPages.newProposalToast(null, stack)
-    }
-
-    Connections {
-        target: stack.homeModel ? stack.homeModel.pages : null
-        function onPushed(key, replace) {
-            const page = stack.pageFor(key)
-            if (replace && stack.depth > 1) stack.replace(page, StackView.Immediate)
-            else stack.push(page, StackView.Immediate)
-        }
-        function onPopped() { if (stack.depth > 1) stack.pop(StackView.Immediate) }
-        function onCleared() { stack.pop(null, StackView.Immediate) }
     }
 
     Component {

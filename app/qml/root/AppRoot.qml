@@ -54,7 +54,11 @@ Rectangle {
     Loader {
         anchors.fill: parent
         active: application.page === ApplicationRoot.Home && application.presentation === ApplicationRoot.Mobile
-        sourceComponent: MobileRoot { screenPages: application.screenPages; mobilePages: application.mobilePages }
+        sourceComponent: MobileRoot {
+            screenPages: application.screenPages
+            mobilePages: application.mobilePages
+            dialogView: Component { DialogView {} }
+        }
     }
 
     CallLayer {

@@ -14,32 +14,6 @@ std::optional<models::Broadcast>& lastOpenedBroadcast() {
   return broadcast;
 }
 
-void MobilePageStack::push(QStringList key, bool replace) {
-  if (replace && !keys_.isEmpty()) keys_.removeLast();
-  keys_.append(key);
-  emit pushed(key, replace);
-  emit changed();
-}
-
-void MobilePageStack::pop() {
-  if (keys_.isEmpty()) return;
-  keys_.removeLast();
-  emit popped();
-  emit changed();
-}
-
-void MobilePageStack::clear() {
-  if (keys_.isEmpty()) return;
-  keys_.clear();
-  emit cleared();
-  emit changed();
-}
-
-MobilePageStack& mobilePages() {
-  static MobilePageStack* stack = new MobilePageStack;  // lives to the process's end
-  return *stack;
-}
-
 ChatPageHooks mobileChatPages() {
   return {
       .showChatPage =
@@ -81,5 +55,3 @@ HomeChatPages::HomeChatPages(HomeModel& home) : QObject(&home) {
 HomeChatPages::~HomeChatPages() { chatPageHooks() = mobileChatPages(); }
 
 }  // namespace velaro::app
-
-#include "moc_chat_page_hooks.cpp"

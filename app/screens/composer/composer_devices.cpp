@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "runtime/errors.h"
+#include "ui/file_dialog_placement.h"
 
 namespace velaro::app {
 
@@ -36,13 +37,10 @@ QCoro::Task<QList<media::PickedMedia>> WindowFilePicker::pick(PickKind kind, boo
   } else if (kind == PickKind::images) {
     filter = QStringLiteral("Images (") + pictures + QLatin1Char(')');
   }
-  QStringList paths;
-  if (multiple) {
-    paths = QFileDialog::getOpenFileNames(nullptr, QString(), QDir::homePath(), filter);
-  } else if (const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QDir::homePath(), filter);
-             !path.isEmpty()) {
-    paths.append(path);
-  }
+  QFileDialog dialog(nullptr, QString(), QDir::homePath(), filter);
+  dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  placeOverActiveWindow(dialog);
+  const QStringList paths = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
   QList<media::PickedMedia> picked;
   for (const QString& path : paths) picked.append(pickedFile(path));
   co_return picked;

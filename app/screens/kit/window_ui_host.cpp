@@ -52,12 +52,26 @@ void WindowUiHost::install(QQmlEngine& engine, WindowUiHost& host) {
 
 QCoro::Task<std::optional<QVariant>> WindowUiHost::show(DialogModel* dialog) {
   QPointer<DialogModel> guard(dialog);
-  dialogs_.add(dialog);
+  place(dialog);
   if (dialog->isOpen()) co_await qCoro(dialog, &DialogModel::closed);
   if (!guard) co_return std::nullopt;
   std::optional<QVariant> result = dialog->result();
   dialog->deleteLater();
   co_return result;
+}
+
+void WindowUiHost::place(DialogModel* dialog) {
+  if (phonePages_ && phoneShownBy_ && !(callPageShown_ && callPageShown_())) {
+    phonePages_->open(dialog);
+  } else {
+    dialogs_.add(dialog);
+  }
+}
+
+void WindowUiHost::showDialogsAmong(MobilePageStack& pages, QObject& shownBy, std::function<bool()> callPageShown) {
+  phonePages_ = &pages;
+  phoneShownBy_ = &shownBy;
+  callPageShown_ = std::move(callPageShown);
 }
 
 QCoro::Task<std::optional<bool>> WindowUiHost::confirm(ConfirmRequest request) {
@@ -83,7 +97,7 @@ MenuModel* WindowUiHost::openMenu(qreal x, qreal y, const QVariantList& entries)
   if (entries.isEmpty()) return nullptr;
   auto* menu = new MenuModel(QPointF(x, y), menuEntries(entries), this);
   connect(menu, &DialogModel::closed, menu, &QObject::deleteLater);
-  dialogs_.add(menu);
+  place(menu);
   return menu;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 #include "runtime/clock.h"
+#include "screens/home/mobile_page_stack.h"
 #include "screens/kit/dialog_list_model.h"
 #include "ui/snack_controller.h"
 #include "ui/ui_host.h"
@@ -55,6 +58,11 @@ class WindowUiHost : public QObject, public UiHost {
   // the host owns it from here on.
   QCoro::Task<std::optional<QVariant>> show(DialogModel* dialog);
 
+  // While shownBy lives (the phone's home), dialogs open on the phone's page
+  // stack, above its pages, instead of over the window; except while a call
+  // page covers the window (asked at each opening): those open over it.
+  void showDialogsAmong(MobilePageStack& pages, QObject& shownBy, std::function<bool()> callPageShown);
+
   DialogListModel* dialogList() { return &dialogs_; }
   DialogListModel* dialogs() { return &dialogs_; }
   SnackController* snackController() { return &snack_; }
@@ -65,8 +73,14 @@ class WindowUiHost : public QObject, public UiHost {
   void progressChanged();
 
  private:
+  // On the phone's page stack or over the window.
+  void place(DialogModel* dialog);
+
   std::unique_ptr<Clock> ownClock_;
   DialogListModel dialogs_;
+  QPointer<MobilePageStack> phonePages_;
+  QPointer<QObject> phoneShownBy_;
+  std::function<bool()> callPageShown_;
   SnackController snack_;
   int progressDepth_ = 0;
 };

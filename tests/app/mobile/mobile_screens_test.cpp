@@ -11,11 +11,15 @@
 #include "home_screen.h"
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
+#include "mobile/pickers/contact_pick_model.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/chat/new_chat_flows.h"
 #include "screens/composer/window_chat_sheets.h"
 #include "support/png_bytes.h"
 #include "support/qt_await.h"
+
+// After the bubble's headers, whose BubbleTap::openPin would shadow the binding.
+#include "bindings/messaging.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -40,9 +44,10 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
                                     "  required property MobilePages mobilePages\n"
                                     "  readonly property QtObject homeModel: mobile.homeModel\n"
                                     "  MobileRoot { id: mobile; anchors.fill: parent;"
-                                    " screenPages: parent.screenPages; mobilePages: parent.mobilePages }\n"
+                                    " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                                    " dialogView: Component { DialogView {} } }\n"
                                     "  DialogLayer { anchors.fill: parent }\n}\n"
-                                  : "import Sorvani.App\nMobileRoot {}\n",
+                                  : "import QtQuick\nimport Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n",
                       QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     if (!component.isReady()) return nullptr;
@@ -154,6 +159,31 @@ TEST_F(MobileScreens, ARowOpensTheConversationWhoseComposerSendsAndBackReturnsHo
   }
 }
 
+TEST_F(MobileScreens, BackFromAChatFreesItsPageSoLaterMessagesCountAsUnreadAndItsPinMessagesCloseAgain) {
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->markChanged();
+  receive(peer_, 1, "hi");
+  auto fields = fromFriend(2, {}, clock_.nowMs()).fields();
+  fields.sealed = await(sealPin(AppArgs<wire::api::SealPin>{.text = "secret", .media = std::nullopt, .pin = "1234", .hint = "hint"}));
+  await(state().receiveMessage(account_, peer_, models::Message(std::move(fields)), false));
+  ASSERT_NE(showMobile(false), nullptr);
+  openPeer();
+  EXPECT_EQ(chat()->unread, 0);
+  const models::Message sealed = chat()->messages()[1];
+  ASSERT_EQ(await(state().unlockPin(account_, chat(), sealed, "1234")), models::PinResult::ok);
+
+  tap("mobile-back");
+  ASSERT_EQ(pages().depth(), 0);
+  EXPECT_EQ(find("mobile-chat-screen"), nullptr);
+  EXPECT_FALSE(state().isUnlocked(sealed)) << "the PIN message is closed with the page";
+  receive(peer_, 3, "later");
+  clock_.advance(0);
+  EXPECT_EQ(chat()->unread, 1) << "the page that went no longer reads the thread";
+  QQuickItem* row = find("chat-row-chat-S-peer-");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(until([&] { return find("chat-row-badge", row)->isVisible(); }));
+}
+
 TEST_F(MobileScreens, TheComposersPanelSheetsAndVoiceMode) {
   peer_->peerFkPub = QByteArray(32, 'k');
   peer_->demo = true;
@@ -260,6 +290,45 @@ TEST_F(MobileScreens, ThePhonesForwardHooksOpenTheFullWindowForwardPage) {
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(until([&] { return find("forward-page") == nullptr; }));
   }
+}
+
+// The buttons that close these pages lie over the composer's end and the
+// home's conversations tab: the closing tap must reach neither.
+TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothingBelow) {
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->demo = true;  // sends stay local: no relay here
+  peer_->markChanged();
+  amy_->peerFkPub = QByteArray(32, 'k');
+  amy_->demo = true;
+  amy_->markChanged();
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  receive(amy_, 2, "Amy 的消息");
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  forwardPageHooks(state(), ui).open(nullptr, account_, chat()->messages().first());
+  ASSERT_TRUE(until([&] { return find("forward-page") != nullptr; }));
+  tap("forward-row-S-amy");
+  ASSERT_TRUE(until([&] { return find("forward-send")->isEnabled(); }));
+  tap("forward-send");
+  ASSERT_TRUE(until([&] { return find("forward-page") == nullptr; }));
+  clock_.advance(0);
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"chat", peer_->sid, ""}}));
+  EXPECT_EQ(pages().rowCount(), 1) << "no sheet or page opened under the button";
+  EXPECT_FALSE(shows("composer-panel"));
+
+  tap("mobile-back");
+  ASSERT_EQ(pages().rowCount(), 0);
+  tap("mobile-tab-0");  // the contacts: the conversations' tab lies under "完成"
+  ASSERT_EQ(home_->property("tab").toInt(), 0);
+  velaro::testing::TaskOutcome<std::optional<QList<FriendPtr>>> picked(pickContacts(ui, {.candidates = {peer_, amy_}}));
+  ASSERT_TRUE(until([&] { return find("contact-pick") != nullptr; }));
+  tap("contact-pick-S-amy");
+  ASSERT_TRUE(until([&] { return find("contact-pick-done")->isEnabled(); }));
+  tap("contact-pick-done");
+  ASSERT_TRUE(until([&] { return picked.done(); }));
+  clock_.advance(0);
+  EXPECT_EQ(pages().rowCount(), 0) << "no conversation opened under the button";
+  EXPECT_EQ(home_->property("tab").toInt(), 0) << "nor another tab";
 }
 
 TEST_F(MobileScreens, ANewBroadcastOpensThePhonesBroadcastPage) {

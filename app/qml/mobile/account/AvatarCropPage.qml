@@ -18,7 +18,8 @@ FocusScope {
         height: 56
         ToolButton {
             objectName: "mobile-back"
-            x: 4
+            anchors.left: parent.left
+            anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             background: Item {}

@@ -41,7 +41,7 @@ MobileSheet {
                 Column {
                     id: identityLines
                     anchors { left: parent.left; right: settingsButton.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                    Text { textFormat: Text.PlainText; text: L10n.t("身份"); font.pixelSize: 12 * AppTheme.textScale; color: AppTheme.outline }
+                    Text { width: parent.width; textFormat: Text.PlainText; text: L10n.t("身份"); font.pixelSize: 12 * AppTheme.textScale; color: AppTheme.outline }
                     Text {
                         objectName: "switcher-identity-note"
                         textFormat: Text.PlainText
@@ -66,7 +66,7 @@ MobileSheet {
                     onClicked: sheet.openSettings()
                 }
             }
-            Text { textFormat: Text.PlainText; text: L10n.t("账号"); font.pixelSize: 12 * AppTheme.textScale; color: AppTheme.outline }
+            Text { width: parent.width; textFormat: Text.PlainText; text: L10n.t("账号"); font.pixelSize: 12 * AppTheme.textScale; color: AppTheme.outline }
             DashedAddRow {
                 objectName: "switcher-add-account"
                 width: parent.width
@@ -111,7 +111,8 @@ MobileSheet {
         TapHandler { id: tap; enabled: !accountRow.row.current; onTapped: { sheet.model.choose(accountRow.row.index); sheet.dismissed() } }
         ChatAvatar {
             id: avatar
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             avatarRadius: 20
             seed: accountRow.row.avatar.seed ?? ""

@@ -38,7 +38,8 @@ Rectangle {
             height: 72
             ChatAvatar {
                 id: face
-                x: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 avatarRadius: 24
                 seed: avatar.seed ?? ""

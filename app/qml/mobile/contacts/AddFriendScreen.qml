@@ -39,8 +39,8 @@ Rectangle {
                 ToolTip.text: L10n.t("我的二维码")
                 ToolTip.visible: hovered
                 Accessible.name: L10n.t("我的二维码")
-                // This page gives its place to the QR code.
-                onClicked: { page.back(); page.home.open(["settings", "qr"]) }
+                // Over this page: Back comes here again.
+                onClicked: page.home.open(["settings", "qr"])
             }
         ]
     }

@@ -21,7 +21,8 @@ Rectangle {
         ToolButton {
             id: close
             objectName: "share-contacts-close"
-            x: 4
+            anchors.left: parent.left
+            anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             text: "✕"

@@ -47,7 +47,8 @@ MobileSheet {
                 TapHandler { id: press; onTapped: sheet.chosen(entry.modelData.key) }
                 Text {
                     id: glyph
-                    x: 20
+                    anchors.left: parent.left
+                    anchors.leftMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
                     width: 28
                     textFormat: Text.PlainText

@@ -53,7 +53,8 @@ Rectangle {
                     ChatAvatar {
                         id: groupAvatar
                         objectName: "group-info-avatar"
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         avatarRadius: 26
                         rounded: true
@@ -145,7 +146,8 @@ Rectangle {
                         }
                         ChatAvatar {
                             id: memberAvatar
-                            x: 16
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
                             avatarRadius: 18
                             seed: member.modelData.avatar.seed ?? ""

@@ -74,7 +74,8 @@ Rectangle {
                         }
                         ChatAvatar {
                             id: avatar
-                            x: 16
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
                             anchors.verticalCenter: parent.verticalCenter
                             avatarRadius: 18
                             seed: candidate.modelData.avatar.seed ?? ""

@@ -180,7 +180,8 @@ FocusScope {
                     Accessible.onPressAction: page.model.chooseSheetRow(index)
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        x: 20
+                        anchors.left: parent.left
+                        anchors.leftMargin: 20
                         spacing: 16
                         Text {
                             textFormat: Text.PlainText

@@ -25,7 +25,7 @@ Rectangle {
                 required property int index
                 objectName: modelData.key
                 Layout.fillWidth: true
-                implicitHeight: 52
+                implicitHeight: Math.max(52, line.implicitHeight + 16)
                 Rectangle {
                     anchors.fill: parent
                     radius: section.radius
@@ -36,23 +36,27 @@ Rectangle {
                 Accessible.name: modelData.title
                 Accessible.onPressAction: section.model.open(modelData.key)
                 RowLayout {
+                    id: line
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 12 }
                     spacing: 8
                     Text {
-                        Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: row.modelData.title
                         font.pixelSize: 16 * AppTheme.textScale
                         color: AppTheme.onSurface
                     }
+                    // A long status takes a second line rather than the title's room.
                     Text {
                         objectName: "friend-feed-value"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignRight
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: row.modelData.value
                         font.pixelSize: 14 * AppTheme.textScale
                         color: AppTheme.outline
                     }
-                    Text { textFormat: Text.PlainText; text: "›"; font.pixelSize: 20; color: AppTheme.outline }
+                    Text { textFormat: Text.PlainText; text: L10n.rightToLeft ? "‹" : "›"; font.pixelSize: 20; color: AppTheme.outline }
                 }
                 Rectangle {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 16 }

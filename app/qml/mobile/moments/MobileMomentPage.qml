@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Sorvani.App
 
 // A pushed page of the moments: the timeline ("moments"), the notices and
@@ -13,8 +12,8 @@ Item {
     required property HomeModel home
     property var key: []
     signal back()
-    // Under another page: a notices list marks nothing read meanwhile.
-    readonly property bool onTop: StackView.status === StackView.Active || StackView.view === null
+    // Hidden under another page: a notices list marks nothing read meanwhile.
+    readonly property bool onTop: visible
 
     Loader {
         anchors.fill: parent

@@ -60,11 +60,13 @@ Item {
             Text {
                 id: titleText
                 objectName: "settings-row-title"
-                width: Math.min(implicitWidth, row.width / 2)
+                // Half the width beside a value, the whole line without one; a long title wraps.
+                width: Math.min(implicitWidth, row.value !== "" ? row.width / 2 : parent.width)
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: row.title
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 font.pixelSize: row.titleSize * AppTheme.textScale
                 color: AppTheme.onSurface
             }
@@ -110,6 +112,6 @@ Item {
     }
     Component {
         id: chevron
-        Text { textFormat: Text.PlainText; text: "›"; font.pixelSize: 22; color: AppTheme.outline }
+        Text { textFormat: Text.PlainText; text: L10n.rightToLeft ? "‹" : "›"; font.pixelSize: 22; color: AppTheme.outline }
     }
 }

@@ -25,7 +25,8 @@ FocusScope {
         AlbumCircleButton {
             id: backButton
             objectName: "album-back"
-            x: 8
+            anchors.left: parent.left
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             glyph: L10n.rightToLeft ? "→" : "←"
             label: L10n.t("返回")
@@ -116,7 +117,8 @@ FocusScope {
                 Text { anchors.centerIn: parent; textFormat: Text.PlainText; text: "▶"; font.pixelSize: 24; color: "white" }
             }
             Row {
-                x: 10
+                anchors.left: parent.left
+                anchors.leftMargin: 10
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 8
                 spacing: 6

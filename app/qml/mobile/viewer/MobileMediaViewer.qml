@@ -240,7 +240,8 @@ FocusScope {
         Behavior on opacity { NumberAnimation { duration: 180 } }
         Rectangle {
             objectName: "viewer-close"
-            x: 8
+            anchors.left: parent.left
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             height: 36
@@ -252,7 +253,8 @@ FocusScope {
             Accessible.name: L10n.t("关闭")
         }
         Column {
-            x: 56
+            anchors.left: parent.left
+            anchors.leftMargin: 56
             width: parent.width - 64
             anchors.verticalCenter: parent.verticalCenter
             Text {
@@ -375,7 +377,8 @@ FocusScope {
                     radius: 19
                     color: Qt.rgba(1, 1, 1, 0.14)
                     Text {
-                        x: 16
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
                         textFormat: Text.PlainText
                         text: L10n.t("回复…")

@@ -42,7 +42,8 @@ Item {
         }
         Rectangle {
             id: badge
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             height: 36

@@ -47,6 +47,7 @@ class MobileAccountScreens : protected WithScriptedCamera, public ChatTest, prot
     state().switchTo(account_);
     attachRoot();
     QObject* item = showPage("import QtQuick\nimport Sorvani.App\nMobileRoot {\n"
+                             "  dialogView: Component { DialogView {} }\n"
                              "  DialogLayer { anchors.fill: parent; z: 10 }\n}\n",
                              dark, rootForPhone());
     if (!item) return false;

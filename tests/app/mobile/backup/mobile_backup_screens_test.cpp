@@ -29,6 +29,7 @@ class MobileBackupScreens : public BackupPageTest, protected HomeScreen {
       root.setClock(clock_);
     }
     QObject* item = HomeScreen::showPage("import QtQuick\nimport Sorvani.App\nMobileRoot {\n"
+                                         "  dialogView: Component { DialogView {} }\n"
                                          "  DialogLayer { anchors.fill: parent; z: 10 }\n}\n",
                                          dark, rootForPhone());
     ASSERT_NE(item, nullptr);

@@ -50,7 +50,8 @@ class MobileContactScreens : protected WithQrCamera, public ContactsTest, protec
                              "  required property MobilePages mobilePages\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
                              "  MobileRoot { id: mobile; anchors.fill: parent;"
-                             " screenPages: parent.screenPages; mobilePages: parent.mobilePages }\n"
+                             " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                             " dialogView: Component { DialogView {} } }\n"
                              "  DialogLayer { anchors.fill: parent }\n}\n",
                              dark, rootForPhone());
     if (!item) return false;

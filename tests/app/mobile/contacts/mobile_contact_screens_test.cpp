@@ -39,11 +39,14 @@ TEST_F(MobileContactScreens, TheFriendPageWithItsFeedAndMute) {
   EXPECT_FALSE(peer_->muted) << "a tap on the row turns it over";
 }
 
-TEST_F(MobileContactScreens, TheAddFriendPageGivesItsPlaceToTheOwnQrCode) {
+TEST_F(MobileContactScreens, TheOwnQrCodeOpensOverTheAddFriendPageAndBackReturnsThere) {
   ASSERT_TRUE(showMobile(false, {"new", "1"}));
   tap("add-friend-my-qr");
-  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"settings", "qr"}}));
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"new", "1"}, {"settings", "qr"}}));
   EXPECT_NE(find("my-qr-code"), nullptr) << "the own QR code";
+  tap("mobile-back");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"new", "1"}}));
+  EXPECT_NE(find("mobile-add-friend-page"), nullptr);
 }
 
 TEST_F(MobileContactScreens, ReportingAFriendAsksInThePhonesSheet) {

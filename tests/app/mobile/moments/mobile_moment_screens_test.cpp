@@ -42,7 +42,8 @@ class MobileMomentScreens : public ChatTest, protected HomeScreen {
                              "  required property MobilePages mobilePages\n"
                              "  readonly property QtObject homeModel: mobile.homeModel\n"
                              "  MobileRoot { id: mobile; anchors.fill: parent;"
-                             " screenPages: parent.screenPages; mobilePages: parent.mobilePages }\n"
+                             " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
+                             " dialogView: Component { DialogView {} } }\n"
                              "  DialogLayer { anchors.fill: parent }\n}\n",
                              dark, rootForPhone());
     if (!item) return nullptr;
@@ -133,7 +134,7 @@ TEST_F(MobileMomentScreens, TheComposerAndItsAudienceSheet) {
     ASSERT_TRUE(until([&] { return find("moment-audience-sheet") != nullptr; }));
     QCoreApplication::processEvents();
     save(QStringLiteral("mobile-moment-audience"), dark);
-    ui.dialogList()->at(0)->dismiss();
+    mobilePages().back();  // the sheet, as Back closes it
     QCoreApplication::processEvents();
 
     tap("moment-compose-add");
@@ -142,7 +143,7 @@ TEST_F(MobileMomentScreens, TheComposerAndItsAudienceSheet) {
     EXPECT_NE(find("option-gallery"), nullptr);
     QCoreApplication::processEvents();
     save(QStringLiteral("mobile-moment-source"), dark);
-    ui.dialogList()->at(0)->dismiss();
+    mobilePages().back();  // the sheet, as Back closes it
     QCoreApplication::processEvents();
   }
 }

@@ -26,7 +26,7 @@ class MobileSettingsScreens : public SettingsTest, protected HomeScreen {
       root.setClock(clock_);
       root.setPreferences(preferences());
     }
-    QObject* item = HomeScreen::showPage("import Sorvani.App\nMobileRoot {}\n", dark, rootForPhone());
+    QObject* item = HomeScreen::showPage("import QtQuick\nimport Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n", dark, rootForPhone());
     if (!item) return false;
     QObject* mobileHome = item->property("homeModel").value<QObject*>();
     pages_ = static_cast<MobilePageStack*>(mobileHome->property("pages").value<QObject*>());

@@ -3,62 +3,20 @@
 // conversation, the settings and a dialog are rendered offscreen in English,
 // Japanese, Arabic and German (the PNGs land in the build folder's screens/)
 // with no text cut off or running out of its place.
-#include <gtest/gtest.h>
-
-#include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include "chat_builders.h"
-#include "home_screen.h"
-#include "host_channels/host_channels.h"
-#include "l10n/localisation.h"
+#include "language_window.h"
 #include "runtime/detached.h"
-#include "screens/settings/settings_preferences.h"
 #include "screens/settings/text_size_dialog_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
-
-// A text on screen that does not fit where it is shown.
-struct MisfitText {
-  QString objectName;
-  QString text;
-};
 
 bool holdsIdeographs(const QString& text) {
   static const QRegularExpression ideograph(QStringLiteral("[\\x{3400}-\\x{4dbf}\\x{4e00}-\\x{9fff}]"));
   return ideograph.match(text).hasMatch();
 }
 
-bool shownOnScreen(const QQuickItem* item) { return item->isVisible() && item->opacity() > 0; }
-
-class LanguageScreens : public DesktopChatTest, protected HomeScreen {
+class LanguageScreens : public LanguageWindow {
  protected:
-  ~LanguageScreens() override {
-    if (windowRoot_) switchTo(Lang::hans);
-  }
-
-  // The window's root over the state, with the home of the friend's account.
-  QQuickItem* showWindow() {
-    state().enterMaster(identity_);
-    state().switchTo(account_);
-    receive(peer_, 1, "hello");
-    QQmlComponent component(&engine);
-    component.setData("import Sorvani.App\nAppRoot {}\n", QUrl());
-    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QObject* item = component.create();
-    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
-    if (!item) return nullptr;
-    windowRoot_ = qobject_cast<ApplicationRoot*>(item->property("appRoot").value<QObject*>());
-    windowRoot_->attach(state(), ui);
-    windowRoot_->setClock(clock_);
-    windowRoot_->setPreferences(preferences());
-    view.setContent(QUrl(), &component, item);
-    view.show();
-    QCoreApplication::processEvents();
-    return view.rootObject();
-  }
-
   QObject* homeModel() { return find(QStringLiteral("home"))->property("model").value<QObject*>(); }
 
   void openPane(const QStringList& key) {
@@ -71,18 +29,6 @@ class LanguageScreens : public DesktopChatTest, protected HomeScreen {
     QCoreApplication::processEvents();
   }
 
-  // As the language page does it.
-  void switchTo(Lang lang) {
-    QObject* languagePage = windowRoot_->newSettingsPage(QStringLiteral("lang"), &pages_);
-    ASSERT_NE(languagePage, nullptr);
-    const auto row = std::find(kAllLangs.begin(), kAllLangs.end(), lang) - kAllLangs.begin();
-    QMetaObject::invokeMethod(languagePage, "choose", Q_ARG(int, static_cast<int>(row)));
-    delete languagePage;
-    QCoreApplication::processEvents();
-  }
-
-  SettingsPreferences preferences() { return {language_, display_, screen_}; }
-
   // The texts shown under the item that still hold Chinese.
   static QStringList chineseShown(QQuickItem* from) {
     QStringList found;
@@ -94,44 +40,6 @@ class LanguageScreens : public DesktopChatTest, protected HomeScreen {
     for (QQuickItem* child : from->childItems()) found += chineseShown(child);
     return found;
   }
-
-  // Texts elided, or wider or taller than the place they were given.
-  static QList<MisfitText> misfits(QQuickItem* from) {
-    QList<MisfitText> found;
-    if (!shownOnScreen(from) || from->width() <= 0) return found;
-    if (from->inherits("QQuickText") && !from->property("text").toString().isEmpty()) {
-      const bool wraps = from->property("wrapMode").toInt() != 0;
-      const bool elided = from->property("truncated").toBool();
-      const bool wider = from->property("contentWidth").toReal() > from->width() + 1;
-      const bool taller = wraps && from->property("contentHeight").toReal() > from->height() + 1;
-      if (elided || wider || taller) found.append({from->objectName(), from->property("text").toString()});
-    }
-    for (QQuickItem* child : from->childItems()) found += misfits(child);
-    return found;
-  }
-
-  void saveAs(const QString& name) {
-    QCoreApplication::processEvents();
-    const QImage image = view.grabWindow();
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(name + QStringLiteral(".png"))));
-  }
-
-  void expectEverythingFits(const QString& screen) {
-    for (const MisfitText& misfit : misfits(view.rootObject())) {
-      ADD_FAILURE() << screen.toStdString() << ": \"" << misfit.text.toStdString() << "\" ("
-                    << misfit.objectName.toStdString() << ") does not fit";
-    }
-  }
-
-  ApplicationRoot* windowRoot_ = nullptr;
-  QObject pages_;
-  QTemporaryDir preferenceDir_;
-  PreferenceFolder folder_{preferenceDir_.path()};
-  LanguagePreference language_{folder_};
-  DisplayPreferences display_{folder_};
-  NoHostChannels host_;
-  SecureScreen screen_{folder_, host_};
 };
 
 TEST_F(LanguageScreens, TheSwitchReachesEveryPageOpenAtThatMoment) {

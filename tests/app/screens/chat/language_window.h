@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "chat_builders.h"
+#include "home_screen.h"
+#include "host_channels/host_channels.h"
+#include "l10n/localisation.h"
+#include "screens/settings/settings_preferences.h"
+#include "text_fit.h"
+
+// The whole window (AppRoot) over the test's state in either presentation,
+// switched between languages as the language page does it, with the checks
+// of what each language's texts look like on it.
+namespace velaro::app::testing {
+
+class LanguageWindow : public DesktopChatTest, protected HomeScreen {
+ protected:
+  explicit LanguageWindow(int width = 1100, int height = 720) : HomeScreen(width, height) {}
+  ~LanguageWindow() override {
+    if (windowRoot_) switchTo(Lang::hans);
+  }
+
+  // The window's root over the state, with the home of the friend's account.
+  QQuickItem* showWindow(ApplicationRoot::Presentation presentation = ApplicationRoot::Desktop) {
+    state().enterMaster(identity_);
+    state().switchTo(account_);
+    receive(peer_, 1, "hello");
+    QQmlComponent component(&engine);
+    component.setData("import Sorvani.App\nAppRoot {}\n", QUrl());
+    EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QObject* item = component.create();
+    EXPECT_NE(item, nullptr) << component.errorString().toStdString();
+    if (!item) return nullptr;
+    windowRoot_ = qobject_cast<ApplicationRoot*>(item->property("appRoot").value<QObject*>());
+    windowRoot_->setPresentation(presentation);
+    windowRoot_->attach(state(), ui);
+    windowRoot_->setClock(clock_);
+    windowRoot_->setPreferences(preferences());
+    view.setContent(QUrl(), &component, item);
+    view.show();
+    QCoreApplication::processEvents();
+    return view.rootObject();
+  }
+
+  // As the language page does it.
+  void switchTo(Lang lang) {
+    QObject* languagePage = windowRoot_->newSettingsPage(QStringLiteral("lang"), &pages_);
+    ASSERT_NE(languagePage, nullptr);
+    const auto row = std::find(kAllLangs.begin(), kAllLangs.end(), lang) - kAllLangs.begin();
+    QMetaObject::invokeMethod(languagePage, "choose", Q_ARG(int, static_cast<int>(row)));
+    delete languagePage;
+    QCoreApplication::processEvents();
+  }
+
+  SettingsPreferences preferences() { return {language_, display_, screen_}; }
+
+  void saveAs(const QString& name) {
+    QCoreApplication::processEvents();
+    const QImage image = view.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(name + QStringLiteral(".png"))));
+  }
+
+  // No text of the window cut off or wider than its place.
+  void expectEverythingFits(const QString& screen) {
+    for (const MisfitText& misfit : misfits(view.rootObject())) {
+      ADD_FAILURE() << screen.toStdString() << ": \"" << misfit.text.toStdString() << "\" ("
+                    << misfit.objectName.toStdString() << ") " << misfit.why.toStdString();
+    }
+  }
+  // Nor, under the item (a page, a sheet), one out of the window or on another.
+  void expectEverythingInPlace(const QString& screen, QQuickItem* from) {
+    ASSERT_NE(from, nullptr) << screen.toStdString();
+    for (const MisfitText& misfit : misplaced(from, view.width())) {
+      ADD_FAILURE() << screen.toStdString() << ": \"" << misfit.text.toStdString() << "\" ("
+                    << misfit.objectName.toStdString() << ") " << misfit.why.toStdString();
+    }
+  }
+
+  ApplicationRoot* windowRoot_ = nullptr;
+  QObject pages_;
+  QTemporaryDir preferenceDir_;
+  PreferenceFolder folder_{preferenceDir_.path()};
+  LanguagePreference language_{folder_};
+  DisplayPreferences display_{folder_};
+  NoHostChannels host_;
+  SecureScreen screen_{folder_, host_};
+};
+
+}  // namespace velaro::app::testing
