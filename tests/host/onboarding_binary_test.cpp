@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "onboarding_driver.h"
+#include "qml_complaints.h"
 #include "relay_process.h"
 #include "secret_store/libsecret_secret_store.h"
 #include "support/build_paths.h"
@@ -63,6 +64,8 @@ TEST(OnboardingBinary, ACreatedIdentityIsInTheSecretStoreAndTheDataFolder) {
   EXPECT_TRUE(velaro::testing::homeShown(again, againOutput)) << againOutput.toStdString();
   again.terminate();
   EXPECT_TRUE(again.waitForFinished(30000));
+  againOutput += QString::fromUtf8(again.readAll());
+  EXPECT_EQ(velaro::testing::qmlComplaints(output + againOutput), QStringList()) << "the log is clean of QML faults";
 }
 
 }  // namespace
