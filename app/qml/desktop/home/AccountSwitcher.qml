@@ -48,7 +48,12 @@ Popup {
                 subtitle: modelData.note
                 unread: modelData.current ? 0 : modelData.unread
                 trailingText: modelData.current ? "✓" : ""
-                onTapped: { popup.model.choose(index); popup.close() }
+                // Closed before the choice: switching rebuilds the home and this popup with it.
+                onTapped: {
+                    const switcher = popup.model
+                    popup.close()
+                    switcher.choose(index)
+                }
             }
         }
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
