@@ -184,6 +184,30 @@ TEST_F(Screens, DialogResultsThroughTheScreen) {
   QCoreApplication::processEvents();
   QMetaObject::invokeMethod(find("confirm-ok"), "clicked");
   EXPECT_EQ(velaro::testing::await(std::move(confirmed)), true);
+
+  auto entered = ui.confirm({{}, QStringLiteral("撤回这条消息？"), QStringLiteral("撤回"), false, {}});
+  QCoreApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.dialogList()->rowCount(), 0) << "Enter confirms";
+  EXPECT_EQ(velaro::testing::await(std::move(entered)), true);
+}
+
+// As when a menu's choice opens a dialog and the menu goes after it.
+TEST_F(Screens, ADialogsFocusedFieldKeepsTheKeysWhenTheDialogBelowCloses) {
+  view.requestActivate();
+  auto below = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  auto text = ui.textDialog({.title = QStringLiteral("群名称"), .action = QStringLiteral("确定")});
+  QQuickItem* field = find("text-dialog-field");
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->hasActiveFocus());
+  qobject_cast<DialogModel*>(ui.dialogList()->at(0))->dismiss();
+  EXPECT_EQ(velaro::testing::await(std::move(below)), std::nullopt);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.dialogList()->rowCount(), 1);
+  EXPECT_TRUE(field->hasActiveFocus()) << "typing still goes to the field";
+  qobject_cast<TextDialogModel*>(ui.dialogList()->at(0))->cancel();
+  velaro::testing::await(std::move(text));
 }
 
 TEST_F(Screens, EscapeReachesEachNewDialogWithoutAClickFirst) {
