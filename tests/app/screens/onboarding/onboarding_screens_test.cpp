@@ -169,5 +169,43 @@ TEST_F(OnboardingScreens, TheSwitcherTakesEscapeAndTheAddAccountFormFocusesTheUs
   EXPECT_EQ(dialog.right() - form.right(), 24);
 }
 
+// A rail tooltip keeps clear of the list column's title and goes once a
+// dialog covers its button.
+TEST_F(OnboardingScreens, ARailTooltipLeavesTheColumnTitleFreeAndGoesUnderADialog) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  state().switchTo(addAccount(*identity, "u1"));
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport Sorvani.App\nDesktopHome {\n  DialogLayer { anchors.fill: parent }\n}\n",
+                    QUrl());
+  QObject* item = component.createWithInitialProperties(homePages(root));
+  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+  view.setContent(QUrl(), &component, item);
+  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
+  view.show();
+  QCoreApplication::processEvents();
+
+  QQuickItem* chats = velaro::testing::findItem(view.contentItem(), QStringLiteral("rail-chats"));
+  ASSERT_NE(chats, nullptr);
+  QObject* tip = chats->findChild<QObject*>(QStringLiteral("rail-tip"));
+  ASSERT_NE(tip, nullptr);
+  tip->setProperty("delay", 0);
+  const QPoint middle = chats->mapToScene({chats->width() / 2, chats->height() / 2}).toPoint();
+  QTest::mouseMove(&view, middle);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tip->property("visible").toBool()) << "the hovered button shows its name";
+  EXPECT_GE(chats->mapToScene({0, tip->property("y").toReal()}).y(), 60) << "below the column's header";
+
+  auto asking = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  QCoreApplication::processEvents();
+  QTest::mouseMove(&view, middle + QPoint(1, 0));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(tip->property("visible").toBool()) << "no tooltip over the dialog";
+  qobject_cast<DialogModel*>(ui.dialogList()->at(0))->dismiss();
+  EXPECT_EQ(velaro::testing::await(std::move(asking)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velaro::app::testing
