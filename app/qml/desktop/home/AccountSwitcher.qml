@@ -43,6 +43,7 @@ Popup {
             delegate: ListRow {
                 required property var modelData
                 required property int index
+                objectName: "switcher-account-" + index
                 width: column.width
                 title: modelData.username
                 subtitle: modelData.note

@@ -137,7 +137,7 @@ TEST_F(MomentScreens, TheNoticesPane) {
   ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"moment", "pictured"}))));
   QCoreApplication::processEvents();
   EXPECT_NE(find("moment-detail"), nullptr);
-  EXPECT_EQ(log.lines().filter(QStringLiteral("Unable to assign")), QStringList());
+  EXPECT_TRUE(log.lines().filter(QStringLiteral("Unable to assign")).isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(MomentScreens, AFriendsPageWithItsFeedAndTheFeedsMoments) {
