@@ -10,9 +10,9 @@ namespace velaro::testing {
 // Lines of Qt's own that name a QML file but come from no fault of the
 // program's QML.
 inline const QStringList kQtNoise = {
-    // Qt Quick Controls' Basic style, which the program uses throughout,
-    // asks for native dialogs that the bare X server of the tests lacks.
-    QStringLiteral("QQuickPlatformDialog"),
+    // Qt's own QML files (the controls' styles, the dialogs' fallbacks),
+    // which warn of the bare X server of the tests, not of the program.
+    QStringLiteral("qrc:/qt-project.org/"),
 };
 
 // The QML warnings and errors in the program's output: lines naming a QML
