@@ -147,7 +147,8 @@ struct Person {
     }
     seen += QString::fromUtf8(app.readAll());
     for (const QString& line : velaro::testing::qmlComplaints(seen)) {
-      ADD_FAILURE() << (name.isEmpty() ? "the program" : name.toStdString()) << " wrote: " << line.toStdString();
+      ADD_FAILURE() << (name.isEmpty() ? "the program" : name.toStdString())
+                    << " wrote: " << line.toStdString();
     }
   }
 };

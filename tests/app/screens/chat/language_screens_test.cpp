@@ -13,10 +13,10 @@
 #include "host_channels/host_channels.h"
 #include "l10n/localisation.h"
 #include "runtime/detached.h"
-#include "screens/settings/settings_preferences.h"
-#include "screens/settings/text_size_dialog_model.h"
 #include "screens/pickers/choose_one_model.h"
 #include "screens/pickers/window_pickers.h"
+#include "screens/settings/settings_preferences.h"
+#include "screens/settings/text_size_dialog_model.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -166,7 +166,8 @@ TEST_F(LanguageScreens, ThePickersOpenedAfterASwitchSearchInTheNewLanguage) {
   ASSERT_NE(showWindow(), nullptr);
   switchTo(Lang::en);
   const QList<PickItem> people{{.id = "s-1", .label = "Zoë", .avatar = {.seed = "s-1", .label = "Zoë"}}};
-  auto picking = showPicker(ui, {.action = t(QStringLiteral("发送")), .items = people, .title = t(QStringLiteral("转发"))});
+  auto picking = showPicker(
+      ui, {.action = t(QStringLiteral("发送")), .items = people, .title = t(QStringLiteral("转发"))});
   auto choosing = showChooseOne(ui, people, t(QStringLiteral("选择")));
   QCoreApplication::processEvents();
   for (const char* search : {"picker-search", "choose-one-search"}) {

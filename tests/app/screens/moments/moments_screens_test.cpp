@@ -134,10 +134,12 @@ TEST_F(MomentScreens, TheNoticesPane) {
   // A notice opens its moment in the same pane.
   velaro::testing::LogCapture log;
   QObject* home = view.rootObject()->property("model").value<QObject*>();
-  ASSERT_TRUE(QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"moment", "pictured"}))));
+  ASSERT_TRUE(
+      QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"moment", "pictured"}))));
   QCoreApplication::processEvents();
   EXPECT_NE(find("moment-detail"), nullptr);
-  EXPECT_TRUE(log.lines().filter(QStringLiteral("Unable to assign")).isEmpty()) << log.lines().join(u'\n').toStdString();
+  EXPECT_TRUE(log.lines().filter(QStringLiteral("Unable to assign")).isEmpty())
+      << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(MomentScreens, AFriendsPageWithItsFeedAndTheFeedsMoments) {

@@ -191,7 +191,8 @@ TEST_F(OnboardingScreens, TheSwitcherClosesOnceAnAccountIsChosen) {
   velaro::testing::LogCapture log;
   QQuickItem* row = velaro::testing::findItem(view.contentItem(), QStringLiteral("switcher-account-1"));
   ASSERT_NE(row, nullptr);
-  QTest::mouseClick(&view, Qt::LeftButton, {}, row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+  QTest::mouseClick(&view, Qt::LeftButton, {},
+                    row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
   QCoreApplication::processEvents();
   EXPECT_EQ(state().current(), other);
   EXPECT_FALSE(switcher->property("opened").toBool()) << "the switcher closes";
@@ -207,8 +208,9 @@ TEST_F(OnboardingScreens, ARailTooltipLeavesTheColumnTitleFreeAndGoesUnderADialo
   ApplicationRoot root;
   root.attach(state(), ui);
   QQmlComponent component(&engine);
-  component.setData("import QtQuick\nimport Sorvani.App\nDesktopHome {\n  DialogLayer { anchors.fill: parent }\n}\n",
-                    QUrl());
+  component.setData(
+      "import QtQuick\nimport Sorvani.App\nDesktopHome {\n  DialogLayer { anchors.fill: parent }\n}\n",
+      QUrl());
   QObject* item = component.createWithInitialProperties(homePages(root));
   ASSERT_NE(item, nullptr) << component.errorString().toStdString();
   view.setContent(QUrl(), &component, item);
