@@ -14,6 +14,7 @@
 #include "app/media/test_image.h"
 #include "runtime/virtual_clock.h"
 #include "screens/composer/window_send_confirm.h"
+#include "screens/kit/menu_model.h"
 #include "screens/kit/text_dialog_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "screens/pickers/choose_one_model.h"
@@ -191,6 +192,23 @@ TEST_F(Screens, DialogResultsThroughTheScreen) {
   QCoreApplication::processEvents();
   ASSERT_EQ(ui.dialogList()->rowCount(), 0) << "Enter confirms";
   EXPECT_EQ(velaro::testing::await(std::move(entered)), true);
+}
+
+TEST_F(Screens, AMenuWidensForItsLongestEntry) {
+  MenuModel* menu =
+      ui.openMenu(10, 10,
+                  {QVariantMap{{"label", QStringLiteral("Neue Themengruppe")}, {"icon", QStringLiteral("👥")}},
+                   QVariantMap{{"label", QStringLiteral("Einen Kontakt als Visitenkarte senden")},
+                               {"icon", QStringLiteral("👤")}}});
+  ASSERT_NE(menu, nullptr);
+  QQuickItem* entry = find("menu-entry-1");
+  ASSERT_NE(entry, nullptr);
+  QQuickItem* label = findIn(entry, QStringLiteral("menu-entry-label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_FALSE(label->property("truncated").toBool()) << "the whole text shows";
+  EXPECT_GT(find("desktop-menu-panel")->width(), 160);
+  menu->dismiss();
+  QCoreApplication::processEvents();
 }
 
 // As when a menu's choice opens a dialog and the menu goes after it.
