@@ -49,7 +49,7 @@ Popup {
                 subtitle: modelData.note
                 unread: modelData.current ? 0 : modelData.unread
                 trailingText: modelData.current ? "✓" : ""
-                // Closed before the choice: switching rebuilds the home and this popup with it.
+                // Closed before the choice: the switch rebuilds the rows, this one among them.
                 onTapped: {
                     const switcher = popup.model
                     popup.close()
