@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "onboarding_driver.h"
+#include "qml_complaints.h"
 #include "relay_process.h"
 #include "secret_store/libsecret_secret_store.h"
 #include "support/build_paths.h"
@@ -63,6 +64,41 @@ TEST(OnboardingBinary, ACreatedIdentityIsInTheSecretStoreAndTheDataFolder) {
   EXPECT_TRUE(velaro::testing::homeShown(again, againOutput)) << againOutput.toStdString();
   again.terminate();
   EXPECT_TRUE(again.waitForFinished(30000));
+  againOutput += QString::fromUtf8(again.readAll());
+  EXPECT_EQ(velaro::testing::qmlComplaints(output + againOutput), QStringList())
+      << "the log is clean of QML faults";
+}
+
+// The import page takes the words at once: its first cell has the keys
+// once the page has slid in.
+TEST(OnboardingBinary, TheImportPageGivesItsFirstWordTheKeys) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {});
+  QTemporaryDir runtime;
+  QTemporaryDir data;
+  QProcess app;
+  velaro::testing::startAgainstRelay(app, QStringLiteral(SORVANI_CHAT_BINARY), runtime.path(), data.path(),
+                                     relay.port(), QString::fromStdString(relay.ca_file().string()));
+  QString output;
+  ASSERT_TRUE(velaro::testing::readyMiddle(app, output, QStringLiteral("welcome-create")))
+      << output.toStdString();
+  ASSERT_EQ(velaro::testing::focusWindowOf(app), "");
+  // The agreement is third in the tab order.
+  ASSERT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                                      QStringLiteral("Tab"), QStringLiteral("space")}),
+            "");
+  const std::optional<QPoint> import =
+      velaro::testing::readyMiddle(app, output, QStringLiteral("welcome-import"));
+  ASSERT_TRUE(import) << output.toStdString();
+  ASSERT_EQ(velaro::testing::tapAt(app, *import), "");
+  EXPECT_FALSE(
+      velaro::testing::windowTree(app, output, QStringLiteral("focused"), QStringLiteral("import-cell-0"))
+          .isEmpty())
+      << output.toStdString();
+  app.terminate();
+  EXPECT_TRUE(app.waitForFinished(30000));
+  output += QString::fromUtf8(app.readAll());
+  EXPECT_EQ(velaro::testing::qmlComplaints(output), QStringList());
 }
 
 }  // namespace

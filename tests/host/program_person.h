@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "onboarding_driver.h"
+#include "qml_complaints.h"
 #include "relay_process.h"
 
 namespace velaro::testing {
@@ -138,10 +139,17 @@ struct Person {
     tap(QStringLiteral("composer-send"));
     return bubbleOnceShown(text);
   }
+  // A QML warning or error the program wrote while it ran fails the test.
   ~Person() {
-    if (app.state() == QProcess::NotRunning) return;
-    app.terminate();
-    app.waitForFinished(30000);
+    if (app.state() != QProcess::NotRunning) {
+      app.terminate();
+      app.waitForFinished(30000);
+    }
+    seen += QString::fromUtf8(app.readAll());
+    for (const QString& line : velaro::testing::qmlComplaints(seen)) {
+      ADD_FAILURE() << (name.isEmpty() ? "the program" : name.toStdString())
+                    << " wrote: " << line.toStdString();
+    }
   }
 };
 

@@ -17,6 +17,14 @@ Item {
 
     onPageOpenChanged: if (pageOpen) shownPage = pages.page
 
+    // Under the open page: takes the hover from the pages below, whose
+    // tooltips would otherwise stay drawn over the call.
+    MouseArea {
+        anchors.fill: parent
+        visible: view.active
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+    }
     Loader {
         id: view
         anchors.fill: parent

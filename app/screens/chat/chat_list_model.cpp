@@ -13,6 +13,7 @@
 #include "network/error_text.h"
 #include "runtime/detached.h"
 #include "screens/chat/new_chat_flows.h"
+#include "services/calls/call_notes.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
@@ -162,7 +163,9 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.kind = friendThread->noticeId.isEmpty() ? QStringLiteral("chat") : QStringLiteral("notice");
     row.title = peer.displayName(t(QStringLiteral("未知用户")));
     row.tag = friendThread->noticeId.isEmpty() ? QString() : t(QStringLiteral("通知"));
-    row.preview = chat::messagePreview(friendThread->last);
+    const models::Message& last = friendThread->last;
+    // A call's line is worded now: its text is in the language of the call.
+    row.preview = last.call() && !last.recalled() ? callNoteSummary(*last.call()) : chat::messagePreview(last);
     row.time = formatTime(friendThread->last.at(), models::timeFromMilliseconds(now));
     row.unread = friendThread->unread;
     row.muted = peer.muted;

@@ -89,6 +89,8 @@ QCoro::Task<bool> FriendDispatch::viaMk(AccountPtr account, FriendPtr contact, I
   } else {
     co_return ignoreItem(QStringLiteral("not a chat message"));
   }
+  // A profile or a feed changes what the screens show as well.
+  if (handled) engine_.state.notifyListeners();
   co_return handled;
 }
 

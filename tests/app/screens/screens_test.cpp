@@ -14,6 +14,7 @@
 #include "app/media/test_image.h"
 #include "runtime/virtual_clock.h"
 #include "screens/composer/window_send_confirm.h"
+#include "screens/kit/menu_model.h"
 #include "screens/kit/text_dialog_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "screens/pickers/choose_one_model.h"
@@ -184,6 +185,47 @@ TEST_F(Screens, DialogResultsThroughTheScreen) {
   QCoreApplication::processEvents();
   QMetaObject::invokeMethod(find("confirm-ok"), "clicked");
   EXPECT_EQ(velaro::testing::await(std::move(confirmed)), true);
+
+  auto entered = ui.confirm({{}, QStringLiteral("撤回这条消息？"), QStringLiteral("撤回"), false, {}});
+  QCoreApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.dialogList()->rowCount(), 0) << "Enter confirms";
+  EXPECT_EQ(velaro::testing::await(std::move(entered)), true);
+}
+
+TEST_F(Screens, AMenuWidensForItsLongestEntry) {
+  MenuModel* menu =
+      ui.openMenu(10, 10,
+                  {QVariantMap{{"label", QStringLiteral("Neue Themengruppe")}, {"icon", QStringLiteral("👥")}},
+                   QVariantMap{{"label", QStringLiteral("Einen Kontakt als Visitenkarte senden")},
+                               {"icon", QStringLiteral("👤")}}});
+  ASSERT_NE(menu, nullptr);
+  QQuickItem* entry = find("menu-entry-1");
+  ASSERT_NE(entry, nullptr);
+  QQuickItem* label = findIn(entry, QStringLiteral("menu-entry-label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_FALSE(label->property("truncated").toBool()) << "the whole text shows";
+  EXPECT_GT(find("desktop-menu-panel")->width(), 160);
+  menu->dismiss();
+  QCoreApplication::processEvents();
+}
+
+// As when a menu's choice opens a dialog and the menu goes after it.
+TEST_F(Screens, ADialogsFocusedFieldKeepsTheKeysWhenTheDialogBelowCloses) {
+  view.requestActivate();
+  auto below = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  auto text = ui.textDialog({.title = QStringLiteral("群名称"), .action = QStringLiteral("确定")});
+  QQuickItem* field = find("text-dialog-field");
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->hasActiveFocus());
+  qobject_cast<DialogModel*>(ui.dialogList()->at(0))->dismiss();
+  EXPECT_EQ(velaro::testing::await(std::move(below)), std::nullopt);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.dialogList()->rowCount(), 1);
+  EXPECT_TRUE(field->hasActiveFocus()) << "typing still goes to the field";
+  qobject_cast<TextDialogModel*>(ui.dialogList()->at(0))->cancel();
+  velaro::testing::await(std::move(text));
 }
 
 TEST_F(Screens, EscapeReachesEachNewDialogWithoutAClickFirst) {

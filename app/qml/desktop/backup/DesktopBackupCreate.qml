@@ -106,7 +106,7 @@ PanePage {
             }
             subtitle: chatRow.model.subtitle
             hasSecondLineMark: true
-            secondLineMark: CheckBox {
+            secondLineMark: ThemeCheckBox {
                 objectName: "backup-chat-check"
                 padding: 0
                 checked: chatRow.model.chosen

@@ -27,7 +27,7 @@ DialogFrame {
         Row {
             visible: dialog.model.offersBlock
             spacing: 4
-            CheckBox {
+            ThemeCheckBox {
                 id: blockBox
                 objectName: "report-block"
                 checked: dialog.model.block

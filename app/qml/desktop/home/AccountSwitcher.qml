@@ -43,12 +43,18 @@ Popup {
             delegate: ListRow {
                 required property var modelData
                 required property int index
+                objectName: "switcher-account-" + index
                 width: column.width
                 title: modelData.username
                 subtitle: modelData.note
                 unread: modelData.current ? 0 : modelData.unread
                 trailingText: modelData.current ? "✓" : ""
-                onTapped: { popup.model.choose(index); popup.close() }
+                // Closed before the choice: the switch rebuilds the rows, this one among them.
+                onTapped: {
+                    const switcher = popup.model
+                    popup.close()
+                    switcher.choose(index)
+                }
             }
         }
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }

@@ -42,6 +42,8 @@ Rectangle {
                     label: modelData.label
                     badge: modelData.badge
                     selected: home.model.highlighted === modelData.section
+                    // Below the list column's header, whose title it would cover.
+                    tipClearTop: 60
                     onTapped: home.model.select(modelData.section)
                 }
             }

@@ -29,8 +29,10 @@ Loader {
         }
         if (item && madeFor === homeModel.pageSerial) return
         madeFor = homeModel.pageSerial
-        openedKey = key
+        // The old page goes before the key changes: its bindings would
+        // make a page of the new key's kind for it.
         sourceComponent = null
+        openedKey = key
         sourceComponent = pageFor(key)
         active = true
     }

@@ -9,6 +9,7 @@ Rectangle {
     property string label
     property int badge: 0
     property bool selected: false
+    property alias tipClearTop: tip.clearTop
     signal tapped()
     width: 44; height: 44
     radius: 12
@@ -33,5 +34,5 @@ Rectangle {
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: button.tapped() }
-    SideToolTip { visible: hover.hovered; text: button.label }
+    SideToolTip { id: tip; objectName: "rail-tip"; visible: hover.hovered; text: button.label }
 }

@@ -19,7 +19,7 @@ FocusScope {
         objectName: "dialog-barrier"
         anchors.fill: parent
         color: "#66000000"
-        MouseArea { anchors.fill: parent; onClicked: dialog.model.close() }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: dialog.model.close() }
     }
 
     Rectangle {

@@ -35,7 +35,7 @@ OnboardingStep {
     }
     Row {
         spacing: 4
-        CheckBox {
+        ThemeCheckBox {
             objectName: "welcome-agree"
             checked: welcome.model.agreed
             onToggled: welcome.model.agreed = checked

@@ -17,9 +17,10 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.92)
-        // Clicks on the dark layer stay in the viewer.
-        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
+        // Opaque: the chat's icons would show between the viewer's buttons.
+        color: "black"
+        // Clicks, the wheel and the hover on the dark layer stay in the viewer.
+        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true; onWheel: (wheel) => wheel.accepted = true }
     }
 
     Item {

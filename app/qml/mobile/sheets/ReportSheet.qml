@@ -49,7 +49,7 @@ MobileSheet {
             Row {
                 anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
                 spacing: 4
-                CheckBox {
+                ThemeCheckBox {
                     objectName: "report-block"
                     anchors.verticalCenter: parent.verticalCenter
                     checked: sheet.model.block

@@ -10,6 +10,8 @@ DialogFrame {
     title: model.title
     icon: model.icon
     onDismissed: model.dismiss()
+    Keys.onReturnPressed: model.confirm()
+    Keys.onEnterPressed: model.confirm()
 
     Flickable {
         width: parent.width

@@ -16,7 +16,7 @@ Item {
     Rectangle {
         id: panel
         objectName: "desktop-menu-panel"
-        width: Math.max(160, Math.min(360, items.implicitWidth))
+        width: Math.max(160, Math.min(360, items.widest))
         height: items.implicitHeight + 12
         x: Math.max(0, Math.min(menuLayer.model.x, menuLayer.width - width))
         y: Math.max(0, Math.min(menuLayer.model.y, menuLayer.height - height))
@@ -28,7 +28,18 @@ Item {
             id: items
             y: 6
             width: parent.width
+            // The widest entry's own width: the entries take the panel's, so
+            // the column's implicit width never grows with a longer text.
+            readonly property real widest: {
+                let most = 0
+                for (let i = 0; i < entries.count; ++i) {
+                    const entry = entries.itemAt(i)
+                    if (entry) most = Math.max(most, entry.implicitWidth)
+                }
+                return most
+            }
             Repeater {
+                id: entries
                 model: menuLayer.model.entries
                 delegate: Rectangle {
                     required property var modelData
@@ -61,6 +72,7 @@ Item {
                             color: modelData.destructive && !modelData.disabled ? AppTheme.error : AppTheme.onSurfaceVariant
                         }
                         Text {
+                            objectName: "menu-entry-label"
                             textFormat: Text.PlainText
                             text: modelData.label
                             width: Math.min(implicitWidth, 360 - 28 - 27)

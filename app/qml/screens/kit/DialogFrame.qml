@@ -5,8 +5,9 @@ import Sorvani.App
 // The frame of every desktop dialog over a barrier: a click outside or
 // Escape dismisses it. Title row (icon, title, trailing), body, actions.
 // As a sheet (the phone's form) it rises from the bottom, window wide, with
-// a drag handle.
-Item {
+// a drag handle. A focus scope: given the keys again (a menu under it
+// closed), it hands them to the field that had them.
+FocusScope {
     id: frame
     property string title
     property string icon
@@ -27,7 +28,8 @@ Item {
         objectName: "dialog-barrier"
         anchors.fill: parent
         color: "#66000000"
-        MouseArea { anchors.fill: parent; onClicked: frame.dismissed() }
+        // Takes the hover too, so that no tooltip of what lies under the dialog stays drawn.
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: frame.dismissed() }
     }
 
     Rectangle {

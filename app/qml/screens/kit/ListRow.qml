@@ -122,15 +122,21 @@ Rectangle {
                 visible: Kit.rowHasSecondLine(row.hasSubtitle, row.unread, row.hasSecondLineMark)
                 Layout.fillWidth: true
                 spacing: 8
-                EmojiLine {
-                    objectName: "row-subtitle"
+                // The room the row leaves, never its own text's width: the
+                // text is cut to the width, which would feed itself. The
+                // layout sizes this holder, whose size the text never changes.
+                Item {
                     Layout.fillWidth: true
-                    // The room the row leaves, never its own text's width: the
-                    // text is cut to the width, which would feed itself.
                     Layout.preferredWidth: 0
-                    fullText: row.subtitle
-                    font.pixelSize: 13.5 * AppTheme.textScale
-                    color: row.subtitleColor
+                    implicitHeight: subtitleLine.implicitHeight
+                    EmojiLine {
+                        id: subtitleLine
+                        objectName: "row-subtitle"
+                        width: parent.width
+                        fullText: row.subtitle
+                        font.pixelSize: 13.5 * AppTheme.textScale
+                        color: row.subtitleColor
+                    }
                 }
                 UnreadBadge { visible: row.unread > 0; count: row.unread }
                 Item {

@@ -6,7 +6,7 @@ import Sorvani.App
 Item {
     id: search
     property alias text: field.text
-    property string hint: "搜索"
+    property string hint: L10n.t("搜索")
     signal submitted(string text)
     implicitHeight: 44
     function focusField() { field.forceActiveFocus() }

@@ -76,7 +76,7 @@ Item {
                 objectName: "dialog-barrier"
                 anchors.fill: parent
                 color: "#66000000"
-                MouseArea { anchors.fill: parent; onClicked: chooser.model.dismiss() }
+                MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: chooser.model.dismiss() }
             }
             Rectangle {
                 objectName: "moment-audience-sheet"

@@ -10,6 +10,8 @@ OnboardingStep {
     title: L10n.t("导入身份")
     subtitle: L10n.t("填入你的 24 个助记词")
     maxContentWidth: 560
+    // Typing starts in the first word once the step has slid in.
+    StackView.onActivated: Qt.callLater(() => cells.itemAt(0).focusField())
 
     Item {
         width: parent.width
@@ -54,13 +56,15 @@ OnboardingStep {
                 TextInput {
                     id: field
                     objectName: "import-cell-" + cell.index
+                    // A screen reader names the cell by the number beside it.
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: String(cell.index + 1)
                     x: 32; width: parent.width - 38
                     anchors.verticalCenter: parent.verticalCenter
                     clip: true
                     color: AppTheme.onSurface
                     font.pixelSize: 14 * AppTheme.textScale
                     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
-                    focus: cell.index === 0
                     text: importStep.model.cells[cell.index]
                     onTextEdited: {
                         importStep.model.edit(cell.index, text)

@@ -31,7 +31,7 @@ OnboardingStep {
     Row {
         width: parent.width
         spacing: 8
-        CheckBox {
+        ThemeCheckBox {
             objectName: "record-recorded"
             checked: recordStep.model.recorded
             onToggled: recordStep.model.recorded = checked

@@ -4,8 +4,9 @@ import Sorvani.App
 
 // The frame of the pickers over a barrier: a rounded, clipped surface with
 // a header (title, close) and the picker's content below it. Escape, the
-// close button and a click outside dismiss it.
-Item {
+// close button and a click outside dismiss it. A focus scope, as the
+// dialogs' frame is.
+FocusScope {
     id: frame
     property string title
     property real maxWidth
@@ -20,7 +21,8 @@ Item {
         objectName: "dialog-barrier"
         anchors.fill: parent
         color: "#66000000"
-        MouseArea { anchors.fill: parent; onClicked: frame.dismissed() }
+        // Takes the hover too, so that no tooltip of what lies under the dialog stays drawn.
+        MouseArea { anchors.fill: parent; hoverEnabled: true; onClicked: frame.dismissed() }
     }
 
     Rectangle {

@@ -106,6 +106,7 @@ TEST_F(ViewerScreens, APictureInTheViewer) {
     EXPECT_TRUE(find("viewer-subtitle", root)->property("text").toString().endsWith(QStringLiteral(" · 2 / 3")));
     const QImage image = view.grabWindow();
     ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::black)) << "nothing under the viewer shows through";
     const QString file = dark ? QStringLiteral("media-viewer-dark.png") : QStringLiteral("media-viewer-light.png");
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
     model->close();

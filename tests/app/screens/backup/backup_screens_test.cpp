@@ -53,6 +53,9 @@ TEST_F(BackupScreens, TheCreatePageWithItsTargetAndChats) {
     EXPECT_TRUE(shown("backup-run"));
     EXPECT_FALSE(find("backup-run")->isEnabled()) << "no target chosen yet";
     EXPECT_FALSE(shown("backup-create-empty"));
+    const auto* box = find("backup-chat-check")->property("indicator").value<QQuickItem*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->property("color").value<QColor>().lightness() < 128, dark) << "the check box follows the theme";
   }
 }
 

@@ -5,11 +5,13 @@
 
 #include "chat_builders.h"
 #include "chat_format/time_labels.h"
+#include "l10n/localisation.h"
 #include "model_signals.h"
 #include "network/network_status.h"
 #include "screens/chat/chat_list_model.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/chat/new_chat_flows.h"
+#include "services/calls/call_notes.h"
 #include "scripted_ui_host.h"
 
 namespace velaro::app::testing {
@@ -128,6 +130,17 @@ TEST_F(ChatList, RowsFollowTheStateInPlace) {
   state().markRead(*state().conversationWith(account_, peer_));
   EXPECT_EQ(signalLines.take(), (QStringList{"change 0"}));
   EXPECT_EQ(list.rows()[0].unread, 0);
+}
+
+// A call's line is worded in the language shown, not in the one of the call.
+TEST_F(ChatList, ACallsPreviewFollowsALanguageSwitch) {
+  const models::CallNote call{.out = true, .video = false, .status = models::CallNoteStatus::noAnswer};
+  state().addSystemNote(account_, peer_, callNoteSummary(call), call, std::nullopt, {});
+  setCurrentLang(Lang::en);
+  ChatListModel list(state(), ui, clock_, home, account_);
+  const QString preview = list.rows()[0].preview;
+  setCurrentLang(Lang::hans);
+  EXPECT_EQ(preview, QStringLiteral("Voice call No answer"));
 }
 
 // What the person typed and did not send stands for the last message in the

@@ -5,6 +5,8 @@
 // with no text cut off or running out of its place.
 #include "language_window.h"
 #include "runtime/detached.h"
+#include "screens/pickers/choose_one_model.h"
+#include "screens/pickers/window_pickers.h"
 #include "screens/settings/text_size_dialog_model.h"
 
 namespace velaro::app::testing {
@@ -66,6 +68,25 @@ TEST_F(LanguageScreens, TheSwitchReachesEveryPageOpenAtThatMoment) {
   switchTo(Lang::de);
   EXPECT_EQ(chineseShown(view.rootObject()), QStringList()) << "the contacts and the conversation";
   EXPECT_EQ(find(QStringLiteral("rail-settings"))->property("label").toString(), QStringLiteral("Einstellungen"));
+}
+
+TEST_F(LanguageScreens, ThePickersOpenedAfterASwitchSearchInTheNewLanguage) {
+  ASSERT_NE(showWindow(), nullptr);
+  switchTo(Lang::en);
+  const QList<PickItem> people{{.id = "s-1", .label = "Zoë", .avatar = {.seed = "s-1", .label = "Zoë"}}};
+  auto picking = showPicker(
+      ui, {.action = t(QStringLiteral("发送")), .items = people, .title = t(QStringLiteral("转发"))});
+  auto choosing = showChooseOne(ui, people, t(QStringLiteral("选择")));
+  QCoreApplication::processEvents();
+  for (const char* search : {"picker-search", "choose-one-search"}) {
+    QQuickItem* field = find(QStringLiteral("search-field"), find(QString::fromLatin1(search)));
+    ASSERT_NE(field, nullptr) << search;
+    EXPECT_EQ(field->property("placeholderText").toString(), QStringLiteral("Search")) << search;
+  }
+  for (int open = ui.dialogList()->rowCount(); open > 0; --open) {
+    qobject_cast<DialogModel*>(ui.dialogList()->at(open - 1))->dismiss();
+  }
+  QCoreApplication::processEvents();
 }
 
 TEST_F(LanguageScreens, ARightToLeftLanguageMirrorsTheWholeWindow) {

@@ -9,6 +9,7 @@
 #include "home_screen.h"
 #include "screens/kit/dialog_list_model.h"
 #include "staged_moments.h"
+#include "support/log_capture.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -129,6 +130,16 @@ TEST_F(MomentScreens, TheNoticesPane) {
     EXPECT_NE(find("moment-notice-2"), nullptr);
     save(QStringLiteral("home-moment-notices"), dark);
   }
+
+  // A notice opens its moment in the same pane.
+  velaro::testing::LogCapture log;
+  QObject* home = view.rootObject()->property("model").value<QObject*>();
+  ASSERT_TRUE(
+      QMetaObject::invokeMethod(home, "open", Q_ARG(QStringList, (QStringList{"moment", "pictured"}))));
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("moment-detail"), nullptr);
+  EXPECT_TRUE(log.lines().filter(QStringLiteral("Unable to assign")).isEmpty())
+      << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(MomentScreens, AFriendsPageWithItsFeedAndTheFeedsMoments) {

@@ -19,6 +19,7 @@
 #include "screens/onboarding/quick_create_model.h"
 #include "screens/onboarding/record_mnemonic_model.h"
 #include "support/build_paths.h"
+#include "support/log_capture.h"
 #include "support/quick_find.h"
 #include "ui/app_theme.h"
 
@@ -167,6 +168,74 @@ TEST_F(OnboardingScreens, TheSwitcherTakesEscapeAndTheAddAccountFormFocusesTheUs
                             ->mapRectToScene(QRectF(0, 0, 388, 1));
   EXPECT_EQ(form.left() - dialog.left(), 24) << "the form's margins are even";
   EXPECT_EQ(dialog.right() - form.right(), 24);
+}
+
+TEST_F(OnboardingScreens, TheSwitcherClosesOnceAnAccountIsChosen) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  state().switchTo(addAccount(*identity, "u1"));
+  const AccountPtr other = addAccount(*identity, "u2");
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  QQmlComponent component(&engine);
+  component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
+  QObject* item = component.createWithInitialProperties(homePages(root));
+  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+  view.setContent(QUrl(), &component, item);
+  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
+  view.show();
+  QObject* switcher = item->findChild<QObject*>(QStringLiteral("account-switcher"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(switcher, "open"));
+  QCoreApplication::processEvents();
+
+  velaro::testing::LogCapture log;
+  QQuickItem* row = velaro::testing::findItem(view.contentItem(), QStringLiteral("switcher-account-1"));
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(&view, Qt::LeftButton, {},
+                    row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state().current(), other);
+  EXPECT_FALSE(switcher->property("opened").toBool()) << "the switcher closes";
+  EXPECT_TRUE(log.lines().filter(QStringLiteral("Error")).isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
+// A rail tooltip keeps clear of the list column's title and goes once a
+// dialog covers its button.
+TEST_F(OnboardingScreens, ARailTooltipLeavesTheColumnTitleFreeAndGoesUnderADialog) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  state().switchTo(addAccount(*identity, "u1"));
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQuick\nimport Sorvani.App\nDesktopHome {\n  DialogLayer { anchors.fill: parent }\n}\n",
+      QUrl());
+  QObject* item = component.createWithInitialProperties(homePages(root));
+  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+  view.setContent(QUrl(), &component, item);
+  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
+  view.show();
+  QCoreApplication::processEvents();
+
+  QQuickItem* chats = velaro::testing::findItem(view.contentItem(), QStringLiteral("rail-chats"));
+  ASSERT_NE(chats, nullptr);
+  QObject* tip = chats->findChild<QObject*>(QStringLiteral("rail-tip"));
+  ASSERT_NE(tip, nullptr);
+  tip->setProperty("delay", 0);
+  const QPoint middle = chats->mapToScene({chats->width() / 2, chats->height() / 2}).toPoint();
+  QTest::mouseMove(&view, middle);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tip->property("visible").toBool()) << "the hovered button shows its name";
+  EXPECT_GE(chats->mapToScene({0, tip->property("y").toReal()}).y(), 60) << "below the column's header";
+
+  auto asking = ui.confirm({{}, QStringLiteral("退出登录？"), QStringLiteral("退出"), false, {}});
+  QCoreApplication::processEvents();
+  QTest::mouseMove(&view, middle + QPoint(1, 0));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(tip->property("visible").toBool()) << "no tooltip over the dialog";
+  qobject_cast<DialogModel*>(ui.dialogList()->at(0))->dismiss();
+  EXPECT_EQ(velaro::testing::await(std::move(asking)), std::nullopt);
 }
 
 }  // namespace

@@ -413,6 +413,22 @@ TEST_F(Refusals, ReceivedProfiles) {
   }
 }
 
+TEST_F(Refusals, AProfileThroughEitherPathTellsTheScreens) {
+  for (const Path path : {Path::friendFk, Path::oneTimeKey}) {
+    contact->nickname = QStringLiteral("before");
+    const int notified = state.notifications;
+    Inbound inner;
+    inner.id = uuidV7(clock.nowMs());
+    inner.op = "profile";
+    inner.payload = QByteArray(R"({"avatar":"a3","nick":"小周"})");
+    inner.ts = clock.nowMs();
+    EXPECT_TRUE(await(path == Path::friendFk ? engine.dispatch.viaFriendFk(account, contact, inner)
+                                             : engine.dispatch.viaMk(account, contact, inner)));
+    EXPECT_EQ(contact->nickname, QStringLiteral("小周"));
+    EXPECT_GT(state.notifications, notified) << "the chat list shows the new name at once";
+  }
+}
+
 TEST_F(Refusals, ProfileRequests) {
   const auto answered = [&] {
     return refusalOf(
