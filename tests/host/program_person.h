@@ -58,12 +58,19 @@ struct Person {
                                        relay.port(), QString::fromStdString(relay.ca_file().string()), options,
                                        environment);
   }
+  // Kills the program as a crash or a power cut would: it says nothing to anyone.
+  void kill() {
+    app.kill();
+    app.waitForFinished(30000);
+    seen += QString::fromUtf8(app.readAll());
+  }
   // Gives the tree reader the command; the first capture of the pattern in
-  // what the program writes after it, waiting for it (awaitCapture).
-  QString ask(const QString& command, const QString& pattern) {
+  // what the program writes after it, waiting for it (awaitCapture) through
+  // silences as long as the bound.
+  QString ask(const QString& command, const QString& pattern, int silenceMs = 30000) {
     const qsizetype from = seen.size();
     velaro::testing::readerCommand(app, command);
-    return velaro::testing::awaitCapture(app, seen, from, pattern);
+    return velaro::testing::awaitCapture(app, seen, from, pattern, silenceMs);
   }
   // The window's accessibility tree once it shows an element whose object
   // name starts with `object` and whose name holds the text; empty after 30 s
