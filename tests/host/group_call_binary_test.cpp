@@ -1,45 +1,48 @@
-// Three real SorvaniChat programs (the test build of the host) in a group
-// voice call through one real relay and coturn, on the test run's X server,
-// all with the shipped default settings and the relay's own. One of them is
-// killed in the call, as a crash would end it: the others see its tile go
-// within the relay's seat timeout. Started again, it finds the group's call
-// in the group's banner, joins it, and the others see it come back.
+// Three real SorvaniChat programs (the test build of the host) in calls of
+// three through one real relay and coturn, on the test run's X server, all
+// with the shipped default settings and the relay's own, Qt Quick's default
+// renderer and the people of call_people.h: alice a friend of bob and carol.
+// - Three friends of each other: a new call from the calls pane with both
+//   friends, both answer, each shows the other two, and all hang up.
+// - A group of the three and a voice call in it. One member is killed in
+//   the call, as a crash would end it: the others see its tile go within
+//   the relay's seat timeout. Started again, it finds the group's call in
+//   the group's banner, joins it, and the others see it come back.
 #include <algorithm>
 #include <array>
 
-#include "program_person.h"
+#include "call_people.h"
 #include "support/build_paths.h"
 #include "support/secret_service/private_secret_service.h"
 #include "turn_server_process.h"
 
 namespace VELARO_FILE_SCOPE {
 
-using velaro::testing::befriend;
+using velaro::testing::goneFrom;
 using velaro::testing::nodeOf;
-using velaro::testing::onboard;
 using velaro::testing::Person;
+using velaro::testing::startThreeFriends;
 
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
-// The name of each tile of a group call's grid, as a screen reader reads it.
-const QString kTileName = QStringLiteral("group-tile-name");
+// Each tile of a group call's grid, named by its person as a screen reader
+// reads it.
+const QString kTileName = QStringLiteral("group-call-tile-");
 
-// Taps the answer of the chat list's invitation row once it shows.
+// Taps "同意" on the chat list's invitation row once it shows.
 void acceptInvitation(Person& invitee) {
   invitee.tap(QStringLiteral("rail-chats"));
-  const QString buttons = QStringLiteral("chat-row-invite-buttons-");
-  ASSERT_FALSE(nodeOf(invitee.treeOnceShown(buttons), buttons).isEmpty()) << invitee.seen.toStdString();
-  invitee.tap(QString(), QStringLiteral("同意"));
+  invitee.tap(QStringLiteral("chat-row-invite-accept-"));
 }
 
 // A group's row in the chat list; each person here is in one group.
 const QString kGroupRow = QStringLiteral("chat-row-group-");
 
 // Through the windows: the creator picks the members in the new group's
-// picker, keeps the name it offers, the members accept the invitation in
-// their chat lists and the creator creates the group; whether all three
-// list it.
+// picker and keeps the name it offers, the members accept the invitation
+// in their chat lists, and the group is made once all have; whether all
+// three list it.
 bool makeGroup(Person& creator, Person& first, Person& second) {
   creator.tap(QStringLiteral("rail-chats"));
   creator.tap(QStringLiteral("chat-list-new"));
@@ -50,7 +53,6 @@ bool makeGroup(Person& creator, Person& first, Person& second) {
   creator.tap(QStringLiteral("text-dialog-action"));
   acceptInvitation(first);
   acceptInvitation(second);
-  creator.tap(QStringLiteral("group-draft-create"));
   return std::ranges::all_of(std::array{&creator, &first, &second}, [](Person* person) {
     person->tap(QStringLiteral("rail-chats"));
     return !nodeOf(person->treeOnceShown(kGroupRow), kGroupRow).isEmpty();
@@ -62,8 +64,43 @@ void openGroup(Person& person) {
   person.tap(kGroupRow);
 }
 
+// Whether the person's call page shows the other's tile; says what it
+// showed instead when not.
 bool tileShown(Person& person, const Person& of) {
-  return !nodeOf(person.treeOnceShown(kTileName, of.name), kTileName, of.name).isEmpty();
+  if (!nodeOf(person.treeOnceShown(kTileName, of.name), kTileName, of.name).isEmpty()) return true;
+  ADD_FAILURE() << person.name.toStdString() << " shows no tile of " << of.name.toStdString() << ":\n"
+                << person.shown().toStdString();
+  return false;
+}
+
+TEST(GroupCallBinary, OneStartsACallWithTwoFriendsWhoBothAnswerAndEachSeesTheOthers) {
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+  velaro::relay_client::TurnServerProcess turn;
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {.extra_args = turn.relay_args()});
+  Person alice;
+  Person bob;
+  Person carol;
+  ASSERT_EQ(startThreeFriends(relay, alice, bob, carol).toStdString(), "");
+  // A call of friends names only friends: the others' tiles read "…".
+  ASSERT_EQ(velaro::testing::befriend(bob, carol).first, carol.name) << bob.seen.toStdString();
+
+  alice.tap(QStringLiteral("rail-calls"));
+  alice.tap(QStringLiteral("calls-new-call"));
+  for (const Person* callee : {&bob, &carol}) alice.tap(QStringLiteral("pick-row-"), callee->name);
+  alice.tap(QStringLiteral("picker-confirm"));
+  for (Person* callee : {&bob, &carol}) callee->tap(QStringLiteral("group-call-accept"));
+
+  const std::array everyone = {&alice, &bob, &carol};
+  for (Person* person : everyone) {
+    for (const Person* other : everyone) {
+      if (other == person) continue;
+      EXPECT_TRUE(tileShown(*person, *other)) << person->seen.toStdString();
+    }
+  }
+  for (Person* person : everyone) {
+    person->tap(QStringLiteral("group-call-hangup"));
+    EXPECT_TRUE(goneFrom(*person, QStringLiteral("desktop-group-call-view"))) << person->seen.toStdString();
+  }
 }
 
 TEST(GroupCallBinary, AMemberKilledInACallLeavesItAndJoinsItAgainOnceStartedAgain) {
@@ -73,14 +110,7 @@ TEST(GroupCallBinary, AMemberKilledInACallLeavesItAndJoinsItAgainOnceStartedAgai
   Person alice;
   Person bob;
   Person carol;
-  for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}, std::pair{&carol, "carol"}}) {
-    person->start(relay, {}, velaro::testing::generatedDevices());
-    ASSERT_EQ(onboard(*person, QString::fromLatin1(name)), "") << name << "\n" << person->seen.toStdString();
-  }
-  for (Person* other : {&bob, &carol}) {
-    const auto [atAlice, aliceThere] = befriend(alice, *other);
-    ASSERT_EQ(atAlice, other->name) << alice.seen.toStdString() << "\n---\n" << other->seen.toStdString();
-  }
+  ASSERT_EQ(startThreeFriends(relay, alice, bob, carol).toStdString(), "");
   ASSERT_TRUE(makeGroup(alice, bob, carol)) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
 
   openGroup(alice);
@@ -88,8 +118,8 @@ TEST(GroupCallBinary, AMemberKilledInACallLeavesItAndJoinsItAgainOnceStartedAgai
   alice.tap(QStringLiteral("pick-row-"), bob.name);
   alice.tap(QStringLiteral("pick-row-"), carol.name);
   alice.tap(QStringLiteral("picker-confirm"));
-  bob.tapOnceStill(QStringLiteral("group-call-accept"));
-  carol.tapOnceStill(QStringLiteral("group-call-accept"));
+  bob.tap(QStringLiteral("group-call-accept"));
+  carol.tap(QStringLiteral("group-call-accept"));
   for (auto [person, first, second] :
        {std::tuple{&alice, &bob, &carol}, std::tuple{&bob, &alice, &carol}, std::tuple{&carol, &alice, &bob}}) {
     EXPECT_TRUE(tileShown(*person, *first)) << person->seen.toStdString();
@@ -97,10 +127,11 @@ TEST(GroupCallBinary, AMemberKilledInACallLeavesItAndJoinsItAgainOnceStartedAgai
   }
 
   carol.kill();
-  // The relay's seat timeout is 75 s; the pings that bring the news come every 30 s.
+  // The relay drops a seat whose media fell silent at the next request to
+  // the room; the others' pings come every 30 s.
   for (Person* person : {&alice, &bob}) {
     EXPECT_FALSE(person
-                     ->ask(QStringLiteral("absent ") + kTileName + QStringLiteral(" carol"),
+                     ->ask(QStringLiteral("absent ") + kTileName + QLatin1Char(' ') + carol.name,
                            QStringLiteral("tree reader: (absent) ") + kTileName, 75'000)
                      .isEmpty())
         << "the killed member's tile goes\n"

@@ -68,6 +68,7 @@ struct Person {
   // what the program writes after it, waiting for it (awaitCapture) through
   // silences as long as the bound.
   QString ask(const QString& command, const QString& pattern, int silenceMs = 30000) {
+    lookAt();
     const qsizetype from = seen.size();
     velaro::testing::readerCommand(app, command);
     return velaro::testing::awaitCapture(app, seen, from, pattern, silenceMs);
@@ -76,8 +77,24 @@ struct Person {
   // name starts with `object` and whose name holds the text; empty after 30 s
   // of silence.
   QJsonArray treeOnceShown(const QString& object, const QString& text = {}) {
+    lookAt();
     return velaro::testing::windowTree(app, seen, QStringLiteral("tree"), object, text);
   }
+  // What the window shows now, an element a line ("<object>: <name>"), to
+  // say in a failure what was there instead.
+  QString shown() {
+    QString lines;
+    for (const QJsonValue& node : treeOnceShown({})) {
+      lines += node[QStringLiteral("object")].toString() + QStringLiteral(": ") +
+               node[QStringLiteral("name")].toString() + QLatin1Char('\n');
+    }
+    return lines;
+  }
+  // Raises the window to read it, as a person looks at the window they
+  // read: the windows lie on one another, and Qt Quick lays out what
+  // changed only in a window that shows, so a covered one may never show
+  // a new row to its reader.
+  void lookAt() { EXPECT_EQ(velaro::testing::raiseWindowOf(app), ""); }
   // Types the text into the focused composer and sends it with Enter; the
   // bubble it makes in the window.
   QJsonObject send(const QString& text) {
