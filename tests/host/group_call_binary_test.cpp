@@ -64,11 +64,11 @@ void openGroup(Person& person) {
   person.tap(kGroupRow);
 }
 
-// Whether the person's call page shows the other's tile; says what it
+// Whether the person's call page shows a tile of that name; says what it
 // showed instead when not.
-bool tileShown(Person& person, const Person& of) {
-  if (!nodeOf(person.treeOnceShown(kTileName, of.name), kTileName, of.name).isEmpty()) return true;
-  ADD_FAILURE() << person.name.toStdString() << " shows no tile of " << of.name.toStdString() << ":\n"
+bool tileShown(Person& person, const QString& name) {
+  if (!nodeOf(person.treeOnceShown(kTileName, name), kTileName, name).isEmpty()) return true;
+  ADD_FAILURE() << person.name.toStdString() << " shows no tile of " << name.toStdString() << ":\n"
                 << person.shown().toStdString();
   return false;
 }
@@ -94,7 +94,7 @@ TEST(GroupCallBinary, OneStartsACallWithTwoFriendsWhoBothAnswerAndEachSeesTheOth
   for (Person* person : everyone) {
     for (const Person* other : everyone) {
       if (other == person) continue;
-      EXPECT_TRUE(tileShown(*person, *other)) << person->seen.toStdString();
+      EXPECT_TRUE(tileShown(*person, other->name)) << person->seen.toStdString();
     }
   }
   for (Person* person : everyone) {
@@ -120,18 +120,24 @@ TEST(GroupCallBinary, AMemberKilledInACallLeavesItAndJoinsItAgainOnceStartedAgai
   alice.tap(QStringLiteral("picker-confirm"));
   bob.tap(QStringLiteral("group-call-accept"));
   carol.tap(QStringLiteral("group-call-accept"));
-  for (auto [person, first, second] :
-       {std::tuple{&alice, &bob, &carol}, std::tuple{&bob, &alice, &carol}, std::tuple{&carol, &alice, &bob}}) {
-    EXPECT_TRUE(tileShown(*person, *first)) << person->seen.toStdString();
-    EXPECT_TRUE(tileShown(*person, *second)) << person->seen.toStdString();
-  }
+  // Each shows the other two; a group names the members who are no
+  // friends by their user names.
+  const auto everyoneShown = [&] {
+    const std::pair<Person*, QString> seen[] = {{&alice, bob.name},       {&alice, carol.name},
+                                                {&bob, alice.name},       {&bob, carol.username},
+                                                {&carol, alice.name},     {&carol, bob.username}};
+    for (const auto& [person, name] : seen) {
+      EXPECT_TRUE(tileShown(*person, name)) << person->seen.toStdString();
+    }
+  };
+  everyoneShown();
 
   carol.kill();
   // The relay drops a seat whose media fell silent at the next request to
   // the room; the others' pings come every 30 s.
-  for (Person* person : {&alice, &bob}) {
+  for (auto [person, name] : {std::pair{&alice, carol.name}, std::pair{&bob, carol.username}}) {
     EXPECT_FALSE(person
-                     ->ask(QStringLiteral("absent ") + kTileName + QLatin1Char(' ') + carol.name,
+                     ->ask(QStringLiteral("absent ") + kTileName + QLatin1Char(' ') + name,
                            QStringLiteral("tree reader: (absent) ") + kTileName, 75'000)
                      .isEmpty())
         << "the killed member's tile goes\n"
@@ -142,11 +148,7 @@ TEST(GroupCallBinary, AMemberKilledInACallLeavesItAndJoinsItAgainOnceStartedAgai
   carol.start(relay, {}, velaro::testing::generatedDevices());
   openGroup(carol);
   carol.tap(QStringLiteral("group-call-banner"));
-  for (Person* person : {&alice, &bob}) {
-    EXPECT_TRUE(tileShown(*person, carol)) << "the member is back\n" << person->seen.toStdString();
-  }
-  EXPECT_TRUE(tileShown(carol, alice)) << carol.seen.toStdString();
-  EXPECT_TRUE(tileShown(carol, bob)) << carol.seen.toStdString();
+  everyoneShown();
 }
 
 }  // namespace VELARO_FILE_SCOPE

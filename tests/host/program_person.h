@@ -48,7 +48,8 @@ struct Person {
   QProcess app;
   QString seen;
   bool mobile = false;
-  QString name;  // the name friends see: its nickname, else its user name
+  QString name;      // the name friends see: its nickname, else its user name
+  QString username;  // the name other members of a group see
 
   // With the environment's variables added to the program's.
   void start(const velaro::relay_client::RelayProcess& relay, const QStringList& options = {},
@@ -174,6 +175,7 @@ struct Person {
 // name rather than the user name.
 inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings"),
                        const QString& nickname = {}) {
+  person.username = name;
   person.name = nickname.isEmpty() ? name : nickname;
   return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
                                                       homeObject, nickname);
