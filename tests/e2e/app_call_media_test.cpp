@@ -5,7 +5,9 @@
 
 #include "app_chat_e2e.h"
 #include "services/calls/webrtc_call_media.h"
+#include "services/calls/capture_devices.h"
 #include "state/call_ports.h"
+#include "support/test_capture_devices.h"
 #include "support/test_source_backend.h"
 #include "support/wait_for.h"
 #include "turn_server_process.h"
@@ -18,12 +20,14 @@ struct TurnServerFirst {
   relay_client::TurnServerProcess turn;
 };
 
-// The real media on test sources, with the callee's view of the caller's
-// key replaced when the test asks for a wrong one.
+// The real media, on test sources unless given a backend, with the
+// callee's view of the caller's key replaced when the test asks for a
+// wrong one.
 class TestCallMedia final : public calls::CallMedia {
  public:
-  TestCallMedia(Clock& clock, bool wrongCallerKey)
-      : media_(clock, calls::WebRtcCallMediaSettings{.backend = std::make_shared<TestSourceBackend>()}),
+  TestCallMedia(Clock& clock, bool wrongCallerKey, std::shared_ptr<calls::RtcBackend> backend)
+      : media_(clock, calls::WebRtcCallMediaSettings{.backend = backend ? std::move(backend)
+                                                                        : std::make_shared<TestSourceBackend>()}),
         wrongCallerKey_(wrongCallerKey) {}
 
   calls::WebRtcCallMedia& real() { return media_; }
@@ -68,15 +72,17 @@ class AppCallMediaTest : protected TurnServerFirst, public AppChatE2E {
     std::vector<TestCallMedia*> media;  // owned by the call service's calls
   };
 
-  std::unique_ptr<Caller> withMedia(const QString& name, bool wrongCallerKey = false) {
+  std::unique_ptr<Caller> withMedia(const QString& name, bool wrongCallerKey = false,
+                                    std::shared_ptr<calls::RtcBackend> backend = nullptr) {
     auto caller = std::make_unique<Caller>();
     Caller* made = caller.get();
-    caller->person = online(name, [this, made, wrongCallerKey] {
+    caller->person = online(name, [this, made, wrongCallerKey, backend] {
       AppServices services;
-      services.calls = [this, made, wrongCallerKey](AppState& state, Messenger&, calls::TurnFetch turnServers) {
+      services.calls = [this, made, wrongCallerKey, backend](AppState& state, Messenger&,
+                                                             calls::TurnFetch turnServers) {
         return makeDirectCallService(state, state.direct(), clock_, std::move(turnServers),
-                                     [this, made, wrongCallerKey] {
-                                       auto media = std::make_unique<TestCallMedia>(clock_, wrongCallerKey);
+                                     [this, made, wrongCallerKey, backend] {
+                                       auto media = std::make_unique<TestCallMedia>(clock_, wrongCallerKey, backend);
                                        made->media.push_back(media.get());
                                        return media;
                                      });
@@ -187,6 +193,44 @@ TEST_F(AppCallMediaTest, AVideoCallShowsEachSideThePeersPictureUntilTheCallerHan
   EXPECT_EQ(callOf(bob->person)->endReason, calls::CallEndReason::hangup);
   expectTalkedNoteAndLog(alice->person, bob->person.sid(), true, true);
   expectTalkedNoteAndLog(bob->person, alice->person.sid(), false, true);
+}
+
+// The machine's device backend over a microphone and camera that fail in
+// the call: the call goes on, hearing the peer, and says what went as for
+// devices that do not open.
+TEST_F(AppCallMediaTest, DevicesThatFailMidCallLeaveTheCallGoingWithTheirControlsOff) {
+  using velaro::testing::TestDevice;
+  velaro::testing::useTestCaptureDevices();
+  velaro::testing::setTestMicrophone(TestDevice::failing);
+  velaro::testing::setTestCamera(TestDevice::failing);
+  const auto alice = withMedia("alice");
+  const auto bob = withMedia("bob", false, std::make_shared<calls::DeviceRtcBackend>(calls::desktopMicPermission));
+  befriend(alice->person, bob->person);
+  ASSERT_TRUE(callAndAnswer(*alice, *bob, true));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return callOf(alice->person)->peerVideo; }));
+  EXPECT_TRUE(callOf(bob->person)->cameraOn);
+
+  velaro::testing::failTestCaptures();
+  ASSERT_TRUE(waitAdvancing(clock_, [&] {
+    const auto call = callOf(bob->person);
+    return call->microphone == calls::CaptureProblem::failed && !call->cameraAvailable;
+  }));
+  EXPECT_FALSE(callOf(bob->person)->cameraOn);
+  EXPECT_TRUE(waitAdvancing(clock_, [&] { return !callOf(alice->person)->peerVideo; }))
+      << "bob's picture stops at alice's";
+  const calls::WebRtcCallMedia& bobs = bob->media[0]->real();
+  const std::uint64_t heard = bobs.decodedPeerAudioFrames();
+  EXPECT_TRUE(waitAdvancing(clock_, [&] { return bobs.decodedPeerAudioFrames() > heard + 25; }))
+      << "bob still hears alice";
+  EXPECT_TRUE(inPhase(alice->person, calls::CallPhase::active));
+  EXPECT_TRUE(inPhase(bob->person, calls::CallPhase::active));
+
+  QCoro::Task<void> hangingUp = bob->person.state().calls()->hangup();
+  await(std::move(hangingUp));
+  ASSERT_TRUE(waitAdvancing(clock_, [&] { return inPhase(alice->person, calls::CallPhase::ended); }));
+  expectTalkedNoteAndLog(alice->person, bob->person.sid(), true, true);
+  velaro::testing::setTestMicrophone(TestDevice::none);
+  velaro::testing::setTestCamera(TestDevice::none);
 }
 
 TEST_F(AppCallMediaTest, WithAWrongKeyAtTheCalleeNothingOfTheCallerDecodesThere) {

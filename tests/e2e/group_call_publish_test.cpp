@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "runtime/errors.h"
@@ -8,6 +9,7 @@
 #include "services/calls/rtc_backend.h"
 #include "services/calls/webrtc_group_call_media.h"
 #include "support/qt_await.h"
+#include "support/spin_until.h"
 #include "support/test_capture_devices.h"
 
 // A seat's media on its own: what it publishes and how it fails.
@@ -93,11 +95,31 @@ TEST_F(GroupCallPublishTest, TracksFollowTheCallKindAndTheDevices) {
   }
 }
 
+// Devices that fail once the seat sends: it says so and stays open.
+TEST_F(GroupCallPublishTest, DevicesThatFailWhileSendingAreToldAndTheMediaStaysOpen) {
+  velaro::testing::setTestMicrophone(TestDevice::failing);
+  velaro::testing::setTestCamera(TestDevice::failing);
+  WebRtcGroupCallMedia media(devices());
+  std::vector<MediaState> states;
+  int told = 0;
+  media.listen({.state = [&](MediaState reported) { states.push_back(reported); }, .devices = [&] { ++told; }});
+  await(media.publish({}, true));
+  ASSERT_TRUE(media.hasCameraTrack());
+  ASSERT_EQ(media.microphoneProblem(), std::nullopt);
+
+  velaro::testing::failTestCaptures();
+  velaro::testing::spinUntil([&] { return told == 2; });
+  EXPECT_FALSE(media.hasCameraTrack());
+  EXPECT_EQ(media.microphoneProblem(), calls::CaptureProblem::failed);
+  EXPECT_TRUE(std::ranges::find(states, MediaState::closed) == states.end()) << "the seat goes on";
+  await(media.close());
+}
+
 TEST_F(GroupCallPublishTest, AFailedPublishHasClosedTheMediaBeforeItsErrorArrives) {
   velaro::testing::setTestMicrophone(TestDevice::working);
   WebRtcGroupCallMedia media(devices(false));
   std::vector<MediaState> states;
-  media.listen({[&](MediaState reported) { states.push_back(reported); }, {}});
+  media.listen({.state = [&](MediaState reported) { states.push_back(reported); }});
   try {
     await(media.publish({}, true));
     ADD_FAILURE() << "published without the microphone";

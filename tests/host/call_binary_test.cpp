@@ -10,11 +10,9 @@
 //   voice call from the conversation, the callee taps "接听", both show the
 //   call, the caller clicks "挂断"; then the same as a video call, where both
 //   show the other's picture; both call logs list both calls.
-// - Three friends: one starts a new call with the other two from the calls
-//   pane, both answer, each shows the other two, and all hang up.
 #include <algorithm>
 
-#include "program_person.h"
+#include "call_people.h"
 #include "support/build_paths.h"
 #include "support/secret_service/private_secret_service.h"
 #include "turn_server_process.h"
@@ -22,26 +20,17 @@
 namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::befriend;
+using velaro::testing::goneFrom;
+using velaro::testing::kAliceName;
+using velaro::testing::kBobName;
 using velaro::testing::nameOf;
 using velaro::testing::nodeOf;
 using velaro::testing::onboard;
 using velaro::testing::Person;
+using velaro::testing::startNamed;
 
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
-
-const QString kAliceName = QStringLiteral("Alice Wang 🌸");
-const QString kBobName = QStringLiteral("李雷 👍🏽 🇨🇳");
-const QString kCarolName = QStringLiteral("كارول 👨‍👩‍👧");
-
-// Starts the program (on the phone's presentation when mobile) and makes its
-// identity with the nickname; the failure, or "".
-QString startNamed(Person& person, const velaro::relay_client::RelayProcess& relay, const QString& username,
-                   const QString& nickname, bool mobile = false) {
-  person.start(relay, mobile ? QStringList{QStringLiteral("--mobile")} : QStringList{}, velaro::testing::generatedDevices());
-  return onboard(person, username, mobile ? QStringLiteral("mobile-tab-2") : QStringLiteral("rail-settings"),
-                 nickname);
-}
 
 // Where the home's chats and calls are: the rail's sections, the phone's tabs.
 QString chatsOf(const Person& person) {
@@ -58,11 +47,6 @@ QString callPageOf(const Person& person) {
 QString pictureShown(Person& person, const QString& object) {
   return person.ask(QStringLiteral("picture ") + object,
                     QStringLiteral("tree reader: picture ") + object + QStringLiteral(" (\\d+x\\d+)"));
-}
-
-// Until no element of the object name shows; false after 30 s of silence.
-bool goneFrom(Person& person, const QString& object) {
-  return !person.ask(QStringLiteral("gone ") + object, QStringLiteral("tree reader: (gone) ") + object).isEmpty();
 }
 
 // The caller calls from the open conversation, the callee answers, both
@@ -149,48 +133,6 @@ TEST(CallBinary, FriendsNamedWithEmojiCallByVoiceThenVideoAndBothLogTheCalls) {
     ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString() << "\n" << person->seen.toStdString();
     EXPECT_TRUE(log[0].contains(QStringLiteral("视频通话"))) << log[0].toStdString();
     EXPECT_TRUE(log[1].contains(QStringLiteral("语音通话"))) << log[1].toStdString();
-  }
-}
-
-// Disabled: with three desktop windows the first friend request never
-// reaches the inviter's requests page (the inviter waits for its row in
-// vain; the same steps pass with two programs), not understood yet.
-TEST(CallBinary, DISABLED_OneStartsACallWithTwoFriendsWhoBothAnswerAndEachSeesTheOthers) {
-  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
-  velaro::relay_client::TurnServerProcess turn;
-  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {.extra_args = turn.relay_args()});
-  Person alice;
-  Person bob;
-  Person carol;
-  ASSERT_EQ(startNamed(alice, relay, QStringLiteral("alice"), kAliceName), "") << alice.seen.toStdString();
-  ASSERT_EQ(startNamed(bob, relay, QStringLiteral("bob"), kBobName), "") << bob.seen.toStdString();
-  ASSERT_EQ(startNamed(carol, relay, QStringLiteral("carol"), kCarolName), "") << carol.seen.toStdString();
-  for (Person* other : {&bob, &carol}) {
-    const auto [atAlice, aliceThere] = befriend(alice, *other);
-    ASSERT_EQ(atAlice, other->name) << alice.seen.toStdString() << "\n---\n" << other->seen.toStdString();
-    ASSERT_EQ(aliceThere, kAliceName) << other->seen.toStdString();
-  }
-
-  alice.tap(QStringLiteral("rail-calls"));
-  alice.tap(QStringLiteral("calls-new-call"));
-  for (const QString& name : {kBobName, kCarolName}) alice.tap(QStringLiteral("pick-row-"), name);
-  alice.tap(QStringLiteral("picker-confirm"));
-  for (Person* callee : {&bob, &carol}) callee->tap(QStringLiteral("group-call-accept"));
-
-  const QList<Person*> everyone = {&alice, &bob, &carol};
-  for (Person* person : everyone) {
-    for (const Person* other : everyone) {
-      if (other == person) continue;
-      EXPECT_FALSE(nodeOf(person->treeOnceShown(QStringLiteral("group-tile-name"), other->name),
-                          QStringLiteral("group-tile-name"), other->name)
-                       .isEmpty())
-          << person->name.toStdString() << " shows " << other->name.toStdString() << "\n"
-          << person->seen.toStdString();
-    }
-  }
-  for (Person* person : everyone) {
-    person->tap(QStringLiteral("group-call-hangup"));
-    EXPECT_TRUE(goneFrom(*person, QStringLiteral("desktop-group-call-view"))) << person->seen.toStdString();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -66,13 +67,17 @@ inline void readerCommand(QProcess& app, const QString& line) {
 }
 
 // The first capture of the pattern in the program's output from the offset
-// on, waiting for it; empty after 30 s of silence. The output collects in seen.
-inline QString awaitCapture(QProcess& app, QString& seen, qsizetype from, const QString& pattern) {
+// on, waiting for it; empty after a silence as long as the bound (30 s
+// unless told), or after three minutes of a program that never falls
+// silent (one in a call logs as it goes). The output collects in seen.
+inline QString awaitCapture(QProcess& app, QString& seen, qsizetype from, const QString& pattern,
+                            int silenceMs = 30000) {
   const QRegularExpression expression(pattern);
+  const QDeadlineTimer giveUp(180'000);
   for (;;) {
     const QRegularExpressionMatch match = expression.match(seen, from);
     if (match.hasMatch()) return match.captured(1);
-    if (!app.waitForReadyRead(30000)) return {};
+    if (giveUp.hasExpired() || !app.waitForReadyRead(silenceMs)) return {};
     seen += QString::fromUtf8(app.readAll());
   }
 }

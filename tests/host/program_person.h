@@ -49,7 +49,8 @@ struct Person {
   QProcess app;
   QString seen;
   bool mobile = false;
-  QString name;  // the name friends see: its nickname, else its user name
+  QString name;      // the name friends see: its nickname, else its user name
+  QString username;  // the name other members of a group see
 
   // With the environment's variables added to the program's.
   void start(const velaro::relay_client::RelayProcess& relay, const QStringList& options = {},
@@ -59,19 +60,43 @@ struct Person {
                                        relay.port(), QString::fromStdString(relay.ca_file().string()), options,
                                        environment);
   }
+  // Kills the program as a crash or a power cut would: it says nothing to anyone.
+  void kill() {
+    app.kill();
+    app.waitForFinished(30000);
+    seen += QString::fromUtf8(app.readAll());
+  }
   // Gives the tree reader the command; the first capture of the pattern in
-  // what the program writes after it, waiting for it (awaitCapture).
-  QString ask(const QString& command, const QString& pattern) {
+  // what the program writes after it, waiting for it (awaitCapture) through
+  // silences as long as the bound.
+  QString ask(const QString& command, const QString& pattern, int silenceMs = 30000) {
+    lookAt();
     const qsizetype from = seen.size();
     velaro::testing::readerCommand(app, command);
-    return velaro::testing::awaitCapture(app, seen, from, pattern);
+    return velaro::testing::awaitCapture(app, seen, from, pattern, silenceMs);
   }
   // The window's accessibility tree once it shows an element whose object
   // name starts with `object` and whose name holds the text; empty after 30 s
   // of silence.
   QJsonArray treeOnceShown(const QString& object, const QString& text = {}) {
+    lookAt();
     return velaro::testing::windowTree(app, seen, QStringLiteral("tree"), object, text);
   }
+  // What the window shows now, an element a line ("<object>: <name>"), to
+  // say in a failure what was there instead.
+  QString shown() {
+    QString lines;
+    for (const QJsonValue& node : treeOnceShown({})) {
+      lines += node[QStringLiteral("object")].toString() + QStringLiteral(": ") +
+               node[QStringLiteral("name")].toString() + QLatin1Char('\n');
+    }
+    return lines;
+  }
+  // Raises the window to read it, as a person looks at the window they
+  // read: the windows lie on one another, and Qt Quick lays out what
+  // changed only in a window that shows, so a covered one may never show
+  // a new row to its reader.
+  void lookAt() { EXPECT_EQ(velaro::testing::raiseWindowOf(app), ""); }
   // Types the text into the focused composer and sends it with Enter; the
   // bubble it makes in the window.
   QJsonObject send(const QString& text) {
@@ -158,6 +183,7 @@ struct Person {
 // name rather than the user name.
 inline QString onboard(Person& person, const QString& name, const QString& homeObject = QStringLiteral("rail-settings"),
                        const QString& nickname = {}) {
+  person.username = name;
   person.name = nickname.isEmpty() ? name : nickname;
   return velaro::testing::createIdentityThroughWindow(person.app, name, QStringLiteral("laptop"), person.seen,
                                                       homeObject, nickname);

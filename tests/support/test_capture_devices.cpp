@@ -10,6 +10,17 @@ namespace {
 
 std::atomic<TestDevice> microphone{TestDevice::none};
 std::atomic<TestDevice> camera{TestDevice::none};
+std::atomic<bool> capturesFail{false};
+
+// The buffer never reaches the pipeline and the source is told of an
+// error, which ends its streaming.
+GstPadProbeReturn failWhenTold(GstPad*, GstPadProbeInfo* info, gpointer) {
+  if (!capturesFail) return GST_PAD_PROBE_OK;
+  gst_buffer_unref(GST_PAD_PROBE_INFO_BUFFER(info));
+  GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+  GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_ERROR;
+  return GST_PAD_PROBE_HANDLED;
+}
 
 // A source whose device cannot be opened.
 struct BrokenSource {
@@ -41,10 +52,17 @@ bool isAudio(GstDevice* device) { return gst_device_has_classes(device, "Audio/S
 
 GstElement* makeDeviceSource(GstDevice* device, const gchar* name) {
   const bool audio = isAudio(device);
-  switch ((audio ? microphone : camera).load()) {
-    case TestDevice::working: {
+  const TestDevice kind = (audio ? microphone : camera).load();
+  switch (kind) {
+    case TestDevice::working:
+    case TestDevice::failing: {
       GstElement* source = gst_element_factory_make(audio ? "audiotestsrc" : "videotestsrc", name);
       g_object_set(source, "is-live", TRUE, nullptr);
+      if (kind == TestDevice::failing) {
+        GstPad* out = gst_element_get_static_pad(source, "src");
+        gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_BUFFER, failWhenTold, nullptr, nullptr);
+        gst_object_unref(out);
+      }
       return source;
     }
     case TestDevice::silent: {
@@ -143,7 +161,14 @@ void useTestCaptureDevices() {
   if (!registered) throw std::runtime_error("the test capture devices could not be registered");
 }
 
-void setTestMicrophone(TestDevice device) { microphone = device; }
-void setTestCamera(TestDevice device) { camera = device; }
+void setTestMicrophone(TestDevice device) {
+  microphone = device;
+  capturesFail = false;
+}
+void setTestCamera(TestDevice device) {
+  camera = device;
+  capturesFail = false;
+}
+void failTestCaptures() { capturesFail = true; }
 
 }  // namespace velaro::testing

@@ -36,6 +36,9 @@ class CallMediaException : public BindingsFailure {
 struct CallMediaEvents {
   std::function<void(MediaState)> state;
   std::function<void(bool)> peerVideo;  // video calls only
+  // A capture device failed or stopped mid-call: hasCameraTrack and
+  // microphoneProblem say what is left.
+  std::function<void()> devices;
 };
 
 class CallMedia {
@@ -51,6 +54,7 @@ class CallMedia {
   virtual void setSpeaker(bool on) = 0;
   virtual void setCamera(bool on) = 0;
   virtual void switchCamera() = 0;
+  // Whether a camera captures for the call, once opened.
   virtual bool hasCameraTrack() const = 0;
   // Why the call goes on without our microphone, once opened; none while it
   // has one. Without one the call still hears the peer.

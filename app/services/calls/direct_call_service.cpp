@@ -539,7 +539,12 @@ void DirectCallService::openMedia(const CallPtr& call) {
                              [this, weak](MediaState state) {
                                if (const CallPtr held = weak.lock()) onMedia(held, state);
                              },
-                         .peerVideo = {}};
+                         .peerVideo = {},
+                         .devices =
+                             [this, weak] {
+                               const CallPtr held = weak.lock();
+                               if (held && held->live() && held->media) devicesReady(held);
+                             }};
   if (call->info.video) {
     events.peerVideo = [this, weak](bool on) {
       const CallPtr held = weak.lock();
@@ -587,9 +592,11 @@ void DirectCallService::onMedia(const CallPtr& call, MediaState state) {
   }
 }
 
-// The call goes on with whatever devices the media could open.
+// The call goes on with whatever devices the media could open, or still
+// has after one failed mid-call.
 void DirectCallService::devicesReady(const CallPtr& call) {
-  if (const std::optional<CaptureProblem> problem = call->media->microphoneProblem()) {
+  const std::optional<CaptureProblem> problem = call->media->microphoneProblem();
+  if (problem && problem != call->info.microphone) {
     relayLog(callLine(call->info) + QStringLiteral(": microphone unavailable"));
     change(call, {.microphone = problem});
   }

@@ -465,6 +465,10 @@ void GroupCallEngine::setCamera(bool on) {
   if (!live(call) || !call->info.cameraAvailable) return;
   if (call->media) call->media->setCamera(on);
   update(call, [on](GroupCallInfo& info) { info.cameraOn = on; });
+  signalCamera(call, on);
+}
+
+void GroupCallEngine::signalCamera(const CallPtr& call, bool on) {
   if (!call->info.video || !call->seat) return;
   const SignalJson payload = {
       {"call_id", call->id().toStdString()}, {"pid", call->seat->pid.toStdString()}, {"on", on}};

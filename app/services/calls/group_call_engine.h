@@ -134,6 +134,8 @@ class GroupCallEngine : public GroupCallService {
   using Opener = std::function<QCoro::Task<GroupCallJoined>(QString sdp, QList<GroupCallTrack> tracks)>;
   QCoro::Task<void> connect(CallPtr call, Opener opener);
   void devicesPublished(const CallPtr& call, const GroupCallMedia& media);
+  void devicesChanged(const CallPtr& call);
+  void signalCamera(const CallPtr& call, bool on);
   QCoro::Task<void> joinNow(CallPtr call, std::optional<qint64> retryUntil);
   void onMedia(const CallPtr& call, MediaState state);
   QCoro::Task<void> ping(CallPtr call);

@@ -29,6 +29,9 @@ struct GroupCallPublished {
 struct GroupCallMediaEvents {
   std::function<void(MediaState)> state;
   std::function<void()> remoteAdded;
+  // A capture device failed or stopped mid-call: hasCameraTrack and
+  // microphoneProblem say what is left.
+  std::function<void()> devices;
 };
 
 class GroupCallMedia {

@@ -66,6 +66,9 @@ QCoro::Task<void> GroupCallEngine::connect(CallPtr call, Opener opener) {
                  },
                  [this, weak] {
                    if (const CallPtr held = weak.lock()) refresh(held);
+                 },
+                 [this, weak] {
+                   if (const CallPtr held = weak.lock()) devicesChanged(held);
                  }});
   media->setMuted(call->info.muted);
   update(call, [](GroupCallInfo& info) { info.phase = GroupCallPhase::active; });
@@ -98,6 +101,15 @@ void GroupCallEngine::devicesPublished(const CallPtr& call, const GroupCallMedia
     info.cameraAvailable = false;
     info.cameraOn = false;
   });
+}
+
+// A capture that ends mid-call leaves the seat going with what is left; a
+// camera that went tells the others, as turning it off does.
+void GroupCallEngine::devicesChanged(const CallPtr& call) {
+  if (!live(call) || !call->media) return;
+  const bool cameraWasOn = call->info.cameraOn;
+  devicesPublished(call, *call->media);
+  if (cameraWasOn && !call->info.cameraOn) signalCamera(call, false);
 }
 
 QCoro::Task<void> GroupCallEngine::joinNow(CallPtr call, std::optional<qint64> retryUntil) {

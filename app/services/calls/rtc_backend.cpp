@@ -2,6 +2,8 @@
 
 #include <gst/gst.h>
 
+#include <mutex>
+
 #include "runtime/errors.h"
 #include "services/calls/capture_devices.h"
 #include "services/calls/gst_vp8_payloader.h"
@@ -64,7 +66,59 @@ bool startRtcFacility() {
   return started;
 }
 
-RtcTrack::RtcTrack(QString kind, GstElement* bin) : kind_(std::move(kind)), bin_(GST_ELEMENT(gst_object_ref_sink(bin))) {}
+// Shared with the source's pad probe, which may outlive the track.
+struct RtcTrack::End {
+  std::mutex lock;
+  bool reached = false;
+  std::function<void()> tell;
+};
+
+namespace {
+
+using TrackEnd = std::shared_ptr<RtcTrack::End>;
+
+// A source that fails mid-stream (a device error, an unplugged camera)
+// posts its error and ends its stream, as does one that stops. Where the
+// end is watched it is kept from the encoders and webrtcbin, which would
+// end the call's media with it.
+GstPadProbeReturn captureEndProbe(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) != GST_EVENT_EOS) return GST_PAD_PROBE_OK;
+  const TrackEnd& end = *static_cast<TrackEnd*>(data);
+  std::function<void()> tell;
+  bool watched = false;
+  {
+    const std::scoped_lock hold(end->lock);
+    watched = static_cast<bool>(end->tell);
+    if (!end->reached) tell = end->tell;
+    end->reached = true;
+  }
+  if (tell) tell();
+  return watched ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
+RtcTrack::RtcTrack(QString kind, GstElement* bin, GstElement* source)
+    : kind_(std::move(kind)), bin_(GST_ELEMENT(gst_object_ref_sink(bin))), end_(std::make_shared<End>()) {
+  GstPad* out = gst_element_get_static_pad(source, "src");
+  if (!out) return;
+  gst_pad_add_probe(out, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, captureEndProbe, new TrackEnd(end_),
+                    [](gpointer held) { delete static_cast<TrackEnd*>(held); });
+  gst_object_unref(out);
+}
+
+bool RtcTrack::ended() const {
+  const std::scoped_lock hold(end_->lock);
+  return end_->reached;
+}
+
+void RtcTrack::onEnded(std::function<void()> ended) {
+  std::unique_lock hold(end_->lock);
+  end_->tell = ended;
+  if (!end_->reached || !ended) return;
+  hold.unlock();
+  ended();
+}
 
 RtcTrack::~RtcTrack() {
   stop();
@@ -107,7 +161,7 @@ QCoro::Task<RtcStream> RtcBackend::getUserMedia(QJsonObject constraints) {
       throw CaptureUnavailable(CaptureProblem::failed,
                                QStringLiteral("the ") + kind + QStringLiteral(" device does not start"));
     }
-    auto track = std::make_unique<RtcTrack>(kind, captureBin(source, kind, wanted.toObject()));
+    auto track = std::make_unique<RtcTrack>(kind, captureBin(source, kind, wanted.toObject()), source);
     gst_object_unref(source);
     (kind == QLatin1String("audio") ? stream.audio : stream.video) = std::move(track);
   }

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "runtime/errors.h"
@@ -18,11 +19,12 @@ typedef struct _GstElement GstElement;
 // same seam.
 namespace velaro::app::calls {
 
-// One captured track: a bin with a "src" pad of raw audio or video. The
-// stream owns its bins until a pipeline takes them.
+// One captured track: a bin with a "src" pad of raw audio or video, made
+// from the source element inside it. The stream owns its bins until a
+// pipeline takes them.
 class RtcTrack {
  public:
-  RtcTrack(QString kind, GstElement* bin);
+  RtcTrack(QString kind, GstElement* bin, GstElement* source);
   ~RtcTrack();
   RtcTrack(const RtcTrack&) = delete;
   RtcTrack& operator=(const RtcTrack&) = delete;
@@ -33,10 +35,20 @@ class RtcTrack {
   // A disabled track sends silence or black rather than nothing.
   void setEnabled(bool enabled);
   void stop();
+  // Whether the capture ended by itself: its device failed, was unplugged
+  // or stopped sending.
+  bool ended() const;
+  // Called once, on a streaming thread, when the capture ends by itself (at
+  // once when it has already). From then on the end goes no further than
+  // the source, so that the pipeline it feeds plays on with what else it has.
+  void onEnded(std::function<void()> ended);
+
+  struct End;
 
  private:
   QString kind_;
   GstElement* bin_;
+  std::shared_ptr<End> end_;
   bool enabled_ = true;
 };
 

@@ -126,6 +126,12 @@ void onWebRtcConnection(GstElement* webrtc, GParamSpec*, gpointer data) {
   postToMedia(sharedOf(data), [state](WebRtcCallMedia& media) { media.onConnectionStateFromFacility(state); });
 }
 
+std::function<void()> capturesEndedCall(const MediaShared& shared) {
+  return [shared] {
+    if (shared->media) shared->media->onCaptureEndedFromFacility();
+  };
+}
+
 void webRtcQuiet(const char* label, const std::function<void()>& step) {
   try {
     step();
@@ -255,6 +261,7 @@ QCoro::Task<void> WebRtcCallMedia::open(QList<IceServer> servers, bool video) {
   if (microphone.stream.audio) {
     mic_ = std::move(microphone.stream);
     mic_.audio->setEnabled(!muted_);
+    watchCaptureEnds(mic_, capturesEndedCall(shared_));
   }
   video_ = video;
   if (video_) {
@@ -306,6 +313,7 @@ QCoro::Task<void> WebRtcCallMedia::openCamera() {
   }
   camera.video->setEnabled(cameraWanted_);
   camera_ = std::move(camera);
+  watchCaptureEnds(camera_, capturesEndedCall(shared_));
 }
 
 // capture ! encoder ! (encrypting probe) ! packetiser ! webrtcbin
@@ -408,6 +416,12 @@ void WebRtcCallMedia::onTrackFromFacility(const QString& kind) {
   } catch (...) {
     relayLog(QStringLiteral("call receiver cryptor failed: ") + logType(std::current_exception()));
   }
+}
+
+void WebRtcCallMedia::onCaptureEndedFromFacility() {
+  if (closing_) return;
+  relayLog(QStringLiteral("call capture ended"));
+  if (events_.devices) events_.devices();
 }
 
 QCoro::Task<void> WebRtcCallMedia::encryptionSteps(bool outgoing, const FrameKeys& keys) {

@@ -46,8 +46,10 @@ class WebRtcCallMedia final : public CallMedia {
   void setSpeaker(bool on) override;
   void setCamera(bool on) override;
   void switchCamera() override;
-  bool hasCameraTrack() const override { return camera_.video != nullptr; }
-  std::optional<CaptureProblem> microphoneProblem() const override { return microphone_; }
+  bool hasCameraTrack() const override { return cameraCapturing(camera_); }
+  std::optional<CaptureProblem> microphoneProblem() const override {
+    return callMicrophoneProblem(mic_, microphone_);
+  }
   void showVideo(QVideoSink* peer, QVideoSink* own) override;
   void listen(CallMediaEvents events) override { events_ = std::move(events); }
   QCoro::Task<void> close() override;
@@ -63,6 +65,7 @@ class WebRtcCallMedia final : public CallMedia {
   void onGatheringCompleteFromFacility();
   void onConnectionStateFromFacility(int state);
   void onTrackFromFacility(const QString& kind);
+  void onCaptureEndedFromFacility();
 
  private:
   struct Gathering;

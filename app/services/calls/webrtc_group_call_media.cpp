@@ -142,6 +142,12 @@ QString groupStunUri(const QString& url) {
   return QStringLiteral("stun://") + rest;
 }
 
+std::function<void()> capturesEndedSeat(const GroupMediaShared& shared) {
+  return [shared] {
+    if (shared->media) shared->media->onCaptureEndedFromFacility();
+  };
+}
+
 void groupQuiet(const std::function<void()>& step) {
   try {
     step();
@@ -216,6 +222,19 @@ QCoro::Task<void> WebRtcGroupCallMedia::captureCamera() {
   } catch (...) {
     relayLog(QStringLiteral("gcall camera unavailable: ") + logType(std::current_exception()));
   }
+  watchCaptureEnds(camera_, capturesEndedSeat(shared_));
+}
+
+bool WebRtcGroupCallMedia::hasCameraTrack() const { return cameraCapturing(camera_); }
+
+std::optional<CaptureProblem> WebRtcGroupCallMedia::microphoneProblem() const {
+  return callMicrophoneProblem(mic_, microphone_);
+}
+
+void WebRtcGroupCallMedia::onCaptureEndedFromFacility() {
+  if (closing_) return;
+  relayLog(QStringLiteral("gcall capture ended"));
+  if (events_.devices) events_.devices();
 }
 
 QCoro::Task<GroupCallPublished> WebRtcGroupCallMedia::publishSteps(QList<IceServer> servers, bool video) {
@@ -228,6 +247,7 @@ QCoro::Task<GroupCallPublished> WebRtcGroupCallMedia::publishSteps(QList<IceServ
   CallMicrophone microphone = co_await std::move(capturing);
   microphone_ = microphone.problem;
   mic_ = std::move(microphone.stream);
+  watchCaptureEnds(mic_, capturesEndedSeat(shared_));
   if (video) {
     QCoro::Task<void> camera = captureCamera();
     co_await std::move(camera);

@@ -39,8 +39,8 @@ class WebRtcGroupCallMedia final : public GroupCallMedia {
   void setSpeaker(bool on) override;
   void setCamera(bool on) override;
   void switchCamera() override;
-  bool hasCameraTrack() const override { return camera_.video != nullptr; }
-  std::optional<CaptureProblem> microphoneProblem() const override { return microphone_; }
+  bool hasCameraTrack() const override;
+  std::optional<CaptureProblem> microphoneProblem() const override;
   bool hasRemoteStream(const QString& mid) const override { return remoteMids_.contains(mid); }
   void listen(GroupCallMediaEvents events) override { events_ = std::move(events); }
   QCoro::Task<void> close() override;
@@ -58,6 +58,7 @@ class WebRtcGroupCallMedia final : public GroupCallMedia {
   struct Shared;
   void onConnectionStateFromFacility(int state);
   void onTrackFromFacility(const QString& mid, bool video);
+  void onCaptureEndedFromFacility();
 
  private:
   template <class T>

@@ -197,6 +197,20 @@ QCoro::Task<CallMicrophone> openCallMicrophone(RtcBackend& backend, const char* 
   co_return microphone;
 }
 
+std::optional<CaptureProblem> callMicrophoneProblem(const RtcStream& microphone,
+                                                    std::optional<CaptureProblem> atOpening) {
+  if (microphone.audio && microphone.audio->ended()) return CaptureProblem::failed;
+  return atOpening;
+}
+
+bool cameraCapturing(const RtcStream& camera) { return camera.video && !camera.video->ended(); }
+
+void watchCaptureEnds(const RtcStream& stream, const std::function<void()>& onMainThread) {
+  for (RtcTrack* track : {stream.audio.get(), stream.video.get()}) {
+    if (track) track->onEnded([onMainThread] { postToMainThread(onMainThread); });
+  }
+}
+
 QJsonObject cameraConstraints() {
   return {{"audio", false},
           {"video", QJsonObject{{"facingMode", "user"}, {"width", 640}, {"height", 480}, {"frameRate", 24}}}};

@@ -92,6 +92,16 @@ struct CallMicrophone {
 };
 QCoro::Task<CallMicrophone> openCallMicrophone(RtcBackend& backend, const char* logPrefix);
 
+// A capture that ends mid-call (its device failed or stopped) leaves the
+// call going: the microphone counts as one that does not open, the camera
+// as none. Why the call has no microphone, given why it had none at first.
+std::optional<CaptureProblem> callMicrophoneProblem(const RtcStream& microphone,
+                                                    std::optional<CaptureProblem> atOpening);
+bool cameraCapturing(const RtcStream& camera);
+// Runs the work on the main thread once a track of the stream ends by
+// itself, as long as the stream lives.
+void watchCaptureEnds(const RtcStream& stream, const std::function<void()>& onMainThread);
+
 // The frame through the cryptor in a buffer probe; none drops it.
 int transformWebRtcFrame(GstPadProbeInfo* info, const std::shared_ptr<FrameCryptor>& cryptor);
 

@@ -104,6 +104,14 @@ void TreeReader::readCommands() {
         if (shownItem(argument)) return std::nullopt;
         return QStringLiteral("gone ") + argument;
       });
+    } else if (line.startsWith(QLatin1String("absent "))) {
+      const QString object = argument.section(QLatin1Char(' '), 0, 0);
+      const QString text = argument.section(QLatin1Char(' '), 1);
+      tellOnce([argument, object, text]() -> std::optional<QString> {
+        QQuickWindow* window = readWindow();
+        if (!window || treeHolds(accessibleTree(*window), object, text, false)) return std::nullopt;
+        return QStringLiteral("absent ") + argument;
+      });
     } else if (!line.isEmpty()) {
       qWarning().noquote() << "tree reader: unknown command";
     }

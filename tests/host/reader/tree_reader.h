@@ -52,6 +52,9 @@ class AnimationSteps : public QAbstractAnimation {
 //                  the screen
 //   "gone <object>" once no item named <object> is shown
 //                  → "tree reader: gone <object>"
+//   "absent <object> <text>" once the accessibility tree holds no element
+//                  whose objectName starts with <object> and whose name
+//                  holds <text> → "tree reader: absent <object> <text>"
 // It changes nothing in the program.
 class TreeReader : public QObject {
   Q_OBJECT

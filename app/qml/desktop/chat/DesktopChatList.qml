@@ -143,11 +143,13 @@ Item {
                 objectName: "chat-row-invite-buttons-" + row.index
                 spacing: 8
                 TextButton {
+                    objectName: "chat-row-invite-decline-" + row.index
                     text: L10n.t("拒绝")
                     enabled: !row.model.busy
                     onClicked: column.model.answerInvite(row.index, false)
                 }
                 ConfirmButton {
+                    objectName: "chat-row-invite-accept-" + row.index
                     text: L10n.t("同意")
                     enabled: !row.model.busy
                     onClicked: column.model.answerInvite(row.index, true)

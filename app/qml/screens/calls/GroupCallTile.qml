@@ -7,6 +7,7 @@ import Sorvani.App
 // output to the page for as long as it exists.
 Rectangle {
     id: tile
+    objectName: "group-call-tile-" + key
     required property GroupCallScreen screen
     required property string key
     required property string sid

@@ -300,6 +300,26 @@ TEST_F(GroupCallEngineTest, AVideoSeatWithoutCameraOrMicrophoneGoesOnAndSaysWhy)
   EXPECT_FALSE(media[0]->steps.contains("camera on"));
 }
 
+// Devices that fail mid-call leave the seat in the call, saying so as at
+// the start; the others are told the camera went off.
+TEST_F(GroupCallEngineTest, DevicesThatFailMidCallTurnTheirControlsOffAndTheCallGoesOn) {
+  startActive({"S-a"}, true);
+  ASSERT_TRUE(info().cameraOn);
+  const qsizetype signalled = host.sent.size();
+  media[0]->camera = false;
+  media[0]->microphone = CaptureProblem::failed;
+  media[0]->events.devices();
+  settle();
+  EXPECT_EQ(info().phase, GroupCallPhase::active);
+  EXPECT_FALSE(info().cameraAvailable);
+  EXPECT_FALSE(info().cameraOn);
+  EXPECT_EQ(info().microphone, CaptureProblem::failed);
+  ASSERT_EQ(host.sent.size(), signalled + 1);
+  EXPECT_EQ(host.sent.back().kind, "gcall_camera");
+  EXPECT_EQ(parsed(host.sent.back().payload)["on"], false);
+  EXPECT_FALSE(media[0]->closed);
+}
+
 TEST_F(GroupCallEngineTest, AtExitARingingCallIsDeclinedSoThatTheInviterStopsRinging) {
   groupSignal("S-a", "gcall_start", startSignal("c-ring", "pa", {kMe}));
   ASSERT_EQ(info().phase, GroupCallPhase::ringing);
