@@ -15,6 +15,7 @@
 #include "fake_transports.h"
 #include "runtime/virtual_clock.h"
 #include "state/app_state.h"
+#include "state/start_up.h"
 #include "store/local_store.h"
 #include "support/secret_service/fake_secret_store.h"
 
@@ -43,8 +44,11 @@ struct OfflineAccountScene {
   AccountPtr account;
   FriendPtr peer;
 
-  // A demo friend sends nothing to a relay.
+  // A demo friend sends nothing to a relay. The favorites are the
+  // application's own, so that a note's saves are written as they are there.
   explicit OfflineAccountScene(bool demoPeer) {
+    AppServices services;
+    services.favorites = [this](AppState& made) { return stateFavoriteService(made, clock); };
     state = std::make_unique<AppState>(secrets, sound, store,
                                        AppStateOptions{.clock = clock,
                                                        .http = http,
@@ -54,7 +58,7 @@ struct OfflineAccountScene {
                                                        .underTest = false,
                                                        .hasNetwork = {},
                                                        .micPermission = {},
-                                                       .services = {}});
+                                                       .services = std::move(services)});
     auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"),
                                                             SecretBytes::copyOf(QByteArray(32, 1)));
     account = std::make_shared<models::SubAccount>(
