@@ -1,6 +1,9 @@
 // The resident memory of the running SorvaniChat on the desktop home with one
 // identity: once right after creating it through the window, and once after
-// a restart that loads it. Run under xvfb-run; prints the figures.
+// a restart that loads it. Run under xvfb-run; prints the figures. It runs
+// the test build of the host, whose tree reader the window is driven by;
+// the first figure includes the accessibility tree that reading turned on,
+// the second (no reading) does not.
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
