@@ -15,6 +15,7 @@
 
 #include "bench_note.h"
 #include "notes/note_drafts.h"
+#include "notes/open_notes.h"
 #include "offline_bench_scene.h"
 #include "places/location_links.h"
 #include "screen_open_bench.h"
@@ -22,6 +23,7 @@
 #include "screens/home/home_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "support/build_paths.h"
+#include "support/qt_await.h"
 #include "ui/clipboard.h"
 
 namespace velaro::app {
@@ -44,6 +46,7 @@ struct Scene : OfflineAccountScene {
   DesktopUrlLauncher browser;
   NoPictures pictures;
   notes::NoteDrafts drafts{store};
+  notes::OpenNotes openNotes;
   QQmlEngine engine;
   QQuickWindow window;
   std::unique_ptr<NoteEditorModel> editor;
@@ -58,6 +61,7 @@ struct Scene : OfflineAccountScene {
     models::FavItem item{.id = QStringLiteral("bench-note"), .kind = models::FavKind::note, .note = benchNoteOfBlocks(kBlocks)};
     auto session = std::make_shared<notes::NoteEditorSession>(state->favorites(), clock, drafts,
                                                               notes::NoteOpening{.account = account, .item = item});
+    openNotes.add(session);
     editor = std::make_unique<NoteEditorModel>(
         FavoritePageServices{.state = *state, .ui = ui, .clock = clock, .home = home, .clipboard = clipboard,
                              .browser = browser, .pickSaveTarget = {}},
@@ -70,6 +74,9 @@ struct Scene : OfflineAccountScene {
     expectInBench(!window.grabWindow().isNull(), "the typed block is drawn");
     field = editor->rows()[kTypedBlock].field;
   }
+  // As the application quits: the typed note's last save ends while the
+  // state is still there.
+  ~Scene() { velaro::testing::await(openNotes.closeAll()); }
 
   // One character typed after the block's first three, the keystrokes
   // gapMs apart on the clock.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "offline_state.h"
+#include "state/start_up.h"
 #include "support/secret_service/fake_secret_store.h"
 
 // What the pane benchmarks share: an application state in memory with one
@@ -24,13 +25,21 @@ struct OfflineAccountScene : OfflineSurroundings {
   AccountPtr account;
   FriendPtr peer;
 
-  // A demo friend sends nothing to a relay.
-  explicit OfflineAccountScene(bool demoPeer) : state(make(secrets, store)) {
+  // A demo friend sends nothing to a relay. The favorites are the
+  // application's own, so that a note's saves are written as they are there.
+  explicit OfflineAccountScene(bool demoPeer) : state(make(secrets, store, realFavorites())) {
     auto identity = std::make_shared<models::MasterAccount>(QStringLiteral("bench"),
                                                             SecretBytes::copyOf(QByteArray(32, 1)));
     const BenchAccount added = addBenchAccount(*state, identity, demoPeer);
     account = added.account;
     peer = added.peer;
+  }
+
+ private:
+  AppServices realFavorites() {
+    AppServices services;
+    services.favorites = [this](AppState& made) { return stateFavoriteService(made, clock); };
+    return services;
   }
 };
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "app/support/no_message_sound.h"
 #include "fake_blob_http.h"
@@ -31,7 +32,7 @@ struct OfflineSurroundings {
   testing::FakeBlobHttp blobs{clock};
   media::NoMessageSound sound;
 
-  std::unique_ptr<AppState> make(SecretStore& secrets, LocalStore& store) {
+  std::unique_ptr<AppState> make(SecretStore& secrets, LocalStore& store, AppServices services = {}) {
     return std::make_unique<AppState>(secrets, sound, store,
                                       AppStateOptions{.clock = clock,
                                                       .http = http,
@@ -41,7 +42,7 @@ struct OfflineSurroundings {
                                                       .underTest = false,
                                                       .hasNetwork = {},
                                                       .micPermission = {},
-                                                      .services = {}});
+                                                      .services = std::move(services)});
   }
 };
 

@@ -68,26 +68,34 @@ struct Circle {
         clock(QDateTime::currentMSecsSinceEpoch()),
         endpoint{.host = QStringLiteral("localhost:%1").arg(relay.port()),
                  .caFile = QString::fromStdString(relay.ca_file().string())} {
+    ready = gather();
+  }
+
+  // Registers the members, makes the creator a friend of each of the others
+  // and brings them into one group at one epoch; false as soon as a step did
+  // not happen within the set-up's time (a busy machine), and the benchmarks
+  // then say so rather than read what never came.
+  bool gather() {
     for (int i = 0; i < kMembers; ++i) {
       members.push_back(std::make_unique<testing::DirectClient>(endpoint, clock, QStringLiteral("m%1").arg(i)));
       testing::DirectClient& client = *members.back();
       await(client.createIdentity());
       await(client.engine.registration.registerAccount(client.account));
-      testing::waitFor([&] { return client.socketConnected(); });
+      if (!quiet([&] { return client.socketConnected(); })) return false;
     }
     testing::DirectClient& creator = *members.front();
     QList<FriendPtr> friends;
     for (int i = 1; i < kMembers; ++i) {
-      befriend(creator, *members[i]);
+      if (!befriend(creator, *members[i])) return false;
       friends.append(creator.friendOf(members[i]->sid()));
     }
     const models::GroupDraft draft = await(creator.groups.invite(creator.account, friends, "bench", false));
     for (int i = 1; i < kMembers; ++i) {
       testing::DirectClient& invitee = *members[i];
-      testing::waitFor([&] { return !invitee.account->groupInvites.isEmpty(); });
+      if (!quiet([&] { return !invitee.account->groupInvites.isEmpty(); })) return false;
       await(invitee.groups.accept(invitee.account, draft.id, creator.sid()));
     }
-    ready = quiet([&] {
+    return quiet([&] {
       if (creator.account->groups.isEmpty()) return false;
       gid = creator.account->groups.first()->gid;
       const std::int64_t epoch = creator.account->groups.first()->epoch;
@@ -98,14 +106,15 @@ struct Circle {
     });
   }
 
-  void befriend(testing::DirectClient& inviter, testing::DirectClient& requester) {
+  // Whether the two became friends within the set-up's time.
+  bool befriend(testing::DirectClient& inviter, testing::DirectClient& requester) {
     const QString token = uuidV7(clock.nowMs()).left(16);
     inviter.account->invites.insertOrAssign(token, models::timeFromSeconds(clock.nowSeconds() + 86'400));
     await(requester.engine.requests.sendFriendRequest(requester.account, {.h = inviter.sid(), .t = token}, "hi",
                                                       inviter.username, false));
-    testing::waitFor([&] { return !inviter.account->requests.isEmpty(); });
+    if (!quiet([&] { return !inviter.account->requests.isEmpty(); })) return false;
     await(inviter.engine.requests.acceptRequest(inviter.account, inviter.account->requests.first()));
-    testing::waitFor([&] {
+    return quiet([&] {
       const auto one = inviter.friendOf(requester.sid());
       const auto other = requester.friendOf(inviter.sid());
       return one && other && !one->peerBooks.isEmpty() && !other->peerBooks.isEmpty();

@@ -218,10 +218,24 @@ Window measure(const RelayProcess& relay, const RoomCall& call, benchmark::State
   return measured;
 }
 
+// The call with its seats; none when the relay did not seat them (on a busy
+// machine a request can pass its limit), and the benchmark then says why
+// instead of ending the program.
+std::unique_ptr<RoomCall> seated_call(RelayProcess& relay, int seats, bool video, benchmark::State& state) {
+  try {
+    return std::make_unique<RoomCall>(relay, seats, video);
+  } catch (const std::exception& failure) {
+    state.SkipWithError((std::string("the relay did not seat the call: ") + failure.what()).c_str());
+    return nullptr;
+  }
+}
+
 void BM_VideoCallForwarding(benchmark::State& state) {
   for (auto _ : state) {
     RelayProcess relay(velaro::testing::relayBinary(), RelayProcess::Options{});
-    RoomCall call(relay, static_cast<int>(state.range(0)), true);
+    const std::unique_ptr<RoomCall> seated = seated_call(relay, static_cast<int>(state.range(0)), true, state);
+    if (!seated) return;
+    RoomCall& call = *seated;
     DirectPair direct;
     if (!call.flowing(50)) {
       state.SkipWithError("media does not flow through the relay");
@@ -256,12 +270,13 @@ BENCHMARK(BM_VideoCallForwarding)->ArgName("seats")->Arg(2)->Arg(6)->Iterations(
 void BM_VoiceCallForwarding(benchmark::State& state) {
   for (auto _ : state) {
     RelayProcess relay(velaro::testing::relayBinary(), RelayProcess::Options{});
-    RoomCall call(relay, 12, false);
-    if (!call.flowing(50)) {
+    const std::unique_ptr<RoomCall> call = seated_call(relay, 12, false, state);
+    if (!call) return;
+    if (!call->flowing(50)) {
       state.SkipWithError("media does not flow");
       return;
     }
-    measure(relay, call, state);
+    measure(relay, *call, state);
   }
 }
 BENCHMARK(BM_VoiceCallForwarding)->Iterations(1)->Unit(benchmark::kSecond);

@@ -121,6 +121,16 @@ struct Person {
     EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Return")}), "");
     return bubbleOnceShown(text);
   }
+  // Until no element of the object name shows; false after 30 s of silence.
+  bool gone(const QString& object) {
+    return !ask(QStringLiteral("gone ") + object, QStringLiteral("tree reader: (gone) ") + object).isEmpty();
+  }
+  // Asks the program to quit as the desktop does at log-out; whether it
+  // ended by itself with status 0 (under the sanitizers: nothing reported).
+  bool quits() {
+    app.terminate();
+    return app.waitForFinished(120000) && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+  }
   QJsonObject bubbleOnceShown(const QString& text) {
     return nodeOf(treeOnceShown(kBubble, text), kBubble, text);
   }
