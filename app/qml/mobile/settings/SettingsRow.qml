@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // A row of a settings card, at least 54 high: the icon, the title (at most
-// half the width), the value filling the rest to the end, an extra icon and
-// the trailing element, a chevron when none is given; the subtitle under it.
+// half the width beside a value), the value filling the rest to the end, an
+// extra icon and the trailing element, a chevron when none is given; the
+// subtitle under it.
 // Without `tappable` it does not react to taps.
 Item {
     id: row
@@ -60,10 +61,13 @@ Item {
             Text {
                 id: titleText
                 objectName: "settings-row-title"
-                width: Math.min(implicitWidth, row.width / 2)
+                // Half the row beside a value; without one the whole line,
+                // wrapping (a switch's long English or German label).
+                width: Math.min(implicitWidth, row.value !== "" ? row.width / 2 : parent.width)
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: row.title
+                wrapMode: row.value !== "" ? Text.NoWrap : Text.Wrap
                 elide: Text.ElideRight
                 font.pixelSize: row.titleSize * AppTheme.textScale
                 color: AppTheme.onSurface
