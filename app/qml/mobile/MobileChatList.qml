@@ -72,6 +72,9 @@ Item {
         bottomMargin: 90
         clip: true
         model: chatList.model
+        // No current row: the view would give the new current row the focus
+        // whenever the search changes the rows, taking it from the search field.
+        currentIndex: -1
         header: Column {
             width: ListView.view.width
             visible: !chatList.model.empty || chatList.narrowed
