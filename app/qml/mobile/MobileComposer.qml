@@ -168,6 +168,7 @@ Rectangle {
                     font.pixelSize: 20
                     contentItem: Item {
                         implicitWidth: 24
+                        implicitHeight: 24
                         ThemeGlyph {
                             anchors.centerIn: parent
                             text: emoji.text
