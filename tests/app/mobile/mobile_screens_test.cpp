@@ -10,6 +10,7 @@
 #include "app/support/scripted_camera.h"
 #include "chat_builders.h"
 #include "home_screen.h"
+#include "l10n/localisation.h"
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
 #include "screens/chat/chat_page_hooks.h"
@@ -302,6 +303,46 @@ TEST_F(MobileScreens, ALocationsMapStaysInsideItsBubble) {
   EXPECT_GE(inBox.left(), 0);
   EXPECT_LE(inBox.right(), box->width());
   save(QStringLiteral("mobile-location-bubble"), false);
+}
+
+// A page covered by another and shown again keeps its bar's actions.
+TEST_F(MobileScreens, APageShownAgainKeepsItsBarActions) {
+  ASSERT_NE(showMobile(false, true), nullptr);
+  pages().push({QStringLiteral("favorites")});
+  ASSERT_TRUE(until([&] { return shows("favorites-new-note"); }));
+  pages().push({QStringLiteral("requests")});
+  ASSERT_TRUE(until([&] { return !shows("favorites-new-note"); }));
+  pages().pop();
+  EXPECT_TRUE(until([&] { return shows("favorites-new-note"); }));
+  QQuickItem* pill = find("favorites-new-note")->parentItem()->parentItem();
+  EXPECT_EQ(pill->objectName(), "mobile-bar-actions");
+  EXPECT_GT(pill->width(), 0) << "the pill around the actions";
+}
+
+// In English and German the PIN message's line is longer than the bubble
+// may be: it wraps inside it.
+TEST_F(MobileScreens, APinMessagesLongLineWrapsInsideItsBubble) {
+  clock_.advance(1000);
+  models::Message::Fields fields{.id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}};
+  fields.sealed = QByteArray("sealed");
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  root.setPresentation(ApplicationRoot::Mobile);
+  for (const Lang lang : {Lang::en, Lang::de}) {
+    setCurrentLang(lang);
+    ASSERT_NE(showMobile(false, true), nullptr);
+    openPeer();
+    QQuickItem* row = find("message-" + idOf(1));
+    ASSERT_NE(row, nullptr);
+    QQuickItem* line = find("marked-text", row);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->property("text").toString(), "带 PIN 码的消息，点击输入");
+    const QRectF onPage = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+    EXPECT_LE(onPage.right(), view.width()) << static_cast<int>(lang);
+    EXPECT_LE(line->width(), find("bubble-box", row)->width()) << static_cast<int>(lang);
+    save(QStringLiteral("mobile-pin-bubble-") + langCode(lang), false);
+    tap("mobile-back");
+  }
+  setCurrentLang(Lang::hans);
 }
 
 TEST_F(MobileScreens, AHeldMessageOpensThePhonesActionsSheet) {
