@@ -170,7 +170,7 @@ Column {
     SettingsRow { objectName: "value-row"; width: parent.width; title: "Accept friend requests automatically"; value: "On" }
 }
 )";
-  ASSERT_NE(showPage(qml, false, QVariantMap{}), nullptr);
+  ASSERT_NE(HomeScreen::showPage(qml, false, QVariantMap{}), nullptr);
   (void)view.grabWindow();
   for (const auto& [row, whole] : {std::pair{"switch-row", true}, std::pair{"value-row", false}}) {
     QQuickItem* title = find(QStringLiteral("settings-row-title"), find(QString::fromLatin1(row)));
