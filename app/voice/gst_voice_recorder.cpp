@@ -2,7 +2,6 @@
 
 #include <gst/gst.h>
 
-#include <QMetaObject>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -31,13 +30,14 @@ struct GstVoiceRecorder::Run {
   Wakeup wakeup;
 
   std::mutex lock;
+  bool playing = false;   // the pipeline reached its playing state
   bool sounding = false;  // the first sound reached the encoder
   bool ended = false;     // the end of the stream reached the file
   QString error;
 
   bool started() {
     const std::scoped_lock held(lock);
-    return sounding || !error.isEmpty();
+    return (playing && sounding) || !error.isEmpty();
   }
   bool finished() {
     const std::scoped_lock held(lock);
@@ -52,14 +52,16 @@ struct GstVoiceRecorder::Run {
 namespace {
 
 constexpr const char* kSounding = "voice-sounding";
+// How often the main thread looks at what the streaming threads reported.
+constexpr qint64 kLookMs = 20;
 
 using SharedRun = std::shared_ptr<GstVoiceRecorder::Run>;
 
-// On a streaming thread: notes what matters and wakes the main thread; the
-// bus is popped by no one.
+// On a streaming thread (or the main one while it changes the state): notes
+// what matters, which the main thread looks at while it waits; the bus is
+// popped by no one.
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
   GstVoiceRecorder::Run& run = **static_cast<SharedRun*>(data);
-  bool wake = true;
   {
     const std::scoped_lock held(run.lock);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -76,11 +78,19 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
       case GST_MESSAGE_APPLICATION:
         run.sounding = run.sounding || gst_message_has_name(message, kSounding);
         break;
+      case GST_MESSAGE_STATE_CHANGED: {
+        // Ending a pipeline still on its way there would wait on its own
+        // streaming thread.
+        GstState state = GST_STATE_NULL;
+        gst_message_parse_state_changed(message, nullptr, &state, nullptr);
+        const bool pipeline = GST_MESSAGE_SRC(message) == GST_OBJECT(run.pipeline);
+        run.playing = run.playing || (pipeline && state == GST_STATE_PLAYING);
+        break;
+      }
       default:
-        wake = false;
+        break;
     }
   }
-  if (wake) QMetaObject::invokeMethod(&run.wakeup, [&run] { emit run.wakeup.woke(); }, Qt::QueuedConnection);
   gst_message_unref(message);
   return GST_BUS_DROP;
 }
@@ -170,6 +180,7 @@ QCoro::Task<void> GstVoiceRecorder::start(QString path) {
   }
   // Named: GCC 12 destroys a lambda written inside co_await twice.
   const std::function<bool()> started = [run] { return run->started(); };
+  const Timer look = clock_.startRepeating(kLookMs, [run] { emit run->wakeup.woke(); });
   const bool answered = co_await waitFor(run->wakeup, clock_, kRecorderAnswerMs, started);
   const QString failure = run->failure();
   if (!answered || !failure.isEmpty()) {
@@ -185,6 +196,7 @@ QCoro::Task<std::optional<QString>> GstVoiceRecorder::stop() {
   // what it holds, to the file, which the muxer then completes.
   gst_element_send_event(run->pipeline, gst_event_new_eos());
   const std::function<bool()> finished = [run] { return run->finished(); };
+  const Timer look = clock_.startRepeating(kLookMs, [run] { emit run->wakeup.woke(); });
   const bool ended = co_await waitFor(run->wakeup, clock_, kRecorderAnswerMs, finished);
   if (run_ == run) close();
   const QString failure = run->failure();

@@ -33,8 +33,8 @@ class GstVoiceRecorder final : public VoiceRecorder {
   // Always true: the desktop has no microphone permission. A machine without
   // an audio input has a microphone that cannot be opened, which start says.
   QCoro::Task<bool> hasPermission() override;
-  // Answers once the first sound reached the encoder, so that a clip counts
-  // from what it holds.
+  // Answers once the pipeline plays and the first sound reached the
+  // encoder, so that a clip counts from what it holds.
   QCoro::Task<void> start(QString path) override;
   // Answers once the last sound is written and the file closed.
   QCoro::Task<std::optional<QString>> stop() override;
