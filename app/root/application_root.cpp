@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QStyleHints>
 
 #include "chat/emoji_catalog.h"
 #include "chat/emoji_sheet.h"
@@ -29,11 +30,20 @@
 
 namespace velaro::app {
 
+namespace {
+// How long a press is held before it opens what a hold opens (a message's
+// or a row's menu), in both presentations; Qt's default is longer.
+constexpr int kHoldMs = 500;
+}  // namespace
+
 ApplicationRoot::ApplicationRoot(QObject* parent)
     : QObject(parent),
       screenPageFactory_(std::make_unique<RootScreenPages>(*this)),
       desktopPageFactory_(std::make_unique<RootDesktopPages>(*this)),
-      mobilePageFactory_(std::make_unique<RootMobilePages>(*this)) {}
+      mobilePageFactory_(std::make_unique<RootMobilePages>(*this)) {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QGuiApplication::styleHints()->setMousePressAndHoldInterval(kHoldMs);
+}
 
 ApplicationRoot::~ApplicationRoot() {
   if (state_ && listener_ >= 0) state_->removeListener(listener_);

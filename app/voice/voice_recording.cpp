@@ -33,7 +33,8 @@ QCoro::Task<bool> VoiceRecording::start() {
       co_await folder_() + QStringLiteral("/voice_") + QString::number(now) + QLatin1Char('.') + extension_;
   co_await recorder_.start(path);
   path_ = path;
-  startMs_ = now;
+  // From the first sound: the microphone may take a while to open.
+  startMs_ = clock_.nowMs();
   co_return true;
 }
 

@@ -62,14 +62,17 @@ Rectangle {
             TapHandler { enabled: bar.titleTappable; onTapped: bar.titleTapped() }
         }
     }
+    // Never hidden itself: a hidden pill would hide the actions it counts,
+    // and a page coming back (shown again) would find none to show it.
     Rectangle {
         id: actionPill
-        visible: actionRow.visibleChildren.length > 0
+        objectName: "mobile-bar-actions"
+        readonly property bool shown: actionRow.visibleChildren.length > 0
         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-        width: visible ? actionRow.implicitWidth + 16 : 0
+        width: shown ? actionRow.implicitWidth + 16 : 0
         height: 44
         radius: 20
-        color: AppTheme.dark ? AppTheme.surfaceContainerHigh : "white"
+        color: !shown ? "transparent" : AppTheme.dark ? AppTheme.surfaceContainerHigh : "white"
         Row {
             id: actionRow
             anchors.centerIn: parent

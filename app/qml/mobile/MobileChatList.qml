@@ -72,6 +72,9 @@ Item {
         bottomMargin: 90
         clip: true
         model: chatList.model
+        // No current row: the view would give the new current row the focus
+        // whenever the search changes the rows, taking it from the search field.
+        currentIndex: -1
         header: Column {
             width: ListView.view.width
             visible: !chatList.model.empty || chatList.narrowed
@@ -194,15 +197,25 @@ Item {
                     label: row.model.tag
                 }
             }
-            Text {
+            // One line with its emoji in colour; an invitation's two lines hold no emoji of the sender's.
+            EmojiLine {
                 objectName: "chat-row-preview"
+                visible: row.model.kind !== "invite"
+                anchors { left: titleLine.left; top: titleLine.bottom; topMargin: 4; right: badge.left; rightMargin: 8 }
+                fullText: row.model.preview
+                font.pixelSize: 14 * AppTheme.textScale
+                color: row.model.previewAlert ? AppTheme.error : AppTheme.outline
+            }
+            Text {
+                objectName: "chat-row-invite-text"
+                visible: row.model.kind === "invite"
                 anchors { left: titleLine.left; top: titleLine.bottom; topMargin: 4; right: badge.left }
                 anchors.rightMargin: row.model.invite === "pending" ? 170 : 8
                 textFormat: Text.PlainText
                 text: row.model.preview
-                wrapMode: row.model.kind === "invite" ? Text.Wrap : Text.NoWrap
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: row.model.kind === "invite" ? 2 : 1
+                maximumLineCount: 2
                 font.pixelSize: 14 * AppTheme.textScale
                 color: row.model.previewAlert ? AppTheme.error : AppTheme.outline
             }

@@ -106,6 +106,8 @@ Rectangle {
                     id: chips
                     objectName: composer.model.chipsAbove ? "composer-chips-above" : "composer-chips-left"
                     visible: composer.model.hasChips
+                    // Over the field, which spans the box: the chips take their own taps.
+                    z: 1
                     x: composer.model.chipsAbove ? 14 : 6
                     y: composer.model.chipsAbove ? 7 : (parent.height - height) / 2
                     spacing: 6
@@ -144,11 +146,10 @@ Rectangle {
                     onSelectionStartChanged: composer.model.setSelection(selectionStart, selectionEnd)
                     onSelectionEndChanged: composer.model.setSelection(selectionStart, selectionEnd)
                     onCursorPositionChanged: composer.model.setSelection(selectionStart, selectionEnd)
-                    onActiveFocusChanged: {
-                        if (!activeFocus) return
-                        if (composer.model.emojiOpen) composer.model.toggleEmoji()
-                        else composer.model.closePanels()
-                    }
+                    // Opening the emoji panel keeps the focus here; only a
+                    // tap on the field brings the keyboard back.
+                    onActiveFocusChanged: if (activeFocus && composer.model.panelOpen) composer.model.closePanels()
+                    onPressed: if (composer.model.emojiOpen) composer.model.toggleEmoji()
                     Component.onCompleted: {
                         EmojiFont.attach(textDocument)
                         if (composer.model.text !== "") {
@@ -165,6 +166,16 @@ Rectangle {
                     anchors { right: parent.right; bottom: parent.bottom }
                     text: composer.model.emojiOpen ? "⌨" : "☺"
                     font.pixelSize: 20
+                    contentItem: Item {
+                        implicitWidth: 24
+                        implicitHeight: 24
+                        ThemeGlyph {
+                            anchors.centerIn: parent
+                            text: emoji.text
+                            pixelSize: emoji.font.pixelSize
+                            color: AppTheme.onSurfaceVariant
+                        }
+                    }
                     ToolTip.text: composer.model.emojiOpen ? L10n.t("键盘") : L10n.t("表情")
                     ToolTip.visible: hovered
                     onClicked: {

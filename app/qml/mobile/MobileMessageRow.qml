@@ -208,6 +208,7 @@ Item {
                                 case "card": return cardContent
                                 case "location": return locationContent
                                 case "link": return linkContent
+                                case "note": return noteContent
                                 default: return textContent
                                 }
                             }
@@ -268,7 +269,7 @@ Item {
                 }
             }
 
-            Component { id: textContent; TextBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: textContent; TextBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth; selectable: false } }
             Component { id: linkContent; LinkBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: markedContent; MarkedBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component {
@@ -282,6 +283,7 @@ Item {
             Component { id: stickerContent; StickerBody { model: row.bubble; colors: row.colors } }
             Component { id: fileContent; FileBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: voiceContent; VoiceBody { model: row.bubble; colors: row.colors } }
+            Component { id: noteContent; NoteBody { model: row.bubble; colors: row.colors } }
             Component { id: cardContent; CardBody { model: row.bubble; colors: row.colors } }
             Component { id: locationContent; LocationBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: albumContent; AlbumBody { model: row.bubble; colors: row.colors } }

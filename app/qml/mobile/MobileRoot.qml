@@ -10,6 +10,12 @@ import Sorvani.App
 FocusScope {
     id: stack
     objectName: "mobile-root"
+    // The controls' own ink is dark whatever the theme: every page's glyph
+    // and text buttons take the theme's instead.
+    palette.buttonText: AppTheme.onSurface
+    palette.windowText: AppTheme.onSurface
+    palette.disabled.buttonText: AppTheme.outline
+    palette.disabled.windowText: AppTheme.outline
     required property ScreenPages screenPages
     required property MobilePages mobilePages
     // Draws the dialog given to it as `dialog` (the window's DialogView).

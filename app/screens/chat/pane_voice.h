@@ -7,7 +7,7 @@
 #include "screens/chat/pane_services.h"
 #include "screens/composer/composer_model.h"
 #include "screens/composer/drop_area_model.h"
-#include "voice/plugin_voice_recorder.h"
+#include "voice/gst_voice_recorder.h"
 #include "voice/voice_playback.h"
 
 namespace velaro::app {
@@ -35,7 +35,7 @@ class PaneVoice {
 
   Clock& clock_;
   voice::VoicePlayback playback_;
-  voice::PluginVoiceRecorder recorder_;
+  voice::GstVoiceRecorder recorder_;
 };
 
 }  // namespace velaro::app

@@ -124,10 +124,13 @@ void HoldToTalk::end(bool send) {
 
 void HoldToTalk::recordingChanged() {
   // The minute's limit ends a recording without a gesture.
-  if (starting_ || composer_.recording() || (!holding_ && !tapRecording_)) return;
-  holding_ = false;
-  tapRecording_ = false;
-  cancelArmed_ = false;
+  if (!starting_ && !composer_.recording() && (holding_ || tapRecording_)) {
+    holding_ = false;
+    tapRecording_ = false;
+    cancelArmed_ = false;
+  }
+  // Whether one runs follows the composer's recording, which stops after
+  // the gesture that ended it.
   emit changed();
 }
 

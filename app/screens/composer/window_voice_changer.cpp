@@ -8,7 +8,7 @@ namespace velaro::app {
 
 struct WindowVoiceChanger::Platform {
   Platform(HostChannels& channels, Clock& clock) : recorder(true, clock), fx(channels, clock) {}
-  voice::PluginVoiceRecorder recorder;
+  voice::GstVoiceRecorder recorder;
   voice::PlatformVoiceFx fx;
 };
 

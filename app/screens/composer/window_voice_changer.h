@@ -5,7 +5,7 @@
 #include "host_channels/host_channels.h"
 #include "screens/composer/voice_changer_model.h"
 #include "screens/kit/window_ui_host.h"
-#include "voice/plugin_voice_recorder.h"
+#include "voice/gst_voice_recorder.h"
 
 namespace velaro::app {
 

@@ -7,6 +7,7 @@
 #include "chat/avatar_map.h"
 #include "chat/avatars.h"
 #include "l10n/localisation.h"
+#include "models/account_name.h"
 #include "models/friends.h"
 #include "runtime/detached.h"
 #include "screens/onboarding/onboarding_failure.h"
@@ -53,6 +54,7 @@ QVariantList AccountSwitcherModel::rows() const {
       const bool current = account == state_.current();
       rows.append(QVariantMap{{QStringLiteral("uid"), account->keys.uid},
                               {QStringLiteral("username"), account->username()},
+                              {QStringLiteral("name"), models::accountName(*account)},
                               {QStringLiteral("note"), account->note},
                               {QStringLiteral("current"), current},
                               {QStringLiteral("unread"), static_cast<qint64>(current ? 0 : account->unread())},

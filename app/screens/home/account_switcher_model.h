@@ -31,8 +31,9 @@ class AccountSwitcherModel : public QObject {
 
   QString identityNote() const;
   bool noteEmpty() const { return !state_.master() || state_.master()->note.isEmpty(); }
-  // Each row: uid, username, note, current, unread (0 for the current one),
-  // avatar (the ChatAvatar sources), and the framed group of accounts of one
+  // Each row: uid, username, name (the nickname, else the username), note,
+  // current, unread (0 for the current one), avatar (the ChatAvatar
+  // sources), and the framed group of accounts of one
   // user name it stands in: groupSize (1 for an account alone), groupFirst
   // and groupLast.
   QVariantList rows() const;

@@ -16,10 +16,12 @@ const models::Friend* friendOf(const models::SubAccount& account, const QString&
 
 }  // namespace
 
-RequestItem RequestItem::received(const models::FriendRequest& request) {
+RequestItem RequestItem::received(const models::FriendRequest& request, const models::Friend* contact) {
+  const QString unknown = t(QStringLiteral("未知用户"));
+  // A contact we know goes by the name we gave it or it gave itself.
   return {.request = request,
           .sid = request.sid,
-          .name = request.displayName(t(QStringLiteral("未知用户"))),
+          .name = contact ? contact->displayName(request.displayName(unknown)) : request.displayName(unknown),
           .text = request.greeting,
           .time = request.at,
           .expired = false};
@@ -29,7 +31,8 @@ RequestItem RequestItem::sent(const models::PendingRequest& pending, const model
                               models::Time now) {
   const QString unknown = t(QStringLiteral("未知用户"));
   const bool named = pending.peerName && !pending.peerName->isEmpty();
-  QString name = named ? *pending.peerName : contact ? contact->displayName(unknown) : unknown;
+  const QString username = named ? *pending.peerName : unknown;
+  QString name = contact ? contact->displayName(username) : username;
   return {.request = std::nullopt,
           .sid = pending.peerSid,
           .name = std::move(name),
@@ -45,7 +48,7 @@ QString RequestItem::key() const {
 
 QList<RequestItem> requestItems(const models::SubAccount& account, models::Time now) {
   QList<RequestItem> items;
-  for (const models::FriendRequest& request : account.requests) items.append(RequestItem::received(request));
+  for (const models::FriendRequest& request : account.requests) items.append(RequestItem::received(request, friendOf(account, request.sid)));
   for (const auto& [sid, pending] : account.pending) {
     if (!pending.renew) items.append(RequestItem::sent(pending, friendOf(account, sid), now));
   }

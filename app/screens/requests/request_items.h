@@ -20,10 +20,12 @@ struct RequestItem {
   models::Time time{};
   bool expired = false;
 
-  // Its username, else "未知用户".
-  static RequestItem received(const models::FriendRequest& request);
-  // Named by the peer name given when it was sent, else by the friend of
-  // that SID, else "未知用户"; its text is our note, else the greeting.
+  // Named as the friend of that SID is (our note, its nickname) when there
+  // is one, else by its username, else "未知用户".
+  static RequestItem received(const models::FriendRequest& request, const models::Friend* contact = nullptr);
+  // Named as the friend of that SID is when there is one, else by the peer
+  // name given when it was sent, else "未知用户"; its text is our note, else
+  // the greeting.
   static RequestItem sent(const models::PendingRequest& pending, const models::Friend* contact, models::Time now);
 
   RequestKind kind() const { return request ? RequestKind::received : RequestKind::sent; }

@@ -3,12 +3,14 @@
 // folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 #include <string_view>
 
 #include "app/support/scripted_camera.h"
 #include "chat_builders.h"
 #include "home_screen.h"
+#include "l10n/localisation.h"
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
 #include "mobile/pickers/contact_pick_model.h"
@@ -252,6 +254,127 @@ TEST_F(MobileScreens, TheComposersPanelSheetsAndVoiceMode) {
   }
 }
 
+// The toggle opens the panel in place of the keyboard; a tap on the field
+// brings the keyboard back. The chips in the field take their own taps.
+TEST_F(MobileScreens, TheEmojiPanelStaysOpenAndTheFieldsChipsAnswerTaps) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  tap("composer-field");
+  tap("composer-emoji-toggle");
+  EXPECT_TRUE(until([&] { return shows("composer-emoji-panel"); }));
+  clock_.advance(0);
+  EXPECT_TRUE(shows("composer-emoji-panel")) << "the focus the toggle gives the field keeps it open";
+  EXPECT_TRUE(find("composer-field")->hasActiveFocus());
+  tap("composer-field");
+  EXPECT_TRUE(until([&] { return !shows("composer-emoji-panel"); }));
+
+  state().setBurnTtl(*chat(), 30);
+  ASSERT_TRUE(until([&] { return shows("composer-burn-chip"); }));
+  tap("composer-burn-chip");
+  EXPECT_TRUE(until([&] { return find("burn-sheet") != nullptr; })) << "the chip opens the burn times";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(until([&] { return find("burn-sheet") == nullptr; }));
+
+  tap("composer-add");
+  tap("composer-tile-pin");
+  ASSERT_TRUE(until([&] { return find("pin-setup-sheet") != nullptr; }));
+  for (const char key : std::string_view("ab12")) QTest::keyClick(&view, key);
+  tap("pin-setup-done");
+  ASSERT_TRUE(until([&] { return shows("composer-pin-chip"); }));
+  tap("composer-pin-chip");
+  EXPECT_TRUE(until([&] { return find("pin-setup-sheet") != nullptr; })) << "the chip edits the seal";
+  state().setBurnTtl(*chat(), 0);
+}
+
+TEST_F(MobileScreens, AReceivedNoteShowsItsCardAndATapOpensIt) {
+  MediaInfo note;
+  note.kind = QStringLiteral("file");
+  note.url = QStringLiteral("blob-note");
+  note.name = QStringLiteral("周末计划.snote");
+  note.mime = QStringLiteral("application/vnd.sorvani.note");
+  clock_.advance(1000);
+  models::Message message(models::Message::Fields{
+      .id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}, .media = note});
+  await(state().receiveMessage(account_, peer_, message, false));
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  QQuickItem* row = find("message-" + idOf(1));
+  ASSERT_NE(row, nullptr);
+  QQuickItem* title = find("note-title", row);
+  ASSERT_NE(title, nullptr) << "the note's card";
+  EXPECT_TRUE(title->isVisible());
+  EXPECT_EQ(title->property("text").toString(), "周末计划");
+  save(QStringLiteral("mobile-note-bubble"), false);
+  auto* bubble = row->property("bubble").value<MessageBubbleModel*>();
+  ASSERT_NE(bubble, nullptr);
+  QSignalSpy opened(bubble, &MessageBubbleModel::openNoteRequested);
+  tap("bubble-note");
+  EXPECT_EQ(opened.count(), 1);
+}
+
+TEST_F(MobileScreens, ALocationsMapStaysInsideItsBubble) {
+  clock_.advance(1000);
+  models::Message::Fields fields{.id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}};
+  fields.location = LocationInfo{.lat = 31.24, .lng = 121.49, .name = "外滩", .addr = "上海市黄浦区中山东一路"};
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  QQuickItem* row = find("message-" + idOf(1));
+  ASSERT_NE(row, nullptr);
+  QQuickItem* box = find("bubble-box", row);
+  QQuickItem* map = find("location-thumb", row);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(map, nullptr);
+  const QRectF inBox = map->mapRectToItem(box, QRectF(0, 0, map->width(), map->height()));
+  EXPECT_GE(inBox.left(), 0);
+  EXPECT_LE(inBox.right(), box->width());
+  save(QStringLiteral("mobile-location-bubble"), false);
+}
+
+// A page covered by another and shown again keeps its bar's actions.
+TEST_F(MobileScreens, APageShownAgainKeepsItsBarActions) {
+  ASSERT_NE(showMobile(false, true), nullptr);
+  pages().push({QStringLiteral("favorites")});
+  ASSERT_TRUE(until([&] { return shows("favorites-new-note"); }));
+  pages().push({QStringLiteral("requests")});
+  ASSERT_TRUE(until([&] { return !shows("favorites-new-note"); }));
+  pages().pop();
+  EXPECT_TRUE(until([&] { return shows("favorites-new-note"); }));
+  QQuickItem* pill = find("favorites-new-note")->parentItem()->parentItem();
+  EXPECT_EQ(pill->objectName(), "mobile-bar-actions");
+  EXPECT_GT(pill->width(), 0) << "the pill around the actions";
+}
+
+// In English and German the PIN message's line is longer than the bubble
+// may be: it wraps inside it.
+TEST_F(MobileScreens, APinMessagesLongLineWrapsInsideItsBubble) {
+  clock_.advance(1000);
+  models::Message::Fields fields{.id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}};
+  fields.sealed = QByteArray("sealed");
+  await(state().receiveMessage(account_, peer_, models::Message(fields), false));
+  root.setPresentation(ApplicationRoot::Mobile);
+  for (const Lang lang : {Lang::en, Lang::de}) {
+    setCurrentLang(lang);
+    ASSERT_NE(showMobile(false, true), nullptr);
+    openPeer();
+    QQuickItem* row = find("message-" + idOf(1));
+    ASSERT_NE(row, nullptr);
+    QQuickItem* line = find("marked-text", row);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->property("text").toString(), "带 PIN 码的消息，点击输入");
+    const QRectF onPage = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+    EXPECT_LE(onPage.right(), view.width()) << static_cast<int>(lang);
+    EXPECT_LE(line->width(), find("bubble-box", row)->width()) << static_cast<int>(lang);
+    save(QStringLiteral("mobile-pin-bubble-") + langCode(lang), false);
+    tap("mobile-back");
+  }
+  setCurrentLang(Lang::hans);
+}
+
 TEST_F(MobileScreens, AHeldMessageOpensThePhonesActionsSheet) {
   receive(peer_, 1, "你好！明天下午三点见 😊");
   root.setPresentation(ApplicationRoot::Mobile);
@@ -377,6 +500,7 @@ TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
     for (const char key : std::string_view("Amy")) QTest::keyClick(&view, key);
     EXPECT_TRUE(until([&] { return find("chat-row-chat-S-peer-") == nullptr; }));
     EXPECT_NE(find("chat-row-chat-S-amy-"), nullptr);
+    EXPECT_EQ(find("search-field", search)->property("text").toString(), "Amy") << "the field kept the keys";
   }
 }
 

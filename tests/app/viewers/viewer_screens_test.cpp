@@ -133,6 +133,33 @@ TEST_F(PhoneViewerScreens, APictureWithItsCaptionReplyRowStripAndActions) {
   });
 }
 
+// The bars take their own taps: "回复…" opens the reply field, which stays
+// open, and no tap on the bars hides them; a tap on the picture does.
+TEST_F(PhoneViewerScreens, TapsOnTheBarsActThereWithoutHidingThem) {
+  QQuickItem* root = showDialogLayer(engine, view, false);
+  ASSERT_NE(root, nullptr);
+  DialogModel* viewer = showViewer({{.message = media(1, "image", "傍晚的海边"), .sender = "周晓雨"}}, 0);
+  velaro::testing::spinUntil([&] { return find("viewer-reply-pill", root) != nullptr; });
+  const auto tap = [&](const QString& objectName) {
+    (void)view.grabWindow();
+    QQuickItem* item = find(objectName, root);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+  };
+  tap("viewer-reply-pill");
+  velaro::testing::spinUntil([&] { return viewer->property("composing").toBool(); });
+  EXPECT_TRUE(find("viewer-reply-field", root)->hasActiveFocus());
+  EXPECT_TRUE(viewer->property("barsVisible").toBool());
+  tap("viewer-sender");
+  EXPECT_TRUE(viewer->property("composing").toBool()) << "the reply field stays";
+  EXPECT_TRUE(viewer->property("barsVisible").toBool());
+  tap("viewer-picture");
+  EXPECT_FALSE(viewer->property("composing").toBool()) << "a tap on the picture ends the reply";
+  tap("viewer-picture");
+  EXPECT_FALSE(viewer->property("barsVisible").toBool());
+  viewer->dismiss();
+}
+
 TEST_F(PhoneViewerScreens, AVideoPageWithItsControls) {
   const QList<ViewerEntry> items{{.message = media(3, "video"), .sender = "周晓雨"}};
   render("mobile-viewer-video", [&] { return showViewer(items, 0); }, [&](QQuickItem* root) {

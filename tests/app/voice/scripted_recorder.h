@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "runtime/virtual_clock.h"
 #include "voice/voice_recorder.h"
 
 namespace velaro::app::voice {
@@ -16,6 +17,8 @@ class ScriptedRecorder final : public VoiceRecorder {
   QCoro::Task<bool> hasPermission() override { co_return permitted; }
   QCoro::Task<void> start(QString path) override {
     if (failStart) throw std::runtime_error("no device");
+    // The microphone takes this long to give its first sound.
+    if (clock) clock->advance(openingMs);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(audio);
@@ -36,6 +39,8 @@ class ScriptedRecorder final : public VoiceRecorder {
   int cancels = 0;
   QByteArray audio = QByteArray("AUDIO-BYTES");
   std::optional<QString> writtenElsewhere;
+  VirtualClock* clock = nullptr;
+  qint64 openingMs = 0;
   QStringList started;
 };
 

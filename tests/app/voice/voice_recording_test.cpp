@@ -4,19 +4,18 @@
 
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <stdexcept>
 
 #include "runtime/virtual_clock.h"
 #include "support/qt_await.h"
 #include "scripted_recorder.h"
-#include "voice/plugin_voice_recorder.h"
+#include "services/calls/capture_devices.h"
+#include "voice/gst_voice_recorder.h"
 #include "voice/voice_files.h"
 
 // Recording clips through a scripted recorder in virtual time, the small
-// routines around clips, and the real recorder where the machine has audio.
+// routines around clips, and the real recorder from a generated tone.
 namespace velaro::app::voice {
 namespace VELARO_FILE_SCOPE {
 
@@ -61,6 +60,17 @@ TEST_F(VoiceRecordingTest, ClipLengths) {
   }
   EXPECT_EQ(recorder.started.first(),
             folder.path() + "/voice_" + QString::number(1'750'000'000'000) + ".m4a");
+}
+
+TEST_F(VoiceRecordingTest, AClipCountsFromTheMicrophonesFirstSound) {
+  recorder.clock = &clock;
+  recorder.openingMs = 700;
+  ASSERT_TRUE(await(recording.start()));
+  EXPECT_EQ(recording.elapsedMs(), 0);
+  clock.advance(1'500);
+  const std::optional<VoiceClip> clip = await(recording.finish());
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->durationMs, 1'500);
 }
 
 TEST_F(VoiceRecordingTest, TheFileTheRecorderNamesIsTheOneRead) {
@@ -140,29 +150,54 @@ TEST(VoiceRoutines, ExtensionsByNameThenMime) {
   }
 }
 
-bool hasAudioInput() { return !QMediaDevices::defaultAudioInput().isNull(); }
+// The environment names the capture source for the test's length.
+class NamedAudioSource {
+ public:
+  explicit NamedAudioSource(const char* factory) { qputenv("SORVANI_AUDIO_SOURCE", factory); }
+  ~NamedAudioSource() { qunsetenv("SORVANI_AUDIO_SOURCE"); }
+  NamedAudioSource(const NamedAudioSource&) = delete;
+  NamedAudioSource& operator=(const NamedAudioSource&) = delete;
+};
 
-// The real recorder, only where the machine has a microphone.
-TEST(PluginVoiceRecorder, RecordsAWavFileWhereAnInputExists) {
+// The real recorder from the calls' capture source, a generated tone here:
+// each encoding's file is complete once stop answers, and the recorder
+// records again after a clip.
+TEST(GstVoiceRecorder, RecordsCompleteFilesOneClipAfterAnother) {
+  const NamedAudioSource tone("audiotestsrc");
   SystemClock clock;
-  PluginVoiceRecorder recorder(true, clock);
-  if (!hasAudioInput()) GTEST_SKIP() << "this machine has no audio input";
   QTemporaryDir folder;
-  const QString path = folder.filePath(QStringLiteral("voice_1.wav"));
-  await(recorder.start(path));
-  const std::optional<QString> written = await(recorder.stop());
-  ASSERT_TRUE(written);
-  EXPECT_TRUE(QFile::exists(*written));
-  recorder.dispose();
+  struct Case {
+    bool wav;
+    const char* name;
+    QByteArray head;  // where the container says what it is
+    qsizetype at;
+  };
+  for (const Case& c : {Case{true, "voice_1.wav", "RIFF", 0}, Case{false, "voice_2.m4a", "ftyp", 4}}) {
+    GstVoiceRecorder recorder(c.wav, clock);
+    for (int clip = 0; clip < 2; ++clip) {
+      SCOPED_TRACE(std::string(c.name) + " clip " + std::to_string(clip));
+      const QString path = folder.filePath(QString::number(clip) + QLatin1String(c.name));
+      await(recorder.start(path));
+      const std::optional<QString> written = await(recorder.stop());
+      ASSERT_EQ(written, path);
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      const QByteArray bytes = file.readAll();
+      EXPECT_EQ(bytes.mid(c.at, 4), c.head);
+      if (!c.wav) {
+        EXPECT_TRUE(bytes.contains("moov")) << "the muxer completed the file";
+      }
+    }
+  }
 }
 
 // No input device is no refused permission (the desktop has none to grant)
 // but a microphone that cannot be opened.
-TEST(PluginVoiceRecorder, WithoutAnInputStartingFailsWithTheMicrophoneUnusable) {
+TEST(GstVoiceRecorder, WithoutAnInputStartingFailsWithTheMicrophoneUnusable) {
+  if (calls::captureDevicePresent("Audio/Source")) GTEST_SKIP() << "this machine has an audio input";
   SystemClock clock;
-  PluginVoiceRecorder recorder(false, clock);
-  if (hasAudioInput()) GTEST_SKIP() << "this machine has an audio input";
   QTemporaryDir folder;
+  GstVoiceRecorder recorder(false, clock);
   VoiceRecording recording(recorder, QStringLiteral("m4a"), clock,
                            [&folder]() -> QCoro::Task<QString> { co_return folder.path(); });
   try {
@@ -171,6 +206,7 @@ TEST(PluginVoiceRecorder, WithoutAnInputStartingFailsWithTheMicrophoneUnusable) 
   } catch (const MicrophoneUnavailable& failure) {
     EXPECT_STREQ(failure.what(), "无法使用麦克风");
   }
+  EXPECT_FALSE(recording.recording());
   EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 

@@ -125,7 +125,7 @@ MobileSheet {
             Text {
                 textFormat: Text.PlainText
                 width: parent.width
-                text: accountRow.row.username
+                text: accountRow.row.name
                 elide: Text.ElideRight
                 font.pixelSize: 16 * AppTheme.textScale
                 font.weight: Font.DemiBold

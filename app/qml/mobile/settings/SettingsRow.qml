@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // A row of a settings card, at least 54 high: the icon, the title (at most
-// half the width), the value filling the rest to the end, an extra icon and
-// the trailing element, a chevron when none is given; the subtitle under it.
+// half the width beside a value), the value filling the rest to the end, an
+// extra icon and the trailing element, a chevron when none is given; the
+// subtitle under it.
 // Without `tappable` it does not react to taps.
 Item {
     id: row

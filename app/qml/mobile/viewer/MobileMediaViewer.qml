@@ -238,6 +238,9 @@ FocusScope {
         opacity: viewer.model.barsVisible ? 1 : 0
         enabled: viewer.model.barsVisible
         Behavior on opacity { NumberAnimation { duration: 180 } }
+        // A tap on the bar or one of its buttons stays there: it never
+        // reaches the page under it, whose tap shows or hides the bars.
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
         Rectangle {
             objectName: "viewer-close"
             anchors.left: parent.left
@@ -287,6 +290,9 @@ FocusScope {
         opacity: viewer.model.barsVisible ? 1 : 0
         enabled: viewer.model.barsVisible
         Behavior on opacity { NumberAnimation { duration: 180 } }
+        // A tap on the bar or one of its buttons stays there: it never
+        // reaches the page under it, whose tap shows or hides the bars.
+        TapHandler { gesturePolicy: TapHandler.ReleaseWithinBounds }
 
         Column {
             id: bottomColumn

@@ -66,7 +66,9 @@ Column {
                         color: "white"
                     }
                 }
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: albumBody.model.openAlbumItem(cell.index) }
+                // Handlers rather than a mouse area: a hold over them still reaches the bubble's.
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                TapHandler { onTapped: albumBody.model.openAlbumItem(cell.index) }
                 Accessible.role: Accessible.Button
                 Accessible.name: cell.modelData.kind === "video" ? L10n.t("[视频]") : L10n.t("[图片]")
                 Accessible.onPressAction: albumBody.model.openAlbumItem(cell.index)

@@ -42,10 +42,11 @@ Item {
             }
         }
     }
-    MouseArea {
+    // A handler rather than a mouse area: a hold over it still reaches the bubble's.
+    Item {
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: fileItem.model.openMedia()
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        TapHandler { onTapped: fileItem.model.openMedia() }
         Accessible.role: Accessible.Button
         Accessible.name: fileItem.model.accessibleName
         Accessible.onPressAction: fileItem.model.openMedia()

@@ -9,6 +9,8 @@ LocationBubble {
     // The widest the content may be.
     required property real maxWidth
     objectName: "bubble-location"
+    // A phone's bubble may be narrower than the map.
+    width: Math.min(240, maxWidth)
     latitude: model.details.placeLatitude
     longitude: model.details.placeLongitude
     name: model.details.placeName

@@ -13,18 +13,33 @@ Column {
     spacing: 2
     Row {
         spacing: 6
-        Text { textFormat: Text.PlainText; visible: markedBody.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: markedBody.colors.text }
+        Text { id: lock; textFormat: Text.PlainText; visible: markedBody.model.content !== "burnClosed"; text: "🔒"; font.pixelSize: 17 * AppTheme.textScale; color: markedBody.colors.text }
         Text {
+            id: flame
             textFormat: Text.PlainText
             visible: markedBody.model.content === "burnClosed" || (markedBody.model.content === "locked" && markedBody.model.details.burnFlame)
             text: "🔥"
             font.pixelSize: 17 * AppTheme.textScale
             color: AppTheme.error
         }
-        Text { textFormat: Text.PlainText; text: markedBody.model.text; font.pixelSize: 14.5 * AppTheme.textScale; color: markedBody.colors.text; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            objectName: "marked-text"
+            // Longer words (English, German) wrap beside the marks.
+            readonly property real room: markedBody.maxWidth - (lock.visible ? lock.implicitWidth + 6 : 0)
+                                         - (flame.visible ? flame.implicitWidth + 6 : 0)
+            width: Math.min(implicitWidth, room)
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: markedBody.model.text
+            font.pixelSize: 14.5 * AppTheme.textScale
+            color: markedBody.colors.text
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
     Text {
         visible: markedBody.model.content === "locked" && markedBody.model.details.pinHint !== ""
+        width: Math.min(implicitWidth, markedBody.maxWidth)
+        wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: markedBody.model.details.pinHint
         font.pixelSize: 12.5 * AppTheme.textScale

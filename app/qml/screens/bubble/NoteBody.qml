@@ -64,10 +64,11 @@ Item {
         radius: 6
         image: noteItem.model.picture
     }
-    MouseArea {
+    // A handler rather than a mouse area: a hold over it still reaches the bubble's.
+    Item {
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: noteItem.model.openMedia()
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        TapHandler { onTapped: noteItem.model.openMedia() }
         Accessible.role: Accessible.Button
         Accessible.name: noteItem.model.accessibleName
         Accessible.onPressAction: noteItem.model.openMedia()

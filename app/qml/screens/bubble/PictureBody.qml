@@ -94,10 +94,11 @@ Column {
             visible: pictureArea.state === "loading"
             anchors.centerIn: parent
         }
-        MouseArea {
+        // A handler rather than a mouse area: a hold over it still reaches the bubble's.
+        Item {
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: pictureBody.model.openMedia()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: pictureBody.model.openMedia() }
             Accessible.role: Accessible.Button
             Accessible.name: pictureBody.model.accessibleName
             Accessible.onPressAction: pictureBody.model.openMedia()

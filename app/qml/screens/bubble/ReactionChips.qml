@@ -43,9 +43,12 @@ Flow {
                 id: chipRow
                 anchors.centerIn: parent
                 spacing: 4
-                Text {
-                    textFormat: Text.PlainText
-                    text: modelData.value
+                // The emoji in the colour font.
+                EmojiLine {
+                    objectName: "reaction-glyph"
+                    anchors.verticalCenter: parent.verticalCenter
+                    room: 200
+                    fullText: modelData.value
                     font.pixelSize: modelData.word ? 10 : 14
                     font.bold: modelData.word
                     color: chips.color

@@ -62,11 +62,8 @@ Item {
             }
         }
     }
-    MouseArea {
-        anchors.fill: parent
-        enabled: quote.quote.tappable
-        cursorShape: quote.quote.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: quote.tapped()
-    }
+    // A handler rather than a mouse area: a hold over it still reaches the bubble's.
+    HoverHandler { enabled: quote.quote.tappable; cursorShape: Qt.PointingHandCursor }
+    TapHandler { enabled: quote.quote.tappable; onTapped: quote.tapped() }
     signal tapped()
 }

@@ -9,6 +9,9 @@ Column {
     required property var colors
     // The widest the content may be.
     required property real maxWidth
+    // Selecting by the pointer; off on the phone, where a press that is
+    // held opens the message menu (with its copy) instead.
+    property bool selectable: true
     width: Math.min(Math.max(textEdit.implicitWidth + 1, translation.visible ? translation.implicitWidth : 0),
                     maxWidth)
     TextEdit {
@@ -16,6 +19,8 @@ Column {
         objectName: "bubble-selection"
         width: parent.width
         readOnly: true
+        // Even unselectable, the field would take every press from the bubble.
+        enabled: textColumn.selectable
         selectByMouse: true
         persistentSelection: false
         textFormat: TextEdit.PlainText

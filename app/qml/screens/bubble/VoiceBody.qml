@@ -69,10 +69,11 @@ Column {
                 color: voiceBody.colors.text
             }
         }
-        MouseArea {
+        // A handler rather than a mouse area: a hold over it still reaches the bubble's.
+        Item {
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: voiceBody.model.toggleVoice()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            TapHandler { onTapped: voiceBody.model.toggleVoice() }
             Accessible.role: Accessible.Button
             Accessible.name: voiceBody.model.voiceState === "playing" ? L10n.t("暂停") : L10n.t("播放")
             Accessible.onPressAction: voiceBody.model.toggleVoice()

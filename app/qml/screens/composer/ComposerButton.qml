@@ -16,13 +16,14 @@ ToolButton {
     ToolTip.text: tip
     // The glyph says nothing to a screen reader; the tooltip does.
     Accessible.name: tip !== "" ? tip : text
-    contentItem: Text {
-        textFormat: Text.PlainText
-        text: button.text
-        font: button.font
-        color: button.iconColor
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    // The microphone and the plus in the theme's ink, as outlines.
+    contentItem: Item {
+        ThemeGlyph {
+            anchors.centerIn: parent
+            text: button.text
+            pixelSize: button.font.pixelSize
+            color: button.iconColor
+        }
     }
     background: Rectangle {
         radius: width / 2

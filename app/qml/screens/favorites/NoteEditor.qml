@@ -221,6 +221,8 @@ Rectangle {
         target: page.model
         function onFocusRequested(block, position) {
             Qt.callLater(() => {
+                // A block just made has no cell until the view lays out.
+                blocks.forceLayout()
                 const cell = blocks.itemAtIndex(block)
                 if (!cell || !cell.field) return
                 cell.field.forceActiveFocus()

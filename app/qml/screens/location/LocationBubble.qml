@@ -1,9 +1,9 @@
 import QtQuick
 import Sorvani.App
 
-// The content of a location message, 240 px wide: the map thumbnail with
-// rounded corners, then the name and the address when there are any. It
-// takes no input; the message row opens the place.
+// The content of a location message, 240 px wide unless made narrower:
+// the map thumbnail with rounded corners, then the name and the address
+// when there are any. It takes no input; the message row opens the place.
 Column {
     id: bubble
     property real latitude
@@ -16,8 +16,8 @@ Column {
 
     LocationThumb {
         objectName: "location-thumb"
-        width: 240
-        height: 140
+        width: bubble.width
+        height: Math.round(bubble.width * 140 / 240)
         latitude: bubble.latitude
         longitude: bubble.longitude
         cornerRadius: 10

@@ -158,5 +158,26 @@ TEST_F(MobileSettingsScreens, TheTextSizeSheetAppliesOnlyOnDone) {
   }
 }
 
+// A title beside a value takes at most half the row; a switch's long
+// title (English, German) has the line to itself and is shown whole.
+TEST_F(MobileSettingsScreens, ALongTitleWithoutAValueIsShownWhole) {
+  const QByteArray qml = R"(
+import QtQuick
+import Sorvani.App
+Column {
+    width: 390
+    SettingsRow { objectName: "switch-row"; width: parent.width; title: "Accept friend requests automatically"; trailingElement: Item { implicitWidth: 52 } }
+    SettingsRow { objectName: "value-row"; width: parent.width; title: "Accept friend requests automatically"; value: "On" }
+}
+)";
+  ASSERT_NE(HomeScreen::showPage(qml, false, QVariantMap{}), nullptr);
+  (void)view.grabWindow();
+  for (const auto& [row, whole] : {std::pair{"switch-row", true}, std::pair{"value-row", false}}) {
+    QQuickItem* title = find(QStringLiteral("settings-row-title"), find(QString::fromLatin1(row)));
+    ASSERT_NE(title, nullptr) << row;
+    EXPECT_EQ(!title->property("truncated").toBool(), whole) << row;
+  }
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing

@@ -230,6 +230,21 @@ TEST_F(HoldToTalkTest, AShortPressOnTheMicSwitchesToVoiceModeAndAHoldRecordsAndS
   EXPECT_EQ(files_.size(), 1);
 }
 
+// The strip and the microphone's look follow what the gestures last said.
+TEST_F(HoldToTalkTest, TheLastWordAfterAClipIsThatNoRecordingRuns) {
+  QList<bool> said;
+  QObject::connect(&talk(), &HoldToTalk::changed, [&] { said.append(talk().active()); });
+  talk().pressDown(500);
+  clock_.advance(300);
+  settle();
+  ASSERT_TRUE(composer_->recording());
+  clock_.advance(2'000);
+  talk().pressUp(false);
+  ASSERT_TRUE(until([&] { return !files_.isEmpty(); }));
+  ASSERT_FALSE(said.isEmpty());
+  EXPECT_FALSE(said.last());
+}
+
 TEST_F(HoldToTalkTest, SlidingUpArmsTheCancelAndSlidingBackDisarmsIt) {
   struct Case {
     const char* what;

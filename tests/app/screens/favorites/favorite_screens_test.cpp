@@ -81,6 +81,31 @@ TEST_F(FavoriteScreens, TheNoteEditorWithEveryBlockKind) {
   }
 }
 
+// Enter at the end of a to-do line starts the next to-do, and the typing
+// goes on there, line after line.
+TEST_F(FavoriteScreens, TheCaretFollowsEachNewToDoLine) {
+  addEveryKind();
+  QObject* home = showFavorites(false);
+  ASSERT_NE(home, nullptr);
+  openPane(home, "fav-0");
+  QQuickItem* last = find("note-field-6");
+  ASSERT_NE(last, nullptr);
+  (void)view.grabWindow();
+  QTest::mouseClick(&view, Qt::LeftButton, {}, last->mapToScene({last->width() - 2, last->height() / 2}).toPoint());
+  ASSERT_TRUE(last->hasActiveFocus());
+  for (const char line : {'a', 'b'}) {
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(&view, line);
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  }
+  for (const auto& [field, text] : {std::pair{"note-field-7", "a"}, std::pair{"note-field-8", "b"}}) {
+    QQuickItem* made = find(QString::fromLatin1(field));
+    ASSERT_NE(made, nullptr) << field;
+    EXPECT_EQ(made->property("text").toString(), QStringLiteral("\u200b") + QString::fromLatin1(text)) << field;
+  }
+  EXPECT_TRUE(find("note-field-8")->hasActiveFocus());
+}
+
 TEST_F(FavoriteScreens, TheFavouritesPickerOfAChat) {
   addEveryKind();
   WindowChatSheets sheets(ui, [](const AccountPtr&) { return CardInfo{}; });

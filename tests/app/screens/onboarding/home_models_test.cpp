@@ -118,6 +118,10 @@ TEST_F(Home, TheSwitcherPutsTheCurrentAccountFirstAndSwitches) {
   EXPECT_TRUE(rows[0].toMap().value("current").toBool());
   EXPECT_EQ(rows[1].toMap().value("username"), alice->username());
 
+  EXPECT_EQ(rows[0].toMap().value("name"), bob->username()) << "without a nickname";
+  alice->nickname = QStringLiteral("小艾");
+  EXPECT_EQ(switcher.rows()[1].toMap().value("name"), "小艾") << "the name friends see";
+
   switcher.choose(0);
   EXPECT_EQ(state().current(), bob);
   switcher.choose(1);

@@ -27,11 +27,17 @@ void PrintTo(const Listed& item, std::ostream* out) {
 TEST_F(RequestRules, TheListHoldsReceivedAndSentRequestsNewestFirstButNoRenewals) {
   FriendPtr cat = addFriend(*account_, "S-cat");
   cat->nickname = QStringLiteral("Cat");
+  FriendPtr dan = addFriend(*account_, "S-dan");
+  dan->nickname = QStringLiteral("Dan Li");
+  FriendPtr eve = addFriend(*account_, "S-eve");
+  eve->nickname = QStringLiteral("Eve");
   account_->requests = {
       {.sid = "S-ann", .at = ago(3 * kHourMs), .reqId = "r1", .greeting = "我是安", .username = "ann"},
       {.sid = "S-anon", .at = ago(kMinuteMs), .reqId = "r2"},
+      {.sid = "S-eve", .at = ago(5 * kHourMs), .reqId = "r3", .username = "eve"},
   };
   account_->pending["S-bob"] = {.peerSid = "S-bob", .greeting = "hello", .peerName = "Bob", .sentAt = ago(2 * kHourMs)};
+  account_->pending["S-dan"] = {.peerSid = "S-dan", .peerName = "dan", .sentAt = ago(4 * kHourMs)};
   account_->pending["S-cat"] = {.peerSid = "S-cat", .note = "同事", .greeting = "hi", .sentAt = ago(8 * kDayMs)};
   account_->pending["S-gone"] = {.peerSid = "S-gone", .peerName = "", .sentAt = ago(kDayMs)};
   account_->pending["S-old"] = {.peerSid = "S-old", .renew = true, .sentAt = ago(0)};
@@ -44,6 +50,8 @@ TEST_F(RequestRules, TheListHoldsReceivedAndSentRequestsNewestFirstButNoRenewals
       {RequestKind::received, "未知用户", "", false},
       {RequestKind::sent, "Bob", "hello", false},
       {RequestKind::received, "ann", "我是安", false},
+      {RequestKind::sent, "Dan Li", "", false},
+      {RequestKind::received, "Eve", "", false},
       {RequestKind::sent, "未知用户", "", false},
       {RequestKind::sent, "Cat", "同事", true},
   };
