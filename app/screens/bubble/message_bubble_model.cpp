@@ -417,11 +417,12 @@ QVariantList MessageBubbleModel::reactions() const {
     for (const QString& sid : sids) {
       if (sid != input_.mySid && input_.nameOf) names.append(input_.nameOf(sid));
     }
-    list.append(QVariantMap{{QStringLiteral("value"), reaction},
-                            {QStringLiteral("count"), sids.size()},
-                            {QStringLiteral("names"), input_.nameOf ? names.join(QStringLiteral(", ")) : QString()},
-                            {QStringLiteral("mine"), mine},
-                            {QStringLiteral("word"), isWordReaction(reaction)}});
+    list.append(
+        QVariantMap{{QStringLiteral("value"), reaction},
+                    {QStringLiteral("count"), sids.size()},
+                    {QStringLiteral("names"), input_.nameOf ? names.join(QStringLiteral(", ")) : QString()},
+                    {QStringLiteral("mine"), mine},
+                    {QStringLiteral("word"), isTextReaction(reaction)}});
   }
   return list;
 }
@@ -479,7 +480,7 @@ QVariantMap MessageBubbleModel::hoverBarMap() const {
     reactions.append(
         QVariantMap{{QStringLiteral("value"), reaction},
                     {QStringLiteral("mine"), input_.options && input_.options->mine.contains(reaction)},
-                    {QStringLiteral("word"), isWordReaction(reaction)}});
+                    {QStringLiteral("word"), isTextReaction(reaction)}});
   }
   return {{QStringLiteral("reactions"), reactions},
           {QStringLiteral("reply"), hover.reply},
