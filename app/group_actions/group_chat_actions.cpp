@@ -5,7 +5,6 @@
 #include "group_actions/group_helpers.h"
 #include "group_actions/mention_tokens.h"
 #include "l10n/localisation.h"
-#include "network/error_text.h"
 #include "ui/feedback.h"
 
 // Names, quotes, reactions and the reply target of a group conversation,
@@ -100,7 +99,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::pickMember() {
   co_return name + QLatin1Char(' ');
 }
 
-void GroupChatActions::snack(const QString& text) { showSnack(services_.ui, friendlyMessage(text)); }
+void GroupChatActions::snack(const QString& text) { showSnack(services_.ui, text); }
 
 void GroupChatActions::hide() {
   if (hideKeyboard) hideKeyboard();
