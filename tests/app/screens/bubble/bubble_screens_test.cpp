@@ -24,6 +24,7 @@
 #include "media/video_thumb_cache.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "screens/bubble/bubble_look.h"
 #include "screens/bubble/bubble_media.h"
 #include "screens/bubble/message_bubble_model.h"
 #include "screens/bubble/window_message_menu.h"
@@ -356,6 +357,34 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   clock.advance(150);
   QCoreApplication::processEvents();
   EXPECT_FALSE(hovered->hovered());
+}
+
+TEST_F(BubbleScreens, ACallNoteStandsOnTheSideOfWhoPlacedTheCall) {
+  // As the app keeps them: notes of its own, whoever placed the call.
+  const auto note = [&](bool placed) {
+    return add({.message = at(1, [placed](F& f) {
+                  f.system = true;
+                  f.call = models::CallNote{placed, false, models::CallNoteStatus::talked, 65'000};
+                })});
+  };
+  note(true);
+  note(false);
+  show();
+  const BubbleColors look = desktopBubbleColors(false);
+  const struct {
+    const char* card;
+    bool right;
+    QColor color;
+  } cases[] = {{"call-note-m0", true, look.outgoing}, {"call-note-m1", false, look.incoming}};
+  for (const auto& c : cases) {
+    QQuickItem* card = find(QString::fromLatin1(c.card));
+    ASSERT_NE(card, nullptr) << c.card;
+    const qreal left = card->mapToScene({0, 0}).x();
+    const qreal right = view.width() - card->mapToScene({card->width(), 0}).x();
+    EXPECT_NEAR(c.right ? right : left, 12, 1) << c.card;
+    EXPECT_GT(c.right ? left : right, 400) << c.card;
+    EXPECT_EQ(card->property("color").value<QColor>(), c.color) << c.card;
+  }
 }
 
 TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
