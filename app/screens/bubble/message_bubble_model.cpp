@@ -287,10 +287,11 @@ QVariantMap MessageBubbleModel::media() const {
       {QStringLiteral("size"), formatSize(media->size)},
       {QStringLiteral("voiceLength"),
        media->duration_ms < 1 ? t(QStringLiteral("语音")) : voice::formatVoiceDuration(media->duration_ms)},
-      {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
-      {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
+      {QStringLiteral("width"), static_cast<qreal>(box.width())},
+      {QStringLiteral("height"), static_cast<qreal>(box.height())},
       {QStringLiteral("caption"), media->caption.trimmed()},
       {QStringLiteral("viewable"), input_.handlers.openMedia && chat::viewableMedia(input_.message)}};
+  const QSizeF box = media->sticker ? stickerDisplaySize(*media) : mediaDisplaySize(*media);
 }
 
 QString MessageBubbleModel::voiceState() const {

@@ -580,6 +580,8 @@ TEST_F(BubbleScreens, RightClickOpensTheMessageMenu) {
   QQuickItem* box = find(QStringLiteral("bubble-box"));
   ASSERT_NE(box, nullptr);
   const QPoint inBox = box->mapToScene(QPointF(4, 4)).toPoint();
+                        f.media->width = 400;
+                        f.media->height = 200;
   QTest::mouseClick(&view, Qt::RightButton, {}, inBox);
   QCoreApplication::processEvents();
   ASSERT_EQ(ui.dialogList()->rowCount(), 1);
@@ -589,6 +591,9 @@ TEST_F(BubbleScreens, RightClickOpensTheMessageMenu) {
 
   QQuickItem* chip = find(QStringLiteral("react-👍"));
   QTest::mouseClick(&view, Qt::LeftButton, {},
+  QQuickItem* wide = find(QStringLiteral("bubble-sticker"));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(QSizeF(wide->width(), wide->height()), QSizeF(120, 60)) << "the sticker's own proportions";
                     chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
   QCoreApplication::processEvents();
   ASSERT_EQ(chosen.size(), 1);
