@@ -63,11 +63,31 @@ TEST_F(QrImageReading, ALongNameUnderTheCodeStaysOnOneLineWithinTheCode) {
   QImage card;
   ASSERT_TRUE(card.loadFromData(renderQrPng(kInvite, QString(80, QChar(u'宽')), chat::AvatarFace{.seed = "S-w"}), "PNG"));
   // The caption band under the code: nothing is drawn in its side margins.
-  const int top = card.height() - 96;
+  const int top = card.height() - 160;
   for (int y = top; y < card.height(); ++y) {
-    for (const int x : {2, 20, 40, card.width() - 41, card.width() - 21, card.width() - 3})
+    for (const int x : {2, 40, 90, card.width() - 91, card.width() - 41, card.width() - 3})
       ASSERT_EQ(card.pixel(x, y), qRgb(255, 255, 255)) << "x " << x << ", y " << y;
   }
+}
+
+TEST_F(QrImageReading, TheInviteImageIsLargeWithTheCodeInItsSquare) {
+  QImage card;
+  ASSERT_TRUE(card.loadFromData(renderQrPng(kInvite, QStringLiteral("安娜"), chat::AvatarFace{.seed = "S-a"}),
+                                "PNG"));
+  EXPECT_EQ(card.size(), QSize(1024, 1088));
+  // The dark modules fill the 832 square at (96, 96), give or take the
+  // rounding to whole pixels per module.
+  QRect inked;
+  for (int y = 0; y < 928; ++y) {
+    for (int x = 0; x < card.width(); ++x) {
+      if (qGray(card.pixel(x, y)) < 128) inked |= QRect(x, y, 1, 1);
+    }
+  }
+  EXPECT_GE(inked.left(), 96);
+  EXPECT_GE(inked.top(), 96);
+  EXPECT_LT(inked.right(), 928);
+  EXPECT_LT(inked.bottom(), 928);
+  EXPECT_GT(inked.width(), 780) << "the code, not a small one in a wide margin";
 }
 
 TEST_F(QrImageReading, APictureWithoutACodeHasNoneAndAFileThatIsNoPictureFails) {
