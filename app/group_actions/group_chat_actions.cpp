@@ -26,10 +26,9 @@ QString GroupChatActions::memberName(const QString& sid) const {
   return services_.state.groupState().memberName(account_, group_, sid);
 }
 
-QString GroupChatActions::plainText(const models::Message& message) const {
+MentionedText GroupChatActions::mentionedText(const models::Message& message) const {
   return mentionSpan(message.text(), message.mentions(),
-                     [this](const QString& sid) { return memberName(sid); })
-      .text;
+                     [this](const QString& sid) { return memberName(sid); });
 }
 
 QString GroupChatActions::summary(const models::Message& message) const {

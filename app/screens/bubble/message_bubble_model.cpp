@@ -234,6 +234,16 @@ bool MessageBubbleModel::tappable() const {
   return false;
 }
 
+QVariantList MessageBubbleModel::mentions() const {
+  QVariantList ranges;
+  if (content_ != BubbleContent::text || !input_.shownText) return ranges;
+  for (const MentionRange& range : input_.mentions) {
+    ranges.append(
+        QVariantMap{{QStringLiteral("start"), range.start}, {QStringLiteral("length"), range.length}});
+  }
+  return ranges;
+}
+
 QString MessageBubbleModel::text() const {
   const models::Message& message = input_.message;
   switch (content_) {
@@ -281,6 +291,7 @@ QString MessageBubbleModel::accessibleName() const {
 QVariantMap MessageBubbleModel::media() const {
   const auto& media = input_.message.media();
   if (!media) return {};
+  const QSizeF box = media->sticker ? stickerDisplaySize(*media) : mediaDisplaySize(*media);
   return {
       {QStringLiteral("kind"), media->kind},
       {QStringLiteral("name"), media->name},
@@ -291,7 +302,6 @@ QVariantMap MessageBubbleModel::media() const {
       {QStringLiteral("height"), static_cast<qreal>(box.height())},
       {QStringLiteral("caption"), media->caption.trimmed()},
       {QStringLiteral("viewable"), input_.handlers.openMedia && chat::viewableMedia(input_.message)}};
-  const QSizeF box = media->sticker ? stickerDisplaySize(*media) : mediaDisplaySize(*media);
 }
 
 QString MessageBubbleModel::voiceState() const {

@@ -424,6 +424,30 @@ TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
   });
 }
 
+TEST_F(BubbleScreens, MentionedNamesAreDrawnInTheMentionColour) {
+  BubbleInput mentioning{.message = at(1, [](F& f) {
+                           f.text = "hi @ann-sid1, 看 @bob-sid2";
+                           f.mentions = {"ann-sid1", "bob-sid2"};
+                         })};
+  const QString shown = QStringLiteral("hi @Ann, 看 @Bob");
+  mentioning.shownText = shown;
+  mentioning.mentions = {{3, 4}, {11, 4}};
+  add(mentioning);
+  show();
+  QQuickItem* text = findIn(find(QStringLiteral("bubble-m0")), QStringLiteral("bubble-selection"));
+  ASSERT_NE(text, nullptr);
+  QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  ASSERT_EQ(document->toPlainText(), shown);
+  const auto colourAt = [&](int position) {
+    QTextCursor cursor(document);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().foreground().color();
+  };
+  const QColor mention = QColor::fromRgba(kMentionColor);
+  for (const int at : {3, 6, 11, 14}) EXPECT_EQ(colourAt(at), mention) << at;
+  for (const int at : {0, 7, 9}) EXPECT_NE(colourAt(at), mention) << at;
+}
+
 TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
   add({.message = at(60, [](F& f) {
          f.text.clear();
@@ -556,6 +580,8 @@ TEST_F(BubbleScreens, LoadedPicturesStickersAndAVideoFrame) {
                         f.media = media("image");
                         f.media->url = "sticker";
                         f.media->sticker = true;
+                        f.media->width = 400;
+                        f.media->height = 200;
                       })};
   sticker.mediaAccess = access;
   add(sticker);
@@ -565,6 +591,9 @@ TEST_F(BubbleScreens, LoadedPicturesStickersAndAVideoFrame) {
   EXPECT_EQ(static_cast<MessageBubbleModel*>(bubbles[3])->mediaState(), "failed");
   EXPECT_FALSE(clip->picture().value<QImage>().isNull()) << "the video's first frame";
   EXPECT_EQ(clip->videoDuration(), "0:01") << "50 frames at 25 per second, whole seconds";
+  QQuickItem* wide = find(QStringLiteral("bubble-sticker"));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(QSizeF(wide->width(), wide->height()), QSizeF(120, 60)) << "the sticker's own proportions";
   everyTheme(QStringLiteral("bubbles-loaded-media"));
 }
 
@@ -580,8 +609,6 @@ TEST_F(BubbleScreens, RightClickOpensTheMessageMenu) {
   QQuickItem* box = find(QStringLiteral("bubble-box"));
   ASSERT_NE(box, nullptr);
   const QPoint inBox = box->mapToScene(QPointF(4, 4)).toPoint();
-                        f.media->width = 400;
-                        f.media->height = 200;
   QTest::mouseClick(&view, Qt::RightButton, {}, inBox);
   QCoreApplication::processEvents();
   ASSERT_EQ(ui.dialogList()->rowCount(), 1);
@@ -591,9 +618,6 @@ TEST_F(BubbleScreens, RightClickOpensTheMessageMenu) {
 
   QQuickItem* chip = find(QStringLiteral("react-👍"));
   QTest::mouseClick(&view, Qt::LeftButton, {},
-  QQuickItem* wide = find(QStringLiteral("bubble-sticker"));
-  ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(QSizeF(wide->width(), wide->height()), QSizeF(120, 60)) << "the sticker's own proportions";
                     chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
   QCoreApplication::processEvents();
   ASSERT_EQ(chosen.size(), 1);
