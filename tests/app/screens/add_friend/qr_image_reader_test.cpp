@@ -10,9 +10,14 @@
 #include "qr_reading/zxing_qr_image_reader.h"
 #include "screens/add_friend/qr_png.h"
 #include "screens/cards/qr_matrix.h"
+#include "support/qt_await.h"
+#include "support/spin_until.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
+
+using velaro::testing::await;
+using velaro::testing::TaskOutcome;
 
 const QString kInvite = QStringLiteral("im://add?t=7Yc9xQ&n=%E5%AE%89%E5%A8%9C#a?b c");
 
@@ -55,7 +60,7 @@ TEST_F(QrImageReading, FindsTheCodesTheAppDrawsInPicturesOfThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(reader.firstCode(saved(c.image, c.what, c.format)), std::optional(kInvite));
+    EXPECT_EQ(await(reader.firstCode(saved(c.image, c.what, c.format))), std::optional(kInvite));
   }
 }
 
@@ -90,6 +95,15 @@ TEST_F(QrImageReading, TheInviteImageIsLargeWithTheCodeInItsSquare) {
   EXPECT_GT(inked.width(), 780) << "the code, not a small one in a wide margin";
 }
 
+TEST_F(QrImageReading, APictureIsReadOnAWorkerNotOnTheCallingThread) {
+  const QString path = saved(paintedCode(kInvite, 400), "code.png", "PNG");
+  TaskOutcome<std::optional<QString>> reading(reader.firstCode(path));
+  EXPECT_FALSE(reading.done()) << "the window's thread goes on while the picture is read";
+  velaro::testing::spinUntil([&] { return reading.done(); });
+  ASSERT_TRUE(reading.done());
+  EXPECT_EQ(reading.take(), std::optional(kInvite));
+}
+
 TEST_F(QrImageReading, APictureWithoutACodeHasNoneAndAFileThatIsNoPictureFails) {
   QImage landscape(640, 480, QImage::Format_RGB32);
   QPainter painter(&landscape);
@@ -97,15 +111,15 @@ TEST_F(QrImageReading, APictureWithoutACodeHasNoneAndAFileThatIsNoPictureFails) 
   painter.setPen(Qt::darkGreen);
   for (int x = 0; x < 640; x += 37) painter.drawLine(x, 0, 640 - x, 480);
   painter.end();
-  EXPECT_EQ(reader.firstCode(saved(landscape, "landscape.png", "PNG")), std::nullopt);
+  EXPECT_EQ(await(reader.firstCode(saved(landscape, "landscape.png", "PNG"))), std::nullopt);
 
   const QString notAPicture = folder.filePath(QStringLiteral("notes.png"));
   QFile file(notAPicture);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("not a picture at all");
   file.close();
-  EXPECT_THROW(reader.firstCode(notAPicture), StateError);
-  EXPECT_THROW(reader.firstCode(folder.filePath(QStringLiteral("missing.png"))), StateError);
+  EXPECT_THROW(await(reader.firstCode(notAPicture)), StateError);
+  EXPECT_THROW(await(reader.firstCode(folder.filePath(QStringLiteral("missing.png")))), StateError);
 }
 
 }  // namespace
