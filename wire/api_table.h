@@ -15,9 +15,10 @@
 #include "wire/api/storage.h"
 #include "wire/api/voice_fx.h"
 
-// The API table: every row, by id. Ids are the 1-based positions of the native
-// names in byte order; adding or renaming a function renumbers the rows after
-// it and changes the content hash (wire/entry_points.h).
+// The API table: every row, by id. The first 105 ids are the 1-based
+// positions of their native names in byte order; functions added since take
+// the ids after them, so that no id of a core already in use moves. A change
+// of ids, modes or layouts changes the content hash (wire/entry_points.h).
 namespace velaro::wire {
 
 using ApiTable = std::tuple<
@@ -29,21 +30,20 @@ using ApiTable = std::tuple<
     api::EncodeEdit, api::EncodeFk, api::EncodeGroupLink, api::EncodeGroupPayload, api::EncodeIntro,
     api::EncodeKeybookMsg, api::EncodeLink, api::EncodeLocation, api::EncodeMedia, api::EncodePin,
     api::EncodeReaction, api::EncodeRecall, api::EncodeReceipt, api::EncodeSealed, api::EncodeSystem,
-    api::EncodeText, api::EncryptFile, api::EncryptFileTo, api::FileDecryptorDrop,
-    api::FileDecryptorFinish, api::FileDecryptorNew, api::FileDecryptorRead, api::GenerateMnemonic, api::Greet,
+    api::EncodeText, api::EncryptFile, api::EncryptFileTo, api::GenerateMnemonic, api::Greet,
     api::GroupCheckDissolve, api::GroupCheckVote, api::GroupClearPending, api::GroupCommitLeave,
     api::GroupCommitProposal, api::GroupCreate, api::GroupEncrypt, api::GroupInfo, api::GroupJoin,
     api::GroupKeyPackage, api::GroupKeyPackageSid, api::GroupKeyPackageSupportsSingle,
     api::GroupKeyPackageWithoutSingle, api::GroupLeave, api::GroupLinkAuth, api::GroupMergePending,
-    api::GroupProcess, api::GroupProcessRun, api::GroupSelfUpdate, api::GroupVoteSign, api::InitApp,
-    api::KeyIdOf, api::LocalDbKey, api::MakeThumbnail, api::NewDeviceKeys, api::NewEk, api::NewFk,
-    api::NewKeybook, api::NormalizeUsername, api::OpenDb, api::OpenExport, api::OpenLocal, api::OpenMsg,
-    api::OpenPin, api::OpenStatic, api::PinHint, api::RandomKey, api::SealExport, api::SealLocal,
-    api::SealMsg, api::SealPin, api::SealStatic, api::Sha256, api::Sha256File, api::SignInvite,
-    api::SignRequest, api::SignWsAuth, api::ValidateMnemonic, api::VerifyBundle, api::VerifyFk,
-    api::VerifyIntro, api::VerifyInvite, api::VerifyKeybook, api::VoiceChange, api::VoiceDownsample,
-    api::VoicePresets, api::WithBurn, api::WithGid, api::WithNotice, api::WithPin, api::WithReply,
-    api::WithSenderName>;
+    api::GroupProcess, api::GroupSelfUpdate, api::GroupVoteSign, api::InitApp, api::KeyIdOf, api::LocalDbKey,
+    api::MakeThumbnail, api::NewDeviceKeys, api::NewEk, api::NewFk, api::NewKeybook, api::NormalizeUsername,
+    api::OpenDb, api::OpenExport, api::OpenLocal, api::OpenMsg, api::OpenPin, api::OpenStatic, api::PinHint,
+    api::RandomKey, api::SealExport, api::SealLocal, api::SealMsg, api::SealPin, api::SealStatic, api::Sha256,
+    api::Sha256File, api::SignInvite, api::SignRequest, api::SignWsAuth, api::ValidateMnemonic,
+    api::VerifyBundle, api::VerifyFk, api::VerifyIntro, api::VerifyInvite, api::VerifyKeybook,
+    api::VoiceChange, api::VoiceDownsample, api::VoicePresets, api::WithBurn, api::WithGid, api::WithNotice,
+    api::WithPin, api::WithReply, api::WithSenderName, api::FileDecryptorDrop, api::FileDecryptorFinish,
+    api::FileDecryptorNew, api::FileDecryptorRead, api::GroupProcessRun>;
 
 inline constexpr std::size_t kApiSize = std::tuple_size_v<ApiTable>;
 

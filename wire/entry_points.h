@@ -38,7 +38,7 @@ typedef void (*CoreShutdownCallback)();
 namespace velaro::wire {
 
 // The generation of the API (ids, modes, layouts) both sides were built from.
-inline constexpr std::int32_t kContentHash = 817142460;
+inline constexpr std::int32_t kContentHash = 817142461;
 inline constexpr std::int32_t kEngineApiMajor = 2;
 
 // The number of bytes that one registered database handle keeps alive.

@@ -2,7 +2,6 @@
 
 #include "l10n/localisation.h"
 #include "media/media_kinds.h"
-#include "network/error_text.h"
 #include "ui/feedback.h"
 
 namespace velaro::app {
@@ -55,7 +54,7 @@ std::optional<QString> ChatActions::rejectFile(const QString& mime) const {
   return std::nullopt;
 }
 
-void ChatActions::snack(const QString& text) { showSnack(services_.ui, friendlyMessage(text)); }
+void ChatActions::snack(const QString& text) { showSnack(services_.ui, text); }
 
 void ChatActions::hide() {
   if (hideKeyboard) hideKeyboard();

@@ -24,7 +24,7 @@ QString failureText(const std::exception_ptr& failure, const QString& fallback) 
   }
 }
 
-void snack(UiHost& ui, const QString& text) { showSnack(ui, friendlyMessage(text)); }
+void snack(UiHost& ui, const QString& text) { showSnack(ui, text); }
 
 }  // namespace
 

@@ -111,9 +111,10 @@ QStringList quickReactions() {
           QStringLiteral("🤝"), QStringLiteral("😭"), QStringLiteral("😊")};
 }
 
-bool isWordReaction(const QString& reaction) {
-  return !reaction.isEmpty() &&
-         std::ranges::all_of(reaction, [](QChar c) { return c.isLetter() || c == u' '; });
+bool isTextReaction(const QString& reaction) {
+  return !reaction.isEmpty() && std::ranges::all_of(reaction, [](QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' ';
+  });
 }
 
 QString reactKey(const QString& reaction) { return QString::fromUtf16(kReactPrefix) + reaction; }

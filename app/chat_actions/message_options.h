@@ -33,9 +33,10 @@ struct MessageOptions {
 // The quick reactions, in the order every menu shows them.
 QStringList quickReactions();
 
-// A reaction of letters and spaces ("OK", "GOT IT") is drawn as a word
-// picture, any other as emoji text.
-bool isWordReaction(const QString& reaction);
+// A reaction of ASCII letters and spaces ("OK", "GOT IT") is drawn as a word
+// picture, any other as emoji text; a letter of another script ("É", "好")
+// has no word picture.
+bool isTextReaction(const QString& reaction);
 
 // The prefix of a chosen reaction's key: "react:👍".
 inline constexpr char16_t kReactPrefix[] = u"react:";

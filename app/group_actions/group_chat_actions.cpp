@@ -5,7 +5,6 @@
 #include "group_actions/group_helpers.h"
 #include "group_actions/mention_tokens.h"
 #include "l10n/localisation.h"
-#include "network/error_text.h"
 #include "ui/feedback.h"
 
 // Names, quotes, reactions and the reply target of a group conversation,
@@ -27,10 +26,9 @@ QString GroupChatActions::memberName(const QString& sid) const {
   return services_.state.groupState().memberName(account_, group_, sid);
 }
 
-QString GroupChatActions::plainText(const models::Message& message) const {
+MentionedText GroupChatActions::mentionedText(const models::Message& message) const {
   return mentionSpan(message.text(), message.mentions(),
-                     [this](const QString& sid) { return memberName(sid); })
-      .text;
+                     [this](const QString& sid) { return memberName(sid); });
 }
 
 QString GroupChatActions::summary(const models::Message& message) const {
@@ -100,7 +98,7 @@ QCoro::Task<std::optional<QString>> GroupChatActions::pickMember() {
   co_return name + QLatin1Char(' ');
 }
 
-void GroupChatActions::snack(const QString& text) { showSnack(services_.ui, friendlyMessage(text)); }
+void GroupChatActions::snack(const QString& text) { showSnack(services_.ui, text); }
 
 void GroupChatActions::hide() {
   if (hideKeyboard) hideKeyboard();

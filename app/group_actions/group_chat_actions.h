@@ -14,10 +14,11 @@
 #include "chat/link_compose.h"
 #include "chat/outbox_rows.h"
 #include "chat_actions/chat_sheets.h"
-#include "chat_actions/viewer_actions.h"
 #include "chat_actions/message_menu.h"
 #include "chat_actions/message_options.h"
+#include "chat_actions/viewer_actions.h"
 #include "group_actions/group_call_pages.h"
+#include "group_actions/mention_tokens.h"
 #include "media/chat_file_saving.h"
 #include "media/outbox_entry.h"
 #include "models/favorites.h"
@@ -77,8 +78,10 @@ class GroupChatActions : public QObject {
 
   // Names and texts
   QString memberName(const QString& sid) const;
-  // The text with each mention shown as "@" and the member's name.
-  QString plainText(const models::Message& message) const;
+  // The text with each mention shown as "@" and the member's name, and
+  // where those names stand.
+  MentionedText mentionedText(const models::Message& message) const;
+  QString plainText(const models::Message& message) const { return mentionedText(message).text; }
   // "已屏蔽的消息" for a blocked sender's message; else its text or its
   // media's summary.
   QString summary(const models::Message& message) const;

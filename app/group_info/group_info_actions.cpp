@@ -104,7 +104,7 @@ QCoro::Task<void> GroupInfoActions::runMemberAction(QString sid, QString key) {
     };
     co_await propose(command);
   } else if (key == u"report") {
-    QCoro::Task<bool> reporting = services_.users.reportUser(account_, nameOf(sid), sid, QString());
+    QCoro::Task<bool> reporting = services_.users.reportUser(this, account_, nameOf(sid), sid, QString());
     co_await std::move(reporting);
   } else if (key == u"remove") {
     co_await removeMember(std::move(sid));
@@ -268,7 +268,7 @@ QCoro::Task<void> GroupInfoActions::deleteConversation() {
 }
 
 QCoro::Task<void> GroupInfoActions::reportGroup() {
-  QCoro::Task<void> reporting = services_.groups.reportGroup(account_, group_);
+  QCoro::Task<void> reporting = services_.groups.reportGroup(this, account_, group_);
   co_await std::move(reporting);
 }
 

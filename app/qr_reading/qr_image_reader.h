@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <optional>
 
@@ -12,7 +14,7 @@ namespace velaro::app {
 class QrImageReader {
  public:
   virtual ~QrImageReader() = default;
-  virtual std::optional<QString> firstCode(const QString& path) = 0;
+  virtual QCoro::Task<std::optional<QString>> firstCode(QString path) = 0;
 };
 
 }  // namespace velaro::app

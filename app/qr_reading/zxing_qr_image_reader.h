@@ -5,10 +5,11 @@
 namespace velaro::app {
 
 // Reads QR codes out of picture files with ZXing, the picture turned upright
-// by its orientation tag first. Runs on the calling thread.
+// by its orientation tag first, on a worker thread: a large photo takes long
+// to read and decode.
 class ZxingQrImageReader final : public QrImageReader {
  public:
-  std::optional<QString> firstCode(const QString& path) override;
+  QCoro::Task<std::optional<QString>> firstCode(QString path) override;
 };
 
 }  // namespace velaro::app

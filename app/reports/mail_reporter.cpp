@@ -5,7 +5,8 @@
 
 namespace velaro::app {
 
-QCoro::Task<bool> MailReporter::reportUser(AccountPtr account, QString name, QString sid, QString message) {
+QCoro::Task<bool> MailReporter::reportUser(QPointer<const QObject> page, AccountPtr account, QString name,
+                                           QString sid, QString message) {
   const MailReporterServices services = services_;
   ReportQuestion question{
       .title = t(QStringLiteral("举报\"{p0}\""), {{QStringLiteral("p0"), name}}),
@@ -14,15 +15,17 @@ QCoro::Task<bool> MailReporter::reportUser(AccountPtr account, QString name, QSt
       .offersBlock = true};
   QCoro::Task<std::optional<bool>> asking = services.questions.ask(std::move(question));
   const std::optional<bool> block = co_await std::move(asking);
-  if (!block) co_return false;
+  if (!block || !page) co_return false;
   if (*block) services.state.block(account, sid, name);
+  // Blocking can close the page that showed the person.
+  if (!page) co_return *block;
   QCoro::Task<void> mailing = mailReport(services.launcher, services.clipboard, services.ui,
                                          services.supportAddress, userReportMail(name, sid, message));
   co_await std::move(mailing);
   co_return *block;
 }
 
-QCoro::Task<void> MailReporter::reportGroup(AccountPtr, GroupPtr group) {
+QCoro::Task<void> MailReporter::reportGroup(QPointer<const QObject> page, AccountPtr, GroupPtr group) {
   const MailReporterServices services = services_;
   ReportQuestion question{
       .title = t(QStringLiteral("举报\"{p0}\""), {{QStringLiteral("p0"), group->name}}),
@@ -31,7 +34,7 @@ QCoro::Task<void> MailReporter::reportGroup(AccountPtr, GroupPtr group) {
       .offersBlock = false};
   QCoro::Task<std::optional<bool>> asking = services.questions.ask(std::move(question));
   const std::optional<bool> confirmed = co_await std::move(asking);
-  if (!confirmed) co_return;
+  if (!confirmed || !page) co_return;
   QCoro::Task<void> mailing = mailReport(services.launcher, services.clipboard, services.ui,
                                          services.supportAddress, groupReportMail(group->name, group->gid));
   co_await std::move(mailing);

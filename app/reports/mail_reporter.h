@@ -18,13 +18,14 @@ struct MailReporterServices {
 
 // Reports by mail to the support address: the question, then blocking when
 // asked for (before the mail, so that it holds without a mail application),
-// then the prepared mail.
+// then the prepared mail; each step only while the asking page is open.
 class MailReporter final : public UserReporter, public GroupReporter {
  public:
   explicit MailReporter(MailReporterServices services) : services_(std::move(services)) {}
 
-  QCoro::Task<bool> reportUser(AccountPtr account, QString name, QString sid, QString message) override;
-  QCoro::Task<void> reportGroup(AccountPtr account, GroupPtr group) override;
+  QCoro::Task<bool> reportUser(QPointer<const QObject> page, AccountPtr account, QString name, QString sid,
+                               QString message) override;
+  QCoro::Task<void> reportGroup(QPointer<const QObject> page, AccountPtr account, GroupPtr group) override;
 
  private:
   MailReporterServices services_;

@@ -1,10 +1,13 @@
 #include "ui/feedback.h"
 
 #include "l10n/localisation.h"
+#include "network/error_text.h"
 
 namespace velaro::app {
 
-void showSnack(UiHost& ui, const QString& text, qint64 durationMs) { ui.showSnack(t(text), durationMs); }
+void showSnack(UiHost& ui, const QString& text, qint64 durationMs) {
+  ui.showSnack(t(friendlyMessage(text)), durationMs);
+}
 
 QCoro::Task<std::optional<bool>> showConfirmDialog(UiHost& ui, ConfirmRequest request) {
   co_return co_await ui.confirm(std::move(request));

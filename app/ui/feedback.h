@@ -11,8 +11,9 @@ namespace velaro::app {
 
 inline constexpr qint64 kSnackDefaultMs = 3000;
 
-// The snack bar every screen uses for outcomes and failures: the text is
-// localised, the bar shown before is dismissed.
+// The snack bar every screen uses for outcomes and failures: a text that
+// names a network failure becomes the network text, the text is localised,
+// the bar shown before is dismissed.
 void showSnack(UiHost& ui, const QString& text, qint64 durationMs = kSnackDefaultMs);
 
 // The confirm question: true confirmed, false cancelled, nullopt dismissed;

@@ -32,7 +32,9 @@ namespace {
 // Nobody is reported while the column opens.
 class UnusedReports final : public UserReporter {
  public:
-  QCoro::Task<bool> reportUser(AccountPtr, QString, QString, QString) override { co_return false; }
+  QCoro::Task<bool> reportUser(QPointer<const QObject>, AccountPtr, QString, QString, QString) override {
+    co_return false;
+  }
 };
 
 constexpr int kMoments = 500;

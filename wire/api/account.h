@@ -36,7 +36,7 @@ struct DeriveSubAccountArgs {
 using DeriveSubAccount = wire::Row<19, "derive_sub_account", wire::Mode::async, wire::Module::account,
                                    DeriveSubAccountArgs, SubAccountKeysOf, wire::Failure::can_fail>;
 
-using GenerateMnemonic = wire::Row<47, "generate_mnemonic", wire::Mode::sync, wire::Module::account,
+using GenerateMnemonic = wire::Row<43, "generate_mnemonic", wire::Mode::sync, wire::Module::account,
                                    wire::NoArgs, wire::StringListValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -48,7 +48,7 @@ struct NormalizeUsernameArgs {
   }
 };
 
-using NormalizeUsername = wire::Row<77, "normalize_username", wire::Mode::sync, wire::Module::account,
+using NormalizeUsername = wire::Row<72, "normalize_username", wire::Mode::sync, wire::Module::account,
                                     NormalizeUsernameArgs, wire::StringValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -60,7 +60,7 @@ struct ValidateMnemonicArgs {
   }
 };
 
-using ValidateMnemonic = wire::Row<96, "validate_mnemonic", wire::Mode::sync, wire::Module::account,
+using ValidateMnemonic = wire::Row<91, "validate_mnemonic", wire::Mode::sync, wire::Module::account,
                                    ValidateMnemonicArgs, wire::StringListValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

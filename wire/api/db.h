@@ -113,7 +113,7 @@ struct OpenDbArgs {
   }
 };
 
-using OpenDb = wire::Row<78, "open_db", wire::Mode::async, wire::Module::db, OpenDbArgs, wire::NewLocalDb,
+using OpenDb = wire::Row<73, "open_db", wire::Mode::async, wire::Module::db, OpenDbArgs, wire::NewLocalDb,
                          wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

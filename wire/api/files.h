@@ -80,7 +80,7 @@ struct FileDecryptorNewArgs {
   }
 };
 
-using FileDecryptorNew = wire::Row<45, "file_decryptor_new", wire::Mode::sync, wire::Module::files,
+using FileDecryptorNew = wire::Row<108, "file_decryptor_new", wire::Mode::sync, wire::Module::files,
                                    FileDecryptorNewArgs, wire::U64Value, wire::Failure::can_fail>;
 
 template <class V>
@@ -93,7 +93,7 @@ struct FileDecryptorReadArgs {
   }
 };
 
-using FileDecryptorRead = wire::Row<46, "file_decryptor_read", wire::Mode::async, wire::Module::files,
+using FileDecryptorRead = wire::Row<109, "file_decryptor_read", wire::Mode::async, wire::Module::files,
                                     FileDecryptorReadArgs, wire::NoValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -107,7 +107,7 @@ struct FileDecryptorFinishArgs {
   }
 };
 
-using FileDecryptorFinish = wire::Row<44, "file_decryptor_finish", wire::Mode::async, wire::Module::files,
+using FileDecryptorFinish = wire::Row<107, "file_decryptor_finish", wire::Mode::async, wire::Module::files,
                                       FileDecryptorFinishArgs, wire::U64Value, wire::Failure::can_fail>;
 
 template <class V>
@@ -119,10 +119,10 @@ struct FileDecryptorDropArgs {
   }
 };
 
-using FileDecryptorDrop = wire::Row<43, "file_decryptor_drop", wire::Mode::sync, wire::Module::files,
+using FileDecryptorDrop = wire::Row<106, "file_decryptor_drop", wire::Mode::sync, wire::Module::files,
                                     FileDecryptorDropArgs, wire::NoValue, wire::Failure::cannot_fail>;
 
-using Sha256 = wire::Row<91, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
+using Sha256 = wire::Row<86, "sha256", wire::Mode::sync, wire::Module::files, wire::DataArgs,
                          wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -134,7 +134,7 @@ struct Sha256FileArgs {
   }
 };
 
-using Sha256File = wire::Row<92, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
+using Sha256File = wire::Row<87, "sha256_file", wire::Mode::async, wire::Module::files, Sha256FileArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

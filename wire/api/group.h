@@ -46,7 +46,7 @@ struct GroupCheckDissolveArgs {
   }
 };
 
-using GroupCheckDissolve = wire::Row<49, "group_check_dissolve", wire::Mode::async, wire::Module::group,
+using GroupCheckDissolve = wire::Row<45, "group_check_dissolve", wire::Mode::async, wire::Module::group,
                                      GroupCheckDissolveArgs, wire::NoValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -61,7 +61,7 @@ struct GroupCheckVoteArgs {
   }
 };
 
-using GroupCheckVote = wire::Row<50, "group_check_vote", wire::Mode::async, wire::Module::group,
+using GroupCheckVote = wire::Row<46, "group_check_vote", wire::Mode::async, wire::Module::group,
                                  GroupCheckVoteArgs, wire::NoValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -73,7 +73,7 @@ struct GroupClearPendingArgs {
   }
 };
 
-using GroupClearPending = wire::Row<51, "group_clear_pending", wire::Mode::async, wire::Module::group,
+using GroupClearPending = wire::Row<47, "group_clear_pending", wire::Mode::async, wire::Module::group,
                                     GroupClearPendingArgs, wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -86,7 +86,7 @@ struct GroupCommitLeaveArgs {
   }
 };
 
-using GroupCommitLeave = wire::Row<52, "group_commit_leave", wire::Mode::async, wire::Module::group,
+using GroupCommitLeave = wire::Row<48, "group_commit_leave", wire::Mode::async, wire::Module::group,
                                    GroupCommitLeaveArgs, GroupOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -100,7 +100,7 @@ struct GroupCommitProposalArgs {
   }
 };
 
-using GroupCommitProposal = wire::Row<53, "group_commit_proposal", wire::Mode::async, wire::Module::group,
+using GroupCommitProposal = wire::Row<49, "group_commit_proposal", wire::Mode::async, wire::Module::group,
                                       GroupCommitProposalArgs, GroupOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -117,7 +117,7 @@ struct GroupCreateArgs {
   }
 };
 
-using GroupCreate = wire::Row<54, "group_create", wire::Mode::async, wire::Module::group, GroupCreateArgs,
+using GroupCreate = wire::Row<50, "group_create", wire::Mode::async, wire::Module::group, GroupCreateArgs,
                               GroupOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -131,7 +131,7 @@ struct GroupEncryptArgs {
   }
 };
 
-using GroupEncrypt = wire::Row<55, "group_encrypt", wire::Mode::async, wire::Module::group, GroupEncryptArgs,
+using GroupEncrypt = wire::Row<51, "group_encrypt", wire::Mode::async, wire::Module::group, GroupEncryptArgs,
                                GroupSentOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -143,7 +143,7 @@ struct GroupInfoArgs {
   }
 };
 
-using GroupInfo = wire::Row<56, "group_info", wire::Mode::async, wire::Module::group, GroupInfoArgs,
+using GroupInfo = wire::Row<52, "group_info", wire::Mode::async, wire::Module::group, GroupInfoArgs,
                             GroupInfoOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -157,7 +157,7 @@ struct GroupJoinArgs {
   }
 };
 
-using GroupJoin = wire::Row<57, "group_join", wire::Mode::async, wire::Module::group, GroupJoinArgs,
+using GroupJoin = wire::Row<53, "group_join", wire::Mode::async, wire::Module::group, GroupJoinArgs,
                             GroupOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -170,7 +170,7 @@ struct GroupKeyPackageArgs {
   }
 };
 
-using GroupKeyPackage = wire::Row<58, "group_key_package", wire::Mode::async, wire::Module::group,
+using GroupKeyPackage = wire::Row<54, "group_key_package", wire::Mode::async, wire::Module::group,
                                   GroupKeyPackageArgs, KeyPackageOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -182,7 +182,7 @@ struct GroupKeyPackageSidArgs {
   }
 };
 
-using GroupKeyPackageSid = wire::Row<59, "group_key_package_sid", wire::Mode::sync, wire::Module::group,
+using GroupKeyPackageSid = wire::Row<55, "group_key_package_sid", wire::Mode::sync, wire::Module::group,
                                      GroupKeyPackageSidArgs, wire::StringValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -195,7 +195,7 @@ struct GroupKeyPackageSupportsSingleArgs {
 };
 
 using GroupKeyPackageSupportsSingle =
-    wire::Row<60, "group_key_package_supports_single", wire::Mode::sync, wire::Module::group,
+    wire::Row<56, "group_key_package_supports_single", wire::Mode::sync, wire::Module::group,
               GroupKeyPackageSupportsSingleArgs, wire::BoolValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -209,7 +209,7 @@ struct GroupKeyPackageWithoutSingleArgs {
 };
 
 using GroupKeyPackageWithoutSingle =
-    wire::Row<61, "group_key_package_without_single", wire::Mode::async, wire::Module::group,
+    wire::Row<57, "group_key_package_without_single", wire::Mode::async, wire::Module::group,
               GroupKeyPackageWithoutSingleArgs, KeyPackageOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -222,7 +222,7 @@ struct GroupLeaveArgs {
   }
 };
 
-using GroupLeave = wire::Row<62, "group_leave", wire::Mode::async, wire::Module::group, GroupLeaveArgs,
+using GroupLeave = wire::Row<58, "group_leave", wire::Mode::async, wire::Module::group, GroupLeaveArgs,
                              GroupSentOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -234,7 +234,7 @@ struct GroupMergePendingArgs {
   }
 };
 
-using GroupMergePending = wire::Row<64, "group_merge_pending", wire::Mode::async, wire::Module::group,
+using GroupMergePending = wire::Row<60, "group_merge_pending", wire::Mode::async, wire::Module::group,
                                     GroupMergePendingArgs, wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -247,7 +247,7 @@ struct GroupProcessArgs {
   }
 };
 
-using GroupProcess = wire::Row<65, "group_process", wire::Mode::async, wire::Module::group, GroupProcessArgs,
+using GroupProcess = wire::Row<61, "group_process", wire::Mode::async, wire::Module::group, GroupProcessArgs,
                                GroupProcessedOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -260,7 +260,7 @@ struct GroupProcessRunArgs {
   }
 };
 
-using GroupProcessRun = wire::Row<66, "group_process_run", wire::Mode::async, wire::Module::group,
+using GroupProcessRun = wire::Row<110, "group_process_run", wire::Mode::async, wire::Module::group,
                                   GroupProcessRunArgs, GroupRunOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -273,7 +273,7 @@ struct GroupSelfUpdateArgs {
   }
 };
 
-using GroupSelfUpdate = wire::Row<67, "group_self_update", wire::Mode::async, wire::Module::group,
+using GroupSelfUpdate = wire::Row<62, "group_self_update", wire::Mode::async, wire::Module::group,
                                   GroupSelfUpdateArgs, GroupOutOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -287,7 +287,7 @@ struct GroupVoteSignArgs {
   }
 };
 
-using GroupVoteSign = wire::Row<68, "group_vote_sign", wire::Mode::sync, wire::Module::group,
+using GroupVoteSign = wire::Row<63, "group_vote_sign", wire::Mode::sync, wire::Module::group,
                                 GroupVoteSignArgs, wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

@@ -19,7 +19,7 @@ struct MakeThumbnailArgs {
   }
 };
 
-using MakeThumbnail = wire::Row<72, "make_thumbnail", wire::Mode::async, wire::Module::media,
+using MakeThumbnail = wire::Row<67, "make_thumbnail", wire::Mode::async, wire::Module::media,
                                 MakeThumbnailArgs, ThumbnailOf, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

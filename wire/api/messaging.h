@@ -261,7 +261,7 @@ struct GroupLinkAuthArgs {
   }
 };
 
-using GroupLinkAuth = wire::Row<63, "group_link_auth", wire::Mode::sync, wire::Module::messaging,
+using GroupLinkAuth = wire::Row<59, "group_link_auth", wire::Mode::sync, wire::Module::messaging,
                                 GroupLinkAuthArgs, GroupLinkAuthValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -273,7 +273,7 @@ struct KeyIdOfArgs {
   }
 };
 
-using KeyIdOf = wire::Row<70, "key_id_of", wire::Mode::sync, wire::Module::messaging, KeyIdOfArgs,
+using KeyIdOf = wire::Row<65, "key_id_of", wire::Mode::sync, wire::Module::messaging, KeyIdOfArgs,
                           wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -287,7 +287,7 @@ struct NewDeviceKeysArgs {
   }
 };
 
-using NewDeviceKeys = wire::Row<73, "new_device_keys", wire::Mode::sync, wire::Module::messaging,
+using NewDeviceKeys = wire::Row<68, "new_device_keys", wire::Mode::sync, wire::Module::messaging,
                                 NewDeviceKeysArgs, DeviceKeysOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -301,7 +301,7 @@ struct NewEkArgs {
   }
 };
 
-using NewEk = wire::Row<74, "new_ek", wire::Mode::sync, wire::Module::messaging, NewEkArgs, EkKeysOf,
+using NewEk = wire::Row<69, "new_ek", wire::Mode::sync, wire::Module::messaging, NewEkArgs, EkKeysOf,
                         wire::Failure::can_fail>;
 
 template <class V>
@@ -316,7 +316,7 @@ struct NewFkArgs {
   }
 };
 
-using NewFk = wire::Row<75, "new_fk", wire::Mode::sync, wire::Module::messaging, NewFkArgs, FkKeysOf,
+using NewFk = wire::Row<70, "new_fk", wire::Mode::sync, wire::Module::messaging, NewFkArgs, FkKeysOf,
                         wire::Failure::can_fail>;
 
 template <class V>
@@ -333,7 +333,7 @@ struct NewKeybookArgs {
   }
 };
 
-using NewKeybook = wire::Row<76, "new_keybook", wire::Mode::sync, wire::Module::messaging, NewKeybookArgs,
+using NewKeybook = wire::Row<71, "new_keybook", wire::Mode::sync, wire::Module::messaging, NewKeybookArgs,
                              OwnKeybookOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -354,7 +354,7 @@ struct OpenMsgArgs {
   }
 };
 
-using OpenMsg = wire::Row<81, "open_msg", wire::Mode::sync, wire::Module::messaging, OpenMsgArgs,
+using OpenMsg = wire::Row<76, "open_msg", wire::Mode::sync, wire::Module::messaging, OpenMsgArgs,
                           wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -367,7 +367,7 @@ struct OpenPinArgs {
   }
 };
 
-using OpenPin = wire::Row<82, "open_pin", wire::Mode::async, wire::Module::messaging, OpenPinArgs,
+using OpenPin = wire::Row<77, "open_pin", wire::Mode::async, wire::Module::messaging, OpenPinArgs,
                           PinOpenedOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -387,7 +387,7 @@ struct OpenStaticArgs {
   }
 };
 
-using OpenStatic = wire::Row<83, "open_static", wire::Mode::sync, wire::Module::messaging, OpenStaticArgs,
+using OpenStatic = wire::Row<78, "open_static", wire::Mode::sync, wire::Module::messaging, OpenStaticArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -399,7 +399,7 @@ struct PinHintArgs {
   }
 };
 
-using PinHint = wire::Row<84, "pin_hint", wire::Mode::sync, wire::Module::messaging, PinHintArgs,
+using PinHint = wire::Row<79, "pin_hint", wire::Mode::sync, wire::Module::messaging, PinHintArgs,
                           wire::StringValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -416,7 +416,7 @@ struct SealMsgArgs {
   }
 };
 
-using SealMsg = wire::Row<88, "seal_msg", wire::Mode::sync, wire::Module::messaging, SealMsgArgs, SealedOf,
+using SealMsg = wire::Row<83, "seal_msg", wire::Mode::sync, wire::Module::messaging, SealMsgArgs, SealedOf,
                           wire::Failure::can_fail>;
 
 template <class V>
@@ -431,7 +431,7 @@ struct SealPinArgs {
   }
 };
 
-using SealPin = wire::Row<89, "seal_pin", wire::Mode::async, wire::Module::messaging, SealPinArgs,
+using SealPin = wire::Row<84, "seal_pin", wire::Mode::async, wire::Module::messaging, SealPinArgs,
                           wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -448,7 +448,7 @@ struct SealStaticArgs {
   }
 };
 
-using SealStatic = wire::Row<90, "seal_static", wire::Mode::sync, wire::Module::messaging, SealStaticArgs,
+using SealStatic = wire::Row<85, "seal_static", wire::Mode::sync, wire::Module::messaging, SealStaticArgs,
                              SealedOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -464,7 +464,7 @@ struct SignInviteArgs {
   }
 };
 
-using SignInvite = wire::Row<93, "sign_invite", wire::Mode::sync, wire::Module::messaging, SignInviteArgs,
+using SignInvite = wire::Row<88, "sign_invite", wire::Mode::sync, wire::Module::messaging, SignInviteArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -480,7 +480,7 @@ struct SignRequestArgs {
   }
 };
 
-using SignRequest = wire::Row<94, "sign_request", wire::Mode::sync, wire::Module::messaging, SignRequestArgs,
+using SignRequest = wire::Row<89, "sign_request", wire::Mode::sync, wire::Module::messaging, SignRequestArgs,
                               wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -495,7 +495,7 @@ struct SignWsAuthArgs {
   }
 };
 
-using SignWsAuth = wire::Row<95, "sign_ws_auth", wire::Mode::sync, wire::Module::messaging, SignWsAuthArgs,
+using SignWsAuth = wire::Row<90, "sign_ws_auth", wire::Mode::sync, wire::Module::messaging, SignWsAuthArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -517,7 +517,7 @@ struct VerifyBundleArgs {
   }
 };
 
-using VerifyBundle = wire::Row<97, "verify_bundle", wire::Mode::sync, wire::Module::messaging,
+using VerifyBundle = wire::Row<92, "verify_bundle", wire::Mode::sync, wire::Module::messaging,
                                VerifyBundleArgs, PeerBundleOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -533,7 +533,7 @@ struct VerifyFkArgs {
   }
 };
 
-using VerifyFk = wire::Row<98, "verify_fk", wire::Mode::sync, wire::Module::messaging, VerifyFkArgs, PeerFkOf,
+using VerifyFk = wire::Row<93, "verify_fk", wire::Mode::sync, wire::Module::messaging, VerifyFkArgs, PeerFkOf,
                            wire::Failure::can_fail>;
 
 template <class V>
@@ -547,7 +547,7 @@ struct VerifyIntroArgs {
   }
 };
 
-using VerifyIntro = wire::Row<99, "verify_intro", wire::Mode::sync, wire::Module::messaging, VerifyIntroArgs,
+using VerifyIntro = wire::Row<94, "verify_intro", wire::Mode::sync, wire::Module::messaging, VerifyIntroArgs,
                               wire::NoValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -564,7 +564,7 @@ struct VerifyInviteArgs {
   }
 };
 
-using VerifyInvite = wire::Row<100, "verify_invite", wire::Mode::sync, wire::Module::messaging,
+using VerifyInvite = wire::Row<95, "verify_invite", wire::Mode::sync, wire::Module::messaging,
                                VerifyInviteArgs, wire::NoValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -580,7 +580,7 @@ struct VerifyKeybookArgs {
   }
 };
 
-using VerifyKeybook = wire::Row<101, "verify_keybook", wire::Mode::sync, wire::Module::messaging,
+using VerifyKeybook = wire::Row<96, "verify_keybook", wire::Mode::sync, wire::Module::messaging,
                                 VerifyKeybookArgs, PeerKeybookOf, wire::Failure::can_fail>;
 
 template <class V>
@@ -593,7 +593,7 @@ struct WithBurnArgs {
   }
 };
 
-using WithBurn = wire::Row<105, "with_burn", wire::Mode::sync, wire::Module::messaging, WithBurnArgs,
+using WithBurn = wire::Row<100, "with_burn", wire::Mode::sync, wire::Module::messaging, WithBurnArgs,
                            wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -606,7 +606,7 @@ struct WithGidArgs {
   }
 };
 
-using WithGid = wire::Row<106, "with_gid", wire::Mode::sync, wire::Module::messaging, WithGidArgs,
+using WithGid = wire::Row<101, "with_gid", wire::Mode::sync, wire::Module::messaging, WithGidArgs,
                           wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -619,7 +619,7 @@ struct WithNoticeArgs {
   }
 };
 
-using WithNotice = wire::Row<107, "with_notice", wire::Mode::sync, wire::Module::messaging, WithNoticeArgs,
+using WithNotice = wire::Row<102, "with_notice", wire::Mode::sync, wire::Module::messaging, WithNoticeArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -631,7 +631,7 @@ struct WithPinArgs {
   }
 };
 
-using WithPin = wire::Row<108, "with_pin", wire::Mode::sync, wire::Module::messaging, WithPinArgs,
+using WithPin = wire::Row<103, "with_pin", wire::Mode::sync, wire::Module::messaging, WithPinArgs,
                           wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -644,7 +644,7 @@ struct WithReplyArgs {
   }
 };
 
-using WithReply = wire::Row<109, "with_reply", wire::Mode::sync, wire::Module::messaging, WithReplyArgs,
+using WithReply = wire::Row<104, "with_reply", wire::Mode::sync, wire::Module::messaging, WithReplyArgs,
                             wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -657,7 +657,7 @@ struct WithSenderNameArgs {
   }
 };
 
-using WithSenderName = wire::Row<110, "with_sender_name", wire::Mode::sync, wire::Module::messaging,
+using WithSenderName = wire::Row<105, "with_sender_name", wire::Mode::sync, wire::Module::messaging,
                                  WithSenderNameArgs, wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

@@ -18,10 +18,10 @@ struct GreetArgs {
   }
 };
 
-using Greet = wire::Row<48, "greet", wire::Mode::sync, wire::Module::simple, GreetArgs, wire::StringValue,
+using Greet = wire::Row<44, "greet", wire::Mode::sync, wire::Module::simple, GreetArgs, wire::StringValue,
                         wire::Failure::cannot_fail>;
 
-using InitApp = wire::Row<69, "init_app", wire::Mode::async, wire::Module::simple, wire::NoArgs,
+using InitApp = wire::Row<64, "init_app", wire::Mode::async, wire::Module::simple, wire::NoArgs,
                           wire::NoValue, wire::Failure::cannot_fail>;
 
 }  // namespace velaro::wire::api

@@ -18,7 +18,7 @@ struct LocalDbKeyArgs {
   }
 };
 
-using LocalDbKey = wire::Row<71, "local_db_key", wire::Mode::sync, wire::Module::storage, LocalDbKeyArgs,
+using LocalDbKey = wire::Row<66, "local_db_key", wire::Mode::sync, wire::Module::storage, LocalDbKeyArgs,
                              wire::SecretValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -31,7 +31,7 @@ struct OpenExportArgs {
   }
 };
 
-using OpenExport = wire::Row<79, "open_export", wire::Mode::sync, wire::Module::storage, OpenExportArgs,
+using OpenExport = wire::Row<74, "open_export", wire::Mode::sync, wire::Module::storage, OpenExportArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -45,10 +45,10 @@ struct OpenLocalArgs {
   }
 };
 
-using OpenLocal = wire::Row<80, "open_local", wire::Mode::sync, wire::Module::storage, OpenLocalArgs,
+using OpenLocal = wire::Row<75, "open_local", wire::Mode::sync, wire::Module::storage, OpenLocalArgs,
                             wire::BytesValue, wire::Failure::can_fail>;
 
-using RandomKey = wire::Row<85, "random_key", wire::Mode::sync, wire::Module::storage, wire::NoArgs,
+using RandomKey = wire::Row<80, "random_key", wire::Mode::sync, wire::Module::storage, wire::NoArgs,
                             wire::BytesValue, wire::Failure::cannot_fail>;
 
 template <class V>
@@ -61,7 +61,7 @@ struct SealExportArgs {
   }
 };
 
-using SealExport = wire::Row<86, "seal_export", wire::Mode::sync, wire::Module::storage, SealExportArgs,
+using SealExport = wire::Row<81, "seal_export", wire::Mode::sync, wire::Module::storage, SealExportArgs,
                              wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -75,7 +75,7 @@ struct SealLocalArgs {
   }
 };
 
-using SealLocal = wire::Row<87, "seal_local", wire::Mode::sync, wire::Module::storage, SealLocalArgs,
+using SealLocal = wire::Row<82, "seal_local", wire::Mode::sync, wire::Module::storage, SealLocalArgs,
                             wire::BytesValue, wire::Failure::can_fail>;
 
 }  // namespace velaro::wire::api

@@ -19,7 +19,7 @@ struct VoiceChangeArgs {
   }
 };
 
-using VoiceChange = wire::Row<102, "voice_change", wire::Mode::async, wire::Module::voice_fx, VoiceChangeArgs,
+using VoiceChange = wire::Row<97, "voice_change", wire::Mode::async, wire::Module::voice_fx, VoiceChangeArgs,
                               wire::BytesValue, wire::Failure::can_fail>;
 
 template <class V>
@@ -32,10 +32,10 @@ struct VoiceDownsampleArgs {
   }
 };
 
-using VoiceDownsample = wire::Row<103, "voice_downsample", wire::Mode::async, wire::Module::voice_fx,
+using VoiceDownsample = wire::Row<98, "voice_downsample", wire::Mode::async, wire::Module::voice_fx,
                                   VoiceDownsampleArgs, wire::BytesValue, wire::Failure::can_fail>;
 
-using VoicePresets = wire::Row<104, "voice_presets", wire::Mode::sync, wire::Module::voice_fx, wire::NoArgs,
+using VoicePresets = wire::Row<99, "voice_presets", wire::Mode::sync, wire::Module::voice_fx, wire::NoArgs,
                                wire::StringListValue, wire::Failure::cannot_fail>;
 
 }  // namespace velaro::wire::api

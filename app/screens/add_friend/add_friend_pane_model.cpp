@@ -127,7 +127,10 @@ QCoro::Task<void> AddFriendPaneModel::runFromImage() {
   try {
     QCoro::Task<QList<media::PickedMedia>> picking = picker_.pick(PickKind::images, false);
     picked = co_await std::move(picking);
-    if (self && !picked.isEmpty() && !picked.front().path.isEmpty()) code = qrReader_.firstCode(picked.front().path);
+    if (self && !picked.isEmpty() && !picked.front().path.isEmpty()) {
+      QCoro::Task<std::optional<QString>> reading = qrReader_.firstCode(picked.front().path);
+      code = co_await std::move(reading);
+    }
   } catch (...) {
     unreadable = true;
   }

@@ -172,13 +172,15 @@ BubbleInput BroadcastPaneModel::inputOf(const BroadcastItem& item) {
   input.mediaAccess = media_;
   input.mySid = account_->sid();
   input.linkMeta = &state_.periphery().previews;
-  // Records take no reactions; the threads' messages do, through their chips too.
+  // Records take no reactions of the user's, only show the recipients'; the
+  // threads' messages take them, through their chips too.
   input.handlers = {.openMedia = true, .openLink = true, .forward = true, .reactionChips = !item.job};
   if (item.job) {
     const models::MultiSend& job = *item.job;
     input.message = multiSendMessage(job);
     input.footer = job.running ? multiSendSendingText() : multiSendProgress(job);
     input.footerAlert = !job.running && job.count(models::MultiSendStatus::failed) > 0;
+    if (!job.recalled) input.reactions = noticeReactions(*account_, job);
     return input;
   }
   const FriendPtr& contact = item.contact;

@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVariantMap>
 
 #include "chat/emoji_text.h"
 
@@ -27,6 +28,24 @@ void BubbleText::enlargeEmoji(QQuickTextDocument* document, qreal letterSize) {
       cursor.mergeCharFormat(larger);
     }
     position += length;
+  }
+}
+
+void BubbleText::colourRanges(QQuickTextDocument* document, const QVariantList& ranges, const QColor& color) {
+  if (!document) return;
+  QTextDocument* text = document->textDocument();
+  const int end = text->characterCount() - 1;
+  QTextCharFormat coloured;
+  coloured.setForeground(color);
+  QTextCursor cursor(text);
+  for (const QVariant& entry : ranges) {
+    const QVariantMap range = entry.toMap();
+    const int start = range.value(QStringLiteral("start")).toInt();
+    const int stop = start + range.value(QStringLiteral("length")).toInt();
+    if (start < 0 || stop > end || stop <= start) continue;
+    cursor.setPosition(start);
+    cursor.setPosition(stop, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(coloured);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QColor>
 #include <QObject>
 #include <QQuickTextDocument>
+#include <QVariantList>
 
 namespace velaro::app {
 
@@ -20,6 +22,10 @@ class BubbleText : public QObject {
   // Draws each emoji of the document's text emojiStep pixels larger than the
   // letters' pixel size.
   Q_INVOKABLE static void enlargeEmoji(QQuickTextDocument* document, qreal letterSize);
+  // Draws the ranges of the document's text (maps of "start" and "length")
+  // in the colour.
+  Q_INVOKABLE static void colourRanges(QQuickTextDocument* document, const QVariantList& ranges,
+                                       const QColor& color);
 };
 
 }  // namespace velaro::app

@@ -27,4 +27,11 @@ QSizeF mediaDisplaySize(const MediaInfo& media) {
   return {width, width / aspect};
 }
 
+QSizeF stickerDisplaySize(const MediaInfo& media) {
+  constexpr double side = 120;
+  if (media.width <= 0 || media.height <= 0) return {side, side};
+  const double aspect = static_cast<double>(media.width) / static_cast<double>(media.height);
+  return aspect >= 1 ? QSizeF(side, side / aspect) : QSizeF(side * aspect, side);
+}
+
 }  // namespace velaro::app

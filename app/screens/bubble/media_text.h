@@ -14,5 +14,8 @@ QString formatSize(std::int64_t bytes);
 QString formatVideoTime(std::int64_t ms);
 // The box of a picture or video in a bubble, from its proportions.
 QSizeF mediaDisplaySize(const MediaInfo& media);
+// The box of a sticker: its proportions with the longer side 120, a square
+// when they are not known.
+QSizeF stickerDisplaySize(const MediaInfo& media);
 
 }  // namespace velaro::app

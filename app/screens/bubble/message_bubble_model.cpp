@@ -234,6 +234,16 @@ bool MessageBubbleModel::tappable() const {
   return false;
 }
 
+QVariantList MessageBubbleModel::mentions() const {
+  QVariantList ranges;
+  if (content_ != BubbleContent::text || !input_.shownText) return ranges;
+  for (const MentionRange& range : input_.mentions) {
+    ranges.append(
+        QVariantMap{{QStringLiteral("start"), range.start}, {QStringLiteral("length"), range.length}});
+  }
+  return ranges;
+}
+
 QString MessageBubbleModel::text() const {
   const models::Message& message = input_.message;
   switch (content_) {
@@ -281,14 +291,15 @@ QString MessageBubbleModel::accessibleName() const {
 QVariantMap MessageBubbleModel::media() const {
   const auto& media = input_.message.media();
   if (!media) return {};
+  const QSizeF box = media->sticker ? stickerDisplaySize(*media) : mediaDisplaySize(*media);
   return {
       {QStringLiteral("kind"), media->kind},
       {QStringLiteral("name"), media->name},
       {QStringLiteral("size"), formatSize(media->size)},
       {QStringLiteral("voiceLength"),
        media->duration_ms < 1 ? t(QStringLiteral("语音")) : voice::formatVoiceDuration(media->duration_ms)},
-      {QStringLiteral("width"), static_cast<qreal>(mediaDisplaySize(*media).width())},
-      {QStringLiteral("height"), static_cast<qreal>(mediaDisplaySize(*media).height())},
+      {QStringLiteral("width"), static_cast<qreal>(box.width())},
+      {QStringLiteral("height"), static_cast<qreal>(box.height())},
       {QStringLiteral("caption"), media->caption.trimmed()},
       {QStringLiteral("viewable"), input_.handlers.openMedia && chat::viewableMedia(input_.message)}};
 }
@@ -417,11 +428,12 @@ QVariantList MessageBubbleModel::reactions() const {
     for (const QString& sid : sids) {
       if (sid != input_.mySid && input_.nameOf) names.append(input_.nameOf(sid));
     }
-    list.append(QVariantMap{{QStringLiteral("value"), reaction},
-                            {QStringLiteral("count"), sids.size()},
-                            {QStringLiteral("names"), input_.nameOf ? names.join(QStringLiteral(", ")) : QString()},
-                            {QStringLiteral("mine"), mine},
-                            {QStringLiteral("word"), isWordReaction(reaction)}});
+    list.append(
+        QVariantMap{{QStringLiteral("value"), reaction},
+                    {QStringLiteral("count"), sids.size()},
+                    {QStringLiteral("names"), input_.nameOf ? names.join(QStringLiteral(", ")) : QString()},
+                    {QStringLiteral("mine"), mine},
+                    {QStringLiteral("word"), isTextReaction(reaction)}});
   }
   return list;
 }
@@ -479,7 +491,7 @@ QVariantMap MessageBubbleModel::hoverBarMap() const {
     reactions.append(
         QVariantMap{{QStringLiteral("value"), reaction},
                     {QStringLiteral("mine"), input_.options && input_.options->mine.contains(reaction)},
-                    {QStringLiteral("word"), isWordReaction(reaction)}});
+                    {QStringLiteral("word"), isTextReaction(reaction)}});
   }
   return {{QStringLiteral("reactions"), reactions},
           {QStringLiteral("reply"), hover.reply},

@@ -8,6 +8,7 @@
 
 #include "chat/nudge_note.h"
 #include "chat_actions/message_options.h"
+#include "group_actions/mention_tokens.h"
 #include "models/thread.h"
 #include "runtime/clock.h"
 #include "screens/bubble/bubble_content.h"
@@ -33,6 +34,7 @@ struct BubbleInput {
   QString senderSid;  // empty: the message's sender
   QString header;
   std::optional<QString> shownText;  // a text message as read (group mentions as names); none: its text
+  QList<MentionRange> mentions;      // the names of shownText drawn in the mention colour
   QString footer;            // a tappable line under the bubble; empty for none
   bool footerAlert = false;  // the footer tells of a failure
   chat::NameOf nameOf;                       // names the people of a nudge note; none in lists that cannot
@@ -80,6 +82,10 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(bool voicePill READ voicePill NOTIFY changed)
   Q_PROPERTY(bool tappable READ tappable NOTIFY changed)
   Q_PROPERTY(QString text READ text NOTIFY changed)
+  // Where the text names mentioned members: each a map of "start" and
+  // "length"; they are drawn in mentionColor.
+  Q_PROPERTY(QVariantList mentions READ mentions NOTIFY changed)
+  Q_PROPERTY(QColor mentionColor READ mentionColor CONSTANT)
   Q_PROPERTY(QVariantMap media READ media NOTIFY changed)
   Q_PROPERTY(QVariantMap details READ details NOTIFY changed)
   // A link message: "address", "name" (the page's, else the site's), "icon"
@@ -144,6 +150,8 @@ class MessageBubbleModel : public QObject {
   bool voicePill() const;
   bool tappable() const;
   QString text() const;
+  QVariantList mentions() const;
+  static QColor mentionColor() { return QColor::fromRgba(kMentionColor); }
   QVariantMap media() const;
   // What the other kinds show: lock, card, location, translation, transcript
   // and whether those two are folded.

@@ -10,7 +10,7 @@ QVariantList MessageMenuModel::reactions() const {
   for (const QString& reaction : options_.reactions) {
     list.append(QVariantMap{{QStringLiteral("value"), reaction},
                             {QStringLiteral("mine"), options_.mine.contains(reaction)},
-                            {QStringLiteral("word"), isWordReaction(reaction)}});
+                            {QStringLiteral("word"), isTextReaction(reaction)}});
   }
   return list;
 }

@@ -51,7 +51,7 @@ QStringList CallMemberPickerModel::letters() const {
 }
 
 QString CallMemberPickerModel::emptyText() const {
-  return search_.trimmed().isEmpty() ? t(QStringLiteral("没有可以添加的联系人")) : t(QStringLiteral("没有找到"));
+  return search_.trimmed().isEmpty() ? t(QStringLiteral("没有可以邀请的人")) : t(QStringLiteral("没有找到"));
 }
 
 QString CallMemberPickerModel::nextLabel() const {

@@ -41,7 +41,7 @@ class CallMemberPickerModel : public DialogModel {
   QStringList letters() const;
   const QList<CallPickSection>& sections() const { return sections_; }
   QString currentLetter() const { return currentLetter_; }
-  // "没有找到" for a search that found nobody, "没有可以添加的联系人" without anyone.
+  // "没有找到" for a search that found nobody, "没有可以邀请的人" without anyone.
   QString emptyText() const;
   int listHeight() const { return callPickListHeight(sections_); }
   QStringList ticked() const { return ticked_; }

@@ -54,6 +54,7 @@ CardPage cardPage(const models::SubAccount& account, const CardInfo& card, bool 
   switch (page.status.status) {
     case invites::CardStatus::friend_:
       page.actionLabel = t(QStringLiteral("已是好友"));
+      page.action = CardAction::openFriend;
       break;
     case invites::CardStatus::addable:
       page.actionLabel = t(QStringLiteral("发送好友请求"));

@@ -11,7 +11,7 @@
 namespace velaro::app {
 
 // What the button under a card does once the dialog has closed.
-enum class CardAction { none, add, request };
+enum class CardAction { none, add, request, openFriend };
 
 // Everything the card dialog shows, decided once when it opens.
 struct CardPage {

@@ -22,6 +22,7 @@ QCoro::Task<void> WindowCardDialogs::showCard(AccountPtr account, CardInfo card,
   CardPage page = cardPage(*account, card, referable, now());
   const CardAction action = page.action;
   const std::optional<invites::InviteLink> link = page.status.link;
+  const FriendPtr contact = page.status.contact;
   auto* dialog = new CardDialogModel(std::move(page), &ui_);
   if (onPhone_ && onPhone_()) dialog->showAsSheet();
   const std::optional<QVariant> result = co_await ui_.show(dialog);
@@ -30,6 +31,8 @@ QCoro::Task<void> WindowCardDialogs::showCard(AccountPtr account, CardInfo card,
     openAdd_(account, *link);
   } else if (action == CardAction::request) {
     co_await requestReferred(account, card);
+  } else if (action == CardAction::openFriend && contact) {
+    chatPageHooks().showChatPage(account, contact, {});
   }
 }
 

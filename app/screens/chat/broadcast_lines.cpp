@@ -1,8 +1,11 @@
 #include "screens/chat/broadcast_lines.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 #include "chat/message_summaries.h"
+#include "chat_actions/message_options.h"
 #include "l10n/localisation.h"
 #include "state/conversations/multi_send_rules.h"
 
@@ -44,6 +47,28 @@ models::Message multiSendMessage(const models::MultiSend& job) {
                                                  .location = job.loc,
                                                  .link = job.link,
                                                  .card = job.card});
+}
+
+models::Thread::ReactionList noticeReactions(const models::SubAccount& account,
+                                             const models::MultiSend& job) {
+  QHash<QString, QList<QString>> reactors;
+  for (const models::MultiSendTarget& target : job.targets) {
+    if (target.msg.isEmpty()) continue;
+    const auto chat = std::ranges::find_if(account.conversations, [&](const auto& conversation) {
+      return conversation->peer && conversation->peer->sid == target.sid;
+    });
+    if (chat == account.conversations.end()) continue;
+    for (const auto& [value, sids] : (*chat)->reactionsOf(target.msg)) {
+      for (const QString& sid : sids) {
+        if (sid != account.sid() && !account.isBlocked(sid)) reactors[value].append(sid);
+      }
+    }
+  }
+  models::Thread::ReactionList list;
+  for (const QString& value : quickReactions()) {
+    if (reactors.contains(value)) list.append({value, reactors.value(value)});
+  }
+  return list;
 }
 
 }  // namespace velaro::app

@@ -7,6 +7,7 @@
 #include "models/broadcast.h"
 #include "models/message.h"
 #include "models/multi_send.h"
+#include "models/thread.h"
 
 // How people and the user's own broadcasts are named and summed up in lists.
 namespace velaro::app {
@@ -30,5 +31,10 @@ std::optional<BroadcastLast> broadcastLast(const models::SubAccount& account, co
 
 // The outgoing message that stands for a multi-send.
 models::Message multiSendMessage(const models::MultiSend& job);
+
+// What the recipients reacted to a multi-send with, in each one's chat with
+// the account: the quick reactions in their order, each with its reactors,
+// without the account's own SID, blocked people and reactions nobody holds.
+models::Thread::ReactionList noticeReactions(const models::SubAccount& account, const models::MultiSend& job);
 
 }  // namespace velaro::app

@@ -232,7 +232,7 @@ QCoro::Task<void> ComposerModel::sendSticker(models::StickerItem item) {
   const std::optional<QString> error = co_await sends_.sticker(*bytes, item.mime);
   // Not through sent(): a sticker leaves pinned sending as it was.
   if (error && self) {
-    showSnack(ui_, friendlyMessage(t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *error}})));
+    showSnack(ui_, t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *error}}));
   }
 }
 

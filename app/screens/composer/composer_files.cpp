@@ -24,16 +24,24 @@ QCoro::Task<void> ComposerModel::sendPaths(QStringList paths) {
   if (paths.isEmpty()) co_return;
   QPointer<ComposerModel> self(this);
   QList<media::PickedMedia> files;
-  bool refused = false;
+  bool folders = false;
+  bool vanished = false;
   for (const QString& path : paths) {
     const QFileInfo info(path);
-    if (!info.isFile()) {
-      refused = true;
-      continue;
+    if (info.isFile()) {
+      files.append(pickedFile(path));
+    } else if (info.exists()) {
+      folders = true;
+    } else {
+      vanished = true;
     }
-    files.append(pickedFile(path));
   }
-  if (refused) showSnack(ui_, t(QStringLiteral("不能发送文件夹")));
+  // One bar: a folder is the likelier mistake, and its text the likelier fix.
+  if (folders) {
+    showSnack(ui_, t(QStringLiteral("不能发送文件夹")));
+  } else if (vanished) {
+    showSnack(ui_, t(QStringLiteral("文件已不存在")));
+  }
   if (files.isEmpty()) co_return;
 
   const QString title = confirmTitle(looks_.title, files.size());

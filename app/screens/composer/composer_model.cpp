@@ -5,7 +5,6 @@
 #include <QTextBoundaryFinder>
 
 #include "l10n/localisation.h"
-#include "network/error_text.h"
 #include "runtime/detached.h"
 #include "screens/composer/composer_keys.h"
 #include "ui/feedback.h"
@@ -181,7 +180,7 @@ void ComposerModel::sent(const std::optional<QString>& error) {
     }
     return;
   }
-  showSnack(ui_, friendlyMessage(t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *error}})));
+  showSnack(ui_, t(QStringLiteral("发送失败：{p0}"), {{QStringLiteral("p0"), *error}}));
 }
 
 void ComposerModel::togglePinSend() {

@@ -52,7 +52,8 @@ void FriendActions::setMuted(bool muted) { services_.state.setFriendMuted(contac
 
 QCoro::Task<void> FriendActions::reportFriend() {
   QPointer<FriendActions> self(this);
-  QCoro::Task<bool> reporting = services_.reports.reportUser(account_, name(), contact_->sid, QString());
+  QCoro::Task<bool> reporting =
+      services_.reports.reportUser(this, account_, name(), contact_->sid, QString());
   const bool blocked = co_await std::move(reporting);
   if (blocked && self) leaveAfterGone();
 }

@@ -31,7 +31,11 @@ ConversationBubbles::ThreadLook groupBubbleLook(GroupChatActions& actions) {
     input.favorited = actions.isFavorited({stored});
     if (received) input.sender = actions.memberName(from);
     input.nameOf = [&actions](const QString& sid) { return actions.memberName(sid); };
-    if (!shown.mentions().isEmpty()) input.shownText = actions.plainText(shown);
+    if (!shown.mentions().isEmpty()) {
+      MentionedText mentioned = actions.mentionedText(shown);
+      input.shownText = std::move(mentioned.text);
+      input.mentions = std::move(mentioned.mentions);
+    }
     input.quote = quoteIn(actions, stored);
     input.reactions = actions.reactionsOf(stored).value_or(models::Thread::ReactionList{});
     input.options = input.album.isEmpty() ? actions.messageOptions(shown) : actions.albumOptions(input.album);

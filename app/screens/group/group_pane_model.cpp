@@ -21,10 +21,10 @@
 namespace velaro::app {
 namespace {
 
-QCoro::Task<void> reportGroupMember(UserReporter& reports, AccountPtr account, QString name, QString sid,
-                                    QString reported) {
-  QCoro::Task<bool> reporting = reports.reportUser(std::move(account), std::move(name), std::move(sid),
-                                                   std::move(reported));
+QCoro::Task<void> reportGroupMember(UserReporter& reports, QPointer<const QObject> page, AccountPtr account,
+                                    QString name, QString sid, QString reported) {
+  QCoro::Task<bool> reporting = reports.reportUser(std::move(page), std::move(account), std::move(name),
+                                                   std::move(sid), std::move(reported));
   co_await std::move(reporting);
 }
 
@@ -71,9 +71,9 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   followLanguage(this, &GroupPaneModel::textsChanged);
   actions_.chooseMember = [this](QList<QString> sids) { return chooseMember(std::move(sids)); };
   if (UserReporter* reports = services.reports) {
-    actions_.reportUser = [reports, account = account_](const QString& name, const QString& sid,
-                                                        const QString& reported) {
-      startDetached(reportGroupMember(*reports, account, name, sid, reported), QStringLiteral("report a member"));
+    actions_.reportUser = [this, reports](const QString& name, const QString& sid, const QString& reported) {
+      startDetached(reportGroupMember(*reports, this, account_, name, sid, reported),
+                    QStringLiteral("report a member"));
     };
   }
   const media::SaveTargetPicker pickSaveTarget = services.pane.saveTargetPicker();

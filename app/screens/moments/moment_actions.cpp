@@ -69,8 +69,9 @@ QCoro::Task<void> momentMenu(AppState& state, UiHost& ui, HomeModel& home, UserR
   const std::optional<int> chosen = co_await ui.menu(at, std::move(entries));
   if (!chosen || !context) co_return;
   if (!moment.outgoing && *chosen == 0) {
-    QCoro::Task<bool> reporting = reports.reportUser(account, moments::momentPersonName(*account, moment.author),
-                                                     moment.author, moments::momentReportMessage(moment));
+    QCoro::Task<bool> reporting =
+        reports.reportUser(context.data(), account, moments::momentPersonName(*account, moment.author),
+                           moment.author, moments::momentReportMessage(moment));
     co_await std::move(reporting);
     co_return;
   }

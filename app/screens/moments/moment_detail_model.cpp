@@ -200,11 +200,12 @@ void MomentDetailModel::removeMoment() {
 void MomentDetailModel::report() {
   if (own()) return;
   startDetached(
-      [](UserReporter& reports, AccountPtr account, QString name, QString sid, QString message) -> QCoro::Task<void> {
-        QCoro::Task<bool> reporting =
-            reports.reportUser(std::move(account), std::move(name), std::move(sid), std::move(message));
+      [](UserReporter& reports, QPointer<const QObject> page, AccountPtr account, QString name, QString sid,
+         QString message) -> QCoro::Task<void> {
+        QCoro::Task<bool> reporting = reports.reportUser(std::move(page), std::move(account), std::move(name),
+                                                         std::move(sid), std::move(message));
         co_await std::move(reporting);
-      }(reports_, account_, name(), opened_.author, moments::momentReportMessage(opened_)),
+      }(reports_, this, account_, name(), opened_.author, moments::momentReportMessage(opened_)),
       QStringLiteral("report moment author"));
 }
 

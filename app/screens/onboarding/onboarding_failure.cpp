@@ -14,7 +14,7 @@ void showOnboardingFailure(UiHost& ui, const std::exception_ptr& failure) {
     // Its own text says what to do; the network wording would hide that.
     showSnack(ui, offline.message(), 3000);
   } catch (...) {
-    showSnack(ui, friendlyMessage(errorText(failure)), 3000);
+    showSnack(ui, errorText(failure), 3000);
   }
 }
 

@@ -117,7 +117,7 @@ QCoro::Task<void> RequestsPageModel::runMore(RequestItem item, QPointF at) {
   if (!self || !chosen || *chosen < 0 || *chosen >= meanings.size()) co_return;
   if (meanings[*chosen] == MoreEntry::report) {
     // The reporter blocks them too when asked to; the row then goes.
-    QCoro::Task<bool> reporting = reports_.reportUser(account_, item.name, item.sid, QString());
+    QCoro::Task<bool> reporting = reports_.reportUser(this, account_, item.name, item.sid, QString());
     co_await std::move(reporting);
   } else {
     state_.block(account_, item.sid, item.name);

@@ -34,7 +34,7 @@ TEST(Loader, AppFunctionsFailBeforeInitWithoutTouchingTheCore) {
 
 TEST(Loader, RefusesACoreOfAnotherGeneration) {
   const QString text = initFailure<CoreStateError>(VELARO_WRONG_HASH_CORE);
-  EXPECT_TRUE(text.contains("817142460")) << text.toStdString();
+  EXPECT_TRUE(text.contains("817142461")) << text.toStdString();
   EXPECT_TRUE(text.contains("12345")) << text.toStdString();
   EXPECT_TRUE(text.contains("out of sync")) << text.toStdString();
   EXPECT_FALSE(CoreLib::instance().isInitialised());

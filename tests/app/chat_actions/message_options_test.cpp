@@ -259,11 +259,16 @@ TEST(MessageOptions, LabelsAndTheDestructiveEntry) {
 TEST(MessageOptions, WordReactionsAreTheLetterOnes) {
   QStringList words;
   for (const QString& reaction : quickReactions()) {
-    if (isWordReaction(reaction)) words.append(reaction);
+    if (isTextReaction(reaction)) words.append(reaction);
   }
   EXPECT_EQ(words, (QStringList{"OK", "GOT IT"}));
-  EXPECT_FALSE(isWordReaction(""));
-  EXPECT_FALSE(isWordReaction("OK!"));
+  // Only ASCII letters have a word picture: letters of other scripts stay text.
+  const std::pair<const char*, bool> cases[] = {
+      {"", false},     {"OK!", false},  {"ok", true},  {" ", true},
+      {"CAFÉ", false}, {"好的", false}, {"ΩK", false}, {"OK2", false},
+  };
+  for (const auto& [reaction, word] : cases)
+    EXPECT_EQ(isTextReaction(QString::fromUtf8(reaction)), word) << reaction;
 }
 
 TEST(MessageOptions, Albums) {

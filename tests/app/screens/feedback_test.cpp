@@ -1,10 +1,12 @@
+#include "ui/feedback.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "network/error_text.h"
 #include "scripted_ui_host.h"
 #include "support/qt_await.h"
-#include "ui/feedback.h"
 #include "ui/preset_avatars.h"
 
 namespace velaro::app {
@@ -32,6 +34,17 @@ TEST(Feedback, ConfirmAndSnackGoToTheHost) {
   EXPECT_TRUE(ui.confirms[0].destructive);
   showSnack(ui, QStringLiteral("已保存"));
   EXPECT_EQ(ui.snacks[0], std::make_pair(QStringLiteral("已保存"), kSnackDefaultMs));
+}
+
+TEST(Feedback, SnackShowsNetworkFailuresAsTheNetworkText) {
+  testing::ScriptedUiHost ui;
+  showSnack(ui, QStringLiteral("SocketException: Connection refused (OS Error: errno = 111)"));
+  showSnack(ui, QStringLiteral("发送失败：ClientException: Failed host lookup"));
+  showSnack(ui, QStringLiteral("格式不对"));
+  ASSERT_EQ(ui.snacks.size(), 3);
+  EXPECT_EQ(ui.snacks[0].first, networkErrorText());
+  EXPECT_EQ(ui.snacks[1].first, networkErrorText());
+  EXPECT_EQ(ui.snacks[2].first, QStringLiteral("格式不对"));
 }
 
 TEST(Feedback, ProgressClosesOnSuccessAndOnFailure) {

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 #include "root/application_root.h"
 #include "runtime/virtual_clock.h"
@@ -84,6 +85,13 @@ class HomeScreen {
     ASSERT_FALSE(image.isNull());
     const QString file = name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
+  }
+
+  // A click near the item's top-left corner.
+  void click(QQuickItem* item) {
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({4, 4}).toPoint());
+    QCoreApplication::processEvents();
   }
 
   // By the visual tree: list delegates are the view's items, not its children.

@@ -8,8 +8,10 @@ DesktopChatFrame {
     id: screen
     objectName: "chat-screen"
     required property ChatPaneModel pane
-    // Makes the friend's page of the side panel, owned by the page it is given.
+    // Make the friend's page of the side panel and its feed rows, each owned
+    // by the page it is given.
     property var makeFriendInfo: null
+    property var makeFriendFeed: null
     title: pane.title
     tag: pane.tag
     subtitle: pane.subtitle
@@ -101,6 +103,7 @@ DesktopChatFrame {
         sourceComponent: DesktopFriendInfo {
             id: friendInfo
             model: screen.makeFriendInfo(friendInfo)
+            feed: screen.makeFriendFeed !== null ? screen.makeFriendFeed(friendInfo) : null
         }
     }
 

@@ -10,9 +10,10 @@ DesktopChatFrame {
     objectName: "group-screen"
     required property GroupPaneModel pane
     // Make the side panel's pages, each owned by the page it is given: a friend
-    // opened from the list, the group's info, a member who is not a friend,
-    // the group's proposals.
+    // opened from the list with the friend's feed rows, the group's info, a
+    // member who is not a friend, the group's proposals.
     property var makeFriendInfo: null
+    property var makeFriendFeed: null
     property var makeGroupInfo: null
     property var makeMemberInfo: null
     property var makeGroupProposals: null
@@ -135,6 +136,7 @@ DesktopChatFrame {
                 required property string modelData
                 anchors.fill: parent
                 model: screen.makeFriendInfo(modelData, friendInfo)
+                feed: screen.makeFriendFeed !== null ? screen.makeFriendFeed(modelData, friendInfo) : null
             }
         },
         Repeater {

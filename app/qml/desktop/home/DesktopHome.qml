@@ -381,6 +381,7 @@ Rectangle {
                         pane: home.screenPages.newGroupPane(groupPane.openedKey[1], groupScreen)
                         makeFriendInfo: (sid, page) => home.desktopPages.newPanelFriendInfo(home.model, sid,
                                                                                             groupScreen.pane, page)
+                        makeFriendFeed: (sid, page) => home.screenPages.newFriendFeed(home.model, sid, page)
                         makeGroupInfo: (page) => home.desktopPages.newGroupInfo(home.model, groupPane.openedKey[1],
                                                                                 groupScreen.pane, page)
                         makeMemberInfo: (sid, page) => home.desktopPages.newMemberInfo(groupPane.openedKey[1], sid,
@@ -449,6 +450,7 @@ Rectangle {
                         pane: home.screenPages.newChatPane(chatPane.openedKey[1], chatPane.openedKey[2], chatScreen)
                         makeFriendInfo: (page) => home.desktopPages.newPanelFriendInfo(home.model, chatPane.openedKey[1],
                                                                                        chatScreen.pane, page)
+                        makeFriendFeed: (page) => home.screenPages.newFriendFeed(home.model, chatPane.openedKey[1], page)
                     }
                 }
             }

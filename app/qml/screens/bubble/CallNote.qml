@@ -15,9 +15,11 @@ Item {
         id: row
         y: 4
         spacing: 6
-        layoutDirection: note.model.out ? Qt.RightToLeft : Qt.LeftToRight
-        anchors.right: note.model.out ? parent.right : undefined
-        anchors.left: note.model.out ? undefined : parent.left
+        // A call note is a note of the app, never a sent message: the call's
+        // own direction sets the side and the colour.
+        layoutDirection: note.call.placed ? Qt.RightToLeft : Qt.LeftToRight
+        anchors.right: note.call.placed ? parent.right : undefined
+        anchors.left: note.call.placed ? undefined : parent.left
         anchors.rightMargin: 12
         anchors.leftMargin: 12
 
@@ -28,7 +30,7 @@ Item {
             height: cardRow.implicitHeight + 16
             radius: 10
             clip: true
-            color: note.model.out ? note.colors.outgoing : note.colors.incoming
+            color: note.call.placed ? note.colors.outgoing : note.colors.incoming
             Row {
                 id: cardRow
                 anchors.left: parent.left

@@ -1,14 +1,14 @@
 import QtQuick
 import Sorvani.App
 
-// A sticker, without frame.
+// A sticker, without frame, in a box of its proportions.
 Item {
     id: stickerBody
     required property MessageBubbleModel model
     required property var colors
     objectName: "bubble-sticker"
-    width: 120
-    height: 120
+    width: stickerBody.model.media.width
+    height: stickerBody.model.media.height
     Component.onCompleted: stickerBody.model.showMedia()
     BubblePicture { id: sticker; anchors.fill: parent; fit: true; image: stickerBody.model.picture }
     Rectangle {

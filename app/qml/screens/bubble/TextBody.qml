@@ -30,20 +30,22 @@ Column {
         color: textColumn.colors.text
         selectionColor: "#553370FF"
         selectedTextColor: textColumn.colors.text
-        // The letters' size is the text's; emoji get a little more.
-        // Formatting the document reports a text change of its own.
+        // The letters' size is the text's; emoji get a little more, and the
+        // names of mentioned members their colour. Formatting the document
+        // reports a text change of its own.
         property bool formatting: false
-        function enlargeEmoji() {
+        function format() {
             if (formatting) return
             formatting = true
             BubbleText.enlargeEmoji(textDocument, font.pixelSize)
+            BubbleText.colourRanges(textDocument, textColumn.model.mentions, textColumn.model.mentionColor)
             formatting = false
         }
         Component.onCompleted: {
             EmojiFont.attach(textDocument)
-            enlargeEmoji()
+            format()
         }
-        onTextChanged: enlargeEmoji()
+        onTextChanged: format()
         onSelectedTextChanged: if (selectedText === "") copyBar.visible = false
 
         MouseArea {

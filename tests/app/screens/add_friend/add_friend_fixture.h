@@ -37,10 +37,10 @@ class OneImagePicker final : public FilePicker {
 // Answers with the set code, or cannot read the image.
 class ScriptedQrReader final : public QrImageReader {
  public:
-  std::optional<QString> firstCode(const QString& path) override {
+  QCoro::Task<std::optional<QString>> firstCode(QString path) override {
     readPath = path;
     if (unreadable) throw std::runtime_error("not an image");
-    return code;
+    co_return code;
   }
   std::optional<QString> code;
   bool unreadable = false;

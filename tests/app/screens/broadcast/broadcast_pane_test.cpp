@@ -80,6 +80,34 @@ TEST_F(BroadcastPaneTest, TheTimeLineHoldsRecordsAnswersAndPrivateRepliesNewestF
   EXPECT_EQ(pane->messages().rows()[1].input->senderSid, peer_->sid);
 }
 
+TEST_F(BroadcastPaneTest, AnOwnRecordShowsWhatItsRecipientsReactedWithInTheirChats) {
+  hold();
+  const auto pane = openBroadcast();
+  models::MultiSend& job =
+      addRecord("R1", "周六见", {{peer_->sid, MultiSendStatus::sent}, {amy_->sid, MultiSendStatus::sent}});
+  job.targets[0].msg = "m-bob";
+  job.targets[1].msg = "m-amy";
+  const auto react = [&](const FriendPtr& chat, const QString& message, const QString& value,
+                         const QString& sid) {
+    state()
+        .conversationWith(account_, chat)
+        ->applyReaction(message, value, sid, {.on = true, .ts = 1, .op = "a"});
+  };
+  react(peer_, "m-bob", "😊", peer_->sid);
+  react(peer_, "m-bob", "👍", peer_->sid);
+  react(amy_, "m-amy", "👍", amy_->sid);
+  react(amy_, "m-amy", "OK", account_->sid());
+  state().notifyListeners();
+  const auto recordReactions = [&] { return pane->messages().rows().back().input->reactions; };
+  using List = models::Thread::ReactionList;
+  EXPECT_EQ(recordReactions(), (List{{"👍", {peer_->sid, amy_->sid}}, {"😊", {peer_->sid}}}))
+      << "the quick reactions' order; mine left out";
+
+  account_->blocked.insertOrAssign(peer_->sid, "Bob");
+  state().notifyListeners();
+  EXPECT_EQ(recordReactions(), (List{{"👍", {amy_->sid}}})) << "a blocked recipient's are left out";
+}
+
 TEST_F(BroadcastPaneTest, ANewBroadcastOpensThroughTheHookAndIsHeldFromItsFirstSend) {
   HomeModel home(state());
   const auto pages = std::make_unique<HomeChatPages>(home);

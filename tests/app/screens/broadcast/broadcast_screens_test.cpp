@@ -22,11 +22,6 @@ class BroadcastScreens : public BroadcastPaneTest, protected HomeScreen {
     root.setClock(clock_);
     root.setOutbox(outbox_);
   }
-  void click(QQuickItem* item) {
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({4, 4}).toPoint());
-    QCoreApplication::processEvents();
-  }
 };
 
 TEST_F(BroadcastScreens, TheBroadcastPaneWithItsDetailsMembersAndAPrivateReply) {

@@ -395,6 +395,22 @@ TEST(MediaText, SizesAndBoxes) {
   EXPECT_DOUBLE_EQ(video.width(), 220);
   EXPECT_NEAR(video.height(), 220 * 9.0 / 16.0, 1e-9);
 
+  const struct {
+    int width, height;
+    QSizeF box;
+  } stickers[] = {{0, 0, {120, 120}},
+                  {-1, 300, {120, 120}},
+                  {400, 200, {120, 60}},
+                  {200, 400, {60, 120}},
+                  {300, 300, {120, 120}}};
+  for (const auto& s : stickers) {
+    MediaInfo sticker = media("image");
+    sticker.sticker = true;
+    sticker.width = s.width;
+    sticker.height = s.height;
+    EXPECT_EQ(stickerDisplaySize(sticker), s.box) << s.width << "x" << s.height;
+  }
+
   EXPECT_EQ(formatVideoTime(0), "--:--") << "unknown";
   EXPECT_EQ(formatVideoTime(65'000), "1:05");
   EXPECT_EQ(formatVideoTime(3'725'000), "1:02:05");

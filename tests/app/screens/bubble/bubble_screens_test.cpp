@@ -24,6 +24,7 @@
 #include "media/video_thumb_cache.h"
 #include "quiet_player.h"
 #include "runtime/virtual_clock.h"
+#include "screens/bubble/bubble_look.h"
 #include "screens/bubble/bubble_media.h"
 #include "screens/bubble/message_bubble_model.h"
 #include "screens/bubble/window_message_menu.h"
@@ -358,6 +359,34 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   EXPECT_FALSE(hovered->hovered());
 }
 
+TEST_F(BubbleScreens, ACallNoteStandsOnTheSideOfWhoPlacedTheCall) {
+  // As the app keeps them: notes of its own, whoever placed the call.
+  const auto note = [&](bool placed) {
+    return add({.message = at(1, [placed](F& f) {
+                  f.system = true;
+                  f.call = models::CallNote{placed, false, models::CallNoteStatus::talked, 65'000};
+                })});
+  };
+  note(true);
+  note(false);
+  show();
+  const BubbleColors look = desktopBubbleColors(false);
+  const struct {
+    const char* card;
+    bool right;
+    QColor color;
+  } cases[] = {{"call-note-m0", true, look.outgoing}, {"call-note-m1", false, look.incoming}};
+  for (const auto& c : cases) {
+    QQuickItem* card = find(QString::fromLatin1(c.card));
+    ASSERT_NE(card, nullptr) << c.card;
+    const qreal left = card->mapToScene({0, 0}).x();
+    const qreal right = view.width() - card->mapToScene({card->width(), 0}).x();
+    EXPECT_NEAR(c.right ? right : left, 12, 1) << c.card;
+    EXPECT_GT(c.right ? left : right, 400) << c.card;
+    EXPECT_EQ(card->property("color").value<QColor>(), c.color) << c.card;
+  }
+}
+
 TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
   const QString emoji = QStringLiteral("❤️ 😂 👍 ❤️‍🔥 1️⃣");
   const QString letters = QStringLiteral("你好世界 Hello 123 #* 好的");
@@ -393,6 +422,30 @@ TEST_F(BubbleScreens, EmojiDrawInColourAndWholeWhileLettersKeepTheirFont) {
       EXPECT_GT(velaro::testing::colourfulShare(window, area), 0.15) << one.toStdString();
     }
   });
+}
+
+TEST_F(BubbleScreens, MentionedNamesAreDrawnInTheMentionColour) {
+  BubbleInput mentioning{.message = at(1, [](F& f) {
+                           f.text = "hi @ann-sid1, 看 @bob-sid2";
+                           f.mentions = {"ann-sid1", "bob-sid2"};
+                         })};
+  const QString shown = QStringLiteral("hi @Ann, 看 @Bob");
+  mentioning.shownText = shown;
+  mentioning.mentions = {{3, 4}, {11, 4}};
+  add(mentioning);
+  show();
+  QQuickItem* text = findIn(find(QStringLiteral("bubble-m0")), QStringLiteral("bubble-selection"));
+  ASSERT_NE(text, nullptr);
+  QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+  ASSERT_EQ(document->toPlainText(), shown);
+  const auto colourAt = [&](int position) {
+    QTextCursor cursor(document);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().foreground().color();
+  };
+  const QColor mention = QColor::fromRgba(kMentionColor);
+  for (const int at : {3, 6, 11, 14}) EXPECT_EQ(colourAt(at), mention) << at;
+  for (const int at : {0, 7, 9}) EXPECT_NE(colourAt(at), mention) << at;
 }
 
 TEST_F(BubbleScreens, MediaCardsPlacesAndAlbums) {
@@ -527,6 +580,8 @@ TEST_F(BubbleScreens, LoadedPicturesStickersAndAVideoFrame) {
                         f.media = media("image");
                         f.media->url = "sticker";
                         f.media->sticker = true;
+                        f.media->width = 400;
+                        f.media->height = 200;
                       })};
   sticker.mediaAccess = access;
   add(sticker);
@@ -536,6 +591,9 @@ TEST_F(BubbleScreens, LoadedPicturesStickersAndAVideoFrame) {
   EXPECT_EQ(static_cast<MessageBubbleModel*>(bubbles[3])->mediaState(), "failed");
   EXPECT_FALSE(clip->picture().value<QImage>().isNull()) << "the video's first frame";
   EXPECT_EQ(clip->videoDuration(), "0:01") << "50 frames at 25 per second, whole seconds";
+  QQuickItem* wide = find(QStringLiteral("bubble-sticker"));
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(QSizeF(wide->width(), wide->height()), QSizeF(120, 60)) << "the sticker's own proportions";
   everyTheme(QStringLiteral("bubbles-loaded-media"));
 }
 

@@ -280,7 +280,7 @@ TEST_F(CallScreens, TheInvitePickerListsTheJoinedTickedAndReturnsOnlyThePickedIn
 TEST_F(CallScreens, AnInvitePickerWithNobodyToAddSaysSo) {
   CallMemberPickerModel picker({}, [](const QString&) { return QString(); }, {}, nullptr);
   EXPECT_TRUE(picker.rows().isEmpty());
-  EXPECT_EQ(picker.emptyText(), "没有可以添加的联系人");
+  EXPECT_EQ(picker.emptyText(), "没有可以邀请的人");
   EXPECT_EQ(picker.currentLetter(), "");
   EXPECT_EQ(picker.jump(0, 100), -1);
 }

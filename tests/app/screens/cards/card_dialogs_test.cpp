@@ -6,6 +6,7 @@
 #include "invites/invite_link.h"
 #include "screens/cards/card_dialog_model.h"
 #include "screens/cards/window_card_dialogs.h"
+#include "screens/chat/chat_page_hooks.h"
 #include "screens/kit/text_dialog_model.h"
 #include "screens/kit/window_ui_host.h"
 
@@ -66,8 +67,8 @@ TEST_F(CardDialogs, EachKindOfCardShowsItsStateAndButton) {
   const Case cases[] = {
       {"an invitation still valid", [&] { return card("S-ann", invite("S-ann", 3 * kDayMs)); }, false, "Ann",
        "有效期至 " + expiry, "发送好友请求", true},
-      {"an invitation expired", [&] { return card("S-ann", invite("S-ann", -1)); }, false, "Ann", "名片 · 已过期",
-       "已过期", false},
+      {"an invitation expired", [&] { return card("S-ann", invite("S-ann", -1)); }, false, "Ann",
+       "名片 · 已过期", "已过期", false},
       {"an invitation expiring this instant", [&] { return card("S-ann", invite("S-ann", 0)); }, false, "Ann",
        "名片 · 已过期", "已过期", false},
       {"a friend's card shows the friend's name",
@@ -76,18 +77,20 @@ TEST_F(CardDialogs, EachKindOfCardShowsItsStateAndButton) {
          c.username = QStringLiteral("peter");
          return c;
        },
-       true, "Pete", "", "已是好友", false},
-      {"a card from a 1:1 chat without invitation", [&] { return card("S-ann"); }, true, "Ann", "", "发送好友请求",
-       true},
+       true, "Pete", "", "已是好友", true},
+      {"a card from a 1:1 chat without invitation", [&] { return card("S-ann"); }, true, "Ann", "",
+       "发送好友请求", true},
       {"the same once a request is pending",
        [&] {
          account_->pending[QStringLiteral("S-ann")] = models::PendingRequest{.peerSid = QStringLiteral("S-ann")};
          return card("S-ann");
        },
        true, "Ann", "", "已申请", false},
-      {"a card without invitation from elsewhere", [&] { return card("S-ann"); }, false, "Ann", "", "", false},
-      {"the user's own card", [&] { return card(account_->sid(), invite(account_->sid(), kDayMs)); }, false, "Ann",
-       "有效期至 " + QDateTime::fromMSecsSinceEpoch(clock_.nowMs() + kDayMs).toString("MM-dd HH:mm"), "", false},
+      {"a card without invitation from elsewhere", [&] { return card("S-ann"); }, false, "Ann", "", "",
+       false},
+      {"the user's own card", [&] { return card(account_->sid(), invite(account_->sid(), kDayMs)); }, false,
+       "Ann", "有效期至 " + QDateTime::fromMSecsSinceEpoch(clock_.nowMs() + kDayMs).toString("MM-dd HH:mm"),
+       "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,6 +149,19 @@ TEST_F(CardDialogs, TheButtonOfAnAddableCardOpensTheAddPageAfterTheDialogClosed)
   EXPECT_EQ(ui.dialogList()->rowCount(), 0);
   ASSERT_EQ(addsOpened.size(), 1);
   EXPECT_EQ(addsOpened[0].toUri(), addable.invite);
+}
+
+TEST_F(CardDialogs, TheButtonOfAFriendsCardOpensTheChatWithTheFriend) {
+  const ChatPageHooks before = chatPageHooks();
+  QList<FriendPtr> chats;
+  chatPageHooks().showChatPage = [&](AccountPtr, FriendPtr contact, QString) { chats.append(contact); };
+  const Pending<void> showing = Pending<void>::of(dialogs.showCard(account_, card(peer_->sid), true));
+  ASSERT_NE(shown(), nullptr);
+  shown()->runAction();
+  ASSERT_TRUE(until([&] { return showing.isDone(); }));
+  chatPageHooks() = before;
+  EXPECT_EQ(chats, QList<FriendPtr>{peer_});
+  EXPECT_TRUE(addsOpened.isEmpty());
 }
 
 TEST_F(CardDialogs, OnThePhoneTheCardIsItsPageWithTheSameButton) {

@@ -286,6 +286,17 @@ TEST_F(ComposerFilesTest, FoldersAreRefusedOnceAndTheRestGoAfterTheConfirmation)
   EXPECT_FALSE(composer->pinSend());  // a confirmed batch ends pinned sending
 }
 
+TEST_F(ComposerFilesTest, AFileDeletedBeforeItWentIsCalledMissingNotAFolder) {
+  auto composer = filesComposer();
+  const QString gone = file("gone.txt");
+  ASSERT_TRUE(QFile::remove(gone));
+  await(composer->sendPaths({gone}));
+  await(composer->sendPaths({gone, folder_.path()}));
+  EXPECT_EQ(snackTexts(), (QList<QString>{"文件已不存在", "不能发送文件夹"}));
+  EXPECT_TRUE(ui_.confirms.isEmpty());
+  EXPECT_TRUE(handed_.isEmpty());
+}
+
 TEST_F(ComposerFilesTest, ABatchKeepsToTheItemAndSizeLimitsAndTheRefusals) {
   auto composer = filesComposer(3);
   await(composer->sendMedia({inMemory("a.png", 1), inMemory("big.mp4", ComposerModel::kMaxFileBytes + 1),

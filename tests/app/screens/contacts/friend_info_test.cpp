@@ -13,7 +13,8 @@ namespace VELARO_FILE_SCOPE {
 // Answers every report with the scripted choice to block, and notes it.
 class ScriptedReporter final : public UserReporter {
  public:
-  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid, QString) override {
+  QCoro::Task<bool> reportUser(QPointer<const QObject>, AccountPtr, QString name, QString sid,
+                               QString) override {
     reported << name + u'/' + sid;
     co_return blocks;
   }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QQuickView>
+#include <utility>
 
 #include "app/screens/dialog_layer_view.h"
 #include "app/support/scripted_files.h"
@@ -50,15 +51,18 @@ TEST(ReportMails, EveryCharacterReachesTheMailApplicationUnchanged) {
   EXPECT_EQ(reportClipboardText(kSupport, mail), kSupport + "\n" + mail.subject + "\n\n" + mail.body);
 }
 
-// Answers each question as scripted and notes it.
+// Answers each question as scripted and notes it; closes the page given
+// while the question is open.
 class ScriptedQuestions final : public ReportQuestions {
  public:
   QCoro::Task<std::optional<bool>> ask(ReportQuestion question) override {
     asked.append(question);
+    delete std::exchange(closing, nullptr);
     co_return answer;
   }
   std::optional<bool> answer;
   QList<ReportQuestion> asked;
+  QObject* closing = nullptr;
 };
 
 class RecordingMailLauncher final : public UrlLauncher {
@@ -82,6 +86,7 @@ class Reporting : public ContactsTest {
                          .supportAddress = kSupport});
   }
 
+  QObject page_;
   ScriptedQuestions questions_;
   RecordingMailLauncher launcher_;
   MemoryClipboard clipboard_;
@@ -114,7 +119,7 @@ TEST_F(Reporting, AUserIsBlockedOnlyWithTheBoxTickedAndTheMailGoesEitherWay) {
     questions_.answer = c.answer;
     launcher_.opens = c.mailOpens;
     MailReporter reporting = reporter();
-    EXPECT_EQ(await(reporting.reportUser(account_, "Eve", "S-eve", "[图片]")), c.blocked);
+    EXPECT_EQ(await(reporting.reportUser(&page_, account_, "Eve", "S-eve", "[图片]")), c.blocked);
     ASSERT_EQ(questions_.asked.size(), 1);
     EXPECT_EQ(questions_.asked[0].title, "举报\"Eve\"");
     EXPECT_EQ(questions_.asked[0].text,
@@ -136,17 +141,36 @@ TEST_F(Reporting, AGroupIsReportedWithoutABlockingBox) {
   group->name = QStringLiteral("周末 & 徒步");
   MailReporter reporting = reporter();
   questions_.answer = std::nullopt;
-  await(reporting.reportGroup(account_, group));
+  await(reporting.reportGroup(&page_, account_, group));
   EXPECT_TRUE(launcher_.opened.isEmpty()) << "cancelled";
 
   questions_.answer = false;
-  await(reporting.reportGroup(account_, group));
+  await(reporting.reportGroup(&page_, account_, group));
   ASSERT_EQ(questions_.asked.size(), 2);
   EXPECT_EQ(questions_.asked[1].title, "举报\"周末 & 徒步\"");
   EXPECT_EQ(questions_.asked[1].text,
             "将用邮件发送到客服邮箱 abuse@sorvani.example，邮件里已经填好这个群的信息。请写明原因，可以附上聊天截图。");
   EXPECT_FALSE(questions_.asked[1].offersBlock);
   EXPECT_EQ(launcher_.opened, QList<QUrl>{reportMailto(kSupport, groupReportMail("周末 & 徒步", "G-weekend"))});
+}
+
+TEST_F(Reporting, APageThatClosedDuringTheQuestionBlocksAndMailsNothing) {
+  auto group = std::make_shared<models::Group>();
+  group->gid = QStringLiteral("G-weekend");
+  group->name = QStringLiteral("周末");
+  questions_.answer = true;
+  MailReporter reporting = reporter();
+
+  questions_.closing = new QObject;
+  EXPECT_FALSE(await(reporting.reportUser(questions_.closing, account_, "Eve", "S-eve", QString())));
+  EXPECT_FALSE(account_->isBlocked("S-eve"));
+
+  questions_.closing = new QObject;
+  await(reporting.reportGroup(questions_.closing, account_, group));
+
+  EXPECT_EQ(questions_.asked.size(), 2);
+  EXPECT_TRUE(launcher_.opened.isEmpty());
+  EXPECT_TRUE(clipboard_.contents.isEmpty());
 }
 
 class ReportDialog : public ::testing::Test {

@@ -97,6 +97,9 @@ TEST_F(GroupPaneTest, TypingAnAtPicksAMemberByNameAndTheSendCarriesTheirToken) {
   const int row = pane->messages().rowOf(out.id());
   ASSERT_GE(row, 0);
   EXPECT_EQ(pane->messages().bubbleAt(row)->text(), "hi @Carol see this") << "the bubble shows the name";
+  EXPECT_EQ(pane->messages().bubbleAt(row)->mentions(),
+            (QVariantList{QVariantMap{{"start", 3}, {"length", 6}}}))
+      << "in the mention colour";
 }
 
 TEST_F(GroupPaneTest, APickedPlaceGoesToTheGroupAsALocationWithItsWebLink) {

@@ -12,7 +12,8 @@ namespace velaro::app::testing {
 
 class RecordingUserReporter final : public UserReporter {
  public:
-  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid, QString) override {
+  QCoro::Task<bool> reportUser(QPointer<const QObject>, AccountPtr, QString name, QString sid,
+                               QString) override {
     reported.append({name, sid});
     co_return false;
   }
@@ -21,7 +22,7 @@ class RecordingUserReporter final : public UserReporter {
 
 class RecordingGroupReporter final : public GroupReporter {
  public:
-  QCoro::Task<void> reportGroup(AccountPtr, GroupPtr group) override {
+  QCoro::Task<void> reportGroup(QPointer<const QObject>, AccountPtr, GroupPtr group) override {
     reported.append(group->gid);
     co_return;
   }

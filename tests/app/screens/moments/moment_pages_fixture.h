@@ -18,7 +18,9 @@ namespace velaro::app::testing {
 // The moment pages' tests report nobody.
 class IgnoredReports final : public UserReporter {
  public:
-  QCoro::Task<bool> reportUser(AccountPtr, QString, QString, QString) override { co_return false; }
+  QCoro::Task<bool> reportUser(QPointer<const QObject>, AccountPtr, QString, QString, QString) override {
+    co_return false;
+  }
 };
 
 class ScriptedMomentPicker final : public FilePicker {

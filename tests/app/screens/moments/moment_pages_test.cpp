@@ -212,7 +212,7 @@ TEST_F(MomentDetailTest, AViewerLikesAndCommentsAndAFailedSendKeepsTheText) {
   detail.setDraft(QStringLiteral("again"));
   detail.send();
   runUntil([&] { return detail.canSend(); });
-  EXPECT_EQ(snack(), t("发送失败：{p0}", {{"p0", errorText(std::make_exception_ptr(offline))}}));
+  EXPECT_EQ(snack(), networkErrorText()) << "the snack bar names a network failure by the network text alone";
   EXPECT_EQ(detail.draft(), "again");
 }
 

@@ -160,6 +160,21 @@ TEST_F(MomentScreens, AFriendsPageWithItsFeedAndTheFeedsMoments) {
   }
 }
 
+TEST_F(MomentScreens, TheFriendsPageBesideTheirChatHasTheFeedRows) {
+  models::FriendFeed feed;
+  feed.upd = 1;
+  feed.notes = {{.id = "n1", .title = QStringLiteral("读书笔记"), .at = {}, .p = {}}};
+  account_->feeds.insertOrAssign(peer_->sid, feed);
+  showAccount();
+  ASSERT_NE(homeAt(false, {"chat", peer_->sid, ""}), nullptr);
+  click(find("chat-info"));
+  QQuickItem* panel = find("chat-side-panel");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(find("friend-info", panel), nullptr) << "the info button opens the friend's page beside the chat";
+  EXPECT_NE(find("friend-feed-moments", panel), nullptr);
+  EXPECT_NE(find("friend-feed-notes", panel), nullptr);
+}
+
 TEST_F(MomentScreens, TheComposerWithItsAudienceQuestion) {
   showAccount();
   for (const bool dark : {false, true}) {

@@ -25,7 +25,8 @@ class RecordingReports final : public UserReporter {
     QString sid;
     bool operator==(const Report&) const = default;
   };
-  QCoro::Task<bool> reportUser(AccountPtr, QString name, QString sid, QString) override {
+  QCoro::Task<bool> reportUser(QPointer<const QObject>, AccountPtr, QString name, QString sid,
+                               QString) override {
     reports.append({name, sid});
     co_return false;
   }
