@@ -53,11 +53,19 @@ inline QString focusWindowOf(const QProcess& app) {
 }
 
 // Raises the program's window above the others and gives it the keyboard
-// focus, so that clicks land on it; the error text, or "".
+// focus, so that clicks land on it; the error text, or "". A window the
+// search found may be gone before it is raised (X answers BadWindow), so a
+// failed raise is tried again a few times.
 inline QString raiseWindowOf(const QProcess& app) {
-  return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"), QStringLiteral("--pid"),
-                  QString::number(app.processId()), QStringLiteral("--name"), QStringLiteral("Sorvani Chat"),
-                  QStringLiteral("windowraise"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+  QString failure;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    failure = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
+                       QStringLiteral("--pid"), QString::number(app.processId()), QStringLiteral("--name"),
+                       QStringLiteral("Sorvani Chat"), QStringLiteral("windowraise"), QStringLiteral("windowfocus"),
+                       QStringLiteral("--sync")});
+    if (failure.isEmpty()) break;
+  }
+  return failure;
 }
 
 // Writes a command line to the tree reader (see reader/tree_reader.h).

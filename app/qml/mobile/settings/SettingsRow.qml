@@ -61,13 +61,15 @@ Item {
             Text {
                 id: titleText
                 objectName: "settings-row-title"
-                // Half the width beside a value, the whole line without one; a long title wraps.
+                // Half the row beside a value; without one the whole line,
+                // wrapping (a switch's long English or German label).
                 width: Math.min(implicitWidth, row.value !== "" ? row.width / 2 : parent.width)
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: row.title
-                wrapMode: Text.Wrap
+                wrapMode: row.value !== "" ? Text.NoWrap : Text.Wrap
+                elide: Text.ElideRight
                 font.pixelSize: row.titleSize * AppTheme.textScale
                 color: AppTheme.onSurface
             }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model_signals.h"
+#include "network/error_text.h"
 #include "request_pages_fixture.h"
 #include "root/application_root.h"
 #include "screens/cards/reapply_dialog_model.h"
@@ -205,7 +206,8 @@ TEST_F(RequestsPage, AFailedAcceptSaysWhyWhileThePageIsThereAndNothingOnceItWent
     if (leave) page.reset();
     ASSERT_TRUE(runUntil([&] { return first.isDone(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(snack(), leave ? QString() : "接受失败，请稍后重试：" + state().lastError().value_or("?"));
+    // The snack bar words a network failure as the network's own text.
+    EXPECT_EQ(snack(), leave ? QString() : friendlyMessage("接受失败，请稍后重试：" + state().lastError().value_or("?")));
     EXPECT_EQ(paneKey(*home), QStringList());
     EXPECT_EQ(account_->requests.size(), 1) << "a failed accept keeps the request";
   }
