@@ -173,8 +173,10 @@ TEST_F(AppForwardTest, ABroadcastToFiftyWaitsOutARateLimitInTheMiddle) {
   EXPECT_EQ(job.count(MultiSendStatus::sent), 50);
   EXPECT_GE(sentAt[25] - sentAt[24], 10'000);
   EXPECT_LT(sentAt[24] - sentAt[23], 10'000);
+  // A recipient whose socket dropped while the clock jumped reconnects on
+  // that clock, so the wait moves it.
   for (const auto& client : clients_) {
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitAdvancing(clock_, [&] {
       const QList<models::Message> got = client->state.messagesWith(alice.sid());
       return got.size() == 1 && got[0].text() == "to all" && got[0].notice() == broadcast.id;
     })) << client->username.toStdString();
