@@ -19,8 +19,7 @@
 
 namespace VELARO_FILE_SCOPE {
 
-using velaro::testing::befriend;
-using velaro::testing::goneFrom;
+using velaro::testing::befriended;
 using velaro::testing::kAliceName;
 using velaro::testing::kBobName;
 using velaro::testing::nameOf;
@@ -67,7 +66,7 @@ void callAndHangUp(Person& caller, Person& callee, bool video) {
   }
   caller.tap(QStringLiteral("call-bar-hangup"));
   for (Person* person : {&caller, &callee}) {
-    EXPECT_TRUE(goneFrom(*person, callPageOf(*person)))
+    EXPECT_TRUE(person->gone(callPageOf(*person)))
         << "the call page closes after the hang-up\n"
         << person->seen.toStdString();
   }
@@ -107,9 +106,7 @@ TEST(CallBinary, FriendsNamedWithEmojiCallByVoiceThenVideoAndBothLogTheCalls) {
   Person bob;
   ASSERT_EQ(startNamed(alice, relay, QStringLiteral("alice"), kAliceName), "") << alice.seen.toStdString();
   ASSERT_EQ(startNamed(bob, relay, QStringLiteral("bob"), kBobName, /*mobile=*/true), "") << bob.seen.toStdString();
-  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
-  ASSERT_EQ(bobAtAlice, kBobName) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
-  ASSERT_EQ(aliceAtBob, kAliceName) << bob.seen.toStdString();
+  ASSERT_EQ(befriended(alice, bob), "");
 
   // A bubble and a chat row with the same kinds of text.
   alice.openConversationWith(kBobName);
@@ -160,8 +157,7 @@ TEST(CallBinary, AVoiceCallToAMachineWithoutDevicesConnectsAndItsPageSaysWhy) {
   bob.start(relay, {}, noDevices());
   ASSERT_EQ(onboard(alice, QStringLiteral("alice")), "") << alice.seen.toStdString();
   ASSERT_EQ(onboard(bob, QStringLiteral("bob")), "") << bob.seen.toStdString();
-  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
-  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
+  ASSERT_EQ(befriended(alice, bob), "");
 
   alice.openConversationWith(QStringLiteral("bob"));
   alice.tap(QStringLiteral("chat-voice-call"));
@@ -178,7 +174,7 @@ TEST(CallBinary, AVoiceCallToAMachineWithoutDevicesConnectsAndItsPageSaysWhy) {
   EXPECT_TRUE(nodeOf(alice.treeOnceShown(QStringLiteral("call-bar-hangup")), notice).isEmpty());
 
   alice.tap(QStringLiteral("call-bar-hangup"));
-  EXPECT_TRUE(goneFrom(bob, QStringLiteral("desktop-call-view"))) << bob.seen.toStdString();
+  EXPECT_TRUE(bob.gone(QStringLiteral("desktop-call-view"))) << bob.seen.toStdString();
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -22,11 +22,6 @@ inline QString startNamed(Person& person, const velaro::relay_client::RelayProce
                  nickname);
 }
 
-// Until no element of the object name shows; false after 30 s of silence.
-inline bool goneFrom(Person& person, const QString& object) {
-  return !person.ask(QStringLiteral("gone ") + object, QStringLiteral("tree reader: (gone) ") + object).isEmpty();
-}
-
 // Three desktop programs, alice, bob and carol, alice a friend of the other
 // two through their windows; the failure with what the programs wrote, or "".
 inline QString startThreeFriends(const velaro::relay_client::RelayProcess& relay, Person& alice, Person& bob,
@@ -39,11 +34,7 @@ inline QString startThreeFriends(const velaro::relay_client::RelayProcess& relay
     }
   }
   for (Person* other : {&bob, &carol}) {
-    const auto [atAlice, aliceThere] = befriend(alice, *other);
-    if (atAlice != other->name || aliceThere != alice.name) {
-      return QStringLiteral("no friends: ") + other->name + QStringLiteral("\n") + alice.seen +
-             QStringLiteral("\n---\n") + other->seen;
-    }
+    if (const QString failure = befriended(alice, *other); !failure.isEmpty()) return failure;
   }
   return {};
 }

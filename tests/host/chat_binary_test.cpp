@@ -14,13 +14,14 @@
 
 namespace VELARO_FILE_SCOPE {
 
-using velaro::testing::befriend;
+using velaro::testing::befriended;
 using velaro::testing::kBubble;
 using velaro::testing::kTitle;
 using velaro::testing::nameOf;
 using velaro::testing::nodeOf;
 using velaro::testing::onboard;
 using velaro::testing::Person;
+using velaro::testing::startTwoFriends;
 
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
@@ -39,14 +40,7 @@ TEST(ChatBinary, TwoProgramsBefriendAndSeeEachOthersMessagesInTheirPanes) {
   velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {});
   Person alice;
   Person bob;
-  for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-    person->start(relay);
-    ASSERT_EQ(onboard(*person, QString::fromLatin1(name)), "") << name << "\n" << person->seen.toStdString();
-  }
-
-  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
-  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
-  ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
+  ASSERT_EQ(startTwoFriends(relay, alice, bob), "");
 
   for (auto [person, friendName] : {std::pair{&alice, "bob"}, std::pair{&bob, "alice"}}) {
     const QString name = QString::fromLatin1(friendName);
@@ -86,9 +80,7 @@ TEST(ChatBinary, AMobileAndADesktopProgramWriteToEachOther) {
   ASSERT_EQ(onboard(alice, QStringLiteral("alice")), "") << alice.seen.toStdString();
   ASSERT_EQ(onboard(bob, QStringLiteral("bob"), kMobileHome), "") << bob.seen.toStdString();
 
-  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
-  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
-  ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
+  ASSERT_EQ(befriended(alice, bob), "");
 
   for (auto [person, friendName, title] :
        {std::tuple{&alice, "bob", kTitle}, std::tuple{&bob, "alice", kMobileTitle}}) {

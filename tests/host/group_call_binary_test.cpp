@@ -18,7 +18,6 @@
 
 namespace VELARO_FILE_SCOPE {
 
-using velaro::testing::goneFrom;
 using velaro::testing::nodeOf;
 using velaro::testing::Person;
 using velaro::testing::startThreeFriends;
@@ -99,7 +98,7 @@ TEST(GroupCallBinary, OneStartsACallWithTwoFriendsWhoBothAnswerAndEachSeesTheOth
   }
   for (Person* person : everyone) {
     person->tap(QStringLiteral("group-call-hangup"));
-    EXPECT_TRUE(goneFrom(*person, QStringLiteral("desktop-group-call-view"))) << person->seen.toStdString();
+    EXPECT_TRUE(person->gone(QStringLiteral("desktop-group-call-view"))) << person->seen.toStdString();
   }
 }
 

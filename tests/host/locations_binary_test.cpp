@@ -13,12 +13,11 @@
 
 namespace VELARO_FILE_SCOPE {
 
-using velaro::testing::befriend;
 using velaro::testing::kBubble;
 using velaro::testing::kTitle;
 using velaro::testing::nodeOf;
-using velaro::testing::onboard;
 using velaro::testing::Person;
+using velaro::testing::startTwoFriends;
 
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
@@ -94,13 +93,7 @@ TEST(LocationsBinary, AChatWithTwentyPlacesOpensScrollsAndClosesAndBothProgramsQ
   velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {});
   Person alice;
   Person bob;
-  for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-    person->start(relay);
-    ASSERT_EQ(onboard(*person, QString::fromLatin1(name)), "") << name << "\n" << person->seen.toStdString();
-  }
-  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
-  ASSERT_EQ(bobAtAlice, "bob") << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
-  ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
+  ASSERT_EQ(startTwoFriends(relay, alice, bob), "");
 
   alice.openConversationWith(QStringLiteral("bob"));
   for (int sent = 0; sent < kPlaces; ++sent) {

@@ -14,7 +14,7 @@
 
 namespace VELARO_FILE_SCOPE {
 
-using velaro::testing::befriend;
+using velaro::testing::befriended;
 using velaro::testing::kBubble;
 using velaro::testing::nodeOf;
 using velaro::testing::onboard;
@@ -62,8 +62,7 @@ TEST(PhoneControlsBinary, HoldsTheEmojiToggleAndHoldToTalkAnswerOnThePhone) {
   bob.start(relay, {QStringLiteral("--mobile")}, velaro::testing::generatedDevices());
   ASSERT_EQ(onboard(alice, QStringLiteral("alice")), "") << alice.seen.toStdString();
   ASSERT_EQ(onboard(bob, QStringLiteral("bob"), kMobileHome), "") << bob.seen.toStdString();
-  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
-  ASSERT_EQ(aliceAtBob, "alice") << bob.seen.toStdString();
+  ASSERT_EQ(befriended(alice, bob), "");
   for (auto [person, friendName, title] : {std::tuple{&alice, "bob", velaro::testing::kTitle},
                                            std::tuple{&bob, "alice", kMobileTitle}}) {
     const QString name = QString::fromLatin1(friendName);

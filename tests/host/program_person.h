@@ -226,4 +226,25 @@ inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   return {nameOf(inviter.contactOnceShown(invitee.name)), nameOf(invitee.contactOnceShown(inviter.name))};
 }
 
+// befriend, checked: "" when each sees the other by name, else what each saw
+// with what both programs wrote.
+inline QString befriended(Person& inviter, Person& invitee) {
+  const auto [inviteeThere, inviterThere] = befriend(inviter, invitee);
+  if (inviteeThere == invitee.name && inviterThere == inviter.name) return {};
+  return QStringLiteral("%1 sees \"%2\", %3 sees \"%4\"\n%5\n---\n%6")
+      .arg(inviter.name, inviteeThere, invitee.name, inviterThere, inviter.seen, invitee.seen);
+}
+
+// Two desktop programs, alice and bob, made through their windows and
+// befriended; the failure, or "".
+inline QString startTwoFriends(const velaro::relay_client::RelayProcess& relay, Person& alice, Person& bob) {
+  for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
+    person->start(relay);
+    if (const QString failure = onboard(*person, QString::fromLatin1(name)); !failure.isEmpty()) {
+      return failure + QStringLiteral("\n") + person->seen;
+    }
+  }
+  return befriended(alice, bob);
+}
+
 }  // namespace velaro::testing
