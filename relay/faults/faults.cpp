@@ -25,8 +25,10 @@ HttpFault parse_http_fault(const Json& item) {
     f.action = HttpFault::Action::drop_after_store;
   } else if (action == "delay") {
     f.action = HttpFault::Action::delay_only;
+  } else if (action == "answer_late") {
+    f.action = HttpFault::Action::answer_late;
   } else {
-    in::refuse("action", "must be answer, drop_after_store or delay");
+    in::refuse("action", "must be answer, drop_after_store, delay or answer_late");
   }
   if (item.contains("status")) f.status = static_cast<int>(in::integer(item, "status", 100, 599));
   f.body = in::optional_text(item, "body", 16).value_or("json");

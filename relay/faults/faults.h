@@ -15,7 +15,9 @@ namespace velaro::relay {
 // One armed misbehaviour of the HTTP side, for requests whose method and path
 // prefix match.
 struct HttpFault {
-  enum class Action { answer, drop_after_store, delay_only };
+  // delay_only waits before carrying the request out; answer_late carries it
+  // out at once (its items reach their recipients) and waits before answering.
+  enum class Action { answer, drop_after_store, delay_only, answer_late };
 
   std::string method;       // empty: any
   std::string path_prefix;  // empty: any

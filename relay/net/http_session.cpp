@@ -121,6 +121,11 @@ void HttpSession::handle(Request request) {
   if (ctx_.faults_enabled() && !request.path.starts_with("/test/")) {
     fault = ctx_.faults.take_http(request.method, request.path);
   }
+  if (fault && fault->action == HttpFault::Action::answer_late) {
+    return after_delay(fault->delay_ms, [self = shared_from_this(), response = ctx_.router.route(request)]() {
+      self->answer(response);
+    });
+  }
   auto finish = [self = shared_from_this(), fault, request = std::move(request)]() {
     if (fault && fault->action == HttpFault::Action::answer) return self->answer(fault->answer());
     Response response = self->ctx_.router.route(request);
@@ -130,13 +135,14 @@ void HttpSession::handle(Request request) {
     }
     self->answer(response);
   };
-  if (fault && fault->delay_ms > 0) {
-    delay_.expires_after(std::chrono::milliseconds(fault->delay_ms));
-    beast::get_lowest_layer(stream_).expires_after(std::chrono::milliseconds(fault->delay_ms) + kRequestTime);
-    delay_.async_wait([finish = std::move(finish)](beast::error_code) { finish(); });
-    return;
-  }
+  if (fault && fault->delay_ms > 0) return after_delay(fault->delay_ms, std::move(finish));
   finish();
+}
+
+void HttpSession::after_delay(std::int64_t delay_ms, std::function<void()> then) {
+  delay_.expires_after(std::chrono::milliseconds(delay_ms));
+  beast::get_lowest_layer(stream_).expires_after(std::chrono::milliseconds(delay_ms) + kRequestTime);
+  delay_.async_wait([then = std::move(then)](beast::error_code) { then(); });
 }
 
 void HttpSession::answer(const Response& response) {

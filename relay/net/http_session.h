@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +26,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void on_body(beast::error_code ec);
   void handle(Request request);
   void answer(const Response& response);
+  // Runs then once the delay has passed, the connection held open meanwhile.
+  void after_delay(std::int64_t delay_ms, std::function<void()> then);
   void after_write(beast::error_code ec, bool keep_alive);
   void reply_and_close(int status, const std::string& code, const std::string& message);
   void refuse_body();

@@ -191,6 +191,36 @@ TEST_F(MessagingE2E, RequestTimedOutAfterTheRelayTookItIsRepeatedOnce) {
   ASSERT_TRUE(waitFor([&] { return bob.friendOf(alice.sid()) != nullptr; }));
 }
 
+// The relay hands alice's acceptance to bob at once but answers her post
+// late: what bob sends on it (his keybook and his profile) reaches her,
+// sealed to the FK she offered, before she has stored him. It waits for her
+// acceptance instead of being dropped as sealed to an unknown key.
+TEST_F(MessagingE2E, WhatTheRequesterSendsBeforeTheAcceptanceIsAnsweredIsKept) {
+  auto& alice = onlineClient("alice");
+  auto& bob = onlineClient("bob");
+  bob.account->nickname = "Bob B.";
+  const QString token = issueInvite(alice);
+  await(bob.engine.requests.sendFriendRequest(bob.account, {.h = alice.sid(), .t = token}, "hi", "alice", false));
+  ASSERT_TRUE(waitFor([&] { return !alice.account->requests.isEmpty(); }));
+  setFaults({{"http",
+              {{{"method", "POST"},
+                {"path", "/v1/" + bob.sid().toStdString() + "/inbox"},
+                {"action", "answer_late"},
+                {"delay_ms", 4'000}}}}});
+  bool accepted = false;
+  auto accept = [&]() -> QCoro::Task<void> {
+    co_await alice.engine.requests.acceptRequest(alice.account, alice.account->requests.first());
+    accepted = true;
+  };
+  QCoro::Task<void> accepting = accept();
+  ASSERT_TRUE(waitFor([&] { return accepted; }));
+  const FriendPtr bobAtAlice = alice.friendOf(bob.sid());
+  ASSERT_TRUE(bobAtAlice);
+  ASSERT_TRUE(waitFor([&] { return bobAtAlice->nickname == "Bob B." && !bobAtAlice->peerBooks.isEmpty(); }))
+      << "nickname \"" << bobAtAlice->nickname.toStdString() << "\", " << bobAtAlice->peerBooks.size()
+      << " keybooks";
+}
+
 TEST_F(MessagingE2E, KeybookAndEkUploadsThatTimedOutKeepTheirKeys) {
   auto& alice = onlineClient("alice");
   auto& bob = onlineClient("bob");

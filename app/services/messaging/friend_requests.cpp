@@ -9,6 +9,7 @@
 #include "relay_client/transient.h"
 #include "services/messaging/failure_kinds.h"
 #include "services/messaging/key_copies.h"
+#include "services/messaging/key_search.h"
 #include "runtime/uuid_v7.h"
 
 namespace velaro::app::messaging {
@@ -206,7 +207,14 @@ QCoro::Task<FriendPtr> FriendRequests::acceptRequest(AccountPtr account, models:
   FkKeys fk = copyFk(prepared.fk);
   FkKeys offered = copyFk(fk);
   const QString acceptId = prepared.id;
-  co_await sendAccept(account, request.sid, std::move(offered), intro.fk_pub, reqId, acceptId);
+  const QString offeredId = keyIdText(fk.pub);
+  underWay_.add(offeredId);
+  try {
+    co_await sendAccept(account, request.sid, std::move(offered), intro.fk_pub, reqId, acceptId);
+  } catch (...) {
+    underWay_.settle(offeredId);
+    throw;
+  }
 
   removeRequest(account->requests, request);
   removeRequest(account->recoveries, request);
@@ -214,6 +222,7 @@ QCoro::Task<FriendPtr> FriendRequests::acceptRequest(AccountPtr account, models:
   FriendPtr contact = engine_.state.addFriend(account, request.sid, false);
   const bool hadPicture = contact->peerAvatarImage().has_value();
   setPeer(*contact, intro, std::move(fk));
+  underWay_.settle(offeredId);
   if (hadPicture && !contact->peerAvatarImage()) co_await engine_.state.saveAvatars(account);
   try {
     co_await engine_.keybooks.sendKeybook(account, contact);

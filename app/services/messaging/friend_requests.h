@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "invites/invite_link.h"
+#include "services/messaging/accepts_under_way.h"
 #include "services/messaging/messaging_app_state.h"
 
 // Sending friend requests and answering them: the introduction, the per-SID
@@ -47,6 +48,8 @@ class FriendRequests {
   QCoro::Task<void> sendAccept(AccountPtr account, QString sid, FkKeys fk, QByteArray peerFkPub, QString reqId,
                                QString id);
   void setPeer(Friend& contact, const Intro& intro, FkKeys myFk);
+  // The acceptances whose friend is not stored yet, by the key they offered.
+  AcceptsUnderWay& acceptsUnderWay() { return underWay_; }
   QCoro::Task<std::optional<QString>> renewProblem(AccountPtr account, Intro intro, std::int64_t now);
   // The verified username, or none.
   QCoro::Task<std::optional<QString>> verifyInvite(invites::InviteLink link);
@@ -63,6 +66,7 @@ class FriendRequests {
   DirectMessaging& engine_;
   std::map<QString, PreparedAccept> prepared_;  // by uid + "/" + request id
   QSet<QString> unconfirmed_;                // uid + "/" + peer SID of requests whose post may have arrived
+  AcceptsUnderWay underWay_;
 };
 
 }  // namespace velaro::app::messaging

@@ -149,7 +149,11 @@ QCoro::Task<void> InboxReceiver::handle(nlohmann::json frame) {
 QCoro::Task<bool> InboxReceiver::dispatchItem(AccountPtr account, const Json& item) {
   const Envelope envelope = readEnvelope(item);
   const std::int64_t now = engine_.nowSeconds();
-  const auto key = findKey(*account, envelope.keyIdText, now);
+  auto key = findKey(*account, envelope.keyIdText, now);
+  if (AcceptsUnderWay& underWay = engine_.requests.acceptsUnderWay(); !key && underWay.offered(envelope.keyIdText)) {
+    co_await underWay.untilSettled(envelope.keyIdText);
+    key = findKey(*account, envelope.keyIdText, engine_.nowSeconds());
+  }
   if (!key) {
     co_return ignoreItem(QStringLiteral("unknown key_id (pending=%1 friends=%2)")
                              .arg(account->pending.size())
