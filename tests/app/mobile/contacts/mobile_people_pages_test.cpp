@@ -251,6 +251,18 @@ TEST_F(MobilePeoplePages, TheContactSearchFindsContactsAndDisconnectedFriends) {
   }
 }
 
+TEST_F(MobilePeoplePages, AFoundContactOpensItsPageAndADisconnectedFriendReapplies) {
+  arrange();
+  ASSERT_TRUE(showMobile(false, {"contact-search"}));
+  type("contact-search-field", "a");
+  tap("contact-search-disconnected-S-dan");
+  ASSERT_TRUE(until([&] { return find("reapply-dialog") != nullptr; }));
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("reapply-dialog") == nullptr; }));
+  tap("contact-search-friend-S-amy");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"contact-search"}, {"friend", "S-amy"}}));
+}
+
 // The colour font draws the receiver red; the bar's glyphs take the grey
 // ink of their labels, in both themes.
 TEST_F(MobilePeoplePages, TheCallTabsGlyphIsDrawnInInk) {
