@@ -105,8 +105,8 @@ class CallShots : public CallLayerShots<CallScreenTest> {
     peer_->markChanged();
   }
 
-  QQuickItem* showLayer(bool dark, bool mobile = false) {
-    return CallLayerShots::showLayer("CallLayer", pages.get(), dark, mobile);
+  QQuickItem* showLayer(bool dark, bool mobile = false, bool mirrored = false) {
+    return CallLayerShots::showLayer("CallLayer", pages.get(), dark, mobile, mirrored);
   }
 
   // An active video call of twelve seconds, both cameras on.
