@@ -117,14 +117,31 @@ FocusScope {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             enabled: page.model.count > 0
             onClicked: page.model.call()
-            contentItem: Text {
-                textFormat: Text.PlainText
-                text: (page.model.video ? "🎥 " : "📞 ") + page.model.callLabel
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.pixelSize: 15 * AppTheme.textScale
-                font.bold: true
-                color: AppTheme.onPrimary
+            // The camera or receiver in the label's ink, not the colour font's.
+            contentItem: Item {
+                implicitWidth: callRow.implicitWidth
+                implicitHeight: callRow.implicitHeight
+                Row {
+                    id: callRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    InkGlyph {
+                        objectName: "group-call-pick-call-glyph"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.model.video ? "🎥" : "📞"
+                        pixelSize: 16
+                        color: AppTheme.onPrimary
+                    }
+                    Text {
+                        objectName: "group-call-pick-call-label"
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        text: page.model.callLabel
+                        font.pixelSize: 15 * AppTheme.textScale
+                        font.bold: true
+                        color: AppTheme.onPrimary
+                    }
+                }
             }
             background: Rectangle {
                 implicitWidth: 120

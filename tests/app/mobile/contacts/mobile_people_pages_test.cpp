@@ -72,9 +72,8 @@ TEST_F(MobilePeoplePages, TheCallPickerRingsTheChosenInTheOrderChosen) {
   tap("group-call-pick-S-m1");
   EXPECT_TRUE(find("group-call-pick-count")->property("text").toString().contains("<b>2</b>"));
   EXPECT_TRUE(find("group-call-pick-call")->isEnabled());
-  EXPECT_EQ(
-      find("group-call-pick-call")->property("contentItem").value<QQuickItem*>()->property("text").toString(),
-      "📞 语音通话");
+  EXPECT_EQ(text("group-call-pick-call-label"), "语音通话");
+  EXPECT_EQ(text("group-call-pick-call-glyph"), "📞");
   tap("group-call-pick-call");
   ASSERT_TRUE(until([&] { return picking.isDone(); }));
   EXPECT_EQ(await(picking.result()), Picked(QList<QString>{"S-m3", "S-m1"}));
