@@ -17,10 +17,14 @@ bool canAddToCall(const std::optional<CallInfo>& call, bool hasGroupCalls) {
   return call && call->phase == CallPhase::active && hasGroupCalls;
 }
 
-std::optional<QString> roomTooLarge(qsizetype people, bool video) {
+QString roomLimitText(bool video) {
   const int limit = video ? kVideoRoomPeople : kVoiceRoomPeople;
-  if (people <= limit) return std::nullopt;
   return t(QStringLiteral("多人通话最多 {p0} 人"), {{QStringLiteral("p0"), QString::number(limit)}});
+}
+
+std::optional<QString> roomTooLarge(qsizetype people, bool video) {
+  if (people <= (video ? kVideoRoomPeople : kVoiceRoomPeople)) return std::nullopt;
+  return roomLimitText(video);
 }
 
 QList<std::shared_ptr<models::Friend>> callAddCandidates(const models::SubAccount& account, const QString& peerSid,

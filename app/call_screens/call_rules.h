@@ -25,8 +25,10 @@ bool canAddToCall(const std::optional<CallInfo>& call, bool hasGroupCalls);
 // People in a room or group call, the user included.
 inline constexpr int kVideoRoomPeople = 9;
 inline constexpr int kVoiceRoomPeople = 12;
-// "多人通话最多 {p0} 人" when a call would hold more people, the user
-// included, than its kind allows.
+// "多人通话最多 {p0} 人" with the size of a call of that kind.
+QString roomLimitText(bool video);
+// That text when a call would hold more people, the user included, than
+// its kind allows.
 std::optional<QString> roomTooLarge(qsizetype people, bool video);
 
 // The friends who can be added: connected, not blocked, not a demo friend,

@@ -53,6 +53,7 @@ class MobilePages : public QObject {
   Q_INVOKABLE virtual MobileHomeModel* newMobileHome(QObject* page) = 0;
   // The tabs and the pages they push.
   Q_INVOKABLE virtual ContactListModel* newMobileContacts(QObject* home, QObject* page) = 0;
+  Q_INVOKABLE virtual ContactListModel* newMobileContactSearch(QObject* home, QObject* page) = 0;
   Q_INVOKABLE virtual FriendInfoModel* newMobileFriendInfo(QObject* home, const QString& sid,
                                                            QObject* page) = 0;
   Q_INVOKABLE virtual AddFriendScreenModel* newAddFriendScreen(QObject* home, QObject* page) = 0;

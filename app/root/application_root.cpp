@@ -195,7 +195,9 @@ void ApplicationRoot::attach(AppState& state, UiHost& ui) {
     co_return co_await showCallPicker(*windowUi, std::move(sids), std::move(nameOf), std::move(joined));
   };
   groupCallLayer_ = std::make_unique<WindowGroupCallLayer>(state, ui, *clock_, *callDevice_, std::move(invitePicker));
-  groupCallPages_ = windowUi ? std::make_unique<WindowGroupCallPages>(state, *windowUi, *groupCallLayer_) : nullptr;
+  groupCallPages_ = windowUi ? std::make_unique<WindowGroupCallPages>(state, *windowUi, *groupCallLayer_,
+                                                                      [this] { return presentation_ == Mobile; })
+                             : nullptr;
   groupCallNotices_ = std::make_unique<GroupCallNotices>(state);
   cardDialogs_ = windowUi ? std::make_unique<WindowCardDialogs>(*windowUi, state, *clock_, std::move(openAdd),
                                                                [this] { return presentation_ == Mobile; })

@@ -39,6 +39,7 @@
 #include "screens/cards/window_card_dialogs.h"
 #include "screens/composer/composer_devices.h"
 #include "screens/contacts/avatar_picker_model.h"
+#include "screens/contacts/contact_list_model.h"
 #include "screens/contacts/friend_info_model.h"
 #include "screens/contacts/report_dialog_model.h"
 #include "screens/favorites/favorite_detail_model.h"
@@ -258,8 +259,9 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   // sid): "发消息" goes back when the chat with the friend is right below,
   // and a block or delete returns to the home.
   FriendInfoModel* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page);
-  // The phone's contacts tab of the current sub-account, owned by the page.
-  ContactListModel* newMobileContacts(QObject* home, QObject* page);
+  // The phone's contacts tab of the current sub-account, or its contact
+  // search, owned by the page.
+  ContactListModel* newMobileContacts(QObject* home, QObject* page, ContactLayout layout = ContactLayout::phoneTab);
   NoteEditModel* newIdentityNoteEdit(QObject* page);
   // The favorites column of the current sub-account, owned by the page.
   FavoriteListModel* newFavorites(QObject* home, QObject* page);

@@ -74,11 +74,10 @@ ContactListModel* ApplicationRoot::newContacts(QObject* home, QObject* page) {
   return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current()), page);
 }
 
-ContactListModel* ApplicationRoot::newMobileContacts(QObject* home, QObject* page) {
+ContactListModel* ApplicationRoot::newMobileContacts(QObject* home, QObject* page, ContactLayout layout) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
   if (!state_ || !state_->current() || !homeModel || !page) return nullptr;
-  return handTo(
-      new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current(), ContactLayout::phoneTab), page);
+  return handTo(new ContactListModel(*state_, *ui_, *clock_, *homeModel, state_->current(), layout), page);
 }
 
 FriendInfoModel* ApplicationRoot::newFriendInfo(QObject* home, const QString& sid, QObject* page) {

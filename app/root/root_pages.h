@@ -140,6 +140,9 @@ class RootMobilePages final : public MobilePages {
   ContactListModel* newMobileContacts(QObject* home, QObject* page) override {
     return root_.newMobileContacts(home, page);
   }
+  ContactListModel* newMobileContactSearch(QObject* home, QObject* page) override {
+    return root_.newMobileContacts(home, page, ContactLayout::phoneSearch);
+  }
   FriendInfoModel* newMobileFriendInfo(QObject* home, const QString& sid, QObject* page) override {
     return root_.newMobileFriendInfo(home, sid, page);
   }

@@ -42,11 +42,13 @@ Item {
                     Column {
                         anchors.centerIn: parent
                         spacing: 1
-                        Text {
+                        // In the ink of the label: the colour font would draw the
+                        // receiver red.
+                        InkGlyph {
+                            objectName: "mobile-tab-glyph-" + tabItem.index
                             anchors.horizontalCenter: parent.horizontalCenter
-                            textFormat: Text.PlainText
                             text: tabItem.modelData.icon
-                            font.pixelSize: 20
+                            pixelSize: 20
                             color: tabItem.modelData.selected ? AppTheme.onSurface : AppTheme.onSurfaceVariant
                             Rectangle {
                                 objectName: "mobile-tab-badge-" + tabItem.index

@@ -56,6 +56,18 @@ Rectangle {
             MobileTabPage {
                 objectName: "mobile-contacts-tab"
                 title: L10n.t("联系")
+                titleCovered: contacts.islandShown
+                overTitle: Loader {
+                    active: !!contacts.account
+                    height: parent.height
+                    width: parent.width
+                    sourceComponent: Item {
+                        AccountIsland {
+                            model: contacts.account
+                            shown: contacts.islandShown
+                        }
+                    }
+                }
                 actions: [
                     ReceivedEntry { homeModel: home.model.home },
                     ReceivedEntry { homeModel: home.model.home; notes: true },
@@ -70,6 +82,17 @@ Rectangle {
                         ToolTip.visible: hovered
                         Accessible.name: L10n.t("收藏")
                         onClicked: home.model.home.open(["favorites"])
+                    },
+                    ToolButton {
+                        flat: true
+                        background: Rectangle { radius: 18; color: parent.down ? AppTheme.desktopHover : "transparent" }
+                        objectName: "mobile-contact-search"
+                        text: "🔍"
+                        font.pixelSize: 18
+                        ToolTip.text: L10n.t("搜索")
+                        ToolTip.visible: hovered
+                        Accessible.name: L10n.t("搜索")
+                        onClicked: home.model.home.open(["contact-search"])
                     },
                     ToolButton {
                         flat: true

@@ -99,6 +99,8 @@ FocusScope {
             return requestsPage.createObject(parent)
         if (key[0] === "disconnected")
             return disconnectedPage.createObject(parent)
+        if (key[0] === "contact-search")
+            return contactSearchPage.createObject(parent)
         if (key[0] === "friend")
             return friendPage.createObject(parent, { sid: key[1] })
         if (key[0] === "new")
@@ -159,6 +161,15 @@ FocusScope {
     Component {
         id: disconnectedPage
         MobileDisconnectedPage { screenPages: stack.screenPages; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: contactSearchPage
+        MobileContactSearchPage {
+            screenPages: stack.screenPages
+            mobilePages: stack.mobilePages
+            home: stack.homeModel.home
+            onBack: stack.homeModel.pages.pop()
+        }
     }
     Component {
         id: friendPage

@@ -10,13 +10,13 @@ Loader {
     // pickers, forward and place pages, the card, avatar and share pages).
     readonly property bool fillsWindow: ["mobile-media-viewer", "album-page", "pdf-viewer", "text-viewer", "image-viewer",
                                          "contact-pick", "favorite-pick", "forward-page", "mobile-location",
-                                         "mobile-location-picker", "share-contacts", "media-viewer"].includes(kind)
-                                        || dialog.sheet && ["card", "avatar-picker", "avatar-crop"].includes(kind)
+                                         "mobile-location-picker", "share-contacts", "media-viewer", "group-call-pick"].includes(kind)
+                                        || dialog.sheet && ["card", "avatar-picker", "avatar-crop", "friend-request"].includes(kind)
 
     // The phone's sheets and pages where a question has that form; the rest are the dialogs.
     sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionsSheet, report: reportSheet,
                                     "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
-                                    "avatar-crop": avatarCropPage })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                    "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
                     "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                     "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -33,7 +33,7 @@ Loader {
                     "text-size": textSizeDialog, report: reportDialog,
                     "moment-audience": momentAudienceDialog, "option-sheet": optionSheet,
                     "avatar-picker": avatarPickerDialog, "avatar-crop": avatarCropDialog,
-                    "call-member-picker": callMemberPicker,
+                    "call-member-picker": callMemberPicker, "group-call-pick": groupCallPick,
                     "share-contacts": shareContactsScreen })[kind] ?? desktopMenu
 
     Component { id: confirmDialog; ConfirmDialog { model: dialog } }
@@ -77,9 +77,11 @@ Loader {
     Component { id: mobileLocationPicker; MobileLocationPicker { model: dialog } }
     Component { id: cardDialog; CardDialog { model: dialog } }
     Component { id: requestDialog; RequestDialog { model: dialog } }
+    Component { id: mobileRequestPage; MobileRequestPage { model: dialog } }
     Component { id: reapplyDialog; ReapplyDialog { model: dialog } }
     Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
     Component { id: callMemberPicker; CallMemberPicker { model: dialog } }
+    Component { id: groupCallPick; MobileGroupCallPickPage { model: dialog } }
     Component { id: reportDialog; ReportDialog { model: dialog } }
     Component { id: momentAudienceDialog; MomentAudienceDialog { model: dialog } }
     Component { id: avatarPickerDialog; AvatarPickerDialog { model: dialog } }

@@ -36,6 +36,10 @@ QString AccountInfoModel::nicknameValue() const { return valueOrUnset(account_->
 
 QString AccountInfoModel::noteValue() const { return valueOrUnset(account_->note); }
 
+QString AccountInfoModel::cardNote() const {
+  return account_->note.isEmpty() ? t(QStringLiteral("添加备注")) : account_->note;
+}
+
 QString AccountInfoModel::blacklistValue() const {
   const auto blocked = account_->blocked.size();
   return blocked == 0 ? QString() : t(QStringLiteral("{p0}人"), {{QStringLiteral("p0"), QString::number(blocked)}});
@@ -67,9 +71,20 @@ QCoro::Task<void> AccountInfoModel::editNicknameTask() {
 void AccountInfoModel::editNote() { startDetached(editNoteTask(), QStringLiteral("edit the account note")); }
 
 QCoro::Task<void> AccountInfoModel::editNoteTask() {
+  return askNote(t(QStringLiteral("备注")), t(QStringLiteral("备注只有自己看得到")));
+}
+
+void AccountInfoModel::editCardNote() {
+  startDetached(editCardNoteTask(), QStringLiteral("edit the account note from its card"));
+}
+
+QCoro::Task<void> AccountInfoModel::editCardNoteTask() {
+  return askNote(t(QStringLiteral("账号备注")), t(QStringLiteral("只在本机显示")));
+}
+
+QCoro::Task<void> AccountInfoModel::askNote(QString title, QString hint) {
   QPointer<AccountInfoModel> self(this);
-  QCoro::Task<std::optional<QString>> asking =
-      promptText(ui_, t(QStringLiteral("备注")), t(QStringLiteral("备注只有自己看得到")), account_->note);
+  QCoro::Task<std::optional<QString>> asking = promptText(ui_, std::move(title), std::move(hint), account_->note);
   const std::optional<QString> text = co_await std::move(asking);
   if (!self || !text) co_return;
   setAccountNote(state_, *account_, *text);
@@ -122,6 +137,10 @@ QCoro::Task<void> AccountInfoModel::leave(QCoro::Task<void> action) {
 
 void AccountInfoModel::openQr() {
   if (home_) home_->open({QStringLiteral("settings"), QStringLiteral("qr")});
+}
+
+void AccountInfoModel::openInfo() {
+  if (home_) home_->open({QStringLiteral("account-info"), account_->keys.uid});
 }
 
 void AccountInfoModel::openBackupCreate() {

@@ -28,6 +28,8 @@ class AccountInfoModel : public QObject {
   Q_PROPERTY(QString blacklistValue READ blacklistValue NOTIFY changed)
   Q_PROPERTY(QString backupValue READ backupValue NOTIFY changed)
   Q_PROPERTY(QString favoritesValue READ favoritesValue NOTIFY changed)
+  // The account card's note line: the note, "添加备注" when there is none.
+  Q_PROPERTY(QString cardNote READ cardNote NOTIFY changed)
 
  public:
   AccountInfoModel(AccountPageServices services, AccountPtr account, QObject* parent = nullptr);
@@ -40,20 +42,25 @@ class AccountInfoModel : public QObject {
   QString blacklistValue() const;
   QString backupValue() const;
   QString favoritesValue() const;
+  QString cardNote() const;
   const AccountPtr& account() const { return account_; }
 
   Q_INVOKABLE void editAvatar();
   Q_INVOKABLE void editNickname();
   Q_INVOKABLE void editNote();
+  // The account card's quick editor of the same note.
+  Q_INVOKABLE void editCardNote();
   Q_INVOKABLE void closeAccount();
   Q_INVOKABLE void deleteAccount();
   // The pages of other areas, by their pane keys.
   Q_INVOKABLE void openQr();
+  Q_INVOKABLE void openInfo();
   Q_INVOKABLE void openBackupCreate();
   Q_INVOKABLE void openBackupRecords();
 
   QCoro::Task<void> editNicknameTask();
   QCoro::Task<void> editNoteTask();
+  QCoro::Task<void> editCardNoteTask();
   QCoro::Task<void> closeTask();
   QCoro::Task<void> deleteTask();
 
@@ -66,6 +73,7 @@ class AccountInfoModel : public QObject {
   // Runs the close or delete behind the progress; on success the pane
   // returns to its placeholder.
   QCoro::Task<void> leave(QCoro::Task<void> action);
+  QCoro::Task<void> askNote(QString title, QString hint);
 
   AppState& state_;
   UiHost& ui_;

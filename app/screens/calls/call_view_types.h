@@ -13,6 +13,7 @@
 #include "screens/calls/call_member_picker_model.h"
 #include "screens/calls/call_page_layer.h"
 #include "screens/calls/calls_pane_list_model.h"
+#include "screens/calls/group_call_pick_model.h"
 #include "screens/calls/window_call_pages.h"
 #include "screens/calls/window_group_call_layer.h"
 
@@ -88,6 +89,13 @@ struct CallMemberPicker {
   QML_FOREIGN(velaro::app::CallMemberPickerModel)
   QML_NAMED_ELEMENT(CallMemberPickerModel)
   QML_UNCREATABLE("opened through the dialog layer")
+};
+
+struct GroupCallPick {
+  Q_GADGET
+  QML_FOREIGN(velaro::app::GroupCallPickModel)
+  QML_NAMED_ELEMENT(GroupCallPickModel)
+  QML_UNCREATABLE("opened through the phone's page stack")
 };
 
 struct CallsPane {

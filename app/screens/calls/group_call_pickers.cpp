@@ -3,6 +3,7 @@
 #include "call_screens/new_call.h"
 #include "l10n/localisation.h"
 #include "screens/calls/call_member_picker_model.h"
+#include "screens/calls/group_call_pick_model.h"
 #include "screens/pickers/window_pickers.h"
 
 namespace velaro::app {
@@ -22,6 +23,13 @@ QCoro::Task<bool> WindowGroupCallPages::checkNetwork(AppState& state, AccountPtr
 
 QCoro::Task<std::optional<QList<QString>>> WindowGroupCallPages::pickMembers(QList<QString> candidates,
                                                                               NameOf nameOf, bool video) {
+  if (onPhone_ && onPhone_()) {
+    auto* page = new GroupCallPickModel(GroupCallChoice(std::move(candidates), std::move(nameOf), video), ui_, &ui_);
+    page->showAsSheet();
+    const std::optional<QVariant> chosen = co_await ui_.show(page);
+    if (!chosen) co_return std::nullopt;
+    co_return chosen->toStringList();
+  }
   QList<PickItem> items;
   for (const QString& sid : candidates) {
     const QString name = nameOf(sid);

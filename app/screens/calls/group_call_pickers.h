@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "call_screens/call_member_picker.h"
@@ -18,13 +19,15 @@ namespace velaro::app {
 QCoro::Task<std::optional<QStringList>> showCallPicker(WindowUiHost& ui, QStringList sids, CallPickNameOf nameOf,
                                                        QStringList joined = {});
 
-// The group conversation's call pages on the desktop: the network check,
-// the desktop picker of members (at most 8 others with video, 11 without)
-// and the group call page of the launcher.
+// The group conversation's call pages: the network check, the picker of
+// members (at most 8 others with video, 11 without: the desktop's dialog,
+// or the phone's page while onPhone says so) and the group call page of
+// the launcher.
 class WindowGroupCallPages final : public GroupCallPages {
  public:
-  WindowGroupCallPages(AppState& state, WindowUiHost& ui, GroupCallLauncher& pages)
-      : state_(state), ui_(ui), pages_(pages) {}
+  WindowGroupCallPages(AppState& state, WindowUiHost& ui, GroupCallLauncher& pages,
+                       std::function<bool()> onPhone = {})
+      : state_(state), ui_(ui), pages_(pages), onPhone_(std::move(onPhone)) {}
 
   QCoro::Task<bool> checkNetwork(AppState& state, AccountPtr account) override;
   QCoro::Task<std::optional<QList<QString>>> pickMembers(QList<QString> candidates, NameOf nameOf,
@@ -36,6 +39,7 @@ class WindowGroupCallPages final : public GroupCallPages {
   AppState& state_;
   WindowUiHost& ui_;
   GroupCallLauncher& pages_;
+  std::function<bool()> onPhone_;
 };
 
 }  // namespace velaro::app

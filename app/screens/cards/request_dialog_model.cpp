@@ -31,6 +31,12 @@ QString RequestDialogModel::declineLabel() { return t(QStringLiteral("拒绝"));
 
 QString RequestDialogModel::acceptLabel() { return t(QStringLiteral("接受")); }
 
+QString RequestDialogModel::reportLabel() { return t(QStringLiteral("举报")); }
+
+QString RequestDialogModel::blockLabel() { return t(QStringLiteral("拒绝并加入黑名单")); }
+
+QString RequestDialogModel::closeLabel() { return t(QStringLiteral("关闭")); }
+
 }  // namespace velaro::app
 
 #include "moc_request_dialog_model.cpp"

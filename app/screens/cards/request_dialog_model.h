@@ -8,7 +8,9 @@
 namespace velaro::app {
 
 // A received friend request: who, when, how long it still holds and the
-// greeting. Closes with "accept" or "decline"; "稍后" closes with none.
+// greeting. Closes with "accept" or "decline"; "稍后" closes with none. The
+// phone's page also closes with "report" or "block" (declined and blocked),
+// and "关闭" closes it with none.
 class RequestDialogModel : public DialogModel {
   Q_OBJECT
   QML_ELEMENT
@@ -22,6 +24,9 @@ class RequestDialogModel : public DialogModel {
   Q_PROPERTY(QString laterLabel READ laterLabel NOTIFY textsChanged)
   Q_PROPERTY(QString declineLabel READ declineLabel NOTIFY textsChanged)
   Q_PROPERTY(QString acceptLabel READ acceptLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString reportLabel READ reportLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString blockLabel READ blockLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY textsChanged)
 
  public:
   RequestDialogModel(const models::FriendRequest& request, models::Time now, QObject* parent);
@@ -35,10 +40,15 @@ class RequestDialogModel : public DialogModel {
   static QString laterLabel();
   static QString declineLabel();
   static QString acceptLabel();
+  static QString reportLabel();
+  static QString blockLabel();
+  static QString closeLabel();
 
   Q_INVOKABLE void later() { dismiss(); }
   Q_INVOKABLE void decline() { finish(QStringLiteral("decline")); }
   Q_INVOKABLE void accept() { finish(QStringLiteral("accept")); }
+  Q_INVOKABLE void report() { finish(QStringLiteral("report")); }
+  Q_INVOKABLE void block() { finish(QStringLiteral("block")); }
 
  private:
   QString sid_;

@@ -50,13 +50,23 @@ QCoro::Task<void> WindowCardDialogs::requestReferred(AccountPtr account, CardInf
 }
 
 QCoro::Task<void> WindowCardDialogs::showRequest(AccountPtr account, models::FriendRequest request,
-                                                  const QObject* page) {
+                                                  const QObject* page, UserReporter* reports) {
   const PageGuard guard(page);
   auto* dialog = new RequestDialogModel(request, now(), &ui_);
+  if (onPhone_ && onPhone_()) dialog->showAsSheet();
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result) co_return;
-  if (result->toString() == u"decline") {
+  const QString answer = result->toString();
+  const QString name = request.username.isEmpty() ? t(QStringLiteral("未知用户")) : request.username;
+  if (answer == u"decline") {
     state_.declineRequest(account, request);
+  } else if (answer == u"block") {
+    state_.block(account, request.sid, name);
+    showSnack(ui_, t(QStringLiteral("已拒绝并加入黑名单")));
+  } else if (answer == u"report") {
+    if (!reports || guard.gone()) co_return;
+    QCoro::Task<bool> reporting = reports->reportUser(page, account, name, request.sid, QString());
+    co_await std::move(reporting);
   } else {
     co_await acceptFrom(account, request, guard);
   }

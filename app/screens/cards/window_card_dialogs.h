@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "invites/invite_link.h"
+#include "reports/reporters.h"
 #include "runtime/clock.h"
 #include "screens/cards/contact_card_viewer.h"
 #include "screens/kit/page_guard.h"
@@ -31,7 +32,10 @@ class WindowCardDialogs final : public ContactCardViewer {
   // None: the window, always there.
   //
   // Completes when the dialog closes; an accepted friend's chat opens after.
-  QCoro::Task<void> showRequest(AccountPtr account, models::FriendRequest request, const QObject* page = nullptr);
+  // On the phone it is a page that also reports (through reports, when
+  // given) or declines and blocks.
+  QCoro::Task<void> showRequest(AccountPtr account, models::FriendRequest request, const QObject* page = nullptr,
+                                UserReporter* reports = nullptr);
   // Accepts without asking and opens the new friend's chat, or says why not.
   QCoro::Task<void> accept(AccountPtr account, models::FriendRequest request, const QObject* page = nullptr);
   // Asks for the greeting and sends the friend a new request.

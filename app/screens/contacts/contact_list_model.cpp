@@ -123,6 +123,9 @@ void ContactListModel::setSearch(const QString& search) {
 }
 
 QString ContactListModel::emptyText() const {
+  if (layout_ == ContactLayout::phoneSearch) {
+    return search_.trimmed().isEmpty() ? QString() : t(QStringLiteral("没有匹配的联系人"));
+  }
   return search_.trimmed().isEmpty() ? t(QStringLiteral("还没有联系人，点右上角加好友"))
                                      : t(QStringLiteral("没有找到相关联系人"));
 }
@@ -228,10 +231,46 @@ ContactRow ContactListModel::contactRow(const FriendPtr& contact, const models::
   return row;
 }
 
+QList<ContactRow> ContactListModel::searchRows(const QString& query, qint64 nowMs) {
+  const ContactSearchResult found = searchContacts(*account_, query);
+  contacts_.clear();
+  if (found.contacts.isEmpty() && found.disconnected.isEmpty()) return {};
+  QList<ContactRow> rows{{.key = kContactsHeading,
+                          .kind = QStringLiteral("section"),
+                          .title = counted("联系人", found.contacts.size())}};
+  const auto lastMessages = lastPrivateMessages(*account_);
+  for (const FriendPtr& contact : found.contacts) {
+    ContactRow row = contactRow(contact, lastMessages.value(contact.get()), nowMs);
+    contacts_.insert(row.key, contact);
+    rows.append(std::move(row));
+  }
+  rows.append({.key = kDisconnectedHeading,
+               .kind = QStringLiteral("section"),
+               .title = counted("断联人", found.disconnected.size())});
+  const models::Time now = models::timeFromMilliseconds(nowMs);
+  for (const FriendPtr& contact : found.disconnected) {
+    ContactRow row{.key = joinedKey({QStringLiteral("disconnected"), contact->sid}),
+                   .kind = QStringLiteral("disconnected"),
+                   .title = contact->displayName(unknownName())};
+    row.subtitle = contact->reapplyNote.isEmpty() ? t(QStringLiteral("点击重新申请")) : contact->reapplyNote;
+    row.time = disconnectedStatus(*account_, *contact, now);
+    row.avatar = chat::friendAvatar(*contact);
+    rows.append(std::move(row));
+  }
+  return rows;
+}
+
 void ContactListModel::refresh() {
   const bool hadNone = noContacts_;
   const qint64 nowMs = clock_.nowMs();
   const QString query = search_.trimmed().toLower();
+  if (layout_ == ContactLayout::phoneSearch) {
+    QList<ContactRow> found = searchRows(query, nowMs);
+    noContacts_ = found.isEmpty();
+    applyRows(rows_, std::move(found));
+    if (hadNone != noContacts_) emit rowsChanged();
+    return;
+  }
   QList<ContactRow> next = query.isEmpty() ? fixedRows(nowMs) : QList<ContactRow>{};
   const QList<FriendPtr> listed = layout_ == ContactLayout::phoneTab && !sortByName_
                                       ? recentContacts(*account_, query)

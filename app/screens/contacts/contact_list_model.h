@@ -21,8 +21,9 @@ namespace velaro::app {
 struct ContactRow {
   QString key;
   // "section" (a heading), "recovery" (a friend asking to restore the
-  // friendship), "entry" (opens the requests or disconnected page) or
-  // "contact".
+  // friendship), "entry" (opens the requests or disconnected page),
+  // "contact" or "disconnected" (a search's friend to re-apply to, its
+  // status as the time).
   QString kind;
   QStringList paneKey;  // what a click opens; empty for none
   QString title;
@@ -42,8 +43,10 @@ struct ContactRow {
 // Where the contacts are listed: the desktop's column, or the phone's
 // contacts tab, whose headings carry counts, whose requests and disconnected
 // friends stand as strips of three cards, and whose contacts go by name or
-// most recently added first.
-enum class ContactLayout { column, phoneTab };
+// most recently added first; or the phone's contact search, which lists
+// nothing before a query, then the matching contacts and disconnected
+// friends under counted headings.
+enum class ContactLayout { column, phoneTab, phoneSearch };
 
 // The contacts column of the home for one sub-account: without search text
 // the recovery requests and the entries of the requests and disconnected
@@ -120,6 +123,7 @@ class ContactListModel : public KeyedListModel {
   QList<ContactRow> phoneStrips(models::Time now) const;
   // The heading of the contacts, with the count and the order on the phone.
   ContactRow contactsHeading(qsizetype count) const;
+  QList<ContactRow> searchRows(const QString& query, qint64 nowMs);
   // With the last message of its private chat, if any.
   ContactRow contactRow(const FriendPtr& contact, const models::Message* last, qint64 nowMs) const;
   ContactRow entryRow(const QString& key, const QString& title, const QString& icon, qint64 badge) const;

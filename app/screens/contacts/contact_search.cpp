@@ -35,4 +35,17 @@ QList<FriendPtr> recentContacts(const models::SubAccount& account, const QString
   return contacts;
 }
 
+ContactSearchResult searchContacts(const models::SubAccount& account, const QString& query) {
+  ContactSearchResult found;
+  if (query.isEmpty()) return found;
+  for (const FriendPtr& contact : account.connectedFriends()) {
+    if (contactMatches(*contact, query)) found.contacts.append(contact);
+  }
+  for (const FriendPtr& contact : account.disconnectedFriends()) {
+    if (contactMatches(*contact, query) || contact->reapplyNote.toLower().contains(query))
+      found.disconnected.append(contact);
+  }
+  return found;
+}
+
 }  // namespace velaro::app

@@ -21,4 +21,13 @@ QList<FriendPtr> listedContacts(const models::SubAccount& account, const QString
 // friend list, where a friend who returns keeps the place first given).
 QList<FriendPtr> recentContacts(const models::SubAccount& account, const QString& query);
 
+// The phone's contact search, in the friend list's order: the connected,
+// unblocked friends that match, and the disconnected ones that match or
+// whose last re-apply greeting holds the query. Nothing for an empty query.
+struct ContactSearchResult {
+  QList<FriendPtr> contacts;
+  QList<FriendPtr> disconnected;
+};
+ContactSearchResult searchContacts(const models::SubAccount& account, const QString& query);
+
 }  // namespace velaro::app

@@ -76,7 +76,8 @@ void RequestsPageModel::open(const QString& key) {
   const std::optional<RequestItem> item = itemOf(key);
   if (!item) return;
   if (item->request) {
-    startDetached(dialogs_.showRequest(account_, *item->request, this), QStringLiteral("answer a friend request"));
+    startDetached(dialogs_.showRequest(account_, *item->request, this, &reports_),
+                  QStringLiteral("answer a friend request"));
   } else {
     showSnack(ui_, sentRequestNotice(*item));
   }

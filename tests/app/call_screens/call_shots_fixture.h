@@ -58,13 +58,17 @@ class CallLayerShots : public PageTest {
     QDir().mkpath(velaro::testing::screensDir());
   }
 
-  // The layer ("CallLayer" or "GroupCallLayer") showing the pages.
-  QQuickItem* showLayer(const char* layer, QObject* pages, bool dark, bool mobile) {
+  // The layer ("CallLayer" or "GroupCallLayer") showing the pages; mirrored,
+  // laid out right to left as in Arabic.
+  QQuickItem* showLayer(const char* layer, QObject* pages, bool dark, bool mobile, bool mirrored = false) {
     view.resize(mobile ? QSize(390, 844) : QSize(1000, 680));
     QQmlComponent component(&engine);
     component.setData(
         QByteArray("import QtQuick\nimport Sorvani.App\n"
                    "Rectangle { property QtObject pages; property bool mobile; color: AppTheme.desktopPanel\n"
+                   "  LayoutMirroring.enabled: " +
+            QByteArray(mirrored ? "true" : "false") +
+            "; LayoutMirroring.childrenInherit: true\n"
                    "  Text { x: 24; y: 24; text: \"Sorvani Chat\"; color: AppTheme.onSurface; "
                    "font.pixelSize: 20 }\n  ") +
             layer + " { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
@@ -101,8 +105,8 @@ class CallShots : public CallLayerShots<CallScreenTest> {
     peer_->markChanged();
   }
 
-  QQuickItem* showLayer(bool dark, bool mobile = false) {
-    return CallLayerShots::showLayer("CallLayer", pages.get(), dark, mobile);
+  QQuickItem* showLayer(bool dark, bool mobile = false, bool mirrored = false) {
+    return CallLayerShots::showLayer("CallLayer", pages.get(), dark, mobile, mirrored);
   }
 
   // An active video call of twelve seconds, both cameras on.

@@ -4,6 +4,8 @@
 // build folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "call_shots_fixture.h"
 
 namespace velaro::app::testing {
@@ -61,6 +63,27 @@ TEST_F(CallShots, ThePhonesVideoCallFillsTheScreenWithThePeerAndInsetsTheOwnCame
     save(QStringLiteral("mobile-call-video-active"), dark);
     finish();
   }
+}
+
+// Right to left, the inset starts on the left, its flip chip in its own
+// corner, and the flip chip over the large own picture on the right.
+TEST_F(CallShots, ThePhonesVideoCallIsMirroredRightToLeft) {
+  pages = std::make_unique<WindowCallPages>(state(), desktopUi, clock_, device, rooms);
+  QQuickItem* root = showLayer(false, true, true);
+  ASSERT_NE(root, nullptr);
+  showCall(videoCall());
+  ASSERT_TRUE(until([&] { return find("mobile-call-view", root)->y() == 0; }));
+  QQuickItem* pip = find("call-pip", root);
+  EXPECT_EQ(pip->x(), 12);
+  QQuickItem* chip = find("call-pip-flip", root);
+  EXPECT_EQ(chip->x(), pip->width() - chip->width() - 6) << "in the inset's corner at the start of the line";
+  (void)view.grabWindow();
+  QTest::mouseClick(&view, Qt::LeftButton, {}, pip->mapToScene({pip->width() / 2, pip->height() / 2}).toPoint());
+  QQuickItem* flip = find("call-flip", root);
+  ASSERT_TRUE(until([&] { return flip->isVisible(); }));
+  EXPECT_GT(flip->mapToScene({flip->width() / 2, 0}).x(), 195) << "away from the inset";
+  save(QStringLiteral("mobile-call-video-rtl"), false);
+  finish();
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -26,9 +26,9 @@ class GroupCallShots : public CallLayerShots<GroupCallScreenTest> {
   }
   ~GroupCallShots() override { setGroupCallScreenOpen(state(), false); }
 
-  QQuickItem* showLayer(bool dark, bool mobile = false) {
+  QQuickItem* showLayer(bool dark, bool mobile = false, bool mirrored = false) {
     mobile_ = mobile;
-    return CallLayerShots::showLayer("GroupCallLayer", layer.get(), dark, mobile);
+    return CallLayerShots::showLayer("GroupCallLayer", layer.get(), dark, mobile, mirrored);
   }
 
   void save(const QString& name, bool dark) {
@@ -217,6 +217,46 @@ TEST_F(GroupCallShots, ThePhonesGridFullScreenInvitationAndMembersSheet) {
     EXPECT_EQ(layer->screen(), nullptr) << "back leaves an ended call's page";
     finish();
   }
+}
+
+// Right to left, the phone's grid starts at the right, and the inset and
+// the flip chip over the large own picture trade sides.
+TEST_F(GroupCallShots, ThePhonesTilesAndInsetAreMirroredRightToLeft) {
+  const auto centre = [](QQuickItem* item) { return item->mapToScene({item->width() / 2, 0}).x(); };
+  makeLayer();
+  QQuickItem* root = showLayer(false, true, true);
+  GroupCallInfo call = callOf(3);
+  calls_->show(call);
+  clock_.advance(0);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QQuickItem* grid = find("group-call-grid");
+  ASSERT_NE(grid, nullptr);
+  QQuickItem* own = nullptr;
+  for (QQuickItem* item : grid->childItems()) {
+    if (item->objectName().startsWith("group-call-tile-") && item->property("own").toBool()) own = item;
+  }
+  ASSERT_NE(own, nullptr);
+  EXPECT_GT(centre(own), view.width() / 2) << "the first column is on the right";
+  save(QStringLiteral("mobile-group-call-4-rtl"), false);
+  finish();
+
+  makeLayer();
+  root = showLayer(false, true, true);
+  call = callOf(1);
+  calls_->show(call);
+  clock_.advance(0);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  feed(root, call);
+  QQuickItem* pip = find("call-pip");
+  ASSERT_NE(pip, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return centre(pip) < view.width() / 2; }, 20'000))
+      << "the inset on the left";
+  click(pip);
+  QQuickItem* flip = find("group-call-flip-large");
+  ASSERT_TRUE(flip->isVisible());
+  EXPECT_GT(centre(flip), view.width() / 2) << "away from the inset";
+  save(QStringLiteral("mobile-group-call-full-rtl"), false);
+  finish();
 }
 
 }  // namespace VELARO_FILE_SCOPE

@@ -1,11 +1,15 @@
 // The phone's window in Arabic (right to left) and German (long words):
 // its home's three tabs, a conversation, the settings, the account
-// switcher and a friend's page are rendered offscreen at 390 x 844 (the PNGs
-// land in the build folder's screens/) with no text cut off, out of the
-// window or lying on another.
+// switcher, a friend's page and the pages about people (a friend request,
+// the contact search, the picker of a group call) are rendered offscreen at
+// 390 x 844 (the PNGs land in the build folder's screens/) with no text cut
+// off, out of the window or lying on another.
 #include <QTest>
 
+#include "calls/no_group_call_pages.h"
 #include "language_window.h"
+#include "runtime/pending.h"
+#include "screens/calls/group_call_pickers.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -71,6 +75,54 @@ TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
     tap(QStringLiteral("home-identity"));
     check(QStringLiteral("account-switcher"), QStringLiteral("mobile-account-switcher"), code);
     back();
+  }
+}
+
+TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
+  account_->requests = {{.sid = "S-rita",
+                         .at = models::timeFromSeconds(clock_.nowSeconds() - 3600),
+                         .reqId = "r1",
+                         .greeting = "你好，我是 Rita，想加你为好友",
+                         .username = "rita"}};
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  NoGroupCallPages launcher;
+  WindowGroupCallPages callPages(state(), ui, launcher, [] { return true; });
+  for (const Lang lang : {Lang::ar, Lang::de}) {
+    const QString code = langName(lang);
+    SCOPED_TRACE(code.toStdString());
+    switchTo(lang);
+    tap(QStringLiteral("mobile-tab-0"));
+    // Right to left, a name stands against its avatar at the right.
+    const auto startsAtTheSide = [&](QQuickItem* name) {
+      const QRectF drawn = drawnRect(name);
+      return lang == Lang::ar ? drawn.right() > view.width() / 2 : drawn.left() < view.width() / 2;
+    };
+    EXPECT_TRUE(startsAtTheSide(find(QStringLiteral("account-card-name"))));
+    tap(QStringLiteral("request-card-received"));
+    check(QStringLiteral("request"), QStringLiteral("mobile-request-page"), code);
+    back();
+
+    tap(QStringLiteral("mobile-contact-search"));
+    find(QStringLiteral("search-field"), find(QStringLiteral("contact-search-field")))
+        ->setProperty("text", "zz");
+    check(QStringLiteral("contact-search"), QStringLiteral("mobile-contact-search"), code);
+    back();  // clears the field first
+    back();
+
+    using Picked = std::optional<QList<QString>>;
+    auto picking = Pending<Picked>::of(callPages.pickMembers(
+        {peer_->sid, QStringLiteral("S-other")},
+        [](const QString& sid) {
+          return sid == u"S-other" ? QStringLiteral("Maximilian Bergmann") : QStringLiteral("周晓雨");
+        },
+        true));
+    QCoreApplication::processEvents();
+    tap(QStringLiteral("group-call-pick-") + peer_->sid);
+    EXPECT_TRUE(startsAtTheSide(
+        find(QStringLiteral("group-call-pick-name"), find(QStringLiteral("group-call-pick-") + peer_->sid))));
+    check(QStringLiteral("group-call-pick"), QStringLiteral("group-call-pick"), code);
+    back();
+    ASSERT_TRUE(until([&] { return picking.isDone(); }));
   }
 }
 

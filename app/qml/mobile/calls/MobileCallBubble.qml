@@ -12,8 +12,10 @@ AbstractButton {
     property string label
     property point at: Qt.point(-1, -1)
     readonly property size screen: Qt.size(parent ? parent.width : 0, parent ? parent.height : 0)
-    readonly property point shown: at.x < 0 ? CallLayoutKit.mobileBubbleStart(screen, 0, 0)
-                                            : CallLayoutKit.clampMobileBubble(at, screen, 0, 0)
+    // It starts at the end of the line: mirrored, on the left.
+    readonly property point start: CallLayoutKit.mobileBubbleStart(screen, 0, 0)
+    readonly property point shown: at.x >= 0 ? CallLayoutKit.clampMobileBubble(at, screen, 0, 0)
+                                 : LayoutMirroring.enabled ? Qt.point(screen.width - width - start.x, start.y) : start
 
     x: shown.x
     y: shown.y

@@ -315,7 +315,7 @@ Rectangle {
     CameraFlipChip {
         objectName: "call-flip"
         visible: view.mainLocal && !view.hidden
-        x: 20
+        anchors { left: parent.left; leftMargin: 20 }
         y: 62
         large: true
         active: view.screen.cameraAvailable
@@ -342,8 +342,7 @@ Rectangle {
         CameraFlipChip {
             objectName: "call-pip-flip"
             visible: !view.mainLocal && !view.hidden
-            x: 6
-            y: 6
+            anchors { left: parent.left; leftMargin: 6; top: parent.top; topMargin: 6 }
             z: 3
             active: view.screen.cameraAvailable
             onClicked: view.screen.switchCamera()

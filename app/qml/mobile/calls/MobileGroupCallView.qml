@@ -194,7 +194,10 @@ Rectangle {
                 readonly property bool big: view.twoParty && !small
                 screen: view.screen
                 z: small ? 3 : 0
-                x: small ? pip.pictureItem.x : big ? 0 : (index % area.columns) * area.cell
+                // The grid's columns run right to left in a mirrored layout.
+                x: small ? pip.pictureItem.x : big ? 0
+                         : LayoutMirroring.enabled ? area.width - (index % area.columns + 1) * area.cell
+                                                   : (index % area.columns) * area.cell
                 y: small ? pip.pictureItem.y : big ? 0 : Math.floor(index / area.columns) * area.cell
                 width: small ? pip.pictureItem.width : big ? area.width : area.cell
                 height: small ? pip.pictureItem.height : big ? area.height : area.cell
@@ -214,7 +217,7 @@ Rectangle {
             objectName: "group-call-flip-large"
             visible: view.twoParty && view.swapped && view.canFlip && !view.hidden
             z: 4
-            x: 20
+            anchors { left: parent.left; leftMargin: 20 }
             y: area.pipTop
             large: true
             onClicked: view.screen.switchCamera()

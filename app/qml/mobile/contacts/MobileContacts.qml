@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// The phone's contacts tab: the recovery requests, the strips of the newest
-// friend requests and of disconnected friends (three cards each, "更多" for
-// their pages), then the contacts by name or most recently added first.
+// The phone's contacts tab: the account's card, the recovery requests, the
+// strips of the newest friend requests and of disconnected friends (three
+// cards each, "更多" for their pages), then the contacts by name or most
+// recently added first. Once the card has scrolled away, the bar's island
+// stands for it.
 Item {
     id: tab
     objectName: "mobile-contacts"
@@ -15,6 +17,9 @@ Item {
     // What a card opens: a request's answer, a disconnected friend's re-apply.
     property RequestsPageModel requests: screenPages.newRequestsPage(tab)
     property DisconnectedPageModel disconnected: screenPages.newDisconnectedPage(tab)
+    // The current account, as its card and the bar's island show it.
+    property AccountInfoModel account: screenPages.newAccountInfo(homeModel, "", tab)
+    readonly property bool islandShown: list.contentY - list.originY > 100
 
     ListView {
         id: list
@@ -23,6 +28,18 @@ Item {
         clip: true
         model: tab.model
         bottomMargin: 80
+        header: Loader {
+            width: ListView.view ? ListView.view.width : 0
+            active: !!tab.account
+            sourceComponent: Item {
+                implicitHeight: accountCard.height + 16
+                AccountCard {
+                    id: accountCard
+                    anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12; topMargin: 4 }
+                    model: tab.account
+                }
+            }
+        }
         footer: EmptyState {
             objectName: "mobile-contacts-empty"
             visible: tab.model && tab.model.noContacts

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Sorvani.App
 
-// A picture over the whole area it lies in, dragged by the pointer, kept
-// inside the margins and laid against the nearer side when let go; a click
-// runs tapped. Its place lasts as long as the page.
+// A picture over the whole area it lies in, at first in the top corner at
+// the end of the line (the left one right to left), dragged by the pointer,
+// kept inside the margins and laid against the nearer side when let go; a
+// click runs tapped. Its place lasts as long as the page.
 Item {
     id: area
     property size pictureSize: Qt.size(240, 135)
@@ -18,7 +19,8 @@ Item {
     signal tapped()
 
     function place() {
-        const start = at.x < 0 ? Qt.point(width - pictureSize.width - margin, initialTop) : at
+        const end = LayoutMirroring.enabled ? margin : width - pictureSize.width - margin
+        const start = at.x < 0 ? Qt.point(end, initialTop) : at
         return CallLayoutKit.clampPip(start, pictureSize, Qt.size(width, height), minTop, margin)
     }
 

@@ -55,8 +55,7 @@ Rectangle {
     }
     Item {
         id: cornerSlot
-        x: 6
-        y: 6
+        anchors { left: parent.left; leftMargin: 6; top: parent.top; topMargin: 6 }
         width: childrenRect.width
         height: childrenRect.height
     }

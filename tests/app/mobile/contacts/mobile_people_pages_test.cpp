@@ -1,0 +1,290 @@
+// The phone's own forms of the pages about people, driven by taps in the
+// phone's window at 390 x 844: the picker of whom a group call rings, the
+// friend request's page, the account card with its note and QR pill, and
+// the contact search. Light and dark pictures land in the build folder's
+// screens/.
+#include <gtest/gtest.h>
+
+#include "calls/no_group_call_pages.h"
+#include "mobile_contact_screens.h"
+#include "runtime/pending.h"
+#include "screens/calls/group_call_pickers.h"
+
+namespace velaro::app::testing {
+namespace VELARO_FILE_SCOPE {
+
+class MobilePeoplePages : public MobileContactScreens {
+ protected:
+  using Picked = std::optional<QList<QString>>;
+
+  // The phone's picker over the contacts tab, for that many members named
+  // "Member 1" and on.
+  Pending<Picked> pickMembers(int members, bool video, bool dark = false) {
+    EXPECT_TRUE(showMobile(dark));
+    QStringList sids;
+    for (int at = 1; at <= members; ++at) sids << QStringLiteral("S-m%1").arg(at);
+    auto picking = Pending<Picked>::of(callPages.pickMembers(
+        sids, [](const QString& sid) { return QStringLiteral("Member ") + sid.mid(3); }, video));
+    QCoreApplication::processEvents();
+    return picking;
+  }
+  QString text(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    return item ? item->property("text").toString() : QStringLiteral("<none: %1>").arg(objectName);
+  }
+  bool checked(const QString& sid) {
+    QQuickItem* row = find(QStringLiteral("group-call-pick-") + sid);
+    return row && find(QStringLiteral("group-call-pick-check"), row)->property("selected").toBool();
+  }
+  void type(const QString& objectName, const QString& text) {
+    QQuickItem* field = find(QStringLiteral("search-field"), find(objectName));
+    ASSERT_NE(field, nullptr) << objectName.toStdString();
+    field->setProperty("text", text);
+    QCoreApplication::processEvents();
+    (void)view.grabWindow();  // lays the list out
+  }
+  QString snack() { return ui.snackController()->text(); }
+
+  NoGroupCallPages launcher;
+  WindowGroupCallPages callPages{state(), ui, launcher, [] { return true; }};
+};
+
+TEST_F(MobilePeoplePages, TheCallPickerIsAPageOfThePhoneStack) {
+  for (const bool dark : {false, true}) {
+    Pending<Picked> picking = pickMembers(3, true, dark);
+    ASSERT_NE(find("group-call-pick"), nullptr);
+    EXPECT_EQ(find("call-picker"), nullptr) << "not the desktop's dialog";
+    EXPECT_EQ(pages().rowCount(), 1) << "on the page stack";
+    EXPECT_EQ(text("mobile-bar-title"), "选择成员");
+    EXPECT_FALSE(find("group-call-pick-call")->isEnabled()) << "nobody chosen yet";
+    tap("group-call-pick-S-m2");
+    save(QStringLiteral("mobile-group-call-pick"), dark);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_TRUE(until([&] { return picking.isDone(); }));
+    EXPECT_FALSE(await(picking.result()).has_value()) << "Back rings nobody";
+    EXPECT_EQ(pages().rowCount(), 0);
+  }
+}
+
+TEST_F(MobilePeoplePages, TheCallPickerRingsTheChosenInTheOrderChosen) {
+  Pending<Picked> picking = pickMembers(4, false);
+  tap("group-call-pick-S-m3");
+  tap("group-call-pick-S-m1");
+  EXPECT_TRUE(find("group-call-pick-count")->property("text").toString().contains("<b>2</b>"));
+  EXPECT_TRUE(find("group-call-pick-call")->isEnabled());
+  EXPECT_EQ(text("group-call-pick-call-label"), "语音通话");
+  EXPECT_EQ(text("group-call-pick-call-glyph"), "📞");
+  tap("group-call-pick-call");
+  ASSERT_TRUE(until([&] { return picking.isDone(); }));
+  EXPECT_EQ(await(picking.result()), Picked(QList<QString>{"S-m3", "S-m1"}));
+  EXPECT_EQ(find("group-call-pick"), nullptr) << "the page closed before the call";
+}
+
+TEST_F(MobilePeoplePages, SelectAllStopsAtTheCallsSize) {
+  struct Case {
+    const char* name;
+    bool video;
+    int members;
+    int chosen;
+    const char* snack;
+  };
+  for (const Case& c : {Case{"voice", false, 15, 11, "多人通话最多 12 人"},
+                        Case{"video", true, 12, 8, "多人通话最多 9 人"}}) {
+    SCOPED_TRACE(c.name);
+    ui.snackController()->dismiss();
+    Pending<Picked> picking = pickMembers(c.members, c.video);
+    EXPECT_EQ(text("group-call-pick-all"), "全选");
+    tap("group-call-pick-all");
+    EXPECT_EQ(snack(), c.snack);
+    EXPECT_TRUE(find("group-call-pick-count")
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("<b>%1</b>").arg(c.chosen)));
+    EXPECT_TRUE(checked(QStringLiteral("S-m%1").arg(c.chosen))) << "the first in list order";
+    ui.snackController()->dismiss();
+    tap(QStringLiteral("group-call-pick-S-m%1").arg(c.chosen + 1));
+    EXPECT_FALSE(checked(QStringLiteral("S-m%1").arg(c.chosen + 1))) << "full: one more is refused";
+    EXPECT_EQ(snack(), c.snack);
+    tap("group-call-pick-S-m1");
+    EXPECT_FALSE(checked("S-m1")) << "a chosen one still goes";
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_TRUE(until([&] { return picking.isDone(); }));
+  }
+}
+
+TEST_F(MobilePeoplePages, TheSearchNarrowsWhatSelectAllTakesAndKeepsTheHidden) {
+  Pending<Picked> picking = pickMembers(12, false);
+  tap("group-call-pick-S-m2");
+  type("group-call-pick-search", "  MEMBER 1");
+  EXPECT_NE(find("group-call-pick-S-m11"), nullptr) << "case and blanks do not count";
+  EXPECT_EQ(find("group-call-pick-S-m2"), nullptr);
+  tap("group-call-pick-all");
+  EXPECT_EQ(text("group-call-pick-all"), "取消全选");
+  EXPECT_TRUE(find("group-call-pick-count")->property("text").toString().contains("<b>5</b>"))
+      << "1, 10, 11, 12 and the hidden 2";
+  tap("group-call-pick-all");
+  EXPECT_TRUE(find("group-call-pick-count")->property("text").toString().contains("<b>1</b>"))
+      << "the hidden one stays chosen";
+  type("group-call-pick-search", "nobody");
+  EXPECT_TRUE(find("group-call-pick-empty")->isVisible());
+  EXPECT_EQ(text("group-call-pick-empty"), "没有找到");
+  EXPECT_FALSE(find("group-call-pick-all")->isVisible());
+  type("group-call-pick-search", "");
+  tap("group-call-pick-call");
+  ASSERT_TRUE(until([&] { return picking.isDone(); }));
+  EXPECT_EQ(await(picking.result()), Picked(QList<QString>{"S-m2"}));
+}
+
+TEST_F(MobilePeoplePages, ARequestCardOpensThePhonesPageWithEveryAnswer) {
+  arrange();
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark));
+    tap("request-card-received");
+    ASSERT_NE(find("mobile-request-page"), nullptr);
+    EXPECT_EQ(find("request-dialog"), nullptr) << "not the desktop's dialog";
+    EXPECT_EQ(pages().rowCount(), 1) << "on the page stack";
+    EXPECT_EQ(text("mobile-request-name"), "Rita");
+    EXPECT_EQ(text("mobile-request-report"), "举报");
+    EXPECT_EQ(text("mobile-request-block"), "拒绝并加入黑名单");
+    EXPECT_EQ(text("mobile-request-close"), "关闭");
+    save(QStringLiteral("mobile-request-page"), dark);
+    tap("mobile-request-close");
+    EXPECT_EQ(find("mobile-request-page"), nullptr);
+    EXPECT_EQ(pages().rowCount(), 0);
+    EXPECT_EQ(account_->requests.size(), 1) << "closing answers nothing";
+  }
+}
+
+TEST_F(MobilePeoplePages, ReportingFromTheRequestPageAsksInTheReportSheet) {
+  arrange();
+  ASSERT_TRUE(showMobile(false));
+  tap("request-card-received");
+  tap("mobile-request-report");
+  EXPECT_EQ(find("mobile-request-page"), nullptr);
+  ASSERT_TRUE(until([&] { return find("report-sheet") != nullptr; }));
+  EXPECT_EQ(text("report-title"), "举报\"Rita\"");
+  tap("report-cancel");
+  EXPECT_FALSE(account_->isBlocked("S-r1"));
+}
+
+TEST_F(MobilePeoplePages, DecliningAndBlockingFromTheRequestPage) {
+  arrange();
+  ASSERT_TRUE(showMobile(false));
+  tap("request-card-received");
+  tap("mobile-request-block");
+  EXPECT_EQ(find("mobile-request-page"), nullptr);
+  EXPECT_TRUE(account_->isBlocked("S-r1"));
+  EXPECT_TRUE(account_->requests.isEmpty());
+  EXPECT_EQ(snack(), "已拒绝并加入黑名单");
+}
+
+TEST_F(MobilePeoplePages, TheAccountCardEditsTheNoteAndOpensTheQrCodeAndTheAccount) {
+  for (const bool dark : {false, true}) {
+    account_->note.clear();
+    ASSERT_TRUE(showMobile(dark));
+    ASSERT_NE(find("account-card"), nullptr);
+    EXPECT_EQ(text("account-card-name"), account_->username());
+    EXPECT_EQ(text("account-card-note"), "添加备注");
+    EXPECT_EQ(text("account-card-qr-label"), "▦ 二维码");
+    save(QStringLiteral("mobile-account-card"), dark);
+  }
+  tap("account-card-note");
+  ASSERT_TRUE(until([&] { return find("text-dialog") != nullptr; }));
+  EXPECT_EQ(find("text-dialog")->property("model").value<QObject*>()->property("title").toString(),
+            "账号备注");
+  EXPECT_TRUE(pages().keys().isEmpty()) << "the note line opens the question, not the account's page";
+  find("text-dialog-field")->setProperty("text", QStringLiteral("  工作号  "));
+  tap("text-dialog-action");
+  ASSERT_TRUE(until([&] { return account_->note == "工作号"; })) << "trimmed";
+  ASSERT_TRUE(until([&] { return text("account-card-note") == "工作号"; }));
+
+  tap("account-card-qr");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"settings", "qr"}}));
+  QTest::keyClick(&view, Qt::Key_Escape);
+  QCoreApplication::processEvents();
+  tap("account-card-name");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"account-info", account_->keys.uid}}));
+}
+
+TEST_F(MobilePeoplePages, TheIslandTakesOverOnceTheCardHasScrolledAway) {
+  for (int at = 0; at < 30; ++at)
+    friendNamed(QStringLiteral("S-f%1").arg(at), QStringLiteral("Friend %1").arg(at));
+  ASSERT_TRUE(showMobile(false));
+  QQuickItem* island = find("account-island");
+  ASSERT_NE(island, nullptr);
+  EXPECT_FALSE(island->isEnabled()) << "hidden, it takes no taps";
+  QQuickItem* rows = find("mobile-contacts-rows");
+  rows->setProperty("contentY", rows->property("originY").toReal() + 101);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(island->isEnabled());
+  EXPECT_EQ(text("account-island-name"), account_->username());
+  tap("account-island");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"account-info", account_->keys.uid}}));
+}
+
+TEST_F(MobilePeoplePages, TheContactSearchFindsContactsAndDisconnectedFriends) {
+  arrange();
+  FriendPtr old = friendNamed("S-old", "Olga");
+  old->connected = false;
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark));
+    tap("mobile-contact-search");
+    ASSERT_NE(find("mobile-contact-search"), nullptr);
+    EXPECT_EQ(pages().keys(), (QList<QStringList>{{"contact-search"}}));
+    EXPECT_EQ(find("contact-search-friend-S-amy"), nullptr) << "nothing before a query";
+    EXPECT_FALSE(find("contact-search-empty")->isVisible());
+    type("contact-search-field", " AM");
+    EXPECT_NE(find("contact-search-friend-S-amy"), nullptr);
+    type("contact-search-field", "聚会");
+    EXPECT_EQ(find("contact-search-friend-S-amy"), nullptr);
+    EXPECT_NE(find("contact-search-disconnected-S-dan"), nullptr) << "found by the last re-apply greeting";
+    save(QStringLiteral("mobile-contact-search"), dark);
+    type("contact-search-field", "nobody here");
+    EXPECT_TRUE(find("contact-search-empty")->isVisible());
+    EXPECT_EQ(find("contact-search-empty")->property("text").toString(), "没有匹配的联系人");
+    tap("contact-search-clear");
+    EXPECT_EQ(find("search-field", find("contact-search-field"))->property("text").toString(), "");
+    EXPECT_EQ(pages().depth(), 1) << "the first 清空 empties the field";
+    tap("contact-search-clear");
+    EXPECT_EQ(pages().depth(), 0) << "on an empty field it leaves";
+  }
+}
+
+TEST_F(MobilePeoplePages, AFoundContactOpensItsPageAndADisconnectedFriendReapplies) {
+  arrange();
+  ASSERT_TRUE(showMobile(false, {"contact-search"}));
+  type("contact-search-field", "a");
+  tap("contact-search-disconnected-S-dan");
+  ASSERT_TRUE(until([&] { return find("reapply-dialog") != nullptr; }));
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("reapply-dialog") == nullptr; }));
+  tap("contact-search-friend-S-amy");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"contact-search"}, {"friend", "S-amy"}}));
+}
+
+// The colour font draws the receiver red; the bar's glyphs take the grey
+// ink of their labels, in both themes.
+TEST_F(MobilePeoplePages, TheCallTabsGlyphIsDrawnInInk) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ASSERT_TRUE(showMobile(dark));
+    QQuickItem* glyph = find("mobile-tab-glyph-1");
+    ASSERT_NE(glyph, nullptr);
+    const QImage shot = view.grabWindow();
+    const QRect area = glyph->mapRectToScene(QRectF(0, 0, glyph->width(), glyph->height())).toAlignedRect();
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                           std::min({pixel.red(), pixel.green(), pixel.blue()});
+        ASSERT_LT(spread, 48) << "a coloured pixel at " << x << ", " << y;
+        if (std::abs(pixel.lightness() - (dark ? 0 : 255)) > 96) ++inked;
+      }
+    }
+    EXPECT_GT(inked, 20) << "the glyph is drawn";
+  }
+}
+
+}  // namespace VELARO_FILE_SCOPE
+}  // namespace velaro::app::testing
