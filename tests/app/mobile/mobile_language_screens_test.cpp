@@ -1,6 +1,6 @@
 // The phone's window in Arabic (right to left) and German (long words):
-// its home's three tabs, a conversation, the settings, the account
-// switcher and a friend's page are rendered offscreen at 390 x 844 (the PNGs
+// its home's three tabs, a conversation, the settings, a new note, the
+// account switcher and a friend's page are rendered offscreen at 390 x 844 (the PNGs
 // land in the build folder's screens/) with no text cut off, out of the
 // window or lying on another.
 #include <QTest>
@@ -66,6 +66,12 @@ TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
 
     open({"settings"});
     check(QStringLiteral("settings"), QStringLiteral("mobile-settings"), code);
+    back();
+
+    open({"fav", "new"});
+    check(QStringLiteral("note-editor"), QStringLiteral("mobile-note-editor"), code);
+    tap(QStringLiteral("note-tool-format"));
+    check(QStringLiteral("note-editor-format"), QStringLiteral("mobile-note-editor"), code);
     back();
 
     tap(QStringLiteral("home-identity"));

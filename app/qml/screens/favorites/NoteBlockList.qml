@@ -61,9 +61,12 @@ ListView {
         objectName: "note-blocks-end"
         width: blocks.width
         height: blocks.fillerHeight
-        TapHandler {
+        // Mouse areas rather than handlers here: a sheet over the page takes
+        // their presses, while every handler under a press sees it.
+        MouseArea {
+            anchors.fill: parent
             enabled: !blocks.editor.readOnly
-            onTapped: blocks.focusEnd()
+            onClicked: blocks.focusEnd()
         }
     }
     delegate: Item {
@@ -97,9 +100,10 @@ ListView {
                           : cell.model.done ? "☑" : "☐"
                     font.pixelSize: 17 * AppTheme.textScale
                     color: cell.model.type === "todo" && cell.model.done ? AppTheme.outline : AppTheme.onSurface
-                    TapHandler {
+                    MouseArea {
+                        anchors.fill: parent
                         enabled: cell.model.type === "todo" && !blocks.editor.readOnly
-                        onTapped: blocks.editor.toggleDone(cell.index)
+                        onClicked: blocks.editor.toggleDone(cell.index)
                     }
                 }
                 TextEdit {
@@ -183,8 +187,11 @@ ListView {
                     font.pixelSize: 15 * AppTheme.textScale
                     color: AppTheme.onSurface
                 }
-                TapHandler { onTapped: blocks.editor.toggleVoice(cell.index) }
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: blocks.editor.toggleVoice(cell.index)
+                }
                 Accessible.role: Accessible.Button
                 Accessible.name: L10n.t("语音") + " " + cell.model.length
                 Accessible.onPressAction: blocks.editor.toggleVoice(cell.index)
