@@ -33,8 +33,9 @@ void ApplicationRoot::equipNoteEditor(NoteEditorModel& editor) {
   editor.keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
   auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
   if (presentation_ != Mobile || !windowUi) return;
-  editor.usePhoneSheets([windowUi](QList<SheetOption> options) { return chooseOption(*windowUi, std::move(options), true); },
-                        &camera());
+  editor.usePhoneSheets(
+      [windowUi](QList<SheetOption> options) { return chooseOption(*windowUi, std::move(options), true); },
+      &camera());
 }
 
 FavoritesScreenServices ApplicationRoot::favoritesScreenServices(HomeModel& home) {

@@ -56,6 +56,7 @@ NoteEditorModel::NoteEditorModel(FavoritePageServices services, FilePicker& pict
       pictures_(pictures),
       session_(std::move(session)),
       favorite_(std::move(favorite)) {
+  newNote_ = !readOnly() && !session_->item();
   session_->onChanged = [this] { refresh(); };
   QPointer<NoteEditorModel> self(this);
   UiHost& ui = services_.ui;
@@ -283,8 +284,12 @@ QCoro::Task<void> NoteEditorModel::chooseImageSourceNow() {
   }
   QPointer<NoteEditorModel> self(this);
   QList<SheetOption> options;
-  if (camera_) options.append({.key = QStringLiteral("camera"), .icon = QStringLiteral("📷"), .label = t(QStringLiteral("拍照"))});
-  options.append({.key = QStringLiteral("gallery"), .icon = QStringLiteral("🖼"), .label = t(QStringLiteral("从相册选择"))});
+  if (camera_) {
+    options.append({.key = QStringLiteral("camera"), .icon = QStringLiteral("📷"), .label = t(QStringLiteral("拍照"))});
+  }
+  options.append({.key = QStringLiteral("gallery"),
+                  .icon = QStringLiteral("🖼"),
+                  .label = t(QStringLiteral("从相册选择"))});
   options.append({.key = QStringLiteral("cancel"), .icon = {}, .label = t(QStringLiteral("取消"))});
   QCoro::Task<std::optional<QString>> asking = chooseOnSheet_(std::move(options));
   const std::optional<QString> source = co_await std::move(asking);
@@ -330,7 +335,8 @@ QStringList NoteEditorModel::moreActions() const {
 QString NoteEditorModel::moreLabel(const QString& action) const {
   if (action == u"forward") return t(QStringLiteral("转发"));
   if (action == u"public") {
-    return session_->item()->isPublic ? t(QStringLiteral("取消在个人页公开")) : t(QStringLiteral("在个人页公开"));
+    return session_->item()->isPublic ? t(QStringLiteral("取消在个人页公开"))
+                                      : t(QStringLiteral("在个人页公开"));
   }
   return t(QStringLiteral("删除"));
 }
@@ -356,7 +362,9 @@ QCoro::Task<void> NoteEditorModel::moreOnSheetNow() {
   if (readOnly() || !chooseOnSheet_) co_return;
   QPointer<NoteEditorModel> self(this);
   QList<SheetOption> options;
-  for (const QString& action : moreActions()) options.append({.key = action, .icon = {}, .label = moreLabel(action)});
+  for (const QString& action : moreActions()) {
+    options.append({.key = action, .icon = {}, .label = moreLabel(action)});
+  }
   options.append({.key = QStringLiteral("cancel"), .icon = {}, .label = t(QStringLiteral("取消"))});
   QCoro::Task<std::optional<QString>> asking = chooseOnSheet_(std::move(options));
   const std::optional<QString> chosen = co_await std::move(asking);

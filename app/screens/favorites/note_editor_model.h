@@ -45,6 +45,8 @@ class NoteEditorModel : public KeyedListModel {
   Q_PROPERTY(bool pendingBold READ pendingBold NOTIFY changed)
   Q_PROPERTY(QString currentType READ currentType NOTIFY changed)
   Q_PROPERTY(bool showHint READ showHint NOTIFY changed)
+  // A new note's first field takes the caret as the page opens.
+  Q_PROPERTY(bool focusAtStart READ focusAtStart CONSTANT)
   Q_PROPERTY(bool canFavorite READ canFavorite CONSTANT)
   Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
@@ -88,6 +90,7 @@ class NoteEditorModel : public KeyedListModel {
   bool pendingBold() const { return session_->controller().pendingBold(); }
   QString currentType() const;
   bool showHint() const;
+  bool focusAtStart() const { return newNote_; }
   bool canFavorite() const { return readOnly() && static_cast<bool>(favorite_); }
   bool canRecord() const { return !readOnly() && recorder_ != nullptr; }
   bool recording() const { return recording_ && recording_->recording(); }
@@ -175,6 +178,7 @@ class NoteEditorModel : public KeyedListModel {
   // Still wanted once the microphone opens: a click meanwhile cancels it.
   bool recordWanted_ = false;
   Timer recordTicker_;
+  bool newNote_ = false;
   int generation_ = 0;
   int current_ = 0;
   // While a keystroke changes this block's text: no other row changes, so

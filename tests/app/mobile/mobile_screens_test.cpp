@@ -323,10 +323,11 @@ TEST_F(MobileScreens, ANotesLongTitleEndsInAnEllipsisInsideItsBubble) {
   note.name = QStringLiteral("Wochenendeinkaufsliste fuer den Campingausflug.snote");
   note.mime = QStringLiteral("application/vnd.sorvani.note");
   clock_.advance(1000);
-  await(state().receiveMessage(account_, peer_,
-                               models::Message(models::Message::Fields{
-                                   .id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}, .media = note}),
-                               false));
+  await(state().receiveMessage(
+      account_, peer_,
+      models::Message(models::Message::Fields{
+          .id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}, .media = note}),
+      false));
   root.setPresentation(ApplicationRoot::Mobile);
   ASSERT_NE(showMobile(false, true), nullptr);
   openPeer();

@@ -11,6 +11,8 @@ ListView {
     required property NoteEditorModel editor
     // The field of the current block, for the bold tool's selection.
     property var currentField: null
+    // A new note's first field took the caret once.
+    property bool startFocused: false
 
     function boldNow() {
         const field = blocks.currentField
@@ -118,7 +120,14 @@ ListView {
                     color: AppTheme.onSurface
                     selectionColor: AppTheme.primary
                     // Set once: typing keeps the field's own text between rebuilds.
-                    Component.onCompleted: text = cell.model.field
+                    Component.onCompleted: {
+                        text = cell.model.field
+                        if (cell.index === 0 && blocks.editor.focusAtStart && !blocks.startFocused) {
+                            blocks.startFocused = true
+                            // Once the page that holds the list has taken the keys.
+                            Qt.callLater(() => { if (edit) edit.forceActiveFocus() })
+                        }
+                    }
                     onTextChanged: if (activeFocus) blocks.editor.edited(cell.index, text, cursorPosition)
                     // Neither the caret nor a selection reaches before the marker.
                     onCursorPositionChanged: if (cursorPosition < 1 && length > 0 && selectionStart === selectionEnd) cursorPosition = 1

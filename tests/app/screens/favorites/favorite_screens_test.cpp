@@ -119,12 +119,15 @@ TEST_F(FavoriteScreens, KeysTypedRightAfterAnEnterGoOnInTheNewLine) {
   addEveryKind();
   models::NoteDoc lines;
   for (int i = 0; i < 40; ++i) {
-    lines.blocks.append(models::NoteBlock::textBlock(models::NoteBlockType::p, QStringLiteral("行 %1").arg(i)));
+    lines.blocks.append(
+        models::NoteBlock::textBlock(models::NoteBlockType::p, QStringLiteral("行 %1").arg(i)));
   }
   add({.kind = models::FavKind::note, .note = lines});
   QObject* home = showFavorites(false);
   ASSERT_NE(home, nullptr);
-  const auto inSight = [this](QQuickItem* field) { return field->mapToScene({0, field->height()}).y() <= view.height(); };
+  const auto inSight = [this](QQuickItem* field) {
+    return field->mapToScene({0, field->height()}).y() <= view.height();
+  };
   const auto post = [this](int key, const QString& text) {
     QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
     QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
@@ -141,7 +144,8 @@ TEST_F(FavoriteScreens, KeysTypedRightAfterAnEnterGoOnInTheNewLine) {
     }
     QQuickItem* field = find(QStringLiteral("note-field-%1").arg(at));
     ASSERT_NE(field, nullptr);
-    QTest::mouseClick(&view, Qt::LeftButton, {}, field->mapToScene({field->width() - 2, field->height() / 2}).toPoint());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      field->mapToScene({field->width() - 2, field->height() / 2}).toPoint());
     ASSERT_TRUE(field->hasActiveFocus());
     QTest::keyClick(&view, Qt::Key_End);
     post(Qt::Key_Return, QStringLiteral("\r"));
@@ -163,6 +167,23 @@ TEST_F(FavoriteScreens, KeysTypedRightAfterAnEnterGoOnInTheNewLine) {
   }
 }
 
+// A new note takes the typing at once; a saved one waits for a tap.
+TEST_F(FavoriteScreens, ANewNoteTakesTheTypingAsItOpens) {
+  addEveryKind();
+  QObject* home = showFavorites(false);
+  ASSERT_NE(home, nullptr);
+  openPane(home, "fav-0");
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  QQuickItem* focused = view.activeFocusItem();
+  EXPECT_FALSE(focused && focused->objectName().startsWith("note-field")) << "a saved note";
+  openPane(home, "new");
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  QTest::keyClick(&view, 'a');
+  auto* editor = find("note-editor")->property("model").value<NoteEditorModel*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->rows()[0].field, QStringLiteral("\u200ba"));
+}
+
 // The tools never take the focus: the field keeps its caret and its
 // selection, and "B" bolds what is selected there.
 TEST_F(FavoriteScreens, TheBoldToolBoldsTheSelectionAndTheFieldKeepsTheCaret) {
@@ -173,7 +194,8 @@ TEST_F(FavoriteScreens, TheBoldToolBoldsTheSelectionAndTheFieldKeepsTheCaret) {
   QQuickItem* field = find("note-field-1");
   ASSERT_NE(field, nullptr);
   (void)view.grabWindow();
-  QTest::mouseClick(&view, Qt::LeftButton, {}, field->mapToScene({field->width() - 2, field->height() / 2}).toPoint());
+  QTest::mouseClick(&view, Qt::LeftButton, {},
+                    field->mapToScene({field->width() - 2, field->height() / 2}).toPoint());
   ASSERT_TRUE(field->hasActiveFocus());
   QTest::keyClick(&view, Qt::Key_End);
   QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
@@ -188,7 +210,8 @@ TEST_F(FavoriteScreens, TheBoldToolBoldsTheSelectionAndTheFieldKeepsTheCaret) {
   EXPECT_EQ(editor->rows()[1].type, "todo");
   QTest::keyClick(&view, Qt::Key_End);
   QTest::keyClick(&view, 'x');
-  EXPECT_EQ(editor->rows()[1].field, QStringLiteral("\u200b先去爬山，再去吃火锅x")) << "the typing goes on in the field";
+  EXPECT_EQ(editor->rows()[1].field, QStringLiteral("\u200b先去爬山，再去吃火锅x"))
+      << "the typing goes on in the field";
 }
 
 TEST_F(FavoriteScreens, TheFavouritesPickerOfAChat) {

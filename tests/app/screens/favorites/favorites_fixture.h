@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QImage>
 #include <QBuffer>
+#include <QImage>
 
 #include "chat_fixture.h"
 #include "places/location_links.h"

@@ -26,8 +26,10 @@ class PictureCamera final : public camera::Camera {
   explicit PictureCamera(QByteArray jpeg) : jpeg_(std::move(jpeg)) {}
   QCoro::Task<media::PickedMedia> takePhoto() override {
     const QByteArray jpeg = jpeg_;
-    co_return media::PickedMedia{.name = QStringLiteral("IMG_1.jpg"), .mime = QStringLiteral("image/jpeg"),
-                                 .size = jpeg.size(), .path = {},
+    co_return media::PickedMedia{.name = QStringLiteral("IMG_1.jpg"),
+                                 .mime = QStringLiteral("image/jpeg"),
+                                 .size = jpeg.size(),
+                                 .path = {},
                                  .read = [jpeg]() -> QCoro::Task<QByteArray> { co_return jpeg; }};
   }
   QCoro::Task<media::PickedMedia> recordVideo() override {
@@ -46,14 +48,22 @@ class PhoneNoteEditor : public FavoritesTest, protected HomeScreen {
   ~PhoneNoteEditor() override { delete view.rootObject(); }
 
   NoteEditorModel& open(notes::NoteOpening opening, std::function<QCoro::Task<void>()> favorite = {}) {
-    auto session = std::make_shared<notes::NoteEditorSession>(state().favorites(), clock_, drafts, std::move(opening));
+    auto session =
+        std::make_shared<notes::NoteEditorSession>(state().favorites(), clock_, drafts, std::move(opening));
     FavoritePageServices services{
-        .state = state(), .ui = ui, .clock = clock_, .home = home(), .clipboard = clipboard, .browser = browser,
+        .state = state(),
+        .ui = ui,
+        .clock = clock_,
+        .home = home(),
+        .clipboard = clipboard,
+        .browser = browser,
         .pickSaveTarget = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }};
-    auto editor = std::make_unique<NoteEditorModel>(services, pictures, std::move(session), std::move(favorite));
-    editor->useVoice(&recorder, quiet.playback, [this]() -> QCoro::Task<QString> { co_return folder.path(); });
-    editor->usePhoneSheets([this](QList<SheetOption> options) { return chooseOption(ui, std::move(options), true); },
-                            &camera);
+    auto editor =
+        std::make_unique<NoteEditorModel>(services, pictures, std::move(session), std::move(favorite));
+    editor->useVoice(&recorder, quiet.playback,
+                     [this]() -> QCoro::Task<QString> { co_return folder.path(); });
+    editor->usePhoneSheets(
+        [this](QList<SheetOption> options) { return chooseOption(ui, std::move(options), true); }, &camera);
     editors_.push_back(std::move(editor));
     return *editors_.back();
   }
@@ -63,18 +73,20 @@ class PhoneNoteEditor : public FavoritesTest, protected HomeScreen {
   }
   // The editor as the phone's page, with the sheets above it.
   QObject* show(NoteEditorModel& editor, bool dark = false) {
-    return showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
-                    "  required property NoteEditorModel model\n"
-                    "  MobileNoteEditor { anchors.fill: parent; model: parent.model }\n"
-                    "  DialogLayer { anchors.fill: parent }\n}\n",
-                    dark, {{"model", QVariant::fromValue<QObject*>(&editor)}});
+    return showPage(
+        "import QtQuick\nimport Sorvani.App\nItem {\n"
+        "  required property NoteEditorModel model\n"
+        "  MobileNoteEditor { anchors.fill: parent; model: parent.model }\n"
+        "  DialogLayer { anchors.fill: parent }\n}\n",
+        dark, {{"model", QVariant::fromValue<QObject*>(&editor)}});
   }
   void tap(const QString& objectName) {
     (void)view.grabWindow();
     QQuickItem* item = find(objectName);
     ASSERT_NE(item, nullptr) << objectName.toStdString();
     ASSERT_TRUE(item->isVisible()) << objectName.toStdString();
-    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
     QCoreApplication::processEvents();
   }
   // The caret at the end of the block's field.
@@ -148,7 +160,8 @@ TEST_F(PhoneNoteEditor, APictureComesFromTheSourceChosenOnTheSheet) {
   tap("note-tool-image");
   tap("option-camera");
   spinUntil([&] { return types(editor).contains("img") && types(editor).count("img") == 2; });
-  EXPECT_EQ(types(editor).mid(1, 3), (QStringList{"p", "img", "ol"})) << "the photo goes after the current block";
+  EXPECT_EQ(types(editor).mid(1, 3), (QStringList{"p", "img", "ol"}))
+      << "the photo goes after the current block";
 }
 
 TEST_F(PhoneNoteEditor, HoldingTheVoiceButtonRecordsUntilLetGo) {
@@ -178,7 +191,8 @@ TEST_F(PhoneNoteEditor, TheMoreSheetHasTheNotesActionsAndCancel) {
   ASSERT_NE(show(editor), nullptr);
   tap("note-more");
   ASSERT_TRUE(shows("option-sheet"));
-  EXPECT_TRUE(shows("option-forward") && shows("option-public") && shows("option-delete") && shows("option-cancel"));
+  EXPECT_TRUE(shows("option-forward") && shows("option-public") && shows("option-delete") &&
+              shows("option-cancel"));
   tap("option-public");
   spinUntil([&] { return account_->favorites[0].isPublic; });
   tap("note-more");
@@ -189,10 +203,11 @@ TEST_F(PhoneNoteEditor, TheMoreSheetHasTheNotesActionsAndCancel) {
 
 TEST_F(PhoneNoteEditor, AReceivedNoteHasNoToolsAndOffersToKeepItWhenItMay) {
   bool kept = false;
-  NoteEditorModel& received = open({.account = account_, .readOnlyNote = noteOfEveryBlock()}, [&kept]() -> QCoro::Task<void> {
-    kept = true;
-    co_return;
-  });
+  NoteEditorModel& received =
+      open({.account = account_, .readOnlyNote = noteOfEveryBlock()}, [&kept]() -> QCoro::Task<void> {
+        kept = true;
+        co_return;
+      });
   ASSERT_NE(show(received), nullptr);
   save(QStringLiteral("mobile-note-received"), false);
   EXPECT_FALSE(shows("note-toolbar") || shows("note-undo") || shows("note-more"));
