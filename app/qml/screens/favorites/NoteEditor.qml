@@ -34,7 +34,8 @@ Rectangle {
                 objectName: "note-tool-record"
                 shown: page.model.canRecord
                 glyph: page.model.recording ? "■ " + page.model.recordingTime : "🎙"
-                tip: page.model.recording ? L10n.t("正在录音") : L10n.t("录音")
+                glyphColor: page.model.recording ? AppTheme.error : AppTheme.onSurfaceVariant
+                tip: page.model.recording ? L10n.t("结束录音") : L10n.t("录音")
                 checked: page.model.recording
                 onClicked: page.model.toggleRecording()
             }
@@ -61,10 +62,28 @@ Rectangle {
         }
     }
 
+    // While a clip records: how to end it.
+    Rectangle {
+        id: recordingStrip
+        objectName: "note-recording-strip"
+        visible: page.model.recording
+        anchors { top: header.bottom; left: parent.left; right: parent.right }
+        height: visible ? 36 : 0
+        color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.1)
+        Text {
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 24; rightMargin: 24 }
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            text: L10n.t("正在录音，再点一下结束")
+            font.pixelSize: 14 * AppTheme.textScale
+            color: AppTheme.error
+        }
+    }
+
     NoteBlockList {
         id: blocks
         editor: page.model
-        anchors { top: header.bottom; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
+        anchors { top: recordingStrip.bottom; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
         width: Math.min(760, parent.width)
     }
 

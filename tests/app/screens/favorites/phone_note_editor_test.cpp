@@ -1,7 +1,8 @@
 // The phone's note editor at 390 x 844 over a note of the favorites, driven
 // by taps, keys and holds: the pill of tools and its formatting tools, a
 // photo from "拍照" on the source sheet, the more sheet, a clip recorded
-// while the voice button is held, and a received note's bar.
+// while the voice button is held, and a received note's bar; and beside
+// them the desktop's recording button, which a click starts and ends.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -79,6 +80,12 @@ class PhoneNoteEditor : public FavoritesTest, protected HomeScreen {
         "  MobileNoteEditor { anchors.fill: parent; model: parent.model }\n"
         "  DialogLayer { anchors.fill: parent }\n}\n",
         dark, {{"model", QVariant::fromValue<QObject*>(&editor)}});
+  }
+  QObject* showDesktop(NoteEditorModel& editor) {
+    return showPage("import QtQuick\nimport Sorvani.App\nItem {\n"
+                    "  required property NoteEditorModel model\n"
+                    "  NoteEditor { anchors.fill: parent; model: parent.model }\n}\n",
+                    false, {{"model", QVariant::fromValue<QObject*>(&editor)}});
   }
   void tap(const QString& objectName) {
     (void)view.grabWindow();
@@ -216,6 +223,22 @@ TEST_F(PhoneNoteEditor, AReceivedNoteHasNoToolsAndOffersToKeepItWhenItMay) {
   NoteEditorModel& bare = open({.account = account_, .readOnlyNote = noteOfEveryBlock()});
   ASSERT_NE(show(bare), nullptr);
   EXPECT_FALSE(shows("note-favorite"));
+}
+
+TEST_F(PhoneNoteEditor, OnTheDesktopAClickRecordsAndTheStripSaysHowToEnd) {
+  NoteEditorModel& editor = openSaved();
+  ASSERT_NE(showDesktop(editor), nullptr);
+  EXPECT_FALSE(shows("note-recording-strip"));
+  tap("note-tool-record");
+  spinUntil([&] { return editor.recording(); });
+  (void)view.grabWindow();
+  EXPECT_TRUE(shows("note-recording-strip"));
+  EXPECT_EQ(find("note-tool-record")->property("tip").toString(), "结束录音");
+  save(QStringLiteral("note-editor-recording"), false);
+  clock_.advance(1'500);
+  tap("note-tool-record");
+  spinUntil([&] { return types(editor).count("audio") == 2; });
+  EXPECT_FALSE(shows("note-recording-strip"));
 }
 
 }  // namespace VELARO_FILE_SCOPE
