@@ -306,6 +306,8 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   std::optional<AddFriendServices> addFriendServices(QObject* home);
   std::optional<MomentPageServices> momentPageServices(QObject* home);
   FavoritePageServices favoritePageServices(HomeModel& home);
+  // The page's own voice and, on the phone, its sheets and camera.
+  void equipNoteEditor(NoteEditorModel& editor);
   FavoritesScreenServices favoritesScreenServices(HomeModel& home);
   SettingsListModel* settingsList(QObject* home, QObject* page, bool mobile);
   // What the conversation panes work with; the devices are the window's.

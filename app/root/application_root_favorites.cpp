@@ -29,6 +29,15 @@ FavoritePageServices ApplicationRoot::favoritePageServices(HomeModel& home) {
           .viewer = mediaViewers()};
 }
 
+void ApplicationRoot::equipNoteEditor(NoteEditorModel& editor) {
+  editor.keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
+  auto* windowUi = dynamic_cast<WindowUiHost*>(ui_);
+  if (presentation_ != Mobile || !windowUi) return;
+  editor.usePhoneSheets(
+      [windowUi](QList<SheetOption> options) { return chooseOption(*windowUi, std::move(options), true); },
+      &camera());
+}
+
 FavoritesScreenServices ApplicationRoot::favoritesScreenServices(HomeModel& home) {
   return {.state = *state_,
           .ui = *ui_,
@@ -71,7 +80,7 @@ QObject* ApplicationRoot::newFavoritePage(QObject* home, const QString& id, QObj
                                                               notes::NoteOpening{.account = account, .item = saved});
     openNotes_.add(session);
     auto* editor = new NoteEditorModel(std::move(services), filePicker_, std::move(session));
-    editor->keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
+    equipNoteEditor(*editor);
     return handTo(editor, page);
   }
   QList<MapOpener> openers;

@@ -108,7 +108,7 @@ NoteEditorModel* ApplicationRoot::newFeedNote(QObject* home, const QStringList& 
     return favorites::favoriteNotePack({.state = state, .ui = ui, .screen = screen}, account, pack);
   };
   auto* editor = new NoteEditorModel(favoritePageServices(*homeModel), filePicker_, std::move(session), favorite);
-  editor->keepVoice(std::make_unique<PaneVoice>(*clock_, *channels_));
+  equipNoteEditor(*editor);
   return handTo(editor, page);
 }
 

@@ -283,7 +283,7 @@ Item {
             Component { id: stickerContent; StickerBody { model: row.bubble; colors: row.colors } }
             Component { id: fileContent; FileBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: voiceContent; VoiceBody { model: row.bubble; colors: row.colors } }
-            Component { id: noteContent; NoteBody { model: row.bubble; colors: row.colors } }
+            Component { id: noteContent; NoteBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: cardContent; CardBody { model: row.bubble; colors: row.colors } }
             Component { id: locationContent; LocationBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component { id: albumContent; AlbumBody { model: row.bubble; colors: row.colors } }

@@ -40,6 +40,12 @@ std::optional<NoteBlockType> noteTypeNamed(const QString& name) {
 
 QString noteFieldWithoutMarkers(QString field) { return field.remove(NoteEditorModel::kMarker); }
 
+QCoro::Task<QList<media::PickedMedia>> photoOf(camera::Camera& device) {
+  QList<media::PickedMedia> photo;
+  photo.append(co_await device.takePhoto());
+  co_return photo;
+}
+
 }  // namespace
 
 NoteEditorModel::NoteEditorModel(FavoritePageServices services, FilePicker& pictures,
@@ -50,6 +56,7 @@ NoteEditorModel::NoteEditorModel(FavoritePageServices services, FilePicker& pict
       pictures_(pictures),
       session_(std::move(session)),
       favorite_(std::move(favorite)) {
+  newNote_ = !readOnly() && !session_->item();
   session_->onChanged = [this] { refresh(); };
   QPointer<NoteEditorModel> self(this);
   UiHost& ui = services_.ui;
@@ -254,12 +261,53 @@ void NoteEditorModel::insertPicture(QByteArray bytes, QByteArray thumb, std::int
 
 void NoteEditorModel::insertImage() { startDetached(insertImageNow(), QStringLiteral("insert note picture")); }
 
+void NoteEditorModel::chooseImageSource() {
+  startDetached(chooseImageSourceNow(), QStringLiteral("insert note picture"));
+}
+
+void NoteEditorModel::usePhoneSheets(SheetChooser choose, camera::Camera* camera) {
+  chooseOnSheet_ = std::move(choose);
+  camera_ = camera;
+}
+
 QCoro::Task<void> NoteEditorModel::insertImageNow() {
+  if (readOnly()) co_return;
+  QCoro::Task<void> inserting = insertPicked(pictures_.pick(PickKind::images, false));
+  co_await std::move(inserting);
+}
+
+QCoro::Task<void> NoteEditorModel::chooseImageSourceNow() {
+  if (readOnly()) co_return;
+  if (!chooseOnSheet_) {
+    co_await insertImageNow();
+    co_return;
+  }
+  QPointer<NoteEditorModel> self(this);
+  QList<SheetOption> options;
+  if (camera_) {
+    options.append({.key = QStringLiteral("camera"), .icon = QStringLiteral("📷"), .label = t(QStringLiteral("拍照"))});
+  }
+  options.append({.key = QStringLiteral("gallery"),
+                  .icon = QStringLiteral("🖼"),
+                  .label = t(QStringLiteral("从相册选择"))});
+  options.append({.key = QStringLiteral("cancel"), .icon = {}, .label = t(QStringLiteral("取消"))});
+  QCoro::Task<std::optional<QString>> asking = chooseOnSheet_(std::move(options));
+  const std::optional<QString> source = co_await std::move(asking);
+  if (!self || !source) co_return;
+  if (*source == u"gallery") {
+    co_await insertImageNow();
+  } else if (*source == u"camera" && camera_) {
+    QCoro::Task<void> inserting = insertPicked(photoOf(*camera_));
+    co_await std::move(inserting);
+  }
+}
+
+QCoro::Task<void> NoteEditorModel::insertPicked(QCoro::Task<QList<media::PickedMedia>> picking) {
   QPointer<NoteEditorModel> self(this);
   UiHost& ui = services_.ui;
   std::exception_ptr failure;
   try {
-    const QList<media::PickedMedia> picked = co_await pictures_.pick(PickKind::images, false);
+    const QList<media::PickedMedia> picked = co_await std::move(picking);
     if (picked.isEmpty() || !self) co_return;
     QByteArray bytes = co_await picked.first().read();
     AppArgs<wire::api::MakeThumbnail> args{.image = bytes};
@@ -284,16 +332,19 @@ QStringList NoteEditorModel::moreActions() const {
   return actions;
 }
 
+QString NoteEditorModel::moreLabel(const QString& action) const {
+  if (action == u"forward") return t(QStringLiteral("转发"));
+  if (action == u"public") {
+    return session_->item()->isPublic ? t(QStringLiteral("取消在个人页公开"))
+                                      : t(QStringLiteral("在个人页公开"));
+  }
+  return t(QStringLiteral("删除"));
+}
+
 QVariantList NoteEditorModel::moreEntries() const {
   QVariantList entries;
   for (const QString& action : moreActions()) {
-    QString label;
-    if (action == u"forward") label = t(QStringLiteral("转发"));
-    if (action == u"public") {
-      label = session_->item()->isPublic ? t(QStringLiteral("取消在个人页公开")) : t(QStringLiteral("在个人页公开"));
-    }
-    if (action == u"delete") label = t(QStringLiteral("删除"));
-    entries.append(QVariantMap{{QStringLiteral("label"), label},
+    entries.append(QVariantMap{{QStringLiteral("label"), moreLabel(action)},
                                {QStringLiteral("icon"), QString()},
                                {QStringLiteral("destructive"), action == u"delete"}});
   }
@@ -303,6 +354,21 @@ QVariantList NoteEditorModel::moreEntries() const {
 void NoteEditorModel::chooseMore(int entry) {
   const QStringList actions = moreActions();
   if (entry >= 0 && entry < actions.size()) startDetached(chooseMoreNow(actions[entry]), QStringLiteral("note menu"));
+}
+
+void NoteEditorModel::moreOnSheet() { startDetached(moreOnSheetNow(), QStringLiteral("note menu")); }
+
+QCoro::Task<void> NoteEditorModel::moreOnSheetNow() {
+  if (readOnly() || !chooseOnSheet_) co_return;
+  QPointer<NoteEditorModel> self(this);
+  QList<SheetOption> options;
+  for (const QString& action : moreActions()) {
+    options.append({.key = action, .icon = {}, .label = moreLabel(action)});
+  }
+  options.append({.key = QStringLiteral("cancel"), .icon = {}, .label = t(QStringLiteral("取消"))});
+  QCoro::Task<std::optional<QString>> asking = chooseOnSheet_(std::move(options));
+  const std::optional<QString> chosen = co_await std::move(asking);
+  if (self && chosen && moreActions().contains(*chosen)) co_await chooseMoreNow(*chosen);
 }
 
 QCoro::Task<void> NoteEditorModel::chooseMoreNow(QString action) {

@@ -11,6 +11,7 @@
 #include "screens/chat/pane_voice.h"
 #include "screens/composer/composer_devices.h"
 #include "screens/favorites/favorite_detail_model.h"
+#include "screens/pickers/option_sheet_model.h"
 #include "ui/keyed_list_model.h"
 #include "voice/voice_recording.h"
 
@@ -34,6 +35,8 @@ struct NoteBlockRow {
 // The note editor pane: the blocks of one note, the tools, the more menu,
 // and the saves of its session. Editable for a new or saved note, read-only
 // for a received one. The page's going away starts the session's close.
+// The desktop and the phone draw the same editor; the phone asks its
+// choices on sheets (usePhoneSheets).
 class NoteEditorModel : public KeyedListModel {
   Q_OBJECT
   Q_PROPERTY(bool readOnly READ readOnly CONSTANT)
@@ -42,6 +45,8 @@ class NoteEditorModel : public KeyedListModel {
   Q_PROPERTY(bool pendingBold READ pendingBold NOTIFY changed)
   Q_PROPERTY(QString currentType READ currentType NOTIFY changed)
   Q_PROPERTY(bool showHint READ showHint NOTIFY changed)
+  // A new note's first field takes the caret as the page opens.
+  Q_PROPERTY(bool focusAtStart READ focusAtStart CONSTANT)
   Q_PROPERTY(bool canFavorite READ canFavorite CONSTANT)
   Q_PROPERTY(bool canRecord READ canRecord NOTIFY changed)
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
@@ -85,6 +90,7 @@ class NoteEditorModel : public KeyedListModel {
   bool pendingBold() const { return session_->controller().pendingBold(); }
   QString currentType() const;
   bool showHint() const;
+  bool focusAtStart() const { return newNote_; }
   bool canFavorite() const { return readOnly() && static_cast<bool>(favorite_); }
   bool canRecord() const { return !readOnly() && recorder_ != nullptr; }
   bool recording() const { return recording_ && recording_->recording(); }
@@ -99,6 +105,11 @@ class NoteEditorModel : public KeyedListModel {
                 voice::VoiceRecording::FolderProvider folder = {});
   // The page's own voice, kept for its life.
   void keepVoice(std::unique_ptr<PaneVoice> voice);
+  // Shows the options on a sheet; the chosen key, none when dismissed.
+  using SheetChooser = std::function<QCoro::Task<std::optional<QString>>(QList<SheetOption>)>;
+  // What the phone's picture source and more sheets are asked with, and
+  // the camera of "拍照" (none: only the gallery is offered).
+  void usePhoneSheets(SheetChooser choose, camera::Camera* camera);
 
   // A text field changed; its text and its caret (field positions).
   Q_INVOKABLE void edited(int index, const QString& field, int caret);
@@ -112,19 +123,27 @@ class NoteEditorModel : public KeyedListModel {
   Q_INVOKABLE void saveNow();
   Q_INVOKABLE void removeBlock(int index);
   Q_INVOKABLE void insertImage();
+  // The phone's "插入图片": a photo or a picture of the gallery, as chosen.
+  Q_INVOKABLE void chooseImageSource();
   Q_INVOKABLE void favorite();
   // A click starts a recording; a click while one runs ends it and adds
   // the clip after the current block.
   Q_INVOKABLE void toggleRecording();
   QCoro::Task<void> startRecording();
   QCoro::Task<void> endRecording();
+  // The phone's voice button: held, it records; let go, the clip is added.
+  Q_INVOKABLE void holdRecording(bool held);
   // Plays or pauses the clip of a voice block.
   Q_INVOKABLE void toggleVoice(int index);
   QCoro::Task<void> playClip(int index);
   // Each: label, icon, destructive.
   Q_INVOKABLE QVariantList moreEntries() const;
   Q_INVOKABLE void chooseMore(int entry);
+  // The phone's "更多": the entries on a sheet with "取消".
+  Q_INVOKABLE void moreOnSheet();
+  QCoro::Task<void> moreOnSheetNow();
   QCoro::Task<void> insertImageNow();
+  QCoro::Task<void> chooseImageSourceNow();
   QCoro::Task<void> chooseMoreNow(QString action);
   // Inserts a picture the user chose: its bytes, thumbnail and size.
   void insertPicture(QByteArray bytes, QByteArray thumb, std::int64_t width, std::int64_t height);
@@ -141,11 +160,16 @@ class NoteEditorModel : public KeyedListModel {
   void rebuild(std::optional<int> focusBlock = std::nullopt, int focusOffset = 0);
   NoteBlockRow rowOf(int index) const;
   QStringList moreActions() const;
+  QString moreLabel(const QString& action) const;
+  // Reads the picked picture, makes its thumbnail and inserts it.
+  QCoro::Task<void> insertPicked(QCoro::Task<QList<media::PickedMedia>> picking);
 
   FavoritePageServices services_;
   FilePicker& pictures_;
   std::shared_ptr<notes::NoteEditorSession> session_;
   std::function<QCoro::Task<void>()> favorite_;
+  SheetChooser chooseOnSheet_;
+  camera::Camera* camera_ = nullptr;
   std::unique_ptr<PaneVoice> ownVoice_;
   voice::VoiceRecorder* recorder_ = nullptr;
   voice::VoicePlayback* playback_ = nullptr;
@@ -154,6 +178,7 @@ class NoteEditorModel : public KeyedListModel {
   // Still wanted once the microphone opens: a click meanwhile cancels it.
   bool recordWanted_ = false;
   Timer recordTicker_;
+  bool newNote_ = false;
   int generation_ = 0;
   int current_ = 0;
   // While a keystroke changes this block's text: no other row changes, so

@@ -12,7 +12,8 @@
 
 // The note editor's voice clips: a click on the microphone starts a
 // recording and the next click, or the one-minute limit, adds the clip
-// after the current block; a clip's button plays it on the page's playback.
+// after the current block (on the phone: a hold records, letting go adds
+// it); a clip's button plays it on the page's playback.
 namespace velaro::app {
 
 void NoteEditorModel::useVoice(voice::VoiceRecorder* recorder, voice::VoicePlayback& playback,
@@ -44,6 +45,10 @@ void NoteEditorModel::toggleRecording() {
   } else {
     startDetached(startRecording(), QStringLiteral("note recording"));
   }
+}
+
+void NoteEditorModel::holdRecording(bool held) {
+  startDetached(held ? startRecording() : endRecording(), QStringLiteral("note recording"));
 }
 
 QCoro::Task<void> NoteEditorModel::startRecording() {

@@ -1,9 +1,9 @@
 // The phone's window in Arabic (right to left) and German (long words):
-// its home's three tabs, a conversation, the settings, the account
-// switcher, a friend's page and the pages about people (a friend request,
-// the contact search, the picker of a group call) are rendered offscreen at
-// 390 x 844 (the PNGs land in the build folder's screens/) with no text cut
-// off, out of the window or lying on another.
+// its home's three tabs, a conversation, the settings, a new note, the
+// account switcher, a friend's page and the pages about people (a friend
+// request, the contact search, the picker of a group call) are rendered
+// offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
+// no text cut off, out of the window or lying on another.
 #include <QTest>
 
 #include "calls/no_group_call_pages.h"
@@ -70,6 +70,12 @@ TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
 
     open({"settings"});
     check(QStringLiteral("settings"), QStringLiteral("mobile-settings"), code);
+    back();
+
+    open({"fav", "new"});
+    check(QStringLiteral("note-editor"), QStringLiteral("mobile-note-editor"), code);
+    tap(QStringLiteral("note-tool-format"));
+    check(QStringLiteral("note-editor-format"), QStringLiteral("mobile-note-editor"), code);
     back();
 
     tap(QStringLiteral("home-identity"));

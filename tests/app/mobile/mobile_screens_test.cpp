@@ -315,6 +315,36 @@ TEST_F(MobileScreens, AReceivedNoteShowsItsCardAndATapOpensIt) {
   EXPECT_EQ(opened.count(), 1);
 }
 
+// A title longer than the card's room ends in an ellipsis inside the bubble.
+TEST_F(MobileScreens, ANotesLongTitleEndsInAnEllipsisInsideItsBubble) {
+  MediaInfo note;
+  note.kind = QStringLiteral("file");
+  note.url = QStringLiteral("blob-note");
+  note.name = QStringLiteral("Wochenendeinkaufsliste fuer den Campingausflug.snote");
+  note.mime = QStringLiteral("application/vnd.sorvani.note");
+  clock_.advance(1000);
+  await(state().receiveMessage(
+      account_, peer_,
+      models::Message(models::Message::Fields{
+          .id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}, .media = note}),
+      false));
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  (void)view.grabWindow();
+  QQuickItem* row = find("message-" + idOf(1));
+  ASSERT_NE(row, nullptr);
+  QQuickItem* box = find("bubble-box", row);
+  QQuickItem* title = find("note-title", row);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(title, nullptr);
+  const QRectF inBox = title->mapRectToItem(box, QRectF(0, 0, title->width(), title->height()));
+  EXPECT_GE(inBox.left(), 0);
+  EXPECT_LE(inBox.right(), box->width());
+  EXPECT_TRUE(title->property("truncated").toBool());
+  save(QStringLiteral("mobile-note-bubble-long"), false);
+}
+
 TEST_F(MobileScreens, ALocationsMapStaysInsideItsBubble) {
   clock_.advance(1000);
   models::Message::Fields fields{.id = idOf(1), .at = models::timeFromMilliseconds(clock_.nowMs()), .text = {}};

@@ -27,15 +27,10 @@ Item {
     }
     Component {
         id: notePage
-        Rectangle {
-            objectName: "mobile-favorite-note"
-            color: AppTheme.desktopPanel
-            MobileAppBar { id: noteBar; width: parent.width; onBack: page.back() }
-            NoteEditor {
-                id: noteEditor
-                anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
-                model: page.screenPages.newFavoritePage(page.home, page.key[1], noteEditor)
-            }
+        MobileNoteEditor {
+            id: noteEditor
+            model: page.screenPages.newFavoritePage(page.home, page.key[1], noteEditor)
+            onBack: page.back()
         }
     }
     Component {

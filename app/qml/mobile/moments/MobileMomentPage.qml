@@ -82,16 +82,10 @@ Item {
     }
     Component {
         id: feedNote
-        Rectangle {
-            id: notePage
-            objectName: "mobile-feed-note"
-            color: AppTheme.desktopPanel
-            MobileAppBar { id: noteBar; width: parent.width; onBack: page.back() }
-            NoteEditor {
-                id: noteEditor
-                anchors { left: parent.left; right: parent.right; top: noteBar.bottom; bottom: parent.bottom }
-                model: page.screenPages.newFeedNote(page.home, page.key, noteEditor)
-            }
+        MobileNoteEditor {
+            id: noteEditor
+            model: page.screenPages.newFeedNote(page.home, page.key, noteEditor)
+            onBack: page.back()
         }
     }
 }

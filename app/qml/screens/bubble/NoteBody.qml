@@ -2,14 +2,16 @@ import QtQuick
 import Sorvani.App
 
 // A note someone sent or we sent: its title, "笔记" with a spinner while it
-// opens, and its picture; a click opens it read-only.
+// opens, and its picture; a click opens it read-only. Narrower than the
+// bubble's room, so a long title ends in an ellipsis inside it.
 Item {
     id: noteItem
     required property MessageBubbleModel model
     required property var colors
+    required property real maxWidth
     objectName: "bubble-note"
     readonly property bool hasPicture: notePicture.ready
-    width: 240
+    width: Math.min(240, maxWidth)
     height: Math.max(noteColumn.implicitHeight, hasPicture ? 52 : 0) + 8
     Column {
         id: noteColumn

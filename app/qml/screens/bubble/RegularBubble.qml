@@ -250,7 +250,7 @@ Item {
     Component { id: pictureContent; PictureBody { model: regular.model; colors: regular.colors } }
     Component { id: stickerContent; StickerBody { model: regular.model; colors: regular.colors } }
     Component { id: fileContent; FileBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
-    Component { id: noteContent; NoteBody { model: regular.model; colors: regular.colors } }
+    Component { id: noteContent; NoteBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }
     Component { id: voiceContent; VoiceBody { model: regular.model; colors: regular.colors } }
     Component { id: cardContent; CardBody { model: regular.model; colors: regular.colors } }
     Component { id: locationContent; LocationBody { model: regular.model; colors: regular.colors; maxWidth: regular.innerWidth } }

@@ -12,20 +12,6 @@
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
 
-class NoBrowser final : public UrlLauncher {
- public:
-  QCoro::Task<bool> openExternal(QUrl url) override {
-    opened.append(url);
-    co_return true;
-  }
-  QList<QUrl> opened;
-};
-
-class NoPictures final : public FilePicker {
- public:
-  QCoro::Task<QList<media::PickedMedia>> pick(PickKind, bool) override { co_return {}; }
-};
-
 class FavoritePane : public FavoritesTest {
  protected:
   std::unique_ptr<FavoriteListModel> openList() {

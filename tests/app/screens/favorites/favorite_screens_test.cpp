@@ -10,6 +10,8 @@
 #include "favorites_fixture.h"
 #include "home_screen.h"
 #include "screens/composer/window_chat_sheets.h"
+#include "screens/favorites/note_editor_model.h"
+#include "support/log_capture.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -63,6 +65,7 @@ TEST_F(FavoriteScreens, TheColumnWithEveryKindAndAFavoritesPage) {
 
 TEST_F(FavoriteScreens, TheNoteEditorWithEveryBlockKind) {
   addEveryKind();
+  const velaro::testing::LogCapture log;
   for (const bool dark : {false, true}) {
     QObject* home = showFavorites(dark);
     ASSERT_NE(home, nullptr);
@@ -79,6 +82,9 @@ TEST_F(FavoriteScreens, TheNoteEditorWithEveryBlockKind) {
     EXPECT_TRUE(find("note-hint")->isVisible());
     save(QStringLiteral("home-note-new"), dark);
   }
+  const QStringList loops = log.lines().filter(QStringLiteral("Binding loop"));
+  EXPECT_TRUE(loops.isEmpty()) << "the room under the blocks does not feed the content's height: "
+                               << loops.join(QLatin1Char('\n')).toStdString();
 }
 
 // Enter at the end of a to-do line starts the next to-do, and the typing
@@ -104,6 +110,108 @@ TEST_F(FavoriteScreens, TheCaretFollowsEachNewToDoLine) {
     EXPECT_EQ(made->property("text").toString(), QStringLiteral("\u200b") + QString::fromLatin1(text)) << field;
   }
   EXPECT_TRUE(find("note-field-8")->hasActiveFocus());
+}
+
+// Keys typed right after an Enter, delivered with it before anything the
+// Enter queued (as a fast typist's are), go on in the new line, which comes
+// into sight.
+TEST_F(FavoriteScreens, KeysTypedRightAfterAnEnterGoOnInTheNewLine) {
+  addEveryKind();
+  models::NoteDoc lines;
+  for (int i = 0; i < 40; ++i) {
+    lines.blocks.append(
+        models::NoteBlock::textBlock(models::NoteBlockType::p, QStringLiteral("行 %1").arg(i)));
+  }
+  add({.kind = models::FavKind::note, .note = lines});
+  QObject* home = showFavorites(false);
+  ASSERT_NE(home, nullptr);
+  const auto inSight = [this](QQuickItem* field) {
+    return field->mapToScene({0, field->height()}).y() <= view.height();
+  };
+  const auto post = [this](int key, const QString& text) {
+    QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+  };
+  // A new note's only line, a paragraph among others, the lowest line in sight of a long note.
+  for (const QString& id : {QStringLiteral("new"), QStringLiteral("fav-0"), QStringLiteral("fav-9")}) {
+    SCOPED_TRACE(id.toStdString());
+    openPane(home, id);
+    (void)view.grabWindow();
+    int at = id == u"fav-0" ? 1 : 0;
+    for (int i = 0; id == u"fav-9" && i < lines.blocks.size(); ++i) {
+      QQuickItem* field = find(QStringLiteral("note-field-%1").arg(i));
+      if (field && inSight(field)) at = i;
+    }
+    QQuickItem* field = find(QStringLiteral("note-field-%1").arg(at));
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      field->mapToScene({field->width() - 2, field->height() / 2}).toPoint());
+    ASSERT_TRUE(field->hasActiveFocus());
+    QTest::keyClick(&view, Qt::Key_End);
+    post(Qt::Key_Return, QStringLiteral("\r"));
+    post(Qt::Key_R, QStringLiteral("r"));
+    post(Qt::Key_Return, QStringLiteral("\r"));
+    post(Qt::Key_S, QStringLiteral("s"));
+    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    auto* editor = find("note-editor")->property("model").value<NoteEditorModel*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GT(editor->rows().size(), at + 2);
+    EXPECT_EQ(editor->rows()[at + 1].field, QStringLiteral("\u200br"));
+    EXPECT_EQ(editor->rows()[at + 2].field, QStringLiteral("\u200bs"));
+    // The rows just replaced linger in the tree until deleted: the focus tells the new one.
+    QQuickItem* typing = view.activeFocusItem();
+    ASSERT_NE(typing, nullptr);
+    EXPECT_EQ(typing->objectName(), QStringLiteral("note-field-%1").arg(at + 2));
+    (void)view.grabWindow();
+    EXPECT_TRUE(inSight(typing));
+  }
+}
+
+// A new note takes the typing at once; a saved one waits for a tap.
+TEST_F(FavoriteScreens, ANewNoteTakesTheTypingAsItOpens) {
+  addEveryKind();
+  QObject* home = showFavorites(false);
+  ASSERT_NE(home, nullptr);
+  openPane(home, "fav-0");
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  QQuickItem* focused = view.activeFocusItem();
+  EXPECT_FALSE(focused && focused->objectName().startsWith("note-field")) << "a saved note";
+  openPane(home, "new");
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  QTest::keyClick(&view, 'a');
+  auto* editor = find("note-editor")->property("model").value<NoteEditorModel*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->rows()[0].field, QStringLiteral("\u200ba"));
+}
+
+// The tools never take the focus: the field keeps its caret and its
+// selection, and "B" bolds what is selected there.
+TEST_F(FavoriteScreens, TheBoldToolBoldsTheSelectionAndTheFieldKeepsTheCaret) {
+  addEveryKind();
+  QObject* home = showFavorites(false);
+  ASSERT_NE(home, nullptr);
+  openPane(home, "fav-0");
+  QQuickItem* field = find("note-field-1");
+  ASSERT_NE(field, nullptr);
+  (void)view.grabWindow();
+  QTest::mouseClick(&view, Qt::LeftButton, {},
+                    field->mapToScene({field->width() - 2, field->height() / 2}).toPoint());
+  ASSERT_TRUE(field->hasActiveFocus());
+  QTest::keyClick(&view, Qt::Key_End);
+  QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);  // "火锅"
+  click(find("note-tool-bold"));
+  auto* editor = find("note-editor")->property("model").value<NoteEditorModel*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->pendingBold()) << "the bold waits for the next text instead";
+  EXPECT_EQ(editor->rows()[1].bold, QVariantList{QVariantList({9, 11})});
+  EXPECT_TRUE(field->hasActiveFocus());
+  click(find("note-tool-todo"));
+  EXPECT_EQ(editor->rows()[1].type, "todo");
+  QTest::keyClick(&view, Qt::Key_End);
+  QTest::keyClick(&view, 'x');
+  EXPECT_EQ(editor->rows()[1].field, QStringLiteral("\u200b先去爬山，再去吃火锅x"))
+      << "the typing goes on in the field";
 }
 
 TEST_F(FavoriteScreens, TheFavouritesPickerOfAChat) {

@@ -1,15 +1,37 @@
 #pragma once
 
-#include <QImage>
 #include <QBuffer>
+#include <QImage>
 
 #include "chat_fixture.h"
+#include "places/location_links.h"
+#include "screens/composer/composer_devices.h"
 #include "screens/home/home_model.h"
 #include "scripted_ui_host.h"
 
 // A sub-account holding one favorite of every kind, for the tests of the
 // favorites column, a favorite's page and the note editor.
 namespace velaro::app::testing {
+
+// Opens no web page, keeping what it was asked to open.
+class NoBrowser final : public UrlLauncher {
+ public:
+  QCoro::Task<bool> openExternal(QUrl url) override {
+    opened.append(url);
+    co_return true;
+  }
+  QList<QUrl> opened;
+};
+
+// Gives no picture, counting how often it was opened.
+class NoPictures final : public FilePicker {
+ public:
+  QCoro::Task<QList<media::PickedMedia>> pick(PickKind, bool) override {
+    ++picks;
+    co_return {};
+  }
+  int picks = 0;
+};
 
 class FavoritesTest : public ChatTest {
  protected:

@@ -17,16 +17,6 @@ namespace VELARO_FILE_SCOPE {
 
 using velaro::testing::await;
 
-class NoBrowser final : public UrlLauncher {
- public:
-  QCoro::Task<bool> openExternal(QUrl) override { co_return true; }
-};
-
-class NoPictures final : public FilePicker {
- public:
-  QCoro::Task<QList<media::PickedMedia>> pick(PickKind, bool) override { co_return {}; }
-};
-
 class NoteVoice : public FavoritesTest {
  protected:
   FavoritePageServices services() {
