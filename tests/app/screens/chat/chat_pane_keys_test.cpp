@@ -1,8 +1,8 @@
 // The 1:1 conversation in an offscreen window with the window's dialogs
 // over it, driven by clicks and keys: where typing goes as the pane's
-// dialogs open and close, what Enter does in them, and that a send that
-// fails on a full disk or an upload that becomes its message leaves the
-// log clean of QML errors.
+// dialogs open and close, what Enter does in them, a text sent while the
+// disk is full, and rows that change kind or go, which leave the log clean
+// of QML errors.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -10,6 +10,7 @@
 
 #include "chat_builders.h"
 #include "home_screen.h"
+#include "host/qml_complaints.h"
 #include "support/log_capture.h"
 
 namespace velaro::app::testing {
@@ -69,7 +70,7 @@ class ChatPaneKeys : public DesktopChatTest, protected HomeScreen {
 
   // The QML errors and warnings the log holds, a line each.
   static std::string qmlComplaints(const velaro::testing::LogCapture& log) {
-    return log.lines().filter(QRegularExpression(QStringLiteral(R"(\.qml:\d+)"))).join('\n').toStdString();
+    return velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString();
   }
 };
 
