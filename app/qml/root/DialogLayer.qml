@@ -27,7 +27,10 @@ Item {
         target: dialogLayer.Window.window
         function onActiveFocusItemChanged() {
             const focused = dialogLayer.Window.activeFocusItem
-            if (focused && !dialogLayer.holds(dialogLayer, focused)) dialogLayer.keysOutside = focused
+            // The window's root has the keys only once what had them went
+            // (a dialog's focused button): no place to give them back to.
+            if (focused && focused !== dialogLayer.Window.contentItem && !dialogLayer.holds(dialogLayer, focused))
+                dialogLayer.keysOutside = focused
         }
     }
 

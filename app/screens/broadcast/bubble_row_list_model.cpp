@@ -7,12 +7,6 @@
 #include "screens/chat/outbox_row_layout.h"
 
 namespace velaro::app {
-namespace {
-
-// Views may still hold a bubble while its row goes: it goes on the next turn.
-void deleteLaterBubble(MessageBubbleModel* bubble) { bubble->deleteLater(); }
-
-}  // namespace
 
 BubbleRow bubbleRow(QString key, BubbleInput input) {
   std::string content = models::messageToJson(input.message).dump();
@@ -72,7 +66,7 @@ MessageBubbleModel* BubbleRowListModel::bubbleAt(int row) const {
   const BubbleRow& shown = rows_[row];
   auto found = bubbles_.find(shown.key);
   if (found == bubbles_.end()) {
-    Bubble bubble{.model = {new MessageBubbleModel(*shown.input, clock_, menus_), deleteLaterBubble},
+    Bubble bubble{.model = ListedBubble(new MessageBubbleModel(*shown.input, clock_, menus_)),
                   .content = shown.content};
     if (bubbleSetUp_) bubbleSetUp_(*bubble.model, shown.key);
     found = bubbles_.emplace(shown.key, std::move(bubble)).first;

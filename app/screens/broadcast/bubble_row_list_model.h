@@ -82,7 +82,7 @@ class BubbleRowListModel : public KeyedListModel {
   QList<BubbleRow> rows_;
   std::function<void(MessageBubbleModel&, const QString&)> bubbleSetUp_;
   struct Bubble {
-    std::unique_ptr<MessageBubbleModel, void (*)(MessageBubbleModel*)> model;
+    ListedBubble model;
     std::string content;  // of the row when last shown
   };
   mutable std::map<QString, Bubble> bubbles_;

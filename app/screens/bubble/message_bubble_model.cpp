@@ -88,6 +88,12 @@ MessageBubbleModel::MessageBubbleModel(BubbleInput input, Clock& clock, MessageM
 
 MessageBubbleModel::~MessageBubbleModel() { *alive_ = false; }
 
+void MessageBubbleModel::retire() {
+  retired_ = true;
+  emit retiredChanged();
+  deleteLater();
+}
+
 void MessageBubbleModel::update(BubbleInput input) {
   input_ = std::move(input);
   decide();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <memory>
 #include <QPointF>
 #include <QVariantList>
 #include <optional>
@@ -66,6 +67,8 @@ struct BubbleInput {
 class MessageBubbleModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString messageId READ messageId NOTIFY changed)
+  // Set once its row went: the rows still showing it let go before it is deleted.
+  Q_PROPERTY(bool retired READ retired NOTIFY retiredChanged)
   Q_PROPERTY(BubbleForm form READ form NOTIFY changed)
   Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed)
   // The nudge line: each a map of "text" and "sid" (empty for plain text).
@@ -135,6 +138,11 @@ class MessageBubbleModel : public QObject {
 
   // A new state of the same row: the pane updates in place.
   void update(BubbleInput input);
+  // Its row went: it tells the views still showing it, which take their
+  // row away only at their next frame, and is deleted once control returns
+  // to the event loop.
+  void retire();
+  bool retired() const { return retired_; }
   const BubbleInput& input() const { return input_; }
 
   QString messageId() const { return input_.message.id(); }
@@ -241,6 +249,7 @@ class MessageBubbleModel : public QObject {
 
  signals:
   void changed();
+  void retiredChanged();
   void hoveredChanged();
   void voiceChanged();
   void mediaChanged();
@@ -282,6 +291,7 @@ class MessageBubbleModel : public QObject {
   bool framed_ = false;
   QString body_;  // as last told
   bool hovered_ = false;
+  bool retired_ = false;
   bool noteOpening_ = false;
   bool translationCollapsed_ = false;
   bool transcriptCollapsed_ = false;
@@ -295,5 +305,11 @@ class MessageBubbleModel : public QObject {
   std::vector<std::unique_ptr<BubbleMedia>> tiles_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// A bubble a list model keeps for a row: retired, not deleted, when the row goes.
+struct RetireBubble {
+  void operator()(MessageBubbleModel* bubble) const { bubble->retire(); }
+};
+using ListedBubble = std::unique_ptr<MessageBubbleModel, RetireBubble>;
 
 }  // namespace velaro::app

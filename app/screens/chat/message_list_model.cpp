@@ -15,13 +15,6 @@ bool MessageRow::operator==(const MessageRow& other) const {
          divider == other.divider && highlighted == other.highlighted;
 }
 
-namespace {
-
-// Views may still hold a bubble while its row goes: it goes on the next turn.
-void deleteLaterBubble(MessageBubbleModel* bubble) { bubble->deleteLater(); }
-
-}  // namespace
-
 MessageListModel::MessageListModel(AppState& state, Clock& clock, media::MediaOutbox& outbox, MessageMenuHost* menus,
                                    AccountPtr account, ConversationPtr conversation, QString noticeId, QObject* parent)
     : KeyedListModel(parent),
@@ -258,7 +251,7 @@ MessageBubbleModel* MessageListModel::bubbleAt(int row) const {
   const MessageRow& shown = rows_[row];
   auto found = bubbles_.find(shown.key);
   if (found == bubbles_.end()) {
-    Bubble bubble{.model = {new MessageBubbleModel(inputOf(shown), clock_, menus_), deleteLaterBubble},
+    Bubble bubble{.model = ListedBubble(new MessageBubbleModel(inputOf(shown), clock_, menus_)),
                   .content = shown.content,
                   .reactions = shown.reactions};
     if (bubbleSetUp_) bubbleSetUp_(*bubble.model);

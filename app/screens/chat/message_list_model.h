@@ -161,7 +161,7 @@ class MessageListModel : public KeyedListModel {
   voice::VoicePlayback* playback_ = nullptr;
   std::function<void(MessageBubbleModel&)> bubbleSetUp_;
   struct Bubble {
-    std::unique_ptr<MessageBubbleModel, void (*)(MessageBubbleModel*)> model;
+    ListedBubble model;
     std::string content;  // of the row when last shown
     models::Thread::ReactionList reactions;
   };

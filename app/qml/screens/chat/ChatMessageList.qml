@@ -87,17 +87,44 @@ ListView {
         required property MessageBubbleModel bubble
         objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
         width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-        height: kind === "message" ? column.implicitHeight : uploads.implicitHeight
+        height: shown === "message" ? column.implicitHeight : uploads.implicitHeight
         // Rows stack in the order they were made; a hovered row's bar reaches
         // over the row above, so the row stands above its neighbours.
-        z: kind === "message" && bubble.hovered ? 1 : 0
+        z: shown === "message" && shownBubble !== null && shownBubble.hovered ? 1 : 0
+
+        // What the row shows, and the bubble or upload layout it shows, set
+        // only once the row's properties agree: a reused row takes another
+        // row's properties one at a time, so an upload row reused for a
+        // message would read its empty layout and a bubble a null model. A
+        // row that went keeps its place until the next frame, its bubble
+        // retired: the row lets it go before it is deleted.
+        property string shown: ""
+        property MessageBubbleModel shownBubble: null
+        property var shownOutbox: ({})
+        function settle() {
+            const next = kind === "message" && bubble !== null && !bubble.retired ? "message"
+                       : kind === "outbox" && outbox && outbox.cells !== undefined ? "outbox" : ""
+            // The old content goes before its inputs change.
+            if (next !== shown) shown = ""
+            if (next === "message") shownBubble = bubble
+            if (next === "outbox") shownOutbox = outbox
+            shown = next
+        }
+        onKindChanged: settle()
+        onBubbleChanged: settle()
+        onOutboxChanged: settle()
+        Component.onCompleted: settle()
+        Connections {
+            target: row.shownBubble
+            function onRetiredChanged() { row.settle() }
+        }
 
         Loader {
             id: uploads
-            active: row.kind === "outbox"
+            active: row.shown === "outbox"
             width: parent.width
             sourceComponent: OutboxRow {
-                layout: row.outbox
+                layout: row.shownOutbox
                 rowKey: row.messageId
                 colors: list.model.bubbleColors(AppTheme.dark)
                 onCancel: (id) => list.model.cancelUpload(id)
@@ -118,7 +145,7 @@ ListView {
         }
         Column {
             id: column
-            visible: row.kind === "message"
+            visible: row.shown === "message"
             width: parent.width
             spacing: 6
             UnreadDivider {
@@ -127,9 +154,9 @@ ListView {
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Loader {
-                active: row.kind === "message"
+                active: row.shown === "message"
                 width: parent.width
-                sourceComponent: MessageBubble { model: row.bubble }
+                sourceComponent: MessageBubble { model: row.shownBubble }
             }
         }
     }

@@ -166,6 +166,24 @@ TEST_F(MessageListView, EachBubbleKeepsItsSideAsRowsAreReused) {
   }
 }
 
+// A place's map is laid out after its row was placed: the conversation
+// still opens on its newest rows, whole.
+TEST_F(MessageListView, AConversationEndingInAPlaceOpensOnItsNewestRowWhole) {
+  for (int n = 1; n <= 30; ++n) store(n, QString("message %1").arg(n), n % 2 == 0);
+  clock_.advance(1000);
+  models::Message::Fields place = fromFriend(31, {}, clock_.nowMs()).fields();
+  place.location = LocationInfo{31.23, 121.47, 10, "外滩", "上海市黄浦区中山东一路"};
+  state().enterMaster(identity_);
+  state().switchTo(account_);
+  await(state().receiveMessage(account_, peer_, models::Message(place), false));
+  QQuickItem* list = openConversation();
+  ASSERT_NE(list, nullptr);
+  clock_.advance(0);  // the first unread row is revealed after the opening
+  frame();
+  EXPECT_TRUE(newestRowWhole(list, idOf(31)));
+  save(QStringLiteral("message-list-place-newest"), false);
+}
+
 TEST_F(MessageListView, TheListStaysAtTheBottomAsTheNewestRowGrowsAndThePanelCloses) {
   for (int n = 1; n <= 30; ++n) store(n, QString("message %1").arg(n), n % 2 == 0);
   QQuickItem* list = openConversation();
