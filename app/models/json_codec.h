@@ -217,7 +217,12 @@ template <class V>
 struct Codec<OrderedMap<QString, V>> {
   static Json write(const OrderedMap<QString, V>& map) {
     Json object = Json::object();
-    for (const auto& [key, value] : map) object[key.toStdString()] = Codec<V>::write(value);
+    // The map's keys are distinct, so each goes on the end without the
+    // ordered object's look-up, which is linear: a friend's hundreds of
+    // one-time keys made every save quadratic.
+    auto& members = object.get_ref<Json::object_t&>();
+    members.reserve(static_cast<std::size_t>(map.size()));
+    for (const auto& [key, value] : map) members.emplace_back(key.toStdString(), Codec<V>::write(value));
     return object;
   }
   static void read(const Json& json, OrderedMap<QString, V>& map) {

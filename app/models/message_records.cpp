@@ -97,4 +97,16 @@ KeyRole keyRoleOf(QByteArrayView record) {
   return isKeyMessage(*message) ? KeyRole::key : KeyRole::plain;
 }
 
+KeyRole keyRoleOf(const Json& json, QByteArrayView record) {
+  if (!json.is_object()) return KeyRole::plain;
+  for (const auto& member : json.get_ref<const Json::object_t&>()) {
+    const std::string& name = member.first;
+    if (name.empty()) continue;
+    // The key as keyMessageKeyAt names it, without its closing quote.
+    const std::string_view key = keyMessageKeyAt(name.front());
+    if (key.size() == name.size() + 1 && key.starts_with(name)) return keyRoleOf(record);
+  }
+  return KeyRole::plain;
+}
+
 }  // namespace velaro::app::models

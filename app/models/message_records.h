@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "models/json_codec.h"
 #include "models/message.h"
 
 namespace velaro::app::models {
@@ -55,5 +56,8 @@ enum class KeyRole { plain, key, notice };
 // Only the records that may be key messages are read; one that does not
 // read counts as plain.
 KeyRole keyRoleOf(QByteArrayView record);
+// The same for the record's text written from `json`: one without any of the
+// keys a key message is read from is plain without a look at its text.
+KeyRole keyRoleOf(const Json& json, QByteArrayView record);
 
 }  // namespace velaro::app::models

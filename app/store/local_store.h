@@ -371,6 +371,8 @@ class LocalStore {
     bool changed = false;
   };
   std::unordered_map<QString, KnownSummary> summaries_;
+  // The entry of the log last summed up, while it is in summaries_.
+  std::pair<const QString, KnownSummary>* lastSummary_ = nullptr;
   // The names (message ids and media addresses) of the records of each log,
   // by the log's path, read when a thread first looks one up in the part of
   // its log it has not read; the logs' pages share them.

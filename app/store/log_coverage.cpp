@@ -2,10 +2,10 @@
 
 namespace velaro::app {
 
-void LogCoverage::cover(qint64 end, qint64 lastLineAt, QByteArrayView lastLine) {
+void LogCoverage::cover(qint64 end, qint64 lastLineAt, QByteArray lastLine) {
   end_ = end;
   lastLineAt_ = lastLineAt;
-  lastLine_ = lastLine.toByteArray();
+  lastLine_ = std::move(lastLine);
 }
 
 void LogCoverage::coverNext(const LogCoverage& next, qint64 offset) {

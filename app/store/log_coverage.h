@@ -16,7 +16,7 @@ namespace velaro::app {
 class LogCoverage {
  public:
   // The lines up to `end`, the last of which is `lastLine`, from `lastLineAt`.
-  void cover(qint64 end, qint64 lastLineAt, QByteArrayView lastLine);
+  void cover(qint64 end, qint64 lastLineAt, QByteArray lastLine);
   // Those of a coverage of the lines that follow, placed `offset` later.
   void coverNext(const LogCoverage& next, qint64 offset);
 

@@ -144,7 +144,7 @@ void LogNames::addLines(Names& names, const SecretBytes& key, QByteArrayView tex
   const qsizetype covered = text.lastIndexOf('\n') + 1;
   if (covered > 0) {
     const qsizetype lastLineAt = text.lastIndexOf('\n', covered - 2) + 1;
-    names.coverage.cover(offset + covered, offset + lastLineAt, text.sliced(lastLineAt, covered - lastLineAt));
+    names.coverage.cover(offset + covered, offset + lastLineAt, text.sliced(lastLineAt, covered - lastLineAt).toByteArray());
   }
 }
 

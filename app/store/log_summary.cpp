@@ -10,9 +10,9 @@ constexpr quint32 kSummaryVersion = 1;
 
 }  // namespace
 
-void LogSummary::add(qint64 at, QByteArrayView record, models::KeyRole role) {
+void LogSummary::add(qint64 at, QByteArray record, models::KeyRole role) {
   ++count_;
-  keep({at, record.toByteArray(), role});
+  keep({at, std::move(record), role});
 }
 
 void LogSummary::keep(Kept kept) {

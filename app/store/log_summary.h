@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
+#include <QVarLengthArray>
 #include <optional>
 
 #include "models/message_records.h"
@@ -19,7 +19,7 @@ class LogSummary {
  public:
   // Counts a record whose line starts at `at`, keeping it while it is a key
   // message. Records come in log order.
-  void add(qint64 at, QByteArrayView record, models::KeyRole role);
+  void add(qint64 at, QByteArray record, models::KeyRole role);
   LogCoverage& coverage() { return coverage_; }
   const LogCoverage& coverage() const { return coverage_; }
   // The records of a summary of lines that follow this one's, each placed
@@ -43,7 +43,8 @@ class LogSummary {
 
   LogCoverage coverage_;
   qsizetype count_ = 0;
-  QList<Kept> key_;
+  // Most summaries, those of one batch of appends above all, keep one.
+  QVarLengthArray<Kept, 1> key_;
   // The kept record that is the last one not a notice, or -1.
   qsizetype lastPlain_ = -1;
 };

@@ -123,7 +123,7 @@ QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, Q
   if (!writing(place) && !openLogs_.contains(place.path)) makeFolder(identityDir(identity));
   // A record that does not seal leaves the batch as it was.
   QByteArray plaintext = models::jsonBytes(record);
-  const models::KeyRole role = models::keyRoleOf(plaintext);
+  const models::KeyRole role = models::keyRoleOf(record, plaintext);
   const QByteArray sealed = cipher_.seal(key, place.label, plaintext);
   const std::shared_ptr<LogBatch> batch = batchWithLine(place, sealed, std::move(plaintext), role, flush);
   co_await BatchWaiter{*batch};
@@ -199,16 +199,23 @@ void LocalStore::writeBatch(const QString& path, const LogKey& key, LogBatch& ba
 }
 
 void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
-  const auto known = summaries_.find(path);
-  if (known == summaries_.end() || !known->second.summary) return;
+  // A batch mostly goes to the log of the one before.
+  if (!lastSummary_ || lastSummary_->first != path) {
+    const auto found = summaries_.find(path);
+    if (found == summaries_.end()) return;
+    lastSummary_ = &*found;
+  }
+  auto* const known = lastSummary_;
+  if (!known->second.summary) return;
   // Lines that do not follow those summed up (the file was changed by someone
   // else): the summary is made anew when the log is next loaded.
   if (known->second.summary->coverage().end() != start) {
     forgetSummary(path);
     return;
   }
+  // A batch of one line shares it.
   batch.summary.coverage().cover(batch.lines.size(), batch.lastLineAt,
-                                 QByteArrayView(batch.lines).sliced(batch.lastLineAt));
+                                 batch.lastLineAt == 0 ? batch.lines : batch.lines.sliced(batch.lastLineAt));
   known->second.summary->extend(batch.summary, start);
   known->second.changed = true;
 }
@@ -261,6 +268,7 @@ void LocalStore::closeLogsIn(const QString& folder) {
   const auto inFolder = [&prefix](QHash<QString, LogKey>::iterator log) { return log.key().startsWith(prefix); };
   unflushedLogs_.removeIf(inFolder);
   lostLogs_.removeIf(inFolder);
+  lastSummary_ = nullptr;
   std::erase_if(summaries_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
   std::erase_if(logNames_, [&prefix](const auto& log) { return log.first.startsWith(prefix); });
 }
@@ -364,7 +372,7 @@ LogSummary LocalStore::sumUp(QByteArrayView text, const SecretBytes& key, const 
   }
   if (covered > 0) {
     const qsizetype lastLineAt = text.lastIndexOf('\n', covered - 2) + 1;
-    summary.coverage().cover(covered, lastLineAt, text.sliced(lastLineAt, covered - lastLineAt));
+    summary.coverage().cover(covered, lastLineAt, text.sliced(lastLineAt, covered - lastLineAt).toByteArray());
   }
   return summary;
 }
@@ -487,13 +495,13 @@ QCoro::Task<void> LocalStore::rewriteMessages(QString identity, QString account,
   qsizetype lastLineAt = 0;
   for (const Json& record : records) {
     QByteArray plaintext = models::jsonBytes(record);
-    const models::KeyRole role = models::keyRoleOf(plaintext);
+    const models::KeyRole role = models::keyRoleOf(record, plaintext);
     lastLineAt = text.size();
     appendEncodedLine(text, cipher_.seal(key, label, plaintext));
     plaintexts.append(plaintext);
     summary.add(lastLineAt, std::move(plaintext), role);
   }
-  if (!text.isEmpty()) summary.coverage().cover(text.size(), lastLineAt, QByteArrayView(text).sliced(lastLineAt));
+  if (!text.isEmpty()) summary.coverage().cover(text.size(), lastLineAt, text.sliced(lastLineAt));
   QCoro::Task<void> writing = queuedNow(path, [this, path, account, conversation, text, summary, plaintexts] {
     closeLog(path);
     keepUnreadableAside(path);

@@ -113,7 +113,8 @@ void WsSession::on_read(beast::error_code ec) {
   if (ec) return finish();
   if (ws_.got_text()) {
     const std::string text = beast::buffers_to_string(buffer_.data());
-    buffer_.consume(buffer_.size());
+    buffer_.clear();
+    buffer_.shrink_to_fit();
     try {
       handle_text(text);
     } catch (const ApiError& error) {
@@ -123,7 +124,8 @@ void WsSession::on_read(beast::error_code ec) {
       send_error("internal", "the relay failed to handle the frame");
     }
   } else {
-    buffer_.consume(buffer_.size());
+    buffer_.clear();
+    buffer_.shrink_to_fit();
   }
   read();
 }

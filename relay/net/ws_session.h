@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,8 +77,10 @@ class WsSession : public SocketPeer, public std::enable_shared_from_this<WsSessi
   websocket::stream<TlsSocket> ws_;
   RelayContext& ctx_;
   ConnectionSlot slot_;
+  // Empty between frames: an idle socket keeps no read buffer.
   beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
+  // A list, not a deque: an empty deque holds a block of its own.
+  std::list<std::string> outbox_;
   bool writing_ = false;
   bool closed_ = false;
   std::optional<std::uint16_t> close_code_;

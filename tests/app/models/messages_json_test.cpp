@@ -6,6 +6,7 @@
 
 #include "json_support.h"
 #include "models/message_json.h"
+#include "models/message_records.h"
 
 namespace velaro::app::models {
 namespace VELARO_FILE_SCOPE {
@@ -130,6 +131,36 @@ TEST(MessageJson, RefusedMessagesAndRecords) {
       R"({"id":"m","out":true,"at":1,"loc":{"lat":"31","lng":1}})",
   };
   for (const char* json : refused) EXPECT_THROW(messageFromJson(parsed(json)), JsonError) << json;
+}
+
+// Every append tells its record's key role from the JSON at hand; it must
+// agree with what reading the record's text finds.
+TEST(MessageJson, AKeyRoleFromTheJsonAtHandIsThatOfItsText) {
+  const std::string base = R"({"id":"m","out":true,"at":1)";
+  const struct {
+    const char* extra;
+    KeyRole role;
+  } cases[] = {
+      {"", KeyRole::plain},
+      {R"(,"notice":"abc")", KeyRole::notice},
+      {R"(,"notice":"")", KeyRole::plain},
+      {R"(,"notice":102)", KeyRole::plain},
+      {R"(,"burnTtl":5)", KeyRole::key},
+      {R"(,"burnTtl":0)", KeyRole::plain},
+      {R"(,"receiptPending":true)", KeyRole::key},
+      {R"(,"receiptPending":false)", KeyRole::plain},
+      // Only a top-level key makes a key message.
+      {R"(,"text":"notice","x":{"notice":"abc","burnTtl":5})", KeyRole::plain},
+      {R"(,"noticed":"abc","burn":5,"r":true)", KeyRole::plain},
+      // A record that is not a message counts as plain.
+      {R"(,"burnTtl":1.5)", KeyRole::plain},
+  };
+  for (const auto& c : cases) {
+    const Json json = parsed(base + c.extra + "}");
+    const QByteArray text = jsonBytes(json);
+    EXPECT_EQ(keyRoleOf(json, text), c.role) << c.extra;
+    EXPECT_EQ(keyRoleOf(text), c.role) << c.extra;
+  }
 }
 
 TEST(MessageJson, EditOpGoesWithEditTs) {
