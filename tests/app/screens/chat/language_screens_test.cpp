@@ -117,10 +117,19 @@ TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLangua
     saveAs(QStringLiteral("language-conversation-") + code);
     expectEverythingFits(QStringLiteral("conversation"));
 
+    // Every settings page, and the list column scrolled from its top to its end.
     selectSection(QStringLiteral("settings"));
-    openPane({"settings", "lang"});
-    saveAs(QStringLiteral("language-settings-") + code);
-    expectEverythingFits(QStringLiteral("settings"));
+    for (const char* page : {"lang", "theme", "notify", "privacy-settings"}) {
+      openPane({"settings", page});
+      saveAs(QStringLiteral("language-settings-") + page + u'-' + code);
+      expectEverythingFits(QStringLiteral("settings ") + page);
+    }
+    QQuickItem* settingsRows = find(QStringLiteral("settings-rows"));
+    ASSERT_NE(settingsRows, nullptr);
+    QMetaObject::invokeMethod(settingsRows, "positionViewAtEnd");
+    saveAs(QStringLiteral("language-settings-end-") + code);
+    expectEverythingFits(QStringLiteral("settings list end"));
+    QMetaObject::invokeMethod(settingsRows, "positionViewAtBeginning");
 
     ConfirmRequest request{t(QStringLiteral("删除会话？")),
                            t(QStringLiteral("将清空与“{p0}”在本机的聊天记录，无法恢复。"), {{"p0", "Bob"}}),
