@@ -31,6 +31,17 @@ class LanguageScreens : public LanguageWindow {
     QCoreApplication::processEvents();
   }
 
+  // The settings values under the item drawn over more than one line.
+  static QStringList brokenValues(QQuickItem* from) {
+    QStringList found;
+    if (!shownOnScreen(from)) return found;
+    if (from->objectName() == QLatin1String("settings-item-value") && from->property("lineCount").toInt() > 1) {
+      found.append(from->property("text").toString());
+    }
+    for (QQuickItem* child : from->childItems()) found += brokenValues(child);
+    return found;
+  }
+
   // The texts shown under the item that still hold Chinese.
   static QStringList chineseShown(QQuickItem* from) {
     QStringList found;
@@ -129,6 +140,8 @@ TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLangua
     QMetaObject::invokeMethod(settingsRows, "positionViewAtEnd");
     saveAs(QStringLiteral("language-settings-end-") + code);
     expectEverythingFits(QStringLiteral("settings list end"));
+    // A value may wrap, but one as short as an address is never broken in two.
+    for (const QString& value : brokenValues(settingsRows)) ADD_FAILURE() << "broken over two lines: " << value.toStdString();
     QMetaObject::invokeMethod(settingsRows, "positionViewAtBeginning");
 
     ConfirmRequest request{t(QStringLiteral("删除会话？")),
