@@ -132,7 +132,7 @@ QCoro::Task<void> ComposerModel::takeWithCamera() {
 QCoro::Task<void> ComposerModel::pickFiles(PickKind kind) {
   if (!picker_) co_return;
   std::optional<QList<media::PickedMedia>> picked = co_await pickOrSayWhy(kind, kind != PickKind::any);
-  if (picked) co_await confirmAndSend(std::move(*picked));
+  if (picked) co_await sendMedia(std::move(*picked));
 }
 
 bool ComposerModel::paste(int selectionStart, int selectionEnd) {

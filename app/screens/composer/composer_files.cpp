@@ -7,9 +7,8 @@
 #include "screens/composer/composer_model.h"
 #include "ui/feedback.h"
 
-// Files that the composer sends: given by path (dropped or pasted) or
-// picked, confirmed, checked against the limits and handed to the media
-// outbox as one batch.
+// Files that the composer sends: given by path (dropped or pasted), checked
+// against the limits and handed to the media outbox as one batch.
 namespace velaro::app {
 namespace {
 
@@ -23,6 +22,7 @@ QString confirmTitle(const QString& to, qsizetype files) {
 
 QCoro::Task<void> ComposerModel::sendPaths(QStringList paths) {
   if (paths.isEmpty()) co_return;
+  QPointer<ComposerModel> self(this);
   QList<media::PickedMedia> files;
   bool folders = false;
   bool vanished = false;
@@ -42,12 +42,8 @@ QCoro::Task<void> ComposerModel::sendPaths(QStringList paths) {
   } else if (vanished) {
     showSnack(ui_, t(QStringLiteral("文件已不存在")));
   }
-  co_await confirmAndSend(std::move(files));
-}
-
-QCoro::Task<void> ComposerModel::confirmAndSend(QList<media::PickedMedia> files) {
   if (files.isEmpty()) co_return;
-  QPointer<ComposerModel> self(this);
+
   const QString title = confirmTitle(looks_.title, files.size());
   bool confirmed = false;
   if (sendConfirm_) {

@@ -192,7 +192,6 @@ class ComposerModel : public QObject {
   Q_INVOKABLE bool paste(int selectionStart, int selectionEnd);
   QCoro::Task<void> pasteNow(int selectionStart, int selectionEnd);
   QCoro::Task<void> pasteImage();
-  // Picked files go after the same confirmation as dropped or pasted ones.
   QCoro::Task<void> pickFiles(PickKind kind);
   // A photo, or after asking a video, sent like a picked file.
   QCoro::Task<void> takeWithCamera();
@@ -307,9 +306,6 @@ class ComposerModel : public QObject {
   // The picked files; none when the picker failed (which shows why) or the
   // composer went away.
   QCoro::Task<std::optional<QList<media::PickedMedia>>> pickOrSayWhy(PickKind kind, bool multiple);
-  // Asks whether the files go (with previews when the window offers them);
-  // they go, through sendMedia, only on an explicit yes.
-  QCoro::Task<void> confirmAndSend(QList<media::PickedMedia> files);
   // Cancels a running recording when the composer goes away.
   void releaseRecording();
 

@@ -58,10 +58,6 @@ QVariantList HomeModel::railItems() const {
     qint64 badge = 0;
     if (hasAccount && section == QLatin1String("chats")) badge = state_.current()->unread();
     if (hasAccount && section == QLatin1String("moments")) badge = moments::MomentService::badge(*state_.current());
-    // What waits for the user's answer: friend requests and recoveries.
-    if (hasAccount && section == QLatin1String("contacts")) {
-      badge = state_.current()->requests.size() + state_.current()->recoveries.size();
-    }
     items.append(QVariantMap{{QStringLiteral("section"), section},
                              {QStringLiteral("label"), t(QString::fromUtf8(entry.label))},
                              {QStringLiteral("icon"), QString::fromUtf8(entry.icon)},

@@ -9,7 +9,9 @@ Kit::RowLook Kit::rowLook(bool selected, bool hovered) {
   return hovered ? Hovered : Plain;
 }
 
-bool Kit::rowHasSecondLine(bool hasSubtitle, bool hasSecondLineElement) { return hasSubtitle || hasSecondLineElement; }
+bool Kit::rowHasSecondLine(bool hasSubtitle, int unread, bool hasSecondLineElement) {
+  return hasSubtitle || unread > 0 || hasSecondLineElement;
+}
 
 }  // namespace velaro::app
 

@@ -22,9 +22,9 @@ class Kit : public QObject {
   Q_INVOKABLE static QString badgeText(int count);
   // A list row's background: selected wins over the pointer.
   Q_INVOKABLE static RowLook rowLook(bool selected, bool hovered);
-  // A list row has a second line for a subtitle or an element of its own
-  // there; its unread badge goes on that line, else on the title's.
-  Q_INVOKABLE static bool rowHasSecondLine(bool hasSubtitle, bool hasSecondLineElement);
+  // A list row has a second line for a subtitle, unread messages or an
+  // element of its own there.
+  Q_INVOKABLE static bool rowHasSecondLine(bool hasSubtitle, int unread, bool hasSecondLineElement);
 };
 
 }  // namespace velaro::app

@@ -183,9 +183,10 @@ TEST(Kit, BadgesAndRows) {
   EXPECT_EQ(Kit::badgeText(100), QStringLiteral("99+"));
   EXPECT_EQ(Kit::rowLook(true, true), Kit::Selected);
   EXPECT_EQ(Kit::rowLook(false, true), Kit::Hovered);
-  EXPECT_FALSE(Kit::rowHasSecondLine(false, false)) << "a title alone keeps its badge on its own line";
-  EXPECT_TRUE(Kit::rowHasSecondLine(true, false));
-  EXPECT_TRUE(Kit::rowHasSecondLine(false, true));
+  EXPECT_FALSE(Kit::rowHasSecondLine(false, 0, false));
+  EXPECT_TRUE(Kit::rowHasSecondLine(false, 3, false)) << "the badge goes on the second line, beside an empty subtitle";
+  EXPECT_TRUE(Kit::rowHasSecondLine(true, 0, false));
+  EXPECT_TRUE(Kit::rowHasSecondLine(false, 0, true));
 }
 
 }  // namespace

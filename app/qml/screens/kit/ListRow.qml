@@ -3,8 +3,7 @@ import QtQuick.Layouts
 import Sorvani.App
 
 // A list row: leading element, title and trailing text, a second line with
-// the subtitle and the unread badge (a row of a title alone keeps the badge
-// on the title's line); left click taps, right click opens the
+// the subtitle and the unread badge; left click taps, right click opens the
 // row's menu (menuEntries: label, icon, destructive) and reports the choice.
 // Titles and subtitles are often peer text: shown as typed, never as markup.
 Rectangle {
@@ -23,7 +22,6 @@ Rectangle {
     // A line between the title and the subtitle (a link's address); none when empty.
     property string detail
     property bool hasSubtitle: subtitle !== ""
-    readonly property bool secondLine: Kit.rowHasSecondLine(row.hasSubtitle, row.hasSecondLineMark)
     property color subtitleColor: AppTheme.outline
     property color titleColor: AppTheme.onSurface
     property string trailingText
@@ -74,10 +72,9 @@ Rectangle {
                 id: titleLine
                 Layout.fillWidth: true
                 implicitHeight: Math.max(titleText.implicitHeight, titleExtrasSlot.implicitHeight,
-                                         trailingLabel.implicitHeight, titleBadge.visible ? titleBadge.height : 0)
+                                         trailingLabel.implicitHeight)
                 readonly property real extrasRoom: titleExtrasSlot.visible ? titleExtrasSlot.implicitWidth + 8 : 0
-                readonly property real trailingRoom: (trailingLabel.visible ? trailingLabel.implicitWidth + 8 : 0)
-                                                     + (titleBadge.visible ? titleBadge.width + 8 : 0)
+                readonly property real trailingRoom: trailingLabel.visible ? trailingLabel.implicitWidth + 8 : 0
                 Text {
                     id: titleText
                     objectName: "row-title"
@@ -97,18 +94,9 @@ Rectangle {
                     visible: children.length > 0
                     spacing: 6
                 }
-                UnreadBadge {
-                    id: titleBadge
-                    objectName: "row-title-badge"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: row.unread > 0 && !row.secondLine
-                    count: row.unread
-                }
                 Text {
                     id: trailingLabel
-                    anchors.right: titleBadge.visible ? titleBadge.left : parent.right
-                    anchors.rightMargin: titleBadge.visible ? 8 : 0
+                    anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
                     visible: row.trailingText !== ""
@@ -131,7 +119,7 @@ Rectangle {
                 color: AppTheme.outline
             }
             RowLayout {
-                visible: row.secondLine
+                visible: Kit.rowHasSecondLine(row.hasSubtitle, row.unread, row.hasSecondLineMark)
                 Layout.fillWidth: true
                 spacing: 8
                 // The room the row leaves, never its own text's width: the

@@ -90,15 +90,9 @@ TEST_F(ComposerAttachTest, TheMenuFollowsTheConversation) {
   EXPECT_EQ(labelsOf(*composerOf(notice)), shared + QStringList{"置顶发送"});
 }
 
-TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxOnceConfirmedAndAFailingPickerSaysWhy) {
-  // Picked files ask first, as pasted and dropped ones do.
-  picker_.answer = {picked("a.png", 10), picked("b.mp4", 20)};
-  ui_.confirmAnswers = {false, true, true};
-  composer_->runAttachEntry("media");
-  settleUi();
-  ASSERT_EQ(ui_.confirms.size(), 1);
-  EXPECT_EQ(ui_.confirms[0].content, "a.png  10 B\nb.mp4  20 B");
-  EXPECT_TRUE(pendingNames().isEmpty()) << "declined";
+TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxWithoutAQuestionAndAFailingPickerSaysWhy) {
+  // The picker was the choice: nothing asks again, whatever a question would get.
+  ui_.confirmAnswers = {false, false};
   picker_.answer = {picked("a.png", 10), picked("b.mp4", 20)};
   composer_->runAttachEntry("media");
   settleUi();
@@ -107,8 +101,8 @@ TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxOnceConfirmedAndAFailingPicke
   composer_->runAttachEntry("file");
   settleUi();
   EXPECT_EQ(pendingNames(), (QList<QString>{"a.png", "b.mp4", "c.pdf"}));
-  EXPECT_EQ(picker_.asked,
-            (QList<std::pair<PickKind, bool>>{{PickKind::media, true}, {PickKind::media, true}, {PickKind::any, false}}));
+  EXPECT_TRUE(ui_.confirms.isEmpty());
+  EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::media, true}, {PickKind::any, false}}));
 
   picker_.fail = true;
   await(composer_->pickFiles(PickKind::any));

@@ -91,20 +91,12 @@ TEST_F(ContactList, RecoveriesEntriesAndContactsShowOnlyWhenThereIsSomethingToSh
   }
 }
 
-// A request that arrives is said at once, wherever the user is, and what
-// waits for an answer is counted on the rail's contacts button.
-TEST_F(ContactList, AnArrivingRequestIsAnnouncedAndWhatWaitsIsCountedOnTheRail) {
-  const auto contactsBadge = [&] {
-    for (const QVariant& item : home().railItems()) {
-      if (item.toMap().value("section") == "contacts") return item.toMap().value("badge").toLongLong();
-    }
-    return qint64{-1};
-  };
+// A request that arrives is said at once, wherever the user is.
+TEST_F(ContactList, AnArrivingRequestIsAnnouncedOnceByTheRequestersName) {
   received("S-old", "old");
   RequestNotices notices(state(), ui_);
   notify();
   EXPECT_TRUE(ui_.snacks.isEmpty()) << "waiting when the notices began: no news";
-  EXPECT_EQ(contactsBadge(), 1);
 
   received("S-amy", "amy");
   notify();
@@ -114,8 +106,7 @@ TEST_F(ContactList, AnArrivingRequestIsAnnouncedAndWhatWaitsIsCountedOnTheRail) 
   received("S-b", "");
   recovery(peer_->sid);
   notify();
-  EXPECT_EQ(ui_.snackTexts().last(), "收到 2 个新的好友申请");
-  EXPECT_EQ(contactsBadge(), 5) << "four requests and a recovery";
+  EXPECT_EQ(ui_.snackTexts().last(), "收到 2 个新的好友申请") << "the recovery is no request";
 
   // A newer request of the same person comes under a new id.
   account_->requests.removeIf([](const models::FriendRequest& request) { return request.sid == "S-b"; });

@@ -76,15 +76,7 @@ TEST_F(ContactScreens, TheContactsColumnWithAFriendsPage) {
     EXPECT_FALSE(drawnSelected("contact-row-friend-S-amy"));
     EXPECT_FALSE(drawnSelected("contact-row-requests"));
     EXPECT_NE(find("contacts-confirm-all"), nullptr);
-    // The entry is a title alone: its badge sits on the title's line.
-    QQuickItem* requests = find("contact-row-requests");
-    ASSERT_NE(requests, nullptr);
-    QQuickItem* badge = find("row-title-badge", requests);
-    ASSERT_NE(badge, nullptr);
-    EXPECT_TRUE(badge->isVisible());
-    const auto middle = [](QQuickItem* item) { return item->mapToScene({0, item->height() / 2}).y(); };
-    EXPECT_NEAR(middle(badge), middle(find("row-title", requests)), 1.0);
-    EXPECT_EQ(find("rail-contacts")->property("badge").toInt(), 151) << "the requests and the recovery";
+    EXPECT_EQ(find("rail-contacts")->property("badge").toInt(), 0) << "whatever waits, the contacts button counts nothing";
     save(QStringLiteral("home-contacts-friend"), dark);
   }
 }
