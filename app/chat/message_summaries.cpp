@@ -2,6 +2,7 @@
 
 #include "invites/contact_card.h"
 #include "l10n/localisation.h"
+#include "models/note_file.h"
 
 namespace velaro::app::chat {
 
@@ -21,6 +22,13 @@ QString mediaWord(const QString& kind) {
   return t(QStringLiteral("文件"));
 }
 
+// A note by its title: its file name would read as a file's.
+QString noteLabel(const MediaInfo& media) {
+  const QString title = models::noteTitle(media.name).trimmed();
+  const QString label = bracketed(t(QStringLiteral("笔记")));
+  return title.isEmpty() ? label : label + u' ' + title;
+}
+
 }  // namespace
 
 QString messagePreview(const models::Message& message) { return messagePreview(message, message.text()); }
@@ -32,7 +40,9 @@ QString messagePreview(const models::Message& message, const QString& shownText)
   if (message.sealed()) return t(QStringLiteral("[带 PIN 码的消息]"));
   if (message.location()) return locationLabel(*message.location());
   if (message.card()) return invites::cardSummary(*message.card());
-  if (const auto& media = message.media()) return withCaption(bracketed(mediaWord(media->kind)), *media);
+  if (const auto& media = message.media()) {
+    return withCaption(models::isNote(*media) ? noteLabel(*media) : bracketed(mediaWord(media->kind)), *media);
+  }
   return shownText;
 }
 
@@ -51,7 +61,7 @@ QString messageSummary(const models::Message& message) {
   } else if (media->kind == QLatin1String("audio")) {
     label = t(QStringLiteral("[语音]"));
   } else {
-    label = bracketed(media->name);
+    label = models::isNote(*media) ? noteLabel(*media) : bracketed(media->name);
   }
   return withCaption(label, *media);
 }

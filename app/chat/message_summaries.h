@@ -11,7 +11,8 @@
 namespace velaro::app::chat {
 
 // For lists and quotes: protected content (recalled, burned, burning,
-// PIN-sealed) is never shown, media is named by its kind.
+// PIN-sealed) is never shown, media is named by its kind, a note by its
+// title.
 QString messagePreview(const models::Message& message);
 // The same with the message's text as the screen shows it (a group text's
 // mentions as names).

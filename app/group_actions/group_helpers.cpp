@@ -66,7 +66,8 @@ QString shortDateTime(std::int64_t unixSeconds) {
   return QDateTime::fromSecsSinceEpoch(unixSeconds).toLocalTime().toString(QStringLiteral("M/d HH:mm"));
 }
 
-QString groupTagText() { return t(QStringLiteral("群组")); }
+// One group: the filter of the same word means several.
+QString groupTagText() { return t(QStringLiteral("群组||标签")); }
 
 chat::AvatarFace groupAvatar(const models::Group& group) { return {.seed = group.gid, .label = group.name}; }
 

@@ -16,6 +16,7 @@
 #include "screens/chat/new_chat_flows.h"
 #include "screens/contacts/contact_list_model.h"
 #include "screens/group/group_pane_model.h"
+#include "screens/contacts/request_notices.h"
 #include "screens/home/account_switcher_model.h"
 #include "screens/home/home_model.h"
 #include "screens/kit/window_ui_host.h"
@@ -29,6 +30,7 @@ HomeModel* ApplicationRoot::newHome() {
   auto* home = new HomeModel(*state_);
   home_ = home;
   new HomeChatPages(*home);
+  if (ui_) new RequestNotices(*state_, *ui_, home);
   if (auto* windowUi = dynamic_cast<WindowUiHost*>(ui_)) new HomePickerFlows(*home, *state_, *windowUi, *callPages_, *groupCallLayer_);
   return handOut(home);
 }
@@ -43,6 +45,7 @@ MobileHomeModel* ApplicationRoot::newMobileHome(QObject* page) {
                                       .push = homePush_.get(),
                                       .display = preferences_ ? &preferences_->display : nullptr});
   home_ = &mobile->home();
+  if (ui_) new RequestNotices(*state_, *ui_, mobile);
   if (auto* windowUi = dynamic_cast<WindowUiHost*>(ui_)) {
     new HomePickerFlows(mobile->home(), *state_, *windowUi, *callPages_, *groupCallLayer_,
                         [windowUi](ContactPickRequest request) { return pickContacts(*windowUi, std::move(request)); });

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "l10n/localisation.h"
+#include "models/note_file.h"
 
 namespace velaro::app {
 namespace {
-
-const QString kNotePackMime = QStringLiteral("application/vnd.sorvani.note");
 
 QList<ReceivedShare> collect(const models::SubAccount& account, const std::function<bool(const models::Message&)>& test) {
   QList<ReceivedShare> out;
@@ -35,7 +34,7 @@ bool isReceivedShareable(const models::Message& message) {
 
 QList<ReceivedShare> receivedNotes(const models::SubAccount& account) {
   return collect(account, [](const models::Message& message) {
-    return message.media() && message.media()->mime == kNotePackMime;
+    return message.media() && models::isNote(*message.media());
   });
 }
 

@@ -201,8 +201,9 @@ inline QString onboard(Person& person, const QString& name, const QString& homeO
 
 // Through the windows: the inviter copies the link under its own QR code (its
 // add-friend pane's), the invitee pastes it into its add-friend page and
-// sends the request, the inviter accepts it on its requests page (a
-// desktop inviter, then in the new conversation). The names each then sees
+// sends the request, which the inviter's window says as it arrives, and the
+// inviter accepts it on its requests page (a desktop inviter, then in the
+// new conversation). The names each then sees
 // of the other among its contacts (the invitee's at the inviter first);
 // empty ones when that failed.
 inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
@@ -216,7 +217,14 @@ inline std::pair<QString, QString> befriend(Person& inviter, Person& invitee) {
   invitee.openContacts();
   invitee.tap(invitee.mobile ? QStringLiteral("mobile-add-friend") : QStringLiteral("contacts-add-friend"));
   invitee.tap(QStringLiteral("add-friend-paste"));
+  // The request is said at the inviter as it arrives, in a snack bar (by
+  // the invitee's user name, which a nickname may differ from).
+  const qsizetype notice = velaro::testing::askWindowTree(inviter.app, inviter.seen, QStringLiteral("tree"),
+                                                          QStringLiteral("snack-text"),
+                                                          QStringLiteral(" 请求添加你为好友"));
   invitee.tap(QStringLiteral("add-friend-send"));
+  inviter.lookAt();
+  if (velaro::testing::awaitWindowTree(inviter.app, inviter.seen, notice).isEmpty()) return {};
   inviter.openContacts();
   inviter.tap(kContactRow, QStringLiteral("新的联系人请求"));
   inviter.tap(QStringLiteral("request-accept"));

@@ -187,7 +187,7 @@ ChatListRow ChatListModel::rowOf(const ChatThread& thread) const {
     row.paneKey = {QStringLiteral("group"), group.gid};
     row.kind = QStringLiteral("group");
     row.title = group.name;
-    row.tag = t(QStringLiteral("群组"));
+    row.tag = groupTagText();
     const std::optional<QString> statusNote = groupStatusNote(group);
     row.preview = statusNote ? *statusNote : groupPreview(state_, account_, shown);
     if (const models::Message* last = group.last()) {

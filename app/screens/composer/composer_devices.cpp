@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "l10n/localisation.h"
 #include "runtime/errors.h"
 #include "ui/file_dialog_placement.h"
 
@@ -29,14 +30,17 @@ media::PickedMedia pickedFile(const QString& path) {
           .read = [path] { return readWholeFile(path); }};
 }
 
-QCoro::Task<QList<media::PickedMedia>> WindowFilePicker::pick(PickKind kind, bool multiple) {
+QString pickFilter(PickKind kind) {
   const QString pictures = QStringLiteral("*.png *.jpg *.jpeg *.gif *.webp *.heic *.bmp");
-  QString filter;
   if (kind == PickKind::media) {
-    filter = QStringLiteral("Images and videos (") + pictures + QStringLiteral(" *.mp4 *.mov *.m4v *.webm *.mkv *.avi)");
-  } else if (kind == PickKind::images) {
-    filter = QStringLiteral("Images (") + pictures + QLatin1Char(')');
+    return t(QStringLiteral("图片与视频")) + QStringLiteral(" (") + pictures + QStringLiteral(" *.mp4 *.mov *.m4v *.webm *.mkv *.avi)");
   }
+  if (kind == PickKind::images) return t(QStringLiteral("图片||文件类型")) + QStringLiteral(" (") + pictures + QLatin1Char(')');
+  return {};
+}
+
+QCoro::Task<QList<media::PickedMedia>> WindowFilePicker::pick(PickKind kind, bool multiple) {
+  const QString filter = pickFilter(kind);
   QFileDialog dialog(nullptr, QString(), QDir::homePath(), filter);
   dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   placeOverActiveWindow(dialog);

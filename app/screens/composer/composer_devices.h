@@ -27,6 +27,10 @@ class FilePicker {
   virtual QCoro::Task<QList<media::PickedMedia>> pick(PickKind kind, bool multiple) = 0;
 };
 
+// The open dialog's file types for the kind, in the language shown; empty
+// for any file.
+QString pickFilter(PickKind kind);
+
 // The system's open dialog; needs a widget application.
 class WindowFilePicker final : public FilePicker {
  public:

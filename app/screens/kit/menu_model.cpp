@@ -26,8 +26,10 @@ void MenuModel::choose(int index) {
     return;
   }
   if (entries_[index].disabled) return;
-  emit chosen(index);
+  // Closed first: an entry that opens a system dialog would leave the menu
+  // drawn behind it.
   finish(index);
+  emit chosen(index);
 }
 
 }  // namespace velaro::app

@@ -73,7 +73,7 @@ QList<SettingsRow> settingsRows(const SettingsRowInputs& in) {
   rows.action("privacy-policy", "🛡", "隐私协议");
   if (in.identity) {
     rows.append(divider("leave-divider"));
-    rows.action("leave", "⏻", "退出身份", {}, true);
+    rows.action("leave", "🚪", "退出身份", {}, true);
   }
   return rows.take();
 }

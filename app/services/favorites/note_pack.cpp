@@ -116,9 +116,4 @@ QString noteFileName(const models::NoteDoc& note) {
   return title + QStringLiteral(".snote");
 }
 
-QString noteTitle(const QString& fileName) {
-  static const QLatin1String kExtension(".snote");
-  return fileName.endsWith(kExtension) ? fileName.chopped(kExtension.size()) : fileName;
-}
-
 }  // namespace velaro::app::favorites

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "models/note_doc.h"
+#include "models/note_file.h"
 
 // The single-file form of a note: "SNOTE1", the document's JSON (length
 // first) and the files its image and audio blocks name, each with its name
@@ -14,7 +15,8 @@
 // sent, and what a received note is read from.
 namespace velaro::app::favorites {
 
-inline constexpr char kNoteMime[] = "application/vnd.sorvani.note";
+using models::kNoteMime;
+using models::noteTitle;
 
 // A pack that cannot be read; its message says why ("truncated", "not a
 // note", "bad note json: …", "trailing bytes", "missing attachment", or the
@@ -38,7 +40,5 @@ UnpackedNote unpackNote(QByteArrayView pack);
 // The note's first text line (or "笔记"), cut to 20 characters, "/" and "\"
 // made "_", and ".snote".
 QString noteFileName(const models::NoteDoc& note);
-// What a sent note is called: its file name without the ".snote".
-QString noteTitle(const QString& fileName);
 
 }  // namespace velaro::app::favorites

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "message_builders.h"
+#include "models/note_file.h"
 
 namespace velaro::app::chat {
 namespace VELARO_FILE_SCOPE {
@@ -39,6 +40,12 @@ CardInfo card() {
 const QString kImage = QStringLiteral("image");
 const QString kFile = QStringLiteral("file");
 
+MediaInfo note(const QString& name) {
+  MediaInfo info = media(kFile, name);
+  info.mime = QString::fromLatin1(models::kNoteMime);
+  return info;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, MessageTexts,
     ::testing::Values(
@@ -54,6 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("[文件] 合同"), QStringLiteral("[a.pdf] 合同")},
         SummaryCase{"blankCaption", message({.media = media(kFile, QStringLiteral("a.pdf"), QStringLiteral("  "))}),
                     QStringLiteral("[文件]"), QStringLiteral("[a.pdf]")},
+        // A note is named by its title, not as a file.
+        SummaryCase{"note", message({.media = note(QStringLiteral("购物清单.snote"))}), QStringLiteral("[笔记] 购物清单"),
+                    QStringLiteral("[笔记] 购物清单")},
+        SummaryCase{"noteWithoutTitle", message({.media = note(QStringLiteral(".snote"))}), QStringLiteral("[笔记]"),
+                    QStringLiteral("[笔记]")},
+        SummaryCase{"burningNote", message({.media = note(QStringLiteral("秘密.snote")), .burnTtl = 10}),
+                    QStringLiteral("[阅后即焚]"), QStringLiteral("[笔记] 秘密")},
         SummaryCase{"place", message({.location = place(QStringLiteral("天安门"))}), QStringLiteral("[位置] 天安门"),
                     QStringLiteral("[位置] 天安门")},
         SummaryCase{"placeWithoutName", message({.location = place({})}), QStringLiteral("[位置]"),

@@ -123,7 +123,7 @@ TEST_F(WindowUi, TextDialogGivesTheTrimmedTextOrNone) {
   EXPECT_EQ(await(std::move(cancelled)), std::nullopt);
 }
 
-TEST_F(WindowUi, MenusGiveTheChosenIndexAndAnEmptyMenuNothing) {
+TEST_F(WindowUi, MenusGiveTheChosenIndexOnceClosedAndAnEmptyMenuNothing) {
   EXPECT_EQ(await(ui.menu({10, 10}, {})), std::nullopt);
   EXPECT_EQ(ui.dialogList()->rowCount(), 0);
   auto task = ui.menu({10, 10}, {{"回复", "", false}, {"删除", "", true}});
@@ -136,6 +136,13 @@ TEST_F(WindowUi, MenusGiveTheChosenIndexAndAnEmptyMenuNothing) {
   QSignalSpy chosen(rowMenu, &MenuModel::chosen);
   rowMenu->dismiss();
   EXPECT_EQ(chosen.count(), 0);
+
+  // The entry's action (a system dialog, say) runs with the menu gone.
+  auto* attachMenu = qobject_cast<MenuModel*>(ui.openMenu(5, 6, {QVariantMap{{"label", "文件"}}}));
+  int rowsWhenChosen = -1;
+  QObject::connect(attachMenu, &MenuModel::chosen, [&] { rowsWhenChosen = ui.dialogList()->rowCount(); });
+  attachMenu->choose(0);
+  EXPECT_EQ(rowsWhenChosen, 0);
 }
 
 TEST(IconGlyphs, NamedIconsDrawAGlyphAndNeverTheirName) {
@@ -177,7 +184,9 @@ TEST(Kit, BadgesAndRows) {
   EXPECT_EQ(Kit::rowLook(true, true), Kit::Selected);
   EXPECT_EQ(Kit::rowLook(false, true), Kit::Hovered);
   EXPECT_FALSE(Kit::rowHasSecondLine(false, 0, false));
-  EXPECT_TRUE(Kit::rowHasSecondLine(false, 3, false));
+  EXPECT_TRUE(Kit::rowHasSecondLine(false, 3, false)) << "the badge goes on the second line, beside an empty subtitle";
+  EXPECT_TRUE(Kit::rowHasSecondLine(true, 0, false));
+  EXPECT_TRUE(Kit::rowHasSecondLine(false, 0, true));
 }
 
 }  // namespace

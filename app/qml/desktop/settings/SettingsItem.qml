@@ -13,7 +13,7 @@ Rectangle {
     property bool destructive: false
     signal tapped()
 
-    implicitHeight: Math.max(iconText.implicitHeight, titleText.implicitHeight, valueText.visible ? valueText.implicitHeight : 0) + 28
+    implicitHeight: Math.max(iconText.implicitHeight, texts.implicitHeight) + 28
     color: {
         const look = Kit.rowLook(selected, hover.hovered)
         return look === Kit.Selected ? AppTheme.desktopSelectedRow
@@ -40,30 +40,44 @@ Rectangle {
             color: item.destructive ? AppTheme.error : AppTheme.onSurfaceVariant
         }
         Item { implicitWidth: 16 }
-        Text {
-            id: titleText
-            objectName: "settings-item-title"
-            textFormat: Text.PlainText
-            Layout.fillWidth: !valueText.visible
-            text: item.title
-            elide: Text.ElideRight
-            font.pixelSize: 15 * AppTheme.textScale
-            color: item.destructive ? AppTheme.error : AppTheme.onSurface
-        }
-        Item { implicitWidth: 12; visible: valueText.visible }
-        Text {
-            id: valueText
-            objectName: "settings-item-value"
-            textFormat: Text.PlainText
-            visible: item.value !== ""
+        // Title and value side by side when both fit on the line; else the
+        // value goes under the title, so neither an address nor a German
+        // title is broken or cut to make room for the other.
+        Item {
+            id: texts
             Layout.fillWidth: true
-            text: item.value
-            horizontalAlignment: Text.AlignRight
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font.pixelSize: 13.5 * AppTheme.textScale
-            color: AppTheme.outline
+            readonly property bool stacked: valueText.visible
+                                            && titleText.implicitWidth + 12 + valueText.implicitWidth > width
+            implicitHeight: stacked ? titleText.implicitHeight + 2 + valueText.implicitHeight
+                                    : Math.max(titleText.implicitHeight, valueText.visible ? valueText.implicitHeight : 0)
+            Text {
+                id: titleText
+                objectName: "settings-item-title"
+                textFormat: Text.PlainText
+                anchors.left: parent.left
+                y: texts.stacked ? 0 : (texts.height - height) / 2
+                width: Math.min(Math.ceil(implicitWidth), texts.width)
+                text: item.title
+                elide: Text.ElideRight
+                font.pixelSize: 15 * AppTheme.textScale
+                color: item.destructive ? AppTheme.error : AppTheme.onSurface
+            }
+            Text {
+                id: valueText
+                objectName: "settings-item-value"
+                textFormat: Text.PlainText
+                visible: item.value !== ""
+                anchors.right: parent.right
+                y: texts.stacked ? titleText.height + 2 : (texts.height - height) / 2
+                width: texts.stacked ? texts.width : Math.ceil(implicitWidth)
+                text: item.value
+                horizontalAlignment: texts.stacked ? Text.AlignLeft : Text.AlignRight
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 13.5 * AppTheme.textScale
+                color: AppTheme.outline
+            }
         }
     }
 }

@@ -121,7 +121,7 @@ FocusScope {
                     id: tag
                     visible: row.modelData.group
                     anchors.verticalCenter: parent.verticalCenter
-                    label: L10n.t("群组")
+                    label: L10n.t("群组||标签")
                 }
             }
             RoundCheck {

@@ -112,6 +112,28 @@ TEST_F(ChatList, AGroupWithoutMessagesSortsAboveEverything) {
   EXPECT_EQ(titles(list), (QStringList{"Bob"}));
 }
 
+// One Chinese word, two meanings: the tag names the one group of its row,
+// the filter all of them.
+TEST_F(ChatList, TheGroupTagAndTheGroupsFilterAreWordedApart) {
+  auto group = std::make_shared<models::Group>("G1", 0, QByteArray());
+  group->name = "Team";
+  account_->groups.append(group);
+  const struct {
+    Lang lang;
+    QString tag;
+    QString filter;
+  } cases[] = {{Lang::en, "Group", "Groups"}, {Lang::de, "Gruppe", "Gruppen"}, {Lang::ru, "Группа", "Группы"}};
+  for (const auto& c : cases) {
+    setCurrentLang(c.lang);
+    ChatListModel list(state(), ui, clock_, home, account_);
+    const QString tag = list.rows()[0].tag;
+    const QString filter = list.filters().last().toMap().value("label").toString();
+    setCurrentLang(Lang::hans);
+    EXPECT_EQ(tag, c.tag) << langName(c.lang).toStdString();
+    EXPECT_EQ(filter, c.filter) << langName(c.lang).toStdString();
+  }
+}
+
 TEST_F(ChatList, RowsFollowTheStateInPlace) {
   receive(peer_, 1, "first");
   receive(amy_, 2, "second");

@@ -31,6 +31,17 @@ class LanguageScreens : public LanguageWindow {
     QCoreApplication::processEvents();
   }
 
+  // The settings values under the item drawn over more than one line.
+  static QStringList brokenValues(QQuickItem* from) {
+    QStringList found;
+    if (!shownOnScreen(from)) return found;
+    if (from->objectName() == QLatin1String("settings-item-value") && from->property("lineCount").toInt() > 1) {
+      found.append(from->property("text").toString());
+    }
+    for (QQuickItem* child : from->childItems()) found += brokenValues(child);
+    return found;
+  }
+
   // The texts shown under the item that still hold Chinese.
   static QStringList chineseShown(QQuickItem* from) {
     QStringList found;
@@ -117,10 +128,21 @@ TEST_F(LanguageScreens, TheHomeAConversationTheSettingsAndADialogFitInEachLangua
     saveAs(QStringLiteral("language-conversation-") + code);
     expectEverythingFits(QStringLiteral("conversation"));
 
+    // Every settings page, and the list column scrolled from its top to its end.
     selectSection(QStringLiteral("settings"));
-    openPane({"settings", "lang"});
-    saveAs(QStringLiteral("language-settings-") + code);
-    expectEverythingFits(QStringLiteral("settings"));
+    for (const char* page : {"lang", "theme", "notify", "privacy-settings"}) {
+      openPane({"settings", page});
+      saveAs(QStringLiteral("language-settings-") + page + u'-' + code);
+      expectEverythingFits(QStringLiteral("settings ") + page);
+    }
+    QQuickItem* settingsRows = find(QStringLiteral("settings-rows"));
+    ASSERT_NE(settingsRows, nullptr);
+    QMetaObject::invokeMethod(settingsRows, "positionViewAtEnd");
+    saveAs(QStringLiteral("language-settings-end-") + code);
+    expectEverythingFits(QStringLiteral("settings list end"));
+    // A value may wrap, but one as short as an address is never broken in two.
+    for (const QString& value : brokenValues(settingsRows)) ADD_FAILURE() << "broken over two lines: " << value.toStdString();
+    QMetaObject::invokeMethod(settingsRows, "positionViewAtBeginning");
 
     ConfirmRequest request{t(QStringLiteral("删除会话？")),
                            t(QStringLiteral("将清空与“{p0}”在本机的聊天记录，无法恢复。"), {{"p0", "Bob"}}),

@@ -12,6 +12,7 @@
 #include "app/support/scripted_files.h"
 #include "chat_actions/chat_actions.h"
 #include "chat_fixture.h"
+#include "l10n/localisation.h"
 #include "places/location_links.h"
 #include "screens/composer/composer_model.h"
 #include "scripted_sheets.h"
@@ -89,7 +90,9 @@ TEST_F(ComposerAttachTest, TheMenuFollowsTheConversation) {
   EXPECT_EQ(labelsOf(*composerOf(notice)), shared + QStringList{"置顶发送"});
 }
 
-TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxAndAFailingPickerSaysWhy) {
+TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxWithoutAQuestionAndAFailingPickerSaysWhy) {
+  // The picker was the choice: nothing asks again, whatever a question would get.
+  ui_.confirmAnswers = {false, false};
   picker_.answer = {picked("a.png", 10), picked("b.mp4", 20)};
   composer_->runAttachEntry("media");
   settleUi();
@@ -98,11 +101,31 @@ TEST_F(ComposerAttachTest, PickedFilesGoToTheOutboxAndAFailingPickerSaysWhy) {
   composer_->runAttachEntry("file");
   settleUi();
   EXPECT_EQ(pendingNames(), (QList<QString>{"a.png", "b.mp4", "c.pdf"}));
+  EXPECT_TRUE(ui_.confirms.isEmpty());
   EXPECT_EQ(picker_.asked, (QList<std::pair<PickKind, bool>>{{PickKind::media, true}, {PickKind::any, false}}));
 
   picker_.fail = true;
   await(composer_->pickFiles(PickKind::any));
   EXPECT_EQ(ui_.snackTexts(), QList<QString>{"无法打开：portal gone"});
+}
+
+// The open dialog's file types are named in the language shown.
+TEST(PickFilter, NamesTheTypesInTheLanguageShown) {
+  const struct {
+    Lang lang;
+    PickKind kind;
+    QString start;
+  } cases[] = {{Lang::en, PickKind::media, "Photos & videos (*.png "},
+               {Lang::en, PickKind::images, "Photos (*.png "},
+               {Lang::de, PickKind::images, "Bilder (*.png "},
+               {Lang::hans, PickKind::media, "图片与视频 (*.png "}};
+  for (const auto& c : cases) {
+    setCurrentLang(c.lang);
+    const QString filter = pickFilter(c.kind);
+    setCurrentLang(Lang::hans);
+    EXPECT_TRUE(filter.startsWith(c.start)) << filter.toStdString();
+  }
+  EXPECT_EQ(pickFilter(PickKind::any), "") << "any file: the dialog's own";
 }
 
 TEST_F(ComposerAttachTest, WhatCtrlVDoesDependsOnTheClipboard) {

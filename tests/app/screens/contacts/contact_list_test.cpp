@@ -7,6 +7,7 @@
 #include "model_signals.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/contacts/contact_list_model.h"
+#include "screens/contacts/request_notices.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -88,6 +89,32 @@ TEST_F(ContactList, RecoveriesEntriesAndContactsShowOnlyWhenThereIsSomethingToSh
     c.arrange();
     EXPECT_EQ(shown(*openList()), c.rows);
   }
+}
+
+// A request that arrives is said at once, wherever the user is.
+TEST_F(ContactList, AnArrivingRequestIsAnnouncedOnceByTheRequestersName) {
+  received("S-old", "old");
+  RequestNotices notices(state(), ui_);
+  notify();
+  EXPECT_TRUE(ui_.snacks.isEmpty()) << "waiting when the notices began: no news";
+
+  received("S-amy", "amy");
+  notify();
+  notify();
+  EXPECT_EQ(ui_.snackTexts(), QList<QString>{"amy 请求添加你为好友"}) << "once, by the requester's name";
+  received("S-a", "a");
+  received("S-b", "");
+  recovery(peer_->sid);
+  notify();
+  EXPECT_EQ(ui_.snackTexts().last(), "收到 2 个新的好友申请") << "the recovery is no request";
+
+  // A newer request of the same person comes under a new id.
+  account_->requests.removeIf([](const models::FriendRequest& request) { return request.sid == "S-b"; });
+  notify();
+  account_->requests.append({.sid = "S-b", .at = {}, .reqId = QStringLiteral("S-b-again"), .username = {}});
+  notify();
+  EXPECT_EQ(ui_.snackTexts().last(), "未知用户 请求添加你为好友");
+  EXPECT_EQ(ui_.snacks.size(), 3);
 }
 
 TEST_F(ContactList, ARecoveryRowTellsHowLongAgoTheFriendAsked) {

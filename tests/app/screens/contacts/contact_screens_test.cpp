@@ -76,6 +76,7 @@ TEST_F(ContactScreens, TheContactsColumnWithAFriendsPage) {
     EXPECT_FALSE(drawnSelected("contact-row-friend-S-amy"));
     EXPECT_FALSE(drawnSelected("contact-row-requests"));
     EXPECT_NE(find("contacts-confirm-all"), nullptr);
+    EXPECT_EQ(find("rail-contacts")->property("badge").toInt(), 0) << "whatever waits, the contacts button counts nothing";
     save(QStringLiteral("home-contacts-friend"), dark);
   }
 }
