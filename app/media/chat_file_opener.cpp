@@ -135,7 +135,9 @@ QCoro::Task<OpenFallback> ChatFileOpener::handOn(QString path, const MediaInfo& 
 
 QCoro::Task<OpenFallback> ChatFileOpener::openBytes(QByteArray bytes, MediaInfo media, ConfirmOpen confirm,
                                                     bool voiceClip) {
-  if (!co_await agreed(media, confirm, voiceClip)) co_return OpenFallback::declined;
+  // Named tasks: GCC 12 mishandles temporaries inside co_await (design notes).
+  QCoro::Task<bool> asking = agreed(media, confirm, voiceClip);
+  if (!co_await std::move(asking)) co_return OpenFallback::declined;
   const QString folder = co_await openFolder();
   if (pathExists(folder)) dropOldCopies(folder);
   const QString own = QStringLiteral("%1/%2_%3")
@@ -145,15 +147,18 @@ QCoro::Task<OpenFallback> ChatFileOpener::openBytes(QByteArray bytes, MediaInfo 
   makePrivateFolder(own);
   const QString path = own + QLatin1Char('/') + safeFileName(media.name);
   writePrivateFile(path, bytes);
-  const OpenFallback fallback = co_await handOn(path, media);
+  QCoro::Task<OpenFallback> handing = handOn(path, media);
+  const OpenFallback fallback = co_await std::move(handing);
   // The other application reads the copy later; nothing else needs it.
   if (fallback != OpenFallback::none) removeFolder(own);
   co_return fallback;
 }
 
 QCoro::Task<OpenFallback> ChatFileOpener::openAt(QString path, MediaInfo media, ConfirmOpen confirm, bool voiceClip) {
-  if (!co_await agreed(media, confirm, voiceClip)) co_return OpenFallback::declined;
-  co_return co_await handOn(std::move(path), media);
+  QCoro::Task<bool> asking = agreed(media, confirm, voiceClip);
+  if (!co_await std::move(asking)) co_return OpenFallback::declined;
+  QCoro::Task<OpenFallback> handing = handOn(std::move(path), media);
+  co_return co_await std::move(handing);
 }
 
 }  // namespace velaro::app::media

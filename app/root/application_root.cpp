@@ -26,6 +26,7 @@
 #include "screens/settings/help_links.h"
 #include "state/my_card.h"
 #include "state/start_up.h"
+#include "ui/gui_application.h"
 #include "ui/host_handover.h"
 
 namespace velaro::app {
@@ -294,7 +295,7 @@ void ApplicationRoot::updatePage() {
 void ApplicationRoot::prepareEmojiPanel() {
   constexpr qint64 kAfterHomeMs = 2000;
   emojiPreparation_ = clock_->startTimer(kAfterHomeMs, [] {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const qreal ratio = guiApplication() ? guiApplication()->devicePixelRatio() : 1.0;
     prepareEmojiSheet(EmojiPanelModel::emojiGlyphs(chat::emojiCategories().first().emojis()),
                       emojiSheetSide(EmojiSheetItem::kPanelEmojiSize, ratio), emojiSheetCacheFolder());
   });

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "store/private_temp.h"
+#include "ui/gui_application.h"
 #include "viewers/album_page_model.h"
 
 namespace velaro::app {
@@ -13,7 +14,7 @@ QCoro::Task<void> WindowAlbumPages::showAlbumPage(AlbumPageRequest request) {
                                     .gallery = &gallery_,
                                     .temp = appTempDirectory,
                                     .thumbs = thumbs_,
-                                    .pixelRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0};
+                                    .pixelRatio = guiApplication() ? guiApplication()->devicePixelRatio() : 1.0};
   auto* page = new AlbumPageModel(std::move(request), std::move(services), &ui_);
   co_await ui_.show(page);
 }

@@ -160,7 +160,10 @@ class AppGroupCallTest : protected CallingFirst, public AppGroupE2E {
   bool picturesKeepComing(const Caller& at) {
     const calls::WebRtcGroupCallMedia& media = *at.calls->media.back();
     std::map<QString, std::uint64_t> before;
-    for (const calls::GroupCallMember& member : callOf(at)->members) {
+    // Named: a loop over a member of the returned value would outlive it.
+    const std::optional<calls::GroupCallInfo> call = callOf(at);
+    if (!call) return false;
+    for (const calls::GroupCallMember& member : call->members) {
       if (!member.stream) return false;
       before[*member.stream] = media.decodedFrames(*member.stream);
     }

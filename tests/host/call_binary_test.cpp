@@ -10,6 +10,8 @@
 //   voice call from the conversation, the callee taps "接听", both show the
 //   call, the caller clicks "挂断"; then the same as a video call, where both
 //   show the other's picture; both call logs list both calls.
+// - On request (VELARO_CALL_ROUNDS=<n>), the same two place n calls in a row,
+//   voice and video by turns: neither program aborts, both quit cleanly.
 #include <algorithm>
 
 #include "call_people.h"
@@ -131,6 +133,35 @@ TEST(CallBinary, FriendsNamedWithEmojiCallByVoiceThenVideoAndBothLogTheCalls) {
     EXPECT_TRUE(log[0].contains(QStringLiteral("视频通话"))) << log[0].toStdString();
     EXPECT_TRUE(log[1].contains(QStringLiteral("语音通话"))) << log[1].toStdString();
   }
+}
+
+// Calls in a row are where a fault in drawing a call page or in tearing
+// down its media shows as an abort; many rounds take minutes, so they run
+// only when asked for.
+TEST(CallBinary, CallsInARowLeaveBothProgramsRunningAndBothQuitCleanly) {
+  const int rounds = qEnvironmentVariableIntValue("VELARO_CALL_ROUNDS");
+  if (rounds <= 0) GTEST_SKIP() << "set VELARO_CALL_ROUNDS to the number of calls";
+  ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under xvfb-run";
+  velaro::relay_client::TurnServerProcess turn;
+  velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {.extra_args = turn.relay_args()});
+  Person alice;
+  Person bob;
+  ASSERT_EQ(startNamed(alice, relay, QStringLiteral("alice"), kAliceName), "") << alice.seen.toStdString();
+  ASSERT_EQ(startNamed(bob, relay, QStringLiteral("bob"), kBobName, /*mobile=*/true), "") << bob.seen.toStdString();
+  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
+  ASSERT_EQ(bobAtAlice, kBobName) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
+  ASSERT_EQ(aliceAtBob, kAliceName) << bob.seen.toStdString();
+  alice.openConversationWith(kBobName);
+
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE(::testing::Message() << "call " << round << " of " << rounds);
+    callAndHangUp(alice, bob, /*video=*/round % 2 == 0);
+    for (Person* person : {&alice, &bob}) {
+      ASSERT_EQ(person->app.state(), QProcess::Running) << person->seen.toStdString();
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  for (Person* person : {&alice, &bob}) EXPECT_TRUE(person->quits()) << person->seen.toStdString();
 }
 
 // A machine with no capture device at all: GStreamer's own ranks set the

@@ -6,6 +6,7 @@
 #include "invites/contact_card.h"
 #include "l10n/localisation.h"
 #include "models/friends.h"
+#include "ui/gui_application.h"
 
 namespace velaro::app {
 namespace {
@@ -35,7 +36,7 @@ std::shared_ptr<MediaAccess> mediaAccessOf(AppState& state, const AccountPtr& ac
   };
   access->videoThumbs = &state.videoThumbs();
   access->files = &state.fileOpener();
-  if (qGuiApp) access->pixelRatio = qGuiApp->devicePixelRatio();
+  if (const QGuiApplication* gui = guiApplication()) access->pixelRatio = gui->devicePixelRatio();
   return access;
 }
 

@@ -6,6 +6,7 @@
 #include "call_screens/call_texts.h"
 #include "runtime/detached.h"
 #include "screens/pickers/picker_flows.h"
+#include "ui/gui_application.h"
 
 namespace velaro::app {
 
@@ -14,9 +15,9 @@ WindowCallPages::WindowCallPages(AppState& state, UiHost& ui, Clock& clock, call
     : CallPageLayer(state, ui, clock, device, {.isOpen = callScreenOpen, .setOpen = setCallScreenOpen}, parent),
       rooms_(rooms) {
   if (state_.calls()) listener_ = state_.calls()->addListener([this] { callChanged(); });
-  if (qGuiApp) {
+  if (QGuiApplication* gui = guiApplication()) {
     // Only hiding pauses the camera: a desktop window that merely lost the focus is still watched.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
+    connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
       calls::CallScreen* page = screen();
       if (!page) return;
       if (lifecycle == Qt::ApplicationHidden || lifecycle == Qt::ApplicationSuspended) page->setAppActive(false);

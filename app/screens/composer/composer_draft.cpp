@@ -4,6 +4,7 @@
 #include "runtime/detached.h"
 #include "screens/composer/composer_model.h"
 #include "state/app_state.h"
+#include "ui/gui_application.h"
 
 // The composer's unsent text outlives the pane and the program: it is kept
 // in the state a moment after the last keystroke, not on every one, and at
@@ -19,12 +20,13 @@ void ComposerModel::keepDraft(AppState& state, Clock& clock, AccountPtr account,
   };
   draftClock_ = &clock;
   draftKeep_.cancel();
-  if (!qGuiApp || draftKeepNow_) return;
+  QGuiApplication* gui = guiApplication();
+  if (!gui || draftKeepNow_) return;
   draftKeepNow_ = true;
-  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
+  connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState lifecycle) {
     if (lifecycle != Qt::ApplicationActive) keepDraftNow();
   });
-  connect(qGuiApp, &QGuiApplication::lastWindowClosed, this, &ComposerModel::keepDraftNow);
+  connect(gui, &QGuiApplication::lastWindowClosed, this, &ComposerModel::keepDraftNow);
 }
 
 void ComposerModel::keepDraftNow() {

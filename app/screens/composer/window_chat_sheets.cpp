@@ -15,6 +15,7 @@
 #include "screens/pickers/picker_flows.h"
 #include "screens/pickers/window_pickers.h"
 #include "screens/share/share_contacts_model.h"
+#include "ui/gui_application.h"
 
 namespace velaro::app {
 namespace {
@@ -154,7 +155,7 @@ QCoro::Task<std::optional<chat::LinkCompose>> WindowChatSheets::composeLink(Acco
     if (preset.hasAuth()) used.append(preset);
   }
   // The system clipboard needs a GUI application; without one nothing is pasted.
-  const Clipboard* clipboard = qGuiApp ? &clipboard_ : nullptr;
+  const Clipboard* clipboard = guiApplication() ? &clipboard_ : nullptr;
   auto* dialog =
       formed(new LinkDialogModel(ui_, clipboard, std::move(edited), std::move(rootTokens), std::move(used), &ui_));
   const std::optional<QVariant> result = co_await ui_.show(dialog);

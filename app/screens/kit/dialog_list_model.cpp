@@ -24,6 +24,8 @@ void DialogListModel::add(DialogModel* dialog) {
   dialogs_.append(dialog);
   endInsertRows();
   connect(dialog, &DialogModel::closed, this, [this, dialog] { remove(dialog); });
+  // One destroyed open (its owner went) leaves no row that points at nothing.
+  connect(dialog, &QObject::destroyed, this, [this, dialog] { remove(dialog); });
 }
 
 void DialogListModel::remove(DialogModel* dialog) {

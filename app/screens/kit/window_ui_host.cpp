@@ -1,8 +1,7 @@
 #include "screens/kit/window_ui_host.h"
 
-#include <qcoro/qcorosignal.h>
-
 #include <QPointer>
+#include <coroutine>
 #include <QQmlEngine>
 
 #include "screens/kit/confirm_dialog_model.h"
@@ -24,6 +23,31 @@ QList<MenuEntry> menuEntries(const QVariantList& entries) {
   }
   return list;
 }
+
+// Resumes once the dialog closes, or at once as it is destroyed unanswered
+// (its window went, as at quit): a wait that never ended would keep its
+// frame, and those of the coroutines awaiting the answer, for good.
+class ClosedOrGone {
+ public:
+  explicit ClosedOrGone(DialogModel* dialog) : dialog_(dialog) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiting) {
+    const auto resume = [this, waiting] {
+      QObject::disconnect(closed_);
+      QObject::disconnect(gone_);
+      waiting.resume();
+    };
+    // Queued, as a close comes from the dialog's own handler.
+    closed_ = QObject::connect(dialog_, &DialogModel::closed, dialog_, resume, Qt::QueuedConnection);
+    gone_ = QObject::connect(dialog_, &QObject::destroyed, resume);
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  DialogModel* dialog_;
+  QMetaObject::Connection closed_;
+  QMetaObject::Connection gone_;
+};
 
 }  // namespace
 
@@ -53,7 +77,7 @@ void WindowUiHost::install(QQmlEngine& engine, WindowUiHost& host) {
 QCoro::Task<std::optional<QVariant>> WindowUiHost::show(DialogModel* dialog) {
   QPointer<DialogModel> guard(dialog);
   place(dialog);
-  if (dialog->isOpen()) co_await qCoro(dialog, &DialogModel::closed);
+  if (dialog->isOpen()) co_await ClosedOrGone(dialog);
   if (!guard) co_return std::nullopt;
   std::optional<QVariant> result = dialog->result();
   dialog->deleteLater();

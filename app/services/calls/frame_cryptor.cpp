@@ -133,7 +133,8 @@ std::optional<QByteArray> FrameCryptor::encrypt(QByteArrayView frame) {
   const qsizetype body = frame.size() - clear;
   QByteArray out(clear + body + kFrameTagSize + kFrameIvSize + kFrameTrailerSize, Qt::Uninitialized);
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-  std::memcpy(bytes, frame.data(), static_cast<std::size_t>(clear));
+  // An empty frame's data may be null, which memcpy must never get.
+  if (clear > 0) std::memcpy(bytes, frame.data(), static_cast<std::size_t>(clear));
   unsigned char* iv = bytes + clear + body + kFrameTagSize;
   std::memcpy(iv, ivSalt_.data(), ivSalt_.size());
   const std::uint64_t counter = sent_++;

@@ -4,14 +4,14 @@
 // video outputs.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include "support/own_runtime_folder.h"
 
 int main(int argc, char** argv) {
   const velaro::testing::OwnRuntimeFolder runtime;
   qputenv("QT_QPA_PLATFORM", "xcb");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

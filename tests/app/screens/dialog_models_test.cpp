@@ -111,6 +111,17 @@ TEST_F(WindowUi, ConfirmGivesTrueFalseOrNone) {
   }
 }
 
+// A dialog destroyed open, as its window goes at quit: the wait for its
+// answer ends with none at once (else its coroutines never end) and its row goes.
+TEST_F(WindowUi, ADialogDestroyedUnansweredGivesNoneAndLeavesTheList) {
+  velaro::testing::TaskOutcome<std::optional<bool>> answer(
+      ui.confirm({QStringLiteral("删除"), QStringLiteral("确定吗？"), QStringLiteral("删除"), true, {}}));
+  delete top<ConfirmDialogModel>();
+  ASSERT_TRUE(answer.done());
+  EXPECT_EQ(answer.take(), std::nullopt);
+  EXPECT_EQ(ui.dialogList()->rowCount(), 0);
+}
+
 TEST_F(WindowUi, TextDialogGivesTheTrimmedTextOrNone) {
   auto saved = ui.textDialog({QStringLiteral("备注"), QStringLiteral("保存"), QStringLiteral("旧")});
   auto* model = top<TextDialogModel>();

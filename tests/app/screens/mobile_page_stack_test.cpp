@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <deque>
 
 #include "runtime/virtual_clock.h"
 #include "screens/home/mobile_page_stack.h"
@@ -35,9 +36,10 @@ class PageStack : public ::testing::Test {
  protected:
   PageStack() { ui.showDialogsAmong(stack, home, [this] { return callPageShown; }); }
 
-  // A question opened through the UI host, as the screens open theirs.
-  std::unique_ptr<TaskOutcome<std::optional<bool>>> ask(const QString& title) {
-    return std::make_unique<TaskOutcome<std::optional<bool>>>(ui.confirm({.title = title}));
+  // A question opened through the UI host, as the screens open theirs. Its
+  // outcome outlives the host, whose dialogs still open as it goes end it.
+  TaskOutcome<std::optional<bool>>* ask(const QString& title) {
+    return &questions.emplace_back(ui.confirm({.title = title}));
   }
   // Whether the question was answered: its task resumes from the event loop.
   static bool finished(const TaskOutcome<std::optional<bool>>& question) {
@@ -48,6 +50,7 @@ class PageStack : public ::testing::Test {
     return static_cast<ConfirmDialogModel*>(stack.data(stack.index(row), MobilePageStack::DialogRole).value<DialogModel*>());
   }
 
+  std::deque<TaskOutcome<std::optional<bool>>> questions;
   VirtualClock clock;
   WindowUiHost ui{clock};
   MobilePageStack stack;
@@ -104,11 +107,11 @@ TEST_F(PageStack, APageLeavingTakesTheDialogsOverItAndADialogClosingUnderAPageLe
 
 TEST_F(PageStack, DialogsGoOverTheWindowWhileACallPageCoversItOrOnceTheHomeHasGone) {
   callPageShown = true;
-  const auto overCall = ask("over the call");
+  ask("over the call");
   EXPECT_EQ(ui.dialogList()->rowCount(), 1);
   EXPECT_EQ(stack.rowCount(), 0);
   callPageShown = false;
-  const auto onStack = ask("on the stack");
+  ask("on the stack");
   EXPECT_EQ(ui.dialogList()->rowCount(), 1);
   EXPECT_EQ(rowsOf(stack), QStringList{"dialog on the stack"});
 
@@ -117,10 +120,10 @@ TEST_F(PageStack, DialogsGoOverTheWindowWhileACallPageCoversItOrOnceTheHomeHasGo
   ui.showDialogsAmong(stack, *phoneHome, {});
   ui.showDialogsAmong(stack, *second, {});
   phoneHome.reset();  // the home that went first leaves the one shown now
-  const auto again = ask("again");
+  ask("again");
   EXPECT_EQ(stack.rowCount(), 2);
   second.reset();
-  const auto afterwards = ask("afterwards");
+  ask("afterwards");
   EXPECT_EQ(ui.dialogList()->rowCount(), 2) << "no phone home: over the window";
   stack.clear();
   while (ui.dialogList()->rowCount() > 0) ui.dialogList()->at(0)->dismiss();

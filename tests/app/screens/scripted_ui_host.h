@@ -10,27 +10,18 @@ namespace velaro::app::testing {
 // A UiHost that answers from a script and records what it was asked.
 class ScriptedUiHost final : public UiHost {
  public:
+  // Each question is dismissed unless an answer is scripted.
   QCoro::Task<std::optional<bool>> confirm(ConfirmRequest request) override {
     confirms.push_back(request);
-    auto answer = confirmAnswers.front();
-    confirmAnswers.pop_front();
-    co_return answer;
+    co_return next(confirmAnswers);
   }
   QCoro::Task<std::optional<QString>> textDialog(TextDialogRequest request) override {
     texts.push_back(request);
-    auto answer = textAnswers.front();
-    textAnswers.pop_front();
-    co_return answer;
+    co_return next(textAnswers);
   }
-  // Dismissed unless an answer is scripted.
   QCoro::Task<std::optional<int>> menu(QPointF at, QList<MenuEntry> entries) override {
     menus.push_back({at, entries});
-    std::optional<int> answer;
-    if (!menuAnswers.empty()) {
-      answer = menuAnswers.front();
-      menuAnswers.pop_front();
-    }
-    co_return answer;
+    co_return next(menuAnswers);
   }
   void showSnack(const QString& text, qint64 durationMs) override { snacks.push_back({text, durationMs}); }
   // The texts of the snack bars shown, in order.
@@ -41,6 +32,15 @@ class ScriptedUiHost final : public UiHost {
   }
   void beginProgress() override { ++progressDepth; ++progressShown; }
   void endProgress() override { --progressDepth; }
+
+  // The next scripted answer, or none once the script has run out.
+  template <class T>
+  static std::optional<T> next(std::deque<std::optional<T>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    std::optional<T> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
 
   std::deque<std::optional<bool>> confirmAnswers;
   std::deque<std::optional<QString>> textAnswers;

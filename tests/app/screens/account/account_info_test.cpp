@@ -3,6 +3,8 @@
 // deleting the account, and unblocking.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "account_page_test.h"
 #include "model_signals.h"
 #include "runtime/pending.h"
@@ -23,7 +25,7 @@ class AccountInfo : public AccountPageTest {
 
   std::unique_ptr<AccountInfoModel> openPage() { return std::make_unique<AccountInfoModel>(services(), account_); }
   void block(const QString& sid, const QString& name) { account_->blocked.insertOrAssign(sid, name); }
-  static models::ChatBackup backupOf(std::initializer_list<std::int64_t> counts) {
+  static models::ChatBackup backupOf(const std::vector<std::int64_t>& counts) {
     models::ChatBackup backup;
     for (const std::int64_t count : counts) {
       models::BackupThread thread;
@@ -40,7 +42,7 @@ TEST_F(AccountInfo, RowsShowTheAccountsValuesAndNothingForEmptyCounts) {
     QString nickname;
     QString note;
     int blocked;
-    std::vector<std::initializer_list<std::int64_t>> backups;
+    std::vector<std::vector<std::int64_t>> backups;  // lists that own their counts
     QString nicknameValue;
     QString noteValue;
     QString blacklistValue;
