@@ -3,8 +3,7 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The addresses sent before: send one again, edit or delete it, or start a
-// new address. On the phone a sheet whose rows slide aside to 编辑 and 删除,
-// under the add row.
+// new address.
 DialogFrame {
     id: dialog
     required property LinkHistoryDialogModel model
@@ -16,101 +15,16 @@ DialogFrame {
     onDismissed: model.dismiss()
     trailing: TextButton {
         objectName: "link-history-new"
-        visible: !dialog.model.sheet
         text: dialog.model.newLabel
         onClicked: dialog.model.newAddress()
     }
 
-    Column {
-        objectName: "link-history-sheet"
-        visible: dialog.model.sheet
-        width: parent.width
-        spacing: 4
-        Text {
-            objectName: "link-history-hint"
-            width: parent.width
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            text: dialog.model.hint
-            font.pixelSize: 13 * AppTheme.textScale
-            color: AppTheme.onSurfaceVariant
-        }
-        DashedAddRow {
-            objectName: "link-add-new"
-            width: parent.width
-            label: dialog.model.newLabel
-            onTapped: dialog.model.newAddress()
-        }
-        Flickable {
-            width: parent.width
-            height: Math.min(contentHeight, 420)
-            contentHeight: swipeRows.height
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            Column {
-                id: swipeRows
-                width: parent.width
-                Repeater {
-                    model: dialog.model.sheet ? dialog.model.rows : []
-                    delegate: SwipeActionRow {
-                        id: swipeRow
-                        required property var modelData
-                        required property int index
-                        objectName: "link-history-row-" + index
-                        width: swipeRows.width
-                        height: 60
-                        background: AppTheme.desktopDialog  // the sheet's own colour
-                        actions: [{ label: dialog.model.editLabel, color: AppTheme.primary }]
-                        destructiveLabel: dialog.model.deleteLabel
-                        onActionTapped: dialog.model.edit(swipeRow.index)
-                        onDestructiveTapped: dialog.model.remove(swipeRow.index)
-                        Item {
-                            anchors.fill: parent
-                            Column {
-                                anchors { left: parent.left; leftMargin: 12; right: share.left; rightMargin: 8
-                                          verticalCenter: parent.verticalCenter }
-                                spacing: 4
-                                Text {
-                                    textFormat: Text.PlainText
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: swipeRow.modelData.site || swipeRow.modelData.url
-                                    font.pixelSize: 15 * AppTheme.textScale
-                                    font.weight: Font.DemiBold
-                                    color: AppTheme.onSurface
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    visible: text !== ""
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    text: swipeRow.modelData.meta
-                                    font.pixelSize: 13 * AppTheme.textScale
-                                    color: AppTheme.onSurfaceVariant
-                                }
-                            }
-                            ChatIconButton {
-                                id: share
-                                objectName: "link-history-share-" + swipeRow.index
-                                anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                                text: "➦"
-                                tip: dialog.model.shareLabel
-                                onClicked: dialog.model.share(swipeRow.index)
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
-
     ListView {
         objectName: "link-history-list"
-        visible: !dialog.model.sheet
         width: parent.width
-        height: visible ? Math.min(contentHeight, 420) : 0
+        height: Math.min(contentHeight, 420)
         clip: true
-        model: dialog.model.sheet ? [] : dialog.model.rows
+        model: dialog.model.rows
         delegate: Item {
             id: row
             required property var modelData
@@ -160,7 +74,6 @@ DialogFrame {
     actions: [
         TextButton {
             objectName: "link-history-cancel"
-            visible: !dialog.model.sheet
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()
         }
