@@ -64,7 +64,7 @@ MessageOptions singleOptions(const Message& message, const MenuFacts& facts) {
   if (message.canForward()) actions.append(entry(u"forward", "↪", "转发"));
   if (message.canFavorite()) actions.append(favoriteEntry(facts.favorited));
   if (canAddSticker(message)) actions.append(entry(u"sticker", "😀", "添加到表情"));
-  if (message.canForward() && message.media()) actions.append(downloadEntry(message));
+  if (facts.downloads && message.canForward() && message.media()) actions.append(downloadEntry(message));
   if (message.canPin()) actions.append(pinEntry(facts.pinned));
   if (message.canRecall(facts.now)) actions.append(entry(u"recall", "↶", "撤回"));
   actions.append(deleteEntry());
@@ -85,7 +85,7 @@ MessageOptions groupOptions(const Message& message, const MenuFacts& facts) {
   if (canForward) actions.append(entry(u"forward", "↪", "转发"));
   if (message.canFavorite() && !facts.senderBlocked) actions.append(favoriteEntry(facts.favorited));
   if (canAddSticker(message)) actions.append(entry(u"sticker", "😀", "添加到表情"));
-  if (canForward && message.media()) actions.append(downloadEntry(message));
+  if (facts.downloads && canForward && message.media()) actions.append(downloadEntry(message));
   if (facts.admin && message.canPin() && facts.groupUsable) actions.append(pinEntry(facts.pinned));
   if (message.canRecall(facts.now) && facts.groupUsable) actions.append(entry(u"recall", "↶", "撤回"));
   if (!message.out() && !message.from().isEmpty()) actions.append(entry(u"report", "⚠", "举报"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ struct MessageOptions {
   QList<MessageAction> actions;
   QStringList reactions;
   QSet<QString> mine;
+  // The held bubble in window coordinates, for a menu placed beside it;
+  // empty when only the point is known.
+  QRectF anchor;
 
   bool has(const QString& id) const;
   QStringList ids() const;
@@ -49,6 +53,7 @@ struct MenuFacts {
   models::Time now{};
   bool pinned = false;
   bool favorited = false;  // for an album: all of its messages
+  bool downloads = true;   // media offer a download
   bool translating = false;
   bool transcribing = false;
   QSet<QString> mine;  // my reactions on the message (an album's first)

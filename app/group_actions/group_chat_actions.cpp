@@ -18,6 +18,8 @@ bool GroupChatActions::usable() const { return groupUsable(*group_); }
 
 bool GroupChatActions::isAdmin() const { return group_->isAdmin(account_->sid()); }
 
+bool GroupChatActions::offersCalls() const { return services_.phone || usable(); }
+
 bool GroupChatActions::senderBlocked(const models::Message& message) const {
   return blockedInGroup(*account_, message);
 }

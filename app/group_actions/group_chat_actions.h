@@ -50,6 +50,11 @@ class GroupChatActions : public QObject {
     ChatSheets& sheets;
     GroupCallPages& calls;
     Clock& clock;  // what the recall window is counted on
+    // The phone's group page: its menus never offer a download or
+    // "取消收藏", a favorite from its message menu keeps the forward copy
+    // (a text as the reader sees it), and calls stay in a group that can
+    // no longer be written to.
+    bool phone = false;
   };
   GroupChatActions(Services services, AccountPtr account, GroupPtr group, QObject* parent = nullptr);
 
@@ -58,6 +63,9 @@ class GroupChatActions : public QObject {
   // Not dropped and active: only then sending, replies, reactions, pins and recalls.
   bool usable() const;
   bool isAdmin() const;
+  // The call menu: on the phone always, on the desktop in a usable group.
+  bool offersCalls() const;
+  bool phone() const { return services_.phone; }
 
   // What the host supplies. Empty hooks do nothing.
   // A chooser of one of the member SIDs; none when it was closed.
@@ -175,7 +183,9 @@ class GroupChatActions : public QObject {
   QList<ViewerEntry> viewerEntries() const;
   ViewerActions viewerActions();
   favorites::FavoriteContext favoriteContext();
-  // Adds the messages as one favorite; removes every favorite holding one.
+  // Adds the messages as one favorite, kept as given (the source names
+  // them as they were sent); removes every favorite holding one.
+  QCoro::Task<void> favorite(QList<models::Message> messages, models::FavSource source);
   QCoro::Task<void> favorite(QList<models::Message> messages);
   QCoro::Task<void> unfavorite(QList<models::Message> messages);
   bool startsCall();

@@ -30,6 +30,10 @@ models::FavSource GroupChatActions::favoriteSource(const QList<models::Message>&
 
 QCoro::Task<void> GroupChatActions::favorite(QList<models::Message> messages) {
   models::FavSource source = favoriteSource(messages);
+  co_await favorite(std::move(messages), std::move(source));
+}
+
+QCoro::Task<void> GroupChatActions::favorite(QList<models::Message> messages, models::FavSource source) {
   const favorites::FavoriteContext context = favoriteContext();
   co_await favorites::favoriteMessages(context, account_, std::move(source), std::move(messages));
 }

@@ -29,7 +29,8 @@ MenuFacts GroupChatActions::menuFacts(const models::Message& message, bool favor
   facts.chat = MenuFacts::Chat::group;
   facts.now = models::timeFromMilliseconds(services_.clock.nowMs());
   facts.pinned = group_->isPinned(message.id());
-  facts.favorited = favorited;
+  facts.favorited = favorited && !services_.phone;
+  facts.downloads = !services_.phone;
   facts.translating = state.translating().contains(message.id());
   facts.transcribing = state.transcribing().contains(message.id());
   facts.mine = myReactions(message);
@@ -82,8 +83,9 @@ QCoro::Task<void> GroupChatActions::runMessageAction(models::Message message, QS
   } else if (id == QLatin1String("forward")) {
     if (forward) forward(groupForwardCopy(message, plainText(message)));
   } else if (id == QLatin1String("favorite")) {
-    QList<models::Message> one{message};
-    co_await favorite(std::move(one));
+    models::FavSource source = favoriteSource({message});
+    QList<models::Message> one{services_.phone ? groupForwardCopy(message, plainText(message)) : message};
+    co_await favorite(std::move(one), std::move(source));
   } else if (id == QLatin1String("unfavorite")) {
     QList<models::Message> one{message};
     co_await unfavorite(std::move(one));

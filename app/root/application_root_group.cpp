@@ -41,7 +41,8 @@ GroupPaneModel* ApplicationRoot::newGroupPane(const QString& gid, QObject* page)
                                  },
                              .calls = *groupCallPages_,
                              .ongoing = *groupCallNotices_,
-                             .reports = reporter_.get()};
+                             .reports = reporter_.get(),
+                             .phone = presentation_ == Mobile};
   for (const GroupPtr& group : state_->current()->groups) {
     if (group->gid == gid && !group->dropped) return handTo(new GroupPaneModel(std::move(services), state_->current(), group), page);
   }

@@ -83,7 +83,7 @@ TEST(PhoneControlsBinary, HoldsTheEmojiToggleAndHoldToTalkAnswerOnThePhone) {
   EXPECT_FALSE(velaro::testing::awaitWindowTree(bob.app, bob.seen, beforeHold).isEmpty())
       << "the held bubble opened its actions\n" << bob.seen.toStdString();
   EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}), "");
-  EXPECT_EQ(bob.ask(QStringLiteral("gone message-actions-sheet"), QStringLiteral("tree reader: (gone) ")), "gone");
+  EXPECT_EQ(bob.ask(QStringLiteral("gone message-action-bar"), QStringLiteral("tree reader: (gone) ")), "gone");
 
   bob.tap(QStringLiteral("composer-field"));
   EXPECT_FALSE(bob.tapForAnswer(QStringLiteral("composer-emoji-toggle"), QStringLiteral("emoji-backspace"))

@@ -113,11 +113,12 @@ Rectangle {
         }
     }
 
-    ChatReplyBar {
+    MobileReplyBar {
         id: replyBar
         visible: screen.pane.replying
         title: screen.pane.replyTitle
         summary: screen.pane.replySummary
+        media: screen.pane.replyMedia
         onClosed: screen.pane.cancelReply()
     }
 

@@ -12,7 +12,7 @@ Item {
     required property int index
     required property string messageId
     required property string kind
-    required property var outbox
+    required property var phoneOutbox
     required property bool divider
     required property bool highlighted
     required property MessageBubbleModel bubble
@@ -29,8 +29,9 @@ Item {
     height: kind === "message" ? column.implicitHeight : uploads.implicitHeight
 
     // The bubble colours of the mobile chats.
+    readonly property color outgoingColor: AppTheme.dark ? "#1F3A66" : "#CCE0FF"
     readonly property var colors: bubble ? Object.assign({}, bubble.colors(AppTheme.dark), {
-        outgoing: AppTheme.dark ? "#1F3A66" : "#CCE0FF",
+        outgoing: row.outgoingColor,
         incoming: AppTheme.dark ? "#2B2D31" : "#FFFFFF",
         text: AppTheme.dark ? "#E8EAED" : "#1F2329"
     }) : ({})
@@ -39,17 +40,11 @@ Item {
         id: uploads
         active: row.kind === "outbox"
         width: parent.width
-        sourceComponent: OutboxRow {
-            layout: row.outbox
+        sourceComponent: MobileOutboxRow {
+            layout: row.phoneOutbox
             rowKey: row.messageId
-            colors: row.listView.model.bubbleColors(AppTheme.dark)
-            onCancel: (id) => row.listView.model.cancelUpload(id)
-            onRetry: row.listView.model.chooseOutboxMenu(row.index, 0)
-            onRemove: row.listView.model.chooseOutboxMenu(row.index, 1)
-            onMenuAsked: (x, y) => {
-                const menu = WindowUi.openMenu(x, y, row.listView.model.outboxMenu(row.index))
-                if (menu) menu.chosen.connect(entry => row.listView.model.chooseOutboxMenu(row.index, entry))
-            }
+            frameColor: row.outgoingColor
+            onTileTapped: (tile, x, y) => row.listView.model.tapOutboxTile(row.index, tile, x, y)
         }
     }
 
@@ -233,20 +228,35 @@ Item {
                             onTapped: (reaction) => row.bubble.tapReaction(reaction)
                         }
                     }
-                    // A tap runs the bubble's own action; a hold opens the menu.
+                    // The menu beside the bubble, wherever it lies in the window.
+                    function hold() {
+                        const at = box.mapToItem(null, 0, 0)
+                        row.bubble.menuBeside(at.x, at.y, box.width, box.height)
+                    }
+                    // A tap runs the bubble's own action; a hold of half a
+                    // second or a right click opens the menu.
                     TapHandler {
+                        longPressThreshold: 0.5
                         onTapped: row.bubble.tap()
-                        onLongPressed: {
-                            const at = box.mapToItem(null, box.width / 2, 0)
-                            row.bubble.menuAt(at.x, at.y)
-                        }
+                        onLongPressed: box.hold()
                     }
                     TapHandler {
                         acceptedButtons: Qt.RightButton
-                        onTapped: (eventPoint) => {
-                            const at = box.mapToItem(null, eventPoint.position.x, eventPoint.position.y)
-                            row.bubble.menuAt(at.x, at.y)
-                        }
+                        onTapped: box.hold()
+                    }
+                }
+
+                // 8 from the bubble on its outer side: 2 more than the row's spacing.
+                Item {
+                    visible: row.bubble.forwardButton
+                    width: forward.width + 2
+                    height: forward.height
+                    anchors.verticalCenter: box.verticalCenter
+                    ForwardSideButton {
+                        id: forward
+                        anchors.left: message.out ? parent.left : undefined
+                        anchors.right: message.out ? undefined : parent.right
+                        onTapped: row.bubble.barAction("forward")
                     }
                 }
 

@@ -14,7 +14,7 @@ Loader {
                                         || dialog.sheet && ["card", "avatar-picker", "avatar-crop", "friend-request"].includes(kind)
 
     // The phone's sheets and pages where a question has that form; the rest are the dialogs.
-    sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionsSheet, report: reportSheet,
+    sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionBar, report: reportSheet,
                                     "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
                                     "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
@@ -50,7 +50,7 @@ Loader {
     Component { id: avatarEditScreen; AvatarEditScreen { model: dialog } }
     Component { id: contactCardScreen; ContactCardScreen { model: dialog } }
     Component { id: shareContactsScreen; ShareContactsScreen { model: dialog } }
-    Component { id: messageActionsSheet; MessageActionsSheet { model: dialog } }
+    Component { id: messageActionBar; MessageActionBar { model: dialog } }
     Component { id: pinSetupDialog; PinSetupDialog { model: dialog } }
     Component { id: pinEntryDialog; PinEntryDialog { model: dialog } }
     Component { id: mobilePinEntry; MobilePinEntryDialog { model: dialog } }

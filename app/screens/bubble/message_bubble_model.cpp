@@ -490,6 +490,12 @@ HoverBar MessageBubbleModel::bar() const {
   return hoverBar(input_.options, canForward);
 }
 
+bool MessageBubbleModel::forwardButton() const {
+  if (!bar().forward) return false;
+  return input_.album.isEmpty() ? chat::hasForwardButton(input_.message)
+                                : std::ranges::any_of(input_.album, &models::Message::canForward);
+}
+
 QVariantMap MessageBubbleModel::hoverBarMap() const {
   const HoverBar hover = bar();
   QVariantList reactions;
@@ -625,22 +631,29 @@ void MessageBubbleModel::menuAt(qreal x, qreal y) {
   showMenu(QPointF(x, y), true);
 }
 
+void MessageBubbleModel::menuBeside(qreal x, qreal y, qreal width, qreal height) {
+  if (form_ != BubbleForm::Regular) return;
+  const QRectF anchor(x, y, width, height);
+  showMenu(QPointF(anchor.center().x(), anchor.top()), true, anchor);
+}
+
 void MessageBubbleModel::more(qreal x, qreal y, qreal /*width*/, qreal height) {
   if (form_ != BubbleForm::Regular) return;
   showMenu(QPointF(x, y + height + 4), false);
 }
 
-void MessageBubbleModel::showMenu(QPointF at, bool withReactions) {
+void MessageBubbleModel::showMenu(QPointF at, bool withReactions, QRectF anchor) {
   if (!input_.options || !menus_) {
     emit menuRequested(at.x(), at.y(), withReactions);
     return;
   }
-  startDetached(runMenu(at, withReactions), QStringLiteral("message menu"));
+  startDetached(runMenu(at, withReactions, anchor), QStringLiteral("message menu"));
 }
 
-QCoro::Task<void> MessageBubbleModel::runMenu(QPointF at, bool withReactions) {
+QCoro::Task<void> MessageBubbleModel::runMenu(QPointF at, bool withReactions, QRectF anchor) {
   const std::shared_ptr<bool> alive = alive_;
   MessageOptions options = *input_.options;
+  options.anchor = anchor;
   std::optional<QString> chosen;
   if (withReactions) {
     chosen = co_await menus_->messageMenu(at, std::move(options));

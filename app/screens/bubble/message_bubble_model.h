@@ -125,6 +125,7 @@ class MessageBubbleModel : public QObject {
   Q_PROPERTY(QString albumTime READ albumTime NOTIFY changed)
   Q_PROPERTY(bool hovered READ hovered NOTIFY hoveredChanged)
   Q_PROPERTY(QVariantMap hoverBar READ hoverBarMap NOTIFY changed)
+  Q_PROPERTY(bool forwardButton READ forwardButton NOTIFY changed)
   Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
 
  public:
@@ -192,6 +193,9 @@ class MessageBubbleModel : public QObject {
   bool hovered() const { return hovered_; }
   HoverBar bar() const;
   QVariantMap hoverBarMap() const;
+  // The round forward button beside a phone bubble: forwarding is offered
+  // and the message is media or a link (an album: one of its items can go).
+  bool forwardButton() const;
   // What a screen reader says for the bubble: who, what, when.
   QString accessibleName() const;
 
@@ -226,6 +230,9 @@ class MessageBubbleModel : public QObject {
   Q_INVOKABLE void openPerson(const QString& sid);
   // The message menu at a point of the window (a right click).
   Q_INVOKABLE void menuAt(qreal x, qreal y);
+  // The same for a held bubble whose rectangle (window coordinates) the
+  // menu is placed beside.
+  Q_INVOKABLE void menuBeside(qreal x, qreal y, qreal width, qreal height);
   // The hover bar's "more", given its button's rectangle in the window.
   Q_INVOKABLE void more(qreal x, qreal y, qreal width, qreal height);
   // A bar button: "reply", "forward" or "react:" and a reaction.
@@ -275,8 +282,8 @@ class MessageBubbleModel : public QObject {
 
  private:
   void decide();
-  void showMenu(QPointF at, bool withReactions);
-  QCoro::Task<void> runMenu(QPointF at, bool withReactions);
+  void showMenu(QPointF at, bool withReactions, QRectF anchor = {});
+  QCoro::Task<void> runMenu(QPointF at, bool withReactions, QRectF anchor);
   void followMedia();
   void followLink();
   // Who wrote the message: "我" for mine, else the sender or the friend.

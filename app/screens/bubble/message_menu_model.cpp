@@ -1,5 +1,7 @@
 #include "screens/bubble/message_menu_model.h"
 
+#include "screens/bubble/action_bar_layout.h"
+
 namespace velaro::app {
 
 MessageMenuModel::MessageMenuModel(QPointF at, MessageOptions options, QObject* parent)
@@ -23,6 +25,18 @@ QVariantList MessageMenuModel::entries() const {
                             {QStringLiteral("destructive"), action.destructive}});
   }
   return list;
+}
+
+QVariantMap MessageMenuModel::barLayout(qreal windowWidth, qreal windowHeight) const {
+  const QRectF anchor = options_.anchor.isNull() ? QRectF(at_, QSizeF()) : options_.anchor;
+  const ActionBarLayout layout =
+      actionBarLayout(anchor, static_cast<int>(options_.actions.size()), static_cast<int>(options_.reactions.size()),
+                      QSizeF(windowWidth, windowHeight));
+  return {{QStringLiteral("columns"), layout.columns},         {QStringLiteral("rows"), layout.rows},
+          {QStringLiteral("width"), layout.width},             {QStringLiteral("height"), layout.height},
+          {QStringLiteral("actionsHeight"), layout.actionsHeight},
+          {QStringLiteral("reactionWidth"), layout.reactionWidth}, {QStringLiteral("left"), layout.left},
+          {QStringLiteral("top"), layout.top}};
 }
 
 void MessageMenuModel::choose(int index) {

@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include "chat_actions/message_options.h"
 #include "screens/kit/dialog_model.h"
@@ -30,6 +31,10 @@ class MessageMenuModel : public DialogModel {
   qreal y() const { return at_.y(); }
   QVariantList reactions() const;
   QVariantList entries() const;
+
+  // The phone's floating bar in a window of that size: columns, rows,
+  // width, height, actionsHeight, reactionWidth, left and top.
+  Q_INVOKABLE QVariantMap barLayout(qreal windowWidth, qreal windowHeight) const;
 
   // An index outside the entries counts as no choice.
   Q_INVOKABLE void choose(int index);

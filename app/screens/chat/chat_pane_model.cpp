@@ -195,6 +195,8 @@ QString ChatPaneModel::replyTitle() const { return replyTitleOf(actions_); }
 
 QString ChatPaneModel::replySummary() const { return replySummaryOf(actions_); }
 
+QVariantMap ChatPaneModel::replyMedia() const { return replyMediaOf(actions_); }
+
 QList<models::Message> ChatPaneModel::threadMessages() const {
   QList<models::Message> shown;
   for (const models::Message& message : conversation_->messages()) {

@@ -63,6 +63,7 @@ class ChatPaneModel : public QObject {
   Q_PROPERTY(bool replying READ replying NOTIFY changed)
   Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
   Q_PROPERTY(QString replySummary READ replySummary NOTIFY changed)
+  Q_PROPERTY(QVariantMap replyMedia READ replyMedia NOTIFY changed)
   Q_PROPERTY(MessageListModel* messages READ messagesObject CONSTANT)
   Q_PROPERTY(PinnedBarModel* pinned READ pinnedObject CONSTANT)
   Q_PROPERTY(ComposerModel* composer READ composerObject CONSTANT)
@@ -93,6 +94,7 @@ class ChatPaneModel : public QObject {
   // "回复 …" with who wrote the message replied to.
   QString replyTitle() const;
   QString replySummary() const;
+  QVariantMap replyMedia() const;
   MessageListModel& messages() { return messages_; }
   MessageListModel* messagesObject() { return &messages_; }
   PinnedBarModel& pinned() { return pinned_; }

@@ -1,12 +1,16 @@
 #include "screens/chat/message_list_model.h"
 
+#include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
 
+#include "chat_actions/message_menu.h"
 #include "chat_format/album_grouping.h"
 #include "media/outbox_target.h"
 #include "models/message_json.h"
+#include "runtime/detached.h"
 #include "screens/chat/outbox_row_layout.h"
+#include "screens/chat/phone_outbox_row.h"
 
 namespace velaro::app {
 
@@ -60,6 +64,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     case IdRole: return row.key;
     case KindRole: return row.uploads.isEmpty() ? QStringLiteral("message") : QStringLiteral("outbox");
     case OutboxRole: return row.uploads.isEmpty() ? QVariantMap() : outboxRowMap(outboxRowLayout(row.uploads));
+    case PhoneOutboxRole: return row.uploads.isEmpty() ? QVariantMap() : phoneOutboxMap(phoneOutboxLayout(row.uploads));
     case DividerRole: return row.divider;
     case HighlightedRole: return row.highlighted;
     case BubbleRole: return QVariant::fromValue(static_cast<QObject*>(bubbleAt(index.row())));
@@ -69,7 +74,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> MessageListModel::roleNames() const {
   return {{IdRole, "messageId"},     {KindRole, "kind"},       {OutboxRole, "outbox"},
-          {DividerRole, "divider"},  {HighlightedRole, "highlighted"}, {BubbleRole, "bubble"}};
+          {DividerRole, "divider"},  {HighlightedRole, "highlighted"}, {BubbleRole, "bubble"},
+          {PhoneOutboxRole, "phoneOutbox"}};
 }
 
 bool MessageListModel::canFetchMore(const QModelIndex& parent) const {
@@ -292,6 +298,25 @@ void MessageListModel::chooseOutboxMenu(int row, int entry) {
   // Copied: each call may change the rows.
   const chat::OutboxRow uploads = rows_[row].uploads;
   runOutboxMenu(outbox_, uploads, entry);
+}
+
+namespace {
+
+QCoro::Task<void> askOutboxTile(QPointer<MessageListModel> list, MessageMenuHost& menus, media::MediaOutbox& outbox,
+                                PhoneOutboxMenu menu, QPointF at) {
+  const std::optional<QString> chosen = co_await menus.actionMenu(at, menu.actions);
+  // The sheet acts on the items it was opened for, while the list is there.
+  if (list && chosen) runPhoneOutboxChoice(outbox, menu, *chosen);
+}
+
+}  // namespace
+
+void MessageListModel::tapOutboxTile(int row, int tile, qreal x, qreal y) {
+  if (!menus_ || row < 0 || row >= rows_.size() || rows_[row].uploads.isEmpty()) return;
+  PhoneOutboxMenu menu = phoneOutboxMenu(rows_[row].uploads, tile);
+  if (menu.actions.isEmpty()) return;
+  startDetached(askOutboxTile(this, *menus_, outbox_, std::move(menu), QPointF(x, y)),
+                QStringLiteral("upload sheet"));
 }
 
 }  // namespace velaro::app

@@ -58,6 +58,7 @@ class MessageListModel : public KeyedListModel {
     DividerRole,                // bool: the unread divider stands above the row
     HighlightedRole,            // bool: tinted after a jump
     BubbleRole,                 // the message's MessageBubbleModel, made when first asked for
+    PhoneOutboxRole,            // the phone's form of the upload row (see phoneOutboxMap)
   };
   Q_ENUM(Role)
 
@@ -104,6 +105,9 @@ class MessageListModel : public KeyedListModel {
   Q_INVOKABLE QVariantList outboxMenu(int row) const;
   Q_INVOKABLE void chooseOutboxMenu(int row, int entry);
   Q_INVOKABLE void cancelUpload(const QString& id) { outbox_.remove(id); }
+  // A tap on a tile of the phone's upload row: the sheet of its failed
+  // items (retry, remove) or of its sending ones (cancel), at the point.
+  Q_INVOKABLE void tapOutboxTile(int row, int tile, qreal x, qreal y);
   // The bubbles' colours, for the upload rows that look like outgoing bubbles.
   Q_INVOKABLE static QVariantMap bubbleColors(bool dark) { return MessageBubbleModel::colors(dark); }
   // Where the bubbles' voice clips play; the list stops a clip once its row

@@ -19,8 +19,6 @@ bool isVisual(const media::OutboxItem& item) {
   return item.mime.startsWith(QLatin1String("image/")) || item.mime.startsWith(QLatin1String("video/"));
 }
 
-bool isFailed(const media::OutboxItem& item) { return item.state == media::OutboxState::failed; }
-
 std::pair<double, double> singleSize(const media::OutboxItem& item) {
   if (!isVisual(item)) return {kRowWidth, 72};
   if (!item.aspect || *item.aspect <= 0) return {kRowWidth, 180};
@@ -34,7 +32,7 @@ QString percentOf(double progress) { return QString::number(static_cast<int>(std
 OutboxCell cellOf(const media::OutboxItem& item, double width, double height, int more) {
   const bool uploading = item.state == media::OutboxState::uploading && item.progress.has_value();
   OutboxCell cell{.id = item.id, .width = width, .height = height, .visual = isVisual(item),
-                  .video = item.mime.startsWith(QLatin1String("video/")), .failed = isFailed(item), .more = more,
+                  .video = item.mime.startsWith(QLatin1String("video/")), .failed = uploadFailed(item), .more = more,
                   .name = item.name};
   cell.sizeText = formatSize(item.size);
   if (uploading && !cell.visual) cell.sizeText += QStringLiteral(" · ") + percentOf(*item.progress);
@@ -48,6 +46,8 @@ OutboxCell cellOf(const media::OutboxItem& item, double width, double height, in
 }
 
 }  // namespace
+
+bool uploadFailed(const media::OutboxItem& item) { return item.state == media::OutboxState::failed; }
 
 OutboxRowLayout outboxRowLayout(const chat::OutboxRow& row) {
   OutboxRowLayout layout;
@@ -66,7 +66,7 @@ OutboxRowLayout outboxRowLayout(const chat::OutboxRow& row) {
       layout.cells.append(cellOf(row[i], kGridCell, kGridCell, more));
     }
   }
-  layout.failed = std::ranges::any_of(row, isFailed);
+  layout.failed = std::ranges::any_of(row, uploadFailed);
   if (layout.failed) {
     const auto withError = std::ranges::find_if(row, [](const media::OutboxItem& item) { return !item.error.isEmpty(); });
     layout.status = withError == row.end() ? t(QStringLiteral("发送失败"))
@@ -94,7 +94,7 @@ QVariantMap outboxRowMap(const OutboxRowLayout& layout) {
 }
 
 QList<MenuEntry> outboxMenu(const chat::OutboxRow& row) {
-  if (std::ranges::none_of(row, isFailed)) return {};
+  if (std::ranges::none_of(row, uploadFailed)) return {};
   const bool several = row.size() > 1;
   return {{.label = t(several ? QStringLiteral("全部重试") : QStringLiteral("重试")), .icon = QStringLiteral("refresh")},
           {.label = t(several ? QStringLiteral("全部删除") : QStringLiteral("删除")), .icon = QStringLiteral("delete"),
@@ -104,7 +104,7 @@ QList<MenuEntry> outboxMenu(const chat::OutboxRow& row) {
 QStringList outboxRetryIds(const chat::OutboxRow& row) {
   QStringList ids;
   for (const media::OutboxItem& item : row) {
-    if (isFailed(item)) ids.append(item.id);
+    if (uploadFailed(item)) ids.append(item.id);
   }
   return ids;
 }

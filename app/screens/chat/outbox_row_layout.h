@@ -41,6 +41,8 @@ struct OutboxRowLayout {
   double statusWidth = 0;
 };
 
+bool uploadFailed(const media::OutboxItem& item);
+
 OutboxRowLayout outboxRowLayout(const chat::OutboxRow& row);
 // For QML: width, height, failed, status, statusWidth, cells (each a map of
 // the cell's fields).

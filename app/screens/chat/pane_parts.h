@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 #include "chat/message_tests.h"
@@ -80,6 +81,16 @@ template <class Actions>
 QString replySummaryOf(const Actions& actions) {
   const std::optional<models::Message>& target = actions.replying();
   return target ? chat::replySummary(&*target) : QString();
+}
+
+// The reply bar's picture of a quoted image or video: its kind and its
+// thumbnail (possibly empty); empty for anything else.
+template <class Actions>
+QVariantMap replyMediaOf(const Actions& actions) {
+  const std::optional<models::Message>& target = actions.replying();
+  const std::optional<MediaInfo> media = target ? chat::replyMedia(&*target) : std::nullopt;
+  if (!media || (media->kind != u"image" && media->kind != u"video")) return {};
+  return {{QStringLiteral("kind"), media->kind}, {QStringLiteral("thumb"), media->thumb}};
 }
 
 }  // namespace velaro::app

@@ -53,7 +53,8 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
                 .ui = services.pane.ui,
                 .sheets = services.pane.sheets,
                 .calls = services.calls,
-                .clock = clock_},
+                .clock = clock_,
+                .phone = services.phone},
                account_, group_),
       composer_(groupComposer(actions_, state_, services.pane.sheets, services.pane.ui)),
       messages_(state_, clock_, services.pane.outbox, services.pane.menus, account_, group_,
@@ -82,7 +83,7 @@ GroupPaneModel::GroupPaneModel(GroupPaneServices services, AccountPtr account, G
   setUpPaneList(messages_, services.pane, voice_, account_, pickSaveTarget);
   messages_.setBubbleSetUp([this](MessageBubbleModel& bubble) { listenTo(bubble); });
   voice_.setUpComposer(*composer_, services.pane, account_, groupDraftKey(group_->gid), dropArea_);
-  offerPlaces(*composer_, services.pane, actions_);
+  if (!services.phone) offerPlaces(*composer_, services.pane, actions_);
   connect(&actions_, &GroupChatActions::replyingChanged, this, &GroupPaneModel::changed);
   connectPins(this, pinned_, messages_, actions_, *group_);
   // Decided once: the divider stays while the pane lives, though more
@@ -224,6 +225,8 @@ QString GroupPaneModel::closedNote() const {
 QString GroupPaneModel::replyTitle() const { return replyTitleOf(actions_); }
 
 QString GroupPaneModel::replySummary() const { return replySummaryOf(actions_); }
+
+QVariantMap GroupPaneModel::replyMedia() const { return replyMediaOf(actions_); }
 
 void GroupPaneModel::setSidePage(QString page, QString sid) {
   if (page == sidePage_ && sid == sideSid_) return;

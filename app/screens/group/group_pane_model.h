@@ -44,6 +44,9 @@ struct GroupPaneServices {
   GroupCallPages& calls;
   OngoingGroupCalls& ongoing;
   UserReporter* reports = nullptr;  // none: a message's sender is not reported
+  // The phone's page: the group actions' phone rules, and a composer that
+  // offers no place.
+  bool phone = false;
 };
 
 // The mention picker's entries: one per SID in the given order, named as the
@@ -75,6 +78,7 @@ class GroupPaneModel : public QObject {
   Q_PROPERTY(bool replying READ replying NOTIFY changed)
   Q_PROPERTY(QString replyTitle READ replyTitle NOTIFY changed)
   Q_PROPERTY(QString replySummary READ replySummary NOTIFY changed)
+  Q_PROPERTY(QVariantMap replyMedia READ replyMedia NOTIFY changed)
   Q_PROPERTY(QString sidePage READ sidePage NOTIFY changed)
   Q_PROPERTY(QString sideSid READ sideSid NOTIFY changed)
   Q_PROPERTY(QString gid READ gid CONSTANT)
@@ -96,7 +100,7 @@ class GroupPaneModel : public QObject {
   QString subtitle() const;
   // Not dropped from this device and active: nudges, proposals and the rest.
   bool usable() const { return actions_.usable(); }
-  bool canCall() const { return actions_.usable(); }
+  bool canCall() const { return actions_.offersCalls(); }
   // "群通话进行中，点击加入" while the group has a running call this device is not in.
   QString callBanner() const;
   bool callVideo() const;
@@ -113,6 +117,7 @@ class GroupPaneModel : public QObject {
   bool replying() const { return actions_.replying().has_value(); }
   QString replyTitle() const;
   QString replySummary() const;
+  QVariantMap replyMedia() const;
   // "", "info", "proposals", "friend" or "member"; the last two for sideSid.
   QString sidePage() const { return sidePage_; }
   QString sideSid() const { return sideSid_; }

@@ -56,9 +56,9 @@ GroupChatTest::~GroupChatTest() {
   }
 }
 
-std::unique_ptr<GroupChatActions> GroupChatTest::makeActions() {
-  return std::make_unique<GroupChatActions>(GroupChatActions::Services{state(), ui_, sheets_, calls_, clock_},
-                                            account_, group_);
+std::unique_ptr<GroupChatActions> GroupChatTest::makeActions(bool phone) {
+  return std::make_unique<GroupChatActions>(
+      GroupChatActions::Services{state(), ui_, sheets_, calls_, clock_, phone}, account_, group_);
 }
 
 void GroupChatTest::relayAccepts(int n) {

@@ -46,7 +46,8 @@ class GroupChatTest : public AppStateTest {
   GroupChatTest();
   ~GroupChatTest() override;
 
-  std::unique_ptr<GroupChatActions> makeActions();
+  // With phone, the actions of the phone's group page.
+  std::unique_ptr<GroupChatActions> makeActions(bool phone = false);
   // The relay accepts the next n posts.
   void relayAccepts(int n = 1);
   // A message of a member, as the group engine hands it over.

@@ -128,6 +128,35 @@ TEST_F(GroupMenuTest, AnAlbumsMenuFollowsTheGroupAndItsSender) {
   EXPECT_TRUE(unusable.reactions.isEmpty());
 }
 
+// The phone's page keeps its own menu rules: no download, "收藏" even for
+// a favorite, the reader's text in the favorite, calls in any group.
+TEST_F(GroupMenuTest, ThePhonesPageOffersNoDownloadAlwaysFavoritesAndKeepsItsCalls) {
+  const std::unique_ptr<GroupChatActions> phone = makeActions(true);
+  const models::Message text = mentioningCarol();
+  await(phone->runMessageAction(text, "favorite"));
+  const QList<models::FavItem> kept =
+      state().favorites().itemsFor(*account_, models::FavChatKind::group, group_->gid, {text.id()},
+                                   models::FavKind::text);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0].text, "hi @Carol") << "the names, not the members' tokens";
+  ASSERT_TRUE(kept[0].source);
+  EXPECT_EQ(kept[0].source->senderName, "Bob") << "named by who sent it";
+
+  EXPECT_TRUE(actions_->messageOptions(text).has("unfavorite"));
+  EXPECT_EQ(phone->messageOptions(text).ids(),
+            (QStringList{"reply", "copy", "translate", "forward", "favorite", "pin", "report", "delete"}));
+  const models::Message shot = pictureFrom(bob_, 1);
+  EXPECT_TRUE(actions_->messageOptions(shot).has("download"));
+  EXPECT_EQ(phone->messageOptions(shot).ids(),
+            (QStringList{"reply", "forward", "favorite", "sticker", "pin", "report", "delete"}));
+
+  for (const auto status : {models::GroupStatus::active, models::GroupStatus::dissolved}) {
+    group_->status = status;
+    EXPECT_TRUE(phone->offersCalls());
+    EXPECT_EQ(actions_->offersCalls(), status == models::GroupStatus::active);
+  }
+}
+
 TEST_F(GroupMenuTest, CopyForwardAndReportUseTheTextAsTheReaderSeesIt) {
   const models::Message message = mentioningCarol();
   QList<QString> copied;

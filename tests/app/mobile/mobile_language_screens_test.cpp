@@ -132,5 +132,43 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
   }
 }
 
+// What the chat places by hand mirrors in Arabic as what it anchors does:
+// a reply's quote keeps its bar on the start side (the right), an upload
+// lies at the trailing edge (the left).
+TEST_F(MobileLanguageScreens, AQuoteAndAnUploadMirrorInArabic) {
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  windowRoot_->setOutbox(outbox_);
+  clock_.advance(1000);
+  models::Message::Fields reply{.id = idOf(2), .at = models::timeFromMilliseconds(clock_.nowMs()),
+                                .text = QStringLiteral("نعم")};
+  reply.reply = idOf(1);
+  await(state().receiveMessage(account_, peer_, models::Message(reply), false));
+  outbox_.items[account_->keys.uid + "/f:" + peer_->sid] = {
+      {.id = "up1", .name = "a.jpg", .mime = "image/jpeg", .size = 2000}};
+  for (const Lang lang : {Lang::ar, Lang::de}) {
+    const bool rightToLeft = lang == Lang::ar;
+    SCOPED_TRACE(langName(lang).toStdString());
+    switchTo(lang);
+    open({"chat", peer_->sid, ""});
+    check(QStringLiteral("reply-and-upload"), QStringLiteral("mobile-chat-screen"), langName(lang));
+    QQuickItem* quote = find(QStringLiteral("desktop-reply-quote"));
+    ASSERT_NE(quote, nullptr);
+    QQuickItem* bar = find(QStringLiteral("reply-quote-bar"), quote);
+    ASSERT_NE(bar, nullptr);
+    const double barX = bar->mapToScene({0, 0}).x();
+    const double quoteX = quote->mapToScene({0, 0}).x();
+    EXPECT_NEAR(barX, rightToLeft ? quoteX + quote->width() - bar->width() : quoteX, 1);
+    QQuickItem* frame = find(QStringLiteral("outbox-frame"));
+    ASSERT_NE(frame, nullptr);
+    const double frameX = frame->mapToScene({0, 0}).x();
+    if (rightToLeft) {
+      EXPECT_LT(frameX, view.width() / 2.0) << "at the left";
+    } else {
+      EXPECT_GT(frameX, view.width() / 2.0 - frame->width()) << "at the right";
+    }
+    back();
+  }
+}
+
 }  // namespace VELARO_FILE_SCOPE
 }  // namespace velaro::app::testing

@@ -17,6 +17,7 @@
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/chat/new_chat_flows.h"
 #include "screens/composer/window_chat_sheets.h"
+#include "support/log_capture.h"
 #include "support/png_bytes.h"
 #include "support/qt_await.h"
 
@@ -184,6 +185,32 @@ TEST_F(MobileScreens, BackFromAChatFreesItsPageSoLaterMessagesCountAsUnreadAndIt
   QQuickItem* row = find("chat-row-chat-S-peer-");
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(until([&] { return find("chat-row-badge", row)->isVisible(); }));
+}
+
+// A page the stack shows is owned by its row: the engine's collector,
+// running while another page covers it, takes nothing of it (a page made
+// without a parent lost its properties: "Cannot find member data", and its
+// bar's actions were gone once it was shown again).
+TEST_F(MobileScreens, AChatPageCoveredWhileTheCollectorRunsKeepsItsBarAndProperties) {
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->markChanged();
+  receive(peer_, 1, "hi");
+  ASSERT_NE(showMobile(false), nullptr);
+  openPeer();
+  velaro::testing::LogCapture log;
+  pages().push({QStringLiteral("settings")});
+  clock_.advance(0);
+  for (int i = 0; i < 3; ++i) {
+    engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  pages().pop();
+  clock_.advance(0);
+  ASSERT_TRUE(until([&] { return shows("mobile-chat-screen"); }));
+  EXPECT_EQ(textOf("mobile-bar-title"), "Bob");
+  EXPECT_TRUE(until([&] { return shows("chat-voice-call"); })) << "the bar's actions are still there";
+  for (const QString& line : log.lines()) EXPECT_FALSE(line.contains("Cannot find member")) << line.toStdString();
 }
 
 TEST_F(MobileScreens, TheComposersPanelSheetsAndVoiceMode) {
@@ -418,12 +445,47 @@ TEST_F(MobileScreens, AHeldMessageOpensThePhonesActionsSheet) {
     ASSERT_NE(avatar, nullptr);
     const QPointF bubble = avatar->mapToScene({avatar->width() + 40, avatar->height() / 2});
     QTest::mouseClick(&view, Qt::RightButton, {}, bubble.toPoint());
-    ASSERT_TRUE(until([&] { return find("message-actions-sheet") != nullptr; }));
+    ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
     EXPECT_NE(find("react-👍"), nullptr) << "the quick reactions come above the entries";
     EXPECT_NE(find("message-menu-entry-0"), nullptr);
     save(QStringLiteral("mobile-message-actions"), dark);
     QTest::keyClick(&view, Qt::Key_Escape);
-    EXPECT_TRUE(until([&] { return find("message-actions-sheet") == nullptr; }));
+    EXPECT_TRUE(until([&] { return find("message-action-bar") == nullptr; }));
+    tap("mobile-back");
+  }
+}
+
+// An upload shows its ring and percentage in a frame at the trailing edge;
+// a tap opens its sheet, whose "取消发送" stops the sending.
+TEST_F(MobileScreens, AnUploadsTileShowsItsProgressAndItsSheetCancelsIt) {
+  receive(peer_, 1, "发张照片给我");
+  root.setPresentation(ApplicationRoot::Mobile);
+  const QString key = account_->keys.uid + "/f:" + peer_->sid;
+  for (const bool dark : {false, true}) {
+    outbox_.items[key] = {{.id = "up1", .name = "a.jpg", .mime = "image/jpeg", .size = 2000,
+                           .state = media::OutboxState::uploading, .progress = 0.42}};
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    openPeer();
+    QQuickItem* tile = find("outbox-tile-up1");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(textOf("outbox-percent", tile), "42%");
+    QQuickItem* frame = find("outbox-frame");
+    EXPECT_NEAR(frame->mapToScene({frame->width(), 0}).x(), view.width() - 12, 1) << "at the trailing edge";
+    save(QStringLiteral("mobile-outbox-row"), dark);
+
+    tap("outbox-tile-up1");
+    ASSERT_TRUE(until([&] { return find("message-menu-entry-0") != nullptr; }));
+    EXPECT_EQ(find("message-menu-entry-0")->property("modelData").toMap().value("label").toString(), "取消发送");
+    EXPECT_EQ(find("message-menu-entry-1"), nullptr) << "one entry";
+    save(QStringLiteral("mobile-outbox-sheet"), dark);
+    tap("message-menu-entry-0");
+    clock_.advance(0);
+    // The list's views keep a delegate pooled, out of sight: its rows tell.
+    auto* rows = find("mobile-chat-screen")->property("pane").value<QObject*>()->property("messages").value<QAbstractItemModel*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(until([&] { return rows->rowCount() == 1; })) << "the upload's row went";
+    EXPECT_EQ(find("message-action-bar"), nullptr) << "the closing tap opened no other sheet";
+    EXPECT_EQ(outbox_.removed.last(), "up1");
     tap("mobile-back");
   }
 }

@@ -162,11 +162,12 @@ Rectangle {
         }
     }
 
-    ChatReplyBar {
+    MobileReplyBar {
         id: replyBar
         visible: screen.pane !== null && screen.pane.replying
         title: screen.pane ? screen.pane.replyTitle : ""
         summary: screen.pane ? screen.pane.replySummary : ""
+        media: screen.pane ? screen.pane.replyMedia : ({})
         onClosed: screen.pane.cancelReply()
     }
 

@@ -13,8 +13,11 @@ Item {
     Accessible.name: label.text
     Accessible.onPressAction: quote.tapped()
 
+    // Anchors, not x: the bar and the line change sides in right-to-left.
     Rectangle {
         id: bar
+        objectName: "reply-quote-bar"
+        anchors.left: parent.left
         y: 2
         width: 3
         height: content.implicitHeight
@@ -23,7 +26,7 @@ Item {
     }
     Row {
         id: content
-        x: 11
+        anchors { left: parent.left; leftMargin: 11 }
         y: 2
         spacing: 4
         EmojiLine {

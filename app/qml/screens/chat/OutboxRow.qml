@@ -35,8 +35,7 @@ Item {
         }
         Flow {
             id: content
-            x: 3
-            y: 3
+            anchors { left: parent.left; leftMargin: 3; top: parent.top; topMargin: 3 }
             width: outboxRow.layout.cells.length > 1 ? 240 : outboxRow.layout.width
             spacing: 2
             Repeater {
@@ -93,7 +92,9 @@ Item {
                         visible: !cell.modelData.failed
                         width: 40; height: 40; radius: 20
                         color: Qt.rgba(0, 0, 0, 0.4)
-                        x: cell.modelData.controlCentred ? (parent.width - width) / 2 : parent.width - width - 14
+                        anchors.horizontalCenter: cell.modelData.controlCentred ? parent.horizontalCenter : undefined
+                        anchors.right: cell.modelData.controlCentred ? undefined : parent.right
+                        anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
                         BusyIndicator { anchors.fill: parent; running: cell.modelData.spinning; visible: running }
                         Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "✕"; font.pixelSize: 16; color: "white" }
@@ -108,7 +109,7 @@ Item {
                     Rectangle {
                         objectName: "outbox-percent-" + cell.modelData.id
                         visible: cell.modelData.percent !== ""
-                        x: 6; y: 6
+                        anchors { left: parent.left; leftMargin: 6; top: parent.top; topMargin: 6 }
                         width: percentText.implicitWidth + 12
                         height: 20
                         radius: 10

@@ -85,9 +85,12 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
+        // As wide as the page's room, so that a short grid starts at the
+        // right edge in right-to-left as a full one does.
         Grid {
             id: cells
             x: 10
+            width: area.width - 20
             columns: 4
             spacing: 8
 

@@ -149,6 +149,46 @@ TEST_F(MobileGroupScreens, AGroupConversationNamesItsSendersAndLeadsToItsPages) 
   }
 }
 
+// The phone's group page keeps its own rules: a held picture offers no
+// download, the composer offers no place, and a dissolved group keeps its
+// call menu.
+TEST_F(MobileGroupScreens, ThePhonesGroupPageOffersNoDownloadNorPlaceAndKeepsItsCallsInADissolvedGroup) {
+  MediaInfo media;
+  media.kind = "image";
+  media.url = QStringLiteral("https://relay.test/o/1");
+  media.name = "p.jpg";
+  media.mime = "image/jpeg";
+  const models::Message shot = receive(bob_, QString(), [&](models::Message::Fields& f) { f.media = media; });
+  showMobile(false);
+  ASSERT_NE(open({"group", group_->gid}, "mobile-group-screen"), nullptr);
+  QQuickItem* row = find("message-" + shot.id());
+  ASSERT_NE(row, nullptr);
+  QQuickItem* box = find("bubble-frame", row) ? find("bubble-frame", row) : find("bubble-box", row);
+  ASSERT_NE(box, nullptr);
+  (void)view.grabWindow();
+  QTest::mouseClick(&view, Qt::RightButton, {}, box->mapToScene({box->width() / 2, box->height() / 2}).toPoint());
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return find("message-action-bar") != nullptr; }));
+  QStringList labels;
+  for (int i = 0; QQuickItem* entry = find(QStringLiteral("message-menu-entry-%1").arg(i)); ++i)
+    labels.append(entry->property("modelData").toMap().value("label").toString());
+  EXPECT_TRUE(labels.contains("收藏")) << labels.join(' ').toStdString();
+  EXPECT_FALSE(labels.contains("下载原图")) << labels.join(' ').toStdString();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return find("message-action-bar") == nullptr; }));
+
+  tap("composer-add");
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return shows("composer-panel"); }));
+  EXPECT_NE(find("composer-tile-file"), nullptr);
+  EXPECT_EQ(find("composer-tile-location"), nullptr) << "no place in a group";
+  pages().clear();
+
+  group_->status = models::GroupStatus::dissolved;
+  ASSERT_NE(open({"group", group_->gid}, "mobile-group-screen"), nullptr);
+  EXPECT_TRUE(shows("group-closed-note"));
+  EXPECT_TRUE(shows("group-call-menu")) << "calls stay in a group that can no longer be written to";
+  pages().clear();
+}
+
 TEST_F(MobileGroupScreens, AGroupILeftShowsItsNoteInsteadOfTheComposer) {
   group_->status = models::GroupStatus::left;
   for (const bool dark : {false, true}) {
