@@ -13,6 +13,9 @@ CallPageLayer::~CallPageLayer() {
     delete page_;
     mark_.setOpen(state_, false);
   }
+  // A closed page waits for its deferred delete as a child; children go only
+  // after the members, and a page still uses the media devices as it goes.
+  qDeleteAll(findChildren<calls::CallPage*>(Qt::FindDirectChildrenOnly));
 }
 
 void CallPageLayer::show(calls::CallPage* page) {
