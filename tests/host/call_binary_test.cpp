@@ -33,6 +33,19 @@ using velaro::testing::startNamed;
 const auto* const kSecretService =
     ::testing::AddGlobalTestEnvironment(new velaro::testing::SecretServiceEnvironment);
 
+// Alice on the desktop and bob on the phone, named with emoji, made
+// through their windows and befriended; the failure, or "".
+QString startEmojiFriends(const velaro::relay_client::RelayProcess& relay, Person& alice, Person& bob) {
+  if (const QString failure = startNamed(alice, relay, QStringLiteral("alice"), kAliceName); !failure.isEmpty()) {
+    return failure + QStringLiteral("\n") + alice.seen;
+  }
+  if (const QString failure = startNamed(bob, relay, QStringLiteral("bob"), kBobName, /*mobile=*/true);
+      !failure.isEmpty()) {
+    return failure + QStringLiteral("\n") + bob.seen;
+  }
+  return befriended(alice, bob);
+}
+
 // Where the home's chats and calls are: the rail's sections, the phone's tabs.
 QString chatsOf(const Person& person) {
   return person.mobile ? QStringLiteral("mobile-tab-2") : QStringLiteral("rail-chats");
@@ -106,9 +119,7 @@ TEST(CallBinary, FriendsNamedWithEmojiCallByVoiceThenVideoAndBothLogTheCalls) {
   velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {.extra_args = turn.relay_args()});
   Person alice;
   Person bob;
-  ASSERT_EQ(startNamed(alice, relay, QStringLiteral("alice"), kAliceName), "") << alice.seen.toStdString();
-  ASSERT_EQ(startNamed(bob, relay, QStringLiteral("bob"), kBobName, /*mobile=*/true), "") << bob.seen.toStdString();
-  ASSERT_EQ(befriended(alice, bob), "");
+  ASSERT_EQ(startEmojiFriends(relay, alice, bob), "");
 
   // A bubble and a chat row with the same kinds of text.
   alice.openConversationWith(kBobName);
@@ -146,11 +157,7 @@ TEST(CallBinary, CallsInARowLeaveBothProgramsRunningAndBothQuitCleanly) {
   velaro::relay_client::RelayProcess relay(velaro::testing::relayBinary(), {.extra_args = turn.relay_args()});
   Person alice;
   Person bob;
-  ASSERT_EQ(startNamed(alice, relay, QStringLiteral("alice"), kAliceName), "") << alice.seen.toStdString();
-  ASSERT_EQ(startNamed(bob, relay, QStringLiteral("bob"), kBobName, /*mobile=*/true), "") << bob.seen.toStdString();
-  const auto [bobAtAlice, aliceAtBob] = befriend(alice, bob);
-  ASSERT_EQ(bobAtAlice, kBobName) << alice.seen.toStdString() << "\n---\n" << bob.seen.toStdString();
-  ASSERT_EQ(aliceAtBob, kAliceName) << bob.seen.toStdString();
+  ASSERT_EQ(startEmojiFriends(relay, alice, bob), "");
   alice.openConversationWith(kBobName);
 
   for (int round = 1; round <= rounds; ++round) {

@@ -27,6 +27,15 @@
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
 
+// The item lies across the box, none of it out at either side.
+void expectAcross(QQuickItem* box, QQuickItem* item) {
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(item, nullptr);
+  const QRectF inBox = item->mapRectToItem(box, QRectF(0, 0, item->width(), item->height()));
+  EXPECT_GE(inBox.left(), 0);
+  EXPECT_LE(inBox.right(), box->width());
+}
+
 class MobileScreens : public DesktopChatTest, protected HomeScreen {
  protected:
   MobileScreens() : HomeScreen(390, 844) {}
@@ -361,13 +370,9 @@ TEST_F(MobileScreens, ANotesLongTitleEndsInAnEllipsisInsideItsBubble) {
   (void)view.grabWindow();
   QQuickItem* row = find("message-" + idOf(1));
   ASSERT_NE(row, nullptr);
-  QQuickItem* box = find("bubble-box", row);
   QQuickItem* title = find("note-title", row);
-  ASSERT_NE(box, nullptr);
   ASSERT_NE(title, nullptr);
-  const QRectF inBox = title->mapRectToItem(box, QRectF(0, 0, title->width(), title->height()));
-  EXPECT_GE(inBox.left(), 0);
-  EXPECT_LE(inBox.right(), box->width());
+  expectAcross(find("bubble-box", row), title);
   EXPECT_TRUE(title->property("truncated").toBool());
   save(QStringLiteral("mobile-note-bubble-long"), false);
 }
@@ -382,13 +387,7 @@ TEST_F(MobileScreens, ALocationsMapStaysInsideItsBubble) {
   openPeer();
   QQuickItem* row = find("message-" + idOf(1));
   ASSERT_NE(row, nullptr);
-  QQuickItem* box = find("bubble-box", row);
-  QQuickItem* map = find("location-thumb", row);
-  ASSERT_NE(box, nullptr);
-  ASSERT_NE(map, nullptr);
-  const QRectF inBox = map->mapRectToItem(box, QRectF(0, 0, map->width(), map->height()));
-  EXPECT_GE(inBox.left(), 0);
-  EXPECT_LE(inBox.right(), box->width());
+  expectAcross(find("bubble-box", row), find("location-thumb", row));
   save(QStringLiteral("mobile-location-bubble"), false);
 }
 
