@@ -32,23 +32,36 @@ endfunction()
 # app code shared or not, the stand-ins or the real parts, a main, objects
 # that register global test environments), where they run from, how they
 # compile beyond their include folders. The libraries below may be linked by
-# a program that does not use them: nothing in them runs unless called.
+# a program that does not use them: nothing in them runs unless called. So
+# may the app's static libraries, unless the program links the stand-ins of
+# the engine's parts, which take the place of some of those libraries' code.
 set(VELARO_TEST_LIBRARIES_IDLE_UNLESS_CALLED
     velaro_build_paths velaro_chat_fixture velaro_group_chat_fixture velaro_identity_fixture
     velaro_app_state_fixture velaro_media_fixture velaro_test_video velaro_fake_web_server
-    Qt6::Test Qt6::Multimedia Qt6::Gui Qt6::Qml Qt6::Quick)
+    velaro_fake_blob_http velaro_faulty_file_io velaro_fake_relay_transports velaro_relay_process
+    velaro_fake_secret_store Qt6::Test Qt6::Multimedia Qt6::Gui Qt6::Qml Qt6::Quick)
 # A program whose own files add a global test environment or a main stays
 # alone: joined, every suite of the others would set it up too.
 function(velaro_test_program_key program out)
   get_target_property(source_dir ${program} SOURCE_DIR)
   cmake_path(RELATIVE_PATH source_dir BASE_DIRECTORY "${PROJECT_SOURCE_DIR}/tests" OUTPUT_VARIABLE folder)
-  string(REGEX REPLACE "/.*" "" area "${folder}")
+  # The screens' headers and the engine's cannot share a batch (a tap's name
+  # in one is a core call's in the other), so the screens' tests are an area
+  # of their own.
+  if(folder MATCHES "^app/screens/")
+    set(area app/screens)
+  else()
+    string(REGEX REPLACE "/.*" "" area "${folder}")
+  endif()
   set(key "area=${area}")
   foreach(property IN ITEMS LINK_LIBRARIES VELARO_APP_CODE_SHARED RUNTIME_OUTPUT_DIRECTORY
                             COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS)
     get_target_property(value ${program} ${property})
     if(property STREQUAL "LINK_LIBRARIES")
       list(REMOVE_ITEM value ${VELARO_TEST_LIBRARIES_IDLE_UNLESS_CALLED})
+      if(NOT "velaro_app_test_stand_ins" IN_LIST value)
+        list(FILTER value EXCLUDE REGEX "^velaro_app_.")
+      endif()
       list(SORT value)
       list(REMOVE_DUPLICATES value)
     endif()
@@ -107,7 +120,7 @@ function(velaro_join_test_programs)
       if(common STREQUAL "")
         set(common "${dir}")
       endif()
-      while(NOT "${dir}/" MATCHES "^${common}/")
+      while(NOT common STREQUAL "" AND NOT "${dir}/" MATCHES "^${common}/")
         cmake_path(GET common PARENT_PATH common)
       endwhile()
     endforeach()
@@ -133,6 +146,9 @@ function(velaro_join_test_group name)
   set(members ${ARGN})
   list(GET members 0 first)
   add_executable(${name})
+  # A test file's own code compiles in a second or two; the headers it
+  # parses take about 12 s, once a batch.
+  set_target_properties(${name} PROPERTIES VELARO_UNITY_BATCH_SIZE 16)
   set(sources "")
   set(includes "")
   set(dependencies "")
