@@ -1,7 +1,8 @@
 # velaro_unity_batches(<directory>)
 # Compiles the sources of every target under <directory> in batches of
-# VELARO_UNITY_BATCH_SIZE: the Qt, QCoro and JSON headers and their templates
-# are then parsed and instantiated once a batch. CMake's own unity build
+# VELARO_UNITY_BATCH_SIZE (or the target's property of that name): the Qt,
+# QCoro and JSON headers and their templates are then parsed and
+# instantiated once a batch. CMake's own unity build
 # writes absolute paths into its batch files, so a clone in another folder
 # misses the compiler cache's direct lookup; these batches include their
 # files by paths relative to the batch, and name each file by its path from
@@ -62,12 +63,16 @@ function(velaro_unity_batches_of_target target)
     if(count LESS 2)
       continue()
     endif()
+    get_target_property(size ${target} VELARO_UNITY_BATCH_SIZE)
+    if(NOT size)
+      set(size ${VELARO_UNITY_BATCH_SIZE})
+    endif()
     set_source_files_properties(${members} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     set(batch_files "")
-    math(EXPR last "(${count} - 1) / ${VELARO_UNITY_BATCH_SIZE}")
+    math(EXPR last "(${count} - 1) / ${size}")
     foreach(index RANGE ${last})
-      math(EXPR first "${index} * ${VELARO_UNITY_BATCH_SIZE}")
-      list(SUBLIST members ${first} ${VELARO_UNITY_BATCH_SIZE} batch)
+      math(EXPR first "${index} * ${size}")
+      list(SUBLIST members ${first} ${size} batch)
       set(content "/* generated: the sources of ${target}, compiled together */\n")
       foreach(path IN LISTS batch)
         cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE from_root)

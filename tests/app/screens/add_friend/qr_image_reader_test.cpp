@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTransform>
 
 #include "qr_reading/zxing_qr_image_reader.h"
@@ -97,9 +99,24 @@ TEST_F(QrImageReading, TheInviteImageIsLargeWithTheCodeInItsSquare) {
 
 TEST_F(QrImageReading, APictureIsReadOnAWorkerNotOnTheCallingThread) {
   const QString path = saved(paintedCode(kInvite, 400), "code.png", "PNG");
+  // The pool's one thread is held until the reading has been asked for, so a
+  // reading on a worker cannot be done yet, however quick the worker would be;
+  // done at once, it ran on this thread.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  QSemaphore holding;
+  QSemaphore release;
+  pool->start([&] {
+    holding.release();
+    release.acquire();
+  });
+  holding.acquire();
   TaskOutcome<std::optional<QString>> reading(reader.firstCode(path));
   EXPECT_FALSE(reading.done()) << "the window's thread goes on while the picture is read";
+  release.release();
   velaro::testing::spinUntil([&] { return reading.done(); });
+  pool->setMaxThreadCount(threads);
   ASSERT_TRUE(reading.done());
   EXPECT_EQ(reading.take(), std::optional(kInvite));
 }

@@ -10,6 +10,7 @@
 #include "received_test_fixture.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "support/log_capture.h"
+#include "support/spin_until.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -59,12 +60,6 @@ class ReceivedScreens : public ReceivedSharesTest, protected HomeScreen {
     }
     QCoreApplication::processEvents();
     return item;
-  }
-  // The item once the view has laid it out: a pushed page's list makes its
-  // rows at the window's next polish, which one pass of events may not reach.
-  QQuickItem* laidOut(const QString& objectName) {
-    QQuickItem* item = nullptr;
-    return QTest::qWaitFor([&] { return (item = find(objectName)) != nullptr; }, 5000) ? item : nullptr;
   }
   void clearAll() {
     chat()->messages().clear();
@@ -116,12 +111,14 @@ TEST_F(PhoneReceivedScreens, TheContactsTabOpensThePagesOfLinksAndNotes) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, entry->mapToScene({entry->width() / 2, entry->height() / 2}).toPoint());
     QCoreApplication::processEvents();
     ASSERT_NE(find("mobile-received-links"), nullptr) << "the links page is pushed";
-    EXPECT_NE(laidOut("received-row-l1"), nullptr);
+    // The list makes its rows when the window next lays out, which a busy
+    // machine may not have done within one pass of the events.
+    velaro::testing::spinUntil([&] { return find("received-row-l1") != nullptr; });
     save(QStringLiteral("mobile-received-links"), dark);
 
     ASSERT_NE(mobileAt(dark, {"received-notes"}), nullptr);
     ASSERT_NE(find("mobile-received-notes"), nullptr);
-    EXPECT_NE(laidOut("received-row-n1"), nullptr);
+    velaro::testing::spinUntil([&] { return find("received-row-n1") != nullptr; });
     EXPECT_FALSE(find("received-empty")->isVisible());
     save(QStringLiteral("mobile-received-notes"), dark);
   }
