@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "app/support/no_browser.h"
 #include "chat_fixture.h"
 #include "places/location_links.h"
 #include "screens/composer/composer_devices.h"
@@ -12,16 +13,6 @@
 // A sub-account holding one favorite of every kind, for the tests of the
 // favorites column, a favorite's page and the note editor.
 namespace velaro::app::testing {
-
-// Opens no web page, keeping what it was asked to open.
-class NoBrowser final : public UrlLauncher {
- public:
-  QCoro::Task<bool> openExternal(QUrl url) override {
-    opened.append(url);
-    co_return true;
-  }
-  QList<QUrl> opened;
-};
 
 // Gives no picture, counting how often it was opened.
 class NoPictures final : public FilePicker {

@@ -5,6 +5,8 @@
 
 #include "group_info_fixture.h"
 #include "group_actions/group_helpers.h"
+#include "screens/group_info/group_info_model.h"
+#include "screens/group_info/member_info_model.h"
 #include "side_panel_screen.h"
 
 namespace velaro::app::testing {

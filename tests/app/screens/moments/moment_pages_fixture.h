@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <stdexcept>
 
+#include "app/support/no_browser.h"
 #include "moment_fixture.h"
 #include "reports/reporters.h"
 #include "screens/home/home_model.h"
@@ -33,11 +34,6 @@ class ScriptedMomentPicker final : public FilePicker {
   QList<std::pair<PickKind, bool>> asked;
   QList<media::PickedMedia> answer;
   bool fail = false;
-};
-
-class NoBrowser final : public UrlLauncher {
- public:
-  QCoro::Task<bool> openExternal(QUrl) override { co_return false; }
 };
 
 // Keeps what each opening asked of it and closes at once.
