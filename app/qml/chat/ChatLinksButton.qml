@@ -30,7 +30,8 @@ Item {
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        text: "🔗"
+        // A hidden button lays out no colour glyph.
+        text: visible ? "🔗" : ""
         color: AppTheme.onSurfaceVariant
         font.pixelSize: 18
     }

@@ -58,8 +58,7 @@ Item {
         visible: row.kind === "message"
         width: parent.width
         UnreadDivider {
-            visible: row.divider
-            height: visible ? implicitHeight : 0
+            shown: row.divider
             anchors.horizontalCenter: parent.horizontalCenter
         }
         Loader {

@@ -13,6 +13,8 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 #include "chat/chat_links_list_model.h"
 #include "message_builders.h"
@@ -72,6 +74,7 @@ Rectangle {
             KindTag { label: "群聊"; tint: AppTheme.error }
         }
         UnreadDivider { Layout.fillWidth: true }
+        UnreadDivider { objectName: "unread-divider-hidden"; shown: false }
         NudgeNote {
             objectName: "nudge"
             Layout.fillWidth: true
@@ -221,7 +224,20 @@ TEST_F(ChatElements, WhatEachElementShows) {
   EXPECT_TRUE(find(QStringLiteral("icon-svg"))->property("showsPicture").toBool());
   EXPECT_FALSE(find(QStringLiteral("icon-broken"))->property("showsPicture").toBool());
 
-  EXPECT_NE(find(QStringLiteral("unread-divider")), nullptr);
+  // The divider draws its pill where it is shown, and takes no room where not.
+  QQuickItem* divider = find(QStringLiteral("unread-divider"));
+  ASSERT_NE(divider, nullptr);
+  EXPECT_TRUE(divider->isVisible());
+  EXPECT_GT(divider->implicitHeight(), 16);
+  const std::function<bool(QQuickItem*)> saysNew = [&](QQuickItem* item) {
+    if (item->property("text").toString() == u"以下为新消息") return true;
+    return std::ranges::any_of(item->childItems(), saysNew);
+  };
+  EXPECT_TRUE(saysNew(divider));
+  QQuickItem* hidden = find(QStringLiteral("unread-divider-hidden"));
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_FALSE(hidden->isVisible());
+  EXPECT_EQ(hidden->implicitHeight(), 0);
   EXPECT_NE(find(QStringLiteral("nudge-name-bob")), nullptr);
   EXPECT_EQ(find(QStringLiteral("nudge-name-me")), nullptr);
 

@@ -41,7 +41,8 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "⬇"
+                // Laid out only while a drop is over the pane.
+                text: visible ? "⬇" : ""
                 font.pixelSize: 40
                 color: AppTheme.primary
             }

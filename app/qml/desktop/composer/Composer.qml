@@ -103,7 +103,8 @@ Rectangle {
                     Text {
                         textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "🎤"
+                        // Laid out only while recording: a colour glyph is dear.
+                        text: visible ? "🎤" : ""
                         font.pixelSize: 18
                         color: AppTheme.error
                     }

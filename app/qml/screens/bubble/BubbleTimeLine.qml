@@ -1,7 +1,9 @@
 import QtQuick
 import Sorvani.App
 
-// Burn mark, favourite star, the edit mark and the time under a bubble.
+// Burn mark, favourite star, the edit mark and the time under a bubble. A
+// hidden mark holds no text: a Text lays its text out even while hidden, and
+// the flame is a colour glyph, decoded anew for each layout.
 Row {
     id: line
     required property var timeLine
@@ -11,7 +13,7 @@ Row {
     Text {
         textFormat: Text.PlainText
         visible: line.timeLine.burn !== "none"
-        text: "🔥"
+        text: visible ? "🔥" : ""
         font.pixelSize: 11 * AppTheme.textScale
         color: AppTheme.error
         rightPadding: line.timeLine.burn === "countdown" ? 2 : 4
@@ -36,7 +38,7 @@ Row {
         textFormat: Text.PlainText
         visible: line.timeLine.star
         objectName: "fav-star"
-        text: "★"
+        text: visible ? "★" : ""
         font.pixelSize: 11 * AppTheme.textScale
         color: line.color
         rightPadding: 3

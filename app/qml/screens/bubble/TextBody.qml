@@ -81,7 +81,7 @@ Column {
     TranscriptBlock {
         id: translation
         objectName: "translation-" + textColumn.model.messageId
-        visible: textColumn.model.details.translating || textColumn.model.details.translation !== ""
+        shown: textColumn.model.details.translating || textColumn.model.details.translation !== ""
         text: textColumn.model.details.translation
         running: textColumn.model.details.translating
         collapsed: textColumn.model.details.translationCollapsed

@@ -4,8 +4,11 @@ import Sorvani.App
 // A transcript or translation under a bubble's content, below a hairline:
 // a spinner while it runs, a one-line note while collapsed, else the text.
 // A click collapses or expands it (the model ignores clicks while it runs).
+// Its lines are made only while it is shown: every text bubble holds one,
+// and hidden lines would still be laid out.
 Column {
     id: block
+    required property bool shown
     property string text
     property bool running
     property bool collapsed
@@ -15,42 +18,50 @@ Column {
     property color color
     readonly property color faint: Qt.rgba(color.r, color.g, color.b, 0.65)
     signal toggled()
-    width: Math.min(260, Math.max(textLine.implicitWidth, noteLine.implicitWidth))
+    visible: shown
+    width: lines.item ? lines.item.width : 0
     topPadding: 6
-    spacing: 6
 
-    Rectangle { width: parent.width; height: 0.5; color: Qt.rgba(block.color.r, block.color.g, block.color.b, 0.2) }
-    Row {
-        id: noteLine
-        objectName: block.running ? "voice-transcript-loading" : "voice-transcript-collapsed"
-        visible: block.running || block.collapsed
-        spacing: block.running ? 6 : 4
-        Text {
-            textFormat: Text.PlainText
-            anchors.verticalCenter: parent.verticalCenter
-            text: block.running ? "⏳" : block.icon
-            font.pixelSize: (block.running ? 12 : 14) * AppTheme.textScale
-            color: block.faint
+    Loader {
+        id: lines
+        active: block.shown
+        sourceComponent: Column {
+            width: Math.min(260, Math.max(textLine.implicitWidth, noteLine.implicitWidth))
+            spacing: 6
+            Rectangle { width: parent.width; height: 0.5; color: Qt.rgba(block.color.r, block.color.g, block.color.b, 0.2) }
+            Row {
+                id: noteLine
+                objectName: block.running ? "voice-transcript-loading" : "voice-transcript-collapsed"
+                visible: block.running || block.collapsed
+                spacing: block.running ? 6 : 4
+                Text {
+                    textFormat: Text.PlainText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: block.running ? "⏳" : block.icon
+                    font.pixelSize: (block.running ? 12 : 14) * AppTheme.textScale
+                    color: block.faint
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: block.running ? block.runningText : block.collapsedText
+                    font.pixelSize: 13 * AppTheme.textScale
+                    color: block.faint
+                }
+            }
+            Text {
+                id: textLine
+                objectName: "voice-transcript-text"
+                visible: !block.running && !block.collapsed
+                width: Math.min(implicitWidth, 260)
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: block.text
+                font.pixelSize: 14 * AppTheme.textScale
+                lineHeight: 1.35
+                color: block.color
+            }
         }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            textFormat: Text.PlainText
-            text: block.running ? block.runningText : block.collapsedText
-            font.pixelSize: 13 * AppTheme.textScale
-            color: block.faint
-        }
-    }
-    Text {
-        id: textLine
-        objectName: "voice-transcript-text"
-        visible: !block.running && !block.collapsed
-        width: Math.min(implicitWidth, 260)
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        text: block.text
-        font.pixelSize: 14 * AppTheme.textScale
-        lineHeight: 1.35
-        color: block.color
     }
     TapHandler { enabled: !block.running; onTapped: block.toggled() }
     Accessible.role: Accessible.Button

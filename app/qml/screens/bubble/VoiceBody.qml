@@ -81,7 +81,7 @@ Column {
     }
     TranscriptBlock {
         objectName: "transcript-" + voiceBody.model.messageId
-        visible: voiceBody.model.details.transcribing || voiceBody.model.details.transcript !== ""
+        shown: voiceBody.model.details.transcribing || voiceBody.model.details.transcript !== ""
         text: voiceBody.model.details.transcript
         running: voiceBody.model.details.transcribing
         collapsed: voiceBody.model.details.transcriptCollapsed
@@ -90,7 +90,7 @@ Column {
     }
     TranscriptBlock {
         objectName: "translation-" + voiceBody.model.messageId
-        visible: voiceBody.model.details.translating || voiceBody.model.details.translation !== ""
+        shown: voiceBody.model.details.translating || voiceBody.model.details.translation !== ""
         text: voiceBody.model.details.translation
         running: voiceBody.model.details.translating
         collapsed: voiceBody.model.details.translationCollapsed

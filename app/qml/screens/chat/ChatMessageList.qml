@@ -149,8 +149,7 @@ ListView {
             width: parent.width
             spacing: 6
             UnreadDivider {
-                visible: row.divider
-                height: visible ? implicitHeight : 0
+                shown: row.divider
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Loader {

@@ -41,7 +41,8 @@ Rectangle {
         textFormat: Text.PlainText
         id: pin
         anchors { left: ticks.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
-        text: "📌"
+        // A hidden bar lays out no colour glyph.
+        text: visible ? "📌" : ""
         font.pixelSize: 16
         color: AppTheme.outline
     }

@@ -32,7 +32,8 @@ Item {
         visible: glyph.shape === ""
         anchors.centerIn: parent
         textFormat: Text.PlainText
-        text: glyph.text
+        // Drawn as a shape, the glyph is not laid out as a colour emoji too.
+        text: visible ? glyph.text : ""
         font.pixelSize: glyph.pixelSize
         color: glyph.color
     }

@@ -306,6 +306,17 @@ TEST_F(BubbleScreens, TextsNoticesAndCalls) {
   QQuickItem* star = findIn(find(QStringLiteral("bubble-m3")), QStringLiteral("fav-star"));
   ASSERT_NE(star, nullptr);
   EXPECT_TRUE(star->isVisible());
+  EXPECT_EQ(star->property("text").toString(), QStringLiteral("★"));
+  // A translation shows its lines under the text; a text without one has none.
+  QQuickItem* translation = find(QStringLiteral("translation-m6"));
+  ASSERT_NE(translation, nullptr);
+  EXPECT_TRUE(translation->isVisible());
+  QQuickItem* lines = findIn(translation, QStringLiteral("voice-transcript-text"));
+  ASSERT_NE(lines, nullptr);
+  EXPECT_TRUE(lines->isVisible());
+  EXPECT_EQ(lines->property("text").toString(), QStringLiteral("早上好"));
+  EXPECT_GT(translation->height(), lines->height());
+  EXPECT_EQ(findIn(find(QStringLiteral("bubble-m1")), QStringLiteral("voice-transcript-text")), nullptr);
   EXPECT_NE(find(QStringLiteral("desktop-reply-quote")), nullptr);
   EXPECT_NE(find(QStringLiteral("reaction-chip-👍")), nullptr);
   EXPECT_NE(find(QStringLiteral("call-note-m12")), nullptr);
