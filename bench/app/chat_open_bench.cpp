@@ -162,6 +162,14 @@ struct Scene {
     auto page = openBenchPage(engine, window, "DesktopChatScreen", "pane", pane);
     expectInBench(velaro::testing::findItem(page.get(), "message-" + conversation()->loaded().last().id()) != nullptr,
                   "the newest row's delegate exists");
+    // And the rows reach the list's top: the first screen is whole.
+    QQuickItem* list = velaro::testing::findItem(page.get(), "message-list");
+    QQuickItem* top = nullptr;
+    expectInBench(list != nullptr && QMetaObject::invokeMethod(list, "itemAt", Q_RETURN_ARG(QQuickItem*, top),
+                                                               Q_ARG(qreal, list->width() / 2),
+                                                               Q_ARG(qreal, list->property("contentY").toReal() + 1)) &&
+                      top != nullptr,
+                  "the screen is filled with rows");
     return page;
   }
 };

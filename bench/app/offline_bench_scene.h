@@ -43,18 +43,24 @@ struct OfflineAccountScene : OfflineSurroundings {
   }
 };
 
-// The QML type `page` made with `model` as its property `property`, placed in
-// the window and drawn once.
+// The QML type `page` made with `model` as its property `property`, as the
+// program makes a page: in the window and at its size before its bindings
+// run, as a sized Loader does (made at 0 x 0 and sized after, every row of a
+// list is laid out twice), with the window's incubation controller, which the
+// program's QQuickView gives its engine; then drawn once.
 inline std::unique_ptr<QQuickItem> openBenchPage(QQmlEngine& engine, QQuickWindow& window, const char* page,
                                                  const QVariantMap& properties) {
+  if (engine.incubationController() == nullptr) engine.setIncubationController(window.incubationController());
   QQmlComponent component(&engine);
   component.setData(QByteArray("import Sorvani.App\n") + page + " {}\n", QUrl());
-  std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
+  QVariantMap placed = properties;
+  placed.insert(QStringLiteral("parent"), QVariant::fromValue(window.contentItem()));
+  placed.insert(QStringLiteral("width"), window.width());
+  placed.insert(QStringLiteral("height"), window.height());
+  std::unique_ptr<QObject> made(component.createWithInitialProperties(placed));
   auto* item = qobject_cast<QQuickItem*>(made.get());
   expectInBench(item != nullptr, "the page is made");
   made.release();
-  item->setParentItem(window.contentItem());
-  item->setSize(window.size());
   expectInBench(!window.grabWindow().isNull(), "the first frame renders");
   return std::unique_ptr<QQuickItem>(item);
 }
