@@ -77,7 +77,9 @@ Time timeFromJson(const Json& value) {
 }
 
 const Json* presentValue(const Json& object, const char* key) {
-  const auto found = object.find(key);
+  // A view: the object's keys are compared by size first, not each against
+  // the key's text by strlen and compare.
+  const auto found = object.find(std::string_view(key));
   return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 

@@ -54,7 +54,9 @@ QStringList plainFilesIn(const QString& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator entry(nativePath(folder), error), end; !error && entry != end;
        entry.increment(error)) {
-    if (entry->symlink_status(error).type() == std::filesystem::file_type::regular) {
+    // The entry's own type, as the listing gave it: no stat per file (an
+    // identity's folder holds three files a chat), nor one of a link's target.
+    if (!entry->is_symlink(error) && entry->is_regular_file(error)) {
       names.append(QFile::decodeName(entry->path().filename().c_str()));
     }
   }
