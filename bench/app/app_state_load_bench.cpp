@@ -14,7 +14,12 @@
 //   search through all chats would (rss_mb after both).
 // - CoreOpen: the core calls that the same load needs: opening the
 //   database, reading the state row and the friend rows, and opening each
-//   log's summary.
+//   log's summary. Counters: the state row's JSON (state_kb) and with the
+//   friend rows' (json_kb), which the load reads besides.
+// - JsonRead: nlohmann's reading of the same state row and friend rows
+//   (their text in memory), what the load cannot leave out with this reader.
+// All three count the process's CPU time: the core's calls run on its worker
+// threads, which the benchmark's own thread only waits for.
 // - CoreOpenLogs: opening every record of the logs, which the old logs'
 //   first load and the full read need besides.
 //
@@ -34,6 +39,7 @@
 #include "bindings/local_db.h"
 #include "bindings/storage.h"
 #include "models/base64url.h"
+#include "models/json_codec.h"
 #include "models/message.h"
 #include "models/message_json.h"
 #include "offline_state.h"
@@ -230,6 +236,31 @@ void CoreOpen(benchmark::State& state) {
     db.dispose();
     state.ResumeTiming();
   }
+  // The JSON that the load reads besides: the state row and the friend rows.
+  LocalDb db = await(openDb({.seed = SecretBytes::copyOf(seed()), .path = dbPath}));
+  double jsonBytes = static_cast<double>(await(db.state()).value_or(QString()).toUtf8().size());
+  state.counters["state_kb"] = jsonBytes / 1024;
+  for (const QString& uid : identity.uids) {
+    for (const FriendRow& row : await(db.friends({.sub_uid = uid}))) jsonBytes += row.json.toUtf8().size();
+  }
+  state.counters["json_kb"] = jsonBytes / 1024;
+  db.dispose();
+}
+
+[[gnu::noinline]] void timedJsonRead(const QList<QByteArray>& texts) {
+  for (const QByteArray& text : texts) benchmark::DoNotOptimize(models::parseJson(text));
+}
+
+void JsonRead(benchmark::State& state) {
+  SavedIdentity& identity = saved(static_cast<int>(state.range(0)));
+  LocalDb db = await(openDb({.seed = SecretBytes::copyOf(seed()),
+                             .path = LocalStore(identity.folder.path()).identityDir(kIdentity) + "/state.db"}));
+  QList<QByteArray> texts{await(db.state()).value_or(QString()).toUtf8()};
+  for (const QString& uid : identity.uids) {
+    for (const FriendRow& row : await(db.friends({.sub_uid = uid}))) texts.append(row.json.toUtf8());
+  }
+  db.dispose();
+  for (auto _ : state) timedJsonRead(texts);
 }
 
 [[gnu::noinline]] void timedCoreOpenLogs(const SavedIdentity& identity, const QList<QList<QByteArray>>& sealed) {
@@ -251,11 +282,12 @@ void CoreOpenLogs(benchmark::State& state) {
 }
 
 // The loads first, so that their memory figures have none of the others'.
-BENCHMARK(AppStateLoad)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppStateLoad)->Arg(1'000)->Arg(100'000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AppStateLoadOldLogs)->Arg(1'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppStateLoadOldLogs)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppStateLoadAndRead)->Arg(1'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(CoreOpen)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CoreOpen)->Arg(1'000)->Arg(100'000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonRead)->Arg(1'000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CoreOpenLogs)->Arg(1'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
