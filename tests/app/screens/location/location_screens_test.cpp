@@ -213,6 +213,62 @@ TEST_F(LocationScreens, ThePickerWithAPositionAndWithout) {
   }
 }
 
+// The picker's wait, without its answer.
+QCoro::Task<void> picked(WindowLocations& locations) { co_await locations.pickLocation(); }
+
+// What lies under a place dialog loses the hover as the dialog opens, so
+// no tooltip of it stays drawn over the dialog; it has it again once the
+// dialog closes.
+TEST_F(LocationScreens, ThePlaceDialogsTakeTheHoverFromWhatLiesUnderThem) {
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+import Sorvani.App
+Item {
+    Item {
+        objectName: "under"
+        anchors.fill: parent
+        property alias hovered: hover.hovered
+        HoverHandler { id: hover }
+    }
+    DialogLayer { anchors.fill: parent }
+}
+)",
+                    QUrl());
+  QObject* item = component.create();
+  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+  view.setContent(QUrl(), &component, item);
+  view.show();
+  view.requestActivate();
+  QQuickItem* under = find("under", qobject_cast<QQuickItem*>(item));
+  ASSERT_NE(under, nullptr);
+  const LocationInfo bund{.lat = 31.2304, .lng = 121.4737, .name = "外滩"};
+  const struct {
+    const char* what;
+    std::function<QCoro::Task<void>()> open;
+  } dialogs[] = {
+      {"the place", [&] { return locations.showLocation(bund); }},
+      {"the picker", [&] { return picked(locations); }},
+  };
+  // Beside the dialogs, over their barrier.
+  const QPoint beside(10, 10);
+  for (const auto& [what, open] : dialogs) {
+    SCOPED_TRACE(what);
+    QTest::mouseMove(&view, beside);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(under->property("hovered").toBool());
+    velaro::testing::TaskOutcome<void> showing(open());
+    QCoreApplication::processEvents();
+    QTest::mouseMove(&view, beside + QPoint(1, 1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(under->property("hovered").toBool());
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(showing.done()) << "Escape closes it";
+  }
+  view.setContent(QUrl(), nullptr, nullptr);
+}
+
 // The phone's place page at 390 x 844: the map takes what the details leave;
 // "回到这个位置" brings back the first span after a zoom, "我的位置" keeps
 // the zoom the user chose.
