@@ -130,10 +130,13 @@ TEST(LocationsBinary, AChatWithTwentyPlacesOpensScrollsAndClosesAndBothProgramsQ
 
 // The map's tiles from a port where nothing listens: every map stays
 // without them.
-const QStringList kNoTiles = {QStringLiteral("--map-tiles"), QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")};
+const QStringList kNoTiles = {QStringLiteral("--map-tiles"),
+                              QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")};
 
 // The message id a bubble's object name holds.
-QString idOf(const QJsonObject& bubble) { return bubble[QStringLiteral("object")].toString().mid(kBubble.size()); }
+QString idOf(const QJsonObject& bubble) {
+  return bubble[QStringLiteral("object")].toString().mid(kBubble.size());
+}
 
 // From the open conversation: a picture three times as tall as wide, pasted
 // and sent; the id of its bubble, or "".
@@ -141,7 +144,8 @@ QString sendTallPicture(Person& person) {
   QImage picture(200, 600, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
   person.tap(QStringLiteral("composer-field"));
-  EXPECT_EQ(velaro::testing::putOnClipboard(velaro::testing::pngBytes(picture), QStringLiteral("image/png")), "");
+  EXPECT_EQ(velaro::testing::putOnClipboard(velaro::testing::pngBytes(picture), QStringLiteral("image/png")),
+            "");
   EXPECT_EQ(velaro::testing::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")}), "");
   person.tap(QStringLiteral("send-confirm-send"));
   return idOf(person.bubbleOnceShown(QStringLiteral("[图片]")));
@@ -197,13 +201,14 @@ TEST(LocationsBinary, AConversationWhoseNewestMessageCameWhileClosedOpensWithItW
 
   const struct {
     const char* what;
-    bool restartWithTiles;  // bob's program is started anew, its maps served, first
+    bool restartWithTiles;          // bob's program is started anew, its maps served, first
     std::function<QString()> send;  // alice's, from the open conversation: the message's id
   } newest[] = {
       {"a place, no tiles", false,
        [&] { return sendPlace(alice, kFirst) ? idOf(alice.bubbleOnceShown(kFirst.title)) : QString(); }},
       {"a tall picture", false, [&] { return sendTallPicture(alice); }},
-      {"a place with tiles", true, [&] {
+      {"a place with tiles", true,
+       [&] {
          return sendPlace(alice, kOthers[0]) ? idOf(alice.bubbleOnceShown(kOthers[0].title)) : QString();
        }},
   };
@@ -224,8 +229,9 @@ TEST(LocationsBinary, AConversationWhoseNewestMessageCameWhileClosedOpensWithItW
     const qsizetype before = bob.seen.size();
     const QString id = send();
     ASSERT_FALSE(id.isEmpty()) << alice.seen.toStdString();
-    ASSERT_FALSE(velaro::testing::awaitCapture(bob.app, bob.seen, before, QStringLiteral("(recv id=") + id + ")")
-                     .isEmpty())
+    ASSERT_FALSE(
+        velaro::testing::awaitCapture(bob.app, bob.seen, before, QStringLiteral("(recv id=") + id + ")")
+            .isEmpty())
         << bob.seen.toStdString();
 
     bob.tap(QStringLiteral("rail-chats"));
