@@ -12,7 +12,9 @@
 #include "app/support/scripted_files.h"
 #include "app_state_fixture.h"
 #include "bindings/account.h"
+#include "host/qml_complaints.h"
 #include "root/application_root.h"
+#include "screens/home/home_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "screens/onboarding/import_model.h"
 #include "screens/onboarding/quick_create_model.h"
@@ -210,6 +212,41 @@ TEST_F(OnboardingScreens, TheSwitcherClosesOnceAnAccountIsChosen) {
   EXPECT_EQ(state().current(), other);
   EXPECT_FALSE(switcher->property("opened").toBool()) << "the switcher closes";
   EXPECT_TRUE(log.lines().filter(QStringLiteral("Error")).isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
+// Each section of the rail, tapped in turn, lays out its list and its pane
+// with nothing in the log of QML's complaints (binding loops, TypeErrors).
+TEST_F(OnboardingScreens, EachRailSectionShowsWithoutAQmlComplaint) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  const AccountPtr account = addAccount(*identity, "u1");
+  state().switchTo(account);
+  const FriendPtr amy = addFriend(*account, QStringLiteral("S-amy"));
+  amy->nickname = QStringLiteral("Amy with a name long enough to be cut in the list column");
+  amy->markChanged();
+  state().addSystemNote(account, amy,
+                        QStringLiteral("🎉 a note long enough 😀 to be cut in the chat list's row, and more 🎉"),
+                        std::nullopt, std::nullopt);
+  account->requests.append(
+      {.sid = QStringLiteral("S-bo"),
+       .at = {},
+       .reqId = QStringLiteral("r1"),
+       .greeting = QStringLiteral("a greeting long enough to be cut in its row, and more"),
+       .username = QStringLiteral("bo")});
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  const velaro::testing::LogCapture log;
+  const Shown shown(view, "DesktopHome {}\n", homePages(root));
+  ASSERT_NE(shown.item(), nullptr);
+  for (const QString& section : HomeModel::kSections) {
+    QQuickItem* button = velaro::testing::findItem(view.contentItem(), QStringLiteral("rail-") + section);
+    ASSERT_NE(button, nullptr) << section.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+    QCoreApplication::processEvents();
+    view.grabWindow();
+  }
+  EXPECT_EQ(velaro::testing::qmlComplaints(log.lines().join(u'\n')), QStringList());
 }
 
 // A rail tooltip keeps clear of the list column's title and goes once a
