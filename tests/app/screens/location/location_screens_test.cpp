@@ -220,27 +220,10 @@ QCoro::Task<void> picked(WindowLocations& locations) { co_await locations.pickLo
 // no tooltip of it stays drawn over the dialog; it has it again once the
 // dialog closes.
 TEST_F(LocationScreens, ThePlaceDialogsTakeTheHoverFromWhatLiesUnderThem) {
-  QQmlComponent component(&engine);
-  component.setData(R"(
-import QtQuick
-import Sorvani.App
-Item {
-    Item {
-        objectName: "under"
-        anchors.fill: parent
-        property alias hovered: hover.hovered
-        HoverHandler { id: hover }
-    }
-    DialogLayer { anchors.fill: parent }
-}
-)",
-                    QUrl());
-  QObject* item = component.create();
-  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-  view.setContent(QUrl(), &component, item);
-  view.show();
+  QQuickItem* root = showDialogLayer(engine, view, false, kHoverTracker);
+  ASSERT_NE(root, nullptr);
   view.requestActivate();
-  QQuickItem* under = find("under", qobject_cast<QQuickItem*>(item));
+  QQuickItem* under = find("under", root);
   ASSERT_NE(under, nullptr);
   const LocationInfo bund{.lat = 31.2304, .lng = 121.4737, .name = "外滩"};
   const struct {
@@ -254,14 +237,10 @@ Item {
   const QPoint beside(10, 10);
   for (const auto& [what, open] : dialogs) {
     SCOPED_TRACE(what);
-    QTest::mouseMove(&view, beside);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(under->property("hovered").toBool());
+    ASSERT_TRUE(hoveredAt(view, *under, beside));
     velaro::testing::TaskOutcome<void> showing(open());
     QCoreApplication::processEvents();
-    QTest::mouseMove(&view, beside + QPoint(1, 1));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(under->property("hovered").toBool());
+    EXPECT_FALSE(hoveredAt(view, *under, beside + QPoint(1, 1)));
     QTest::keyClick(&view, Qt::Key_Escape);
     QCoreApplication::processEvents();
     ASSERT_TRUE(showing.done()) << "Escape closes it";
