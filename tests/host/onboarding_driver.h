@@ -161,17 +161,21 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
   return !windowTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
 }
 
-// Puts the text on the X clipboard, where xclip serves it until another
-// program takes the clipboard; the error text, or "" when it worked.
-inline QString putOnClipboard(const QString& text) {
+// Puts the bytes on the X clipboard, as the MIME type when one is named
+// (else as text), where xclip serves them until another program takes the
+// clipboard; the error text, or "" when it worked.
+inline QString putOnClipboard(const QByteArray& bytes, const QString& type = {}) {
+  QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")};
+  if (!type.isEmpty()) arguments << QStringLiteral("-t") << type;
   QProcess tool;
-  tool.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
-  tool.write(text.toUtf8());
+  tool.start(QStringLiteral("xclip"), arguments);
+  tool.write(bytes);
   tool.closeWriteChannel();
   // It forks to serve the clipboard and the first process ends.
   if (!tool.waitForFinished(10000)) return QStringLiteral("xclip did not finish");
   return tool.exitCode() == 0 ? QString() : QString::fromUtf8(tool.readAllStandardError());
 }
+inline QString putOnClipboard(const QString& text) { return putOnClipboard(text.toUtf8()); }
 
 // Pastes the text into the focused field with Ctrl+V: names with emoji,
 // which xdotool cannot type reliably; the error text, or "".

@@ -243,11 +243,12 @@ inline QString befriended(Person& inviter, Person& invitee) {
       .arg(inviter.name, inviteeThere, invitee.name, inviterThere, inviter.seen, invitee.seen);
 }
 
-// Two desktop programs, alice and bob, made through their windows and
-// befriended; the failure, or "".
-inline QString startTwoFriends(const velaro::relay_client::RelayProcess& relay, Person& alice, Person& bob) {
+// Two desktop programs, alice and bob (started with bob's options), made
+// through their windows and befriended; the failure, or "".
+inline QString startTwoFriends(const velaro::relay_client::RelayProcess& relay, Person& alice, Person& bob,
+                               const QStringList& bobOptions = {}) {
   for (auto [person, name] : {std::pair{&alice, "alice"}, std::pair{&bob, "bob"}}) {
-    person->start(relay);
+    person->start(relay, person == &bob ? bobOptions : QStringList());
     if (const QString failure = onboard(*person, QString::fromLatin1(name)); !failure.isEmpty()) {
       return failure + QStringLiteral("\n") + person->seen;
     }

@@ -33,6 +33,8 @@ void RequestNotices::onStateChanged() {
   account_ = current;
   known_ = std::move(keys);
   if (!sameAccount || arrived.isEmpty()) return;
+  // The tone a message plays says it to whoever is away from the window too.
+  state_.ding(*current, IncomingKind::privateMessage);
   if (arrived.size() == 1) {
     const QString name = arrived.front()->displayName(t(QStringLiteral("未知用户")));
     showSnack(ui_, t(QStringLiteral("{p0} 请求添加你为好友"), {{QStringLiteral("p0"), name}}));

@@ -9,10 +9,10 @@
 
 namespace velaro::app {
 
-// Says so in a snack bar when a friend request reaches the current
-// sub-account: without it a request only changed a badge in a column that
-// may not be on screen. Requests that were waiting when the sub-account
-// became current are not news.
+// Says so in a snack bar, with a message's tone, when a friend request
+// reaches the current sub-account: without it a request only changed a
+// badge in a column that may not be on screen. Requests that were waiting
+// when the sub-account became current are not news.
 class RequestNotices : public QObject {
  public:
   RequestNotices(AppState& state, UiHost& ui, QObject* parent = nullptr);

@@ -2,6 +2,7 @@
 // and saves the pictures as PNGs in the build folder (screens/).
 #include <gtest/gtest.h>
 
+#include "app/screens/dialog_layer_view.h"
 #include "call_shots_fixture.h"
 
 namespace velaro::app::testing {
@@ -58,6 +59,25 @@ TEST_F(CallShots, CallingOutRingingAndTalking) {
     save(QStringLiteral("call-voice-active"), dark);
     finish();
   }
+}
+
+// The open call page takes the hover from the home under it, so no tooltip
+// of the home (a chat header's "发起语音通话") stays drawn over the call.
+TEST_F(CallShots, TheCallPageTakesTheHoverFromTheHomeUnderIt) {
+  pages = std::make_unique<WindowCallPages>(state(), desktopUi, clock_, device, rooms);
+  beneath = kHoverTracker;
+  QQuickItem* root = showLayer(false);
+  ASSERT_NE(root, nullptr);
+  QQuickItem* under = find("under", root);
+  ASSERT_NE(under, nullptr);
+  // A corner of the page, where it draws only its background.
+  const QPoint corner(6, 674);
+  ASSERT_TRUE(hoveredAt(view, *under, corner));
+  showCall(callIn(CallPhase::outgoing));
+  ASSERT_NE(find("desktop-call-view", root), nullptr);
+  EXPECT_FALSE(hoveredAt(view, *under, corner + QPoint(1, -1)));
+  showCall(std::nullopt);
+  finish();
 }
 
 TEST_F(CallShots, ThePhoneLayoutCallsOutRingsTalksAndMinimisesToTheCard) {

@@ -67,11 +67,11 @@ class CallLayerShots : public PageTest {
         QByteArray("import QtQuick\nimport Sorvani.App\n"
                    "Rectangle { property QtObject pages; property bool mobile; color: AppTheme.desktopPanel\n"
                    "  LayoutMirroring.enabled: " +
-            QByteArray(mirrored ? "true" : "false") +
-            "; LayoutMirroring.childrenInherit: true\n"
+                   QByteArray(mirrored ? "true" : "false") +
+                   "; LayoutMirroring.childrenInherit: true\n"
                    "  Text { x: 24; y: 24; text: \"Sorvani Chat\"; color: AppTheme.onSurface; "
                    "font.pixelSize: 20 }\n  ") +
-            layer + " { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
+            beneath + layer + " { anchors.fill: parent; pages: parent.pages; mobile: parent.mobile } }\n",
         QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
     AppTheme::of(engine).setDark(dark);
@@ -92,6 +92,8 @@ class CallLayerShots : public PageTest {
     ASSERT_TRUE(image.save(QDir(velaro::testing::screensDir()).filePath(file)));
   }
 
+  // QML laid between the home and the layer.
+  QByteArray beneath;
   WindowUiHost desktopUi{this->clock_};
   QQmlEngine engine;
   QQuickView view{&engine, nullptr};

@@ -12,11 +12,13 @@
 #include <QTextLayout>
 
 #include "app/media/test_image.h"
+#include "app/screens/dialog_layer_view.h"
 #include "runtime/virtual_clock.h"
 #include "screens/composer/window_send_confirm.h"
 #include "screens/kit/menu_model.h"
 #include "screens/kit/text_dialog_model.h"
 #include "screens/kit/window_ui_host.h"
+#include "screens/moments/moment_audience_model.h"
 #include "screens/pickers/choose_one_model.h"
 #include "screens/pickers/window_pickers.h"
 #include "support/build_paths.h"
@@ -163,6 +165,50 @@ TEST_F(Screens, ThePickersLightAndDark) {
     QTest::mouseClick(&view, Qt::LeftButton, {}, find("pick-row-s-3")->mapToScene({20, 20}).toPoint());
     EXPECT_EQ(velaro::testing::await(std::move(choosing)), "s-3");
   }
+}
+
+// The waits of the pickers and the audience chooser, without their answers.
+QCoro::Task<void> picked(WindowUiHost& ui, PickerRequest request) {
+  co_await showPicker(ui, std::move(request));
+}
+QCoro::Task<void> chosen(WindowUiHost& ui, QList<PickItem> items) {
+  co_await showChooseOne(ui, std::move(items), QStringLiteral("选择成员"));
+}
+QCoro::Task<void> audienceChosen(WindowUiHost& ui, bool sheet) { co_await chooseMomentAudience(ui, sheet); }
+
+// What lies under a picker or the moment's audience chooser loses the hover
+// as it opens, so no tooltip of it (a bubble's "转发") stays drawn over it.
+TEST_F(Screens, ThePickersAndTheAudienceChooserTakeTheHoverFromWhatLiesUnderThem) {
+  QQuickItem* root = testing::showDialogLayer(engine, view, false, testing::kHoverTracker);
+  ASSERT_NE(root, nullptr);
+  QQuickItem* under = findIn(root, QStringLiteral("under"));
+  ASSERT_NE(under, nullptr);
+  const QList<PickItem> items{{.id = "s-1", .label = QStringLiteral("王小明"), .avatar = {.seed = "s-1"}}};
+  const struct {
+    const char* what;
+    std::function<QCoro::Task<void>()> open;
+  } covers[] = {
+      {"a picker",
+       [&] {
+         return picked(ui,
+                       {.action = QStringLiteral("发送"), .items = items, .title = QStringLiteral("转发")});
+       }},
+      {"choose one", [&] { return chosen(ui, items); }},
+      {"the audience dialog", [&] { return audienceChosen(ui, false); }},
+      {"the audience sheet", [&] { return audienceChosen(ui, true); }},
+  };
+  const QPoint beside(10, 10);
+  for (const auto& [what, open] : covers) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(testing::hoveredAt(view, *under, beside));
+    velaro::testing::TaskOutcome<void> picking(open());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testing::hoveredAt(view, *under, beside + QPoint(1, 1)));
+    qobject_cast<DialogModel*>(ui.dialogList()->at(0))->dismiss();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(picking.done());
+  }
+  view.setContent(QUrl(), nullptr, nullptr);
 }
 
 TEST_F(Screens, DialogResultsThroughTheScreen) {

@@ -91,22 +91,27 @@ TEST_F(ContactList, RecoveriesEntriesAndContactsShowOnlyWhenThereIsSomethingToSh
   }
 }
 
-// A request that arrives is said at once, wherever the user is.
+// A request that arrives is said at once, wherever the user is, and heard
+// with a message's tone by one away from the window.
 TEST_F(ContactList, AnArrivingRequestIsAnnouncedOnceByTheRequestersName) {
   received("S-old", "old");
   RequestNotices notices(state(), ui_);
   notify();
   EXPECT_TRUE(ui_.snacks.isEmpty()) << "waiting when the notices began: no news";
+  EXPECT_TRUE(sound_.incomings.empty());
 
   received("S-amy", "amy");
   notify();
   notify();
   EXPECT_EQ(ui_.snackTexts(), QList<QString>{"amy 请求添加你为好友"}) << "once, by the requester's name";
+  const RecordingSound::Incoming tone{IncomingKind::privateMessage, true, true};
+  EXPECT_EQ(sound_.incomings, std::vector{tone});
   received("S-a", "a");
   received("S-b", "");
   recovery(peer_->sid);
   notify();
   EXPECT_EQ(ui_.snackTexts().last(), "收到 2 个新的好友申请") << "the recovery is no request";
+  EXPECT_EQ(sound_.incomings.size(), 2u) << "one tone for the two";
 
   // A newer request of the same person comes under a new id.
   account_->requests.removeIf([](const models::FriendRequest& request) { return request.sid == "S-b"; });

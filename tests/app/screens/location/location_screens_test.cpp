@@ -213,6 +213,41 @@ TEST_F(LocationScreens, ThePickerWithAPositionAndWithout) {
   }
 }
 
+// The picker's wait, without its answer.
+QCoro::Task<void> picked(WindowLocations& locations) { co_await locations.pickLocation(); }
+
+// What lies under a place dialog loses the hover as the dialog opens, so
+// no tooltip of it stays drawn over the dialog; it has it again once the
+// dialog closes.
+TEST_F(LocationScreens, ThePlaceDialogsTakeTheHoverFromWhatLiesUnderThem) {
+  QQuickItem* root = showDialogLayer(engine, view, false, kHoverTracker);
+  ASSERT_NE(root, nullptr);
+  view.requestActivate();
+  QQuickItem* under = find("under", root);
+  ASSERT_NE(under, nullptr);
+  const LocationInfo bund{.lat = 31.2304, .lng = 121.4737, .name = "外滩"};
+  const struct {
+    const char* what;
+    std::function<QCoro::Task<void>()> open;
+  } dialogs[] = {
+      {"the place", [&] { return locations.showLocation(bund); }},
+      {"the picker", [&] { return picked(locations); }},
+  };
+  // Beside the dialogs, over their barrier.
+  const QPoint beside(10, 10);
+  for (const auto& [what, open] : dialogs) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(hoveredAt(view, *under, beside));
+    velaro::testing::TaskOutcome<void> showing(open());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hoveredAt(view, *under, beside + QPoint(1, 1)));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(showing.done()) << "Escape closes it";
+  }
+  view.setContent(QUrl(), nullptr, nullptr);
+}
+
 // The phone's place page at 390 x 844: the map takes what the details leave;
 // "回到这个位置" brings back the first span after a zoom, "我的位置" keeps
 // the zoom the user chose.

@@ -7,13 +7,14 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QScopeGuard>
 #include <QTest>
 
 #include "app/support/scripted_files.h"
 #include "app_state_fixture.h"
 #include "bindings/account.h"
+#include "host/qml_complaints.h"
 #include "root/application_root.h"
+#include "screens/home/home_model.h"
 #include "screens/kit/window_ui_host.h"
 #include "screens/onboarding/import_model.h"
 #include "screens/onboarding/quick_create_model.h"
@@ -26,6 +27,34 @@
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
 
+// "import Sorvani.App" and the given QML shown in the view with the given
+// properties, while this lives: the view deletes the item before the
+// component, and the root it shows, go.
+class Shown {
+ public:
+  Shown(QQuickView& view, const QByteArray& qml, const QVariantMap& properties)
+      : view_(view), component_(view.engine()) {
+    component_.setData("import QtQuick\nimport Sorvani.App\n" + qml, QUrl());
+    item_ = component_.createWithInitialProperties(properties);
+    if (item_ == nullptr) {
+      ADD_FAILURE() << component_.errorString().toStdString();
+      return;
+    }
+    view_.setContent(QUrl(), &component_, item_);
+    view_.show();
+  }
+  ~Shown() { view_.setContent(QUrl(), nullptr, nullptr); }
+  Shown(const Shown&) = delete;
+  Shown& operator=(const Shown&) = delete;
+
+  QObject* item() const { return item_; }
+
+ private:
+  QQuickView& view_;
+  QQmlComponent component_;
+  QObject* item_ = nullptr;
+};
+
 class OnboardingScreens : public AppStateTest {
  protected:
   OnboardingScreens() {
@@ -36,18 +65,13 @@ class OnboardingScreens : public AppStateTest {
     QDir().mkpath(velaro::testing::screensDir());
   }
 
-  // Shows "import Sorvani.App; <type> {}" with the given properties, in
-  // light and dark; with the popup of that object name opened when one is named.
-  // The view deletes the page with its pictures, before the objects it shows go.
+  // Shows "<type> {}" with the given properties, in light and dark; with the
+  // popup of that object name opened when one is named.
   void shoot(const QString& name, const QString& type, const QVariantMap& properties,
              const QString& popup = {}) {
-    QQmlComponent component(&engine);
-    component.setData(("import Sorvani.App\n" + type + " {}\n").toUtf8(), QUrl());
-    QObject* item = component.createWithInitialProperties(properties);
-    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-    view.setContent(QUrl(), &component, item);
-    const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
-    view.show();
+    const Shown shown(view, (type + QStringLiteral(" {}\n")).toUtf8(), properties);
+    QObject* item = shown.item();
+    ASSERT_NE(item, nullptr);
     if (!popup.isEmpty()) {
       QObject* opened = item->findChild<QObject*>(popup);
       ASSERT_NE(opened, nullptr) << popup.toStdString();
@@ -134,14 +158,9 @@ TEST_F(OnboardingScreens, TheSwitcherTakesEscapeAndTheAddAccountFormFocusesTheUs
   state().switchTo(addAccount(*identity, "u1"));
   ApplicationRoot root;
   root.attach(state(), ui);
-  QQmlComponent component(&engine);
-  component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
-  QObject* item = component.createWithInitialProperties(homePages(root));
-  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-  view.setContent(QUrl(), &component, item);
-  // The view deletes the home before the root it shows goes.
-  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
-  view.show();
+  const Shown shown(view, "DesktopHome {}\n", homePages(root));
+  QObject* item = shown.item();
+  ASSERT_NE(item, nullptr);
   view.requestActivate();
   QObject* home = item->property("model").value<QObject*>();
   const QStringList pane{"settings", "theme"};
@@ -177,13 +196,9 @@ TEST_F(OnboardingScreens, TheSwitcherClosesOnceAnAccountIsChosen) {
   const AccountPtr other = addAccount(*identity, "u2");
   ApplicationRoot root;
   root.attach(state(), ui);
-  QQmlComponent component(&engine);
-  component.setData("import Sorvani.App\nDesktopHome {}\n", QUrl());
-  QObject* item = component.createWithInitialProperties(homePages(root));
-  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-  view.setContent(QUrl(), &component, item);
-  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
-  view.show();
+  const Shown shown(view, "DesktopHome {}\n", homePages(root));
+  QObject* item = shown.item();
+  ASSERT_NE(item, nullptr);
   QObject* switcher = item->findChild<QObject*>(QStringLiteral("account-switcher"));
   ASSERT_TRUE(QMetaObject::invokeMethod(switcher, "open"));
   QCoreApplication::processEvents();
@@ -199,6 +214,41 @@ TEST_F(OnboardingScreens, TheSwitcherClosesOnceAnAccountIsChosen) {
   EXPECT_TRUE(log.lines().filter(QStringLiteral("Error")).isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
+// Each section of the rail, tapped in turn, lays out its list and its pane
+// with nothing in the log of QML's complaints (binding loops, TypeErrors).
+TEST_F(OnboardingScreens, EachRailSectionShowsWithoutAQmlComplaint) {
+  const MasterPtr identity = addIdentity("m1");
+  state().enterMaster(identity);
+  const AccountPtr account = addAccount(*identity, "u1");
+  state().switchTo(account);
+  const FriendPtr amy = addFriend(*account, QStringLiteral("S-amy"));
+  amy->nickname = QStringLiteral("Amy with a name long enough to be cut in the list column");
+  amy->markChanged();
+  state().addSystemNote(account, amy,
+                        QStringLiteral("🎉 a note long enough 😀 to be cut in the chat list's row, and more 🎉"),
+                        std::nullopt, std::nullopt);
+  account->requests.append(
+      {.sid = QStringLiteral("S-bo"),
+       .at = {},
+       .reqId = QStringLiteral("r1"),
+       .greeting = QStringLiteral("a greeting long enough to be cut in its row, and more"),
+       .username = QStringLiteral("bo")});
+  ApplicationRoot root;
+  root.attach(state(), ui);
+  const velaro::testing::LogCapture log;
+  const Shown shown(view, "DesktopHome {}\n", homePages(root));
+  ASSERT_NE(shown.item(), nullptr);
+  for (const QString& section : HomeModel::kSections) {
+    QQuickItem* button = velaro::testing::findItem(view.contentItem(), QStringLiteral("rail-") + section);
+    ASSERT_NE(button, nullptr) << section.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      button->mapToScene({button->width() / 2, button->height() / 2}).toPoint());
+    QCoreApplication::processEvents();
+    view.grabWindow();
+  }
+  EXPECT_EQ(velaro::testing::qmlComplaints(log.lines().join(u'\n')), QStringList());
+}
+
 // A rail tooltip keeps clear of the list column's title and goes once a
 // dialog covers its button.
 TEST_F(OnboardingScreens, ARailTooltipLeavesTheColumnTitleFreeAndGoesUnderADialog) {
@@ -207,15 +257,9 @@ TEST_F(OnboardingScreens, ARailTooltipLeavesTheColumnTitleFreeAndGoesUnderADialo
   state().switchTo(addAccount(*identity, "u1"));
   ApplicationRoot root;
   root.attach(state(), ui);
-  QQmlComponent component(&engine);
-  component.setData(
-      "import QtQuick\nimport Sorvani.App\nDesktopHome {\n  DialogLayer { anchors.fill: parent }\n}\n",
-      QUrl());
-  QObject* item = component.createWithInitialProperties(homePages(root));
-  ASSERT_NE(item, nullptr) << component.errorString().toStdString();
-  view.setContent(QUrl(), &component, item);
-  const auto hidden = qScopeGuard([this] { view.setContent(QUrl(), nullptr, nullptr); });
-  view.show();
+  const Shown shown(view, "DesktopHome {\n  DialogLayer { anchors.fill: parent }\n}\n", homePages(root));
+  QObject* item = shown.item();
+  ASSERT_NE(item, nullptr);
   QCoreApplication::processEvents();
 
   QQuickItem* chats = velaro::testing::findItem(view.contentItem(), QStringLiteral("rail-chats"));
