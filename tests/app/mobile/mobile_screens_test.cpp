@@ -3,6 +3,7 @@
 // folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 #include <string_view>
@@ -58,7 +59,7 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
                                     "  MobileRoot { id: mobile; anchors.fill: parent;"
                                     " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
                                     " dialogView: Component { DialogView {} } }\n"
-                                    "  DialogLayer { anchors.fill: parent }\n}\n"
+                                    "  DialogLayer { anchors.fill: parent }\n  SnackBar {}\n}\n"
                                   : "import QtQuick\nimport Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n",
                       QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
@@ -593,6 +594,110 @@ TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
     EXPECT_NE(find("chat-row-chat-S-amy-"), nullptr);
     EXPECT_EQ(find("search-field", search)->property("text").toString(), "Amy") << "the field kept the keys";
   }
+}
+
+// Slides the row open as a finger does: a press at its end, moves to the
+// start, a release.
+void slideOpen(QQuickView& view, QQuickItem* row) {
+  const QPointF from = row->mapToScene({row->width() - 60, row->height() / 2});
+  QTest::mousePress(&view, Qt::LeftButton, {}, from.toPoint());
+  for (int i = 1; i <= 10; ++i) QTest::mouseMove(&view, (from - QPointF(20 * i, 0)).toPoint());
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, (from - QPointF(200, 0)).toPoint());
+}
+
+TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFailedPasteShowsAboveTheSheet) {
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->demo = true;
+  peer_->markChanged();
+  for (int i = 1; i <= 20; ++i) receive(peer_, i, QStringLiteral("第 %1 条消息，长一点的文字占满这一行的宽度").arg(i));
+  root.setPresentation(ApplicationRoot::Mobile);
+  const models::LinkPreset plain{.url = QStringLiteral("https://plain.example.org/a")};
+  const models::LinkPreset login{.url = QStringLiteral("https://login.example.com/b"),
+                                 .rootToken = QStringLiteral("root-1"),
+                                 .lifetime = std::chrono::hours(1),
+                                 .callback = QStringLiteral("https://cb.example.net/done")};
+  const models::LinkPreset shared{.url = QStringLiteral("https://shared.example.net/c")};
+  account_->linkHistory = {plain, login, shared};
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  const auto openHistory = [&] {
+    tap("composer-add");
+    tap("composer-tile-link");
+    ASSERT_TRUE(until([&] { return find("link-history-dialog") != nullptr; }));
+  };
+  const auto row = [&](int index) { return find(QStringLiteral("link-history-row-%1").arg(index)); };
+  const auto swipeOpen = [&](int index) {
+    ASSERT_NE(row(index), nullptr) << index;
+    slideOpen(view, row(index));
+    ASSERT_TRUE(until([&] { return find("swipe-face", row(index))->x() <= -160; })) << "row " << index << " slid open";
+    (void)view.grabWindow();
+  };
+  const auto tapIn = [&](const QString& objectName, QQuickItem* from) {
+    QQuickItem* item = find(objectName, from);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+  };
+
+  openHistory();
+  EXPECT_TRUE(shows("link-history-hint"));
+  EXPECT_EQ(textOf("link-history-hint"), "点右边的分享按钮发出，向左滑可以编辑或删除");
+  EXPECT_TRUE(shows("link-add-new"));
+  EXPECT_FALSE(shows("link-history-cancel")) << "the phone's sheet has no desktop buttons";
+  EXPECT_EQ(find("swipe-face", row(1))->x(), 0) << "closed until slid";
+  swipeOpen(1);
+  EXPECT_EQ(textOf("history-site-name", row(1)), "login.example.com");
+  save(QStringLiteral("mobile-link-history-swipe"), false);
+  QQuickItem* edit = find("swipe-action-0", row(1));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_TRUE(find("swipe-delete", row(1))->isVisible());
+  tapIn(QStringLiteral("swipe-action-0"), row(1));
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; })) << "编辑 goes on to the address";
+  EXPECT_EQ(find("link-history-dialog"), nullptr);
+  EXPECT_EQ(textOf("link-url"), login.url);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("link-dialog") == nullptr; }));
+
+  // 删除 forgets the entry and keeps the sheet with the rest; deleting the
+  // last one goes on to a new address.
+  openHistory();
+  swipeOpen(0);
+  tapIn(QStringLiteral("swipe-delete"), row(0));
+  ASSERT_TRUE(until([&] { return row(2) == nullptr; }));
+  EXPECT_NE(find("link-history-dialog"), nullptr) << "rows remain";
+  EXPECT_FALSE(account_->linkHistory.contains(plain));
+  EXPECT_EQ(account_->linkHistory.size(), 2);
+  EXPECT_EQ(textOf("history-site-name", row(0)), "login.example.com");
+  for (int left = 2; left > 0; --left) {
+    SCOPED_TRACE(left);
+    (void)view.grabWindow();
+    swipeOpen(0);
+    tapIn(QStringLiteral("swipe-delete"), row(0));
+    ASSERT_TRUE(until([&] { return account_->linkHistory.size() == left - 1; }));
+  }
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; })) << "no rows left: a new address";
+  EXPECT_EQ(find("link-history-dialog"), nullptr);
+  EXPECT_EQ(textOf("link-url"), "https://");
+
+  // A paste of nothing says so in the toast above the sheet.
+  QGuiApplication::clipboard()->clear();
+  tap("link-paste-all");
+  ASSERT_TRUE(until([&] { return shows("snack"); }));
+  EXPECT_EQ(textOf("snack-text"), "剪贴板是空的");
+  QQuickItem* snack = find("snack");
+  EXPECT_EQ(view.rootObject()->childAt(snack->x() + snack->width() / 2, snack->y() + snack->height() / 2), snack)
+      << "drawn above the sheet";
+  save(QStringLiteral("mobile-link-sheet-toast"), false);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("link-dialog") == nullptr; }));
+
+  // 分享 sends the entry at once, as it is.
+  account_->linkHistory = {shared};
+  openHistory();
+  tap("link-history-share-0");
+  ASSERT_TRUE(until([&] { return find("link-history-dialog") == nullptr; }));
+  EXPECT_EQ(find("link-dialog"), nullptr);
+  EXPECT_TRUE(until([&] { return !chat()->messages().isEmpty() && chat()->messages().last().text().contains(shared.url); }));
 }
 
 TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
