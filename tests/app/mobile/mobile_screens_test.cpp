@@ -700,6 +700,30 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   EXPECT_TRUE(until([&] { return !chat()->messages().isEmpty() && chat()->messages().last().text().contains(shared.url); }));
 }
 
+// A menu on the page stack over the conversations: the tap on its entry is
+// the entry's, not also the row's under it.
+TEST_F(MobileScreens, AMenuEntryOverTheRowsTapsNoRowBelow) {
+  for (int n = 1; n <= 6; ++n) receive(addFriend(*account_, QStringLiteral("S-f%1").arg(n)), n, QStringLiteral("消息 %1").arg(n));
+  receive(peer_, 10, "你好");
+  ASSERT_NE(showMobile(false, true), nullptr);
+  QQuickItem* row = find("chat-row-chat-S-peer-");
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(&view, Qt::RightButton, {}, row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("menu-entry-1") != nullptr; }));
+  (void)view.grabWindow();
+  QQuickItem* entry = find("menu-entry-1");
+  const QPoint at = entry->mapToScene({entry->width() / 2, entry->height() / 2}).toPoint();
+  QQuickItem* rows = find("mobile-chat-rows");
+  ASSERT_LT(rows->mapFromScene(at).y(), rows->property("contentHeight").toReal()) << "a row lies under the entry";
+  QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(until([&] { return find("confirm-dialog") != nullptr; })) << "删除会话 asks first";
+  clock_.advance(0);
+  EXPECT_EQ(find("mobile-chat-screen"), nullptr) << "no conversation opened under the entry";
+  EXPECT_EQ(pages().rowCount(), 1) << "only the question on the stack";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(until([&] { return find("confirm-dialog") == nullptr; }));
+}
+
 TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {
   using models::CallResult;
   // A call service, so the new call page can start what it ticks.
