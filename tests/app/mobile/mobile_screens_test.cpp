@@ -11,6 +11,7 @@
 #include "app/support/scripted_camera.h"
 #include "chat_builders.h"
 #include "home_screen.h"
+#include "host/qml_complaints.h"
 #include "l10n/localisation.h"
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
@@ -488,6 +489,59 @@ TEST_F(MobileScreens, AnUploadsTileShowsItsProgressAndItsSheetCancelsIt) {
     EXPECT_EQ(outbox_.removed.last(), "up1");
     tap("mobile-back");
   }
+}
+
+// Pictures wait as upload rows at the bottom, each then becoming its
+// message, while the phone's list scrolls away from them and back: rows are
+// reused, an upload's for a message's and the reverse. Then the pictures are
+// deleted, their rows and bubbles going.
+TEST_F(MobileScreens, UploadRowsAndMessagesReusedForEachOtherLeaveNoQmlErrors) {
+  for (int n = 1; n <= 40; ++n) {
+    models::Message::Fields fields = fromFriend(n, QString("message %1").arg(n), clock_.nowMs()).fields();
+    fields.out = n % 2 == 0;
+    chat()->messages().append(models::Message(fields));
+  }
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  QQuickItem* list = find("message-list", find("mobile-chat-screen"));
+  ASSERT_NE(list, nullptr);
+  const velaro::testing::LogCapture log;
+  const QString key = account_->keys.uid + "/f:" + peer_->sid;
+  const auto frame = [&] { (void)view.grabWindow(); };
+  const auto scroll = [&](int direction) {
+    for (int step = 0; step < 30; ++step) {
+      list->setProperty("contentY", list->property("contentY").toReal() + direction * list->height() / 2);
+      frame();
+      if (list->property(direction < 0 ? "atYBeginning" : "atYEnd").toBool()) break;
+    }
+  };
+  for (int n = 41; n <= 43; ++n) {
+    const QString upload = QString("up%1").arg(n);
+    outbox_.items[key] = {{.id = upload, .name = "pasted.png", .mime = "image/png", .size = 20'000, .aspect = 1.0,
+                           .state = media::OutboxState::uploading, .progress = 0.5}};
+    outbox_.changed();
+    frame();
+    ASSERT_TRUE(until([&] { return find("outbox-tile-" + upload) != nullptr; }));
+    scroll(-1);
+    scroll(1);
+    outbox_.items.remove(key);
+    models::Message::Fields fields = fromFriend(n, {}, clock_.nowMs()).fields();
+    fields.out = true;
+    fields.media = MediaInfo{.kind = "image", .url = "blob-pasted", .name = "pasted.png", .mime = "image/png",
+                             .width = 200, .height = 200};
+    chat()->messages().append(models::Message(fields));
+    state().notifyListeners();
+    frame();
+    ASSERT_TRUE(until([&] { return find("message-" + idOf(n)) != nullptr; }));
+  }
+  // A shown row goes with its message, and its bubble with it.
+  for (int n = 43; n >= 41; --n) {
+    ASSERT_EQ(chat()->messages().last().id(), idOf(n));
+    await(state().deleteMessageLocal(account_, chat(), chat()->messages().last()));
+    frame();
+  }
+  EXPECT_EQ(velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString(), "");
 }
 
 TEST_F(MobileScreens, ThePhonesForwardHooksOpenTheFullWindowForwardPage) {
