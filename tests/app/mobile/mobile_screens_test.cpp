@@ -634,11 +634,13 @@ TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
   }
 }
 
-// Slides the row open as a finger does: a press at its end, moves to the
-// start, a release.
-void slideOpen(QQuickView& view, QQuickItem* row) {
-  const QPointF from = row->mapToScene({row->width() - 60, row->height() / 2});
+// Slides the row open as a finger does: a press near its end (or past its
+// middle, resting there a while first), moves to the start, a release.
+void slideOpen(QQuickView& view, QQuickItem* row, int restMs = 0) {
+  const QPointF from = row->mapToScene({restMs > 0 ? row->width() / 2 + 40 : row->width() - 60, row->height() / 2});
   QTest::mousePress(&view, Qt::LeftButton, {}, from.toPoint());
+  // The rest is the gesture itself: Qt's own timer measures a hold.
+  if (restMs > 0) QTest::qWait(restMs);
   for (int i = 1; i <= 10; ++i) QTest::mouseMove(&view, (from - QPointF(20 * i, 0)).toPoint());
   QTest::mouseRelease(&view, Qt::LeftButton, {}, (from - QPointF(200, 0)).toPoint());
 }
@@ -647,6 +649,7 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   peer_->peerFkPub = QByteArray(32, 'k');
   peer_->demo = true;
   peer_->markChanged();
+  // Bubbles fill the page under the sheet: a finger resting on a row lies on one.
   for (int i = 1; i <= 20; ++i) receive(peer_, i, QStringLiteral("第 %1 条消息，长一点的文字占满这一行的宽度").arg(i));
   root.setPresentation(ApplicationRoot::Mobile);
   const models::LinkPreset plain{.url = QStringLiteral("https://plain.example.org/a")};
@@ -664,9 +667,9 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
     ASSERT_TRUE(until([&] { return find("link-history-dialog") != nullptr; }));
   };
   const auto row = [&](int index) { return find(QStringLiteral("link-history-row-%1").arg(index)); };
-  const auto swipeOpen = [&](int index) {
+  const auto swipeOpen = [&](int index, int restMs = 0) {
     ASSERT_NE(row(index), nullptr) << index;
-    slideOpen(view, row(index));
+    slideOpen(view, row(index), restMs);
     ASSERT_TRUE(until([&] { return find("swipe-face", row(index))->x() <= -160; })) << "row " << index << " slid open";
     (void)view.grabWindow();
   };
@@ -682,7 +685,11 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   EXPECT_TRUE(shows("link-add-new"));
   EXPECT_FALSE(shows("link-history-cancel")) << "the phone's sheet has no desktop buttons";
   EXPECT_EQ(find("swipe-face", row(1))->x(), 0) << "closed until slid";
-  swipeOpen(1);
+  // Held longer than a bubble's hold before sliding: the bubble under the
+  // sheet opens nothing over it.
+  swipeOpen(1, 700);
+  EXPECT_EQ(find("message-action-bar"), nullptr) << "the press was the sheet's alone";
+  EXPECT_EQ(pages().rowCount(), 2) << "the conversation and its sheet";
   EXPECT_EQ(textOf("history-site-name", row(1)), "login.example.com");
   save(QStringLiteral("mobile-link-history-swipe"), false);
   QQuickItem* edit = find("swipe-action-0", row(1));
