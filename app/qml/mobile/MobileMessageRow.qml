@@ -26,11 +26,17 @@ Item {
     signal nudged()
     objectName: kind === "message" ? "message-" + messageId : messageId + "-row"
     width: listView.width - listView.leftMargin - listView.rightMargin
-    height: kind === "message" ? column.implicitHeight : uploads.implicitHeight
+    height: shown === "message" ? column.implicitHeight : uploads.implicitHeight
+
+    // What the row shows: the inputs once they agree, as the desktop's rows.
+    readonly property alias shown: settled.shown
+    readonly property alias shownBubble: settled.shownBubble
+    readonly property alias shownOutbox: settled.shownOutbox
+    SettledRow { id: settled; kind: row.kind; bubble: row.bubble; outbox: row.phoneOutbox; outboxField: "tiles" }
 
     // The bubble colours of the mobile chats.
     readonly property color outgoingColor: AppTheme.dark ? "#1F3A66" : "#CCE0FF"
-    readonly property var colors: bubble ? Object.assign({}, bubble.colors(AppTheme.dark), {
+    readonly property var colors: shownBubble ? Object.assign({}, shownBubble.colors(AppTheme.dark), {
         outgoing: row.outgoingColor,
         incoming: AppTheme.dark ? "#2B2D31" : "#FFFFFF",
         text: AppTheme.dark ? "#E8EAED" : "#1F2329"
@@ -38,10 +44,10 @@ Item {
 
     Loader {
         id: uploads
-        active: row.kind === "outbox"
+        active: row.shown === "outbox"
         width: parent.width
         sourceComponent: MobileOutboxRow {
-            layout: row.phoneOutbox
+            layout: row.shownOutbox
             rowKey: row.messageId
             frameColor: row.outgoingColor
             onTileTapped: (tile, x, y) => row.listView.model.tapOutboxTile(row.index, tile, x, y)
@@ -55,7 +61,7 @@ Item {
     }
     Column {
         id: column
-        visible: row.kind === "message"
+        visible: row.shown === "message"
         width: parent.width
         UnreadDivider {
             shown: row.divider
@@ -63,10 +69,10 @@ Item {
         }
         Loader {
             width: parent.width
-            active: row.kind === "message"
+            active: row.shown === "message"
             sourceComponent: {
-                if (!row.bubble) return null
-                switch (row.bubble.form) {
+                if (!row.shownBubble) return null
+                switch (row.shownBubble.form) {
                 case MessageBubbleModel.CallNote: return callNoteForm
                 case MessageBubbleModel.NudgeNote: return nudgeForm
                 case MessageBubbleModel.Regular: return messageForm
@@ -76,8 +82,8 @@ Item {
         }
     }
 
-    Component { id: callNoteForm; CallNote { model: row.bubble; colors: row.colors } }
-    Component { id: nudgeForm; NudgeNoteLine { model: row.bubble; colors: row.colors } }
+    Component { id: callNoteForm; CallNote { model: row.shownBubble; colors: row.colors } }
+    Component { id: nudgeForm; NudgeNoteLine { model: row.shownBubble; colors: row.colors } }
     // Recalled, burned and system messages: one centred line.
     Component {
         id: noteForm
@@ -88,7 +94,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: row.bubble.noticeText
+            text: row.shownBubble.noticeText
             font.pixelSize: 12 * AppTheme.textScale
             color: AppTheme.outline
         }
@@ -100,17 +106,17 @@ Item {
             id: message
             objectName: "bubble-" + row.messageId
             Accessible.role: Accessible.ListItem
-            Accessible.name: row.bubble.accessibleName
-            readonly property bool out: row.bubble.out
+            Accessible.name: row.shownBubble.accessibleName
+            readonly property bool out: row.shownBubble.out
             // A group's bubbles name their senders; a 1:1 row has the friend's avatar.
             readonly property bool fromMember: row.groupRows
             // Framed: a picture, video or album in a thin frame of the bubble colour.
-            readonly property bool framed: row.bubble.framed || (row.bubble.body === "album" && !row.bubble.hasQuote)
-            readonly property bool bare: row.bubble.bare && !framed
+            readonly property bool framed: row.shownBubble.framed || (row.shownBubble.body === "album" && !row.shownBubble.hasQuote)
+            readonly property bool bare: row.shownBubble.bare && !framed
             // Without a caption a framed picture carries its time; an album has it under the grid.
-            readonly property bool timeInFrame: framed && (row.bubble.body === "album" || row.bubble.media.caption === "")
+            readonly property bool timeInFrame: framed && (row.shownBubble.body === "album" || row.shownBubble.media.caption === "")
             readonly property real maxBubble: Math.floor(row.width * 0.68)
-            readonly property real padX: framed ? 3 : row.bubble.voicePill ? 12 : 14
+            readonly property real padX: framed ? 3 : row.shownBubble.voicePill ? 12 : 14
             readonly property real padY: framed ? 3 : 7
             readonly property real innerWidth: maxBubble - 2 * padX
             implicitHeight: line.height + 10
@@ -123,11 +129,11 @@ Item {
                 layoutDirection: message.out ? Qt.RightToLeft : Qt.LeftToRight
 
                 NudgeAvatar {
-                    visible: !message.out && (!message.fromMember || row.bubble.sender !== "")
+                    visible: !message.out && (!message.fromMember || row.shownBubble.sender !== "")
                     canNudge: row.canNudge
-                    name: message.fromMember ? row.bubble.sender : row.friendName
-                    onTapped: message.fromMember ? row.bubble.tapAvatar() : row.friendTapped()
-                    onNudged: message.fromMember ? row.bubble.doubleTapAvatar() : row.nudged()
+                    name: message.fromMember ? row.shownBubble.sender : row.friendName
+                    onTapped: message.fromMember ? row.shownBubble.tapAvatar() : row.friendTapped()
+                    onNudged: message.fromMember ? row.shownBubble.doubleTapAvatar() : row.nudged()
                     ChatAvatar {
                         objectName: "row-avatar"
                         visible: !message.fromMember
@@ -143,11 +149,11 @@ Item {
                         width: 32
                         height: 32
                         radius: 16
-                        color: row.bubble.nameColor
+                        color: row.shownBubble.nameColor
                         Text {
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
-                            text: row.bubble.avatarLetter
+                            text: row.shownBubble.avatarLetter
                             color: "white"
                             font.pixelSize: 14 * AppTheme.textScale
                             font.bold: true
@@ -158,10 +164,10 @@ Item {
                 Rectangle {
                     id: box
                     width: message.bare ? inner.implicitWidth
-                                        : Math.min(message.maxBubble, Math.max(row.bubble.hasQuote ? 100 : 0, inner.implicitWidth + 2 * message.padX))
+                                        : Math.min(message.maxBubble, Math.max(row.shownBubble.hasQuote ? 100 : 0, inner.implicitWidth + 2 * message.padX))
                     height: message.bare ? inner.implicitHeight : Math.max(32, inner.implicitHeight + 2 * message.padY)
                     objectName: message.framed ? "bubble-frame" : "bubble-box"
-                    radius: row.bubble.voicePill ? 19 : 12
+                    radius: row.shownBubble.voicePill ? 19 : 12
                     color: message.bare ? "transparent" : message.out ? row.colors.outgoing : row.colors.incoming
                     Column {
                         id: inner
@@ -170,29 +176,29 @@ Item {
                         spacing: 2
                         Text {
                             objectName: "sender-name"
-                            visible: message.fromMember && row.bubble.sender !== "" && !message.bare
+                            visible: message.fromMember && row.shownBubble.sender !== "" && !message.bare
                             width: Math.min(implicitWidth, message.innerWidth)
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            text: row.bubble.sender
+                            text: row.shownBubble.sender
                             font.pixelSize: 12.5 * AppTheme.textScale
                             font.weight: Font.DemiBold
-                            color: row.bubble.nameColor
+                            color: row.shownBubble.nameColor
                         }
                         Loader {
-                            active: row.bubble.hasQuote
+                            active: row.shownBubble.hasQuote
                             visible: active
                             sourceComponent: ReplyQuote {
                                 width: Math.min(implicitWidth, message.innerWidth)
-                                quote: row.bubble.quote
+                                quote: row.shownBubble.quote
                                 color: row.colors.text
-                                onTapped: row.bubble.tapQuote()
+                                onTapped: row.shownBubble.tapQuote()
                             }
                         }
                         Loader {
                             id: content
                             sourceComponent: {
-                                switch (row.bubble.body) {
+                                switch (row.shownBubble.body) {
                                 case "album": return albumContent
                                 case "locked": case "burnClosed": case "sealed": return markedContent
                                 case "voice": return voiceContent
@@ -209,34 +215,34 @@ Item {
                         }
                         BubbleTimeLine {
                             objectName: "album-time"
-                            visible: message.timeInFrame && row.bubble.body === "album"
+                            visible: message.timeInFrame && row.shownBubble.body === "album"
                             anchors.right: parent.right
                             anchors.rightMargin: 6
-                            timeLine: row.bubble.timeLine
+                            timeLine: row.shownBubble.timeLine
                             color: AppTheme.outline
                         }
                         ReactionChips {
-                            visible: row.bubble.reactions.length > 0
+                            visible: row.shownBubble.reactions.length > 0
                             width: Math.min(naturalWidth, message.innerWidth)
                             leftPadding: message.framed ? 6 : 0
                             rightPadding: message.framed ? 6 : 0
                             bottomPadding: message.framed ? 3 : 0
                             topPadding: 4
-                            reactions: row.bubble.reactions
+                            reactions: row.shownBubble.reactions
                             color: row.colors.text
-                            onTapped: (reaction) => row.bubble.tapReaction(reaction)
+                            onTapped: (reaction) => row.shownBubble.tapReaction(reaction)
                         }
                     }
                     // The menu beside the bubble, wherever it lies in the window.
                     function hold() {
                         const at = box.mapToItem(null, 0, 0)
-                        row.bubble.menuBeside(at.x, at.y, box.width, box.height)
+                        row.shownBubble.menuBeside(at.x, at.y, box.width, box.height)
                     }
                     // A tap runs the bubble's own action; a hold of half a
                     // second or a right click opens the menu.
                     TapHandler {
                         longPressThreshold: 0.5
-                        onTapped: row.bubble.tap()
+                        onTapped: row.shownBubble.tap()
                         onLongPressed: box.hold()
                     }
                     TapHandler {
@@ -247,15 +253,16 @@ Item {
 
                 // 8 from the bubble on its outer side: 2 more than the row's spacing.
                 Item {
-                    visible: row.bubble.forwardButton
+                    visible: row.shownBubble.forwardButton
                     width: forward.width + 2
                     height: forward.height
                     anchors.verticalCenter: box.verticalCenter
                     ForwardSideButton {
                         id: forward
-                        anchors.left: message.out ? parent.left : undefined
-                        anchors.right: message.out ? undefined : parent.right
-                        onTapped: row.bubble.barAction("forward")
+                        // Not anchors: a reused row that turns from one side to the other
+                        // would hold both for a moment and stretch the button.
+                        x: message.out !== LayoutMirroring.enabled ? 0 : parent.width - width
+                        onTapped: row.shownBubble.barAction("forward")
                     }
                 }
 
@@ -263,39 +270,39 @@ Item {
                     visible: !message.timeInFrame
                     anchors.bottom: box.bottom
                     Text {
-                        visible: row.bubble.footer !== ""
+                        visible: row.shownBubble.footer !== ""
                         textFormat: Text.PlainText
-                        text: row.bubble.footer
+                        text: row.shownBubble.footer
                         font.pixelSize: 11 * AppTheme.textScale
-                        color: row.bubble.footerAlert ? AppTheme.error : AppTheme.outline
-                        TapHandler { onTapped: row.bubble.tapFooter() }
+                        color: row.shownBubble.footerAlert ? AppTheme.error : AppTheme.outline
+                        TapHandler { onTapped: row.shownBubble.tapFooter() }
                     }
                     BubbleTimeLine {
                         objectName: "bubble-time"
-                        timeLine: row.bubble.timeLine
+                        timeLine: row.shownBubble.timeLine
                         color: AppTheme.outline
                     }
                 }
             }
 
-            Component { id: textContent; TextBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth; selectable: false } }
-            Component { id: linkContent; LinkBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
-            Component { id: markedContent; MarkedBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: textContent; TextBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth; selectable: false } }
+            Component { id: linkContent; LinkBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: markedContent; MarkedBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
             Component {
                 id: pictureContent
                 PictureBody {
-                    model: row.bubble
+                    model: row.shownBubble
                     colors: row.colors
-                    timeOnMedia: message.timeInFrame ? row.bubble.timeLine.time : ""
+                    timeOnMedia: message.timeInFrame ? row.shownBubble.timeLine.time : ""
                 }
             }
-            Component { id: stickerContent; StickerBody { model: row.bubble; colors: row.colors } }
-            Component { id: fileContent; FileBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
-            Component { id: voiceContent; VoiceBody { model: row.bubble; colors: row.colors } }
-            Component { id: noteContent; NoteBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
-            Component { id: cardContent; CardBody { model: row.bubble; colors: row.colors } }
-            Component { id: locationContent; LocationBody { model: row.bubble; colors: row.colors; maxWidth: message.innerWidth } }
-            Component { id: albumContent; AlbumBody { model: row.bubble; colors: row.colors } }
+            Component { id: stickerContent; StickerBody { model: row.shownBubble; colors: row.colors } }
+            Component { id: fileContent; FileBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: voiceContent; VoiceBody { model: row.shownBubble; colors: row.colors } }
+            Component { id: noteContent; NoteBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: cardContent; CardBody { model: row.shownBubble; colors: row.colors } }
+            Component { id: locationContent; LocationBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth } }
+            Component { id: albumContent; AlbumBody { model: row.shownBubble; colors: row.colors } }
         }
     }
 }

@@ -5,8 +5,10 @@ import Sorvani.App
 // (MobilePageStack): the pages, one per key, and the dialogs opened among
 // them, each drawn by dialogView. A row's item is made when the row comes
 // and destroyed, with its view models, when it goes; what a page above
-// hides is not shown. The top has the keys: Escape, Alt+Left and the back
-// key that it leaves take one step back.
+// hides is not shown, and only the top takes presses: every pointer handler
+// under a press sees it, even one below the sheet whose barrier took it, so
+// a page under a sheet is disabled while it lies there. The top has the
+// keys: Escape, Alt+Left and the back key that it leaves take one step back.
 FocusScope {
     id: stack
     objectName: "mobile-root"
@@ -51,6 +53,7 @@ FocusScope {
         anchors.fill: parent
         readonly property Item above: stack.revision >= 0 && layers.count > 0 ? layers.itemAt(0) : null
         visible: !above || !(above.fillsWindow || above.covered)
+        enabled: !above
         focus: true
         MobileHome { id: home; anchors.fill: parent; focus: true; screenPages: stack.screenPages; mobilePages: stack.mobilePages }
     }
@@ -72,6 +75,7 @@ FocusScope {
             width: stack.width
             height: stack.height
             visible: !covered
+            enabled: !above
             Component.onCompleted: {
                 content = dialog ? stack.dialogView.createObject(layer, { dialog: dialog }) : stack.pageFor(key, layer)
                 if (!content) return

@@ -7,6 +7,27 @@ Item {
     id: dialogLayer
     z: 10
 
+    // Every pointer handler under a press sees it, even below the dialog
+    // whose barrier took it: while one is open, what lies under the layer
+    // is disabled, and given back as it was once the last one closes.
+    readonly property bool covering: dialogs.count > 0
+    property var disabledBelow: []
+    onCoveringChanged: {
+        if (covering) {
+            const below = []
+            const siblings = dialogLayer.parent.children
+            for (let i = 0; i < siblings.length; ++i) {
+                const sibling = siblings[i]
+                if (sibling !== dialogLayer && sibling.z < dialogLayer.z && sibling.enabled) below.push(sibling)
+            }
+            for (const sibling of below) sibling.enabled = false
+            disabledBelow = below
+        } else {
+            for (const sibling of disabledBelow) if (sibling) sibling.enabled = true
+            disabledBelow = []
+        }
+    }
+
     // The keys belong to the newest dialog; when it closes they go to the
     // dialog below, or back to where they were before the first one opened.
     property Item keysOutside: null

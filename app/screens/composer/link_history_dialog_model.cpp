@@ -23,6 +23,10 @@ QString LinkHistoryDialogModel::shareLabel() const { return t(QStringLiteral("�
 
 QString LinkHistoryDialogModel::cancelLabel() const { return t(QStringLiteral("取消")); }
 
+QString LinkHistoryDialogModel::hint() const {
+  return t(QStringLiteral("点右边的分享按钮发出，向左滑可以编辑或删除"));
+}
+
 QString LinkHistoryDialogModel::loginLine(const models::LinkPreset& preset) {
   if (!preset.hasAuth()) return {};
   QString line = linkLifetimeLabel(preset.lifetime);

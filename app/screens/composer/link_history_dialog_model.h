@@ -29,6 +29,7 @@ class LinkHistoryDialogModel : public DialogModel {
   Q_PROPERTY(QString deleteLabel READ deleteLabel NOTIFY textsChanged)
   Q_PROPERTY(QString shareLabel READ shareLabel NOTIFY textsChanged)
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
+  Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
   Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 
  public:
@@ -42,6 +43,7 @@ class LinkHistoryDialogModel : public DialogModel {
   QString deleteLabel() const;
   QString shareLabel() const;
   QString cancelLabel() const;
+  QString hint() const;
   // {"url", "site", "meta"} per entry; meta is empty without a login.
   QVariantList rows() const;
 

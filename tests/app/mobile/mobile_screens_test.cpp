@@ -3,6 +3,7 @@
 // folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "app/support/scripted_camera.h"
 #include "chat_builders.h"
 #include "home_screen.h"
+#include "host/qml_complaints.h"
 #include "l10n/localisation.h"
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
@@ -58,7 +60,7 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
                                     "  MobileRoot { id: mobile; anchors.fill: parent;"
                                     " screenPages: parent.screenPages; mobilePages: parent.mobilePages;"
                                     " dialogView: Component { DialogView {} } }\n"
-                                    "  DialogLayer { anchors.fill: parent }\n}\n"
+                                    "  DialogLayer { anchors.fill: parent }\n  SnackBar {}\n}\n"
                                   : "import QtQuick\nimport Sorvani.App\nMobileRoot { dialogView: Component { DialogView {} } }\n",
                       QUrl());
     EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
@@ -489,6 +491,43 @@ TEST_F(MobileScreens, AnUploadsTileShowsItsProgressAndItsSheetCancelsIt) {
   }
 }
 
+// Pictures wait as upload rows at the bottom, each then becoming its
+// message, while the phone's list scrolls away from them and back: rows are
+// reused, an upload's for a message's and the reverse. Then the pictures are
+// deleted, their rows and bubbles going.
+TEST_F(MobileScreens, UploadRowsAndMessagesReusedForEachOtherLeaveNoQmlErrors) {
+  for (int n = 1; n <= 40; ++n) {
+    models::Message::Fields fields = fromFriend(n, QString("message %1").arg(n), clock_.nowMs()).fields();
+    fields.out = n % 2 == 0;
+    chat()->messages().append(models::Message(fields));
+  }
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  QQuickItem* list = find("message-list", find("mobile-chat-screen"));
+  ASSERT_NE(list, nullptr);
+  const velaro::testing::LogCapture log;
+  const auto frame = [&] { (void)view.grabWindow(); };
+  for (int n = 41; n <= 43; ++n) {
+    const QString upload = QString("up%1").arg(n);
+    uploadPicture(upload);
+    frame();
+    ASSERT_TRUE(until([&] { return find("outbox-tile-" + upload) != nullptr; }));
+    scrollToAnEnd(list, -1, frame);
+    scrollToAnEnd(list, 1, frame);
+    pictureSent(n);
+    frame();
+    ASSERT_TRUE(until([&] { return find("message-" + idOf(n)) != nullptr; }));
+  }
+  // A shown row goes with its message, and its bubble with it.
+  for (int n = 43; n >= 41; --n) {
+    ASSERT_EQ(chat()->messages().last().id(), idOf(n));
+    await(state().deleteMessageLocal(account_, chat(), chat()->messages().last()));
+    frame();
+  }
+  EXPECT_EQ(velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString(), "");
+}
+
 TEST_F(MobileScreens, ThePhonesForwardHooksOpenTheFullWindowForwardPage) {
   receive(peer_, 1, "你好！明天下午三点见 😊");
   receive(amy_, 2, "Amy 的消息");
@@ -593,6 +632,141 @@ TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
     EXPECT_NE(find("chat-row-chat-S-amy-"), nullptr);
     EXPECT_EQ(find("search-field", search)->property("text").toString(), "Amy") << "the field kept the keys";
   }
+}
+
+// Slides the row open as a finger does: a press near its end (or past its
+// middle, resting there a while first), moves to the start, a release.
+void slideOpen(QQuickView& view, QQuickItem* row, int restMs = 0) {
+  const QPointF from = row->mapToScene({restMs > 0 ? row->width() / 2 + 40 : row->width() - 60, row->height() / 2});
+  QTest::mousePress(&view, Qt::LeftButton, {}, from.toPoint());
+  // The rest is the gesture itself: Qt's own timer measures a hold.
+  if (restMs > 0) QTest::qWait(restMs);
+  for (int i = 1; i <= 10; ++i) QTest::mouseMove(&view, (from - QPointF(20 * i, 0)).toPoint());
+  QTest::mouseRelease(&view, Qt::LeftButton, {}, (from - QPointF(200, 0)).toPoint());
+}
+
+TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFailedPasteShowsAboveTheSheet) {
+  peer_->peerFkPub = QByteArray(32, 'k');
+  peer_->demo = true;
+  peer_->markChanged();
+  // Bubbles fill the page under the sheet: a finger resting on a row lies on one.
+  for (int i = 1; i <= 20; ++i) receive(peer_, i, QStringLiteral("第 %1 条消息，长一点的文字占满这一行的宽度").arg(i));
+  root.setPresentation(ApplicationRoot::Mobile);
+  const models::LinkPreset plain{.url = QStringLiteral("https://plain.example.org/a")};
+  const models::LinkPreset login{.url = QStringLiteral("https://login.example.com/b"),
+                                 .rootToken = QStringLiteral("root-1"),
+                                 .lifetime = std::chrono::hours(1),
+                                 .callback = QStringLiteral("https://cb.example.net/done")};
+  const models::LinkPreset shared{.url = QStringLiteral("https://shared.example.net/c")};
+  account_->linkHistory = {plain, login, shared};
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  const auto openHistory = [&] {
+    tap("composer-add");
+    tap("composer-tile-link");
+    ASSERT_TRUE(until([&] { return find("link-history-dialog") != nullptr; }));
+  };
+  const auto row = [&](int index) { return find(QStringLiteral("link-history-row-%1").arg(index)); };
+  const auto swipeOpen = [&](int index, int restMs = 0) {
+    ASSERT_NE(row(index), nullptr) << index;
+    slideOpen(view, row(index), restMs);
+    ASSERT_TRUE(until([&] { return find("swipe-face", row(index))->x() <= -160; })) << "row " << index << " slid open";
+    (void)view.grabWindow();
+  };
+  const auto tapIn = [&](const QString& objectName, QQuickItem* from) {
+    QQuickItem* item = find(objectName, from);
+    ASSERT_NE(item, nullptr) << objectName.toStdString();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+  };
+
+  openHistory();
+  EXPECT_TRUE(shows("link-history-hint"));
+  EXPECT_EQ(textOf("link-history-hint"), "点右边的分享按钮发出，向左滑可以编辑或删除");
+  EXPECT_TRUE(shows("link-add-new"));
+  EXPECT_FALSE(shows("link-history-cancel")) << "the phone's sheet has no desktop buttons";
+  EXPECT_EQ(find("swipe-face", row(1))->x(), 0) << "closed until slid";
+  // Held longer than a bubble's hold before sliding: the bubble under the
+  // sheet opens nothing over it.
+  swipeOpen(1, 700);
+  EXPECT_EQ(find("message-action-bar"), nullptr) << "the press was the sheet's alone";
+  EXPECT_EQ(pages().rowCount(), 2) << "the conversation and its sheet";
+  EXPECT_EQ(textOf("history-site-name", row(1)), "login.example.com");
+  save(QStringLiteral("mobile-link-history-swipe"), false);
+  QQuickItem* edit = find("swipe-action-0", row(1));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_TRUE(find("swipe-delete", row(1))->isVisible());
+  tapIn(QStringLiteral("swipe-action-0"), row(1));
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; })) << "编辑 goes on to the address";
+  EXPECT_EQ(find("link-history-dialog"), nullptr);
+  EXPECT_EQ(textOf("link-url"), login.url);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("link-dialog") == nullptr; }));
+
+  // 删除 forgets the entry and keeps the sheet with the rest; deleting the
+  // last one goes on to a new address.
+  openHistory();
+  swipeOpen(0);
+  tapIn(QStringLiteral("swipe-delete"), row(0));
+  ASSERT_TRUE(until([&] { return row(2) == nullptr; }));
+  EXPECT_NE(find("link-history-dialog"), nullptr) << "rows remain";
+  EXPECT_FALSE(account_->linkHistory.contains(plain));
+  EXPECT_EQ(account_->linkHistory.size(), 2);
+  EXPECT_EQ(textOf("history-site-name", row(0)), "login.example.com");
+  for (int left = 2; left > 0; --left) {
+    SCOPED_TRACE(left);
+    (void)view.grabWindow();
+    swipeOpen(0);
+    tapIn(QStringLiteral("swipe-delete"), row(0));
+    ASSERT_TRUE(until([&] { return account_->linkHistory.size() == left - 1; }));
+  }
+  ASSERT_TRUE(until([&] { return find("link-dialog") != nullptr; })) << "no rows left: a new address";
+  EXPECT_EQ(find("link-history-dialog"), nullptr);
+  EXPECT_EQ(textOf("link-url"), "https://");
+
+  // A paste of nothing says so in the toast above the sheet.
+  QGuiApplication::clipboard()->clear();
+  tap("link-paste-all");
+  ASSERT_TRUE(until([&] { return shows("snack"); }));
+  EXPECT_EQ(textOf("snack-text"), "剪贴板是空的");
+  QQuickItem* snack = find("snack");
+  EXPECT_EQ(view.rootObject()->childAt(snack->x() + snack->width() / 2, snack->y() + snack->height() / 2), snack)
+      << "drawn above the sheet";
+  save(QStringLiteral("mobile-link-sheet-toast"), false);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("link-dialog") == nullptr; }));
+
+  // 分享 sends the entry at once, as it is.
+  account_->linkHistory = {shared};
+  openHistory();
+  tap("link-history-share-0");
+  ASSERT_TRUE(until([&] { return find("link-history-dialog") == nullptr; }));
+  EXPECT_EQ(find("link-dialog"), nullptr);
+  EXPECT_TRUE(until([&] { return !chat()->messages().isEmpty() && chat()->messages().last().text().contains(shared.url); }));
+}
+
+// A menu on the page stack over the conversations: the tap on its entry is
+// the entry's, not also the row's under it.
+TEST_F(MobileScreens, AMenuEntryOverTheRowsTapsNoRowBelow) {
+  for (int n = 1; n <= 6; ++n) receive(addFriend(*account_, QStringLiteral("S-f%1").arg(n)), n, QStringLiteral("消息 %1").arg(n));
+  receive(peer_, 10, "你好");
+  ASSERT_NE(showMobile(false, true), nullptr);
+  QQuickItem* row = find("chat-row-chat-S-peer-");
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(&view, Qt::RightButton, {}, row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("menu-entry-1") != nullptr; }));
+  (void)view.grabWindow();
+  QQuickItem* entry = find("menu-entry-1");
+  const QPoint at = entry->mapToScene({entry->width() / 2, entry->height() / 2}).toPoint();
+  QQuickItem* rows = find("mobile-chat-rows");
+  ASSERT_LT(rows->mapFromScene(at).y(), rows->property("contentHeight").toReal()) << "a row lies under the entry";
+  QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(until([&] { return find("confirm-dialog") != nullptr; })) << "删除会话 asks first";
+  clock_.advance(0);
+  EXPECT_EQ(find("mobile-chat-screen"), nullptr) << "no conversation opened under the entry";
+  EXPECT_EQ(pages().rowCount(), 1) << "only the question on the stack";
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(until([&] { return find("confirm-dialog") == nullptr; }));
 }
 
 TEST_F(MobileScreens, TheCallLogItsSelectionPageAndTheNewCallPage) {

@@ -20,6 +20,7 @@
 #include "screens/kit/window_ui_host.h"
 #include "screens/moments/moment_audience_model.h"
 #include "screens/pickers/choose_one_model.h"
+#include "screens/pickers/option_sheet_model.h"
 #include "screens/pickers/window_pickers.h"
 #include "support/build_paths.h"
 #include "support/qt_await.h"
@@ -286,6 +287,50 @@ TEST_F(Screens, EscapeReachesEachNewDialogWithoutAClickFirst) {
   QCoreApplication::processEvents();
   ASSERT_EQ(ui.dialogList()->rowCount(), 0) << "the dialog below did not take Escape";
   EXPECT_EQ(velaro::testing::await(std::move(outer)), std::nullopt);
+}
+
+// Every pointer handler under a press sees it, even one below the sheet
+// whose barrier took it: a tap on a sheet, or on its barrier, must not also
+// be a tap of the page under it.
+TEST_F(Screens, ATapOnASheetOrItsBarrierIsNoTapOfThePageBelow) {
+  QQmlComponent page(&engine);
+  page.setData("import QtQuick\nimport Sorvani.App\nItem {\n"
+               "  Rectangle { objectName: 'page'; anchors.fill: parent; property int taps: 0\n"
+               "    TapHandler { onTapped: parent.taps++ } }\n"
+               "  DialogLayer { anchors.fill: parent }\n}\n",
+               QUrl());
+  QObject* item = page.create();
+  ASSERT_NE(item, nullptr) << page.errorString().toStdString();
+  view.setContent(QUrl(), &page, item);
+  view.resize(390, 844);
+  QQuickItem* below = find("page");
+  ASSERT_NE(below, nullptr);
+  const struct {
+    const char* pressed;  // the sheet's part under the tap; "" for the barrier above it
+    std::optional<QString> chosen;
+  } cases[] = {{"option-b", QStringLiteral("b")}, {"dialog-surface", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pressed);
+    auto choice = chooseOption(ui, {{"a", "🅰", "A"}, {"b", "🅱", "B"}}, true);
+    (void)view.grabWindow();
+    QQuickItem* part = *c.pressed ? find(c.pressed) : nullptr;
+    ASSERT_TRUE(part || !*c.pressed);
+    // The surface's top padding, or the option's middle, or high above the sheet.
+    const QPoint at = !part ? QPoint(195, 100)
+                      : std::string_view(c.pressed) == "dialog-surface" ? part->mapToScene({part->width() / 2, 8}).toPoint()
+                                                                         : part->mapToScene({part->width() / 2, part->height() / 2}).toPoint();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    if (!c.chosen && *c.pressed) {
+      EXPECT_EQ(ui.dialogList()->rowCount(), 1) << "a tap on the surface keeps the sheet";
+      QTest::keyClick(&view, Qt::Key_Escape);
+    }
+    EXPECT_EQ(velaro::testing::await(std::move(choice)), c.chosen);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(below->property("taps").toInt(), 0) << "the page under the sheet took no tap";
+  }
+  QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(195, 100));
+  EXPECT_EQ(below->property("taps").toInt(), 1) << "with no sheet the page takes its taps";
 }
 
 TEST_F(Screens, TheTextDialogEditsAtTheEndAndEnterSendsThePicture) {

@@ -94,7 +94,7 @@ Rectangle {
                 pixelSize: 20
                 color: page.model.recording ? "white" : AppTheme.onSurfaceVariant
             }
-            // A mouse area: a sheet over it takes the press, where a handler would see it too.
+            // A mouse area: it stays pressed while the finger moves, as a hold to record must.
             MouseArea {
                 anchors.fill: parent
                 enabled: page.model.canRecord

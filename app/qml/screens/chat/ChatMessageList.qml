@@ -92,32 +92,10 @@ ListView {
         // over the row above, so the row stands above its neighbours.
         z: shown === "message" && shownBubble !== null && shownBubble.hovered ? 1 : 0
 
-        // What the row shows, and the bubble or upload layout it shows, set
-        // only once the row's properties agree: a reused row takes another
-        // row's properties one at a time, so an upload row reused for a
-        // message would read its empty layout and a bubble a null model. A
-        // row that went keeps its place until the next frame, its bubble
-        // retired: the row lets it go before it is deleted.
-        property string shown: ""
-        property MessageBubbleModel shownBubble: null
-        property var shownOutbox: ({})
-        function settle() {
-            const next = kind === "message" && bubble !== null && !bubble.retired ? "message"
-                       : kind === "outbox" && outbox && outbox.cells !== undefined ? "outbox" : ""
-            // The old content goes before its inputs change.
-            if (next !== shown) shown = ""
-            if (next === "message") shownBubble = bubble
-            if (next === "outbox") shownOutbox = outbox
-            shown = next
-        }
-        onKindChanged: settle()
-        onBubbleChanged: settle()
-        onOutboxChanged: settle()
-        Component.onCompleted: settle()
-        Connections {
-            target: row.shownBubble
-            function onRetiredChanged() { row.settle() }
-        }
+        readonly property alias shown: settled.shown
+        readonly property alias shownBubble: settled.shownBubble
+        readonly property alias shownOutbox: settled.shownOutbox
+        SettledRow { id: settled; kind: row.kind; bubble: row.bubble; outbox: row.outbox }
 
         Loader {
             id: uploads

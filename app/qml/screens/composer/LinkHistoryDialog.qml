@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Sorvani.App
 
 // The addresses sent before: send one again, edit or delete it, or start a
-// new address.
+// new address. On the phone a sheet whose rows slide aside to 编辑 and 删除,
+// under the add row.
 DialogFrame {
     id: dialog
     required property LinkHistoryDialogModel model
@@ -15,16 +16,111 @@ DialogFrame {
     onDismissed: model.dismiss()
     trailing: TextButton {
         objectName: "link-history-new"
+        visible: !dialog.model.sheet
         text: dialog.model.newLabel
         onClicked: dialog.model.newAddress()
     }
 
+    Column {
+        objectName: "link-history-sheet"
+        visible: dialog.model.sheet
+        width: parent.width
+        spacing: 4
+        Text {
+            objectName: "link-history-hint"
+            width: parent.width
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            text: dialog.model.hint
+            font.pixelSize: 13 * AppTheme.textScale
+            color: AppTheme.onSurfaceVariant
+        }
+        DashedAddRow {
+            objectName: "link-add-new"
+            width: parent.width
+            padding: 0
+            label: dialog.model.newLabel
+            onTapped: dialog.model.newAddress()
+        }
+        ListView {
+            objectName: "link-history-swipe-list"
+            width: parent.width
+            // The sheet stays within 70 % of the window; the rows scroll inside it.
+            height: Math.min(contentHeight, Math.max(120, dialog.height * 0.7 - 200))
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: dialog.model.sheet ? dialog.model.rows : []
+            delegate: SwipeActionRow {
+                id: swipeRow
+                required property var modelData
+                required property int index
+                objectName: "link-history-row-" + index
+                width: ListView.view.width
+                height: 60
+                background: AppTheme.desktopDialog  // the sheet's own colour
+                actions: [{ label: dialog.model.editLabel, color: AppTheme.primary }]
+                destructiveLabel: dialog.model.deleteLabel
+                onActionTapped: dialog.model.edit(swipeRow.index)
+                onDestructiveTapped: dialog.model.remove(swipeRow.index)
+                Item {
+                    anchors.fill: parent
+                    SiteIcon {
+                        id: site
+                        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                        size: 18
+                        address: swipeRow.modelData.url
+                    }
+                    Column {
+                        anchors { left: site.right; leftMargin: 14; right: share.left; rightMargin: 8
+                                  verticalCenter: parent.verticalCenter }
+                        spacing: 2
+                        Text {
+                            objectName: "history-site-name"
+                            textFormat: Text.PlainText
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: swipeRow.modelData.site || swipeRow.modelData.url
+                            font.pixelSize: 15 * AppTheme.textScale
+                            font.weight: Font.DemiBold
+                            color: AppTheme.onSurface
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            visible: text !== ""
+                            width: parent.width
+                            elide: Text.ElideRight
+                            text: swipeRow.modelData.meta
+                            font.pixelSize: 13 * AppTheme.textScale
+                            color: AppTheme.onSurfaceVariant
+                        }
+                    }
+                    ChatIconButton {
+                        id: share
+                        objectName: "link-history-share-" + swipeRow.index
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        text: "➦"
+                        tip: dialog.model.shareLabel
+                        onClicked: dialog.model.share(swipeRow.index)
+                    }
+                    Rectangle {
+                        anchors { left: parent.left; leftMargin: 48; right: parent.right
+                                  bottom: parent.bottom }
+                        visible: swipeRow.index + 1 < swipeRow.ListView.view.count
+                        height: 1
+                        color: AppTheme.outlineVariant
+                    }
+                }
+            }
+        }
+    }
+
     ListView {
         objectName: "link-history-list"
+        visible: !dialog.model.sheet
         width: parent.width
-        height: Math.min(contentHeight, 420)
+        height: visible ? Math.min(contentHeight, 420) : 0
         clip: true
-        model: dialog.model.rows
+        model: dialog.model.sheet ? [] : dialog.model.rows
         delegate: Item {
             id: row
             required property var modelData
@@ -74,6 +170,7 @@ DialogFrame {
     actions: [
         TextButton {
             objectName: "link-history-cancel"
+            visible: !dialog.model.sheet
             text: dialog.model.cancelLabel
             onClicked: dialog.model.cancel()
         }

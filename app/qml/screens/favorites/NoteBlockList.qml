@@ -63,12 +63,9 @@ ListView {
         objectName: "note-blocks-end"
         width: blocks.width
         height: blocks.fillerHeight
-        // Mouse areas rather than handlers here: a sheet over the page takes
-        // their presses, while every handler under a press sees it.
-        MouseArea {
-            anchors.fill: parent
+        TapHandler {
             enabled: !blocks.editor.readOnly
-            onClicked: blocks.focusEnd()
+            onTapped: blocks.focusEnd()
         }
     }
     delegate: Item {

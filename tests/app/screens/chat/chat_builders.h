@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QQuickItem>
+#include <functional>
+
 #include "app/support/scripted_files.h"
 #include "chat_actions/call_launcher.h"
 #include "chat_fixture.h"
@@ -107,6 +110,33 @@ class DesktopChatTest : public ChatTest {
   }
   std::unique_ptr<ChatPaneModel> openPane(const FriendPtr& contact, const QString& notice = {}) {
     return std::make_unique<ChatPaneModel>(paneServices(), account_, contact, notice);
+  }
+
+  // A pasted picture waiting as the peer's conversation's only upload.
+  void uploadPicture(const QString& id) {
+    outbox_.items[account_->keys.uid + "/f:" + peer_->sid] = {{.id = id, .name = "pasted.png", .mime = "image/png",
+                                                                .size = 20'000, .aspect = 1.0,
+                                                                .state = media::OutboxState::uploading, .progress = 0.5}};
+    outbox_.changed();
+  }
+  // The upload gone and its message n in the conversation, as a sent picture.
+  void pictureSent(int n) {
+    outbox_.items.remove(account_->keys.uid + "/f:" + peer_->sid);
+    models::Message::Fields fields = fromFriend(n, {}, clock_.nowMs()).fields();
+    fields.out = true;
+    fields.media = MediaInfo{.kind = "image", .url = "blob-pasted", .name = "pasted.png", .mime = "image/png",
+                             .width = 200, .height = 200};
+    chat()->messages().append(models::Message(fields));
+    state().notifyListeners();
+  }
+  // Scrolls the list by half its height a step, each step drawn, to its start
+  // (direction -1) or its end (1).
+  static void scrollToAnEnd(QQuickItem* list, int direction, const std::function<void()>& frame) {
+    for (int step = 0; step < 30; ++step) {
+      list->setProperty("contentY", list->property("contentY").toReal() + direction * list->height() / 2);
+      frame();
+      if (list->property(direction < 0 ? "atYBeginning" : "atYEnd").toBool()) break;
+    }
   }
 
   FriendPtr amy_;

@@ -186,30 +186,14 @@ TEST_F(ChatPaneKeys, UploadRowsAndMessagesReusedForEachOtherLeaveNoQmlErrors) {
   QQuickItem* list = find("message-list");
   ASSERT_NE(list, nullptr);
   const velaro::testing::LogCapture log;
-  const QString key = account_->keys.uid + "/f:" + peer_->sid;
-  const auto scroll = [&](int direction) {
-    for (int step = 0; step < 30; ++step) {
-      list->setProperty("contentY", list->property("contentY").toReal() + direction * list->height() / 2);
-      frame();
-      if (list->property(direction < 0 ? "atYBeginning" : "atYEnd").toBool()) break;
-    }
-  };
   for (int n = 41; n <= 43; ++n) {
     const QString upload = QString("up%1").arg(n);
-    outbox_.items[key] = {{.id = upload, .name = "pasted.png", .mime = "image/png", .size = 20'000, .aspect = 1.0,
-                           .state = media::OutboxState::uploading, .progress = 0.5}};
-    outbox_.changed();
+    uploadPicture(upload);
     frame();
     ASSERT_NE(find("outbox-" + upload), nullptr);
-    scroll(-1);
-    scroll(1);
-    outbox_.items.remove(key);
-    add(n, true, [](models::Message::Fields& fields) {
-      fields.text.clear();
-      fields.media = MediaInfo{.kind = "image", .url = "blob-pasted", .name = "pasted.png", .mime = "image/png",
-                               .width = 200, .height = 200};
-    });
-    state().notifyListeners();
+    scrollToAnEnd(list, -1, [&] { frame(); });
+    scrollToAnEnd(list, 1, [&] { frame(); });
+    pictureSent(n);
     frame();
     ASSERT_NE(find("message-" + idOf(n)), nullptr);
   }
