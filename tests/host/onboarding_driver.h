@@ -161,8 +161,16 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
   return !windowTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
 }
 
+// What the X clipboard's owner serves now; empty when none serves text.
+inline QString clipboardText() {
+  QProcess tool;
+  tool.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+  if (!tool.waitForFinished(10000)) return {};
+  return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
 // Puts the text on the X clipboard, where xclip serves it until another
-// program takes the clipboard; the error text, or "" when it worked.
+// program takes the clipboard; the error text, or "" once it is served.
 inline QString putOnClipboard(const QString& text) {
   QProcess tool;
   tool.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
@@ -170,7 +178,14 @@ inline QString putOnClipboard(const QString& text) {
   tool.closeWriteChannel();
   // It forks to serve the clipboard and the first process ends.
   if (!tool.waitForFinished(10000)) return QStringLiteral("xclip did not finish");
-  return tool.exitCode() == 0 ? QString() : QString::fromUtf8(tool.readAllStandardError());
+  if (tool.exitCode() != 0) return QString::fromUtf8(tool.readAllStandardError());
+  // The fork takes the clipboard only once it runs: until then the owner
+  // before it serves its own text, which a paste under load would get.
+  const QDeadlineTimer giveUp(60'000);
+  while (clipboardText() != text) {
+    if (giveUp.hasExpired()) return QStringLiteral("the clipboard never served the text");
+  }
+  return {};
 }
 
 // Pastes the text into the focused field with Ctrl+V: names with emoji,
