@@ -161,9 +161,20 @@ inline bool homeShown(QProcess& app, QString& seen, const QString& homeObject = 
   return !windowTree(app, seen, QStringLiteral("tree"), homeObject).isEmpty();
 }
 
+// What the X clipboard's owner serves now as the MIME type (as text when
+// none is named); empty when none serves it.
+inline QByteArray clipboardBytes(const QString& type = {}) {
+  QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")};
+  if (!type.isEmpty()) arguments << QStringLiteral("-t") << type;
+  QProcess tool;
+  tool.start(QStringLiteral("xclip"), arguments);
+  if (!tool.waitForFinished(10000)) return {};
+  return tool.readAllStandardOutput();
+}
+
 // Puts the bytes on the X clipboard, as the MIME type when one is named
 // (else as text), where xclip serves them until another program takes the
-// clipboard; the error text, or "" when it worked.
+// clipboard; the error text, or "" once they are served.
 inline QString putOnClipboard(const QByteArray& bytes, const QString& type = {}) {
   QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")};
   if (!type.isEmpty()) arguments << QStringLiteral("-t") << type;
@@ -173,7 +184,14 @@ inline QString putOnClipboard(const QByteArray& bytes, const QString& type = {})
   tool.closeWriteChannel();
   // It forks to serve the clipboard and the first process ends.
   if (!tool.waitForFinished(10000)) return QStringLiteral("xclip did not finish");
-  return tool.exitCode() == 0 ? QString() : QString::fromUtf8(tool.readAllStandardError());
+  if (tool.exitCode() != 0) return QString::fromUtf8(tool.readAllStandardError());
+  // The fork takes the clipboard only once it runs: until then the owner
+  // before it serves its own bytes, which a paste under load would get.
+  const QDeadlineTimer giveUp(60'000);
+  while (clipboardBytes(type) != bytes) {
+    if (giveUp.hasExpired()) return QStringLiteral("the clipboard never served the bytes");
+  }
+  return {};
 }
 inline QString putOnClipboard(const QString& text) { return putOnClipboard(text.toUtf8()); }
 

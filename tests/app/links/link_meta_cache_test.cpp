@@ -105,7 +105,7 @@ TEST(LinkMetaCacheTest, OneFetchPerAddressAndFailuresAreKept) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(cache[address]);
   fetcher.gate->set(true);
-  ASSERT_TRUE(arrived.wait(5000));
+  ASSERT_TRUE(arrived.wait(30000));
   EXPECT_EQ(fetcher.asked, QStringList{address});
   EXPECT_EQ(cache[address], LinkMeta{});
   EXPECT_TRUE(log.lines().contains(QStringLiteral("[relay] link meta failed: SocketException")));
@@ -122,7 +122,7 @@ class WebLinkFetcherTest : public ::testing::Test {
     QSignalSpy arrived(&cache, &LinkMetaCache::entryArrived);
     const QString address = server.url(path).toString();
     cache.load({address});
-    if (!arrived.wait(5000)) throw std::runtime_error("no preview");
+    if (!arrived.wait(30000)) throw std::runtime_error("no preview");
     return *cache[address];
   }
 

@@ -216,7 +216,9 @@ TEST_F(MobileHome, ACardsInviteReachesTheAddFriendPageThePhonePushes) {
   MobilePageStack& pages = pagesOf(*home);
   CardAddFriend cards;
   std::optional<CardInvite> found;
-  QObject::connect(&pages, &MobilePageStack::pushed, &pages, [&](const QStringList& key) {
+  // The stack is the process's: the watch ends with the test, whose locals it writes.
+  QObject watch;
+  QObject::connect(&pages, &MobilePageStack::pushed, &watch, [&](const QStringList& key) {
     if (key.value(0) == u"new") found = cards.inviteFor(home->home(), account_);
   });
   invites::InviteLink link{.h = "S-ann", .e = models::timeFromMilliseconds(clock_.nowMs() + 3'600'000), .t = "token"};
