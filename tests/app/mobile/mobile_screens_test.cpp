@@ -561,6 +561,57 @@ TEST_F(MobileScreens, ANewBroadcastOpensThePhonesBroadcastPage) {
   }
 }
 
+// A broadcast's uploads take the chat's phone form too: the framed tile
+// with its ring and percentage, and the sheet a tap opens.
+TEST_F(MobileScreens, ABroadcastsUploadsAreThePhonesTiles) {
+  root.setPresentation(ApplicationRoot::Mobile);
+  const models::Broadcast broadcast = state().newBroadcast({peer_, amy_});
+  const QString uid = account_->keys.uid;
+  const auto label = [&](int entry) {
+    QQuickItem* item = find(QStringLiteral("message-menu-entry-%1").arg(entry));
+    return item ? item->property("modelData").toMap().value("label").toString() : QStringLiteral("<none>");
+  };
+  for (const bool dark : {false, true}) {
+    outbox_.items[uid + "/b:" + broadcast.id] = {{.id = "up1", .name = "a.jpg", .mime = "image/jpeg", .size = 2000,
+                                                   .state = media::OutboxState::uploading, .progress = 0.42}};
+    // A private reply's, which failed.
+    outbox_.items[uid + "/n:" + amy_->sid + ":" + broadcast.id] = {
+        {.id = "up2", .name = "b.jpg", .mime = "image/jpeg", .size = 3000, .state = media::OutboxState::failed}};
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    chatPageHooks().showBroadcastPage(account_, broadcast, false);
+    ASSERT_TRUE(until([&] { return find("outbox-tile-up1") != nullptr && find("outbox-tile-up2") != nullptr; }));
+    EXPECT_EQ(textOf("outbox-percent", find("outbox-tile-up1")), "42%");
+    EXPECT_EQ(find("outbox-percent-up1"), nullptr) << "not the desktop's row";
+    QQuickItem* frame = find("outbox-frame", find("outbox-up1"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NEAR(frame->mapToScene({frame->width(), 0}).x(), view.width() - 20, 1) << "at the trailing edge";
+    save(QStringLiteral("mobile-broadcast-uploads"), dark);
+
+    tap("outbox-tile-up2");
+    ASSERT_TRUE(until([&] { return find("message-menu-entry-0") != nullptr; }));
+    EXPECT_EQ(label(0), "重试");
+    EXPECT_EQ(label(1), "删除");
+    tap("message-menu-entry-1");
+    ASSERT_TRUE(until([&] { return outbox_.removed.contains("up2"); }));
+    // The list's views keep a delegate pooled, out of sight: its rows tell.
+    auto* rows = find("mobile-broadcast-screen")->property("pane").value<QObject*>()->property("messages").value<QAbstractItemModel*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(until([&] { return rows->rowCount() == 1; })) << "the failed upload's row went";
+    EXPECT_EQ(find("message-action-bar"), nullptr);
+
+    tap("outbox-tile-up1");
+    ASSERT_TRUE(until([&] { return find("message-menu-entry-0") != nullptr; }));
+    EXPECT_EQ(label(0), "取消发送");
+    tap("message-menu-entry-0");
+    ASSERT_TRUE(until([&] { return outbox_.removed.contains("up1"); }));
+    ASSERT_TRUE(until([&] { return rows->rowCount() == 0; }));
+    EXPECT_TRUE(shows("broadcast-explanation")) << "nothing left: the explanation again";
+    tap("mobile-back");
+    ASSERT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
+    outbox_.removed.clear();
+  }
+}
+
 TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
   receive(peer_, 1, "你好！明天下午三点见 😊");
   receive(amy_, 2, "Amy 的消息");

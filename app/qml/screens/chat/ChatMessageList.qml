@@ -17,6 +17,9 @@ ListView {
     spacing: 6
     reuseItems: true
     ScrollBar.vertical: ScrollBar { id: scrollBar }
+    // The pending uploads in another form than the desktop's row: made in
+    // the row's loader, whose rowIndex, rowKey and phoneLayout it reads.
+    property Component uploadRow: null
 
     // Older rows before the top is reached, so scrolling never stops at the edge.
     onContentYChanged: {
@@ -82,6 +85,7 @@ ListView {
         required property string messageId
         required property string kind
         required property var outbox
+        required property var phoneOutbox
         required property bool divider
         required property bool highlighted
         required property MessageBubbleModel bubble
@@ -101,18 +105,24 @@ ListView {
         property string shown: ""
         property MessageBubbleModel shownBubble: null
         property var shownOutbox: ({})
+        property var shownPhoneOutbox: ({})
         function settle() {
+            const uploads = list.uploadRow ? phoneOutbox && phoneOutbox.tiles !== undefined : outbox && outbox.cells !== undefined
             const next = kind === "message" && bubble !== null && !bubble.retired ? "message"
-                       : kind === "outbox" && outbox && outbox.cells !== undefined ? "outbox" : ""
+                       : kind === "outbox" && uploads ? "outbox" : ""
             // The old content goes before its inputs change.
             if (next !== shown) shown = ""
             if (next === "message") shownBubble = bubble
-            if (next === "outbox") shownOutbox = outbox
+            if (next === "outbox") {
+                shownOutbox = outbox
+                shownPhoneOutbox = phoneOutbox
+            }
             shown = next
         }
         onKindChanged: settle()
         onBubbleChanged: settle()
         onOutboxChanged: settle()
+        onPhoneOutboxChanged: settle()
         Component.onCompleted: settle()
         Connections {
             target: row.shownBubble
@@ -123,7 +133,14 @@ ListView {
             id: uploads
             active: row.shown === "outbox"
             width: parent.width
-            sourceComponent: OutboxRow {
+            readonly property int rowIndex: row.index
+            readonly property string rowKey: row.messageId
+            readonly property var phoneLayout: row.shownPhoneOutbox
+            sourceComponent: list.uploadRow ?? desktopUploads
+        }
+        Component {
+            id: desktopUploads
+            OutboxRow {
                 layout: row.shownOutbox
                 rowKey: row.messageId
                 colors: list.model.bubbleColors(AppTheme.dark)
