@@ -14,6 +14,7 @@
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
 #include "mobile/pickers/contact_pick_model.h"
+#include "screens/bubble/message_menu_model.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/chat/new_chat_flows.h"
 #include "screens/composer/window_chat_sheets.h"
@@ -447,11 +448,62 @@ TEST_F(MobileScreens, AHeldMessageOpensThePhonesActionsSheet) {
     ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
     EXPECT_NE(find("react-👍"), nullptr) << "the quick reactions come above the entries";
     EXPECT_NE(find("message-menu-entry-0"), nullptr);
+    uiClock.advance(MessageMenuModel::kFadeMs);  // faded in
     save(QStringLiteral("mobile-message-actions"), dark);
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(until([&] { return find("message-action-bar") == nullptr; }));
     tap("mobile-back");
   }
+}
+
+// The held message's bar fades in over 120 ms. The window changing in its
+// first 400 ms (its own coming, the keyboard going down) keeps it; a later
+// change closes it with nothing. Its actions have their drawn icons where
+// they have one, the others their glyphs.
+TEST_F(MobileScreens, TheHeldMessagesBarFadesInAndALaterWindowChangeClosesIt) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  QQuickItem* avatar = find("row-avatar", find("message-" + idOf(1)));
+  ASSERT_NE(avatar, nullptr);
+  QTest::mouseClick(&view, Qt::RightButton, {}, avatar->mapToScene({avatar->width() + 40, avatar->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
+  QQuickItem* bar = find("message-action-bar");
+  EXPECT_EQ(bar->opacity(), 0) << "it comes clear";
+  uiClock.advance(64);
+  EXPECT_NEAR(bar->opacity(), 64.0 / 120, 0.15);
+  uiClock.advance(64);
+  EXPECT_EQ(bar->opacity(), 1);
+
+  for (const char* drawn : {"reply", "copy", "favorite"}) {
+    SCOPED_TRACE(drawn);
+    QQuickItem* icon = find(QStringLiteral("action-icon-") + drawn, bar);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(find(QStringLiteral("action-glyph-") + drawn, bar)->isVisible()) << "no glyph beside it";
+    // The picture is drawn in the bar's ink, dark on the light panel.
+    const QImage shot = view.grabWindow();
+    const QRect area = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).toAlignedRect();
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) inked += shot.pixelColor(x, y).lightness() < 128;
+    }
+    EXPECT_GT(inked, 10);
+  }
+  EXPECT_EQ(find("action-icon-forward", bar), nullptr);
+  ASSERT_NE(find("action-glyph-forward", bar), nullptr);
+  EXPECT_TRUE(find("action-glyph-forward", bar)->isVisible()) << "forwarding keeps its glyph";
+  save(QStringLiteral("mobile-message-action-icons"), false);
+
+  view.resize(390, 600);
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("message-action-bar"), nullptr) << "at 128 ms the change is its own";
+  view.resize(390, 844);
+  uiClock.advance(MessageMenuModel::kSteadyAfterMs - 128 + 1);
+  view.resize(390, 700);
+  ASSERT_TRUE(until([&] { return find("message-action-bar") == nullptr; })) << "closed after 400 ms";
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"chat", peer_->sid, ""}})) << "with nothing chosen";
+  view.resize(390, 844);
 }
 
 // An upload shows its ring and percentage in a frame at the trailing edge;
