@@ -774,6 +774,38 @@ TEST_F(MobileScreens, TheCameraTileAsksPhotoOrVideoInASheetAndThePhotoGoesOut) {
   }
 }
 
+// A picture of a note opens in the phone's media viewer, a page of the
+// stack over the editor that Back closes alone.
+TEST_F(MobileScreens, APictureTappedInTheNoteEditorOpensThePhonesViewerOverIt) {
+  ScriptedCamera camera;
+  QImage shot(80, 60, QImage::Format_RGB32);
+  shot.fill(QColor(200, 90, 40));
+  camera.photo = velaro::testing::pngBytes(shot);
+  root.setCamera(camera);
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  QMetaObject::invokeMethod(home_->property("home").value<QObject*>(), "open",
+                            Q_ARG(QStringList, (QStringList{"fav", "new"})));
+  ASSERT_TRUE(until([&] { return find("mobile-note-editor") != nullptr; }));
+  tap("note-tool-image");
+  ASSERT_TRUE(until([&] { return find("option-camera") != nullptr; }));
+  tap("option-camera");
+  ASSERT_TRUE(until([&] { return find("note-picture-1") != nullptr; })) << "the photo after the first line";
+  EXPECT_EQ(find("mobile-media-viewer"), nullptr);
+
+  tap("note-picture-1");
+  ASSERT_TRUE(until([&] { return find("mobile-media-viewer") != nullptr; }));
+  EXPECT_EQ(find("media-viewer"), nullptr) << "not the desktop's viewer";
+  EXPECT_EQ(pages().rowCount(), 2) << "on the page stack, over the editor";
+  ASSERT_TRUE(until([&] { return find("viewer-picture") != nullptr && find("viewer-picture")->isVisible(); }));
+  EXPECT_TRUE(find("viewer-save")->isVisible());
+  EXPECT_FALSE(find("viewer-forward")->isVisible()) << "a note's picture is not a message to forward";
+  save(QStringLiteral("mobile-note-picture-viewer"), false);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("mobile-media-viewer") == nullptr; }));
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"fav", "new"}})) << "the editor stays";
+}
+
 TEST_F(MobileScreens, ThePinEntryDialogConfirmsFourCharactersAndShowsThemOnTheEye) {
   WindowChatSheets sheets(ui, {}, WindowChatSheets::Form::sheets);
   for (const bool dark : {false, true}) {
