@@ -574,6 +574,7 @@ TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothin
   forwardPageHooks(state(), ui).open(nullptr, account_, chat()->messages().first());
   ASSERT_TRUE(until([&] { return find("forward-page") != nullptr; }));
   tap("forward-row-S-amy");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"chat", peer_->sid, ""}})) << "the tick opened no chat row below";
   ASSERT_TRUE(until([&] { return find("forward-send")->isEnabled(); }));
   tap("forward-send");
   ASSERT_TRUE(until([&] { return find("forward-page") == nullptr; }));
@@ -589,6 +590,7 @@ TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothin
   velaro::testing::TaskOutcome<std::optional<QList<FriendPtr>>> picked(pickContacts(ui, {.candidates = {peer_, amy_}}));
   ASSERT_TRUE(until([&] { return find("contact-pick") != nullptr; }));
   tap("contact-pick-S-amy");
+  EXPECT_EQ(pages().rowCount(), 1) << "the tick opened no contact below, only the picker is up";
   ASSERT_TRUE(until([&] { return find("contact-pick-done")->isEnabled(); }));
   tap("contact-pick-done");
   ASSERT_TRUE(until([&] { return picked.done(); }));

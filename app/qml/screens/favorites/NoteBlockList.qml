@@ -168,7 +168,8 @@ ListView {
                 source: cell.model.thumb
                 fillMode: Image.PreserveAspectCrop
             }
-            TapHandler { onTapped: blocks.editor.openPicture(cell.index) }
+            // A mouse area: a handler would also see a tap on a sheet over the page.
+            MouseArea { anchors.fill: parent; onClicked: blocks.editor.openPicture(cell.index) }
             TextButton {
                 objectName: "note-remove-picture-" + cell.index
                 visible: !blocks.editor.readOnly
