@@ -3,8 +3,11 @@
 // folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <string_view>
 
 #include "app/support/scripted_camera.h"
@@ -806,6 +809,45 @@ TEST_F(MobileScreens, APictureTappedInTheNoteEditorOpensThePhonesViewerOverIt) {
   QTest::keyClick(&view, Qt::Key_Escape);
   ASSERT_TRUE(until([&] { return find("mobile-media-viewer") == nullptr; }));
   EXPECT_EQ(pages().keys(), (QList<QStringList>{{"fav", "new"}})) << "the editor stays";
+}
+
+// The phone's file dialog opens over its window, wherever that lies on the
+// screen, as the window's transient child: without a parent it would open
+// centred on the screen, far from a window as small as a phone's.
+TEST_F(MobileScreens, TheFileDialogOpensOverThePhonesWindow) {
+  receive(peer_, 1, "发个文件给我");
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  view.setPosition(1500, 120);
+  openPeer();
+  tap("composer-add");
+  ASSERT_TRUE(shows("composer-tile-file"));
+  // The dialog runs its own loop inside the tap: it is read and closed from there.
+  bool seen = false;
+  QRect placed;
+  QWindow* over = nullptr;
+  QTimer watcher;
+  watcher.setInterval(0);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
+      placed = dialog->geometry();
+      over = dialog->windowHandle()->transientParent();
+      seen = true;
+      watcher.stop();
+      dialog->reject();
+    }
+  });
+  watcher.start();
+  tap("composer-tile-file");
+  ASSERT_TRUE(until([&] { return seen; }));
+  EXPECT_EQ(over, &view);
+  const QRect window = view.geometry();
+  EXPECT_NEAR(placed.center().x(), window.center().x(), 2) << "over the window, not the screen's middle";
+  EXPECT_NEAR(placed.center().y(), window.center().y(), 2);
+  EXPECT_LE(placed.width(), std::max(window.width(), 360));
+  EXPECT_LE(placed.height(), std::max(window.height(), 420));
 }
 
 TEST_F(MobileScreens, ThePinEntryDialogConfirmsFourCharactersAndShowsThemOnTheEye) {
