@@ -1,8 +1,8 @@
 // The phone's window in Arabic (right to left) and German (long words):
 // its home's three tabs, a conversation, the settings, a new note, the
 // account switcher, a friend's page and the pages about people (a friend
-// request, the contact search, the pickers of a group call and of
-// contacts) are rendered
+// request, the re-apply sheet, the contact search, the pickers of a group
+// call and of contacts) are rendered
 // offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
 // no text cut off, out of the window or lying on another.
 #include <QTest>
@@ -93,6 +93,10 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
                          .reqId = "r1",
                          .greeting = "你好，我是 Rita，想加你为好友",
                          .username = "rita"}};
+  FriendPtr gone = addFriend(*account_, QStringLiteral("S-gone"));
+  gone->nickname = QStringLiteral("Maximilian Bergmann");
+  gone->connected = false;
+  gone->markChanged();
   ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
   NoGroupCallPages launcher;
   WindowGroupCallPages callPages(state(), ui, launcher, [] { return true; });
@@ -116,6 +120,16 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
     EXPECT_EQ(badgeMiddle < glyphMiddle, lang == Lang::ar) << badgeMiddle << " against " << glyphMiddle;
     tap(QStringLiteral("request-card-received"));
     check(QStringLiteral("request"), QStringLiteral("mobile-request-page"), code);
+    back();
+
+    open({"disconnected"});
+    tap(QStringLiteral("mobile-disconnected-S-gone"));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("mobile-reapply-sheet")) != nullptr; }));
+    QQuickItem* counter = find(QStringLiteral("reapply-counter"));
+    EXPECT_EQ(counter->mapToScene({counter->width() / 2, 0}).x() < view.width() / 2.0, lang == Lang::ar)
+        << "the counter at the field's end";
+    check(QStringLiteral("reapply"), QStringLiteral("mobile-reapply-sheet"), code);
+    back();
     back();
 
     tap(QStringLiteral("mobile-contact-search"));

@@ -17,6 +17,8 @@ Column {
         width: parent.width
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
+        // Set, so that it mirrors: the caret of the empty field starts at the start side.
+        horizontalAlignment: TextEdit.AlignLeft
         focus: true
         text: note.model.note
         placeholderText: note.model.hint
