@@ -408,8 +408,7 @@ QCoro::Task<void> MobileMediaViewerModel::saveCurrent() {
 }
 
 void MobileMediaViewerModel::forward() {
-  if (showForward() && request_.actions.forward)
-    startDetached(request_.actions.forward(message()), QStringLiteral("viewer forward"));
+  if (showForward()) startDetached(request_.actions.forward(message()), QStringLiteral("viewer forward"));
 }
 
 void MobileMediaViewerModel::toggleFavorite() {

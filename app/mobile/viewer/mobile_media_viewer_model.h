@@ -139,7 +139,7 @@ class MobileMediaViewerModel : public DialogModel {
   bool canSend() const { return !replyText_.trimmed().isEmpty(); }
   bool showSave() const { return message().canForward() && services_.gallery; }
   bool saveEnabled() const;
-  bool showForward() const { return message().canForward(); }
+  bool showForward() const { return request_.actions.forward && message().canForward(); }
   bool showFavorite() const { return request_.actions.favorite && message().canForward(); }
   bool favorited() const;
   bool showReply() const { return request_.actions.reply && !request_.actions.sendReply; }

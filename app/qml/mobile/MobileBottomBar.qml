@@ -53,7 +53,8 @@ Item {
                             Rectangle {
                                 objectName: "mobile-tab-badge-" + tabItem.index
                                 visible: tabItem.modelData.badge > 0
-                                x: parent.width - 6
+                                // Over the glyph's end corner, which mirrors with the layout.
+                                anchors { left: parent.right; leftMargin: -6 }
                                 y: -4
                                 width: Math.max(16, badgeText.implicitWidth + 8)
                                 height: 16

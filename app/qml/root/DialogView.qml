@@ -16,7 +16,8 @@ Loader {
     // The phone's sheets and pages where a question has that form; the rest are the dialogs.
     sourceComponent: (dialog.sheet ? ({ burn: burnSheet, "pin-setup": pinSetupSheet, "pin-entry": mobilePinEntry, messageMenu: messageActionBar, report: reportSheet,
                                     "avatar-picker": avatarEditScreen, card: contactCardScreen, "text-size": textSizeSheet,
-                                    "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
+                                    "avatar-crop": avatarCropPage, "friend-request": mobileRequestPage,
+                                    reapply: mobileReapplySheet })[kind] : undefined) ?? ({ confirm: confirmDialog, text: textDialog, messageMenu: messageMenu, burn: burnDialog,
                     "sticker-manage": stickerManageDialog,
                     "pin-setup": pinSetupDialog, "pin-entry": pinEntryDialog, link: linkDialog,
                     "link-history": linkHistoryDialog, "link-auth": linkAuthDialog,
@@ -79,6 +80,7 @@ Loader {
     Component { id: requestDialog; RequestDialog { model: dialog } }
     Component { id: mobileRequestPage; MobileRequestPage { model: dialog } }
     Component { id: reapplyDialog; ReapplyDialog { model: dialog } }
+    Component { id: mobileReapplySheet; MobileReapplySheet { model: dialog } }
     Component { id: textSizeDialog; TextSizeDialog { model: dialog } }
     Component { id: callMemberPicker; CallMemberPicker { model: dialog } }
     Component { id: groupCallPick; MobileGroupCallPickPage { model: dialog } }

@@ -5,6 +5,7 @@
 
 #include "models/message_json.h"
 #include "screens/chat/outbox_row_layout.h"
+#include "screens/chat/phone_outbox_row.h"
 
 namespace velaro::app {
 
@@ -47,13 +48,15 @@ QVariant BubbleRowListModel::data(const QModelIndex& index, int role) const {
     case DividerRole:
     case HighlightedRole: return false;
     case BubbleRole: return QVariant::fromValue(static_cast<QObject*>(bubbleAt(index.row())));
+    case PhoneOutboxRole: return row.input ? QVariantMap() : phoneOutboxMap(phoneOutboxLayout(row.uploads));
     default: return {};
   }
 }
 
 QHash<int, QByteArray> BubbleRowListModel::roleNames() const {
   return {{IdRole, "messageId"},    {KindRole, "kind"},               {OutboxRole, "outbox"},
-          {DividerRole, "divider"}, {HighlightedRole, "highlighted"}, {BubbleRole, "bubble"}};
+          {DividerRole, "divider"}, {HighlightedRole, "highlighted"}, {BubbleRole, "bubble"},
+          {PhoneOutboxRole, "phoneOutbox"}};
 }
 
 void BubbleRowListModel::setRows(QList<BubbleRow> rows) {
@@ -102,6 +105,11 @@ void BubbleRowListModel::chooseOutboxMenu(int row, int entry) {
   // Copied: each call may change the rows.
   const chat::OutboxRow uploads = rows_[row].uploads;
   runOutboxMenu(outbox_, uploads, entry);
+}
+
+void BubbleRowListModel::tapOutboxTile(int row, int tile, qreal x, qreal y) {
+  if (!menus_ || row < 0 || row >= rows_.size()) return;
+  askPhoneOutboxTile(this, *menus_, outbox_, rows_[row].uploads, tile, QPointF(x, y));
 }
 
 }  // namespace velaro::app

@@ -47,6 +47,7 @@ class BubbleRowListModel : public KeyedListModel {
     DividerRole,                // always false: these time lines have no unread divider
     HighlightedRole,            // always false: nothing jumps here
     BubbleRole,                 // the row's MessageBubbleModel, made when first asked for
+    PhoneOutboxRole,            // the phone's form of the upload row (see phoneOutboxMap)
   };
   Q_ENUM(Role)
 
@@ -71,6 +72,8 @@ class BubbleRowListModel : public KeyedListModel {
   Q_INVOKABLE QVariantList outboxMenu(int row) const;
   Q_INVOKABLE void chooseOutboxMenu(int row, int entry);
   Q_INVOKABLE void cancelUpload(const QString& id) { outbox_.remove(id); }
+  // A tap on a tile of the phone's upload row: its sheet at the point.
+  Q_INVOKABLE void tapOutboxTile(int row, int tile, qreal x, qreal y);
   Q_INVOKABLE static QVariantMap bubbleColors(bool dark) { return MessageBubbleModel::colors(dark); }
 
  private:

@@ -1,11 +1,33 @@
 #include "screens/bubble/message_menu_model.h"
 
+#include <algorithm>
+
 #include "screens/bubble/action_bar_layout.h"
 
 namespace velaro::app {
 
 MessageMenuModel::MessageMenuModel(QPointF at, MessageOptions options, QObject* parent)
     : DialogModel(parent), at_(at), options_(std::move(options)) {}
+
+void MessageMenuModel::openOn(Clock& clock) {
+  clock_ = &clock;
+  openedAtMs_ = clock.nowMs();
+  shown_ = 0;
+  emit shownChanged();
+  // About a frame apart.
+  fading_ = clock.startRepeating(16, [this] { fade(); });
+}
+
+void MessageMenuModel::fade() {
+  const qint64 elapsed = clock_->nowMs() - openedAtMs_;
+  shown_ = std::clamp(static_cast<qreal>(elapsed) / kFadeMs, 0.0, 1.0);
+  emit shownChanged();
+  if (shown_ >= 1) fading_.cancel();
+}
+
+void MessageMenuModel::windowChanged() {
+  if (clock_ && clock_->nowMs() - openedAtMs_ > kSteadyAfterMs) dismiss();
+}
 
 QVariantList MessageMenuModel::reactions() const {
   QVariantList list;
@@ -20,7 +42,8 @@ QVariantList MessageMenuModel::reactions() const {
 QVariantList MessageMenuModel::entries() const {
   QVariantList list;
   for (const MessageAction& action : options_.actions) {
-    list.append(QVariantMap{{QStringLiteral("label"), action.label},
+    list.append(QVariantMap{{QStringLiteral("id"), action.id},
+                            {QStringLiteral("label"), action.label},
                             {QStringLiteral("icon"), action.icon},
                             {QStringLiteral("destructive"), action.destructive}});
   }

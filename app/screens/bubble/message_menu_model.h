@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include "chat_actions/message_options.h"
+#include "runtime/clock.h"
 #include "screens/kit/dialog_model.h"
 
 namespace velaro::app {
@@ -20,11 +21,24 @@ class MessageMenuModel : public DialogModel {
   Q_PROPERTY(qreal y READ y CONSTANT)
   // Each a map of "value" and "mine".
   Q_PROPERTY(QVariantList reactions READ reactions CONSTANT)
-  // Each a map of "label", "icon" and "destructive".
+  // Each a map of "id", "label", "icon" and "destructive".
   Q_PROPERTY(QVariantList entries READ entries NOTIFY textsChanged)
+  // How far the phone's bar has faded in, 0 to 1.
+  Q_PROPERTY(qreal shown READ shown NOTIFY shownChanged)
 
  public:
+  static constexpr qint64 kFadeMs = 120;
+  // Window changes this soon after opening are those of its own coming.
+  static constexpr qint64 kSteadyAfterMs = 400;
+
   MessageMenuModel(QPointF at, MessageOptions options, QObject* parent);
+
+  // The phone's bar on the clock: it fades in from now, and a change of the
+  // window (its size, the keyboard) later than 400 ms from now closes it
+  // with nothing. Without it the menu is shown whole and stays.
+  void openOn(Clock& clock);
+  qreal shown() const { return shown_; }
+  Q_INVOKABLE void windowChanged();
 
   QString kind() const override { return QStringLiteral("messageMenu"); }
   qreal x() const { return at_.x(); }
@@ -41,9 +55,18 @@ class MessageMenuModel : public DialogModel {
   // A value that the menu does not offer counts as no choice.
   Q_INVOKABLE void react(const QString& reaction);
 
+ signals:
+  void shownChanged();
+
  private:
+  void fade();
+
   QPointF at_;
   MessageOptions options_;
+  Clock* clock_ = nullptr;
+  qint64 openedAtMs_ = 0;
+  qreal shown_ = 1;
+  Timer fading_;
 };
 
 }  // namespace velaro::app

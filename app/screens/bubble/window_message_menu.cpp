@@ -9,7 +9,10 @@ QCoro::Task<std::optional<QString>> WindowMessageMenu::messageMenu(QPointF at, M
   if (options.actions.isEmpty()) co_return std::nullopt;
   if (options.reactions.isEmpty() && form_ == Form::popups) co_return co_await actionMenu(at, std::move(options.actions));
   auto* menu = new MessageMenuModel(at, std::move(options), &ui_);
-  if (form_ == Form::sheets) menu->showAsSheet();
+  if (form_ == Form::sheets) {
+    menu->showAsSheet();
+    menu->openOn(ui_.clock());
+  }
   const auto result = co_await ui_.show(menu);
   if (!result) co_return std::nullopt;
   co_return result->toString();

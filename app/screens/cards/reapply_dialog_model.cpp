@@ -77,6 +77,8 @@ QString ReapplyDialogModel::cancelLabel() { return t(QStringLiteral("取消")); 
 
 QString ReapplyDialogModel::confirmLabel() { return t(QStringLiteral("重新申请")); }
 
+QString ReapplyDialogModel::closeLabel() { return t(QStringLiteral("关闭")); }
+
 void ReapplyDialogModel::confirm() {
   if (valid()) finish(note_.trimmed());
 }

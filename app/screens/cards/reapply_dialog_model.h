@@ -29,6 +29,8 @@ class ReapplyDialogModel : public DialogModel {
   Q_PROPERTY(bool valid READ valid NOTIFY noteChanged)
   Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY textsChanged)
   Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY textsChanged)
+  // The phone's sheet has a close button as well.
+  Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY textsChanged)
 
  public:
   static constexpr int kMinLength = 5;
@@ -50,6 +52,7 @@ class ReapplyDialogModel : public DialogModel {
   bool valid() const { return length_ >= kMinLength && length_ <= kMaxLength; }
   static QString cancelLabel();
   static QString confirmLabel();
+  static QString closeLabel();
 
   // What the field keeps of a text: its first hundred characters.
   Q_INVOKABLE static QString limited(const QString& text);

@@ -99,6 +99,7 @@ QCoro::Task<void> WindowCardDialogs::acceptFrom(AccountPtr account, models::Frie
 QCoro::Task<void> WindowCardDialogs::reapply(AccountPtr account, FriendPtr contact, const QObject* page) {
   const PageGuard guard(page);
   auto* dialog = new ReapplyDialogModel(*account, *contact, now(), &ui_);
+  if (onPhone_ && onPhone_()) dialog->showAsSheet();
   const std::optional<QVariant> result = co_await ui_.show(dialog);
   if (!result || guard.gone()) co_return;
   QCoro::Task<bool> sending = state_.reapply(account, contact, result->toString());

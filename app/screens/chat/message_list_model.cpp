@@ -1,6 +1,5 @@
 #include "screens/chat/message_list_model.h"
 
-#include <QPointer>
 #include <QVariantMap>
 #include <algorithm>
 
@@ -8,7 +7,6 @@
 #include "chat_format/album_grouping.h"
 #include "media/outbox_target.h"
 #include "models/message_json.h"
-#include "runtime/detached.h"
 #include "screens/chat/outbox_row_layout.h"
 #include "screens/chat/phone_outbox_row.h"
 
@@ -300,23 +298,9 @@ void MessageListModel::chooseOutboxMenu(int row, int entry) {
   runOutboxMenu(outbox_, uploads, entry);
 }
 
-namespace {
-
-QCoro::Task<void> askOutboxTile(QPointer<MessageListModel> list, MessageMenuHost& menus, media::MediaOutbox& outbox,
-                                PhoneOutboxMenu menu, QPointF at) {
-  const std::optional<QString> chosen = co_await menus.actionMenu(at, menu.actions);
-  // The sheet acts on the items it was opened for, while the list is there.
-  if (list && chosen) runPhoneOutboxChoice(outbox, menu, *chosen);
-}
-
-}  // namespace
-
 void MessageListModel::tapOutboxTile(int row, int tile, qreal x, qreal y) {
-  if (!menus_ || row < 0 || row >= rows_.size() || rows_[row].uploads.isEmpty()) return;
-  PhoneOutboxMenu menu = phoneOutboxMenu(rows_[row].uploads, tile);
-  if (menu.actions.isEmpty()) return;
-  startDetached(askOutboxTile(this, *menus_, outbox_, std::move(menu), QPointF(x, y)),
-                QStringLiteral("upload sheet"));
+  if (!menus_ || row < 0 || row >= rows_.size()) return;
+  askPhoneOutboxTile(this, *menus_, outbox_, rows_[row].uploads, tile, QPointF(x, y));
 }
 
 }  // namespace velaro::app

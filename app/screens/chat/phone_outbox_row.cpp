@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPointer>
 #include <QVariantList>
 #include <algorithm>
 #include <cmath>
 
+#include "chat_actions/message_menu.h"
 #include "l10n/localisation.h"
+#include "runtime/detached.h"
 #include "screens/chat/outbox_row_layout.h"
 
 namespace velaro::app {
@@ -130,6 +133,25 @@ void runPhoneOutboxChoice(media::MediaOutbox& outbox, const PhoneOutboxMenu& men
       outbox.remove(id);
     }
   }
+}
+
+namespace {
+
+QCoro::Task<void> askOutboxTile(QPointer<QObject> list, MessageMenuHost& menus, media::MediaOutbox& outbox,
+                                PhoneOutboxMenu menu, QPointF at) {
+  const std::optional<QString> chosen = co_await menus.actionMenu(at, menu.actions);
+  // The sheet acts on the items it was opened for, while the list is there.
+  if (list && chosen) runPhoneOutboxChoice(outbox, menu, *chosen);
+}
+
+}  // namespace
+
+void askPhoneOutboxTile(QObject* list, MessageMenuHost& menus, media::MediaOutbox& outbox, const chat::OutboxRow& row,
+                        int tile, QPointF at) {
+  if (row.isEmpty()) return;
+  PhoneOutboxMenu menu = phoneOutboxMenu(row, tile);
+  if (menu.actions.isEmpty()) return;
+  startDetached(askOutboxTile(list, menus, outbox, std::move(menu), at), QStringLiteral("upload sheet"));
 }
 
 }  // namespace velaro::app

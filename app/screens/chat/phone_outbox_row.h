@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -57,5 +59,11 @@ struct PhoneOutboxMenu {
 PhoneOutboxMenu phoneOutboxMenu(const chat::OutboxRow& row, int tile);
 // Runs the sheet's answer on the menu's items; anything else does nothing.
 void runPhoneOutboxChoice(media::MediaOutbox& outbox, const PhoneOutboxMenu& menu, const QString& choice);
+
+class MessageMenuHost;
+// A tap on a tile of the row at the point: its sheet, whose answer runs
+// while the list that asked still lives. Nothing when the tile asks nothing.
+void askPhoneOutboxTile(QObject* list, MessageMenuHost& menus, media::MediaOutbox& outbox, const chat::OutboxRow& row,
+                        int tile, QPointF at);
 
 }  // namespace velaro::app

@@ -319,6 +319,47 @@ QCoro::Task<void> NoteEditorModel::insertPicked(QCoro::Task<QList<media::PickedM
   if (failure && self) showSnack(ui, t(QStringLiteral("插入图片失败：{p0}"), {{QStringLiteral("p0"), errorText(failure)}}));
 }
 
+namespace {
+
+QCoro::Task<QByteArray> givenBytes(QByteArray bytes) { co_return bytes; }
+
+}  // namespace
+
+void NoteEditorModel::openPicture(int index) { startDetached(openPictureNow(index), QStringLiteral("note picture")); }
+
+QCoro::Task<void> NoteEditorModel::openPictureNow(int index) {
+  const QList<models::NoteBlock>& blocks = session_->controller().blocks();
+  if (!services_.viewer || index < 0 || index >= blocks.size() || blocks[index].t != models::NoteBlockType::img)
+    co_return;
+  const models::NoteBlock block = blocks[index];
+  QPointer<NoteEditorModel> self(this);
+  MediaViewerHost* viewer = services_.viewer;
+  const models::Time now = models::timeFromMilliseconds(services_.clock.nowMs());
+  // Read whole first: a picture that cannot be read opens nothing.
+  QByteArray bytes;
+  try {
+    QCoro::Task<QByteArray> reading = session_->file(block.file);
+    bytes = co_await std::move(reading);
+  } catch (...) {
+    co_return;
+  }
+  if (!self || bytes.isEmpty()) co_return;
+  MediaInfo picture;
+  picture.kind = QStringLiteral("image");
+  picture.name = block.file;
+  picture.width = block.w;
+  picture.height = block.h;
+  picture.thumb = block.thumb;
+  const models::Message shown(models::Message::Fields{
+      .id = QStringLiteral("note:") + block.file, .out = true, .at = now, .media = picture});
+  MediaViewerRequest request{.entries = {ViewerEntry{.message = shown, .sender = {}}},
+                             .initial = 0,
+                             .actions = {},
+                             .open = [bytes](MediaInfo) { return givenBytes(bytes); },
+                             .openFile = {}};
+  co_await viewer->showMediaViewer(std::move(request));
+}
+
 void NoteEditorModel::favorite() {
   if (canFavorite()) startDetached(favorite_(), QStringLiteral("favorite note"));
 }

@@ -126,6 +126,9 @@ class NoteEditorModel : public KeyedListModel {
   // The phone's "插入图片": a photo or a picture of the gallery, as chosen.
   Q_INVOKABLE void chooseImageSource();
   Q_INVOKABLE void favorite();
+  // A picture's block tapped: the picture in the media viewer once read.
+  Q_INVOKABLE void openPicture(int index);
+  QCoro::Task<void> openPictureNow(int index);
   // A click starts a recording; a click while one runs ends it and adds
   // the clip after the current block.
   Q_INVOKABLE void toggleRecording();

@@ -51,7 +51,7 @@ class ClosedOrGone {
 
 }  // namespace
 
-WindowUiHost::WindowUiHost(Clock& clock, QObject* parent) : QObject(parent), snack_(clock) {}
+WindowUiHost::WindowUiHost(Clock& clock, QObject* parent) : QObject(parent), clock_(clock), snack_(clock) {}
 
 WindowUiHost* WindowUiHost::create(QQmlEngine* engine, QJSEngine* /*scriptEngine*/) {
   WindowUiHost* host = &of(*engine);

@@ -63,6 +63,8 @@ class WindowUiHost : public QObject, public UiHost {
   // page covers the window (asked at each opening): those open over it.
   void showDialogsAmong(MobilePageStack& pages, QObject& shownBy, std::function<bool()> callPageShown);
 
+  // The clock of the snack bar and of the dialogs' own times.
+  Clock& clock() const { return clock_; }
   DialogListModel* dialogList() { return &dialogs_; }
   DialogListModel* dialogs() { return &dialogs_; }
   SnackController* snackController() { return &snack_; }
@@ -77,6 +79,7 @@ class WindowUiHost : public QObject, public UiHost {
   void place(DialogModel* dialog);
 
   std::unique_ptr<Clock> ownClock_;
+  Clock& clock_;
   DialogListModel dialogs_;
   QPointer<MobilePageStack> phonePages_;
   QPointer<QObject> phoneShownBy_;

@@ -1,15 +1,18 @@
 // The phone's window in Arabic (right to left) and German (long words):
 // its home's three tabs, a conversation, the settings, a new note, the
 // account switcher, a friend's page and the pages about people (a friend
-// request, the contact search, the picker of a group call) are rendered
+// request, the re-apply sheet, the contact search, the pickers of a group
+// call and of contacts) are rendered
 // offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
 // no text cut off, out of the window or lying on another.
 #include <QTest>
 
 #include "calls/no_group_call_pages.h"
 #include "language_window.h"
+#include "mobile/pickers/contact_pick_model.h"
 #include "runtime/pending.h"
 #include "screens/calls/group_call_pickers.h"
+#include "support/qt_await.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -90,6 +93,10 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
                          .reqId = "r1",
                          .greeting = "你好，我是 Rita，想加你为好友",
                          .username = "rita"}};
+  FriendPtr gone = addFriend(*account_, QStringLiteral("S-gone"));
+  gone->nickname = QStringLiteral("Maximilian Bergmann");
+  gone->connected = false;
+  gone->markChanged();
   ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
   NoGroupCallPages launcher;
   WindowGroupCallPages callPages(state(), ui, launcher, [] { return true; });
@@ -104,8 +111,25 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
       return lang == Lang::ar ? drawn.right() > view.width() / 2 : drawn.left() < view.width() / 2;
     };
     EXPECT_TRUE(startsAtTheSide(find(QStringLiteral("account-card-name"))));
+    // The unread badge sits on the tab glyph's end corner.
+    QQuickItem* glyph = find(QStringLiteral("mobile-tab-glyph-2"));
+    QQuickItem* badge = find(QStringLiteral("mobile-tab-badge-2"));
+    ASSERT_TRUE(badge && badge->isVisible()) << "the friend's message is unread";
+    const double glyphMiddle = glyph->mapToScene({glyph->width() / 2, 0}).x();
+    const double badgeMiddle = badge->mapToScene({badge->width() / 2, 0}).x();
+    EXPECT_EQ(badgeMiddle < glyphMiddle, lang == Lang::ar) << badgeMiddle << " against " << glyphMiddle;
     tap(QStringLiteral("request-card-received"));
     check(QStringLiteral("request"), QStringLiteral("mobile-request-page"), code);
+    back();
+
+    open({"disconnected"});
+    tap(QStringLiteral("mobile-disconnected-S-gone"));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("mobile-reapply-sheet")) != nullptr; }));
+    QQuickItem* counter = find(QStringLiteral("reapply-counter"));
+    EXPECT_EQ(counter->mapToScene({counter->width() / 2, 0}).x() < view.width() / 2.0, lang == Lang::ar)
+        << "the counter at the field's end";
+    check(QStringLiteral("reapply"), QStringLiteral("mobile-reapply-sheet"), code);
+    back();
     back();
 
     tap(QStringLiteral("mobile-contact-search"));
@@ -129,6 +153,20 @@ TEST_F(MobileLanguageScreens, ThePeoplePagesFitInArabicAndGerman) {
     check(QStringLiteral("group-call-pick"), QStringLiteral("group-call-pick"), code);
     back();
     ASSERT_TRUE(until([&] { return picking.isDone(); }));
+
+    velaro::testing::TaskOutcome<std::optional<QList<FriendPtr>>> picked(
+        pickContacts(ui, {.candidates = {peer_, amy_}}));
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("contact-pick")) != nullptr; }));
+    tap(QStringLiteral("contact-pick-") + peer_->sid);
+    QQuickItem* row = find(QStringLiteral("contact-pick-") + peer_->sid);
+    EXPECT_TRUE(startsAtTheSide(find(QStringLiteral("contact-pick-name"), row)));
+    QQuickItem* avatar = find(QStringLiteral("contact-pick-avatar"), row);
+    const double avatarMiddle = avatar->mapToScene({avatar->width() / 2, 0}).x();
+    EXPECT_EQ(avatarMiddle > view.width() / 2.0, lang == Lang::ar) << "the avatar at the start";
+    EXPECT_TRUE(startsAtTheSide(find(QStringLiteral("contact-pick-count"))));
+    check(QStringLiteral("contact-pick"), QStringLiteral("contact-pick"), code);
+    back();
+    ASSERT_TRUE(until([&] { return picked.done(); }));
   }
 }
 

@@ -3,9 +3,12 @@
 // folder (screens/).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <string_view>
 
 #include "app/support/scripted_camera.h"
@@ -16,6 +19,7 @@
 #include "mobile/forward/forward_page_model.h"
 #include "mobile/mobile_home_model.h"
 #include "mobile/pickers/contact_pick_model.h"
+#include "screens/bubble/message_menu_model.h"
 #include "screens/chat/chat_page_hooks.h"
 #include "screens/chat/new_chat_flows.h"
 #include "screens/composer/window_chat_sheets.h"
@@ -449,11 +453,62 @@ TEST_F(MobileScreens, AHeldMessageOpensThePhonesActionsSheet) {
     ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
     EXPECT_NE(find("react-👍"), nullptr) << "the quick reactions come above the entries";
     EXPECT_NE(find("message-menu-entry-0"), nullptr);
+    uiClock.advance(MessageMenuModel::kFadeMs);  // faded in
     save(QStringLiteral("mobile-message-actions"), dark);
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(until([&] { return find("message-action-bar") == nullptr; }));
     tap("mobile-back");
   }
+}
+
+// The held message's bar fades in over 120 ms. The window changing in its
+// first 400 ms (its own coming, the keyboard going down) keeps it; a later
+// change closes it with nothing. Its actions have their drawn icons where
+// they have one, the others their glyphs.
+TEST_F(MobileScreens, TheHeldMessagesBarFadesInAndALaterWindowChangeClosesIt) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  openPeer();
+  QQuickItem* avatar = find("row-avatar", find("message-" + idOf(1)));
+  ASSERT_NE(avatar, nullptr);
+  QTest::mouseClick(&view, Qt::RightButton, {}, avatar->mapToScene({avatar->width() + 40, avatar->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
+  QQuickItem* bar = find("message-action-bar");
+  EXPECT_EQ(bar->opacity(), 0) << "it comes clear";
+  uiClock.advance(64);
+  EXPECT_NEAR(bar->opacity(), 64.0 / 120, 0.15);
+  uiClock.advance(64);
+  EXPECT_EQ(bar->opacity(), 1);
+
+  for (const char* drawn : {"reply", "copy", "favorite"}) {
+    SCOPED_TRACE(drawn);
+    QQuickItem* icon = find(QStringLiteral("action-icon-") + drawn, bar);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(find(QStringLiteral("action-glyph-") + drawn, bar)->isVisible()) << "no glyph beside it";
+    // The picture is drawn in the bar's ink, dark on the light panel.
+    const QImage shot = view.grabWindow();
+    const QRect area = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).toAlignedRect();
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) inked += shot.pixelColor(x, y).lightness() < 128;
+    }
+    EXPECT_GT(inked, 10);
+  }
+  EXPECT_EQ(find("action-icon-forward", bar), nullptr);
+  ASSERT_NE(find("action-glyph-forward", bar), nullptr);
+  EXPECT_TRUE(find("action-glyph-forward", bar)->isVisible()) << "forwarding keeps its glyph";
+  save(QStringLiteral("mobile-message-action-icons"), false);
+
+  view.resize(390, 600);
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("message-action-bar"), nullptr) << "at 128 ms the change is its own";
+  view.resize(390, 844);
+  uiClock.advance(MessageMenuModel::kSteadyAfterMs - 128 + 1);
+  view.resize(390, 700);
+  ASSERT_TRUE(until([&] { return find("message-action-bar") == nullptr; })) << "closed after 400 ms";
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"chat", peer_->sid, ""}})) << "with nothing chosen";
+  view.resize(390, 844);
 }
 
 // An upload shows its ring and percentage in a frame at the trailing edge;
@@ -561,6 +616,7 @@ TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothin
   forwardPageHooks(state(), ui).open(nullptr, account_, chat()->messages().first());
   ASSERT_TRUE(until([&] { return find("forward-page") != nullptr; }));
   tap("forward-row-S-amy");
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"chat", peer_->sid, ""}})) << "the tick opened no chat row below";
   ASSERT_TRUE(until([&] { return find("forward-send")->isEnabled(); }));
   tap("forward-send");
   ASSERT_TRUE(until([&] { return find("forward-page") == nullptr; }));
@@ -576,6 +632,7 @@ TEST_F(MobileScreens, TheTapThatClosesTheForwardPageOrTheContactPickerTapsNothin
   velaro::testing::TaskOutcome<std::optional<QList<FriendPtr>>> picked(pickContacts(ui, {.candidates = {peer_, amy_}}));
   ASSERT_TRUE(until([&] { return find("contact-pick") != nullptr; }));
   tap("contact-pick-S-amy");
+  EXPECT_EQ(pages().rowCount(), 1) << "the tick opened no contact below, only the picker is up";
   ASSERT_TRUE(until([&] { return find("contact-pick-done")->isEnabled(); }));
   tap("contact-pick-done");
   ASSERT_TRUE(until([&] { return picked.done(); }));
@@ -597,6 +654,57 @@ TEST_F(MobileScreens, ANewBroadcastOpensThePhonesBroadcastPage) {
     save(QStringLiteral("mobile-broadcast"), dark);
     tap("mobile-back");
     EXPECT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
+  }
+}
+
+// A broadcast's uploads take the chat's phone form too: the framed tile
+// with its ring and percentage, and the sheet a tap opens.
+TEST_F(MobileScreens, ABroadcastsUploadsAreThePhonesTiles) {
+  root.setPresentation(ApplicationRoot::Mobile);
+  const models::Broadcast broadcast = state().newBroadcast({peer_, amy_});
+  const QString uid = account_->keys.uid;
+  const auto label = [&](int entry) {
+    QQuickItem* item = find(QStringLiteral("message-menu-entry-%1").arg(entry));
+    return item ? item->property("modelData").toMap().value("label").toString() : QStringLiteral("<none>");
+  };
+  for (const bool dark : {false, true}) {
+    outbox_.items[uid + "/b:" + broadcast.id] = {{.id = "up1", .name = "a.jpg", .mime = "image/jpeg", .size = 2000,
+                                                   .state = media::OutboxState::uploading, .progress = 0.42}};
+    // A private reply's, which failed.
+    outbox_.items[uid + "/n:" + amy_->sid + ":" + broadcast.id] = {
+        {.id = "up2", .name = "b.jpg", .mime = "image/jpeg", .size = 3000, .state = media::OutboxState::failed}};
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    chatPageHooks().showBroadcastPage(account_, broadcast, false);
+    ASSERT_TRUE(until([&] { return find("outbox-tile-up1") != nullptr && find("outbox-tile-up2") != nullptr; }));
+    EXPECT_EQ(textOf("outbox-percent", find("outbox-tile-up1")), "42%");
+    EXPECT_EQ(find("outbox-percent-up1"), nullptr) << "not the desktop's row";
+    QQuickItem* frame = find("outbox-frame", find("outbox-up1"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NEAR(frame->mapToScene({frame->width(), 0}).x(), view.width() - 20, 1) << "at the trailing edge";
+    save(QStringLiteral("mobile-broadcast-uploads"), dark);
+
+    tap("outbox-tile-up2");
+    ASSERT_TRUE(until([&] { return find("message-menu-entry-0") != nullptr; }));
+    EXPECT_EQ(label(0), "重试");
+    EXPECT_EQ(label(1), "删除");
+    tap("message-menu-entry-1");
+    ASSERT_TRUE(until([&] { return outbox_.removed.contains("up2"); }));
+    // The list's views keep a delegate pooled, out of sight: its rows tell.
+    auto* rows = find("mobile-broadcast-screen")->property("pane").value<QObject*>()->property("messages").value<QAbstractItemModel*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(until([&] { return rows->rowCount() == 1; })) << "the failed upload's row went";
+    EXPECT_EQ(find("message-action-bar"), nullptr);
+
+    tap("outbox-tile-up1");
+    ASSERT_TRUE(until([&] { return find("message-menu-entry-0") != nullptr; }));
+    EXPECT_EQ(label(0), "取消发送");
+    tap("message-menu-entry-0");
+    ASSERT_TRUE(until([&] { return outbox_.removed.contains("up1"); }));
+    ASSERT_TRUE(until([&] { return rows->rowCount() == 0; }));
+    EXPECT_TRUE(shows("broadcast-explanation")) << "nothing left: the explanation again";
+    tap("mobile-back");
+    ASSERT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
+    outbox_.removed.clear();
   }
 }
 
@@ -843,6 +951,77 @@ TEST_F(MobileScreens, TheCameraTileAsksPhotoOrVideoInASheetAndThePhotoGoesOut) {
     EXPECT_TRUE(until([&] { return camera.photos == before + 1 && find("option-sheet") == nullptr; }));
     tap("mobile-back");
   }
+}
+
+// A picture of a note opens in the phone's media viewer, a page of the
+// stack over the editor that Back closes alone.
+TEST_F(MobileScreens, APictureTappedInTheNoteEditorOpensThePhonesViewerOverIt) {
+  ScriptedCamera camera;
+  QImage shot(80, 60, QImage::Format_RGB32);
+  shot.fill(QColor(200, 90, 40));
+  camera.photo = velaro::testing::pngBytes(shot);
+  root.setCamera(camera);
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  QMetaObject::invokeMethod(home_->property("home").value<QObject*>(), "open",
+                            Q_ARG(QStringList, (QStringList{"fav", "new"})));
+  ASSERT_TRUE(until([&] { return find("mobile-note-editor") != nullptr; }));
+  tap("note-tool-image");
+  ASSERT_TRUE(until([&] { return find("option-camera") != nullptr; }));
+  tap("option-camera");
+  ASSERT_TRUE(until([&] { return find("note-picture-1") != nullptr; })) << "the photo after the first line";
+  EXPECT_EQ(find("mobile-media-viewer"), nullptr);
+
+  tap("note-picture-1");
+  ASSERT_TRUE(until([&] { return find("mobile-media-viewer") != nullptr; }));
+  EXPECT_EQ(find("media-viewer"), nullptr) << "not the desktop's viewer";
+  EXPECT_EQ(pages().rowCount(), 2) << "on the page stack, over the editor";
+  ASSERT_TRUE(until([&] { return find("viewer-picture") != nullptr && find("viewer-picture")->isVisible(); }));
+  EXPECT_TRUE(find("viewer-save")->isVisible());
+  EXPECT_FALSE(find("viewer-forward")->isVisible()) << "a note's picture is not a message to forward";
+  save(QStringLiteral("mobile-note-picture-viewer"), false);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return find("mobile-media-viewer") == nullptr; }));
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"fav", "new"}})) << "the editor stays";
+}
+
+// The phone's file dialog opens over its window, wherever that lies on the
+// screen, as the window's transient child: without a parent it would open
+// centred on the screen, far from a window as small as a phone's.
+TEST_F(MobileScreens, TheFileDialogOpensOverThePhonesWindow) {
+  receive(peer_, 1, "发个文件给我");
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  view.setPosition(1500, 120);
+  openPeer();
+  tap("composer-add");
+  ASSERT_TRUE(shows("composer-tile-file"));
+  // The dialog runs its own loop inside the tap: it is read and closed from there.
+  bool seen = false;
+  QRect placed;
+  QWindow* over = nullptr;
+  QTimer watcher;
+  watcher.setInterval(0);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
+      placed = dialog->geometry();
+      over = dialog->windowHandle()->transientParent();
+      seen = true;
+      watcher.stop();
+      dialog->reject();
+    }
+  });
+  watcher.start();
+  tap("composer-tile-file");
+  ASSERT_TRUE(until([&] { return seen; }));
+  EXPECT_EQ(over, &view);
+  const QRect window = view.geometry();
+  EXPECT_NEAR(placed.center().x(), window.center().x(), 2) << "over the window, not the screen's middle";
+  EXPECT_NEAR(placed.center().y(), window.center().y(), 2);
+  EXPECT_LE(placed.width(), std::max(window.width(), 360));
+  EXPECT_LE(placed.height(), std::max(window.height(), 420));
 }
 
 TEST_F(MobileScreens, ThePinEntryDialogConfirmsFourCharactersAndShowsThemOnTheEye) {

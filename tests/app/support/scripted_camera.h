@@ -14,15 +14,17 @@ class ScriptedCamera final : public camera::Camera {
     if (broken) throw StateError(QStringLiteral("没有找到摄像头"));
     co_return media::PickedMedia{.name = QStringLiteral("IMG_%1.jpg").arg(photos),
                                  .mime = QStringLiteral("image/jpeg"),
-                                 .size = 3,
+                                 .size = photo.size(),
                                  .path = {},
-                                 .read = []() -> QCoro::Task<QByteArray> { co_return QByteArray("jpg"); }};
+                                 .read = [bytes = photo]() -> QCoro::Task<QByteArray> { co_return bytes; }};
   }
   QCoro::Task<media::PickedMedia> recordVideo() override {
     ++videos;
     throw StateError(QStringLiteral("这台设备不能录视频"));
     co_return {};
   }
+  // What each photo's file holds; a real picture where its thumbnail is made.
+  QByteArray photo = "jpg";
   int photos = 0;
   int videos = 0;
   bool broken = false;

@@ -5,8 +5,9 @@ import Sorvani.App
 
 // The phone's page of one broadcast over its pane's model: the bar with the
 // title, the tag and the recipients' count, the delete button, the time
-// line of records and answers (or the explanation), the private-reply bar
-// and the composer. A record's details fill the page over it.
+// line of records and answers (or the explanation) over the uploads still
+// going as the phone's framed tiles, the private-reply bar and the
+// composer. A record's details fill the page over it.
 Rectangle {
     id: screen
     objectName: "mobile-broadcast-screen"
@@ -70,9 +71,20 @@ Rectangle {
                 color: AppTheme.outline
             }
             ChatMessageList {
+                id: messages
                 visible: screen.pane.hasItems
                 anchors.fill: parent
                 model: screen.pane.messages
+                // The phone's framed tiles with their rings, in the colour of the page's own bubbles.
+                uploadRow: Component {
+                    MobileOutboxRow {
+                        layout: parent.phoneLayout
+                        rowKey: parent.rowKey
+                        // The list goes first when the page does.
+                        frameColor: messages ? messages.model.bubbleColors(AppTheme.dark).outgoing : "transparent"
+                        onTileTapped: (tile, x, y) => messages.model.tapOutboxTile(parent.rowIndex, tile, x, y)
+                    }
+                }
             }
         }
 

@@ -28,8 +28,7 @@ FocusScope {
         color: AppTheme.dark ? AppTheme.surfaceContainerHighest : "#EFF0F2"
         Text {
             id: glass
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             textFormat: Text.PlainText
             text: "🔍"
             font.pixelSize: 14
@@ -55,8 +54,7 @@ FocusScope {
         height: 48
         RoundCheck {
             id: allCheck
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             selected: screen.model.allSelected
         }
         Text {
@@ -91,8 +89,8 @@ FocusScope {
             opacity: modelData.enabled || modelData.checked ? 1 : 0.45
             ChatAvatar {
                 id: face
-                x: 16
-                anchors.verticalCenter: parent.verticalCenter
+                objectName: "contact-pick-avatar"
+                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                 avatarRadius: 20
                 seed: row.modelData.avatar.seed || ""
                 label: row.modelData.avatar.label || ""
@@ -102,6 +100,9 @@ FocusScope {
             Column {
                 anchors { left: face.right; leftMargin: 12; right: check.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 Text {
+                    objectName: "contact-pick-name"
+                    // Set, so that it mirrors: a name in Latin letters stands at the start too.
+                    horizontalAlignment: Text.AlignLeft
                     width: parent.width
                     textFormat: Text.PlainText
                     text: row.modelData.name
@@ -111,6 +112,7 @@ FocusScope {
                 }
                 Text {
                     objectName: "contact-pick-reason"
+                    horizontalAlignment: Text.AlignLeft
                     visible: row.modelData.reason !== ""
                     width: parent.width
                     textFormat: Text.PlainText
@@ -127,8 +129,7 @@ FocusScope {
             }
             Rectangle {
                 visible: row.index > 0
-                x: 72
-                width: parent.width - 72
+                anchors { left: parent.left; leftMargin: 72; right: parent.right }
                 height: 0.5
                 color: AppTheme.outlineVariant
             }
@@ -143,8 +144,7 @@ FocusScope {
         color: AppTheme.surface
         Rectangle { width: parent.width; height: 0.5; color: AppTheme.outlineVariant }
         Column {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             Text {
                 objectName: "contact-pick-count"
                 textFormat: Text.StyledText

@@ -3,14 +3,18 @@ import Sorvani.App
 
 // The phone's actions of a held message: a floating bar beside the bubble,
 // the quick reactions (mine marked) in a row above up to four actions a
-// row. A touch anywhere else closes it with nothing and reaches nothing
-// beneath.
+// row, each with its drawn icon or its glyph. A touch anywhere else closes
+// it with nothing and reaches nothing beneath.
 FocusScope {
     id: actionBar
     required property MessageMenuModel model
     objectName: "message-action-bar"
     focus: true
     Keys.onEscapePressed: actionBar.model.dismiss()
+    // It fades in; the window changing under it (a turn, the keyboard) closes it.
+    opacity: model.shown
+    onWidthChanged: model.windowChanged()
+    onHeightChanged: model.windowChanged()
     readonly property var bar: model.barLayout(actionBar.width, actionBar.height)
     readonly property point at: actionBar.mapFromItem(null, bar.left, bar.top)
     readonly property color panelColor: AppTheme.dark ? AppTheme.surfaceContainerHigh : "white"
@@ -117,12 +121,28 @@ FocusScope {
                             anchors.centerIn: parent
                             width: parent.width - 4
                             spacing: 7.7 - 4
-                            Text {
+                            // Drawn where the action has its picture, else its glyph.
+                            Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                textFormat: Text.PlainText
-                                text: entry.modelData.icon
-                                font.pixelSize: 17
-                                color: entry.modelData.destructive ? actionBar.destructiveInk : actionBar.ink
+                                width: 16.5
+                                height: 16.5
+                                ActionIcon {
+                                    id: picture
+                                    objectName: drawn ? "action-icon-" + entry.modelData.id : ""
+                                    anchors.fill: parent
+                                    visible: drawn
+                                    name: entry.modelData.id
+                                    color: entry.modelData.destructive ? actionBar.destructiveInk : actionBar.ink
+                                }
+                                Text {
+                                    objectName: "action-glyph-" + entry.modelData.id
+                                    visible: !picture.drawn
+                                    anchors.centerIn: parent
+                                    textFormat: Text.PlainText
+                                    text: entry.modelData.icon
+                                    font.pixelSize: 17
+                                    color: entry.modelData.destructive ? actionBar.destructiveInk : actionBar.ink
+                                }
                             }
                             Text {
                                 width: parent.width

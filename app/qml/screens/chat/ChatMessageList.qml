@@ -17,6 +17,9 @@ ListView {
     spacing: 6
     reuseItems: true
     ScrollBar.vertical: ScrollBar { id: scrollBar }
+    // The pending uploads in another form than the desktop's row: made in
+    // the row's loader, whose rowIndex, rowKey and phoneLayout it reads.
+    property Component uploadRow: null
 
     // Older rows before the top is reached, so scrolling never stops at the edge.
     onContentYChanged: {
@@ -82,6 +85,7 @@ ListView {
         required property string messageId
         required property string kind
         required property var outbox
+        required property var phoneOutbox
         required property bool divider
         required property bool highlighted
         required property MessageBubbleModel bubble
@@ -95,13 +99,27 @@ ListView {
         readonly property alias shown: settled.shown
         readonly property alias shownBubble: settled.shownBubble
         readonly property alias shownOutbox: settled.shownOutbox
-        SettledRow { id: settled; kind: row.kind; bubble: row.bubble; outbox: row.outbox }
+        // The phone's upload tiles have a layout of their own.
+        SettledRow {
+            id: settled
+            kind: row.kind
+            bubble: row.bubble
+            outbox: list.uploadRow ? row.phoneOutbox : row.outbox
+            outboxField: list.uploadRow ? "tiles" : "cells"
+        }
 
         Loader {
             id: uploads
             active: row.shown === "outbox"
             width: parent.width
-            sourceComponent: OutboxRow {
+            readonly property int rowIndex: row.index
+            readonly property string rowKey: row.messageId
+            readonly property var phoneLayout: row.shownOutbox
+            sourceComponent: list.uploadRow ?? desktopUploads
+        }
+        Component {
+            id: desktopUploads
+            OutboxRow {
                 layout: row.shownOutbox
                 rowKey: row.messageId
                 colors: list.model.bubbleColors(AppTheme.dark)

@@ -158,12 +158,14 @@ ListView {
             radius: 8
             clip: true
             color: AppTheme.desktopField
+            objectName: "note-picture-" + cell.index
             Image {
                 anchors.fill: parent
                 visible: cell.model.thumb !== ""
                 source: cell.model.thumb
                 fillMode: Image.PreserveAspectCrop
             }
+            MouseArea { anchors.fill: parent; onClicked: blocks.editor.openPicture(cell.index) }
             TextButton {
                 objectName: "note-remove-picture-" + cell.index
                 visible: !blocks.editor.readOnly

@@ -255,11 +255,89 @@ TEST_F(MobilePeoplePages, AFoundContactOpensItsPageAndADisconnectedFriendReappli
   ASSERT_TRUE(showMobile(false, {"contact-search"}));
   type("contact-search-field", "a");
   tap("contact-search-disconnected-S-dan");
-  ASSERT_TRUE(until([&] { return find("reapply-dialog") != nullptr; }));
+  ASSERT_TRUE(until([&] { return find("mobile-reapply-sheet") != nullptr; }));
   QTest::keyClick(&view, Qt::Key_Escape);
-  ASSERT_TRUE(until([&] { return find("reapply-dialog") == nullptr; }));
+  ASSERT_TRUE(until([&] { return find("mobile-reapply-sheet") == nullptr; }));
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"contact-search"}})) << "Escape closed the sheet alone";
   tap("contact-search-friend-S-amy");
   EXPECT_EQ(pages().keys(), (QList<QStringList>{{"contact-search"}, {"friend", "S-amy"}}));
+}
+
+// The re-apply question is the phone's sheet over the disconnected page:
+// every way of closing it sends nothing, and only a greeting of five
+// characters goes, trimmed.
+TEST_F(MobilePeoplePages, ADisconnectedFriendIsAskedAgainOnThePhonesSheet) {
+  arrange();
+  const auto dan = [&] {
+    for (const FriendPtr& contact : account_->friends)
+      if (contact->sid == u"S-dan") return contact;
+    return FriendPtr();
+  };
+  dan()->demo = true;  // the request stays local: no relay here
+  const auto note = [&] { return dan()->reapplyNote; };
+  const auto open = [&] {
+    tap("mobile-disconnected-S-dan");
+    return until([&] { return find("mobile-reapply-sheet") != nullptr; });
+  };
+  const auto typeNote = [&](const QString& text) {
+    QQuickItem* field = find("reapply-note");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasActiveFocus()) << "the field has the keys at once";
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    for (const QChar letter : text) QTest::keyClick(&view, letter.toLatin1());
+    QCoreApplication::processEvents();
+  };
+  for (const bool dark : {false, true}) {
+    ASSERT_TRUE(showMobile(dark, {"disconnected"}));
+    ASSERT_TRUE(open());
+    EXPECT_EQ(find("reapply-dialog"), nullptr) << "not the desktop's dialog";
+    EXPECT_EQ(pages().rowCount(), 2) << "on the page stack, over the disconnected page";
+    EXPECT_EQ(text("mobile-reapply-name"), "Dan");
+    EXPECT_EQ(text("reapply-status"), "已断联，可以重新申请");
+    EXPECT_EQ(text("reapply-note"), "还记得我吗？上次聚会见过") << "the last greeting to start from";
+    EXPECT_EQ(text("mobile-reapply-close"), "关闭");
+    EXPECT_TRUE(find("reapply-confirm")->isEnabled());
+    save(QStringLiteral("mobile-reapply-sheet"), dark);
+    tap("mobile-reapply-close");
+    EXPECT_EQ(find("mobile-reapply-sheet"), nullptr);
+    EXPECT_EQ(pages().keys(), (QList<QStringList>{{"disconnected"}}));
+  }
+
+  struct Closing {
+    const char* name;
+    std::function<void()> close;
+  };
+  for (const Closing& c : {Closing{"取消", [&] { tap("reapply-cancel"); }},
+                           Closing{"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
+                           Closing{"a tap above it", [&] {
+                                     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(195, 20));
+                                   }}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(open());
+    typeNote("hello there");
+    c.close();
+    ASSERT_TRUE(until([&] { return find("mobile-reapply-sheet") == nullptr; }));
+    EXPECT_EQ(pages().keys(), (QList<QStringList>{{"disconnected"}})) << "the page under it stays";
+    EXPECT_EQ(note(), "还记得我吗？上次聚会见过") << "nothing sent";
+  }
+
+  ASSERT_TRUE(open());
+  typeNote("  abcd  ");
+  EXPECT_EQ(text("reapply-error"), "至少 5 个字");
+  EXPECT_EQ(text("reapply-counter"), "4/100");
+  EXPECT_FALSE(find("reapply-confirm")->isEnabled());
+  tap("reapply-confirm");
+  EXPECT_NE(find("mobile-reapply-sheet"), nullptr) << "four characters do not go";
+  typeNote(QString(120, QLatin1Char('x')));
+  EXPECT_EQ(text("reapply-counter"), "100/100") << "the field keeps a hundred";
+  typeNote("  It is Amy again  ");
+  EXPECT_FALSE(find("reapply-error")->isVisible());
+  tap("reapply-confirm");
+  ASSERT_TRUE(until([&] { return find("mobile-reapply-sheet") == nullptr; }));
+  ASSERT_TRUE(until([&] { return note() == "It is Amy again"; }));
+  EXPECT_TRUE(until([&] { return snack() == "已向 Dan 重新发送好友申请"; })) << snack().toStdString();
+  EXPECT_TRUE(dan()->reapplied);
 }
 
 // The colour font draws the receiver red; the bar's glyphs take the grey
