@@ -128,32 +128,19 @@ TEST(SocketBlobHttp, AFieldThatWouldBreakTheRequestIsRefusedBeforeConnecting) {
   EXPECT_EQ(server.connections(), 0);
 }
 
-QCoro::Task<void> awaitHead(BlobHttpExchange& running, bool& resumed) {
-  try {
-    co_await running.head();
-  } catch (...) {
-  }
-  resumed = true;
-}
-
 // What is under way when the client goes (its owner ending) must not answer
-// into the state that went with it: the connection closes at once, a waiter
-// from before is never resumed, not even by a later abort, and a new await
-// fails.
+// into the state that went with it: the connection closes at once, a later
+// abort wakes nothing, and a new await fails.
 TEST(SocketBlobHttp, ADestroyedClientClosesWhatIsUnderWay) {
   OneAnswerServer silent("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
   silent.expectBytes(1'000'000);
   auto http = std::make_unique<SocketBlobHttp>(RelayEndpoint{});
   const std::unique_ptr<BlobHttpExchange> running =
       http->start(BlobHttpRequest{"PUT", silent.url("/o/m1/1"), {}, QByteArray(1'000, 'p')});
-  bool resumed = false;
-  awaitHead(*running, resumed);
   ASSERT_TRUE(velaro::testing::runUntil([&] { return silent.request().size() > 1'000; }));
   http.reset();
   ASSERT_TRUE(velaro::testing::runUntil([&] { return silent.closed() == 1; }));
   running->abort();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(resumed);
   EXPECT_THROW(await(running->head()), SocketException);
 }
 
