@@ -1,5 +1,6 @@
 #include "media/http_heads.h"
 
+#include <QSslSocket>
 #include <algorithm>
 
 #include "network/transport_errors.h"
@@ -109,6 +110,13 @@ QByteArray requestHead(const QByteArray& method, const QUrl& url, const HttpHead
 bool failsBeforeSending(QAbstractSocket::SocketError error) {
   return error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::HostNotFoundError ||
          error == QAbstractSocket::SslHandshakeFailedError;
+}
+
+void dropConnection(QSslSocket* socket) {
+  if (!socket) return;
+  socket->disconnect();
+  socket->abort();
+  socket->deleteLater();
 }
 
 }  // namespace velaro::app

@@ -9,6 +9,8 @@
 
 #include "media/blob_http.h"
 
+class QSslSocket;
+
 // The heads of HTTP/1.1 messages on a connection of this client's own: the
 // request's, written, and the answer's, read as it arrives.
 namespace velaro::app {
@@ -39,5 +41,9 @@ QByteArray requestHead(const QByteArray& method, const QUrl& url, const HttpHead
 
 // Socket errors after which the request surely did not reach the server.
 bool failsBeforeSending(QAbstractSocket::SocketError error);
+
+// Closes a connection at once, its signals unhooked first, and deletes it on
+// a later turn of the event loop (it may be the sender of the signal at hand).
+void dropConnection(QSslSocket* socket);
 
 }  // namespace velaro::app

@@ -1,9 +1,12 @@
 #include "media/socket_blob_http.h"
 
+#include <QList>
 #include <QPointer>
 #include <QSslSocket>
 #include <algorithm>
+#include <coroutine>
 #include <exception>
+#include <utility>
 
 #include "media/http_heads.h"
 #include "network/transport_errors.h"
@@ -16,9 +19,32 @@ constexpr qint64 kPieceBytes = 256 * 1024;
 // The socket stops reading while this much of the answer waits to be taken.
 constexpr qint64 kSocketBufferBytes = 4 * kPieceBytes;
 
+class SocketBlobExchange;
+
+}  // namespace
+
+// The exchanges under way, cancelled when the client goes.
+class SocketBlobHttp::Running {
+ public:
+  Running() = default;
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  void enter(SocketBlobExchange* exchange) { exchanges_.append(exchange); }
+  void leave(SocketBlobExchange* exchange) { exchanges_.removeOne(exchange); }
+
+ private:
+  QList<SocketBlobExchange*> exchanges_;
+};
+
+namespace {
+
 class SocketBlobExchange final : public BlobHttpExchange {
  public:
-  SocketBlobExchange(const QSslConfiguration& tls, const BlobHttpRequest& request) : socket_(new QSslSocket) {
+  SocketBlobExchange(SocketBlobHttp::Running& running, const QSslConfiguration& tls, const BlobHttpRequest& request)
+      : running_(&running), socket_(new QSslSocket) {
+    running_->enter(this);
     const auto wake = [this] {
       if (waiting_) std::exchange(waiting_, std::nullopt)->set(true);
     };
@@ -65,12 +91,12 @@ class SocketBlobExchange final : public BlobHttpExchange {
     }
   }
   ~SocketBlobExchange() override {
-    if (!socket_) return;
-    socket_->disconnect();
-    socket_->abort();
-    socket_->deleteLater();
+    if (running_) running_->leave(this);
+    dropConnection(socket_);
   }
 
+  // A wake that came before the client went and ran after it resumes
+  // nobody: whoever awaits went with the client's owner.
   QCoro::Task<BlobHttpHead> head() override {
     while (!parsed_) {
       throwIfFailed();
@@ -79,6 +105,7 @@ class SocketBlobExchange final : public BlobHttpExchange {
       if (parsed_) break;
       if (closed_) throw HttpException(QStringLiteral("connection closed before the answer"), true);
       co_await progress();
+      if (!running_) co_await std::suspend_always{};
     }
     if (parsed_->chunked) throw HttpException(QStringLiteral("chunked answers are not read"), true);
     received_.remove(0, parsed_->size);
@@ -110,6 +137,7 @@ class SocketBlobExchange final : public BlobHttpExchange {
         co_return std::nullopt;
       }
       co_await progress();
+      if (!running_) co_await std::suspend_always{};
     }
   }
 
@@ -117,6 +145,16 @@ class SocketBlobExchange final : public BlobHttpExchange {
     if (!failure_) failure_ = std::make_exception_ptr(SocketException(QStringLiteral("Operation canceled"), true));
     if (socket_) socket_->abort();
     if (waiting_) std::exchange(waiting_, std::nullopt)->set(true);
+  }
+
+  // The client is going: the connection closes and nothing is woken; later
+  // awaits fail.
+  void cancel() {
+    running_ = nullptr;
+    waiting_.reset();
+    if (!failure_) failure_ = std::make_exception_ptr(SocketException(QStringLiteral("the blob client is closed"), true));
+    dropConnection(socket_);
+    socket_ = nullptr;
   }
 
  private:
@@ -140,6 +178,7 @@ class SocketBlobExchange final : public BlobHttpExchange {
     co_await wake;
   }
 
+  SocketBlobHttp::Running* running_;  // none once the client is gone
   QPointer<QSslSocket> socket_;
   QByteArray body_;
   qint64 sent_ = 0;
@@ -153,10 +192,17 @@ class SocketBlobExchange final : public BlobHttpExchange {
 
 }  // namespace
 
-SocketBlobHttp::SocketBlobHttp(const RelayEndpoint& endpoint) : tls_(relayTlsConfiguration(endpoint)) {}
+SocketBlobHttp::Running::~Running() {
+  for (SocketBlobExchange* exchange : std::exchange(exchanges_, {})) exchange->cancel();
+}
+
+SocketBlobHttp::SocketBlobHttp(const RelayEndpoint& endpoint)
+    : tls_(relayTlsConfiguration(endpoint)), running_(std::make_unique<Running>()) {}
+
+SocketBlobHttp::~SocketBlobHttp() = default;
 
 std::unique_ptr<BlobHttpExchange> SocketBlobHttp::start(BlobHttpRequest request) {
-  return std::make_unique<SocketBlobExchange>(tls_, request);
+  return std::make_unique<SocketBlobExchange>(*running_, tls_, request);
 }
 
 }  // namespace velaro::app

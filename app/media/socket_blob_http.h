@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSslConfiguration>
+#include <memory>
 
 #include "media/blob_http.h"
 #include "relay_client/relay_endpoint.h"
@@ -13,14 +14,20 @@ namespace velaro::app {
 // Qt's network stack would pass both between its own thread and this one a
 // few kilobytes at a time. TLS is checked against the relay endpoint's trust.
 // Redirects are not followed (the object store answers where it is asked),
-// and chunked answers are refused; plain http is spoken for http URLs.
+// and chunked answers are refused; plain http is spoken for http URLs. The
+// client outlives whoever asks through it: once it is destroyed, the
+// exchanges under way close their connections and never answer.
 class SocketBlobHttp final : public BlobHttp {
  public:
   explicit SocketBlobHttp(const RelayEndpoint& endpoint);
+  ~SocketBlobHttp() override;
   std::unique_ptr<BlobHttpExchange> start(BlobHttpRequest request) override;
+
+  class Running;
 
  private:
   QSslConfiguration tls_;
+  std::unique_ptr<Running> running_;
 };
 
 }  // namespace velaro::app

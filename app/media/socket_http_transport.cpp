@@ -19,13 +19,6 @@ namespace {
 // Open connections kept between requests; more at once are closed after use.
 constexpr qsizetype kKeptConnections = 4;
 
-void dropConnection(QSslSocket* socket) {
-  if (!socket) return;
-  socket->disconnect();
-  socket->abort();
-  socket->deleteLater();
-}
-
 class SocketHttpExchange;
 
 }  // namespace

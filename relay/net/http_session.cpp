@@ -1,6 +1,8 @@
 #include "net/http_session.h"
 
+#include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "http/api_error.h"
 #include "net/streamed_file_body.h"
@@ -95,7 +97,9 @@ void HttpSession::on_header(beast::error_code ec) {
     return;
   }
   const std::uint64_t limit = body_limit(*header_parser_);
-  if (header_parser_->content_length().value_or(0) > limit) return refuse_body();
+  const auto length = header_parser_->content_length();
+  if (length.value_or(0) > limit) return refuse_body();
+  if (length && !header_parser_->chunked()) return read_whole_body(static_cast<std::size_t>(*length));
   parser_.emplace(std::move(*header_parser_));
   parser_->body_limit(limit);
   http::async_read(stream_, buffer_, *parser_,
@@ -105,7 +109,34 @@ void HttpSession::on_header(beast::error_code ec) {
 void HttpSession::on_body(beast::error_code ec) {
   if (ec == http::error::body_limit) return refuse_body();
   if (ec) return close();
-  auto& raw = parser_->get();
+  on_request(parser_->get());
+}
+
+// Beast's parser reads a body through the connection's buffer, 64 KiB a read,
+// and copies it into the body from there; a part of an upload is 5 MiB.
+// Here each read takes all the socket holds, into the body itself.
+void HttpSession::read_whole_body(std::size_t length) {
+  body_.resize(length);
+  const std::size_t buffered = std::min(buffer_.size(), length);
+  asio::buffer_copy(asio::buffer(body_.data(), buffered), buffer_.data());
+  buffer_.consume(buffered);
+  read_body_from(buffered);
+}
+
+void HttpSession::read_body_from(std::size_t got) {
+  if (got == body_.size()) {
+    http::request<http::string_body> raw(std::move(header_parser_->release().base()));
+    raw.body() = std::exchange(body_, {});
+    return on_request(raw);
+  }
+  stream_.async_read_some(asio::buffer(body_.data() + got, body_.size() - got),
+                          [self = shared_from_this(), got](beast::error_code ec, std::size_t n) {
+                            if (ec || n == 0) return self->close();
+                            self->read_body_from(got + n);
+                          });
+}
+
+void HttpSession::on_request(http::request<http::string_body>& raw) {
   keep_alive_ = raw.keep_alive();
   if (!raw.target().starts_with("/")) return reply_and_close(400, "bad_request", "the target must be a path");
   handle(to_request(raw, slot_.address()));

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "limits/connection_slot.h"
@@ -24,6 +25,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void read_header();
   void on_header(beast::error_code ec);
   void on_body(beast::error_code ec);
+  // A body of a known length straight into the request's own memory.
+  void read_whole_body(std::size_t length);
+  void read_body_from(std::size_t got);
+  void on_request(http::request<http::string_body>& raw);
   void handle(Request request);
   void answer(const Response& response);
   // Runs then once the delay has passed, the connection held open meanwhile.
@@ -40,6 +45,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> header_parser_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::string body_;  // a body read whole, as it fills
   asio::steady_timer delay_;
   bool keep_alive_ = false;
   bool refused_body_ = false;  // the client may still be sending it

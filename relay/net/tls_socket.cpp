@@ -23,6 +23,9 @@ namespace {
 // At most this much of a write is made into records at once: the records
 // wait in memory until the socket has taken them.
 constexpr std::size_t kWriteChunk = 256 * 1024;
+// A TLS record's plaintext at most, and what framing and sealing add to it.
+constexpr std::size_t kRecordBytes = 16 * 1024;
+constexpr std::size_t kRecordOverhead = 64;
 
 }  // namespace
 
@@ -174,6 +177,9 @@ TlsSocket::Attempt TlsSocket::attempt(Impl& impl, Step step, Span buffer) {
   auto* data = static_cast<unsigned char*>(buffer.first);
   const std::size_t wanted = step == Step::write ? std::min(buffer.second, kWriteChunk) : buffer.second;
   std::size_t total = 0;
+  // The records of a write are made into room set aside for all of them at
+  // once, not into a buffer that grows (and is copied) record by record.
+  if (step == Step::write) impl.outbox.reserve(impl.outbox.size() + wanted + (wanted / kRecordBytes + 1) * kRecordOverhead);
   // A read takes every record that is in; a write makes records of all it takes.
   for (;;) {
     ERR_clear_error();

@@ -105,8 +105,16 @@ void WsSession::start_close() {
   });
 }
 
+// The wait for the next message holds only its first byte: a whole-message
+// read sets up its buffer before any of the message has come, and an idle
+// socket would keep that buffer while it waits.
 void WsSession::read() {
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+  ws_.async_read_some(asio::buffer(&first_byte_, 1), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+    if (ec) return self->on_read(ec);
+    self->buffer_.commit(asio::buffer_copy(self->buffer_.prepare(n), asio::buffer(&self->first_byte_, n)));
+    if (self->ws_.is_message_done()) return self->on_read({});
+    self->ws_.async_read(self->buffer_, [self](beast::error_code read_ec, std::size_t) { self->on_read(read_ec); });
+  });
 }
 
 void WsSession::on_read(beast::error_code ec) {

@@ -79,6 +79,7 @@ class WsSession : public SocketPeer, public std::enable_shared_from_this<WsSessi
   ConnectionSlot slot_;
   // Empty between frames: an idle socket keeps no read buffer.
   beast::flat_buffer buffer_;
+  char first_byte_ = 0;  // where the wait for the next message reads into
   // A list, not a deque: an empty deque holds a block of its own.
   std::list<std::string> outbox_;
   bool writing_ = false;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "encoding/base64url.h"
 #include "relay_fixture.h"
 
@@ -85,6 +89,35 @@ TEST_F(SocketTest, BadFramesGetAConnectionErrorAndTheSocketStays) {
   }
   socket->send({{"type", "ping"}, {"ts", 1}});
   socket->expect("pong");
+}
+
+// The relay waits for a message by its first byte and reads the rest after
+// it: every way a message can be cut into frames or follow another comes
+// out whole, once.
+TEST_F(SocketTest, AMessageIsReadWholeHoweverItsFramesCome) {
+  auto socket = new_socket();
+  socket->expect("challenge");
+  const std::string ping = R"({"type":"ping","ts":7})";
+  const std::vector<std::vector<std::string>> cuts = {
+      {ping.substr(0, 1), ping.substr(1)},
+      {"", ping.substr(0, 5), "", ping.substr(5)},
+      {ping.substr(0, ping.size() - 1), ping.substr(ping.size() - 1)},
+      {ping.substr(0, 3), ping.substr(3, 4), ping.substr(7, 2), ping.substr(9)},
+  };
+  for (const auto& frames : cuts) {
+    socket->send_in_frames(frames);
+    EXPECT_EQ(socket->expect("pong").value("type", ""), "pong") << frames.size() << " frames";
+  }
+  socket->send_text("");
+  EXPECT_EQ(socket->expect("error")["code"], "bad_request") << "an empty message is not JSON";
+  for (int i = 0; i < 3; ++i) socket->send_text(ping);
+  for (int i = 0; i < 3; ++i) socket->expect("pong");
+  socket->send_text(R"({"type":"ping","pad":")" + std::string(200'000, 'p') + R"(","ts":1})");
+  socket->expect("pong");
+  socket->send_text("not json");
+  const std::optional<Json> last = socket->next();
+  ASSERT_TRUE(last);
+  EXPECT_EQ((*last)["type"], "error") << "nothing answered twice";
 }
 
 TEST_F(SocketTest, TooManyAuthEntriesAreRefused) {

@@ -9,6 +9,7 @@
 #include "media/http_heads.h"
 #include "network/transport_errors.h"
 #include "support/qt_await.h"
+#include "support/run_until.h"
 
 namespace velaro::app::testing {
 namespace VELARO_FILE_SCOPE {
@@ -47,6 +48,7 @@ class OneAnswerServer {
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this, answer] {
       QTcpSocket* socket = server_.nextPendingConnection();
       ++connections_;
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++closed_; });
       QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, answer] {
         request_ += socket->readAll();
         if (request_.size() < requestBytes_) return;
@@ -62,12 +64,15 @@ class OneAnswerServer {
   void expectBytes(qsizetype bytes) { requestBytes_ = bytes; }
   const QByteArray& request() const { return request_; }
   int connections() const { return connections_; }
+  // Connections the client closed, or the server after its answer.
+  int closed() const { return closed_; }
 
  private:
   QTcpServer server_;
   QByteArray request_;
   qsizetype requestBytes_ = 1;
   int connections_ = 0;
+  int closed_ = 0;
 };
 
 struct Answer {
@@ -121,6 +126,22 @@ TEST(SocketBlobHttp, AFieldThatWouldBreakTheRequestIsRefusedBeforeConnecting) {
                  HttpException);
   }
   EXPECT_EQ(server.connections(), 0);
+}
+
+// What is under way when the client goes (its owner ending) must not answer
+// into the state that went with it: the connection closes at once, a later
+// abort wakes nothing, and a new await fails.
+TEST(SocketBlobHttp, ADestroyedClientClosesWhatIsUnderWay) {
+  OneAnswerServer silent("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  silent.expectBytes(1'000'000);
+  auto http = std::make_unique<SocketBlobHttp>(RelayEndpoint{});
+  const std::unique_ptr<BlobHttpExchange> running =
+      http->start(BlobHttpRequest{"PUT", silent.url("/o/m1/1"), {}, QByteArray(1'000, 'p')});
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return silent.request().size() > 1'000; }));
+  http.reset();
+  ASSERT_TRUE(velaro::testing::runUntil([&] { return silent.closed() == 1; }));
+  running->abort();
+  EXPECT_THROW(await(running->head()), SocketException);
 }
 
 TEST(SocketBlobHttp, ARefusedConnectionFailsAsNotSent) {

@@ -4,12 +4,16 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <openssl/ssl.h>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace velaro::relay_client {
 namespace {
@@ -114,14 +118,18 @@ struct HttpsClient::Impl {
       if (ec == beast::error::timeout || ec == asio::error::timed_out) throw RequestTimeout(what);
       throw std::runtime_error(what + ": " + ec.message());
     }
+    HttpReply reply = reply_of(parser.get());
+    if (!parser.get().keep_alive()) stream.reset();
+    return reply;
+  }
+
+  static HttpReply reply_of(const http::response<http::string_body>& response) {
     HttpReply reply;
-    const auto& response = parser.get();
     reply.status = static_cast<int>(response.result_int());
     for (const auto& field : response) {
       reply.headers.emplace(lower(std::string(field.name_string())), std::string(field.value()));
     }
     reply.body = response.body();
-    if (!response.keep_alive()) stream.reset();
     return reply;
   }
 };
@@ -166,6 +174,48 @@ HttpReply HttpsClient::request(const std::string& method, const std::string& tar
   }
   impl_->connect(limit);
   return impl_->exchange(request, limit);
+}
+
+std::vector<HttpReply> HttpsClient::pipelined(const std::string& bytes, std::size_t answers,
+                                              std::chrono::milliseconds limit) {
+  Impl& impl = *impl_;
+  if (!impl.stream) impl.connect(limit);
+  beast::error_code ec;
+  bool done = false;
+  std::vector<HttpReply> replies;
+  std::optional<http::response_parser<http::string_body>> parser;
+  std::function<void()> read_next = [&] {
+    if (replies.size() == answers) {
+      done = true;
+      return;
+    }
+    parser.emplace();
+    http::async_read(*impl.stream, impl.buffer, *parser, [&](beast::error_code r, std::size_t) {
+      if (r) {
+        ec = r;
+        done = true;
+        return;
+      }
+      replies.push_back(Impl::reply_of(parser->get()));
+      read_next();
+    });
+  };
+  beast::get_lowest_layer(*impl.stream).expires_after(limit);
+  asio::async_write(*impl.stream, asio::buffer(bytes), [&](beast::error_code e, std::size_t) {
+    if (e) {
+      ec = e;
+      done = true;
+      return;
+    }
+    read_next();
+  });
+  impl.run(limit, done);
+  if (!done) ec = asio::error::timed_out;
+  if (ec) {
+    impl.stream.reset();
+    throw std::runtime_error("pipelined requests: " + ec.message());
+  }
+  return replies;
 }
 
 HttpReply HttpsClient::request_url(const std::string& method, const std::string& url, const std::string& body,

@@ -50,6 +50,11 @@ class HttpsClient {
   HttpReply request(const std::string& method, const std::string& target, const std::string& body = {},
                     const Headers& headers = {}, std::chrono::milliseconds limit = std::chrono::seconds(15));
 
+  // Writes the bytes as they are, in one write (requests one right after
+  // another), and reads that many answers from the same connection.
+  std::vector<HttpReply> pipelined(const std::string& bytes, std::size_t answers,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(15));
+
   // A request to a full https URL of the same host and port.
   HttpReply request_url(const std::string& method, const std::string& url, const std::string& body = {},
                         const Headers& headers = {});

@@ -55,7 +55,8 @@ WsNetwork::~WsNetwork() {
 struct WsClient::Impl : std::enable_shared_from_this<Impl> {
   std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> ws;
   beast::flat_buffer buffer;
-  std::deque<std::string> outbox;
+  std::deque<std::vector<std::string>> outbox;  // each message in its frames
+  std::size_t frames_sent = 0;                  // of the message in front
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -118,8 +119,15 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void write_next() {
-    ws->async_write(asio::buffer(outbox.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->outbox.pop_front();
+    const std::vector<std::string>& message = outbox.front();
+    const bool last = frames_sent + 1 == message.size();
+    ws->async_write_some(last, asio::buffer(message[frames_sent]), [self = shared_from_this(), last](beast::error_code ec, std::size_t) {
+      if (last) {
+        self->outbox.pop_front();
+        self->frames_sent = 0;
+      } else {
+        ++self->frames_sent;
+      }
       if (!ec && !self->outbox.empty()) self->write_next();
     });
   }
@@ -162,10 +170,12 @@ WsClient::~WsClient() {
   }
   close();
 }
-void WsClient::send_text(const std::string& text) {
-  asio::post(impl_->ws->get_executor(), [impl = impl_, text] {
+void WsClient::send_text(const std::string& text) { send_in_frames({text}); }
+
+void WsClient::send_in_frames(std::vector<std::string> frames) {
+  asio::post(impl_->ws->get_executor(), [impl = impl_, frames = std::move(frames)]() mutable {
     impl->ws->text(true);
-    impl->outbox.push_back(text);
+    impl->outbox.push_back(std::move(frames));
     if (impl->outbox.size() == 1) impl->write_next();
   });
 }

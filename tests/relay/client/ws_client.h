@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,8 @@ class WsClient {
 
   void send(const Json& frame);
   void send_text(const std::string& text);
+  // One text message in frames of these pieces, in order.
+  void send_in_frames(std::vector<std::string> frames);
 
   // The next frame, or nothing when none arrives within the limit.
   std::optional<Json> next(milliseconds limit = std::chrono::seconds(5));
