@@ -120,7 +120,11 @@ QCoro::Task<std::optional<int>> WindowUiHost::menu(QPointF at, QList<MenuEntry> 
 MenuModel* WindowUiHost::openMenu(qreal x, qreal y, const QVariantList& entries) {
   if (entries.isEmpty()) return nullptr;
   auto* menu = new MenuModel(QPointF(x, y), menuEntries(entries), this);
-  connect(menu, &DialogModel::closed, menu, &QObject::deleteLater);
+  // Queued, as show() deletes its dialogs: the lists drop the menu's row as
+  // it closes and delete the row's view later; a menu deleted before that
+  // view leaves its bindings reading null (the phone's, made outside the
+  // row's context, live until then).
+  connect(menu, &DialogModel::closed, menu, &QObject::deleteLater, Qt::QueuedConnection);
   place(menu);
   return menu;
 }

@@ -106,6 +106,10 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
     QQuickItem* item = find(objectName, view.contentItem());
     return item && item->isVisible();
   }
+  // The QML errors and warnings the log holds, a line each.
+  static std::string complaintsIn(const velaro::testing::LogCapture& log) {
+    return velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString();
+  }
 
   QObject* home_ = nullptr;
 };
@@ -509,6 +513,62 @@ TEST_F(MobileScreens, TheHeldMessagesBarFadesInAndALaterWindowChangeClosesIt) {
   ASSERT_TRUE(until([&] { return find("message-action-bar") == nullptr; })) << "closed after 400 ms";
   EXPECT_EQ(pages().keys(), (QList<QStringList>{{"chat", peer_->sid, ""}})) << "with nothing chosen";
   view.resize(390, 844);
+}
+
+// A menu or question the phone's stack shows goes without a word in the
+// log however it closes: its view must not read it once it is gone.
+TEST_F(MobileScreens, ThePhonesMenusAndQuestionsCloseWithoutQmlErrors) {
+  receive(peer_, 1, "你好！明天下午三点见 😊");
+  root.setPresentation(ApplicationRoot::Mobile);
+  ASSERT_NE(showMobile(false, true), nullptr);
+  // A right click on the row stands for the hold.
+  const auto openRowMenu = [&] {
+    QQuickItem* row = find("chat-row-chat-S-peer-");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(&view, Qt::RightButton, {}, row->mapToScene({60, 30}).toPoint());
+    ASSERT_TRUE(until([&] { return find("desktop-menu") != nullptr; }));
+  };
+  const auto gone = [&](const char* objectName) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return find(objectName) == nullptr;
+  };
+  const struct {
+    const char* how;
+    std::function<void()> close;
+    const char* shown;  // what the closing leaves open, if anything
+  } closings[] = {
+      {"Escape", [&] { QTest::keyClick(&view, Qt::Key_Escape); }, nullptr},
+      {"a tap beside it", [&] { QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(380, 830)); }, nullptr},
+      {"an entry that asks", [&] { tap("menu-entry-1"); }, "confirm-dialog"},
+  };
+  for (const auto& closing : closings) {
+    SCOPED_TRACE(closing.how);
+    const velaro::testing::LogCapture log;
+    openRowMenu();
+    closing.close();
+    EXPECT_TRUE(until([&] { return gone("desktop-menu"); }));
+    if (closing.shown) {
+      ASSERT_TRUE(until([&] { return find(closing.shown) != nullptr; }));
+      tap("confirm-cancel");
+      EXPECT_TRUE(until([&] { return gone(closing.shown); }));
+    }
+    EXPECT_NE(find("chat-row-chat-S-peer-"), nullptr) << "nothing was deleted";
+    EXPECT_EQ(pages().rowCount(), 0);
+    EXPECT_EQ(complaintsIn(log), "");
+  }
+
+  // A message's actions sheet, pushed over the chat page, and Back.
+  const velaro::testing::LogCapture log;
+  openPeer();
+  QQuickItem* avatar = find("row-avatar", find("message-" + idOf(1)));
+  ASSERT_NE(avatar, nullptr);
+  QTest::mouseClick(&view, Qt::RightButton, {}, avatar->mapToScene({avatar->width() + 40, avatar->height() / 2}).toPoint());
+  ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(until([&] { return gone("message-action-bar"); }));
+  tap("mobile-back");
+  EXPECT_TRUE(until([&] { return gone("mobile-chat-screen"); }));
+  EXPECT_EQ(complaintsIn(log), "");
 }
 
 // An upload shows its ring and percentage in a frame at the trailing edge;

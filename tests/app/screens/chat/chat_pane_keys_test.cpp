@@ -75,9 +75,11 @@ class ChatPaneKeys : public DesktopChatTest, protected HomeScreen {
 };
 
 // The dialog took the keys from the field; once it closes, however it
-// closes, what is typed goes on in the field.
+// closes, what is typed goes on in the field. The menu that opened it and
+// the dialog go without a word in the log.
 TEST_F(ChatPaneKeys, TypingGoesOnInTheComposerOnceTheBurnDialogCloses) {
   ASSERT_TRUE(openConversation());
+  const velaro::testing::LogCapture log;
   const struct {
     const char* how;
     std::function<void()> close;
@@ -109,6 +111,8 @@ TEST_F(ChatPaneKeys, TypingGoesOnInTheComposerOnceTheBurnDialogCloses) {
     ASSERT_EQ(fieldText(), "");
   }
   EXPECT_EQ(chat()->burnTtl, 30) << "the time chosen holds";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(qmlComplaints(log), "");
 }
 
 // The PIN typed into its dialog from the first key on; Enter tries it.
