@@ -5,6 +5,7 @@
 
 #include "launch_options.h"
 #include "main_window.h"
+#include "platform/keep_libraries_loaded.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 
@@ -26,7 +27,9 @@ int runHostProgram(int argc, char** argv, const RootAddition& addition) {
   QObject::connect(&instance, &SingleInstance::raiseRequested, [&window] { window.raise(); });
   TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::requested, [&window] { window.close(); });
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  keepLibrariesLoadedForLeakCheck();
+  return status;
 }
 
 }  // namespace velaro::host

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "host/platform/keep_libraries_loaded.h"
 #include "support/own_runtime_folder.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  velaro::host::keepLibrariesLoadedForLeakCheck();
+  return status;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/preferences/preference_files.h"
+#include "preferences/change_counter.h"
 #include "support/qt_await.h"
 
 namespace velaro::app {
@@ -27,7 +28,7 @@ class RecordingHost final : public HostChannels, public HostChannel {
   QCoro::Task<QVariant> invokeMethod(QString method, QVariant argument) override {
     EXPECT_EQ(method, "setSecure");
     sent.push_back(argument.toBool());
-    if (gate) co_await qCoro(gate.get(), &QObject::objectNameChanged);
+    if (gate) co_await qCoro(gate.get(), &ChangeCounter::changed);
     switch (answer) {
       case Answer::ok:
         break;
@@ -43,8 +44,8 @@ class RecordingHost final : public HostChannels, public HostChannel {
 
   std::vector<bool> sent;
   Answer answer = Answer::ok;
-  // While set, calls wait until it is renamed.
-  std::unique_ptr<QObject> gate;
+  // While set, calls wait until it is bumped.
+  std::unique_ptr<ChangeCounter> gate;
 };
 
 class SecureScreenTest : public ::testing::Test {
@@ -139,11 +140,11 @@ TEST_F(SecureScreenTest, OtherFailuresReachTheCaller) {
 }
 
 TEST_F(SecureScreenTest, OverlappingAppliesSendEachChangeOnce) {
-  host.gate = std::make_unique<QObject>();
+  host.gate = std::make_unique<ChangeCounter>();
   QCoro::Task<void> first = screen.protect(true);
   QCoro::Task<void> second = screen.setAlways(true);
   EXPECT_EQ(host.sent, std::vector<bool>{true});
-  host.gate->setObjectName("answered");
+  host.gate->bump();
   await(std::move(first));
   await(std::move(second));
   EXPECT_EQ(host.sent, std::vector<bool>{true});

@@ -43,6 +43,7 @@ std::unique_ptr<HttpExchange> FakeHttpTransport::start(const HttpRequest& reques
   auto pending = std::make_shared<Pending>();
   pending->request = request;
   requests.push_back(pending);
+  started_.push_back(pending);
   if (!scripted.empty()) {
     pending->answer.set(scripted.front());
     scripted.pop_front();
@@ -55,6 +56,14 @@ void FakeHttpTransport::answerNext(int status, QByteArray body, QByteArray retry
     if (!pending->answer.isDone()) {
       pending->answer.set(HttpAnswer{status, std::move(body), std::move(retryAfter)});
       return;
+    }
+  }
+}
+
+void FakeHttpTransport::hangUp(std::size_t first) {
+  for (std::size_t i = first; i < started_.size(); ++i) {
+    if (const std::shared_ptr<Pending> pending = started_[i].lock()) {
+      pending->answer.fail(std::make_exception_ptr(SocketException(QStringLiteral("Connection closed"), true)));
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -29,11 +30,19 @@ class FakeHttpTransport final : public HttpTransport {
 
   // Answers the next request that has not been answered yet.
   void answerNext(int status, QByteArray body = "{}", QByteArray retryAfter = {});
+  // The relay drops its connections: every request from the first'th started
+  // on not answered yet fails as a lost connection, so that the work waiting
+  // for it ends (also those that a test took out of `requests`).
+  void hangUp(std::size_t first = 0);
+  std::size_t startedCount() const { return started_.size(); }
   Pending& last() { return *requests.back(); }
 
   std::vector<std::shared_ptr<Pending>> requests;
   // Answers given to requests as they start, in order, before answerNext.
   std::deque<HttpAnswer> scripted;
+
+ private:
+  std::vector<std::weak_ptr<Pending>> started_;
 };
 
 // One link as the relay's side sees it.

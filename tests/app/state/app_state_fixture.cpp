@@ -18,6 +18,13 @@ AppStateTest::AppStateTest()
   await(state_->load());
 }
 
+void AppStateTest::TearDown() { endOpenRequests(firstLiveRequest_); }
+
+void AppStateTest::endOpenRequests(std::size_t first) {
+  http_.hangUp(first);
+  clock_.advance(0);
+}
+
 AppStateTest::~AppStateTest() {
   files_.heal();
   await(state_->shutdown());
@@ -58,6 +65,7 @@ std::unique_ptr<AppState> AppStateTest::makeState() {
 }
 
 void AppStateTest::recreate() {
+  endOpenRequests(firstLiveRequest_);
   await(state_->shutdown());
   state_.reset();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
@@ -70,6 +78,7 @@ void AppStateTest::crash() {
   // Never destroyed: nothing of a killed process runs again, not even its destructors.
   (void)state_.release();
   (void)store_.release();
+  firstLiveRequest_ = http_.startedCount();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
   state_ = makeState();
   await(state_->load());

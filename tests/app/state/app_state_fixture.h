@@ -63,6 +63,8 @@ class AppStateTest : public ::testing::Test {
  protected:
   AppStateTest();
   ~AppStateTest() override;
+  // Before any fixture's destructor: every screen model and fake still stands.
+  void TearDown() override;
 
   AppState& state() { return *state_; }
   // Shuts the state down and loads a new one from the same folder and secrets.
@@ -124,6 +126,15 @@ class AppStateTest : public ::testing::Test {
 
  private:
   std::unique_ptr<AppState> makeState();
+  // Fails the relay requests still open from the first'th on and lets the
+  // work waiting for them end while the state that waits still stands: left
+  // waiting, that work is never freed, and ended after the state it would
+  // resume into is gone.
+  void endOpenRequests(std::size_t first);
+
+  // The first request of the running program; those before are a killed
+  // one's, which stay unanswered.
+  std::size_t firstLiveRequest_ = 0;
 };
 
 }  // namespace velaro::app::testing

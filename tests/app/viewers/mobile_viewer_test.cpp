@@ -12,6 +12,7 @@
 #include "fake_video_player.h"
 #include "media/blob_errors.h"
 #include "png_bytes.h"
+#include "preferences/change_counter.h"
 #include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
 
@@ -76,14 +77,14 @@ class MobileViewerTest : public ::testing::Test {
   }
   QCoro::Task<QByteArray> open(MediaInfo media) {
     opened_.append(media.url);
-    if (held_.contains(media.url)) co_await qCoro(&gate_, &QObject::objectNameChanged);
+    if (held_.contains(media.url)) co_await qCoro(&gate_, &ChangeCounter::changed);
     if (expired_.contains(media.url)) throw BlobExpired();
     if (failing_.contains(media.url)) throw StateError(QStringLiteral("下载失败"));
     co_return png();
   }
   QCoro::Task<QString> openFile(MediaInfo media) {
     opened_.append(media.url);
-    if (held_.contains(media.url)) co_await qCoro(&gate_, &QObject::objectNameChanged);
+    if (held_.contains(media.url)) co_await qCoro(&gate_, &ChangeCounter::changed);
     const QString folder = temp_.filePath(QStringLiteral("f%1").arg(opened_.size()));
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/clip.mp4"));
@@ -92,7 +93,7 @@ class MobileViewerTest : public ::testing::Test {
     files_[media.url] = file.fileName();
     co_return file.fileName();
   }
-  void release() { gate_.setObjectName(gate_.objectName() + QStringLiteral("x")); }
+  void release() { gate_.bump(); }
   QString stateOf(MobileMediaViewerModel& model, int row) {
     return model.pageList().page(row).state;
   }
@@ -101,7 +102,7 @@ class MobileViewerTest : public ::testing::Test {
   VirtualClock clock_{1'700'000'000'000};
   QTemporaryDir temp_;
   RecordingGallery gallery_;
-  QObject gate_;
+  ChangeCounter gate_;
   QStringList held_;
   QStringList expired_;
   QStringList failing_;

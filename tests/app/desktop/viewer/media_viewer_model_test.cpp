@@ -10,6 +10,7 @@
 
 #include "app/screens/scripted_ui_host.h"
 #include "png_bytes.h"
+#include "preferences/change_counter.h"
 #include "qt_await.h"
 #include "runtime/errors.h"
 #include "runtime/virtual_clock.h"
@@ -59,13 +60,13 @@ class MediaViewerTest : public ::testing::Test {
 
   QCoro::Task<QByteArray> open(MediaInfo media) {
     opened_.append(media.url);
-    if (hold_) co_await qCoro(&gate_, &QObject::objectNameChanged);
+    if (hold_) co_await qCoro(&gate_, &ChangeCounter::changed);
     if (failing_.contains(media.url)) throw StateError(QStringLiteral("文件已过期"));
     co_return pngOf(64, 48);
   }
   QCoro::Task<QString> openFile(MediaInfo media) {
     filesOpened_.append(media.url);
-    if (hold_) co_await qCoro(&gate_, &QObject::objectNameChanged);
+    if (hold_) co_await qCoro(&gate_, &ChangeCounter::changed);
     if (failing_.contains(media.url)) throw StateError(QStringLiteral("下载失败"));
     const QString folder = temp_.filePath(QStringLiteral("f%1").arg(filesOpened_.size()));
     QDir().mkpath(folder);
@@ -78,12 +79,12 @@ class MediaViewerTest : public ::testing::Test {
     proposed_.append(name);
     co_return std::optional<QString>(target_);
   }
-  void release() { gate_.setObjectName(gate_.objectName() + QStringLiteral("x")); }
+  void release() { gate_.bump(); }
 
   ScriptedUiHost ui_;
   VirtualClock clock_{1'700'000'000'000};
   QTemporaryDir temp_;
-  QObject gate_;
+  ChangeCounter gate_;
   bool hold_ = false;
   QStringList failing_;
   QStringList opened_;

@@ -145,9 +145,7 @@ TEST_F(OwnAvatar, ThePictureTilePicksCropsAndSavesThePicture) {
   ASSERT_NE(crop, nullptr);
   crop->layOut(332, 332);
   crop->finishCrop(1, 0, 0);
-  QObject done;
-  QObject::connect(picking, &AvatarPickerModel::pickedChanged, &done, [&done] { done.setObjectName("cropped"); });
-  velaro::testing::await(qCoro(&done, &QObject::objectNameChanged));
+  velaro::testing::await(qCoro(picking, &AvatarPickerModel::pickedChanged));
   EXPECT_TRUE(picking->canSave());
   picking->save();
   ASSERT_TRUE(account_->avatarImage().has_value());
