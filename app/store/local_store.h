@@ -11,7 +11,6 @@
 #include <exception>
 #include <functional>
 #include <map>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -83,10 +82,7 @@ class LogNames;
 // When an appended message line must be on the device: before its append
 // completes, or by the next flushLogs (a line whose loss a later delivery of
 // the same message makes good, since that delivery is acknowledged only
-// after the flush). An append for later completes once its line is in the
-// log's waiting batch, which its write step writes with the lines of the
-// same turn in one write, or a read of the log first; a failed write names
-// the log to the next flushLogs.
+// after the flush).
 enum class LogFlush { now, later };
 
 class LocalStore {
@@ -290,9 +286,6 @@ class LocalStore {
     qsizetype lastLineAt = 0;
     // Whether one of its appends wants its line on the device at once.
     bool flush = false;
-    // Whether it holds lines of appends that completed before it was written
-    // (LogFlush::later): a failure names the log to the next flushLogs.
-    bool answered = false;
     BatchWaiter* first = nullptr;
     BatchWaiter* last = nullptr;
     std::exception_ptr failure;
@@ -304,12 +297,6 @@ class LocalStore {
     LogKey key;
     // The batch that appends join, written next.
     std::shared_ptr<LogBatch> next;
-    // Batches written before the step got to them, for a read of the log,
-    // their appends still to be answered.
-    std::deque<std::shared_ptr<LogBatch>> written;
-    // Whether the step runs, first in the log's queue: before, writing its
-    // lines would put them ahead of steps queued before it.
-    bool started = false;
     // Appends go to it until it ends or another step is queued for the log,
     // so steps keep their order.
     bool open = true;
@@ -331,9 +318,6 @@ class LocalStore {
                                           models::KeyRole role, LogFlush flush);
   QCoro::Task<void> writeLog(QString path, std::shared_ptr<LogWriter> writer);
   void writeBatch(const QString& path, const LogKey& key, LogBatch& batch);
-  // Writes the lines waiting for the log's write step, so that a read of the
-  // log sees every append that completed.
-  void writeWaiting(const QString& path);
   // The log's summary follows the batch written from `start`.
   void summedUp(const QString& path, qint64 start, LogBatch& batch);
   // The log changed in a way its summary cannot follow.

@@ -126,9 +126,6 @@ QCoro::Task<void> LocalStore::appendMessage(QString identity, QString account, Q
   const models::KeyRole role = models::keyRoleOf(record, plaintext);
   const QByteArray sealed = cipher_.seal(key, place.label, plaintext);
   const std::shared_ptr<LogBatch> batch = batchWithLine(place, sealed, std::move(plaintext), role, flush);
-  // Received lines arrive in numbers: each waiting for its own write made a
-  // write a line.
-  if (flush == LogFlush::later) co_return;
   co_await BatchWaiter{*batch};
   if (batch->failure) std::rethrow_exception(batch->failure);
 }
@@ -151,13 +148,7 @@ std::shared_ptr<LocalStore::LogBatch> LocalStore::batchWithLine(LogPlace& place,
   batch->lastLineAt = batch->lines.size();
   appendEncodedLine(batch->lines, sealed);
   batch->summary.add(batch->lastLineAt, std::move(plaintext), role);
-  if (flush == LogFlush::now) {
-    batch->flush = true;
-  } else {
-    batch->answered = true;
-    // A flush of logs comes after its write step.
-    unflushedLogs_.insert(place.path, place.key);
-  }
+  if (flush == LogFlush::now) batch->flush = true;
   return batch;
 }
 
@@ -168,23 +159,16 @@ void LocalStore::BatchWaiter::await_suspend(std::coroutine_handle<> waiting) {
 }
 
 QCoro::Task<void> LocalStore::writeLog(QString path, std::shared_ptr<LogWriter> writer) {
-  writer->started = true;
   // The appends of this turn of the event loop join the first batch.
   co_await LaterTurn{};
-  for (int inRow = 1; writer->next || !writer->written.empty(); ++inRow) {
+  for (int inRow = 1; writer->next; ++inRow) {
     // Each batch costs a flush; the event loop gets its turn now and then.
     if (inRow > kBatchesInRow) {
       co_await LaterTurn{};
       inRow = 1;
     }
-    std::shared_ptr<LogBatch> batch;
-    if (!writer->written.empty()) {
-      batch = std::move(writer->written.front());
-      writer->written.pop_front();
-    } else {
-      batch = std::exchange(writer->next, nullptr);
-      writeBatch(path, writer->key, *batch);
-    }
+    const std::shared_ptr<LogBatch> batch = std::exchange(writer->next, nullptr);
+    writeBatch(path, writer->key, *batch);
     // What those answered append next goes into the next batch of this step.
     for (BatchWaiter* waiter = batch->first; waiter;) {
       // Gone with its frame once resumed.
@@ -210,19 +194,8 @@ void LocalStore::writeBatch(const QString& path, const LogKey& key, LogBatch& ba
     closeLog(path);
     forgetSummary(path);
     batch.failure = std::current_exception();
-    // Lines whose appends completed are lost until the log is written whole.
-    if (batch.answered) lostLogs_.insert(path, key);
   }
   batch.lines = QByteArray();
-}
-
-void LocalStore::writeWaiting(const QString& path) {
-  const auto found = openWriters_.constFind(path);
-  if (found == openWriters_.cend() || !(*found)->started || !(*found)->next) return;
-  LogWriter& writer = **found;
-  std::shared_ptr<LogBatch> batch = std::exchange(writer.next, nullptr);
-  writeBatch(path, writer.key, *batch);
-  writer.written.push_back(std::move(batch));
 }
 
 void LocalStore::summedUp(const QString& path, qint64 start, LogBatch& batch) {
@@ -349,7 +322,6 @@ models::MessageRecords LocalStore::readLog(const QString& identity, const QStrin
                                           const QString& conversation, const SecretBytes& key,
                                           const std::function<void(QByteArrayView)>& keep) {
   const QString path = file(identity, convName(account, conversation));
-  writeWaiting(path);
   if (!pathExists(path)) return {};
   QByteArray bytes = readWholeLog(path);
   // An opened record is shorter than its line, so the records written over
@@ -428,7 +400,6 @@ QCoro::Task<LoadedLog> LocalStore::loadLog(QString identity, QString account, QS
   const QString label = logLabel(account, conversation);
   LoadedLog loaded;
   const std::shared_ptr<LogNames>& names = namesOf(logNames_, files_, path, account, conversation, unreadableLogs_);
-  writeWaiting(path);
   if (!pathExists(path)) {
     summaries_[path] = KnownSummary{};
     loaded.older = std::make_unique<LogPages>(files_, path, label, 0, 0, unreadableLogs_, names);
