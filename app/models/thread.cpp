@@ -33,6 +33,7 @@ const QList<Message>& Thread::messages() const {
 
 QList<Message>& Thread::messages() {
   if (older_) readAll();
+  byId_.reset();
   return messages_;
 }
 
@@ -68,6 +69,7 @@ qsizetype Thread::readOlder(qsizetype count) const {
     QList<Message> read = messagesFromRecords(older_->records->read(*hk, count), older_->fault);
     messages_.reserve(messages_.size() + read.size());
     for (auto it = read.rbegin(); it != read.rend(); ++it) messages_.prepend(std::move(*it));
+    byId_.reset();
   }
   if (!hk || older_->records->done()) {
     older_.reset();
@@ -83,6 +85,7 @@ void Thread::readAll() const {
 
 void Thread::append(Message message) {
   messages_.append(std::move(message));
+  if (byId_) byId_->insert(messages_.last().id(), messages_.size() - 1);
   if (older_) older_->keyMessages.reset();
 }
 
@@ -90,6 +93,7 @@ void Thread::takeBack(const QString& id) {
   for (qsizetype i = messages_.size() - 1; i >= 0; --i) {
     if (messages_[i].id() == id) {
       messages_.remove(i);
+      byId_.reset();
       break;
     }
   }
@@ -97,13 +101,14 @@ void Thread::takeBack(const QString& id) {
 }
 
 const Message* Thread::find(const QString& id) const {
-  qsizetype searched = 0;
   for (;;) {
-    // Newest first: those read last lie in front of the ones searched already.
-    for (qsizetype i = messages_.size() - searched - 1; i >= 0; --i) {
-      if (messages_[i].id() == id) return &messages_[i];
+    if (!byId_) {
+      byId_.emplace();
+      byId_->reserve(messages_.size());
+      // The newer of two with one id wins.
+      for (qsizetype i = 0; i < messages_.size(); ++i) byId_->insert(messages_[i].id(), i);
     }
-    searched = messages_.size();
+    if (const auto found = byId_->constFind(id); found != byId_->cend()) return &messages_[*found];
     if (!older_ || !hk || !older_->records->mayHold(*hk, id)) return nullptr;
     readOlder(kFindPage);
   }

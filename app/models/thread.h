@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -109,6 +110,10 @@ class Thread {
 
   mutable QList<Message> messages_;
   mutable std::unique_ptr<Older> older_;
+  // Where the newest message of each id lies in messages_, made when first
+  // looked up: a catch-up checks every message it receives. Any change the
+  // thread does not make itself (through messages()) drops it.
+  mutable std::optional<QHash<QString, qsizetype>> byId_;
 };
 
 // The one-to-one chat with a friend, who is shared with the sub-account's

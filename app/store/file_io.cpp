@@ -90,11 +90,10 @@ class DiskLineFile final : public LineFile {
     learnEnd(::lseek(file_.fd(), 0, SEEK_END));
   }
 
+  // The length is the one learnt at opening plus what this file appended:
+  // the store is the log's only writer while it holds the log open, and it
+  // closes the log before it renames, rewrites or removes it.
   qint64 append(QByteArrayView lines, bool flush) override {
-    // Changed by someone else since (cut off by hand, say): its end again.
-    struct stat status {};
-    if (::fstat(file_.fd(), &status) != 0) file_.fail();
-    if (status.st_size != length_) learnEnd(status.st_size);
     try {
       // The line feed that ends a cut-off line goes with the lines, in the same write.
       if (lineFeedFirst_) {

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -317,6 +318,12 @@ BENCHMARK(BM_SendToReceiveLatency)->Iterations(1)->UseRealTime()->Unit(benchmark
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // The engine's diagnostic lines (two an item, each a write to stderr
+  // through Qt's handler) are left out of the figures; VELARO_BENCH_LOG=1
+  // keeps them, and their cost.
+  if (qEnvironmentVariableIsEmpty("VELARO_BENCH_LOG")) {
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+  }
   await(CoreLib::init());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

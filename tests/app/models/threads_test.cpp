@@ -73,6 +73,36 @@ TEST(ThreadMarks, PinnedHoldsTheTenNewestPinsOn) {
   EXPECT_EQ(idsOf(thread.pinned()).count("10"), 1);
 }
 
+// Finding by id after each way the messages change, the look-up made
+// before the change.
+TEST(ThreadFind, FindsTheNewestWithTheIdAfterEveryChange) {
+  Conversation thread = conversation();
+  const auto atOf = [&](const QString& id) {
+    const Message* found = thread.find(id);
+    return found ? found->at() : timeFromSeconds(-1);
+  };
+  thread.append(message("a", 1));
+  thread.append(message("b", 2));
+  EXPECT_EQ(atOf("a"), timeFromSeconds(1));
+  EXPECT_EQ(thread.find("c"), nullptr);
+  thread.append(message("c", 3));
+  thread.append(message("a", 4));
+  EXPECT_EQ(atOf("c"), timeFromSeconds(3));
+  EXPECT_EQ(atOf("a"), timeFromSeconds(4));
+  thread.takeBack("a");
+  EXPECT_EQ(atOf("a"), timeFromSeconds(1));
+  EXPECT_EQ(atOf("c"), timeFromSeconds(3));
+  thread.messages().removeIf([](const Message& m) { return m.id() == u"a"; });
+  EXPECT_EQ(thread.find("a"), nullptr);
+  EXPECT_EQ(atOf("c"), timeFromSeconds(3));
+  thread.messages().prepend(message("z", 0));
+  thread.messages()[2] = message("d", 5);
+  EXPECT_EQ(atOf("z"), timeFromSeconds(0));
+  EXPECT_EQ(atOf("d"), timeFromSeconds(5));
+  EXPECT_EQ(thread.find("c"), nullptr);
+  EXPECT_EQ(atOf("b"), timeFromSeconds(2));
+}
+
 TEST(ConversationViews, NoticesAndPrivateMessages) {
   Conversation thread = conversation();
   thread.messages() = {message("p1", 1), message("a1", 2, "A"), message("b1", 3, "B"), message("a2", 4, "A"),

@@ -155,6 +155,8 @@ TEST_F(MessageLogs, AConversationAndAGroupOfOneAccountKeepSeparateLogs) {
 TEST_F(MessageLogs, AnAppendAfterACutOffLineStartsOnANewLine) {
   append(1);
   append(2);
+  // Cut as a crash in the middle of a write leaves it, the store gone.
+  store_ = restarted();
   QByteArray bytes = readFile(logPath());
   writeFile(logPath(), bytes.left(bytes.size() - 10));
   append(3);
