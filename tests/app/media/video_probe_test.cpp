@@ -111,7 +111,9 @@ class VideoThumbCacheTest : public ::testing::Test {
 
 TEST_F(VideoThumbCacheTest, TwoJobsRunAtOnceAndEachVideoIsMadeOnce) {
   int changes = 0;
-  QObject::connect(&cache, &VideoThumbCache::changed, [&changes](int) { ++changes; });
+  // Gone with the test, before the teardown ends the jobs left running.
+  QObject watcher;
+  QObject::connect(&cache, &VideoThumbCache::changed, &watcher, [&changes](int) { ++changes; });
   for (const QString& url : QStringList{"u1", "u2", "u3", "u1", "u2"}) cache.ensure(video(url));
   settle();
   ASSERT_EQ(prober.answers.size(), 2u);
