@@ -19,10 +19,10 @@ void LogSummary::keep(Kept kept) {
   // A plain record is kept only as the last one that is not a notice (the
   // last one of all is that or a notice): the next such one replaces it.
   if (kept.role != models::KeyRole::notice) {
-    if (lastPlain_ >= 0 && key_[lastPlain_].role == models::KeyRole::plain) key_.remove(lastPlain_);
-    lastPlain_ = key_.size();
+    if (lastPlain_ >= 0 && key_[lastPlain_].role == models::KeyRole::plain) key_.erase(key_.begin() + lastPlain_);
+    lastPlain_ = static_cast<qsizetype>(key_.size());
   }
-  key_.append(std::move(kept));
+  key_.push_back(std::move(kept));
 }
 
 void LogSummary::extend(const LogSummary& next, qint64 offset) {
@@ -33,7 +33,7 @@ void LogSummary::extend(const LogSummary& next, qint64 offset) {
 
 QList<models::PlacedRecord> LogSummary::keyRecords() const {
   QList<models::PlacedRecord> records;
-  records.reserve(key_.size());
+  records.reserve(static_cast<qsizetype>(key_.size()));
   for (const Kept& kept : key_) records.append({kept.at, kept.text});
   return records;
 }

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QVarLengthArray>
 #include <optional>
+#include <vector>
 
 #include "models/message_records.h"
 #include "models/older_records.h"
@@ -43,8 +43,9 @@ class LogSummary {
 
   LogCoverage coverage_;
   qsizetype count_ = 0;
-  // Most summaries, those of one batch of appends above all, keep one.
-  QVarLengthArray<Kept, 1> key_;
+  // Not a QVarLengthArray: Qt 6.4's move assignment of one leaks the
+  // target's heap buffer.
+  std::vector<Kept> key_;
   // The kept record that is the last one not a notice, or -1.
   qsizetype lastPlain_ = -1;
 };

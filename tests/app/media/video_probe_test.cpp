@@ -89,8 +89,18 @@ class VideoThumbCacheTest : public ::testing::Test {
     });
   }
 
+  // A probe left unanswered would leave its job's frames suspended for good.
+  void TearDown() override {
+    answerAll();
+    settle();
+  }
+
   void settle() {
     for (int round = 0; round < 50; ++round) QCoreApplication::processEvents();
+  }
+
+  void answerAll() {
+    for (OneShot<std::optional<VideoInfo>>& answer : prober.answers) answer.set(std::nullopt);
   }
 
   QTemporaryDir folder;
@@ -101,7 +111,9 @@ class VideoThumbCacheTest : public ::testing::Test {
 
 TEST_F(VideoThumbCacheTest, TwoJobsRunAtOnceAndEachVideoIsMadeOnce) {
   int changes = 0;
-  QObject::connect(&cache, &VideoThumbCache::changed, [&changes](int) { ++changes; });
+  // Gone with the test, before the teardown ends the jobs left running.
+  QObject watcher;
+  QObject::connect(&cache, &VideoThumbCache::changed, &watcher, [&changes](int) { ++changes; });
   for (const QString& url : QStringList{"u1", "u2", "u3", "u1", "u2"}) cache.ensure(video(url));
   settle();
   ASSERT_EQ(prober.answers.size(), 2u);
@@ -154,6 +166,29 @@ TEST_F(VideoThumbCacheTest, WhatIsNeverQueued) {
   settle();
   EXPECT_FALSE(unloaded.working(video("u3")));
   EXPECT_TRUE(prober.answers.empty());
+}
+
+TEST_F(VideoThumbCacheTest, ClosingForgetsTheQueueAndClosedWaitsForTheRunningJobs) {
+  for (const QString& url : QStringList{"u1", "u2", "u3"}) cache.ensure(video(url));
+  settle();
+  ASSERT_EQ(prober.answers.size(), 2u);
+  cache.close();
+  bool drained = false;
+  QCoro::Task<void> waiting = [](VideoThumbCache& closing, bool& done) -> QCoro::Task<void> {
+    co_await closing.closed();
+    done = true;
+  }(cache, drained);
+  prober.answers[0].set(std::nullopt);
+  settle();
+  EXPECT_FALSE(drained) << "one job still runs";
+  prober.answers[1].set(std::nullopt);
+  settle();
+  EXPECT_TRUE(drained);
+  EXPECT_EQ(loaded, QStringList({"u1", "u2"}));
+  EXPECT_EQ(prober.answers.size(), 2u) << "the queued one never starts";
+  cache.ensure(video("u4"));
+  settle();
+  EXPECT_EQ(prober.answers.size(), 2u) << "nothing starts once closed";
 }
 
 TEST_F(VideoThumbCacheTest, AJobEndingAfterTheCacheIsGoneTouchesNothing) {

@@ -1,6 +1,7 @@
 #include "app_state_fixture.h"
 
 #include <QCryptographicHash>
+#include <vector>
 
 #include "app/support/scripted_call_service.h"
 #include "bindings/local_db.h"
@@ -75,9 +76,12 @@ void AppStateTest::recreate() {
 void AppStateTest::crash() {
   // Its pending save would otherwise still run on the shared clock.
   state_->cancelScheduledSave();
-  // Never destroyed: nothing of a killed process runs again, not even its destructors.
-  (void)state_.release();
-  (void)store_.release();
+  // Never destroyed: nothing of a killed process runs again, not even its
+  // destructors. Kept reachable from a list that is never freed, so the leak
+  // checker does not count what is left on purpose.
+  static auto* const killed = new std::vector<const void*>;
+  killed->push_back(state_.release());
+  killed->push_back(store_.release());
   firstLiveRequest_ = http_.startedCount();
   store_ = std::make_unique<LocalStore>(folder_.path(), files_);
   state_ = makeState();
