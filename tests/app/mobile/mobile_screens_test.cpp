@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <string_view>
 
 #include "app/support/scripted_camera.h"
@@ -803,12 +804,12 @@ TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {
 }
 
 // Slides the row open as a finger does: a press near its end (or past its
-// middle, resting there a while first), moves to the start, a release.
-void slideOpen(QQuickView& view, QQuickItem* row, int restMs = 0) {
-  const QPointF from = row->mapToScene({restMs > 0 ? row->width() / 2 + 40 : row->width() - 60, row->height() / 2});
+// middle, where whilePressed looks at the window before the finger moves),
+// moves to the start, a release.
+void slideOpen(QQuickView& view, QQuickItem* row, const std::function<void()>& whilePressed = {}) {
+  const QPointF from = row->mapToScene({whilePressed ? row->width() / 2 + 40 : row->width() - 60, row->height() / 2});
   QTest::mousePress(&view, Qt::LeftButton, {}, from.toPoint());
-  // The rest is the gesture itself: Qt's own timer measures a hold.
-  if (restMs > 0) QTest::qWait(restMs);
+  if (whilePressed) whilePressed();
   for (int i = 1; i <= 10; ++i) QTest::mouseMove(&view, (from - QPointF(20 * i, 0)).toPoint());
   QTest::mouseRelease(&view, Qt::LeftButton, {}, (from - QPointF(200, 0)).toPoint());
 }
@@ -835,9 +836,9 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
     ASSERT_TRUE(until([&] { return find("link-history-dialog") != nullptr; }));
   };
   const auto row = [&](int index) { return find(QStringLiteral("link-history-row-%1").arg(index)); };
-  const auto swipeOpen = [&](int index, int restMs = 0) {
+  const auto swipeOpen = [&](int index, const std::function<void()>& whilePressed = {}) {
     ASSERT_NE(row(index), nullptr) << index;
-    slideOpen(view, row(index), restMs);
+    slideOpen(view, row(index), whilePressed);
     ASSERT_TRUE(until([&] { return find("swipe-face", row(index))->x() <= -160; })) << "row " << index << " slid open";
     (void)view.grabWindow();
   };
@@ -853,9 +854,9 @@ TEST_F(MobileScreens, TheLinkHistorySheetsRowsSlideAsideToEditAndDeleteAndAFaile
   EXPECT_TRUE(shows("link-add-new"));
   EXPECT_FALSE(shows("link-history-cancel")) << "the phone's sheet has no desktop buttons";
   EXPECT_EQ(find("swipe-face", row(1))->x(), 0) << "closed until slid";
-  // Held longer than a bubble's hold before sliding: the bubble under the
-  // sheet opens nothing over it.
-  swipeOpen(1, 700);
+  // A finger resting on the row lies on a bubble too: the conversation under
+  // the sheet takes no part of the press, so no hold of its can start.
+  swipeOpen(1, [&] { EXPECT_FALSE(find("mobile-chat-screen")->isEnabled()) << "the page under the sheet is out of reach"; });
   EXPECT_EQ(find("message-action-bar"), nullptr) << "the press was the sheet's alone";
   EXPECT_EQ(pages().rowCount(), 2) << "the conversation and its sheet";
   EXPECT_EQ(textOf("history-site-name", row(1)), "login.example.com");
