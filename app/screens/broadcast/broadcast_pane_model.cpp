@@ -33,6 +33,12 @@ models::Message chatOnlyNote(const models::Message& message) {
                                                  .notice = message.notice()});
 }
 
+// What a thread's message shows as in the broadcast: an answer read in the
+// chat only is its placeholder, which is what copying and favouring take.
+models::Message shownOf(const models::Message& message) {
+  return !message.out() && readInChatOnly(message) ? chatOnlyNote(message) : message;
+}
+
 QString keyOf(const BroadcastItem& item) { return item.job ? item.job->id : item.message->id(); }
 
 MessageAction menuEntry(const char16_t* id, const char* icon, const char* label) {
@@ -190,7 +196,7 @@ BubbleInput BroadcastPaneModel::inputOf(const BroadcastItem& item) {
     input.message = message;
     input.header = t(QStringLiteral("回复 {p0}"), {{QStringLiteral("p0"), name}});
   } else {
-    input.message = readInChatOnly(message) ? chatOnlyNote(message) : message;
+    input.message = shownOf(message);
     input.sender = name;
     input.senderSid = contact->sid;
   }
@@ -203,9 +209,10 @@ BubbleInput BroadcastPaneModel::inputOf(const BroadcastItem& item) {
 }
 
 void BroadcastPaneModel::listenTo(MessageBubbleModel& bubble, const QString& key) {
-  connect(&bubble, &MessageBubbleModel::menuRequested, this, [this, key](qreal x, qreal y, bool withReactions) {
-    startDetached(openMenu(key, QPointF(x, y), withReactions), QStringLiteral("broadcast menu"));
-  });
+  connect(&bubble, &MessageBubbleModel::menuRequested, this,
+          [this, key](qreal x, qreal y, bool withReactions, QRectF anchor) {
+            startDetached(openMenu(key, QPointF(x, y), withReactions, anchor), QStringLiteral("broadcast menu"));
+          });
   connect(&bubble, &MessageBubbleModel::actionChosen, this, [this, key](const QString& chosen) {
     runMenuKey(key, chosen);
   });
@@ -224,9 +231,10 @@ void BroadcastPaneModel::listenTo(MessageBubbleModel& bubble, const QString& key
   });
 }
 
-QCoro::Task<void> BroadcastPaneModel::openMenu(QString key, QPointF at, bool withReactions) {
+QCoro::Task<void> BroadcastPaneModel::openMenu(QString key, QPointF at, bool withReactions, QRectF anchor) {
   MessageOptions options = menuOf(key);
   if (!menus_ || options.actions.isEmpty()) co_return;
+  options.anchor = anchor;
   QPointer<BroadcastPaneModel> self(this);
   std::optional<QString> chosen;
   if (withReactions) {
@@ -247,11 +255,10 @@ MessageOptions BroadcastPaneModel::menuOf(const QString& rowKey) {
     // a favourite of the broadcast.
     facts.favorited = actions_.isRecordFavorited(*item.job);
     MessageOptions options{.actions = keptEntries(messageOptions(multiSendMessage(*item.job), facts))};
-    options.actions.append(menuEntry(u"details", "ℹ", "发送详情"));
+    options.actions.append(menuEntry(u"detail", "ℹ", "发送详情"));
     return options;
   }
   const models::Message& message = *item.message;
-  if (!message.out() && readInChatOnly(message)) return {};
   for (const ConversationPtr& conversation : account_->conversations) {
     if (!conversation->peer || conversation->peer->sid != item.contact->sid) continue;
     for (const auto& [reaction, sids] : conversation->reactionsOf(message.id())) {
@@ -259,8 +266,13 @@ MessageOptions BroadcastPaneModel::menuOf(const QString& rowKey) {
     }
   }
   facts.favorited = actions_.member(item.contact).isFavorited({message});
-  MessageOptions base = messageOptions(message, facts);
-  MessageOptions options{.actions = keptEntries(base), .reactions = base.reactions, .mine = facts.mine};
+  // The reactions go to the message itself; copying and favouring to what
+  // shows, and only a message that may leave the chat is forwarded.
+  const MessageOptions base = messageOptions(message, facts);
+  MessageOptions options{.actions = keptEntries(messageOptions(shownOf(message), facts)),
+                         .reactions = base.reactions,
+                         .mine = facts.mine};
+  if (!message.canForward()) options.actions.removeIf([](const MessageAction& action) { return action.id == u"forward"; });
   if (!message.out()) {
     options.actions.prepend(menuEntry(u"chat", "💬", "私聊"));
     options.actions.prepend(menuEntry(u"reply", "↩", "回复"));
@@ -278,7 +290,7 @@ void BroadcastPaneModel::runMenuKey(const QString& rowKey, const QString& key) {
       clipboard_.setText(message.text());
     } else if (key == u"forward") {
       if (message.canForward()) actions_.forward(message);
-    } else if (key == u"details") {
+    } else if (key == u"detail") {
       openRecord(item.job->id);
     } else if (key == u"favorite") {
       startDetached(actions_.favoriteRecord(*item.job), QStringLiteral("favorite record"));
@@ -293,7 +305,9 @@ void BroadcastPaneModel::runMenuKey(const QString& rowKey, const QString& key) {
     chatPageHooks().showChatPage(account_, item.contact, QString());
   } else if (const MessageOptions options = menuOf(rowKey);
              options.has(key) || (key.startsWith(QString::fromUtf16(kReactPrefix)) && !options.reactions.isEmpty())) {
-    startDetached(actions_.member(item.contact).runMessageAction(*item.message, key), QStringLiteral("message action"));
+    const bool reaction = key.startsWith(QString::fromUtf16(kReactPrefix));
+    startDetached(actions_.member(item.contact).runMessageAction(reaction ? *item.message : shownOf(*item.message), key),
+                  QStringLiteral("message action"));
   }
 }
 
@@ -349,6 +363,10 @@ void BroadcastPaneModel::closePanel() {
 void BroadcastPaneModel::openRecord(const QString& recordId) {
   const models::MultiSend* record = findMultiSend(*account_, recordId);
   if (!record) return;
+  if (showRecord_) {
+    showRecord_(recordId);
+    return;
+  }
   MultiSendDetailListModel::Services services{.state = state_, .ui = ui_, .clock = clock_};
   QPointer<BroadcastPaneModel> self(this);
   detail_.reset(new MultiSendDetailListModel(services, account_, *record, [self] {

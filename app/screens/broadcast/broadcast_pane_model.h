@@ -82,8 +82,11 @@ class BroadcastPaneModel : public QObject {
   // The info button and the header: the members without a panel, else no panel.
   Q_INVOKABLE void toggleInfo();
   Q_INVOKABLE void closePanel();
-  // The delivery details of the record in the panel, replacing what it showed.
+  // The delivery details of the record in the panel, replacing what it
+  // showed, or where showRecordsWith sends them.
   Q_INVOKABLE void openRecord(const QString& recordId);
+  // The phone shows a record's details as a page of their own.
+  void showRecordsWith(std::function<void(const QString& recordId)> open) { showRecord_ = std::move(open); }
   Q_INVOKABLE void deleteBroadcast();
   Q_INVOKABLE void cancelReply() { actions_.cancelReply(); }
   // Runs the key a bubble's menu answered with, for the item of that row.
@@ -100,7 +103,7 @@ class BroadcastPaneModel : public QObject {
   void rebuild();
   BubbleInput inputOf(const BroadcastItem& item);
   void listenTo(MessageBubbleModel& bubble, const QString& key);
-  QCoro::Task<void> openMenu(QString key, QPointF at, bool withReactions);
+  QCoro::Task<void> openMenu(QString key, QPointF at, bool withReactions, QRectF anchor);
   void setUpMember(ChatActions& member);
   ComposerSends sends();
   ComposerLooks looks();
@@ -124,6 +127,7 @@ class BroadcastPaneModel : public QObject {
   Panel panel_ = Panel::none;
   std::map<QString, BroadcastItem> items_;  // by row key
   std::function<void()> closePane_;
+  std::function<void(const QString&)> showRecord_;
   Timer markRead_;
   StateSubscription subscription_;  // last: it goes first
 };

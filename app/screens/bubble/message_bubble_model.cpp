@@ -644,7 +644,7 @@ void MessageBubbleModel::more(qreal x, qreal y, qreal /*width*/, qreal height) {
 
 void MessageBubbleModel::showMenu(QPointF at, bool withReactions, QRectF anchor) {
   if (!input_.options || !menus_) {
-    emit menuRequested(at.x(), at.y(), withReactions);
+    emit menuRequested(at.x(), at.y(), withReactions, anchor);
     return;
   }
   startDetached(runMenu(at, withReactions, anchor), QStringLiteral("message menu"));

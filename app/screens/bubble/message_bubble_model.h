@@ -4,6 +4,7 @@
 #include <QObject>
 #include <memory>
 #include <QPointF>
+#include <QRectF>
 #include <QVariantList>
 #include <optional>
 
@@ -261,8 +262,10 @@ class MessageBubbleModel : public QObject {
   void voiceChanged();
   void mediaChanged();
   void actionChosen(const QString& key);
-  // withReactions: a right click; without them the hover bar's "more".
-  void menuRequested(qreal x, qreal y, bool withReactions);
+  // withReactions: a right click or a hold; without them the hover bar's
+  // "more". The anchor is the held bubble's rectangle in the window (empty
+  // for a menu at a point), which the phone's bar lies beside.
+  void menuRequested(qreal x, qreal y, bool withReactions, QRectF anchor);
   void openPinRequested();
   void openBurnRequested();
   void openMediaRequested();

@@ -297,10 +297,11 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
     bool reactions;
   };
   const Case cases[] = {
-      {"R1", {"copy", "forward", "favorite", "details"}, false},
+      {"R1", {"copy", "forward", "favorite", "detail"}, false},
       {idOf(1), {"reply", "chat", "copy", "forward", "favorite"}, true},
       {idOf(2), {"copy", "forward", "favorite"}, true},
-      {idOf(3), {}, false},
+      // Read in the chat only: its placeholder is copied and kept, the message never forwarded.
+      {idOf(3), {"reply", "chat", "copy", "favorite"}, true},
   };
   for (const Case& test : cases) {
     const MessageOptions options = pane->menuOf(test.key);
@@ -329,6 +330,8 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
   EXPECT_TRUE(pane->replying()) << "the menu's answer runs on the answer's item";
   pane->runMenuKey("R1", "copy");
   EXPECT_EQ(clipboard_.text(), "大家好");
+  pane->runMenuKey(idOf(3), "copy");
+  EXPECT_TRUE(ChatTest::until([&] { return clipboard_.text() == "这条消息请到单聊里查看"; })) << "never what burns";
   // A record is a favourite of the broadcast, and taken out again.
   pane->runMenuKey("R1", "favorite");
   ASSERT_TRUE(ChatTest::until([&] { return account_->favorites.size() == 1; }));
@@ -342,7 +345,7 @@ TEST_F(BroadcastPaneTest, MenusOfferWhatEachKindOfItemAllows) {
   pane->runMenuKey(idOf(1), "chat");
   EXPECT_EQ(opened, (QList<QString>{amy_->sid}));
   chatPageHooks() = saved;
-  pane->runMenuKey("R1", "details");
+  pane->runMenuKey("R1", "detail");
   EXPECT_EQ(pane->panel(), "detail");
 }
 
