@@ -15,6 +15,7 @@ Q_MOC_INCLUDE("mobile/moments/moment_tiles_model.h")
 Q_MOC_INCLUDE("mobile/settings/note_edit_model.h")
 Q_MOC_INCLUDE("screens/account/move_in_model.h")
 Q_MOC_INCLUDE("screens/account/move_out_flow.h")
+Q_MOC_INCLUDE("screens/broadcast/multi_send_detail_list_model.h")
 Q_MOC_INCLUDE("screens/contacts/contact_list_model.h")
 Q_MOC_INCLUDE("screens/contacts/friend_info_model.h")
 Q_MOC_INCLUDE("screens/group_info/group_info_model.h")
@@ -37,6 +38,7 @@ class MomentComposerModel;
 class MomentTilesModel;
 class MoveInModel;
 class MoveOutFlow;
+class MultiSendDetailListModel;
 class NewCallPageModel;
 class NoteEditModel;
 class SettingsListModel;
@@ -60,6 +62,8 @@ class MobilePages : public QObject {
   Q_INVOKABLE virtual NewCallPageModel* newCallPage(bool video, QObject* page) = 0;
   Q_INVOKABLE virtual FavoritesScreenModel* newMobileFavorites(QObject* home, QObject* page) = 0;
   Q_INVOKABLE virtual QObject* newMobileBackupPage(QObject* home, const QStringList& key, QObject* page) = 0;
+  // A broadcast record's delivery details.
+  Q_INVOKABLE virtual MultiSendDetailListModel* newMobileMultiSendDetail(const QString& recordId, QObject* page) = 0;
   // A group's pages.
   Q_INVOKABLE virtual GroupInfoModel* newMobileGroupInfo(const QString& gid, QObject* page) = 0;
   Q_INVOKABLE virtual MemberInfoModel* newMobileMemberInfo(const QString& gid, const QString& sid,

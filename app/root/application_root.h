@@ -186,8 +186,12 @@ class ApplicationRoot : public QObject, public QQmlParserStatus {
   MyQrModel* newMyQr(bool embedded, QObject* page);
   // The pane of a broadcast of the current sub-account (or of the one just
   // made), owned by the page; it closes the home's pane once the broadcast
-  // is deleted from it. None for an unknown broadcast.
+  // is deleted from it. None for an unknown broadcast. On the phone the
+  // deletion takes its page away, and a record's details are a page above.
   BroadcastPaneModel* newBroadcastPane(QObject* home, const QString& broadcastId, QObject* page);
+  // The phone's page of a record's delivery details, owned by the page,
+  // which goes once the record is deleted from it. None for an unknown record.
+  MultiSendDetailListModel* newMobileMultiSendDetail(const QString& recordId, QObject* page);
   // The chat backup page of a pane key, owned by the page; none when its
   // account, backup or chat is not there.
   QObject* newBackupPage(QObject* home, const QStringList& key, QObject* page);

@@ -10,10 +10,21 @@
 #include "screens/composer/window_voice_changer.h"
 #include "screens/drafts/group_draft_pane_model.h"
 #include "screens/home/home_model.h"
+#include "screens/home/mobile_page_stack.h"
 #include "screens/kit/window_ui_host.h"
+#include "state/conversations/multi_send_rules.h"
 #include "state/start_up.h"
 
 namespace velaro::app {
+namespace {
+
+// The page goes when it is still on top; one the user left already stays gone.
+void popPage(const QStringList& key) {
+  MobilePageStack& pages = mobilePages();
+  if (!pages.keys().isEmpty() && pages.keys().last() == key) pages.pop();
+}
+
+}  // namespace
 
 ChatListModel* ApplicationRoot::newChatList(QObject* home, QObject* page) {
   auto* homeModel = qobject_cast<HomeModel*>(home);
@@ -85,11 +96,27 @@ BroadcastPaneModel* ApplicationRoot::newBroadcastPane(QObject* home, const QStri
   if (!broadcast) return nullptr;
   ComposerDevices devices = composerDevices();
   QPointer<HomeModel> target(homeModel);
-  auto closePane = [target] {
+  std::function<void()> closePane = [target] {
     if (target) target->close();
   };
+  if (presentation_ == Mobile) closePane = [key = QStringList{QStringLiteral("broadcast"), broadcastId}] { popPage(key); };
   const ChatPaneServices services{.pane = paneServices(&devices), .calls = *callPages_};
-  return handTo(new BroadcastPaneModel(services, state_->current(), *broadcast, closePane), page);
+  auto* pane = new BroadcastPaneModel(services, state_->current(), *broadcast, closePane);
+  if (presentation_ == Mobile) {
+    pane->showRecordsWith([broadcastId](const QString& recordId) {
+      mobilePages().push({QStringLiteral("multi-send"), broadcastId, recordId});
+    });
+  }
+  return handTo(pane, page);
+}
+
+MultiSendDetailListModel* ApplicationRoot::newMobileMultiSendDetail(const QString& recordId, QObject* page) {
+  if (!state_ || !state_->current() || !page) return nullptr;
+  const models::MultiSend* record = findMultiSend(*state_->current(), recordId);
+  if (!record) return nullptr;
+  const MultiSendDetailListModel::Services services{.state = *state_, .ui = *ui_, .clock = *clock_};
+  const QStringList key{QStringLiteral("multi-send"), record->broadcast, recordId};
+  return handTo(new MultiSendDetailListModel(services, state_->current(), *record, [key] { popPage(key); }), page);
 }
 
 GroupDraftPaneModel* ApplicationRoot::newDraftPane(QObject* home, const QString& draftId, QObject* page) {

@@ -156,6 +156,9 @@ class RootMobilePages final : public MobilePages {
   QObject* newMobileBackupPage(QObject* home, const QStringList& key, QObject* page) override {
     return root_.newMobileBackupPage(home, key, page);
   }
+  MultiSendDetailListModel* newMobileMultiSendDetail(const QString& recordId, QObject* page) override {
+    return root_.newMobileMultiSendDetail(recordId, page);
+  }
   GroupInfoModel* newMobileGroupInfo(const QString& gid, QObject* page) override {
     return root_.newMobileGroupInfo(gid, page);
   }

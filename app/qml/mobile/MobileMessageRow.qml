@@ -119,11 +119,27 @@ Item {
             readonly property real padX: framed ? 3 : row.shownBubble.voicePill ? 12 : 14
             readonly property real padY: framed ? 3 : 7
             readonly property real innerWidth: maxBubble - 2 * padX
-            implicitHeight: line.height + 10
+            // The side the bubble keeps to, which its header and footer follow.
+            function sideX(width) { return message.out !== LayoutMirroring.enabled ? row.width - width : 0 }
+            implicitHeight: (footer.visible ? footer.y + footer.height : line.y + line.height) + 5
 
+            // A broadcast's line over an answer of mine: whom it went to.
+            Text {
+                id: header
+                objectName: "bubble-header"
+                visible: row.shownBubble.header !== ""
+                y: 5
+                x: message.sideX(width)
+                width: Math.min(implicitWidth, row.width)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                text: row.shownBubble.header
+                font.pixelSize: 11 * AppTheme.textScale
+                color: AppTheme.outline
+            }
             Row {
                 id: line
-                y: 5
+                y: header.visible ? header.y + header.height + 2 : 5
                 x: message.out !== LayoutMirroring.enabled ? row.width - width : 0
                 spacing: 6
                 layoutDirection: message.out ? Qt.RightToLeft : Qt.LeftToRight
@@ -266,23 +282,28 @@ Item {
                     }
                 }
 
-                Column {
+                BubbleTimeLine {
+                    objectName: "bubble-time"
                     visible: !message.timeInFrame
                     anchors.bottom: box.bottom
-                    Text {
-                        visible: row.shownBubble.footer !== ""
-                        textFormat: Text.PlainText
-                        text: row.shownBubble.footer
-                        font.pixelSize: 11 * AppTheme.textScale
-                        color: row.shownBubble.footerAlert ? AppTheme.error : AppTheme.outline
-                        TapHandler { onTapped: row.shownBubble.tapFooter() }
-                    }
-                    BubbleTimeLine {
-                        objectName: "bubble-time"
-                        timeLine: row.shownBubble.timeLine
-                        color: AppTheme.outline
-                    }
+                    timeLine: row.shownBubble.timeLine
+                    color: AppTheme.outline
                 }
+            }
+            // A broadcast record's progress under its bubble; a tap shows its details.
+            Text {
+                id: footer
+                objectName: "bubble-footer"
+                visible: row.shownBubble.footer !== ""
+                y: line.y + line.height + 2
+                x: message.sideX(width)
+                width: Math.min(implicitWidth, row.width)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                text: row.shownBubble.footer
+                font.pixelSize: 11 * AppTheme.textScale
+                color: row.shownBubble.footerAlert ? AppTheme.error : AppTheme.outline
+                TapHandler { onTapped: row.shownBubble.tapFooter() }
             }
 
             Component { id: textContent; TextBody { model: row.shownBubble; colors: row.colors; maxWidth: message.innerWidth; selectable: false } }

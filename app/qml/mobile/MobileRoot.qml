@@ -93,6 +93,8 @@ FocusScope {
         if (group) return group
         if (key[0] === "broadcast")
             return broadcastPage.createObject(parent, { key: key })
+        if (key[0] === "multi-send")
+            return multiSendPage.createObject(parent, { key: key })
         if (["moments", "moment", "friend-moments", "friend-notes", "feed-note", "received-note"].includes(key[0]))
             return momentPage.createObject(parent, { key: key })
         if (key[0] === "received-links" || key[0] === "received-notes")
@@ -149,6 +151,10 @@ FocusScope {
     Component {
         id: broadcastPage
         MobileBroadcastPage { screenPages: stack.screenPages; home: stack.homeModel.home; onBack: stack.homeModel.pages.pop() }
+    }
+    Component {
+        id: multiSendPage
+        MobileMultiSendPage { mobilePages: stack.mobilePages; onBack: stack.homeModel.pages.pop() }
     }
     Component {
         id: panePage

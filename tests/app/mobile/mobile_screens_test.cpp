@@ -112,6 +112,30 @@ class MobileScreens : public DesktopChatTest, protected HomeScreen {
     return velaro::testing::qmlComplaints(log.lines().join('\n')).join('\n').toStdString();
   }
 
+  // A broadcast held by the account with one record, sent to Bob and failed
+  // for Amy, and a notice thread each: Amy's answer and mine to her, and
+  // Bob's answer that burns after reading.
+  models::Broadcast holdBroadcast() {
+    const auto now = [&] { return models::timeFromMilliseconds(clock_.nowMs()); };
+    const models::Broadcast broadcast{.id = "B1", .at = now(), .sids = {peer_->sid, amy_->sid}, .readAt = now()};
+    account_->broadcasts.append(broadcast);
+    clock_.advance(1000);
+    models::MultiSend record{.id = "R1", .broadcast = broadcast.id, .at = now(), .text = "大家好"};
+    record.targets = {{.sid = peer_->sid, .status = models::MultiSendStatus::sent},
+                      {.sid = amy_->sid, .status = models::MultiSendStatus::failed, .error = "对方已不是好友"}};
+    account_->multiSends.prepend(record);
+    const auto answer = [&](const FriendPtr& contact, int n, const QString& text, bool out, std::int64_t burnTtl) {
+      clock_.advance(1000);
+      state().conversationWith(account_, contact)->messages().append(models::Message(models::Message::Fields{
+          .id = idOf(n), .out = out, .at = now(), .text = text, .burnTtl = burnTtl, .notice = broadcast.id}));
+    };
+    answer(amy_, 1, "收到", false, 0);
+    answer(amy_, 2, "谢谢你", true, 0);
+    answer(peer_, 3, "只看一次", false, 10);
+    state().notifyListeners();
+    return broadcast;
+  }
+
   QObject* home_ = nullptr;
 };
 
@@ -741,7 +765,7 @@ TEST_F(MobileScreens, ABroadcastsUploadsAreThePhonesTiles) {
     EXPECT_EQ(find("outbox-percent-up1"), nullptr) << "not the desktop's row";
     QQuickItem* frame = find("outbox-frame", find("outbox-up1"));
     ASSERT_NE(frame, nullptr);
-    EXPECT_NEAR(frame->mapToScene({frame->width(), 0}).x(), view.width() - 20, 1) << "at the trailing edge";
+    EXPECT_NEAR(frame->mapToScene({frame->width(), 0}).x(), view.width() - 12, 1) << "at the trailing edge, as in a chat";
     save(QStringLiteral("mobile-broadcast-uploads"), dark);
 
     tap("outbox-tile-up2");
@@ -767,6 +791,147 @@ TEST_F(MobileScreens, ABroadcastsUploadsAreThePhonesTiles) {
     ASSERT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
     outbox_.removed.clear();
   }
+}
+
+// The broadcast's rows are the phone's: a record with its progress under
+// it, my answer under whom it went to, a member's with the sender, and one
+// read in the chat only as its placeholder. Holding each opens the phone's
+// bar beside it with what the broadcast offers for that kind of row.
+TEST_F(MobileScreens, ABroadcastsRowsAreThePhonesAndAHeldRowOpensTheBarWithItsOwnEntries) {
+  root.setPresentation(ApplicationRoot::Mobile);
+  const models::Broadcast broadcast = holdBroadcast();
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    chatPageHooks().showBroadcastPage(account_, broadcast, false);
+    ASSERT_TRUE(until([&] { return find("message-R1") != nullptr && find("message-" + idOf(3)) != nullptr; }));
+    EXPECT_EQ(textOf("bubble-footer", find("message-R1")), "共 2 人 · 已发送 1 · 失败 1");
+    EXPECT_EQ(textOf("bubble-header", find("message-" + idOf(2))), "回复 Amy");
+    EXPECT_EQ(textOf("sender-name", find("message-" + idOf(1))), "Amy");
+    EXPECT_NE(find("sender-avatar", find("message-" + idOf(1))), nullptr);
+    EXPECT_EQ(textOf("bubble-selection", find("message-" + idOf(3))), "这条消息请到单聊里查看");
+    save(QStringLiteral("mobile-broadcast-rows"), dark);
+    tap("mobile-back");
+    ASSERT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
+  }
+
+  ASSERT_NE(showMobile(false, true), nullptr);
+  chatPageHooks().showBroadcastPage(account_, broadcast, false);
+  ASSERT_TRUE(until([&] { return find("message-R1") != nullptr; }));
+  const struct {
+    QString row;
+    QStringList labels;
+    bool reactions;
+  } holds[] = {
+      {"R1", {"复制", "转发", "收藏", "发送详情"}, false},
+      {idOf(1), {"回复", "私聊", "复制", "转发", "收藏"}, true},
+      {idOf(2), {"复制", "转发", "收藏"}, true},
+      // The placeholder is copied and kept; what it stands for never leaves the chat.
+      {idOf(3), {"回复", "私聊", "复制", "收藏"}, true},
+  };
+  for (const auto& held : holds) {
+    SCOPED_TRACE(held.row.toStdString());
+    QQuickItem* box = find("bubble-box", find("message-" + held.row));
+    ASSERT_NE(box, nullptr);
+    (void)view.grabWindow();
+    // A right click stands for the hold, as on the chat's rows.
+    QTest::mouseClick(&view, Qt::RightButton, {}, box->mapToScene({box->width() / 2, box->height() / 2}).toPoint());
+    ASSERT_TRUE(until([&] { return find("message-action-bar") != nullptr; }));
+    QStringList labels;
+    for (int i = 0; QQuickItem* entry = find(QStringLiteral("message-menu-entry-%1").arg(i)); ++i)
+      labels.append(entry->property("modelData").toMap().value("label").toString());
+    EXPECT_EQ(labels, held.labels);
+    EXPECT_EQ(find("react-👍") != nullptr, held.reactions);
+    // Beside the held bubble, not over it.
+    const auto onScene = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    EXPECT_FALSE(onScene(find("message-menu-entry-0")).intersects(onScene(box)));
+    if (held.reactions) {
+      EXPECT_FALSE(onScene(find("message-action-reactions")).intersects(onScene(box)));
+    }
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_TRUE(until([&] { return find("message-action-bar") == nullptr; }));
+  }
+  EXPECT_EQ(pages().keys(), (QList<QStringList>{{"broadcast", broadcast.id}})) << "nothing chosen";
+  tap("mobile-back");
+}
+
+// A record's delivery details are a page of the phone's stack, from the
+// record's progress line or its menu; Back and Escape take it away with its
+// model, and deleting the record there takes it away too.
+TEST_F(MobileScreens, ARecordsDeliveryDetailsAreAPageOnThePhonesStack) {
+  root.setPresentation(ApplicationRoot::Mobile);
+  const models::Broadcast broadcast = holdBroadcast();
+  const QList<QStringList> detailKeys{{"broadcast", broadcast.id}, {"multi-send", broadcast.id, "R1"}};
+  const auto tapFooter = [&] {
+    (void)view.grabWindow();
+    QQuickItem* footer = find("bubble-footer", find("message-R1"));
+    ASSERT_NE(footer, nullptr);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, footer->mapToScene({footer->width() / 2, footer->height() / 2}).toPoint());
+  };
+  const auto openByMenu = [&] {
+    QQuickItem* box = find("bubble-box", find("message-R1"));
+    ASSERT_NE(box, nullptr);
+    (void)view.grabWindow();
+    QTest::mouseClick(&view, Qt::RightButton, {}, box->mapToScene({box->width() / 2, box->height() / 2}).toPoint());
+    ASSERT_TRUE(until([&] { return find("message-menu-entry-3") != nullptr; }));
+    tap("message-menu-entry-3");
+  };
+  const struct {
+    const char* how;
+    std::function<void()> open;
+    std::function<void()> close;
+  } ways[] = {
+      {"the progress line, then Back", [&] { tapFooter(); }, [&] { tap("mobile-back"); }},
+      {"the menu's 发送详情, then Escape", openByMenu, [&] { QTest::keyClick(&view, Qt::Key_Escape); }},
+  };
+  for (const bool dark : {false, true}) {
+    ASSERT_NE(showMobile(dark, true), nullptr);
+    chatPageHooks().showBroadcastPage(account_, broadcast, false);
+    ASSERT_TRUE(until([&] { return find("message-R1") != nullptr; }));
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.how);
+      way.open();
+      ASSERT_TRUE(until([&] { return shows("mobile-multi-send"); }));
+      EXPECT_EQ(pages().keys(), detailKeys);
+      EXPECT_FALSE(shows("mobile-broadcast-screen")) << "the page lies over the broadcast";
+      EXPECT_EQ(find("multi-send-detail"), nullptr) << "not the desktop's panel";
+      EXPECT_EQ(textOf("mobile-bar-title", find("mobile-multi-send")), "消息多发");
+      EXPECT_EQ(textOf("multi-send-summary"), "大家好");
+      // The list lays its rows out before the next frame.
+      ASSERT_TRUE(until([&] { return find("delivery-S-amy") != nullptr; }));
+      EXPECT_EQ(textOf("row-subtitle", find("delivery-S-amy")), "对方已不是好友");
+      EXPECT_TRUE(shows("delivery-retry-S-amy"));
+      if (!dark) save(QStringLiteral("mobile-multi-send"), dark);
+      const QPointer<QObject> detail = find("mobile-multi-send")->property("detail").value<QObject*>();
+      ASSERT_FALSE(detail.isNull());
+      way.close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_TRUE(until([&] { return find("mobile-multi-send") == nullptr; }));
+      EXPECT_TRUE(detail.isNull()) << "its model went with it";
+      EXPECT_EQ(pages().keys(), detailKeys.mid(0, 1));
+      EXPECT_TRUE(shows("mobile-broadcast-screen"));
+    }
+    tap("mobile-back");
+    ASSERT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
+  }
+
+  ASSERT_NE(showMobile(false, true), nullptr);
+  chatPageHooks().showBroadcastPage(account_, broadcast, false);
+  ASSERT_TRUE(until([&] { return find("message-R1") != nullptr; }));
+  tapFooter();
+  ASSERT_TRUE(until([&] { return shows("mobile-multi-send"); }));
+  tap("multi-send-delete");
+  ASSERT_TRUE(until([&] { return find("confirm-ok") != nullptr; }));
+  tap("confirm-ok");
+  ASSERT_TRUE(until([&] { return account_->multiSends.isEmpty(); }));
+  EXPECT_TRUE(until([&] { return find("mobile-multi-send") == nullptr; })) << "the deleted record's page goes";
+  EXPECT_EQ(pages().keys(), detailKeys.mid(0, 1));
+  // Deleting the broadcast takes its page away.
+  tap("broadcast-delete");
+  ASSERT_TRUE(until([&] { return find("confirm-ok") != nullptr; }));
+  tap("confirm-ok");
+  ASSERT_TRUE(until([&] { return account_->broadcasts.isEmpty(); }));
+  EXPECT_TRUE(until([&] { return find("mobile-broadcast-screen") == nullptr; }));
+  EXPECT_EQ(pages().depth(), 0);
 }
 
 TEST_F(MobileScreens, AChatRowSlidesAsideToDeleteAndTheSearchNarrowsTheRows) {

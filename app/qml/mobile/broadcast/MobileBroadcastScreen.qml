@@ -5,9 +5,9 @@ import Sorvani.App
 
 // The phone's page of one broadcast over its pane's model: the bar with the
 // title, the tag and the recipients' count, the delete button, the time
-// line of records and answers (or the explanation) over the uploads still
-// going as the phone's framed tiles, the private-reply bar and the
-// composer. A record's details fill the page over it.
+// line of records and answers in the phone's rows (or the explanation) over
+// the uploads still going as the phone's framed tiles, the private-reply bar
+// and the composer. A record's details are a page of their own above it.
 Rectangle {
     id: screen
     objectName: "mobile-broadcast-screen"
@@ -70,20 +70,20 @@ Rectangle {
                 text: screen.pane.explanation
                 color: AppTheme.outline
             }
+            // The rows of a group's page: a member's answer carries its sender.
             ChatMessageList {
                 id: messages
                 visible: screen.pane.hasItems
                 anchors.fill: parent
+                leftMargin: 12
+                rightMargin: 12
+                topMargin: 8
+                bottomMargin: 8
+                spacing: 0
                 model: screen.pane.messages
-                // The phone's framed tiles with their rings, in the colour of the page's own bubbles.
-                uploadRow: Component {
-                    MobileOutboxRow {
-                        layout: parent.phoneLayout
-                        rowKey: parent.rowKey
-                        // The list goes first when the page does.
-                        frameColor: messages ? messages.model.bubbleColors(AppTheme.dark).outgoing : "transparent"
-                        onTileTapped: (tile, x, y) => messages.model.tapOutboxTile(parent.rowIndex, tile, x, y)
-                    }
+                delegate: MobileMessageRow {
+                    listView: messages
+                    groupRows: true
                 }
             }
         }
@@ -101,11 +101,5 @@ Rectangle {
         visible: screen.pane.replying
         text: screen.pane.replyText
         onClosed: screen.pane.cancelReply()
-    }
-
-    Loader {
-        anchors.fill: parent
-        active: screen.pane.panel === "detail"
-        sourceComponent: MultiSendDetail { detail: screen.pane.detail }
     }
 }

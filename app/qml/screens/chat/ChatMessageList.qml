@@ -17,9 +17,6 @@ ListView {
     spacing: 6
     reuseItems: true
     ScrollBar.vertical: ScrollBar { id: scrollBar }
-    // The pending uploads in another form than the desktop's row: made in
-    // the row's loader, whose rowIndex, rowKey and phoneLayout it reads.
-    property Component uploadRow: null
 
     // Older rows before the top is reached, so scrolling never stops at the edge.
     onContentYChanged: {
@@ -85,7 +82,6 @@ ListView {
         required property string messageId
         required property string kind
         required property var outbox
-        required property var phoneOutbox
         required property bool divider
         required property bool highlighted
         required property MessageBubbleModel bubble
@@ -99,27 +95,13 @@ ListView {
         readonly property alias shown: settled.shown
         readonly property alias shownBubble: settled.shownBubble
         readonly property alias shownOutbox: settled.shownOutbox
-        // The phone's upload tiles have a layout of their own.
-        SettledRow {
-            id: settled
-            kind: row.kind
-            bubble: row.bubble
-            outbox: list.uploadRow ? row.phoneOutbox : row.outbox
-            outboxField: list.uploadRow ? "tiles" : "cells"
-        }
+        SettledRow { id: settled; kind: row.kind; bubble: row.bubble; outbox: row.outbox; outboxField: "cells" }
 
         Loader {
             id: uploads
             active: row.shown === "outbox"
             width: parent.width
-            readonly property int rowIndex: row.index
-            readonly property string rowKey: row.messageId
-            readonly property var phoneLayout: row.shownOutbox
-            sourceComponent: list.uploadRow ?? desktopUploads
-        }
-        Component {
-            id: desktopUploads
-            OutboxRow {
+            sourceComponent: OutboxRow {
                 layout: row.shownOutbox
                 rowKey: row.messageId
                 colors: list.model.bubbleColors(AppTheme.dark)
