@@ -121,11 +121,11 @@ Item {
             readonly property real innerWidth: maxBubble - 2 * padX
             // The side the bubble keeps to, which its header and footer follow.
             function sideX(width) { return message.out !== LayoutMirroring.enabled ? row.width - width : 0 }
-            implicitHeight: (footer.visible ? footer.y + footer.height : line.y + line.height) + 5
+            implicitHeight: (footerLine.visible ? footerLine.y + footerLine.height : line.y + line.height) + 5
 
             // A broadcast's line over an answer of mine: whom it went to.
             Text {
-                id: header
+                id: headerLine
                 objectName: "bubble-header"
                 visible: row.shownBubble.header !== ""
                 y: 5
@@ -139,7 +139,7 @@ Item {
             }
             Row {
                 id: line
-                y: header.visible ? header.y + header.height + 2 : 5
+                y: headerLine.visible ? headerLine.y + headerLine.height + 2 : 5
                 x: message.out !== LayoutMirroring.enabled ? row.width - width : 0
                 spacing: 6
                 layoutDirection: message.out ? Qt.RightToLeft : Qt.LeftToRight
@@ -292,7 +292,7 @@ Item {
             }
             // A broadcast record's progress under its bubble; a tap shows its details.
             Text {
-                id: footer
+                id: footerLine
                 objectName: "bubble-footer"
                 visible: row.shownBubble.footer !== ""
                 y: line.y + line.height + 2

@@ -1,8 +1,9 @@
 // The phone's window in Arabic (right to left) and German (long words):
 // its home's three tabs, a conversation, the settings, a new note, the
-// account switcher, a friend's page and the pages about people (a friend
-// request, the re-apply sheet, the contact search, the pickers of a group
-// call and of contacts) are rendered
+// account switcher, a friend's page, a broadcast and a record's delivery
+// details, and the pages about people (a friend request, the re-apply
+// sheet, the contact search, the pickers of a group call and of contacts)
+// are rendered
 // offscreen at 390 x 844 (the PNGs land in the build folder's screens/) with
 // no text cut off, out of the window or lying on another.
 #include <QTest>
@@ -83,6 +84,26 @@ TEST_F(MobileLanguageScreens, ThePhonesPagesFitInArabicAndGerman) {
 
     tap(QStringLiteral("home-identity"));
     check(QStringLiteral("account-switcher"), QStringLiteral("mobile-account-switcher"), code);
+    back();
+  }
+}
+
+// A broadcast's rows keep to their sides with the lines over and under
+// them, and a record's delivery details fit.
+TEST_F(MobileLanguageScreens, TheBroadcastPagesFitInArabicAndGerman) {
+  const models::Broadcast broadcast = holdBroadcast();
+  ASSERT_NE(showWindow(ApplicationRoot::Mobile), nullptr);
+  for (const Lang lang : {Lang::ar, Lang::de}) {
+    const QString code = langName(lang);
+    SCOPED_TRACE(code.toStdString());
+    switchTo(lang);
+    open({"broadcast", broadcast.id});
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("message-R1")) != nullptr; }));
+    check(QStringLiteral("broadcast"), QStringLiteral("mobile-broadcast-screen"), code);
+    open({"multi-send", broadcast.id, "R1"});
+    ASSERT_TRUE(until([&] { return find(QStringLiteral("delivery-S-amy")) != nullptr; }));
+    check(QStringLiteral("multi-send"), QStringLiteral("mobile-multi-send"), code);
+    back();
     back();
   }
 }

@@ -21,6 +21,8 @@ Item {
         Text {
             objectName: "multi-send-summary"
             width: parent.width
+            // Set, so that right to left it keeps to the start edge whatever the text.
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 4
@@ -32,6 +34,7 @@ Item {
         Text {
             objectName: "multi-send-progress"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             textFormat: Text.PlainText
             elide: Text.ElideRight
             text: body.detail.progressLine
@@ -40,6 +43,8 @@ Item {
         }
         Button {
             objectName: "multi-send-retry-all"
+            // A column leaves its items at the left: anchored, it keeps to the start edge.
+            anchors.left: parent.left
             visible: body.detail.retryAllText !== ""
             text: "⟳ " + body.detail.retryAllText
             font.pixelSize: 13 * AppTheme.textScale

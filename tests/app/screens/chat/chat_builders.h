@@ -129,6 +129,30 @@ class DesktopChatTest : public ChatTest {
     chat()->messages().append(models::Message(fields));
     state().notifyListeners();
   }
+  // A broadcast held by the account with one record, sent to Bob and failed
+  // for Amy, and a notice thread each: Amy's answer and mine to her, and
+  // Bob's answer that burns after reading.
+  models::Broadcast holdBroadcast() {
+    const auto now = [&] { return models::timeFromMilliseconds(clock_.nowMs()); };
+    const models::Broadcast broadcast{.id = "B1", .at = now(), .sids = {peer_->sid, amy_->sid}, .readAt = now()};
+    account_->broadcasts.append(broadcast);
+    clock_.advance(1000);
+    models::MultiSend record{.id = "R1", .broadcast = broadcast.id, .at = now(), .text = "大家好"};
+    record.targets = {{.sid = peer_->sid, .status = models::MultiSendStatus::sent},
+                      {.sid = amy_->sid, .status = models::MultiSendStatus::failed, .error = "对方已不是好友"}};
+    account_->multiSends.prepend(record);
+    const auto answer = [&](const FriendPtr& contact, int n, const QString& text, bool out, std::int64_t burnTtl) {
+      clock_.advance(1000);
+      state().conversationWith(account_, contact)->messages().append(models::Message(models::Message::Fields{
+          .id = idOf(n), .out = out, .at = now(), .text = text, .burnTtl = burnTtl, .notice = broadcast.id}));
+    };
+    answer(amy_, 1, "收到", false, 0);
+    answer(amy_, 2, "谢谢你", true, 0);
+    answer(peer_, 3, "只看一次", false, 10);
+    state().notifyListeners();
+    return broadcast;
+  }
+
   // Scrolls the list by half its height a step, each step drawn, to its start
   // (direction -1) or its end (1).
   static void scrollToAnEnd(QQuickItem* list, int direction, const std::function<void()>& frame) {
